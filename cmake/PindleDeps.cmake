@@ -1,0 +1,14 @@
+# Third-party libraries, all from Debian's packages. Each becomes an imported target.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
+pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
+pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+
+add_library(pindle_thirdparty INTERFACE)
+target_link_libraries(pindle_thirdparty INTERFACE
+  PkgConfig::SDL PkgConfig::SDL_MIXER PkgConfig::SDL_IMAGE
+  PkgConfig::PNG PkgConfig::PIXMAN PkgConfig::CURL Threads::Threads m)

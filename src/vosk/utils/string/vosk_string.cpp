@@ -1,0 +1,289 @@
+#include "vosk/utils/string/vosk_string.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace vosk {
+
+namespace {
+
+const std::string::size_type npos = std::string::npos;
+
+// Quote-aware search; `find` gives the next match at or after a position.
+template <class Find>
+std::string::size_type FindOutsideQuotesImpl(const std::string& text, std::string::size_type start, Find find)
+{
+    std::string::size_type p = find(start);
+    if (p == npos)
+        return npos;
+    std::string::size_type q1 = text.find('"', start);
+    if (q1 == npos || q1 > p)
+        return p;
+    std::string::size_type q2 = text.find('"', q1 + 1);
+    if (q1 >= p)
+        return p;
+    while (q1 < p) {
+        if (q2 != npos && q2 <= p) {
+            // p lies after this quoted stretch: move to the next one
+            q1 = text.find('"', q2 + 1);
+            q2 = (q1 == npos) ? npos : text.find('"', q1 + 1);
+        } else {
+            // p lies inside the quoted stretch (or the quote is never closed)
+            p = find(p + 1);
+            if (p == npos)
+                return npos;
+        }
+    }
+    return p;
+}
+
+template <class Find>
+std::vector<std::string> SplitImpl(const std::string& text, std::string::size_type separatorLength,
+                                   int pieceLimit, Find find)
+{
+    std::vector<std::string> pieces;
+    std::string::size_type pos = 0;
+    int passes = 0;
+    if (separatorLength > 0) {
+        while (pieceLimit < 0 || passes < pieceLimit - 1) {
+            std::string::size_type p = find(pos);
+            if (p == npos)
+                break;
+            if (p > pos)
+                pieces.push_back(text.substr(pos, p - pos));
+            pos = p + separatorLength;
+            ++passes;
+        }
+    }
+    if (pos < text.size())
+        pieces.push_back(text.substr(pos));
+    return pieces;
+}
+
+std::vector<std::string> SplitPlain(const std::string& separator, const std::string& text, int pieceLimit)
+{
+    return SplitImpl(text, separator.size(), pieceLimit,
+                     [&](std::string::size_type from) { return text.find(separator, from); });
+}
+
+std::vector<std::string> SplitQuotes(const std::string& separator, const std::string& text, int pieceLimit)
+{
+    return SplitImpl(text, separator.size(), pieceLimit, [&](std::string::size_type from) {
+        return FindOutsideQuotes(separator, text, from);
+    });
+}
+
+}  // namespace
+
+std::string::size_type FindOutsideQuotes(const std::string& separator, const std::string& text,
+                                         std::string::size_type start)
+{
+    if (separator.empty())
+        return npos;
+    return FindOutsideQuotesImpl(text, start, [&](std::string::size_type from) { return text.find(separator, from); });
+}
+
+std::string::size_type FindFirstOfOutsideQuotes(const std::string& characters, const std::string& text,
+                                                std::string::size_type start)
+{
+    if (characters.empty())
+        return npos;
+    return FindOutsideQuotesImpl(text, start,
+                                 [&](std::string::size_type from) { return text.find_first_of(characters, from); });
+}
+
+bool ContainsString(const std::string& needle, const std::string& text)
+{
+    return text.find(needle) != npos;
+}
+
+bool ContainsStringInBuffer(const std::string& needle, const void* bytes, std::size_t count)
+{
+    if (needle.empty())
+        return count == 0;
+    if (!bytes || needle.size() > count)
+        return false;
+    const char* data = static_cast<const char*>(bytes);
+    const char* end = data + count;
+    return std::search(data, end, needle.begin(), needle.end()) != end;
+}
+
+bool StartsWith(const std::string& prefix, const std::string& text)
+{
+    if (prefix.size() >= text.size())
+        return prefix == text;
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool IsNumeric(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    return text.find_first_not_of("0123456789.+-") == npos;
+}
+
+bool IsAlphaNumericChar(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string TrimString(const std::string& text)
+{
+    std::string::size_type first = text.find_first_not_of(" \t");
+    if (first == npos)
+        return std::string();
+    std::string::size_type last = text.find_last_not_of(" \t\r");
+    if (last == npos || last < first)
+        return std::string();
+    return text.substr(first, last - first + 1);
+}
+
+std::string StripQuotes(const std::string& text)
+{
+    std::string out = text;
+    if (!out.empty() && (out[0] == '"' || out[0] == '\''))
+        out.erase(0, 1);
+    if (!out.empty() && (out.back() == '"' || out.back() == '\''))
+        out.pop_back();
+    return out;
+}
+
+std::string StringToUpper(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string StringToLower(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string StringReplace(const std::string& what, const std::string& with, const std::string& text, int count)
+{
+    if (what.empty() || count == 0)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    std::string::size_type pos = 0;
+    int done = 0;
+    while (count < 0 || done < count) {
+        std::string::size_type p = text.find(what, pos);
+        if (p == npos)
+            break;
+        out.append(text, pos, p - pos);
+        out += with;
+        pos = p + what.size();
+        ++done;
+    }
+    out.append(text, pos, npos);
+    return out;
+}
+
+std::string RemoveBeginning(const std::string& prefix, const std::string& text)
+{
+    if (prefix.size() >= text.size())
+        return std::string();
+    return text.substr(prefix.size());
+}
+
+std::string KeepAlphaNumeric(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (IsAlphaNumericChar(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}
+
+char ToAlphaNumericChar(unsigned char c)
+{
+    int r = c % 61;
+    if (r < 10)
+        return static_cast<char>('0' + r);
+    if (r < 36)
+        return static_cast<char>('A' + (r - 10));
+    return static_cast<char>('a' + (r - 36));
+}
+
+std::string MakeAlphaNumeric(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (!IsAlphaNumericChar(static_cast<unsigned char>(c)))
+            c = ToAlphaNumericChar(static_cast<unsigned char>(c));
+    return out;
+}
+
+std::vector<std::string> Split(const std::string& separator, const std::string& text)
+{
+    return SplitPlain(separator, text, -1);
+}
+
+std::vector<std::string> SplitLimited(const std::string& separator, const std::string& text, int pieceLimit)
+{
+    return SplitPlain(separator, text, pieceLimit < 1 ? 1 : pieceLimit);
+}
+
+std::vector<std::string> SplitQuoted(const std::string& separator, const std::string& text)
+{
+    return SplitQuotes(separator, text, -1);
+}
+
+std::vector<std::string> SplitQuotedLimited(const std::string& separator, const std::string& text, int pieceLimit)
+{
+    return SplitQuotes(separator, text, pieceLimit < 1 ? 1 : pieceLimit);
+}
+
+std::string EncodeIntegerAsText(int n)
+{
+    if (n >= 94)
+        return std::string(static_cast<std::size_t>(n / 94), '~') + static_cast<char>(32 + n % 94);
+    return std::string(1, static_cast<char>((n + 32) & 0xff));
+}
+
+std::string EncodeIntegersAsText(const std::vector<int>& values)
+{
+    std::string out;
+    for (int v : values)
+        out += EncodeIntegerAsText(v);
+    return out;
+}
+
+std::vector<int> DecodeIntegersFromText(const std::string& text)
+{
+    std::vector<int> out(1, 0);
+    for (char ch : text) {
+        int c = static_cast<signed char>(ch);
+        out.back() += c - 32;
+        if (ch != '~')
+            out.push_back(0);
+    }
+    return out;
+}
+
+int StringToInt(const std::string& text)
+{
+    std::istringstream in(text);
+    int v = 0;
+    if (!(in >> v))
+        return 0;
+    return v;
+}
+
+unsigned int HexStringToUInt(const std::string& text)
+{
+    std::istringstream in(text);
+    unsigned int v = 0;
+    if (!(in >> std::hex >> v))
+        return 0;
+    return v;
+}
+
+}  // namespace vosk

@@ -1,0 +1,108 @@
+#pragma once
+// Byte-string helpers used everywhere: quote-aware search and splitting, trimming, case,
+// replacement, file-name-safe texts, the printable integer-list encoding, and the engine's
+// input string stream through which every text-to-value conversion goes.
+// Texts are byte strings; nothing here logs. Functions return new texts.
+
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace vosk {
+
+// Searching and testing
+std::string::size_type FindOutsideQuotes(const std::string& separator, const std::string& text,
+                                         std::string::size_type start = 0);
+std::string::size_type FindFirstOfOutsideQuotes(const std::string& characters, const std::string& text,
+                                                std::string::size_type start = 0);
+bool ContainsString(const std::string& needle, const std::string& text);
+bool ContainsStringInBuffer(const std::string& needle, const void* bytes, std::size_t count);
+bool StartsWith(const std::string& prefix, const std::string& text);
+bool IsNumeric(const std::string& text);
+bool IsAlphaNumericChar(unsigned char c);
+
+// Transformations
+std::string TrimString(const std::string& text);
+std::string StripQuotes(const std::string& text);
+std::string StringToUpper(const std::string& text);
+std::string StringToLower(const std::string& text);
+// Replaces at most `count` occurrences from the left (-1: all); inserted text is never re-searched.
+std::string StringReplace(const std::string& what, const std::string& with, const std::string& text,
+                          int count = -1);
+std::string RemoveBeginning(const std::string& prefix, const std::string& text);
+std::string KeepAlphaNumeric(const std::string& text);
+std::string MakeAlphaNumeric(const std::string& text);
+char ToAlphaNumericChar(unsigned char c);
+
+// Splitting; empty pieces are dropped. An empty separator gives the whole text as one piece.
+std::vector<std::string> Split(const std::string& separator, const std::string& text);
+std::vector<std::string> SplitLimited(const std::string& separator, const std::string& text, int pieceLimit);
+std::vector<std::string> SplitQuoted(const std::string& separator, const std::string& text);
+std::vector<std::string> SplitQuotedLimited(const std::string& separator, const std::string& text,
+                                            int pieceLimit);
+
+// Integer lists as printable text
+std::string EncodeIntegerAsText(int n);
+std::string EncodeIntegersAsText(const std::vector<int>& values);
+std::vector<int> DecodeIntegersFromText(const std::string& text);
+
+// Numbers from text (0 when the text does not begin with a number)
+int StringToInt(const std::string& text);
+unsigned int HexStringToUInt(const std::string& text);
+
+namespace stl {
+
+// Input string stream with the engine's conversion rules: a std::string receives the whole
+// text, pointers read nothing, bool reads only 1 and 0, and a failed read keeps the old value.
+class stringstream : public std::istringstream
+{
+public:
+    explicit stringstream(const std::string& text) : std::istringstream(text, std::ios::in), text(text) {}
+
+    const std::string& GetText() const { return text; }
+
+    template <class T>
+    stringstream& operator>>(T& value)
+    {
+        if constexpr (std::is_same_v<T, std::string>) {
+            value = text;
+        } else if constexpr (std::is_pointer_v<T>) {
+            // nothing is read into pointers
+        } else {
+            T read = value;
+            std::istringstream& in = *this;
+            if (in >> read)
+                value = read;
+        }
+        return *this;
+    }
+
+private:
+    std::string text;
+};
+
+}  // namespace stl
+
+// Value to text with the standard stream formatting (six significant digits, bools as 1/0).
+template <class T>
+std::string CastToString(const T& value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+inline std::string CastToString(const std::string& value) { return value; }
+
+// Text to value through the engine's string stream; `fallback` when the text does not read.
+template <class T>
+T CastFromString(const std::string& text, const T& fallback = T())
+{
+    T value = fallback;
+    stl::stringstream in(text);
+    in >> value;
+    return value;
+}
+
+}  // namespace vosk

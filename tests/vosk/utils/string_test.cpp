@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "vosk/utils/string/vosk_string.h"
+
+using vosk::stl::stringstream;
+using Pieces = std::vector<std::string>;
+
+TEST(StringSplit, Table)
+{
+    struct Case
+    {
+        const char* name;
+        Pieces got;
+        Pieces want;
+    } cases[] = {
+        {"pipes", vosk::Split("|", "|a||b|"), {"a", "b"}},
+        {"two-byte separator", vosk::Split("xy", "axybxyxy"), {"a", "b"}},
+        {"empty text", vosk::Split(",", ""), {}},
+        {"no separator", vosk::Split(",", "abc"), {"abc"}},
+        {"limited counts empty piece", vosk::SplitLimited(",", ",a,b,c", 3), {"a", "b,c"}},
+        {"limit 1", vosk::SplitLimited(",", "a,b", 1), {"a,b"}},
+        {"limit 0", vosk::SplitLimited(",", "a,b", 0), {"a,b"}},
+        {"quoted", vosk::SplitQuoted(",", "a,\"b,c\",d"), {"a", "\"b,c\"", "d"}},
+        {"unclosed quote", vosk::SplitQuoted(",", "a,\"b,c,d"), {"a", "\"b,c,d"}},
+        {"quoted limited", vosk::SplitQuotedLimited(";", "a;\"x;y\";b;c", 3), {"a", "\"x;y\"", "b;c"}},
+        {"empty separator", vosk::Split("", "abc"), {"abc"}},
+        {"empty quoted separator", vosk::SplitQuoted("", "a,b"), {"a,b"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.name;
+}
+
+TEST(StringSplit, LongTextIsSplitWhole)
+{
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "ab,";
+    Pieces pieces = vosk::Split(",", text);
+    ASSERT_EQ(pieces.size(), 200000u);
+    EXPECT_EQ(pieces.front(), "ab");
+    EXPECT_EQ(pieces.back(), "ab");
+}
+
+TEST(StringSearch, FindOutsideQuotes)
+{
+    const auto npos = std::string::npos;
+    EXPECT_EQ(vosk::FindOutsideQuotes(",", "a,b"), 1u);
+    EXPECT_EQ(vosk::FindOutsideQuotes(",", "\"a,b\",c"), 5u);
+    EXPECT_EQ(vosk::FindOutsideQuotes(",", "\"a,b\"\"c,d\",e"), 10u);
+    EXPECT_EQ(vosk::FindOutsideQuotes(",", "\"a,b,c"), npos);
+    EXPECT_EQ(vosk::FindOutsideQuotes(",", "a,b", 2), npos);
+    EXPECT_EQ(vosk::FindOutsideQuotes("", "a,b"), npos);
+    // a separator that begins with a quote is not supported, but must not hang
+    EXPECT_NE(vosk::FindOutsideQuotes("\"x", "\"a\"x"), 0u);
+    EXPECT_EQ(vosk::FindFirstOfOutsideQuotes("= ", "k\"a b\"=v"), 6u);
+}
+
+TEST(StringTests, Predicates)
+{
+    EXPECT_TRUE(vosk::ContainsString("", "abc"));
+    EXPECT_TRUE(vosk::ContainsString("", ""));
+    EXPECT_FALSE(vosk::ContainsString("a", ""));
+    EXPECT_TRUE(vosk::ContainsStringInBuffer("ab", "aab", 3));
+    EXPECT_FALSE(vosk::ContainsStringInBuffer("", "a", 1));
+    EXPECT_TRUE(vosk::ContainsStringInBuffer("", "", 0));
+    EXPECT_FALSE(vosk::ContainsStringInBuffer("abcd", "abc", 3));
+    EXPECT_FALSE(vosk::StartsWith("abc", "ab"));
+    EXPECT_TRUE(vosk::StartsWith("", "x"));
+    EXPECT_TRUE(vosk::StartsWith("ab", "ab"));
+    EXPECT_TRUE(vosk::StartsWith("ab", "abc"));
+    EXPECT_FALSE(vosk::IsNumeric(""));
+    EXPECT_FALSE(vosk::IsNumeric("1e5"));
+    EXPECT_FALSE(vosk::IsNumeric("1 2"));
+    EXPECT_TRUE(vosk::IsNumeric("-123456789.0"));
+    EXPECT_TRUE(vosk::IsNumeric("+-.."));
+    EXPECT_TRUE(vosk::IsAlphaNumericChar('z'));
+    EXPECT_FALSE(vosk::IsAlphaNumericChar(0xE9));
+}
+
+TEST(StringTransform, Table)
+{
+    struct Case
+    {
+        std::string got, want;
+    } cases[] = {
+        {vosk::TrimString(" \tx y\t\r"), "x y"},
+        {vosk::TrimString("\rab "), "\rab"},
+        {vosk::TrimString("\n"), "\n"},
+        {vosk::TrimString(" \t\r "), ""},
+        {vosk::StripQuotes("\"abc'"), "abc"},
+        {vosk::StripQuotes("\""), ""},
+        {vosk::StripQuotes(""), ""},
+        {vosk::StripQuotes("'a"), "a"},
+        {vosk::StringToUpper("abZ1\xe9"), "ABZ1\xe9"},
+        {vosk::StringToLower("ABz1\xc9\xff"), "abz1\xc9\xff"},
+        {vosk::StringReplace("a", "aa", "aXa", -1), "aaXaa"},
+        {vosk::StringReplace("a", "aa", "aXa", 1), "aaXa"},
+        {vosk::StringReplace("&", "&amp;", "a&b&c", -1), "a&amp;b&amp;c"},
+        {vosk::StringReplace("", "x", "abc", -1), "abc"},
+        {vosk::RemoveBeginning("xx", "abcd"), "cd"},
+        {vosk::KeepAlphaNumeric("a_b.c9!"), "abc9"},
+        {vosk::MakeAlphaNumeric("a_b.c"), "aYbkc"},
+        {vosk::MakeAlphaNumeric("temp_key"), "tempYkey"},
+        {vosk::MakeAlphaNumeric("\xff"), "B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST(StringTransform, ToAlphaNumericCharNeverGivesZ)
+{
+    for (int v = 0; v < 256; ++v) {
+        char c = vosk::ToAlphaNumericChar(static_cast<unsigned char>(v));
+        EXPECT_TRUE(vosk::IsAlphaNumericChar(static_cast<unsigned char>(c)));
+        EXPECT_NE(c, 'z');
+    }
+}
+
+TEST(StringIntegers, EncodeDecode)
+{
+    EXPECT_EQ(vosk::EncodeIntegersAsText({94, 0, 200}), std::string("~  ~~,"));
+    EXPECT_EQ(vosk::DecodeIntegersFromText("~  ~~,"), (std::vector<int>{94, 0, 200, 0}));
+    EXPECT_EQ(vosk::DecodeIntegersFromText(""), (std::vector<int>{0}));
+    EXPECT_EQ(vosk::DecodeIntegersFromText("!"), (std::vector<int>{1, 0}));
+    EXPECT_EQ(vosk::DecodeIntegersFromText("~!"), (std::vector<int>{95, 0}));
+
+    std::vector<int> values;
+    for (int v = 0; v < 1000; v += 7)
+        values.push_back(v);
+    std::vector<int> back = vosk::DecodeIntegersFromText(vosk::EncodeIntegersAsText(values));
+    ASSERT_EQ(back.size(), values.size() + 1);
+    back.pop_back();
+    EXPECT_EQ(back, values);
+}
+
+TEST(StringNumbers, Conversions)
+{
+    EXPECT_EQ(vosk::StringToInt(" 42x"), 42);
+    EXPECT_EQ(vosk::StringToInt("-7"), -7);
+    EXPECT_EQ(vosk::StringToInt("x"), 0);
+    EXPECT_EQ(vosk::HexStringToUInt("ff"), 255u);
+    EXPECT_EQ(vosk::HexStringToUInt("0A"), 10u);
+}
+
+TEST(StringStream, EngineConversionRules)
+{
+    std::string s = "old";
+    stringstream("two words") >> s;
+    EXPECT_EQ(s, "two words");
+
+    int i = 5;
+    stringstream(" 12abc") >> i;
+    EXPECT_EQ(i, 12);
+    stringstream("abc") >> i;
+    EXPECT_EQ(i, 12);
+
+    bool b = true;
+    stringstream("true") >> b;
+    EXPECT_TRUE(b);
+    stringstream("0") >> b;
+    EXPECT_FALSE(b);
+
+    float f = 1.0f;
+    stringstream("2.5e1") >> f;
+    EXPECT_FLOAT_EQ(f, 25.0f);
+
+    int* p = &i;
+    stringstream("0") >> p;
+    EXPECT_EQ(p, &i);
+
+    EXPECT_EQ(vosk::CastToString(true), "1");
+    EXPECT_EQ(vosk::CastToString(1.0f / 3.0f), "0.333333");
+    EXPECT_EQ(vosk::CastToString(-12), "-12");
+    EXPECT_FLOAT_EQ(vosk::CastFromString<float>("0.5"), 0.5f);
+    EXPECT_EQ(vosk::CastFromString<int>("x", 9), 9);
+    EXPECT_EQ(vosk::CastFromString<std::string>(" a b "), " a b ");
+}
