@@ -108,7 +108,7 @@ public:
         m_background = Upload(Background(), kW, kH);
         m_sprite = Upload(Sprite(), kT, kT);
         m_device->SetRenderFlag(ERenderFlag::Lighting, false);
-        m_device->SetCullMode(ECull::None);
+        m_device->SetCullMode(ECull::Off);
         m_device->SetSamplerAddress(0, EAddress::Clamp, EAddress::Clamp);
     }
     ~CDeviceScene()
@@ -166,13 +166,13 @@ private:
             v[i] = {cx[i] / kW * 2 - 1, 1 - cy[i] / kH * 2, 1, q.tint, us[i], vs[i]};
         m_device->SetTexture(0, t);
         m_device->SetRenderFlag(ERenderFlag::AlphaBlend, false);
-        m_device->SetSamplerFilter(0, EFilter::Linear, EFilter::Linear, EFilter::None);
+        m_device->SetSamplerFilter(0, EFilter::Linear, EFilter::Linear, EFilter::Off);
         m_device->SetAlphaOp(0, EStageOp::Modulate);
         m_device->SetRenderFlag(ERenderFlag::AlphaBlend, true);
         m_device->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
         m_device->DrawPrimitive(EPrimitive::TriangleStrip, 2, v);
         m_device->SetRenderFlag(ERenderFlag::AlphaBlend, false);
-        m_device->SetSamplerFilter(0, EFilter::Point, EFilter::Point, EFilter::None);
+        m_device->SetSamplerFilter(0, EFilter::Point, EFilter::Point, EFilter::Off);
         m_device->SetAlphaOp(0, EStageOp::SelectArg1);
     }
 

@@ -20,7 +20,7 @@ enum class EDeviceState { Operational, Lost, NotReset };
 
 struct SSampler
 {
-    EFilter minFilter = EFilter::Point, magFilter = EFilter::Point, mipFilter = EFilter::None;
+    EFilter minFilter = EFilter::Point, magFilter = EFilter::Point, mipFilter = EFilter::Off;
     EAddress addressU = EAddress::Wrap, addressV = EAddress::Wrap;
 };
 
@@ -328,7 +328,7 @@ EResult CDevice::SetBlendFunc(EBlend src, EBlend dst)
 
 EResult CDevice::SetCullMode(ECull mode)
 {
-    if (int(mode) < int(ECull::None) || int(mode) > int(ECull::CounterClockwise))
+    if (int(mode) < int(ECull::Off) || int(mode) > int(ECull::CounterClockwise))
         return Fail(EResult::InvalidCall, "unknown cull mode");
     m_impl->states.cull = mode;
     return EResult::Ok;

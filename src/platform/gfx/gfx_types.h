@@ -1,7 +1,7 @@
 #pragma once
 // Value types of the software graphics device: result codes, pixel formats, rectangles,
 // vertices and the enumerations of its render, sampler and texture-stage states.
-// Depends on nothing. Colours are 32-bit words in A8R8G8B8 layout (alpha in bits 24-31,
+// Depends on nothing; no enumerator is named like the X11 headers' macros (None, Always). Colours are 32-bit words in A8R8G8B8 layout (alpha in bits 24-31,
 // red 16-23, green 8-15, blue 0-7).
 
 #include <cstdint>
@@ -156,14 +156,14 @@ enum class EBlend : int32_t
 // Which winding is culled; the default culls counter-clockwise triangles (as seen on screen).
 enum class ECull : int32_t
 {
-    None,
+    Off,
     Clockwise,
     CounterClockwise,
 };
 
 enum class EFilter : int32_t
 {
-    None,
+    Off,
     Point,
     Linear,
 };

@@ -101,7 +101,7 @@ EResult CopySurface(CSurface* dst, const SRect* dstRect, CSurface* src, const SR
 {
     if (!dst || !src)
         return Fail(EResult::InvalidCall, "surface copy without a surface");
-    if (filter != EFilter::Point && filter != EFilter::None)
+    if (filter != EFilter::Point && filter != EFilter::Off)
         return Fail(EResult::InvalidCall, "surface copy offers point filtering only");
     CTexture* dt = dst->GetContainer();
     CTexture* st = src->GetContainer();

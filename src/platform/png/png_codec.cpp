@@ -231,6 +231,15 @@ unsigned Decode(const uint8_t* data, size_t size, SImage& out)
     out = SImage();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return Failure(kNotPng, ErrorText(kNotPng));
+    // The size is looked at before libpng allocates anything for the image.
+    if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+        const auto be32 = [](const uint8_t* p) {
+            return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+        };
+        const uint32_t w = be32(data + 16), h = be32(data + 20);
+        if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
+            return Failure(kTooLarge, "image size " + std::to_string(w) + " x " + std::to_string(h) + " refused");
+    }
     SContext ctx;
     ctx.in = data;
     ctx.inSize = size;

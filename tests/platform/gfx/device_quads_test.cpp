@@ -226,7 +226,7 @@ TEST_F(QuadTest, CullModeDropsTheChosenWinding)
         ECull cull;
         bool blitShown, mirroredShown;
     };
-    for (const Case& c : {Case{ECull::None, true, true}, Case{ECull::CounterClockwise, true, false},
+    for (const Case& c : {Case{ECull::Off, true, true}, Case{ECull::CounterClockwise, true, false},
                           Case{ECull::Clockwise, false, true}}) {
         for (int which = 0; which < 2; ++which) {
             Begin();

@@ -142,13 +142,13 @@ inline void DrawBlit(CDevice* d, CTexture* t, const SQuad& q, EFilter filter = E
 {
     ASSERT_EQ(d->SetTexture(0, t), EResult::Ok);
     d->SetRenderFlag(ERenderFlag::AlphaBlend, false);
-    d->SetSamplerFilter(0, filter, filter, EFilter::None);
+    d->SetSamplerFilter(0, filter, filter, EFilter::Off);
     d->SetAlphaOp(0, EStageOp::Modulate);
     d->SetRenderFlag(ERenderFlag::AlphaBlend, true);
     d->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
     ASSERT_EQ(d->DrawPrimitive(EPrimitive::TriangleStrip, 2, q.v), EResult::Ok);
     d->SetRenderFlag(ERenderFlag::AlphaBlend, false);
-    d->SetSamplerFilter(0, EFilter::Point, EFilter::Point, EFilter::None);
+    d->SetSamplerFilter(0, EFilter::Point, EFilter::Point, EFilter::Off);
     d->SetAlphaOp(0, EStageOp::SelectArg1);
 }
 
@@ -160,12 +160,12 @@ inline void ApplyFixedStates(CDevice* d)
     d->SetRenderFlag(ERenderFlag::Dither, true);
     d->SetRenderFlag(ERenderFlag::DepthTest, false);
     d->SetRenderFlag(ERenderFlag::Lighting, false);
-    d->SetCullMode(ECull::None);
-    d->SetSamplerFilter(0, EFilter::Point, EFilter::Point, EFilter::None);
+    d->SetCullMode(ECull::Off);
+    d->SetSamplerFilter(0, EFilter::Point, EFilter::Point, EFilter::Off);
     d->SetSamplerAddress(0, EAddress::Clamp, EAddress::Clamp);
-    d->SetSamplerFilter(1, EFilter::Point, EFilter::Point, EFilter::None);
+    d->SetSamplerFilter(1, EFilter::Point, EFilter::Point, EFilter::Off);
     d->SetSamplerAddress(1, EAddress::Wrap, EAddress::Wrap);
-    d->SetSamplerFilter(2, EFilter::Point, EFilter::Point, EFilter::None);
+    d->SetSamplerFilter(2, EFilter::Point, EFilter::Point, EFilter::Off);
     d->SetSamplerAddress(2, EAddress::Wrap, EAddress::Wrap);
 }
 

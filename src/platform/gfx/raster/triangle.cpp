@@ -221,7 +221,7 @@ void SetupTriangle(const SScreenVertex v[3], const SDrawState& state, int stateI
     poly = ClipPolygon(poly, [h](const SClipVertex& p) { return h + kGuard - p.y; });
     for (size_t i = 1; i + 1 < poly.size(); ++i) {
         const SScreenVertex tri[3] = {FromClip(poly[0]), FromClip(poly[i]), FromClip(poly[i + 1])};
-        SetupOne(tri, state, stateIndex, ECull::None, width, height, out);
+        SetupOne(tri, state, stateIndex, ECull::Off, width, height, out);
     }
 }
 
