@@ -163,12 +163,12 @@ std::string CMail::ComposeMessage(const std::string& address, const std::string&
     for (const std::string& path : m.attachments) {
         const std::string fileName = AttachmentName(path);
         if (!mail::IsSafeHeaderText(fileName) || fileName.find('"') != std::string::npos) {
-            AddError("The attachment name %s cannot be used in a header", mail::PrintableServerText(fileName).c_str());
+            AddError("The attachment name %s cannot be used in a header", mail::OneLine(fileName).c_str());
             return std::string();
         }
         std::string bytes;
         if (!ReadFileBytes(path, bytes)) {
-            AddError("Error could not read the attachment %s", path.c_str());
+            AddError("Error could not read the attachment %s", mail::OneLine(path).c_str());
             return std::string();
         }
         text += "--" + boundary + "\r\n";
@@ -187,23 +187,23 @@ bool CMail::SendTo(const std::string& address, const std::string& name)
     Impl& m = *impl;
     if (address.find('@') == std::string::npos || !mail::IsUsableAddress(address))
         return AddError("The email address %s is not a valid email address",
-                        mail::PrintableServerText(address).c_str());
+                        mail::OneLine(address).c_str());
     if (!m.senderAddress.empty() && !mail::IsUsableAddress(m.senderAddress))
         return AddError("The email address %s is not a valid email address",
-                        mail::PrintableServerText(m.senderAddress).c_str());
+                        mail::OneLine(m.senderAddress).c_str());
 
     m.message = ComposeMessage(address, name);
     if (m.message.empty())
         return false;
 
     const std::string host = m.server.empty() ? address.substr(address.find('@') + 1) : m.server;
-    std::cout << mail::PrintableServerText(host) << std::endl;
+    std::cout << mail::OneLine(host) << std::endl;
 
     mail::CSmtpClient smtp(m.timeoutMs, m.receiveBufferSize);
     std::string why;
     if (!smtp.Connect(host, m.port, why)) {
-        AddError("Error couldn't connect to host %s ", mail::PrintableServerText(host).c_str());
-        return AddError("%s", why.c_str());
+        AddError("Error couldn't connect to host %s ", mail::OneLine(host).c_str());
+        return AddError("%s", mail::OneLine(why).c_str());
     }
 
     struct SStep
@@ -224,13 +224,13 @@ bool CMail::SendTo(const std::string& address, const std::string& name)
     m.lastReply = smtp.GetLastReply();
     std::cout << mail::PrintableServerText(m.lastReply) << std::endl;
     if (!accepted)
-        AddError("Greeting: %s", mail::PrintableServerText(why).c_str());
+        AddError("Greeting: %s", mail::OneLine(why).c_str());
     for (std::size_t i = 0; accepted && i < std::size(steps); ++i) {
         accepted = smtp.Command(steps[i].bytes, steps[i].what, steps[i].accepted, why);
         m.lastReply = smtp.GetLastReply();
         std::cout << mail::PrintableServerText(m.lastReply) << std::endl;
         if (!accepted)
-            AddError("%s", mail::PrintableServerText(why).c_str());
+            AddError("%s", mail::OneLine(why).c_str());
     }
 
     std::string ignored;

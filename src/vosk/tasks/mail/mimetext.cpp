@@ -135,5 +135,14 @@ std::string PrintableServerText(const std::string& text)
     return out;
 }
 
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        if (!IsControl(c))
+            out += static_cast<char>(c);
+    return out;
+}
+
 }  // namespace mail
 }  // namespace vosk

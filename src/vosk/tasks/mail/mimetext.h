@@ -30,5 +30,8 @@ bool IsUsableAddress(const std::string& address);
 // Control bytes other than line ends and tabs removed: server text fit for a terminal.
 std::string PrintableServerText(const std::string& text);
 
+// Every control byte removed: outside text fit for one line of an error text.
+std::string OneLine(const std::string& text);
+
 }  // namespace mail
 }  // namespace vosk
