@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "vosk/tasks/log.h"
+
 namespace vosk {
 
 namespace {
@@ -11,7 +13,11 @@ namespace {
 bool StartPlatformTicks()
 {
     // SDL 1.2 counts from SDL_Init; a later SDL_Init or SDL_Quit leaves the counter running.
-    return SDL_Init(SDL_INIT_NOPARACHUTE) == 0;
+    if (SDL_Init(SDL_INIT_NOPARACHUTE) == 0)
+        return true;
+    CLog::GetSingleton()->Error() << "SDL_Init failed, the tick counter may be wrong: "
+                                  << SDL_GetError() << std::endl;
+    return false;
 }
 
 }  // namespace
