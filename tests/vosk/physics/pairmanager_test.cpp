@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "vosk/physics/collision/b2broadphase.h"
 #include "vosk/physics/collision/b2pairmanager.h"
+#include "vosk/tasks/log.h"
 
 namespace {
 
@@ -157,4 +161,47 @@ TEST_F(PairManagerFixture, PairTableOverflowRaisesFlagAndKeepsExistingPairs)
     pm().Commit();
     pm().AddBufferedPair(98, 99);
     EXPECT_NE(pm().Find(98, 99), nullptr);
+}
+
+namespace {
+
+class LineRecorder : public vosk::ILogListener
+{
+public:
+    void OnLogMessage(const std::string& text, int level) override
+    {
+        if (level >= 0)
+            lines.push_back(std::make_pair(text, level));
+    }
+    std::vector<std::pair<std::string, int>> lines;
+};
+
+}  // namespace
+
+TEST_F(PairManagerFixture, CommitLogsAndSkipsBrokenEntries)
+{
+    LineRecorder recorder;
+    vosk::CLog::GetSingleton()->AddListener(&recorder);
+
+    // A buffered entry whose pair vanished behind the manager's back.
+    pm().AddBufferedPair(1, 2);
+    pm().RemovePair(1, 2);
+    pm().Commit();
+    // A pair the callback refuses.
+    callback.refuse = true;
+    pm().AddBufferedPair(3, 4);
+    pm().Commit();
+
+    vosk::CLog::GetSingleton()->RemoveListener(&recorder);
+    ASSERT_EQ(recorder.lines.size(), 4u);
+    EXPECT_EQ(recorder.lines[0].first,
+              "Crashing or ending up in a endless loop in vosk/physics/collision/b2pairmanager.cpp at line 309\n");
+    EXPECT_EQ(recorder.lines[1].first, "Reason: Find() returned NULL\n");
+    EXPECT_EQ(recorder.lines[2].first,
+              "Crashing in b2PairManager::Commit()vosk/physics/collision/b2pairmanager.cpp at line 350\n");
+    EXPECT_EQ(recorder.lines[3].first, "Reason: PairAdded returned NULL\n");
+    for (const auto& line : recorder.lines)
+        EXPECT_EQ(line.second, vosk::LOG_DEBUG);
+    EXPECT_EQ(callback.added, 1);
+    EXPECT_EQ(pm().GetPairBufferCount(), 0);
 }

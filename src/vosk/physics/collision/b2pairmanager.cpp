@@ -1,6 +1,7 @@
 #include "vosk/physics/collision/b2pairmanager.h"
 
 #include "vosk/physics/collision/b2broadphase.h"
+#include "vosk/tasks/log.h"
 
 namespace {
 
@@ -14,12 +15,14 @@ inline void OrderIds(int32_t& id1, int32_t& id2)
     }
 }
 
+const char* const s_sourcePath = "vosk/physics/collision/b2pairmanager.cpp";
+
 // Commit met a broken broad-phase state; the entry is skipped.
 void LogCommitFault(const char* head, int line, const char* reason)
 {
-    (void)head;
-    (void)line;
-    (void)reason;
+    vosk::CLog* log = vosk::CLog::GetSingleton();
+    log->Debug() << head << s_sourcePath << " at line " << line << std::endl;
+    log->Debug() << reason << std::endl;
 }
 
 }  // namespace
