@@ -4,6 +4,7 @@
 #include <random>
 
 #include "support/temp_home.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/crypt/cipher.h"
 #include "vosk/utils/crypt/cipherkeys.h"
@@ -127,6 +128,35 @@ TEST(Cipher, KnownAnswerAndRoundTrip)
     EXPECT_EQ(vosk::DecryptBytes(cipher, table), all);
     EXPECT_EQ(vosk::DecryptString(cipher, "key"), all);
     EXPECT_NE(vosk::DecryptString(cipher, "kez"), all);
+}
+
+TEST(Cipher, StringsSaltedAtRandom)
+{
+    const std::string key = vosk::GetCipherKey(vosk::ECipherKey::UserInfo);
+    const std::string text = "player@example.test";
+    const std::string first = vosk::EncryptString(text, key);
+    const std::string second = vosk::EncryptString(text, key);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.size(), 4u * (text.size() + 2));
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(vosk::DecryptString(first, key), text);
+    EXPECT_EQ(vosk::DecryptString(second, key), text);
+    EXPECT_NE(vosk::DecryptString(first, "wrong key"), text);
+
+    const std::string empty = vosk::EncryptString("", key);
+    EXPECT_EQ(empty.size(), 8u);
+    EXPECT_EQ(vosk::DecryptString(empty, key), "");
+}
+
+TEST(Cipher, EmptyKeyLogsAndCiphersNothing)
+{
+    logtest::CRecordedLog recorded;
+    EXPECT_EQ(vosk::EncryptString("text", ""), "");
+    ASSERT_EQ(recorded.listener.lines.size(), 1u);
+    EXPECT_EQ(recorded.listener.lines[0].first,
+              "[ERROR] EncryptString - the cipher key is empty, nothing is enciphered\n");
+    EXPECT_EQ(vosk::DecryptString("0123456789abcdef", ""), "");
+    EXPECT_EQ(recorded.listener.lines.size(), 1u);
 }
 
 TEST(Cipher, BadKeysAndMalformedTextNeverCrash)

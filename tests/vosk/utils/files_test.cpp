@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/temp_home.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/files/directorylisting.h"
 #include "vosk/utils/files/filepaths.h"
 #include "vosk/utils/files/fileutils.h"
@@ -231,13 +232,17 @@ TEST_F(Files, WholeFileReadsAndSizes)
     EXPECT_EQ(std::string(buffer.data, 9), content);
     EXPECT_EQ(vosk::GetFileSize("bytes.bin"), 9);
 
-    // Failed reads leave the buffer as it was.
+    // Failed reads leave the buffer as it was and log one line each.
+    logtest::CRecordedLog recorded;
     EXPECT_FALSE(vosk::ReadWholeFile("missing.bin", buffer));
+    ASSERT_EQ(recorded.listener.lines.size(), 1u);
+    EXPECT_EQ(recorded.listener.lines[0].first, "Error! Could not open missing.bin for reading\n");
     EXPECT_FALSE(vosk::ReadWholeFile("folder", buffer));
     ASSERT_EQ(buffer.size, 9);
     EXPECT_EQ(std::string(buffer.data, 9), content);
     EXPECT_EQ(vosk::GetFileSize("missing.bin"), 0);
     EXPECT_EQ(vosk::GetFileSize("folder"), 0);
+    EXPECT_EQ(recorded.listener.lines.size(), 4u);
 
     EXPECT_TRUE(vosk::ReadWholeFile("empty.bin", buffer));
     EXPECT_EQ(buffer.size, 0);

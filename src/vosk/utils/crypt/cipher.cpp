@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "vosk/tasks/log.h"
+#include "vosk/utils/random/random.h"
+
 namespace vosk {
 
 namespace {
@@ -48,6 +51,11 @@ std::string EncryptBytes(const ByteVector& bytes, const ByteVector& table, const
     return BytesToHex(output);
 }
 
+std::string EncryptBytes(const ByteVector& bytes, const ByteVector& table)
+{
+    return EncryptBytes(bytes, table, [] { return Random(0, 255); });
+}
+
 std::string DecryptBytes(const std::string& cipherText, const ByteVector& table)
 {
     const ByteVector bytes = HexToBytes(cipherText);
@@ -64,6 +72,16 @@ std::string DecryptBytes(const std::string& cipherText, const ByteVector& table)
         sum += p;
     }
     return plain.size() <= 2 ? std::string() : plain.substr(2);
+}
+
+std::string EncryptString(const std::string& text, const std::string& key)
+{
+    if (key.empty()) {
+        CLog::GetSingleton()->Error() << "[ERROR] EncryptString - the cipher key is empty, nothing is enciphered"
+                                      << std::endl;
+        return std::string();
+    }
+    return EncryptBytes(ByteVector(text.begin(), text.end()), MakeCipherTable(key));
 }
 
 std::string DecryptString(const std::string& cipherText, const std::string& key)

@@ -18,13 +18,17 @@ namespace vosk {
 // A permutation of 0..255 derived from the key; empty for an empty key.
 ByteVector MakeCipherTable(const std::string& key);
 
-// Enciphers with mask and salt bytes taken from drawByte (each call gives 0..255).
+// Enciphers with salt and mask bytes from vosk::Random(0, 255).
 // Empty text when the table is not a full 256-byte table.
+std::string EncryptBytes(const ByteVector& bytes, const ByteVector& table);
+// The same with the salt and mask bytes taken from drawByte (each call gives 0..255).
 std::string EncryptBytes(const ByteVector& bytes, const ByteVector& table, const std::function<int()>& drawByte);
 
 // Empty text for fewer than two cipher bytes or a table that is not a full 256-byte table.
 std::string DecryptBytes(const std::string& cipherText, const ByteVector& table);
 
+// An empty key logs one line and gives empty text.
+std::string EncryptString(const std::string& text, const std::string& key);
 std::string DecryptString(const std::string& cipherText, const std::string& key);
 
 }  // namespace vosk

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/file_system.h"
+#include "vosk/tasks/log.h"
 #include "vosk/utils/files/directorylisting.h"
 #include "vosk/utils/files/filepaths.h"
 #include "vosk/utils/string/vosk_string.h"
@@ -42,8 +43,7 @@ bool FindFirstEntry(const std::string& path, std::string& found)
 
 void LogCouldNotOpen(const std::string& path)
 {
-    // Reported through the log once it is available to this unit.
-    (void)path;
+    CLog::GetSingleton()->Error() << "Error! Could not open " << path << " for reading" << std::endl;
 }
 
 std::string TwoDigits(int value)
