@@ -1,5 +1,6 @@
 #include "vosk/utils/xml/xml_node.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vosk {
@@ -34,18 +35,32 @@ void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContaine
 {
     if (HasAttribute(attributeName))
         return;
-    attributes.push_back(CAttribute{attributeName, std::string(), std::make_unique<CAnyContainer>(value)});
+    Append(CAttribute{attributeName, std::string(), std::make_unique<CAnyContainer>(value)});
 }
 
 void CXmlNode::AddAttributeText(const std::string& attributeName, const std::string& value)
 {
     if (HasAttribute(attributeName))
         return;
-    attributes.push_back(CAttribute{attributeName, value, nullptr});
+    Append(CAttribute{attributeName, value, nullptr});
+}
+
+void CXmlNode::Append(CAttribute attribute)
+{
+    if (!attributes.empty() && !(attributes.back().name < attribute.name))
+        attributesSorted = false;
+    attributes.push_back(std::move(attribute));
 }
 
 int CXmlNode::FindAttribute(const std::string& attributeName) const
 {
+    if (attributesSorted && attributes.size() > 8) {
+        auto found = std::lower_bound(attributes.begin(), attributes.end(), attributeName,
+                                      [](const CAttribute& a, const std::string& n) { return a.name < n; });
+        if (found != attributes.end() && found->name == attributeName)
+            return static_cast<int>(found - attributes.begin());
+        return -1;
+    }
     for (std::size_t i = 0; i < attributes.size(); ++i) {
         if (attributes[i].name == attributeName)
             return static_cast<int>(i);
@@ -107,6 +122,7 @@ void CXmlNode::Clear()
     name.clear();
     content.clear();
     attributes.clear();
+    attributesSorted = true;
 }
 
 }  // namespace vosk

@@ -84,12 +84,16 @@ private:
     };
 
     const CAnyContainer& ValueOf(const CAttribute& attribute) const;
+    void Append(CAttribute attribute);
 
     CXmlNode* father = nullptr;
     std::string name;
     std::string content;
     std::vector<CXmlNode*> children;
     std::vector<CAttribute> attributes;
+    // True while the attributes were added in ascending name order (as the parser adds
+    // them); lookups then use a binary search.
+    bool attributesSorted = true;
 };
 
 template <class T>
