@@ -133,6 +133,7 @@ TEST(XmlParser, TreeBuilding)
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->GetName(), "Level");
     EXPECT_EQ(tree->GetFather(), nullptr);
+    EXPECT_TRUE(vosk::CXmlNode::GetMemoryPool()->IsInBlocks(tree.get()));
     ASSERT_EQ(tree->GetChildCount(), 2);
     vosk::CXmlNode* body = tree->GetChild(0);
     EXPECT_EQ(body->GetFather(), tree.get());

@@ -34,7 +34,7 @@ CLocalization::CLocalization()
     // The table is written from an exit handler registered after the log and the node pool
     // exist, so it runs while both are still there.
     CLog::GetSingleton();
-    CXmlNode::FreeNode(CXmlNode::CreateNewNode());
+    CXmlNode::GetMemoryPool();
     static bool registered = false;
     if (!registered) {
         registered = true;

@@ -8,23 +8,26 @@
 // belongs to the writer and the reader.
 //
 // Freeing a node frees its whole subtree (without recursion, so any depth is safe).
-// Depends on the variant container. Refuses nothing; asking for a missing attribute or an
-// index beyond the count gives an empty value or null. Main thread only.
+// Depends on the variant container and the memory pools. Refuses nothing: asking for a
+// missing attribute or an index beyond the count gives an empty value or null.
+// Main thread only.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vosk/utils/anycontainer/anycontainer.h"
+#include "vosk/utils/memorypool/memorypool.h"
 #include "vosk/utils/string/vosk_string.h"
 
 namespace vosk {
 
-class CXmlNode
+// Nodes take their memory from a pool of 5000-node blocks.
+class CXmlNode : public CMemoryPoolObject<CXmlNode, 5000>
 {
 public:
     CXmlNode();
-    virtual ~CXmlNode();
+    ~CXmlNode() override;
     CXmlNode(const CXmlNode&) = delete;
     CXmlNode& operator=(const CXmlNode&) = delete;
 
