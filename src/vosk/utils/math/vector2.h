@@ -1,5 +1,6 @@
 #pragma once
 // vosk::math::CVector2<T>: a two-dimensional point or size; a plain value type.
+// Free functions: Dot, VectorsAlmostEqual, IsLeft, RotatedAxisX, RotatedAxisY.
 
 #include <cmath>
 
@@ -84,6 +85,39 @@ template <class T>
 CVector2<T> operator*(T s, const CVector2<T>& v)
 {
     return CVector2<T>(s * v.x, s * v.y);
+}
+
+template <class T>
+T Dot(const CVector2<T>& a, const CVector2<T>& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+// Each coordinate differs by less than 0.0001.
+template <class T>
+bool VectorsAlmostEqual(const CVector2<T>& a, const CVector2<T>& b)
+{
+    return std::fabs(static_cast<double>(a.x - b.x)) < 0.0001 && std::fabs(static_cast<double>(a.y - b.y)) < 0.0001;
+}
+
+// Positive when p lies left of the direction a -> b (y up), 0 on the line.
+template <class T>
+T IsLeft(const CVector2<T>& a, const CVector2<T>& b, const CVector2<T>& p)
+{
+    return (p.y - a.y) * (b.x - a.x) - (b.y - a.y) * (p.x - a.x);
+}
+
+// The axes of a rectangle turned by the angle (radians): (-cos, -sin) and (-sin, cos).
+inline CVector2<float> RotatedAxisX(float angle)
+{
+    return CVector2<float>(-static_cast<float>(std::cos(static_cast<double>(angle))),
+                           -static_cast<float>(std::sin(static_cast<double>(angle))));
+}
+
+inline CVector2<float> RotatedAxisY(float angle)
+{
+    return CVector2<float>(-static_cast<float>(std::sin(static_cast<double>(angle))),
+                           static_cast<float>(std::cos(static_cast<double>(angle))));
 }
 
 }  // namespace math

@@ -1,0 +1,86 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+namespace platform {
+
+namespace {
+
+bool StatPath(const std::string& path, struct stat& info)
+{
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<SFolderEntry>& entries)
+{
+    entries.clear();
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    const std::string prefix = (folder.empty() || folder.back() == '/') ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        SFolderEntry item;
+        item.name = name;
+        if (entry->d_type == DT_DIR)
+            item.isFolder = true;
+        else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            item.isFolder = IsFolder(prefix + name);
+        entries.push_back(item);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool PathHasAttributes(const std::string& path)
+{
+    struct stat info;
+    return StatPath(path, info);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info;
+    return StatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
+bool MakeFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    return errno == EEXIST && IsFolder(path);
+}
+
+bool GetFileTimes(const std::string& path, SFileTimes& times)
+{
+    struct stat info;
+    if (!StatPath(path, info))
+        return false;
+    times.modified = info.st_mtime;
+    times.changed = info.st_ctime;
+    times.accessed = info.st_atime;
+    return true;
+}
+
+bool ToLocalTime(std::time_t when, std::tm& local)
+{
+    return ::localtime_r(&when, &local) != nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+// Thin POSIX layer for the engine's file helpers: folder enumeration, path attributes,
+// folder creation and time stamps. Paths are narrow byte strings with "/" separators.
+// No function reports anything; each answers false (or an empty list) on failure.
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SFolderEntry
+{
+    std::string name;
+    bool isFolder = false;
+};
+
+// Every entry of the folder except "." and "..", in the order the system gives them.
+// Symbolic links count as what they point at. False when the folder cannot be opened.
+bool ListFolder(const std::string& folder, std::vector<SFolderEntry>& entries);
+
+// True when the path names anything the system can give attributes for.
+bool PathHasAttributes(const std::string& path);
+
+bool IsFolder(const std::string& path);
+
+bool IsRegularFile(const std::string& path);
+
+// Creates one folder (the parent must exist); true when it exists afterwards.
+bool MakeFolder(const std::string& path);
+
+struct SFileTimes
+{
+    std::time_t modified = 0;
+    std::time_t changed = 0;
+    std::time_t accessed = 0;
+};
+
+bool GetFileTimes(const std::string& path, SFileTimes& times);
+
+// Local calendar time of a time stamp.
+bool ToLocalTime(std::time_t when, std::tm& local);
+
+}  // namespace platform

@@ -1,0 +1,323 @@
+#pragma once
+// Block pools for the objects made in the largest numbers (XML nodes, sprites).
+//
+// CMemoryPool<T,N> hands out slots of sizeof(T) bytes from blocks of N slots. It adds a
+// block when no block has a free slot, reuses slots last-released-first, and after every
+// N + 1 releases drops the empty blocks other than the current one and makes the block with
+// the fewest slots in use current. A request larger than a slot (a class derived from T and
+// larger than it) is served by malloc and given back to free.
+// CMemoryPoolObject<T,N> is the base class that routes T's new and delete to one pool per
+// template instance. Allocation and release are locked, so any thread may use them.
+// Releasing a slot twice, or a pointer that no block and no malloc handed out, is refused
+// with a log line where it can be seen (a pointer inside a block that is not a used slot).
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace vosk {
+
+namespace memorypool_detail {
+
+void LogDump(std::size_t blockCount, long usedCount);
+void LogBadRelease();
+// Marks free slots as unreadable for AddressSanitizer builds; nothing otherwise.
+void MarkFree(void* memory, std::size_t bytes);
+void MarkInUse(void* memory, std::size_t bytes);
+
+}  // namespace memorypool_detail
+
+template <class T, int N>
+class CMemoryPool
+{
+    static_assert(N > 0, "a block holds at least one slot");
+
+public:
+    CMemoryPool() { AddBlock(); }
+    ~CMemoryPool() { Clear(); }
+
+    CMemoryPool(const CMemoryPool&) = delete;
+    CMemoryPool& operator=(const CMemoryPool&) = delete;
+
+    // A slot when `size` fits one, otherwise malloc(size); null only when both fail.
+    void* Allocate(std::size_t size)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!current || current->freeSlots.empty())
+            ChooseBlockWithFreeSlot();
+        if (current && SlotSize() >= size && current->memory && !current->freeSlots.empty())
+            return current->Take();
+        return std::malloc(size);
+    }
+
+    void Free(void* pointer)
+    {
+        if (!pointer)
+            return;
+        std::unique_lock<std::mutex> guard(lock);
+        if (++releaseCounter > static_cast<unsigned int>(N))
+            Compact();
+        CBlock* owner = FindOwner(pointer);
+        if (!owner) {
+            std::free(pointer);
+            return;
+        }
+        if (!owner->Give(pointer)) {
+            guard.unlock();
+            memorypool_detail::LogBadRelease();
+        }
+    }
+
+    // Frees every block. Objects still in blocks must not be released afterwards.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (CBlock* block : blocks)
+            delete block;
+        blocks.clear();
+        releaseCounter = 0;
+        current = nullptr;
+    }
+
+    // Logs "CMemoryPool Dump: <blocks> / <slots in use>" at debug level.
+    void Dump()
+    {
+        std::size_t blockCount;
+        long used;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            blockCount = blocks.size();
+            used = UsedSlots();
+        }
+        memorypool_detail::LogDump(blockCount, used);
+    }
+
+    std::size_t GetBlockCount()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return blocks.size();
+    }
+
+    long GetUsedCount()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return UsedSlots();
+    }
+
+    // Whether the pointer lies in one of the pool's blocks (not in malloc'd memory).
+    bool IsInBlocks(const void* pointer)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (CBlock* block : blocks)
+            if (block->Holds(pointer))
+                return true;
+        return false;
+    }
+
+private:
+    static constexpr std::size_t SlotSize() { return sizeof(T); }
+    // Slots start on the strictest fundamental alignment, as malloc'd objects do.
+    static constexpr std::size_t Stride()
+    {
+        constexpr std::size_t align = alignof(std::max_align_t);
+        return (sizeof(T) + align - 1) / align * align;
+    }
+
+    struct CBlock
+    {
+        char* memory;
+        std::vector<char*> freeSlots;  // stack: the slot released last is given out next
+        std::vector<bool> inUse;
+        int useCount = 0;
+
+        CBlock() : memory(static_cast<char*>(std::malloc(N * Stride())))
+        {
+            if (!memory)
+                return;
+            freeSlots.reserve(N);
+            inUse.assign(N, false);
+            for (int i = 0; i < N; ++i)
+                freeSlots.push_back(memory + i * Stride());
+            memorypool_detail::MarkFree(memory, N * Stride());
+        }
+        ~CBlock()
+        {
+            if (!memory)
+                return;
+            memorypool_detail::MarkInUse(memory, N * Stride());
+            std::free(memory);
+        }
+        CBlock(const CBlock&) = delete;
+        CBlock& operator=(const CBlock&) = delete;
+
+        bool Holds(const void* pointer) const
+        {
+            auto* p = static_cast<const char*>(pointer);
+            return memory && p >= memory && p < memory + N * Stride();
+        }
+        void* Take()
+        {
+            char* slot = freeSlots.back();
+            freeSlots.pop_back();
+            inUse[(slot - memory) / Stride()] = true;
+            ++useCount;
+            memorypool_detail::MarkInUse(slot, Stride());
+            return slot;
+        }
+        // False when the pointer is not the start of a slot in use.
+        bool Give(void* pointer)
+        {
+            auto* slot = static_cast<char*>(pointer);
+            std::size_t offset = static_cast<std::size_t>(slot - memory);
+            if (offset % Stride() != 0 || !inUse[offset / Stride()])
+                return false;
+            inUse[offset / Stride()] = false;
+            freeSlots.push_back(slot);
+            useCount = std::max(useCount - 1, 0);
+            memorypool_detail::MarkFree(slot, Stride());
+            return true;
+        }
+    };
+
+    CBlock* AddBlock()
+    {
+        static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned types are not pooled");
+        CBlock* block = new (std::nothrow) CBlock;
+        if (block) {
+            blocks.push_back(block);
+            current = block;
+        }
+        return block;
+    }
+
+    // The last block in order with a free slot becomes current; a new block if none has one.
+    void ChooseBlockWithFreeSlot()
+    {
+        bool found = false;
+        for (CBlock* block : blocks) {
+            if (block->useCount < N) {
+                current = block;
+                found = true;
+            }
+        }
+        if (!found)
+            AddBlock();
+    }
+
+    // Removes the block at `index`; the last block takes its place.
+    void RemoveBlockAt(std::size_t index)
+    {
+        delete blocks[index];
+        blocks[index] = blocks.back();
+        blocks.pop_back();
+    }
+
+    bool IsDroppable(const CBlock* block) const { return block != current && block->useCount == 0; }
+
+    void Compact()
+    {
+        releaseCounter = 0;
+        int best = current ? current->useCount : INT_MAX;
+        std::size_t i = 0;
+        while (i < blocks.size()) {
+            if (IsDroppable(blocks[i])) {
+                RemoveBlockAt(i);
+                continue;
+            }
+            if (blocks[i]->useCount < best) {
+                current = blocks[i];
+                best = current->useCount;
+            }
+            ++i;
+        }
+    }
+
+    // The block holding the pointer, dropping empty blocks walked past on the way.
+    CBlock* FindOwner(const void* pointer)
+    {
+        if (current && current->Holds(pointer))
+            return current;
+        std::size_t i = 0;
+        while (i < blocks.size()) {
+            if (IsDroppable(blocks[i])) {
+                RemoveBlockAt(i);
+                continue;
+            }
+            if (blocks[i]->Holds(pointer))
+                return blocks[i];
+            ++i;
+        }
+        return nullptr;
+    }
+
+    long UsedSlots() const
+    {
+        long used = 0;
+        for (const CBlock* block : blocks)
+            used += block->useCount;
+        return used;
+    }
+
+    std::mutex lock;
+    std::vector<CBlock*> blocks;
+    CBlock* current = nullptr;
+    unsigned int releaseCounter = 0;
+};
+
+template <class T, int N>
+class CMemoryPoolObject
+{
+public:
+    using Pool = CMemoryPool<T, N>;
+
+    virtual ~CMemoryPoolObject() = default;
+
+    // The class's pool, made on first use. At exit it is freed only when no object is left
+    // in it, so objects released by later static destructors still find their pool.
+    static Pool* GetMemoryPool()
+    {
+        static CHolder holder;
+        Pool*& pool = PoolPointer();
+        if (!pool)  // only after the holder gave an empty pool back at exit
+            pool = new Pool;
+        return pool;
+    }
+
+    // Null when memory runs out (the new-expression then gives null, nothing is thrown).
+    static void* operator new(std::size_t size) noexcept { return GetMemoryPool()->Allocate(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+    {
+        return GetMemoryPool()->Allocate(size);
+    }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+
+    static void operator delete(void* pointer) { GetMemoryPool()->Free(pointer); }
+    static void operator delete(void* pointer, const std::nothrow_t&) { GetMemoryPool()->Free(pointer); }
+    static void operator delete(void*, void*) {}
+
+private:
+    static Pool*& PoolPointer()
+    {
+        static Pool* pool = nullptr;
+        return pool;
+    }
+
+    struct CHolder
+    {
+        CHolder() { PoolPointer() = new Pool; }
+        ~CHolder()
+        {
+            Pool*& pool = PoolPointer();
+            if (pool && pool->GetUsedCount() == 0) {
+                delete pool;
+                pool = nullptr;
+            }
+        }
+    };
+};
+
+}  // namespace vosk

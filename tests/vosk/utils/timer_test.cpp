@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+
+#include <memory>
+
+#include "support/fake_clock.h"
+#include "vosk/utils/timer/globaltime.h"
+#include "vosk/utils/timer/timer.h"
+
+using testsupport::CFakeClock;
+using vosk::CTimer;
+
+TEST(Timer, PauseAndResumeAgainstTheGlobalTime)
+{
+    CFakeClock clock(1000);
+    CTimer t;
+    clock.Set(1500);
+    EXPECT_EQ(t.GetTime(), 500u);
+    t.Pause();
+    clock.Set(2500);
+    EXPECT_EQ(t.GetTime(), 500u);
+    EXPECT_TRUE(t.IsPaused());
+    t.Resume();
+    EXPECT_EQ(t.GetTime(), 500u);  // no jump
+    clock.Set(3000);
+    EXPECT_EQ(t.GetTime(), 1000u);
+    EXPECT_FLOAT_EQ(t.GetSeconds(), 1.0f);
+}
+
+TEST(Timer, RepeatedPauseKeepsFirstTimeAndResumeOfRunningTimerDoesNothing)
+{
+    CFakeClock clock(0);
+    CTimer t;
+    clock.Set(100);
+    t.Pause();
+    clock.Set(300);
+    t.Pause();
+    EXPECT_EQ(t.GetTime(), 100u);
+
+    CTimer running;
+    clock.Set(400);
+    running.Resume();
+    EXPECT_EQ(running.GetTime(), 100u);
+    EXPECT_FALSE(running.IsPaused());
+}
+
+TEST(Timer, SetTime)
+{
+    CFakeClock clock(1000);
+    CTimer t;
+    t.SetTime(200);
+    EXPECT_EQ(t.GetTime(), 200u);
+    clock.Advance(100);
+    EXPECT_EQ(t.GetTime(), 300u);
+
+    // A time beyond the parent's own time is shown, and counts on.
+    CTimer ahead;
+    ahead.SetTime(5000);
+    EXPECT_EQ(ahead.GetTime(), 5000u);
+    clock.Advance(100);
+    EXPECT_EQ(ahead.GetTime(), 5100u);
+
+    // A paused timer shows the set time and continues from it when resumed.
+    CTimer paused;
+    paused.Pause();
+    paused.SetTime(7000);
+    clock.Advance(50);
+    EXPECT_EQ(paused.GetTime(), 7000u);
+    paused.Resume();
+    clock.Advance(50);
+    EXPECT_EQ(paused.GetTime(), 7050u);
+}
+
+TEST(Timer, SubtractionStaysAtZeroUntilTheParentCatchesUp)
+{
+    CFakeClock clock(1000);
+    CTimer running;
+    clock.Advance(200);
+    running -= 300;
+    EXPECT_EQ(running.GetTime(), 0u);
+    clock.Advance(100);
+    EXPECT_EQ(running.GetTime(), 0u);
+    clock.Advance(50);
+    EXPECT_EQ(running.GetTime(), 50u);
+
+    CTimer paused;
+    clock.Advance(200);
+    paused.Pause();
+    paused.SubtractTime(300);
+    EXPECT_EQ(paused.GetTime(), 0u);
+    paused.Resume();
+    clock.Advance(100);
+    EXPECT_EQ(paused.GetTime(), 0u);
+    clock.Advance(40);
+    EXPECT_EQ(paused.GetTime(), 40u);
+
+    // Subtracting another timer's time, and the forms that return a new timer.
+    CTimer base;
+    clock.Advance(500);
+    CTimer small(base);
+    small.SetTime(120);
+    CTimer diff = base - small;
+    EXPECT_EQ(diff.GetTime(), 380u);
+    EXPECT_EQ(diff.GetParent(), base.GetParent());
+    EXPECT_EQ((base - 20u).GetTime(), 480u);
+    base -= small;
+    EXPECT_EQ(base.GetTime(), 380u);
+}
+
+TEST(Timer, DeltaAndReset)
+{
+    CFakeClock clock(0);
+    CTimer t;
+    clock.Set(300);
+    EXPECT_EQ(t.UpdateDelta(), 300u);
+    clock.Set(450);
+    EXPECT_EQ(t.GetDeltaTime(), 150u);
+    EXPECT_FLOAT_EQ(t.GetDeltaSeconds(), 0.15f);
+
+    t.Pause();
+    EXPECT_EQ(t.Reset(), 450u);
+    EXPECT_TRUE(t.IsPaused());
+    EXPECT_EQ(t.GetTime(), 0u);
+    EXPECT_EQ(t.GetDeltaTime(), 0u);
+    clock.Set(500);
+    EXPECT_EQ(t.GetTime(), 0u);  // paused until resumed
+    t.Resume();
+    clock.Set(520);
+    EXPECT_EQ(t.GetTime(), 20u);
+
+    t.Pause();
+    t.Restart();  // back to 0 and running
+    clock.Set(530);
+    EXPECT_EQ(t.GetTime(), 10u);
+}
+
+TEST(Timer, AssignmentKeepsOwnParent)
+{
+    CFakeClock clock(0);
+    CTimer parent;
+    CTimer child(&parent);
+    CTimer other;
+    clock.Set(100);
+    parent.Pause();
+    child = other;
+    EXPECT_EQ(child.GetParent(), &parent);
+    // other's start was read against the global time (0); against the paused parent
+    // (showing 100) the child now shows 100
+    EXPECT_EQ(child.GetTime(), 100u);
+}
+
+TEST(Timer, PausingAParentStopsItsChildren)
+{
+    CFakeClock clock(0);
+    CTimer parent;
+    CTimer child(&parent);
+    CTimer grandchild(&child);
+    clock.Set(100);
+    parent.Pause();
+    clock.Set(500);
+    EXPECT_EQ(child.GetTime(), 100u);
+    EXPECT_EQ(grandchild.GetTime(), 100u);
+    parent.Resume();
+    clock.Set(600);
+    EXPECT_EQ(grandchild.GetTime(), 200u);
+}
+
+TEST(Timer, ChildrenOfADeletedParentMoveUpAndKeepTheirTime)
+{
+    CFakeClock clock(0);
+    CTimer root;
+    auto parent = std::make_unique<CTimer>(&root);
+    CTimer running(parent.get());
+    CTimer paused(parent.get());
+    CTimer copy(running);  // a copy is a child of the same parent
+    clock.Set(100);
+    paused.Pause();
+    parent->Pause();
+    clock.Set(300);
+    parent.reset();
+
+    EXPECT_EQ(running.GetParent(), &root);
+    EXPECT_EQ(copy.GetParent(), &root);
+    EXPECT_EQ(paused.GetParent(), &root);
+    EXPECT_EQ(running.GetTime(), 100u);
+    EXPECT_EQ(paused.GetTime(), 100u);
+    clock.Set(400);
+    EXPECT_EQ(running.GetTime(), 200u);
+    EXPECT_EQ(copy.GetTime(), 200u);
+    EXPECT_EQ(paused.GetTime(), 100u);
+
+    // A parentless timer reads the global time directly.
+    {
+        CTimer top(nullptr);
+        CTimer orphan(&top);
+        clock.Set(450);
+        EXPECT_EQ(orphan.GetTime(), 50u);
+    }
+}
+
+TEST(Timer, WithoutTimeSourceEverythingStandsAtZero)
+{
+    CFakeClock clock(800);
+    vosk::globalTimeSource = nullptr;
+    EXPECT_EQ(vosk::GetGlobalTime(), 0u);
+    CTimer t;
+    EXPECT_EQ(t.GetTime(), 0u);
+    EXPECT_EQ(vosk::GetDerivedGlobalTimer()->GetTime(), 0u);
+}
+
+TEST(Timer, DerivedGlobalTimerShowsTheGlobalTimeWhateverItsState)
+{
+    CFakeClock clock(1234);
+    vosk::CDerivedGlobalTimer* root = vosk::GetDerivedGlobalTimer();
+    EXPECT_EQ(root, vosk::GetDerivedGlobalTimer());
+    EXPECT_EQ(root->GetTime(), 1234u);
+    CTimer t;
+    EXPECT_EQ(t.GetParent(), root);
+}
+
+TEST(Timer, DefaultSourceIsSdlsTickCounterStartedBeforeTheFirstReading)
+{
+    // Without SDL_Init the SDL 1.2 counter reads an arbitrary value; after it, it counts
+    // from about 0. Each test runs in a fresh process under ctest, but not when the
+    // executable is run whole, so only the start is checked loosely.
+    std::uint32_t first = vosk::GetGlobalTime();
+    EXPECT_LT(first, 10u * 60u * 1000u);
+    SDL_Delay(20);
+    std::uint32_t second = vosk::GetGlobalTime();
+    EXPECT_GE(second - first, 15u);
+}
