@@ -8,6 +8,7 @@
 #include "platform/gfx/raster/command_list.h"
 #include "platform/gfx/raster/worker_pool.h"
 #include "platform/gfx/texture.h"
+#include "vosk/tasks/log.h"
 
 namespace platform {
 namespace gfx {
@@ -211,9 +212,13 @@ EResult CDevice::Reset(const SPresentParams& params)
 {
     if (m_impl->state == EDeviceState::Lost)
         return Fail(EResult::DeviceLost, "the device is lost and cannot be reset yet");
-    if (m_impl->liveTextures > 0)
-        return Fail(EResult::InvalidCall,
-                    "reset refused: " + std::to_string(m_impl->liveTextures) + " textures of the device still exist");
+    if (m_impl->liveTextures > 0) {
+        // The caller's own line cannot say why; this one does.
+        const std::string why =
+            "reset refused: " + std::to_string(m_impl->liveTextures) + " textures of the device still exist";
+        vosk::CLog::GetSingleton()->Warning() << "Graphics device " << why << std::endl;
+        return Fail(EResult::InvalidCall, why);
+    }
     int w = 0, h = 0;
     const EResult r = ValidateParams(params, w, h);
     if (r != EResult::Ok)

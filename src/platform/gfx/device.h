@@ -9,7 +9,9 @@
 // rows on worker threads when the frame is presented or its pixels are needed.
 //
 // Created by CGfxSystem::CreateDevice. Textures, lines and sprite batches hold a reference
-// on their device. Main thread only.
+// on their device. Failures return their code and set the last error text (gfx_error.h);
+// only a refused Reset and a video surface that cannot be locked also write a log line,
+// as no caller can tell why. Main thread only.
 
 #include <cstdint>
 #include <memory>

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/raster/pixel_math.h"
+#include "vosk/tasks/log.h"
 
 namespace platform {
 namespace gfx {
@@ -63,8 +64,11 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch)
     SDL_Surface* s = SDL_GetVideoSurface();
     if (!s || s->w <= 0 || s->h <= 0)
         return false;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0)
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0) {
+        vosk::CLog::GetSingleton()->Warning() << "Graphics device: cannot lock the video surface: " << SDL_GetError()
+                                              << std::endl;
         return false;
+    }
     if (s->w == width && s->h == height) {
         for (int y = 0; y < height; ++y)
             WriteRow(s, y, pixels + size_t(y) * size_t(pitch));

@@ -3,12 +3,25 @@
 #include "gfx_test_support.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/sprite_batch.h"
+#include "vosk/tasks/log.h"
 
 namespace {
 
 using namespace gfxtest;
 
 using LifecycleTest = DeviceTest;
+
+struct SLogLines : vosk::ILogListener
+{
+    SLogLines() { vosk::CLog::GetSingleton()->AddListener(this); }
+    ~SLogLines() override { vosk::CLog::GetSingleton()->RemoveListener(this); }
+    void OnLogMessage(const std::string& text, int level) override
+    {
+        if (level >= vosk::LOG_DEBUG)
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
 
 TEST_F(LifecycleTest, ReleaseReportsTheReferencesLeft)
 {
@@ -132,7 +145,11 @@ TEST_F(LifecycleTest, LostDeviceDrawsNothingAndResetsOnlyWhenReadyAndBare)
 
     device->SimulateRestore();
     EXPECT_EQ(device->TestCooperativeLevel(), EResult::DeviceNotReset);
-    EXPECT_EQ(device->Reset(p), EResult::InvalidCall);  // a texture still exists
+    {
+        SLogLines log;
+        EXPECT_EQ(device->Reset(p), EResult::InvalidCall);  // a texture still exists
+        EXPECT_EQ(log.lines, std::vector<std::string>{"Graphics device reset refused: 1 textures of the device still exist\n"});
+    }
     EXPECT_EQ(device->TestCooperativeLevel(), EResult::DeviceNotReset);
 
     EXPECT_EQ(t.Reset(), 0u);
