@@ -185,15 +185,20 @@ BENCHMARK(BM_Parse_String_Pugixml);
 BENCHMARK(BM_Write_Vosk);
 BENCHMARK(BM_Write_Pugixml);
 
-// Keeps each benchmark's time per iteration (ns) for the ratios printed at the end.
+// Keeps each benchmark's best time per iteration (CPU ns, over repetitions) for the ratios
+// printed at the end; the best time is the least disturbed by other load on the machine.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const double time = run.GetAdjustedCPUTime();
+            auto known = times.find(run.run_name.function_name);
+            if (known == times.end() || time < known->second)
+                times[run.run_name.function_name] = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }

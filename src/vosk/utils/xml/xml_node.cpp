@@ -47,7 +47,9 @@ void CXmlNode::AddAttributeText(const std::string& attributeName, const std::str
     if (!ascending && HasAttribute(attributeName))
         return;
     attributesSorted = attributesSorted && ascending;
-    attributes.push_back(CAttribute{attributeName, value, nullptr});
+    attributes.emplace_back();
+    attributes.back().name = attributeName;
+    attributes.back().text = value;
 }
 
 void CXmlNode::Append(CAttribute attribute)
