@@ -22,6 +22,7 @@ void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList&
     if (!node)
         return;
     node->SetName(name);
+    node->ReserveAttributes(attributes.size());
     for (const CXmlAttribute& attribute : attributes)
         node->AddAttributeText(attribute.name, attribute.value);
     if (current) {

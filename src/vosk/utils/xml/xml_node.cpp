@@ -28,6 +28,8 @@ void CXmlNode::AddChild(CXmlNode* child)
     if (!child)
         return;
     child->father = this;
+    if (children.empty())
+        children.reserve(4);
     children.push_back(child);
 }
 
@@ -40,14 +42,19 @@ void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContaine
 
 void CXmlNode::AddAttributeText(const std::string& attributeName, const std::string& value)
 {
-    if (HasAttribute(attributeName))
+    // Names arriving in ascending order (as the parser gives them) cannot be present yet.
+    const bool ascending = attributes.empty() || (attributesSorted && attributes.back().name.compare(attributeName) < 0);
+    if (!ascending && HasAttribute(attributeName))
         return;
-    Append(CAttribute{attributeName, value, nullptr});
+    attributesSorted = attributesSorted && ascending;
+    attributes.emplace_back();
+    attributes.back().name = attributeName;
+    attributes.back().text = value;
 }
 
 void CXmlNode::Append(CAttribute attribute)
 {
-    if (!attributes.empty() && !(attributes.back().name < attribute.name))
+    if (!attributes.empty() && attributes.back().name.compare(attribute.name) >= 0)
         attributesSorted = false;
     attributes.push_back(std::move(attribute));
 }

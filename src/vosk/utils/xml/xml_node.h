@@ -56,6 +56,7 @@ public:
     // The same with a text value, as the parser gives it.
     void AddAttributeText(const std::string& attributeName, const std::string& value);
     bool HasAttribute(const std::string& attributeName) const { return FindAttribute(attributeName) >= 0; }
+    void ReserveAttributes(std::size_t count) { attributes.reserve(count); }
 
     // The value of the attribute; an empty container when there is none.
     const CAnyContainer& GetAttributeValue(const std::string& attributeName) const;

@@ -116,7 +116,8 @@ public:
             handler->EndDocument();
     }
 
-    // One piece of input (a line of a file, or a whole text).
+    // One piece of input (a line of a file, or a whole text). A tag or text run that lies
+    // inside the piece is handled where it lies; only runs spread over pieces are collected.
     void Feed(std::string_view piece)
     {
         piece = Trim(piece);
@@ -127,9 +128,14 @@ public:
                     text.append(piece.data(), piece.size());
                     return;
                 }
-                text.append(piece.data(), open);
                 state = STATE_TAG;
-                FlushText();
+                if (text.empty()) {
+                    FlushText(piece.substr(0, open));
+                } else {
+                    text.append(piece.data(), open);
+                    FlushText(text);
+                }
+                text.clear();
                 piece = TrimFront(piece.substr(open + 1));
             } else {
                 const std::size_t close = Find(piece, '>');
@@ -137,14 +143,20 @@ public:
                     tag.append(piece.data(), piece.size());
                     return;
                 }
-                tag.append(piece.data(), close);
-                if (IsOpenComment()) {
-                    tag += '>';
-                    piece = piece.substr(close + 1);
-                    continue;
+                if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
+                    state = STATE_TEXT;
+                    ProcessTag(piece.substr(0, close));
+                } else {
+                    tag.append(piece.data(), close);
+                    if (IsOpenComment(tag)) {
+                        tag += '>';
+                        piece = piece.substr(close + 1);
+                        continue;
+                    }
+                    state = STATE_TEXT;
+                    ProcessTag(tag);
+                    tag.clear();
                 }
-                state = STATE_TEXT;
-                ProcessTag();
                 piece = TrimFront(piece.substr(close + 1));
             }
         }
@@ -154,50 +166,104 @@ public:
 
 private:
     // A comment runs to "-->", so a ">" inside it does not end it.
-    bool IsOpenComment() const
+    static bool IsOpenComment(std::string_view t)
     {
-        return tag.compare(0, 3, "!--") == 0 && !(tag.size() >= 5 && tag.compare(tag.size() - 2, 2, "--") == 0);
+        return t.size() >= 3 && t[0] == '!' && t[1] == '-' && t[2] == '-' &&
+               !(t.size() >= 5 && t[t.size() - 2] == '-' && t[t.size() - 1] == '-');
     }
 
-    void FlushText()
+    void FlushText(std::string_view run)
     {
-        while (text.size() >= 2 && text.back() == '\n')
-            text.pop_back();
-        if (text.empty())
+        while (run.size() >= 2 && run.back() == '\n')
+            run.remove_suffix(1);
+        if (run.empty())
             return;
-        AssignDecoded(decoded, Trim(text));
-        text.clear();
+        AssignDecoded(decoded, Trim(run));
         if (handler)
             handler->Characters(decoded);
     }
 
-    void ProcessTag()
+    void ProcessTag(std::string_view t)
     {
-        std::string_view t = Trim(tag);
+        t = Trim(t);
         while (t.size() >= 2 && t.back() == '\n')
             t.remove_suffix(1);
-        if (t.empty()) {
-            tag.clear();
+        if (t.empty())
             return;
-        }
         if (t.front() == '/') {
             name.assign(t.data() + 1, t.size() - 1);
-        } else if (t.front() == '!' || t.front() == '?') {
-            tag.clear();
-            return;
-        } else if (Find(t, '=') != npos) {
-            ParseAttributes(t);
-        } else {
-            name.assign(t.data(), t.size());
-        }
-        const bool endTag = t.front() == '/';
-        tag.clear();
-        if (endTag) {
             if (handler)
                 handler->EndElement(name);
             return;
         }
+        if (t.front() == '!' || t.front() == '?')
+            return;
+        if (!ScanWellFormedTag(t)) {
+            pending.clear();
+            if (Find(t, '=') != npos)
+                ParseAttributes(t);
+            else
+                name.assign(t.data(), t.size());
+        }
         SendStartTag();
+    }
+
+    static bool IsNameChar(char c)
+    {
+        return c != ' ' && c != '\t' && c != '=' && c != '"' && c != '\'' && c != '/' && c != '\r' && c != '\n';
+    }
+
+    // The common shape, as the writer writes it: a name, then attributes each after one blank
+    // as name="value", then maybe "/" or " /". Reads it in one pass with the same result the
+    // general attribute reader gives; false (pending left empty) for any other shape.
+    bool ScanWellFormedTag(std::string_view t)
+    {
+        const std::size_t n = t.size();
+        std::size_t i = 0;
+        while (i < n && IsNameChar(t[i]))
+            ++i;
+        if (i == 0)
+            return false;
+        const std::size_t nameEnd = i;
+        bool empty = false;
+        while (i < n) {
+            if (t[i] == '/' && i + 1 == n) {
+                empty = true;
+                break;
+            }
+            if (t[i] != ' ')
+                return Reject();
+            ++i;
+            if (i + 1 == n && t[i] == '/') {
+                empty = true;
+                break;
+            }
+            const std::size_t attributeStart = i;
+            while (i < n && IsNameChar(t[i]))
+                ++i;
+            if (i == attributeStart || i + 1 >= n || t[i] != '=' || t[i + 1] != '"')
+                return Reject();
+            const std::size_t attributeEnd = i;
+            i += 2;
+            const std::size_t close = Find(t.substr(i), '"');
+            if (close == npos)
+                return Reject();
+            pending.emplace_back();
+            CXmlAttribute& attribute = pending.back();
+            attribute.name.assign(t.data() + attributeStart, attributeEnd - attributeStart);
+            AssignDecoded(attribute.value, t.substr(i, close));
+            i += close + 1;
+        }
+        name.assign(t.data(), nameEnd);
+        if (empty)
+            name += '/';
+        return true;
+    }
+
+    bool Reject()
+    {
+        pending.clear();
+        return false;
     }
 
     void SendStartTag()
@@ -261,13 +327,25 @@ private:
         }
     }
 
-    // By name, stable, each name once: the first occurrence in the tag wins.
+    // By name, stable, each name once: the first occurrence in the tag wins. Tags have few
+    // attributes, so an insertion sort does; long lists take the library's merge sort.
     void SortPending()
     {
-        if (pending.size() < 2)
-            return;
-        std::stable_sort(pending.begin(), pending.end(),
-                         [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name < b.name; });
+        const std::size_t n = pending.size();
+        std::size_t i = 1;
+        while (i < n && pending[i - 1].name.compare(pending[i].name) < 0)
+            ++i;
+        if (i >= n)
+            return;  // already in order, each name once (the writer's order)
+        auto byName = [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name < b.name; };
+        if (n <= 16) {
+            for (; i < n; ++i) {
+                for (std::size_t j = i; j > 0 && byName(pending[j], pending[j - 1]); --j)
+                    std::swap(pending[j], pending[j - 1]);
+            }
+        } else {
+            std::stable_sort(pending.begin(), pending.end(), byName);
+        }
         auto last = std::unique(pending.begin(), pending.end(),
                                 [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name == b.name; });
         pending.erase(last, pending.end());
