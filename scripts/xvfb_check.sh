@@ -27,9 +27,14 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display="$(head -n1 "$work/display")"
+for _ in $(seq 100); do
+  [ -S "/tmp/.X11-unix/X$display" ] && break
+  sleep 0.1
+done
 
 # Under LeakSanitizer: the X and SDL system libraries keep a few allocations of their own.
 printf 'leak:libX11.so\nleak:libSDL-1.2.so\nleak:libxcb.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
-DISPLAY=":$(head -n1 "$work/display")" SDL_VIDEODRIVER=x11 "$check" "$work"
+DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$check" "$work"

@@ -155,7 +155,14 @@ void DrawFrame(CDevice* d, CTexture* back, CTexture* sprite, CLine* line)
 int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : ".";
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // A busy machine may take a moment before the new server takes connections.
+    bool up = false;
+    for (int attempt = 0; attempt < 50 && !up; ++attempt) {
+        up = SDL_Init(SDL_INIT_VIDEO) == 0;
+        if (!up)
+            SDL_Delay(200);
+    }
+    if (!up) {
         std::printf("SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }
