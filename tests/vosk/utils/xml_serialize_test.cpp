@@ -301,7 +301,9 @@ TEST(XmlSerialize, WriteModeNodes)
     fs.WriteValue(3, "Three");
     EXPECT_EQ(fs.EndNode("Inner"), root.get());
     fs.WriteValue(vosk::math::CVector2<float>(1.5f, 2), "P");
-    ASSERT_EQ(root->GetChildCount(), 2);
+    fs.WriteValue("literal", "L");
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->GetChild(2)->GetContent(), "literal");
     EXPECT_EQ(root->GetChild(0), inner);
     EXPECT_EQ(inner->GetChild(0)->GetContent(), "3");
     EXPECT_EQ(xmltest::AttributeText(*root->GetChild(1), "x"), "1.5");
@@ -309,7 +311,7 @@ TEST(XmlSerialize, WriteModeNodes)
     fs.EndNode("Root");
     EXPECT_EQ(fs.BeginNode("Lost"), nullptr);
     fs.WriteValue(1, "Lost");
-    EXPECT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->GetChildCount(), 3);
 }
 
 // Saving -----------------------------------------------------------------------------------

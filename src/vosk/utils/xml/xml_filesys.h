@@ -49,6 +49,8 @@ public:
     // Appends a child of that name holding `value`.
     template <class T>
     void WriteValue(const T& value, const std::string& name);
+    // A literal text is written as a std::string.
+    void WriteValue(const char* value, const std::string& name) { WriteValue<std::string>(value ? value : "", name); }
 
     // Write mode: appends a new child of that name and makes it current.
     CXmlNode* BeginNode(const std::string& name);
