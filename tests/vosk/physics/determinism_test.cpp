@@ -78,5 +78,5 @@ TEST(Determinism, RegressionChecksum)
 {
     // Pinned: a change here alters every replay. Update it only on purpose.
     std::vector<float> state = RunScene(300);
-    EXPECT_EQ(Checksum(state), 1358554901552994287ull);
+    EXPECT_EQ(Checksum(state), 18430269436680435239ull);
 }

@@ -57,6 +57,7 @@ TEST(WorldStep, BoxComesToRestWithinTheSlopAndSleeps)
     EXPECT_GT(penetration, 0.0f);
     EXPECT_LE(penetration, b2_linearSlop + 1e-4f);
     EXPECT_NEAR(box->m_rotation, 0.0f, 1e-4f);
+    EXPECT_EQ(box->m_toi, 1.0f);  // touching at the start of a motion: no pull-back
 
     // Resting from the start, it sleeps after about 0.5 s of steps.
     auto world2 = MakeWorld();
@@ -99,6 +100,18 @@ TEST(WorldStep, FastBodyDoesNotTunnelThroughAStaticFloor)
         }
         EXPECT_GT(b->m_position.y, -0.25f - 0.05f) << c.name << " should rest on the floor";
     }
+}
+
+TEST(WorldStep, TwoMovingBodiesAreNotSwept)
+{
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 0.0f));
+    b2Body* plate = AddBox(world.get(), b2Vec2(0.0f, 0.1f), b2Vec2(5.0f, 0.1f), 1.0f);
+    b2Body* bullet = AddBox(world.get(), b2Vec2(0.0f, -1.0f), b2Vec2(0.25f, 0.25f), 1.0f);
+    bullet->m_linearVelocity.Set(0.0f, 150.0f);
+    world->Step(k_dt, k_iterations);
+    EXPECT_EQ(bullet->m_toi, 1.0f);
+    EXPECT_EQ(plate->m_toi, 1.0f);
+    EXPECT_GT(bullet->m_position.y, 1.0f);  // straight through
 }
 
 TEST(WorldStep, ZeroTimeStepOnlyDampsAndClearsForces)
