@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tester/builtin/builtin_tests.h"
+#include "vosk/tester/builtin/xml_tester.h"
 #include "vosk/tester/testcheck.h"
 #include "vosk/tester/tester.h"
 #include "vosk/tester/tester_test_support.h"
@@ -35,6 +38,7 @@ const SRegistered coreTests[] = {
     {"CTimerTest", "..\\src\\vosk\\utils\\timer\\tests\\ctimer_test"},
     {"CColorTest", "..\\src\\vosk\\utils\\color\\tests\\ccolor_test"},
     {"CProfilerTest", "..\\src\\vosk\\utils\\profiler\\tests\\cprofiler_test"},
+    {"CXmlTest", "..\\src\\vosk\\utils\\xml\\tests\\xml_tester"},
     {"CSmartPtrTest", "..\\src\\vosk\\utils\\smartptr\\tests\\csmartptr_test"},
     {"CCalculatorTest", "..\\src\\vosk\\utils\\calculator\\tests\\ccalculator_test"},
     {"CInfixToPostfixTest", "..\\src\\vosk\\utils\\calculator\\tests\\cinfixtopostfix_test"},
@@ -42,6 +46,7 @@ const SRegistered coreTests[] = {
     {"CPostfixAndInfixToPostfix", "..\\src\\vosk\\utils\\calculator\\tests\\cpostfix_test"},
     {"CPostfixSinCosinTest", "..\\src\\vosk\\utils\\calculator\\tests\\cpostfix_test"},
     {"CSSObjectTest", "..\\src\\vosk\\utils\\signalslot\\tests\\cssobject_test"},
+    {"CSSObjectSerializeTest", "..\\src\\vosk\\utils\\signalslot\\tests\\cssobject_test"},
     {"SignalSlotTest", "..\\src\\vosk\\utils\\signalslot\\tests\\signalslot_test"},
     {"RandomTest", "..\\src\\vosk\\utils\\random\\tests\\random_test"},
     {"CAveragerTest", "..\\src\\vosk\\utils\\math\\tests\\caverager_test"},
@@ -80,6 +85,7 @@ TEST(BuiltinTests, CoreTestsAreRegisteredTogetherInReportOrder)
 // Each test on its own, as the runner calls it, against a fake clock.
 TEST(BuiltinTests, EachCoreTestPassesAndLeavesNothingBehind)
 {
+    testertest::CScratchWorkingFolder folder;
     testertest::CFakeTime time;
     logtest::CRecordedLog recorded;
     vosk::IProfileHandler* handler = vosk::GetProfileHandler();
@@ -99,6 +105,7 @@ TEST(BuiltinTests, EachCoreTestPassesAndLeavesNothingBehind)
 
 TEST(BuiltinTests, RunningTheTestsAgainGivesTheSameResults)
 {
+    testertest::CScratchWorkingFolder folder;
     testertest::CFakeTime time;
     for (int round = 0; round < 2; ++round)
         for (const SRegistered& test : coreTests)
@@ -131,15 +138,25 @@ TEST(BuiltinTests, TimerComparisonTolerances)
     EXPECT_FALSE(TimerSecondsMatch(1.000f, 1.0025f));
 }
 
-TEST(BuiltinTests, TempFolderIsMadeWhenMissing)
+TEST(BuiltinTests, FilesGoUnderTempWhichIsMadeWhenMissing)
 {
-    testertest::CFakeTime time;
-    const std::string here = std::filesystem::current_path().string();
-    logtest::CScratchFolder scratch;
-    std::filesystem::current_path(scratch.path);
-    EXPECT_FALSE(std::filesystem::exists("temp"));
-    EXPECT_TRUE(vosk::test::MakeTempFolder());
-    EXPECT_TRUE(std::filesystem::is_directory("temp"));
+    testertest::CScratchWorkingFolder folder;
+    ASSERT_FALSE(std::filesystem::exists("temp"));
+    CTester* tests = CTester::GetSingleton();
+    EXPECT_EQ(tests->RunTest(IndexOf("CXmlTest")), 0) << tests->GetFailedAssert();
+    EXPECT_EQ(tests->RunTest(IndexOf("CSSObjectSerializeTest")), 0) << tests->GetFailedAssert();
+    EXPECT_TRUE(std::filesystem::is_regular_file("temp/test_xml.xml"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("temp/signal_test.xml"));
     EXPECT_TRUE(vosk::test::MakeTempFolder());  // already there
-    std::filesystem::current_path(here);
+}
+
+TEST(BuiltinTests, TheXmlTestReadsAnyRecordLeftInItsInputFile)
+{
+    testertest::CScratchWorkingFolder folder;
+    ASSERT_TRUE(vosk::test::MakeTempFolder());
+    std::ofstream("temp/test_sprite.xml") << "<Other>\n  <integer>\n    8\n  </integer>\n</Other>\n";
+    vosk::test::CXmlTestObject object;
+    EXPECT_TRUE(vosk::LoadXmlFile<vosk::test::CXmlTestObject>(object, "temp/test_sprite.xml", "Sprite"));
+    EXPECT_EQ(object.integer, 8);
+    EXPECT_EQ(CTester::GetSingleton()->RunTest(IndexOf("CXmlTest")), 0);
 }

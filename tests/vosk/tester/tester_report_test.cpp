@@ -56,6 +56,7 @@ protected:
     // Runs the report and answers its lines.
     std::vector<CLine> RunReport(bool* allPassed = nullptr)
     {
+        testertest::CScratchWorkingFolder folder;
         testertest::CFakeTime time;
         logtest::CRecordedLog recorded;
         vosk::tester::CTesterTask task;
@@ -170,6 +171,7 @@ TEST_F(TesterReport, ThePassingRunAfterAFailureShowsNoStaleAssert)
 TEST(TesterTask, TheUnittestMakerRunsTheReportAtStartAndLeavesTheTaskPaused)
 {
     vosk::CKernel::Delete();
+    testertest::CScratchWorkingFolder folder;
     testertest::CFakeTime time;
     logtest::CRecordedLog recorded;
     vosk::CTaskFactory* factory = vosk::CTaskFactory::GetSingleton();

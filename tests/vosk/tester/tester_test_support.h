@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +64,33 @@ private:
     vosk::CSmartPtr<vosk::IGlobalTimerImpl> own;
     vosk::tester::SleepFunction savedSleep;
     static inline CSource* current = nullptr;
+};
+
+// Runs the test in a fresh working folder, so the files that the built-in tests write under
+// "temp/" go there; the folder is removed afterwards.
+class CScratchWorkingFolder
+{
+public:
+    CScratchWorkingFolder() : previous(std::filesystem::current_path())
+    {
+        static int counter = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("vosk_tester_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+    }
+    ~CScratchWorkingFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(previous, ignored);
+        std::filesystem::remove_all(path, ignored);
+    }
+    CScratchWorkingFolder(const CScratchWorkingFolder&) = delete;
+    CScratchWorkingFolder& operator=(const CScratchWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+    std::filesystem::path path;
 };
 
 typedef std::pair<std::string, int> CLine;

@@ -43,8 +43,10 @@ int CMathFunctionsTest();
 int IsPointInsidePolygonTest();
 int CFakeThreadTest();
 
-// Signals
+// XML serialization and signals
+int CXmlTest();
 int CSSObjectTest();
+int CSSObjectSerializeTest();
 int SignalSlotTest();
 
 // The timer test's tolerances: milliseconds that differ by less than 10, seconds by less

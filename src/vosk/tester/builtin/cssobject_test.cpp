@@ -1,11 +1,13 @@
-// Built-in test of named slots: a named object is found by its name, makes the slot that
-// its class published under a name, and a saved connection names the object and the slot.
+// Built-in tests of named slots: a named object is found by its name, makes the slot that
+// its class published under a name, and a saved connection names the object and the slot,
+// so that loading it connects whichever object bears that name then.
 #include "vosk/tester/builtin/cssobject_test.h"
 
 #include <memory>
 
 #include "vosk/tester/builtin/builtin_tests.h"
 #include "vosk/tester/testcheck.h"
+#include "vosk/utils/xml/xml.h"
 
 namespace vosk {
 namespace test {
@@ -60,6 +62,57 @@ int CSSObjectTest()
     test2.reset();
     test1.reset();
     VOSK_TEST_CHECK(ICCSSObject::FindByName("test1") == nullptr);
+    return 0;
+}
+
+namespace {
+
+const char* const signalFile = "temp/signal_test.xml";
+
+// The file holds one "Slot" naming test1's "TestSlot".
+int CheckSavedSignal()
+{
+    std::unique_ptr<CXmlNode, void (*)(CXmlNode*)> root(XmlReadFile(signalFile), CXmlNode::FreeNode);
+    VOSK_TEST_CHECK(root && root->GetName() == "rootelement" && root->GetChildCount() == 1);
+    const CXmlNode* slot = root->GetChild(0);
+    std::string target, function;
+    VOSK_TEST_CHECK(slot->GetName() == "Slot");
+    VOSK_TEST_CHECK(slot->ReadAttribute("target", target) && target == "test1");
+    VOSK_TEST_CHECK(slot->ReadAttribute("function", function) && function == "TestSlot");
+    return 0;
+}
+
+}  // namespace
+
+int CSSObjectSerializeTest()
+{
+    VOSK_TEST_CHECK(testSlotRegistered);
+    VOSK_TEST_CHECK(MakeTempFolder());
+    {
+        std::unique_ptr<CSignal> signal(new CSignal);
+        std::unique_ptr<CCSSObjectTester> tester(new CCSSObjectTester("test1"));
+        signal->Connect(new CSlot(tester.get(), &CCSSObjectTester::TestSlot));
+        VOSK_TEST_CHECK(SaveXmlFile<CSignal>(*signal, signalFile, "rootelement"));
+        tester.reset();
+        VOSK_TEST_CHECK(signal->GetConnectionCount() == 0u);
+    }
+    if (int failed = CheckSavedSignal())
+        return failed;
+    {
+        // no object of that name: nothing to connect
+        CSignal signal;
+        VOSK_TEST_CHECK(LoadXmlFile<CSignal>(signal, signalFile, "rootelement"));
+        VOSK_TEST_CHECK(signal.GetConnectionCount() == 0u);
+    }
+
+    std::unique_ptr<CSignal> signal(new CSignal);
+    std::unique_ptr<CCSSObjectTester> tester(new CCSSObjectTester("test1"));
+    VOSK_TEST_CHECK(LoadXmlFile<CSignal>(*signal, signalFile, "rootelement"));
+    VOSK_TEST_CHECK(signal->GetConnectionCount() == 1u);
+    signal->Emit();
+    VOSK_TEST_CHECK(tester->called);
+    tester.reset();
+    signal.reset();
     return 0;
 }
 

@@ -28,6 +28,7 @@ CTester registerStaticArray(CStaticArrayTester, "CStaticArrayTester",
 CTester registerTimer(CTimerTest, "CTimerTest", "..\\src\\vosk\\utils\\timer\\tests\\ctimer_test");
 CTester registerColor(CColorTest, "CColorTest", "..\\src\\vosk\\utils\\color\\tests\\ccolor_test");
 CTester registerProfiler(CProfilerTest, "CProfilerTest", "..\\src\\vosk\\utils\\profiler\\tests\\cprofiler_test");
+CTester registerXml(CXmlTest, "CXmlTest", "..\\src\\vosk\\utils\\xml\\tests\\xml_tester");
 CTester registerSmartPtr(CSmartPtrTest, "CSmartPtrTest", "..\\src\\vosk\\utils\\smartptr\\tests\\csmartptr_test");
 CTester registerCalculator(CCalculatorTest, "CCalculatorTest", "..\\src\\vosk\\utils\\calculator\\tests\\ccalculator_test");
 CTester registerInfixToPostfix(CInfixToPostfixTest, "CInfixToPostfixTest",
@@ -38,6 +39,8 @@ CTester registerPostfixAndInfix(CPostfixAndInfixToPostfix, "CPostfixAndInfixToPo
 CTester registerPostfixSinCosin(CPostfixSinCosinTest, "CPostfixSinCosinTest",
                                 "..\\src\\vosk\\utils\\calculator\\tests\\cpostfix_test");
 CTester registerCSSObject(CSSObjectTest, "CSSObjectTest", "..\\src\\vosk\\utils\\signalslot\\tests\\cssobject_test");
+CTester registerCSSObjectSerialize(CSSObjectSerializeTest, "CSSObjectSerializeTest",
+                                   "..\\src\\vosk\\utils\\signalslot\\tests\\cssobject_test");
 CTester registerSignalSlot(SignalSlotTest, "SignalSlotTest", "..\\src\\vosk\\utils\\signalslot\\tests\\signalslot_test");
 CTester registerRandom(RandomTest, "RandomTest", "..\\src\\vosk\\utils\\random\\tests\\random_test");
 CTester registerAverager(CAveragerTest, "CAveragerTest", "..\\src\\vosk\\utils\\math\\tests\\caverager_test");
