@@ -8,6 +8,7 @@ PACKAGES=(
   libcurl4-openssl-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
+  libchipmunk-dev
 )
 
 missing=()

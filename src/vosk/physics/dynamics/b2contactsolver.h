@@ -17,6 +17,14 @@ struct b2ContactConstraintPoint
 {
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
+    // Angular terms of the velocity pass, whose matrices stay fixed: the inverse inertia
+    // times cross(r, normal) and cross(r, tangent) for each body.
+    float angularNormal1;
+    float angularNormal2;
+    float angularTangent1;
+    float angularTangent2;
+    // cross(r, normal) and cross(r, tangent) themselves.
+    float rn1, rn2, rt1, rt2;
     float normalImpulse;
     float tangentImpulse;
     float positionImpulse;
@@ -36,6 +44,9 @@ struct b2ContactConstraint
     float friction;
     float restitution;
     int32_t pointCount;
+    // Inverse masses times the normal and the tangent, for the velocity pass.
+    b2Vec2 linearNormal1, linearNormal2;
+    b2Vec2 linearTangent1, linearTangent2;
 };
 
 class b2ContactSolver
