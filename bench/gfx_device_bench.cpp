@@ -375,11 +375,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     CCollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto base = reporter.times.find("BM_PixmanBilinear");
+    auto base = reporter.times.begin();  // names carry suffixes such as "/real_time"
+    while (base != reporter.times.end() && base->first.rfind("BM_PixmanBilinear", 0) != 0)
+        ++base;
     if (base != reporter.times.end()) {
         std::printf("\ntime per frame and ratio to pixman bilinear (goal: at most 0.50, aim 0.25):\n");
         for (const auto& t : reporter.times)
-            std::printf("  %-24s %8.3f ms  %.3f\n", t.first.c_str(), t.second, t.second / base->second);
+            std::printf("  %-28s %8.3f ms  %.3f\n", t.first.c_str(), t.second, t.second / base->second);
     }
     CheckOutputs();
     benchmark::Shutdown();
