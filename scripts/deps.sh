@@ -9,6 +9,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libchipmunk-dev
+  libjpeg-dev zlib1g-dev
+  xvfb x11-apps
 )
 
 missing=()
