@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "vosk/tasks/application.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskfactory.h"
@@ -124,14 +126,22 @@ TEST_F(TesterReport, AFailingTestGetsTheFailureBlockAndTheRunGoesOn)
 
 TEST_F(TesterReport, RegistrationLogsTheNameAndATestRegisteredTwiceRunsTwice)
 {
+    CTester* tests = CTester::GetSingleton();
+    auto registeredCopies = [tests] {
+        int copies = 0;
+        for (unsigned int i = 0; i < tests->GetTestCount(); ++i)
+            copies += tests->GetTestName(i) == "CountedTwice" ? 1 : 0;
+        return copies;
+    };
+    const int copiesBefore = registeredCopies();  // from an earlier repetition of this case
+    const unsigned int before = tests->GetTestCount();
     logtest::CRecordedLog recorded;
-    const unsigned int before = CTester::GetSingleton()->GetTestCount();
     {
         CTester first(CountedTest, "CountedTwice", "..\\tests\\counted");
         CTester second(CountedTest, "CountedTwice", "..\\tests\\counted");
     }
     // the registration objects are gone; the registry is not
-    CTester* tests = CTester::GetSingleton();
+    ASSERT_EQ(CTester::GetSingleton(), tests);
     ASSERT_EQ(tests->GetTestCount(), before + 2);
     EXPECT_EQ(tests->GetTestName(before), "CountedTwice");
     EXPECT_EQ(tests->GetTestFile(before + 1), "..\\tests\\counted");
@@ -141,8 +151,8 @@ TEST_F(TesterReport, RegistrationLogsTheNameAndATestRegisteredTwiceRunsTwice)
 
     runsOfTwice = 0;
     const std::vector<CLine> lines = RunReport();
-    EXPECT_EQ(runsOfTwice, 2);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), CLine("CountedTwice [OK]\n", LOG_NORMAL)), 2);
+    EXPECT_EQ(runsOfTwice, copiesBefore + 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), CLine("CountedTwice [OK]\n", LOG_NORMAL)), copiesBefore + 2);
 }
 
 TEST_F(TesterReport, RunTestOutOfRangeIsLoggedAndFails)
@@ -188,4 +198,57 @@ TEST(TesterTask, TheUnittestMakerRunsTheReportAtStartAndLeavesTheTaskPaused)
 
     delete task;
     vosk::CKernel::Delete();
+}
+
+namespace {
+
+// The program itself, started with a script that runs the tests and quits, in a folder of
+// its own; answers the lines of its "log.txt" from "Vosk tester..." on.
+std::vector<std::string> RunProgramReport()
+{
+    testertest::CScratchWorkingFolder folder;
+    vosk::CKernel::Delete();
+    vosk::CApplicationFactory::Delete();
+    testertest::CFakeTime time;
+    std::ofstream("script.txt") << "starttask(unittest)\nquit\n";
+    EXPECT_EQ(vosk::ApplicationMain({"script.txt"}), 0);
+    EXPECT_EQ(vosk::CKernel::GetExisting(), nullptr);
+
+    std::vector<std::string> lines = logtest::ReadLines("log.txt");
+    auto start = std::find(lines.begin(), lines.end(), "( ) Vosk tester...");
+    lines.erase(lines.begin(), start);
+    return lines;
+}
+
+}  // namespace
+
+TEST(TesterProgram, AScriptRunsTheTestsAndTheReportLandsInTheLogFile)
+{
+    const std::vector<std::string> lines = RunProgramReport();
+    std::vector<std::string> expected = {"( ) Vosk tester...", "( ) " + testertest::Separator()};
+    CTester* tests = CTester::GetSingleton();
+    for (unsigned int i = 0; i < tests->GetTestCount(); ++i)
+        expected.push_back("( )   " + tests->GetTestName(i) + " [OK]");
+    expected.push_back("( ) " + testertest::Separator());
+    expected.push_back("( ) All tests OK");
+    expected.push_back("( ) ");
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+}
+
+TEST(TesterProgram, AFailedTestShowsInTheLogFileAsErrorLines)
+{
+    failureArmed = true;
+    const std::vector<std::string> lines = RunProgramReport();
+    failureArmed = false;
+    const std::vector<std::string> block = {
+        "<!>   DeliberateFailure FAILED!",
+        "<!>    in the file ..\\tests\\deliberate_failure.",
+        "( )   ",
+        "<!>    on the following test assert: !failureArmed",
+        "<!>   tester_report_test.cpp line " + std::to_string(deliberateCheckLine)};
+    auto found = std::search(lines.begin(), lines.end(), block.begin(), block.end());
+    EXPECT_NE(found, lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<!> Some of the tests failed miserably"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "( ) All tests OK"), lines.end());
 }
