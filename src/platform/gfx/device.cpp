@@ -394,8 +394,8 @@ CTexture* CDevice::GetTexture(int stage) const
 
 EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVertex* v)
 {
-    if (!v || primitiveCount <= 0)
-        return Fail(EResult::InvalidCall, "DrawPrimitive without vertices");
+    if (!v || primitiveCount <= 0 || primitiveCount > (1 << 24))
+        return Fail(EResult::InvalidCall, "DrawPrimitive without vertices, or with too many");
     if (!m_impl->inScene)
         return Fail(EResult::InvalidCall, "DrawPrimitive outside a scene");
     if (m_impl->state != EDeviceState::Operational)

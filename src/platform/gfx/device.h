@@ -65,7 +65,8 @@ public:
     CTexture* GetTexture(int stage) const;
 
     // Draws triangles from vertices passed directly (only stage 0 textures them).
-    // InvalidCall outside a scene. Vertex count: 3 n (list) or n + 2 (strip, fan).
+    // InvalidCall outside a scene. Vertex count: 3 n (list) or n + 2 (strip, fan);
+    // at most 2^24 primitives a call.
     EResult DrawPrimitive(EPrimitive type, int primitiveCount, const SVertex* vertices);
 
     // Test hooks.

@@ -83,20 +83,45 @@ EResult JpegHeader(FILE* f, SImageInfo& out)
 
 const char* TypeName(EFileType t) { return t == EFileType::Png ? "PNG" : "JPG"; }
 
+uint32_t Raw(const Uint8* p, int bytes)
+{
+    switch (bytes) {
+    case 1: return *p;
+    case 2: return *reinterpret_cast<const Uint16*>(p);
+    case 3:
+        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (Uint32(p[0]) | (Uint32(p[1]) << 8) | (Uint32(p[2]) << 16))
+                                               : ((Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]));
+    default: return *reinterpret_cast<const Uint32*>(p);
+    }
+}
+
+// True-colour formats with whole 8-bit channels (what the decoders give for PNG and JPEG)
+// convert by masks and shifts alone.
+bool Plain8BitChannels(const SDL_Surface* s)
+{
+    const SDL_PixelFormat* f = s->format;
+    return !f->palette && f->BytesPerPixel >= 3 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
+           (f->Amask == 0 || f->Aloss == 0) && !(s->flags & SDL_SRCCOLORKEY);
+}
+
+void ConvertRow(const SDL_Surface* s, int y, uint32_t* out)
+{
+    const SDL_PixelFormat* f = s->format;
+    const Uint8* row = static_cast<const Uint8*>(s->pixels) + size_t(y) * s->pitch;
+    const int bytes = f->BytesPerPixel;
+    for (int x = 0; x < s->w; ++x) {
+        const uint32_t v = Raw(row + size_t(x) * size_t(bytes), bytes);
+        const uint32_t a = f->Amask ? (v & f->Amask) >> f->Ashift : 255u;
+        out[x] = (a << 24) | (((v & f->Rmask) >> f->Rshift) << 16) | (((v & f->Gmask) >> f->Gshift) << 8) |
+                 ((v & f->Bmask) >> f->Bshift);
+    }
+}
+
 // Reads one pixel of any SDL surface format as A8R8G8B8.
 uint32_t ReadPixel(const SDL_Surface* s, int x, int y)
 {
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + size_t(y) * s->pitch + size_t(x) * s->format->BytesPerPixel;
-    Uint32 v = 0;
-    switch (s->format->BytesPerPixel) {
-    case 1: v = *p; break;
-    case 2: v = *reinterpret_cast<const Uint16*>(p); break;
-    case 3:
-        v = SDL_BYTEORDER == SDL_LIL_ENDIAN ? (Uint32(p[0]) | (Uint32(p[1]) << 8) | (Uint32(p[2]) << 16))
-                                            : ((Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]));
-        break;
-    default: v = *reinterpret_cast<const Uint32*>(p); break;
-    }
+    const Uint32 v = Raw(p, s->format->BytesPerPixel);
     Uint8 r, g, b, a;
     SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
     if ((s->flags & SDL_SRCCOLORKEY) && v == s->format->colorkey)
@@ -155,9 +180,15 @@ EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SI
         result = Fail(EResult::InvalidData, "cannot read decoded pixels of " + path);
     } else {
         pixels.resize(size_t(s->w) * size_t(s->h));
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x)
-                pixels[size_t(y) * size_t(s->w) + size_t(x)] = ReadPixel(s, x, y);
+        const bool plain = Plain8BitChannels(s);
+        for (int y = 0; y < s->h; ++y) {
+            uint32_t* row = &pixels[size_t(y) * size_t(s->w)];
+            if (plain)
+                ConvertRow(s, y, row);
+            else
+                for (int x = 0; x < s->w; ++x)
+                    row[x] = ReadPixel(s, x, y);
+        }
         if (SDL_MUSTLOCK(s))
             SDL_UnlockSurface(s);
     }

@@ -66,6 +66,7 @@ TEST_F(LifecycleTest, RefusedCallsSayWhy)
         {"lock empty rectangle", t->LockRect(0, lr, &empty, 0)},
         {"unlock unlocked", t->UnlockRect(0)},
         {"sampler 9", device->SetSamplerFilter(9, EFilter::Point, EFilter::Point, EFilter::Off)},
+        {"absurd primitive count", device->DrawPrimitive(EPrimitive::TriangleList, 1 << 30, ScreenQuad(0, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1).v)},
     };
     for (const Case& c : cases)
         EXPECT_NE(c.result, EResult::Ok) << c.what;
