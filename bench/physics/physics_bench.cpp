@@ -157,9 +157,19 @@ void PrintSummary()
         }
         else if (static_cast<Scene>(scene) == Scene::Chain)
         {
-            auto length = [](const Result& r) { return std::sqrt(r.endX * r.endX + r.endY * r.endY); };
-            std::snprintf(check, sizeof(check), "length %.4f / %.4f of %d, largest drift %.4f / %.4f", length(ours),
-                          length(cp), bench::k_chainLinks, ours.largestDrift, cp.largestDrift);
+            // End-to-end length after the run and the largest drift from the rest length on
+            // the way; a chain that ends more than twice as long has come apart.
+            auto describe = [](const Result& r, char* out, size_t size) {
+                float length = std::sqrt(r.endX * r.endX + r.endY * r.endY);
+                if (!std::isfinite(length) || length > 2.0f * bench::k_chainLinks)
+                    std::snprintf(out, size, "exploded");
+                else
+                    std::snprintf(out, size, "length %.3f, largest drift %.3f", length, r.largestDrift);
+            };
+            char a[64], b[64];
+            describe(ours, a, sizeof(a));
+            describe(cp, b, sizeof(b));
+            std::snprintf(check, sizeof(check), "chain of %d: %s / %s", bench::k_chainLinks, a, b);
         }
         std::printf("%-8s %-6s %14.1f %14.1f %8.2f %10d %10d  %s\n", PlanOf(static_cast<Scene>(scene)).name,
                     sleep ? "on" : "off", oursUs, cpUs, oursUs / cpUs, ours.contacts, cp.contacts, check);

@@ -149,6 +149,23 @@ std::unique_ptr<IScene> MakeCircles(bool sleep)
     return std::unique_ptr<IScene>(s.release());
 }
 
+std::unique_ptr<IScene> MakeChain(bool sleep)
+{
+    std::unique_ptr<CChipmunkScene> s(new CChipmunkScene(sleep));
+    cpBody* previous = cpSpaceGetStaticBody(s->space);
+    for (int i = 0; i < k_chainLinks; ++i)
+    {
+        cpBody* link = s->AddBox(0.0f, 0.5f + i, 0.125f, 0.5f);
+        cpShapeSetFilter(s->shapes.back(), cpShapeFilterNew(1, CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
+        cpConstraint* pin = cpSpaceAddConstraint(s->space, cpPivotJointNew(previous, link, cpv(0.0, i)));
+        s->constraints.push_back(pin);
+        previous = link;
+    }
+    s->probe = previous;
+    s->probeLocal = cpv(0.0, 0.5);
+    return std::unique_ptr<IScene>(s.release());
+}
+
 }  // namespace
 
 std::unique_ptr<IScene> MakeChipmunkScene(Scene scene, bool sleep)
@@ -160,7 +177,7 @@ std::unique_ptr<IScene> MakeChipmunkScene(Scene scene, bool sleep)
     case Scene::Circles:
         return MakeCircles(sleep);
     case Scene::Chain:
-        break;
+        return MakeChain(sleep);
     }
     return nullptr;
 }

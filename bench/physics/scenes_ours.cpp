@@ -7,6 +7,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace bench {
 namespace {
@@ -102,6 +103,36 @@ std::unique_ptr<IScene> MakeCircles(bool sleep)
     return std::unique_ptr<IScene>(s.release());
 }
 
+std::unique_ptr<IScene> MakeChain(bool sleep)
+{
+    // Links of 0.25 x 1 hang straight down from the ground body at the origin; link i spans
+    // y = i to i + 1. No link collides with another.
+    std::unique_ptr<COurScene> s(new COurScene(sleep));
+    b2Body* previous = s->world->GetGroundBody();
+    for (int i = 0; i < k_chainLinks; ++i)
+    {
+        b2BoxDef sd;
+        sd.extents.Set(0.125f, 0.5f);
+        sd.density = 1.0f;
+        sd.friction = k_friction;
+        sd.groupIndex = -1;
+        b2BodyDef bd;
+        bd.position.Set(0.0f, 0.5f + i);
+        bd.shapes[0] = &sd;
+        b2Body* link = s->world->CreateBody(&bd);
+
+        b2RevoluteJointDef jd;
+        jd.body1 = previous;
+        jd.body2 = link;
+        jd.anchorPoint.Set(0.0f, static_cast<float>(i));
+        s->world->CreateJoint(&jd);
+        previous = link;
+    }
+    s->probe = previous;
+    s->probeLocal.Set(0.0f, 0.5f);
+    return std::unique_ptr<IScene>(s.release());
+}
+
 }  // namespace
 
 std::unique_ptr<IScene> MakeOurScene(Scene scene, bool sleep)
@@ -113,7 +144,7 @@ std::unique_ptr<IScene> MakeOurScene(Scene scene, bool sleep)
     case Scene::Circles:
         return MakeCircles(sleep);
     case Scene::Chain:
-        break;
+        return MakeChain(sleep);
     }
     return nullptr;
 }

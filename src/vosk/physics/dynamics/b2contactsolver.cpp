@@ -133,10 +133,10 @@ void b2ContactSolver::PreSolve()
         const b2Vec2 normal = c->normal;
         b2Vec2 tangent = b2Cross(normal, 1.0f);
 
-        c->linearNormal1 = b1->m_invMass * normal;
-        c->linearNormal2 = b2->m_invMass * normal;
-        c->linearTangent1 = b1->m_invMass * tangent;
-        c->linearTangent2 = b2->m_invMass * tangent;
+        c->invMass1 = b1->m_invMass;
+        c->invMass2 = b2->m_invMass;
+        c->invI1 = b1->m_invI;
+        c->invI2 = b2->m_invI;
 
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
@@ -148,10 +148,6 @@ void b2ContactSolver::PreSolve()
             ccp->rn2 = b2Cross(r2, normal);
             ccp->rt1 = b2Cross(r1, tangent);
             ccp->rt2 = b2Cross(r2, tangent);
-            ccp->angularNormal1 = b1->m_invI * ccp->rn1;
-            ccp->angularNormal2 = b2->m_invI * ccp->rn2;
-            ccp->angularTangent1 = b1->m_invI * ccp->rt1;
-            ccp->angularTangent2 = b2->m_invI * ccp->rt2;
 
             b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
             ApplyImpulse(b1, r1, b2, r2, P);
@@ -175,6 +171,11 @@ void b2ContactSolver::SolveVelocityConstraints()
         float w2 = b2->m_angularVelocity;
         const b2Vec2 normal = c->normal;
         const b2Vec2 tangent = b2Cross(normal, 1.0f);
+        // Off the dependency chain: the products that do not depend on the impulses.
+        const b2Vec2 linearNormal1 = c->invMass1 * normal;
+        const b2Vec2 linearNormal2 = c->invMass2 * normal;
+        const b2Vec2 linearTangent1 = c->invMass1 * tangent;
+        const b2Vec2 linearTangent2 = c->invMass2 * tangent;
 
         // Normal impulses, never pulling.
         for (int32_t j = 0; j < c->pointCount; ++j)
@@ -187,10 +188,10 @@ void b2ContactSolver::SolveVelocityConstraints()
             lambda = newImpulse - ccp->normalImpulse;
             ccp->normalImpulse = newImpulse;
 
-            v1 -= lambda * c->linearNormal1;
-            w1 -= lambda * ccp->angularNormal1;
-            v2 += lambda * c->linearNormal2;
-            w2 += lambda * ccp->angularNormal2;
+            v1 -= lambda * linearNormal1;
+            w1 -= lambda * (c->invI1 * ccp->rn1);
+            v2 += lambda * linearNormal2;
+            w2 += lambda * (c->invI2 * ccp->rn2);
         }
 
         // Friction within the cone of the updated normal impulse.
@@ -205,10 +206,10 @@ void b2ContactSolver::SolveVelocityConstraints()
             lambda = newImpulse - ccp->tangentImpulse;
             ccp->tangentImpulse = newImpulse;
 
-            v1 -= lambda * c->linearTangent1;
-            w1 -= lambda * ccp->angularTangent1;
-            v2 += lambda * c->linearTangent2;
-            w2 += lambda * ccp->angularTangent2;
+            v1 -= lambda * linearTangent1;
+            w1 -= lambda * (c->invI1 * ccp->rt1);
+            v2 += lambda * linearTangent2;
+            w2 += lambda * (c->invI2 * ccp->rt2);
         }
 
         b1->m_linearVelocity = v1;

@@ -17,13 +17,8 @@ struct b2ContactConstraintPoint
 {
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
-    // Angular terms of the velocity pass, whose matrices stay fixed: the inverse inertia
-    // times cross(r, normal) and cross(r, tangent) for each body.
-    float angularNormal1;
-    float angularNormal2;
-    float angularTangent1;
-    float angularTangent2;
-    // cross(r, normal) and cross(r, tangent) themselves.
+    // cross(r, normal) and cross(r, tangent) of each body's anchor, fixed through the
+    // velocity pass (its matrices do not change).
     float rn1, rn2, rt1, rt2;
     float normalImpulse;
     float tangentImpulse;
@@ -44,9 +39,8 @@ struct b2ContactConstraint
     float friction;
     float restitution;
     int32_t pointCount;
-    // Inverse masses times the normal and the tangent, for the velocity pass.
-    b2Vec2 linearNormal1, linearNormal2;
-    b2Vec2 linearTangent1, linearTangent2;
+    float invMass1, invMass2;
+    float invI1, invI2;
 };
 
 class b2ContactSolver
