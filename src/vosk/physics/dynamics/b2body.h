@@ -176,4 +176,7 @@ public:
     uint8_t m_jointBroken;
 
     void* m_userData;
+
+    // The body's place among the bodies of the contact solver at work (its scratch).
+    int32_t m_solverIndex;
 };

@@ -1,7 +1,17 @@
 #pragma once
 // Sequential-impulse solver of an island's contacts: one constraint per manifold, normal and
 // friction impulses accumulated and clamped, carried across steps through the manifold
-// points. Its constraints live on the world's stack allocator for the life of the solver.
+// points. Its constraints, bodies and running order live on the world's stack allocator for
+// the life of the solver. The contacts must be those of one island.
+//
+// Running order: a sweep gives the result of visiting the constraints one by one in the
+// island's order. A constraint reads and writes only its two bodies (and itself), so
+// constraints without a body in common may run in either order: the solver keeps its
+// constraints in waves of constraints that share no body, which the CPU works on side by
+// side, and lets a velocity sweep begin on bodies the sweep before has finished with. Every
+// body still meets its constraints in the island's order, so the results are bit for bit the
+// same. Velocity sweeps work on a copy of the bodies' velocities, packed for vector
+// arithmetic that does for each lane exactly what the plain float code does.
 
 #include <cstdint>
 
@@ -13,12 +23,19 @@ class b2Contact;
 struct b2Manifold;
 class b2StackAllocator;
 
+// Four floats worked on together: velocities (vx, vy, w, 0) and their changes per impulse.
+typedef float b2Float4 __attribute__((vector_size(16)));
+
 struct b2ContactConstraintPoint
 {
+    // Change of each body's (vx, vy, w) per unit impulse along the normal and the tangent:
+    // (inverse mass x direction, inverse inertia x cross(r, direction)), with the sign of
+    // body 1 left to the solver. Fixed through the velocity pass (its matrices do not change).
+    b2Float4 normalStep1, normalStep2;
+    b2Float4 tangentStep1, tangentStep2;
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
-    // cross(r, normal) and cross(r, tangent) of each body's anchor, fixed through the
-    // velocity pass (its matrices do not change).
+    // cross(r, normal) and cross(r, tangent) of each body's anchor.
     float rn1, rn2, rt1, rt2;
     float normalImpulse;
     float tangentImpulse;
@@ -27,11 +44,13 @@ struct b2ContactConstraintPoint
     float tangentMass;
     float separation;
     float velocityBias;
+    float lastSeparation;  // of the latest position sweep
 };
 
 struct b2ContactConstraint
 {
     b2ContactConstraintPoint points[b2_maxManifoldPoints];
+    b2Float4 normal4, tangent4;  // (x, y, 0, 0)
     b2Vec2 normal;
     b2Manifold* manifold;
     b2Body* body1;
@@ -41,6 +60,12 @@ struct b2ContactConstraint
     int32_t pointCount;
     float invMass1, invMass2;
     float invI1, invI2;
+    // Whether position sweeps move each body (it has mass or inertia).
+    bool moves1, moves2;
+    // The bodies' places among the solver's bodies.
+    int32_t index1, index2;
+    // Place of the manifold in the island's order.
+    int32_t islandRank;
 };
 
 class b2ContactSolver
@@ -53,12 +78,20 @@ public:
 
     // Warm start with the impulses of the last step.
     void PreSolve();
-    void SolveVelocityConstraints();
+    // Runs sweeps velocity sweeps. An island with joints runs one at a time, its joints' own
+    // sweeps between them.
+    void SolveVelocityConstraints(int32_t sweeps);
     void StoreImpulses();
-    // True when no point is deeper than the linear slop.
+    // One position sweep; true when no point is deeper than the linear slop.
     bool SolvePositionConstraints();
 
     b2StackAllocator* m_allocator;
     b2ContactConstraint* m_constraints;
     int32_t m_constraintCount;
+    b2Body** m_bodies;
+    int32_t m_bodyCount;
+
+private:
+    int32_t PlanSweeps(int32_t sweeps, int32_t* plan);
+    float IslandOrderMinSeparation() const;
 };

@@ -59,11 +59,18 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->PrepareVelocitySolver();
 
-    for (int32_t i = 0; i < step->iterations; ++i)
+    if (m_jointCount == 0)
     {
-        contactSolver.SolveVelocityConstraints();
-        for (int32_t j = 0; j < m_jointCount; ++j)
-            m_joints[j]->SolveVelocityConstraints(step);
+        contactSolver.SolveVelocityConstraints(step->iterations);
+    }
+    else
+    {
+        for (int32_t i = 0; i < step->iterations; ++i)
+        {
+            contactSolver.SolveVelocityConstraints(1);
+            for (int32_t j = 0; j < m_jointCount; ++j)
+                m_joints[j]->SolveVelocityConstraints(step);
+        }
     }
 
     contactSolver.StoreImpulses();
