@@ -138,11 +138,6 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2S
         float friction = contact->m_friction;
         float restitution = contact->m_restitution;
 
-        b2Vec2 v1 = b1->m_linearVelocity;
-        b2Vec2 v2 = b2->m_linearVelocity;
-        float w1 = b1->m_angularVelocity;
-        float w2 = b2->m_angularVelocity;
-
         for (int32_t j = 0; j < manifoldCount; ++j)
         {
             b2Manifold* manifold = manifolds + j;
@@ -189,23 +184,6 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2S
                 float kNormal = b1->m_invMass + b2->m_invMass;
                 kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
                 ccp->normalMass = 1.0f / kNormal;
-
-                b2Vec2 tangent = b2Cross(normal, 1.0f);
-                float rt1 = b2Dot(r1, tangent);
-                float rt2 = b2Dot(r2, tangent);
-                float kTangent = b1->m_invMass + b2->m_invMass;
-                kTangent += b1->m_invI * (r1Sqr - rt1 * rt1) + b2->m_invI * (r2Sqr - rt2 * rt2);
-                ccp->tangentMass = 1.0f / kTangent;
-
-                // Separated points only push when closing faster than 60 x the gap per second;
-                // restitution acts above the velocity threshold.
-                ccp->velocityBias = 0.0f;
-                if (ccp->separation > 0.0f)
-                    ccp->velocityBias = -60.0f * ccp->separation;
-
-                float vRel = b2Dot(c->normal, v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1));
-                if (vRel < -b2_velocityThreshold)
-                    ccp->velocityBias -= c->restitution * vRel;
             }
 
             ++count;
@@ -224,13 +202,19 @@ b2ContactSolver::~b2ContactSolver()
 
 void b2ContactSolver::PreSolve()
 {
+    // What only velocity sweeps use, from the velocities before any warm start.
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         b2ContactConstraint* c = m_constraints + i;
         b2Body* b1 = c->body1;
         b2Body* b2 = c->body2;
         const b2Vec2 normal = c->normal;
-        b2Vec2 tangent = b2Cross(normal, 1.0f);
+        const b2Vec2 tangent = b2Cross(normal, 1.0f);
+
+        b2Vec2 v1 = b1->m_linearVelocity;
+        b2Vec2 v2 = b2->m_linearVelocity;
+        float w1 = b1->m_angularVelocity;
+        float w2 = b2->m_angularVelocity;
 
         c->normal4 = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
         c->tangent4 = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
@@ -242,18 +226,56 @@ void b2ContactSolver::PreSolve()
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
             b2ContactConstraintPoint* ccp = c->points + j;
-            b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
-            b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
+            const b2ContactPoint* cp = c->manifold->points + j;
 
-            ccp->rn1 = b2Cross(r1, normal);
-            ccp->rn2 = b2Cross(r2, normal);
-            ccp->rt1 = b2Cross(r1, tangent);
-            ccp->rt2 = b2Cross(r2, tangent);
+            b2Vec2 r1 = cp->position - b1->m_position;
+            b2Vec2 r2 = cp->position - b2->m_position;
+            float r1Sqr = b2Dot(r1, r1);
+            float r2Sqr = b2Dot(r2, r2);
+            float rt1 = b2Dot(r1, tangent);
+            float rt2 = b2Dot(r2, tangent);
+            float kTangent = b1->m_invMass + b2->m_invMass;
+            kTangent += b1->m_invI * (r1Sqr - rt1 * rt1) + b2->m_invI * (r2Sqr - rt2 * rt2);
+            ccp->tangentMass = 1.0f / kTangent;
+
+            // Separated points only push when closing faster than 60 x the gap per second;
+            // restitution acts above the velocity threshold.
+            ccp->velocityBias = 0.0f;
+            if (ccp->separation > 0.0f)
+                ccp->velocityBias = -60.0f * ccp->separation;
+
+            float vRel = b2Dot(c->normal, v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1));
+            if (vRel < -b2_velocityThreshold)
+                ccp->velocityBias -= c->restitution * vRel;
+
+            // The anchors as the sweeps see them, through the bodies' matrices.
+            b2Vec2 a1 = b2Mul(b1->m_R, ccp->localAnchor1);
+            b2Vec2 a2 = b2Mul(b2->m_R, ccp->localAnchor2);
+            ccp->rn1 = b2Cross(a1, normal);
+            ccp->rn2 = b2Cross(a2, normal);
+            ccp->rt1 = b2Cross(a1, tangent);
+            ccp->rt2 = b2Cross(a2, tangent);
             ccp->normalStep1 = b2Float4{linearNormal1.x, linearNormal1.y, c->invI1 * ccp->rn1, 0.0f};
             ccp->normalStep2 = b2Float4{linearNormal2.x, linearNormal2.y, c->invI2 * ccp->rn2, 0.0f};
             ccp->tangentStep1 = b2Float4{linearTangent1.x, linearTangent1.y, c->invI1 * ccp->rt1, 0.0f};
             ccp->tangentStep2 = b2Float4{linearTangent2.x, linearTangent2.y, c->invI2 * ccp->rt2, 0.0f};
+        }
+    }
 
+    // Warm start.
+    for (int32_t i = 0; i < m_constraintCount; ++i)
+    {
+        b2ContactConstraint* c = m_constraints + i;
+        b2Body* b1 = c->body1;
+        b2Body* b2 = c->body2;
+        const b2Vec2 normal = c->normal;
+        const b2Vec2 tangent = b2Cross(normal, 1.0f);
+
+        for (int32_t j = 0; j < c->pointCount; ++j)
+        {
+            b2ContactConstraintPoint* ccp = c->points + j;
+            b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
+            b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
             b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
             ApplyImpulse(b1, r1, b2, r2, P);
         }
