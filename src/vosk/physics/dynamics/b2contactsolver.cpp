@@ -429,6 +429,11 @@ int32_t b2ContactSolver::PlanSweeps(int32_t sweeps, int32_t* plan)
     int32_t lastLead = -1;
     if (period > 0)
     {
+        // Windows counted from the first that holds a run.
+        int32_t firstLead = now[0] / period;
+        for (int32_t k = 1; k < n; ++k)
+            firstLead = b2Min(firstLead, now[k] / period);
+
         // Counting sort by the wave within the window.
         int32_t* phaseStart = AllocateInts(m_allocator, period + 1);
         for (int32_t w = 0; w <= period; ++w)
@@ -439,10 +444,11 @@ int32_t b2ContactSolver::PlanSweeps(int32_t sweeps, int32_t* plan)
             phaseStart[w + 1] += phaseStart[w];
         for (int32_t k = 0; k < n; ++k)
         {
-            int32_t e = phaseStart[now[k] % period]++;
+            const int32_t e = phaseStart[now[k] % period]++;
+            const int32_t lead = now[k] / period - firstLead;
             plan[2 * e] = k;
-            plan[2 * e + 1] = now[k] / period;
-            lastLead = b2Max(lastLead, now[k] / period);
+            plan[2 * e + 1] = lead;
+            lastLead = b2Max(lastLead, lead);
         }
         m_allocator->Free(phaseStart);
     }
