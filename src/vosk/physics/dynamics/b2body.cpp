@@ -185,7 +185,11 @@ void b2Body::AllowSleeping(bool flag)
 
 void b2Body::SynchronizeShapes()
 {
-    b2Mat22 R0(m_rotation0);
+    SynchronizeShapes(b2Mat22(m_rotation0));
+}
+
+void b2Body::SynchronizeShapes(const b2Mat22& R0)
+{
     for (b2Shape* s = m_shapeList; s; s = s->m_next)
         s->Synchronize(m_position0, R0, m_position, m_R);
 }

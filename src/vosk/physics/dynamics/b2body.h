@@ -129,6 +129,8 @@ public:
 
     // Moves every shape's proxy over the box swept from the previous to the current pose.
     void SynchronizeShapes();
+    // The same with the previous pose's matrix given (it must be that of m_rotation0).
+    void SynchronizeShapes(const b2Mat22& R0);
     // Moves every shape to the current pose without touching the broad phase.
     void QuickSyncShapes();
     // Left the world box: frozen for good, velocities zeroed, proxies gone.
@@ -140,7 +142,7 @@ public:
 
     b2Vec2 m_position;  // centre of mass
     float m_rotation;
-    b2Mat22 m_R;
+    b2Mat22 m_R;  // always the matrix of m_rotation: whoever sets one sets the other
     float m_toi;  // impact fraction of the last motion
 
     b2Vec2 m_position0;  // pose at the start of the last motion

@@ -1,5 +1,7 @@
 #include "vosk/physics/dynamics/b2island.h"
 
+#include <cstring>
+
 #include "vosk/physics/common/b2settings.h"
 #include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2body.h"
@@ -84,12 +86,14 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
 
         b->m_position0 = b->m_position;
         b->m_rotation0 = b->m_rotation;
+        const b2Mat22 R0 = b->m_R;
 
         b->m_position += step->dt * b->m_linearVelocity;
         b->m_rotation += step->dt * b->m_angularVelocity;
-        b->m_R.Set(b->m_rotation);
+        if (std::memcmp(&b->m_rotation, &b->m_rotation0, sizeof(float)) != 0)
+            b->m_R.Set(b->m_rotation);
 
-        b->SynchronizeShapes();
+        b->SynchronizeShapes(R0);
     }
 }
 

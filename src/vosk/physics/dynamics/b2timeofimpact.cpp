@@ -1,5 +1,7 @@
 #include "vosk/physics/dynamics/b2timeofimpact.h"
 
+#include <cstring>
+
 #include "vosk/physics/collision/b2collision.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
@@ -153,8 +155,12 @@ void b2ContactManager::ResolveImpactTimes()
         }
         float f = b->m_toi;
         b->m_position = (1.0f - f) * b->m_position0 + f * b->m_position;
-        b->m_rotation = f * b->m_rotation + (1.0f - f) * b->m_rotation0;
-        b->m_R.Set(b->m_rotation);
+        float rotation = f * b->m_rotation + (1.0f - f) * b->m_rotation0;
+        if (std::memcmp(&rotation, &b->m_rotation, sizeof(float)) != 0)
+        {
+            b->m_rotation = rotation;
+            b->m_R.Set(rotation);
+        }
         b->QuickSyncShapes();
     }
 }

@@ -28,8 +28,6 @@ void ForEachIsland(b2World* world, Work work)
         b->m_flags &= ~b2Body::e_islandFlag;
     for (b2Body* b = world->m_bodyDestroyList; b; b = b->m_next)
         b->m_flags &= ~b2Body::e_islandFlag;
-    for (b2Contact* c = world->m_contactList; c; c = c->m_next)
-        c->m_flags &= ~b2Contact::e_islandFlag;
     for (b2Joint* j = world->m_jointList; j; j = j->m_next)
         j->m_islandFlag = false;
 
@@ -85,6 +83,12 @@ void ForEachIsland(b2World* world, Work work)
         }
 
         work(island);
+
+        // Contacts leave their island unmarked, as new contacts start, so no pass has to
+        // walk the world's contact list to clear them. A contact only ever joins the island
+        // of its moving bodies.
+        for (int32_t i = 0; i < island.m_contactCount; ++i)
+            island.m_contacts[i]->m_flags &= ~b2Contact::e_islandFlag;
     }
 
     world->m_stackAllocator.Free(stack);
