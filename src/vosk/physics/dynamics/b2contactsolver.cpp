@@ -80,9 +80,11 @@ void PlacesByWave(int32_t* waves, int32_t count, int32_t waveCount, b2StackAlloc
 
 }  // namespace
 
-b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2StackAllocator* allocator)
+b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2StackAllocator* allocator,
+                                 b2SolverOrderCache* orderCache)
 {
     m_allocator = allocator;
+    m_orderCache = nullptr;
 
     m_constraintCount = 0;
     for (int32_t i = 0; i < contactCount; ++i)
@@ -119,12 +121,26 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2S
             }
         }
 
-        int32_t* nextWave = AllocateInts(m_allocator, m_bodyCount);
-        for (int32_t i = 0; i < m_bodyCount; ++i)
-            nextWave[i] = 0;
-        int32_t waveCount = AssignWaves(pairs, m_constraintCount, nextWave, place, 0);
-        m_allocator->Free(nextWave);
-        PlacesByWave(place, m_constraintCount, waveCount, m_allocator);
+        if (orderCache && m_constraintCount >= k_cachedConstraints)
+        {
+            m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
+            if (m_orderCache)
+                std::memcpy(place, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
+        }
+        if (!m_orderCache)
+        {
+            int32_t* nextWave = AllocateInts(m_allocator, m_bodyCount);
+            for (int32_t i = 0; i < m_bodyCount; ++i)
+                nextWave[i] = 0;
+            int32_t waveCount = AssignWaves(pairs, m_constraintCount, nextWave, place, 0);
+            m_allocator->Free(nextWave);
+            PlacesByWave(place, m_constraintCount, waveCount, m_allocator);
+            if (orderCache && m_constraintCount >= k_cachedConstraints)
+            {
+                m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
+                std::memcpy(m_orderCache->places, place, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
+            }
+        }
     }
 
     int32_t count = 0;
@@ -469,8 +485,26 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
         velocities[i] = b2Float4{b->m_linearVelocity.x, b->m_linearVelocity.y, b->m_angularVelocity, 0.0f};
     }
 
-    int32_t* plan = sweeps > 1 ? AllocateInts(m_allocator, 2 * n) : nullptr;
-    const int32_t lastLead = plan ? PlanSweeps(sweeps, plan) : -1;
+    const int32_t* plan = nullptr;
+    int32_t* ownPlan = nullptr;
+    int32_t lastLead = -1;
+    if (m_orderCache && m_orderCache->planSweeps == sweeps)
+    {
+        plan = m_orderCache->plan;
+        lastLead = m_orderCache->lastLead;
+    }
+    else if (sweeps > 1)
+    {
+        ownPlan = AllocateInts(m_allocator, 2 * n);
+        plan = ownPlan;
+        lastLead = PlanSweeps(sweeps, ownPlan);
+        if (m_orderCache)
+        {
+            m_orderCache->planSweeps = sweeps;
+            m_orderCache->lastLead = lastLead;
+            std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(n));
+        }
+    }
     if (lastLead >= 0)
     {
         // Windows before every constraint has begun and after some have ended hold only some.
@@ -492,8 +526,8 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
             for (int32_t k = 0; k < n; ++k)
                 SolveVelocity(m_constraints + k, velocities);
     }
-    if (plan)
-        m_allocator->Free(plan);
+    if (ownPlan)
+        m_allocator->Free(ownPlan);
 
     for (int32_t i = 0; i < m_bodyCount; ++i)
     {

@@ -17,6 +17,7 @@
 
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2settings.h"
+#include "vosk/physics/dynamics/b2solverordercache.h"
 
 class b2Body;
 class b2Contact;
@@ -71,7 +72,10 @@ struct b2ContactConstraint
 class b2ContactSolver
 {
 public:
-    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2StackAllocator* allocator);
+    // The order cache, when given, saves working out the running order of an island laid out
+    // as one before; it must outlive the solver and serve no other solver meanwhile.
+    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2StackAllocator* allocator,
+                    b2SolverOrderCache* orderCache = nullptr);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
@@ -92,6 +96,11 @@ public:
     int32_t m_bodyCount;
 
 private:
+    // Smaller islands work their order out faster than they would look it up.
+    static const int32_t k_cachedConstraints = 32;
+
     int32_t PlanSweeps(int32_t sweeps, int32_t* plan);
     float IslandOrderMinSeparation() const;
+
+    b2SolverOrderCache::Entry* m_orderCache;  // this island's entry, or none
 };

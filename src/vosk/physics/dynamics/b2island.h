@@ -14,6 +14,7 @@ class b2Body;
 class b2Contact;
 class b2Joint;
 class b2StackAllocator;
+class b2SolverOrderCache;
 
 class b2Island
 {
@@ -39,6 +40,7 @@ public:
     void Add(b2Joint* joint) { m_joints[m_jointCount++] = joint; }
 
     b2StackAllocator* m_allocator;
+    b2SolverOrderCache* m_orderCache = nullptr;  // handed to the contact solvers
 
     b2Body** m_bodies;
     b2Contact** m_contacts;

@@ -12,6 +12,7 @@
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2contactmanager.h"
+#include "vosk/physics/dynamics/b2solverordercache.h"
 #include "vosk/physics/dynamics/b2timestep.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -90,6 +91,9 @@ public:
     b2CollisionFilter* m_filter;
 
     int32_t m_positionIterationCount;
+
+    // The contact solver's running orders of recent islands.
+    b2SolverOrderCache m_solverOrderCache;
 
 private:
     // Resets the proxies of the shapes of whichever joint body has fewer shapes.

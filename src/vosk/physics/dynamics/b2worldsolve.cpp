@@ -23,6 +23,7 @@ void ForEachIsland(b2World* world, Work work)
         ++bodyCapacity;
 
     b2Island island(bodyCapacity, world->m_contactCount, world->m_jointCount, &world->m_stackAllocator);
+    island.m_orderCache = &world->m_solverOrderCache;
 
     for (b2Body* b = world->m_bodyList; b; b = b->m_next)
         b->m_flags &= ~b2Body::e_islandFlag;
