@@ -8,7 +8,7 @@
 b2Body::b2Body(const b2BodyDef* bd, b2World* world)
 {
     m_jointBroken = 0;
-    m_solverIndex = 0;
+    m_islandIndex = 0;
     m_flags = bd->isBullet ? e_bulletFlag : 0;
 
     m_position = bd->position;

@@ -179,6 +179,6 @@ public:
 
     void* m_userData;
 
-    // The body's place among the bodies of the contact solver at work (its scratch).
-    int32_t m_solverIndex;
+    // The body's place in the island it last joined.
+    int32_t m_islandIndex;
 };

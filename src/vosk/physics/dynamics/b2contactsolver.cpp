@@ -2,20 +2,11 @@
 
 #include <cstring>
 
-#include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 
 namespace {
-
-// Body 1 takes -P, body 2 takes +P.
-inline void ApplyImpulse(b2Body* b1, const b2Vec2& r1, b2Body* b2, const b2Vec2& r2, const b2Vec2& P)
-{
-    b1->m_linearVelocity -= b1->m_invMass * P;
-    b1->m_angularVelocity -= b1->m_invI * b2Cross(r1, P);
-    b2->m_linearVelocity += b2->m_invMass * P;
-    b2->m_angularVelocity += b2->m_invI * b2Cross(r2, P);
-}
 
 // Keeps the matrix equal to the rotation; the sine and cosine are only recomputed when the
 // rotation really changed.
@@ -28,118 +19,67 @@ inline void UpdateRotation(b2Body* b, float rotation)
     }
 }
 
-// Blocks of the stack allocator are only as aligned as the sizes before them; the solver's
-// blocks are 16-byte aligned (for vector fields) and keep the blocks after them aligned
-// as before. The allocator's Free releases the latest block whatever pointer it is given.
-template <class T>
-T* Allocate(b2StackAllocator* allocator, int32_t count)
+// A packed velocity (vx, vy, w, 0) as the parts the float code works with.
+struct Velocity
 {
-    const int32_t size = (count * static_cast<int32_t>(sizeof(T)) + 15) & ~15;
-    char* p = static_cast<char*>(allocator->Allocate(size + 16));
-    return reinterpret_cast<T*>((reinterpret_cast<uintptr_t>(p) + 15) & ~static_cast<uintptr_t>(15));
+    b2Vec2 v;
+    float w;
+};
+
+inline Velocity Unpack(const b2Float4& V)
+{
+    return Velocity{b2Vec2(V[0], V[1]), V[2]};
 }
 
-int32_t* AllocateInts(b2StackAllocator* allocator, int32_t count)
+inline b2Float4 Pack(const b2Vec2& v, float w)
 {
-    return Allocate<int32_t>(allocator, count);
-}
-
-// Waves of a sequence of constraints, given as pairs of body places: each constraint goes in
-// the wave after the latest earlier constraint that shares a body with it. nextWave holds,
-// per body, the wave after the body's latest constraint; waves receives the constraints'.
-// Returns the number of waves so far.
-int32_t AssignWaves(const int32_t* pairs, int32_t count, int32_t* nextWave, int32_t* waves, int32_t waveCount)
-{
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const int32_t i1 = pairs[2 * k], i2 = pairs[2 * k + 1];
-        const int32_t wave = b2Max(nextWave[i1], nextWave[i2]);
-        nextWave[i1] = wave + 1;
-        nextWave[i2] = wave + 1;
-        waves[k] = wave;
-        waveCount = b2Max(waveCount, wave + 1);
-    }
-    return waveCount;
-}
-
-// Turns the waves of count items into each item's place in wave order (items of a wave keep
-// their order): a counting sort.
-void PlacesByWave(int32_t* waves, int32_t count, int32_t waveCount, b2StackAllocator* allocator)
-{
-    int32_t* waveStart = AllocateInts(allocator, waveCount + 1);
-    for (int32_t w = 0; w <= waveCount; ++w)
-        waveStart[w] = 0;
-    for (int32_t k = 0; k < count; ++k)
-        ++waveStart[waves[k] + 1];
-    for (int32_t w = 0; w < waveCount; ++w)
-        waveStart[w + 1] += waveStart[w];
-    for (int32_t k = 0; k < count; ++k)
-        waves[k] = waveStart[waves[k]]++;
-    allocator->Free(waveStart);
+    return b2Float4{v.x, v.y, w, 0.0f};
 }
 
 }  // namespace
 
-b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2StackAllocator* allocator,
-                                 b2SolverOrderCache* orderCache)
+b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
+                                 b2StackAllocator* allocator, b2SolverOrderCache* orderCache)
 {
     m_allocator = allocator;
+    m_bodies = bodies;
+    m_bodyCount = bodyCount;
+    m_velocityConstraints = nullptr;
+    m_velocities = nullptr;
     m_orderCache = nullptr;
 
     m_constraintCount = 0;
     for (int32_t i = 0; i < contactCount; ++i)
-    {
         m_constraintCount += contacts[i]->GetManifoldCount();
-        contacts[i]->m_shape1->m_body->m_solverIndex = -1;
-        contacts[i]->m_shape2->m_body->m_solverIndex = -1;
-    }
+    m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
 
-    m_constraints = Allocate<b2ContactConstraint>(m_allocator, m_constraintCount);
-    m_bodies = Allocate<b2Body*>(m_allocator, 2 * m_constraintCount);
-
-    // Body places in order of first sight, and each constraint's place in wave order.
-    int32_t* pairs = AllocateInts(m_allocator, 2 * m_constraintCount);
-    int32_t* place = AllocateInts(m_allocator, m_constraintCount);
-    m_bodyCount = 0;
+    // Each constraint's place in wave order, from its bodies' places.
+    int32_t* pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_constraintCount);
+    int32_t* places = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
+    for (int32_t i = 0, k = 0; i < contactCount; ++i)
     {
-        int32_t k = 0;
-        for (int32_t i = 0; i < contactCount; ++i)
+        const int32_t i1 = contacts[i]->m_shape1->m_body->m_islandIndex;
+        const int32_t i2 = contacts[i]->m_shape2->m_body->m_islandIndex;
+        for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
         {
-            b2Body* bodies[2] = {contacts[i]->m_shape1->m_body, contacts[i]->m_shape2->m_body};
-            for (b2Body* b : bodies)
-            {
-                if (b->m_solverIndex < 0)
-                {
-                    b->m_solverIndex = m_bodyCount;
-                    m_bodies[m_bodyCount++] = b;
-                }
-            }
-            for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
-            {
-                pairs[2 * k] = bodies[0]->m_solverIndex;
-                pairs[2 * k + 1] = bodies[1]->m_solverIndex;
-            }
+            pairs[2 * k] = i1;
+            pairs[2 * k + 1] = i2;
         }
-
-        if (orderCache && m_constraintCount >= k_cachedConstraints)
+    }
+    const bool cached = orderCache && m_constraintCount >= k_cachedConstraints;
+    if (cached)
+        m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
+    if (m_orderCache)
+    {
+        std::memcpy(places, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
+    }
+    else
+    {
+        PlaceByWaves(pairs, places);
+        if (cached)
         {
-            m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
-            if (m_orderCache)
-                std::memcpy(place, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
-        }
-        if (!m_orderCache)
-        {
-            int32_t* nextWave = AllocateInts(m_allocator, m_bodyCount);
-            for (int32_t i = 0; i < m_bodyCount; ++i)
-                nextWave[i] = 0;
-            int32_t waveCount = AssignWaves(pairs, m_constraintCount, nextWave, place, 0);
-            m_allocator->Free(nextWave);
-            PlacesByWave(place, m_constraintCount, waveCount, m_allocator);
-            if (orderCache && m_constraintCount >= k_cachedConstraints)
-            {
-                m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
-                std::memcpy(m_orderCache->places, place, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
-            }
+            m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
+            std::memcpy(m_orderCache->places, places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
         }
     }
 
@@ -151,20 +91,18 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2S
         b2Body* b2 = contact->m_shape2->m_body;
         int32_t manifoldCount = contact->GetManifoldCount();
         b2Manifold* manifolds = contact->GetManifolds();
-        float friction = contact->m_friction;
-        float restitution = contact->m_restitution;
 
         for (int32_t j = 0; j < manifoldCount; ++j)
         {
             b2Manifold* manifold = manifolds + j;
             const b2Vec2 normal = manifold->normal;
 
-            b2ContactConstraint* c = m_constraints + place[count];
+            b2ContactConstraint* c = m_constraints + places[count];
             c->islandRank = count;
             c->body1 = b1;
             c->body2 = b2;
-            c->index1 = b1->m_solverIndex;
-            c->index2 = b2->m_solverIndex;
+            c->index1 = b1->m_islandIndex;
+            c->index2 = b2->m_islandIndex;
             c->invMass1 = b1->m_invMass;
             c->invMass2 = b2->m_invMass;
             c->invI1 = b1->m_invI;
@@ -174,8 +112,8 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2S
             c->manifold = manifold;
             c->normal = normal;
             c->pointCount = manifold->pointCount;
-            c->friction = friction;
-            c->restitution = restitution;
+            c->friction = contact->m_friction;
+            c->restitution = contact->m_restitution;
 
             for (int32_t k = 0; k < c->pointCount; ++k)
             {
@@ -206,43 +144,79 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2S
         }
     }
 
-    m_allocator->Free(place);
+    m_allocator->Free(places);
     m_allocator->Free(pairs);
 }
 
 b2ContactSolver::~b2ContactSolver()
 {
-    m_allocator->Free(m_bodies);
+    if (m_velocities)
+    {
+        m_allocator->Free(m_velocities);
+        m_allocator->Free(m_velocityConstraints);
+    }
     m_allocator->Free(m_constraints);
+}
+
+void b2ContactSolver::LoadVelocities()
+{
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        m_velocities[i] = Pack(m_bodies[i]->m_linearVelocity, m_bodies[i]->m_angularVelocity);
+}
+
+void b2ContactSolver::SaveVelocities() const
+{
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+    {
+        const Velocity velocity = Unpack(m_velocities[i]);
+        m_bodies[i]->m_linearVelocity = velocity.v;
+        m_bodies[i]->m_angularVelocity = velocity.w;
+    }
 }
 
 void b2ContactSolver::PreSolve()
 {
-    // What only velocity sweeps use, from the velocities before any warm start.
+    m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
+    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_bodyCount);
+    LoadVelocities();
+
+    // The bodies keep the velocities before the warm start (the velocity bias is taken from
+    // them); the warm start works on the copy.
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
-        b2ContactConstraint* c = m_constraints + i;
-        b2Body* b1 = c->body1;
-        b2Body* b2 = c->body2;
+        const b2ContactConstraint* c = m_constraints + i;
+        b2VelocityConstraint* vc = m_velocityConstraints + i;
+        const b2Body* b1 = c->body1;
+        const b2Body* b2 = c->body2;
         const b2Vec2 normal = c->normal;
         const b2Vec2 tangent = b2Cross(normal, 1.0f);
 
-        b2Vec2 v1 = b1->m_linearVelocity;
-        b2Vec2 v2 = b2->m_linearVelocity;
-        float w1 = b1->m_angularVelocity;
-        float w2 = b2->m_angularVelocity;
+        vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
+        vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
+        vc->index1 = c->index1;
+        vc->index2 = c->index2;
+        vc->pointCount = c->pointCount;
+        vc->friction = c->friction;
 
-        c->normal4 = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
-        c->tangent4 = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
+        const b2Vec2 v1 = b1->m_linearVelocity;
+        const b2Vec2 v2 = b2->m_linearVelocity;
+        const float w1 = b1->m_angularVelocity;
+        const float w2 = b2->m_angularVelocity;
         const b2Vec2 linearNormal1 = c->invMass1 * normal;
         const b2Vec2 linearNormal2 = c->invMass2 * normal;
         const b2Vec2 linearTangent1 = c->invMass1 * tangent;
         const b2Vec2 linearTangent2 = c->invMass2 * tangent;
+        Velocity warm1 = Unpack(m_velocities[c->index1]);
+        Velocity warm2 = Unpack(m_velocities[c->index2]);
 
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
-            b2ContactConstraintPoint* ccp = c->points + j;
+            const b2ContactConstraintPoint* ccp = c->points + j;
             const b2ContactPoint* cp = c->manifold->points + j;
+            b2VelocityConstraintPoint* vcp = vc->points + j;
+            vcp->normalImpulse = ccp->normalImpulse;
+            vcp->tangentImpulse = ccp->tangentImpulse;
+            vcp->normalMass = ccp->normalMass;
 
             b2Vec2 r1 = cp->position - b1->m_position;
             b2Vec2 r2 = cp->position - b2->m_position;
@@ -250,61 +224,54 @@ void b2ContactSolver::PreSolve()
             float r2Sqr = b2Dot(r2, r2);
             float rt1 = b2Dot(r1, tangent);
             float rt2 = b2Dot(r2, tangent);
-            float kTangent = b1->m_invMass + b2->m_invMass;
-            kTangent += b1->m_invI * (r1Sqr - rt1 * rt1) + b2->m_invI * (r2Sqr - rt2 * rt2);
-            ccp->tangentMass = 1.0f / kTangent;
+            float kTangent = c->invMass1 + c->invMass2;
+            kTangent += c->invI1 * (r1Sqr - rt1 * rt1) + c->invI2 * (r2Sqr - rt2 * rt2);
+            vcp->tangentMass = 1.0f / kTangent;
 
             // Separated points only push when closing faster than 60 x the gap per second;
             // restitution acts above the velocity threshold.
-            ccp->velocityBias = 0.0f;
+            vcp->velocityBias = 0.0f;
             if (ccp->separation > 0.0f)
-                ccp->velocityBias = -60.0f * ccp->separation;
+                vcp->velocityBias = -60.0f * ccp->separation;
 
-            float vRel = b2Dot(c->normal, v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1));
+            float vRel = b2Dot(normal, v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1));
             if (vRel < -b2_velocityThreshold)
-                ccp->velocityBias -= c->restitution * vRel;
+                vcp->velocityBias -= c->restitution * vRel;
 
             // The anchors as the sweeps see them, through the bodies' matrices.
             b2Vec2 a1 = b2Mul(b1->m_R, ccp->localAnchor1);
             b2Vec2 a2 = b2Mul(b2->m_R, ccp->localAnchor2);
-            ccp->rn1 = b2Cross(a1, normal);
-            ccp->rn2 = b2Cross(a2, normal);
-            ccp->rt1 = b2Cross(a1, tangent);
-            ccp->rt2 = b2Cross(a2, tangent);
-            ccp->normalStep1 = b2Float4{linearNormal1.x, linearNormal1.y, c->invI1 * ccp->rn1, 0.0f};
-            ccp->normalStep2 = b2Float4{linearNormal2.x, linearNormal2.y, c->invI2 * ccp->rn2, 0.0f};
-            ccp->tangentStep1 = b2Float4{linearTangent1.x, linearTangent1.y, c->invI1 * ccp->rt1, 0.0f};
-            ccp->tangentStep2 = b2Float4{linearTangent2.x, linearTangent2.y, c->invI2 * ccp->rt2, 0.0f};
-        }
-    }
+            vcp->rn1 = b2Cross(a1, normal);
+            vcp->rn2 = b2Cross(a2, normal);
+            vcp->rt1 = b2Cross(a1, tangent);
+            vcp->rt2 = b2Cross(a2, tangent);
+            vcp->normalStep1 = Pack(linearNormal1, c->invI1 * vcp->rn1);
+            vcp->normalStep2 = Pack(linearNormal2, c->invI2 * vcp->rn2);
+            vcp->tangentStep1 = Pack(linearTangent1, c->invI1 * vcp->rt1);
+            vcp->tangentStep2 = Pack(linearTangent2, c->invI2 * vcp->rt2);
 
-    // Warm start.
-    for (int32_t i = 0; i < m_constraintCount; ++i)
-    {
-        b2ContactConstraint* c = m_constraints + i;
-        b2Body* b1 = c->body1;
-        b2Body* b2 = c->body2;
-        const b2Vec2 normal = c->normal;
-        const b2Vec2 tangent = b2Cross(normal, 1.0f);
-
-        for (int32_t j = 0; j < c->pointCount; ++j)
-        {
-            b2ContactConstraintPoint* ccp = c->points + j;
-            b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
-            b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
+            // Warm start: body 1 takes -P, body 2 takes +P.
             b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
-            ApplyImpulse(b1, r1, b2, r2, P);
+            warm1.v -= c->invMass1 * P;
+            warm1.w -= c->invI1 * b2Cross(a1, P);
+            warm2.v += c->invMass2 * P;
+            warm2.w += c->invI2 * b2Cross(a2, P);
         }
+
+        m_velocities[c->index1] = Pack(warm1.v, warm1.w);
+        m_velocities[c->index2] = Pack(warm2.v, warm2.w);
     }
+
+    SaveVelocities();
 }
 
 namespace {
 
 // The impulse along a unit direction d at the anchors changes the relative velocity along d
 // by dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d); applying lambda d moves each body by
-// lambda times its step. Velocities are (vx, vy, w, 0); each lane computes what the float
-// code on that component would.
-inline void SolveVelocity(b2ContactConstraint* c, b2Float4* velocities)
+// lambda times its step. Each lane of the packed velocities computes what the float code on
+// that component would.
+inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 {
     b2Float4 V1 = velocities[c->index1];
     b2Float4 V2 = velocities[c->index2];
@@ -312,8 +279,8 @@ inline void SolveVelocity(b2ContactConstraint* c, b2Float4* velocities)
     // Normal impulses, never pulling.
     for (int32_t j = 0; j < c->pointCount; ++j)
     {
-        b2ContactConstraintPoint* ccp = c->points + j;
-        const b2Float4 d = (V2 - V1) * c->normal4;
+        b2VelocityConstraintPoint* ccp = c->points + j;
+        const b2Float4 d = (V2 - V1) * c->normal;
         float vn = (d[0] + d[1]) + (V2[2] * ccp->rn2 - V1[2] * ccp->rn1);
 
         float lambda = -ccp->normalMass * (vn - ccp->velocityBias);
@@ -328,8 +295,8 @@ inline void SolveVelocity(b2ContactConstraint* c, b2Float4* velocities)
     // Friction within the cone of the updated normal impulse.
     for (int32_t j = 0; j < c->pointCount; ++j)
     {
-        b2ContactConstraintPoint* ccp = c->points + j;
-        const b2Float4 d = (V2 - V1) * c->tangent4;
+        b2VelocityConstraintPoint* ccp = c->points + j;
+        const b2Float4 d = (V2 - V1) * c->tangent;
         float vt = (d[0] + d[1]) + (V2[2] * ccp->rt2 - V1[2] * ccp->rt1);
         float lambda = -ccp->tangentMass * vt;
 
@@ -395,95 +362,10 @@ inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sa
 
 }  // namespace
 
-// Overlapping velocity sweeps. Sweep after sweep, each constraint's run goes in the wave after
-// the latest earlier run that shares a body with it. Once a sweep's waves are those of the
-// sweep before plus one period, the runs of every sweep can take the waves of that sweep plus
-// whole periods: the links between runs are the same from one sweep to the next, so these
-// waves still put every run after the runs it depends on. The runs then go window by window,
-// a window being a period of waves, holding one run of each constraint at most, in order of
-// their wave within the window. Fills plan with (constraint, window of its first run) pairs in
-// that order and returns the last window of a first run, or -1 when the waves do not settle
-// within the sweeps.
-int32_t b2ContactSolver::PlanSweeps(int32_t sweeps, int32_t* plan)
-{
-    const int32_t n = m_constraintCount;
-    int32_t* pairs = AllocateInts(m_allocator, 2 * n);
-    for (int32_t k = 0; k < n; ++k)
-    {
-        pairs[2 * k] = m_constraints[k].index1;
-        pairs[2 * k + 1] = m_constraints[k].index2;
-    }
-    int32_t* nextWave = AllocateInts(m_allocator, m_bodyCount);
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-        nextWave[i] = 0;
-    int32_t* waves = AllocateInts(m_allocator, 2 * n);
-    int32_t* before = waves;
-    int32_t* now = waves + n;
-
-    int32_t period = 0;
-    for (int32_t sweep = 0; sweep < sweeps && period == 0 && n > 0; ++sweep)
-    {
-        int32_t waveCount = AssignWaves(pairs, n, nextWave, now, 0);
-        if (sweep > 0)
-        {
-            const int32_t shift = now[0] - before[0];
-            int32_t k = 1;
-            while (k < n && now[k] - before[k] == shift)
-                ++k;
-            if (k == n)
-                period = shift;
-        }
-        if (period == 0)
-        {
-            int32_t* t = before;
-            before = now;
-            now = t;
-        }
-        (void)waveCount;
-    }
-
-    int32_t lastLead = -1;
-    if (period > 0)
-    {
-        // Windows counted from the first that holds a run.
-        int32_t firstLead = now[0] / period;
-        for (int32_t k = 1; k < n; ++k)
-            firstLead = b2Min(firstLead, now[k] / period);
-
-        // Counting sort by the wave within the window.
-        int32_t* phaseStart = AllocateInts(m_allocator, period + 1);
-        for (int32_t w = 0; w <= period; ++w)
-            phaseStart[w] = 0;
-        for (int32_t k = 0; k < n; ++k)
-            ++phaseStart[now[k] % period + 1];
-        for (int32_t w = 0; w < period; ++w)
-            phaseStart[w + 1] += phaseStart[w];
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const int32_t e = phaseStart[now[k] % period]++;
-            const int32_t lead = now[k] / period - firstLead;
-            plan[2 * e] = k;
-            plan[2 * e + 1] = lead;
-            lastLead = b2Max(lastLead, lead);
-        }
-        m_allocator->Free(phaseStart);
-    }
-
-    m_allocator->Free(waves);
-    m_allocator->Free(nextWave);
-    m_allocator->Free(pairs);
-    return lastLead;
-}
-
 void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
 {
     const int32_t n = m_constraintCount;
-    b2Float4* velocities = Allocate<b2Float4>(m_allocator, m_bodyCount);
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-    {
-        const b2Body* b = m_bodies[i];
-        velocities[i] = b2Float4{b->m_linearVelocity.x, b->m_linearVelocity.y, b->m_angularVelocity, 0.0f};
-    }
+    LoadVelocities();
 
     const int32_t* plan = nullptr;
     int32_t* ownPlan = nullptr;
@@ -495,7 +377,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
     }
     else if (sweeps > 1)
     {
-        ownPlan = AllocateInts(m_allocator, 2 * n);
+        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
         plan = ownPlan;
         lastLead = PlanSweeps(sweeps, ownPlan);
         if (m_orderCache)
@@ -505,6 +387,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
             std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(n));
         }
     }
+
     if (lastLead >= 0)
     {
         // Windows before every constraint has begun and after some have ended hold only some.
@@ -516,7 +399,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
             {
                 const uint32_t sweep = static_cast<uint32_t>(window - plan[2 * e + 1]);
                 if (whole || sweep < static_cast<uint32_t>(sweeps))
-                    SolveVelocity(m_constraints + plan[2 * e], velocities);
+                    SolveVelocity(m_velocityConstraints + plan[2 * e], m_velocities);
             }
         }
     }
@@ -524,30 +407,24 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
     {
         for (int32_t sweep = 0; sweep < sweeps; ++sweep)
             for (int32_t k = 0; k < n; ++k)
-                SolveVelocity(m_constraints + k, velocities);
+                SolveVelocity(m_velocityConstraints + k, m_velocities);
     }
     if (ownPlan)
         m_allocator->Free(ownPlan);
 
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* b = m_bodies[i];
-        b->m_linearVelocity.Set(velocities[i][0], velocities[i][1]);
-        b->m_angularVelocity = velocities[i][2];
-    }
-    m_allocator->Free(velocities);
+    SaveVelocities();
 }
 
 void b2ContactSolver::StoreImpulses()
 {
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
-        b2ContactConstraint* c = m_constraints + i;
-        b2Manifold* m = c->manifold;
-        for (int32_t j = 0; j < c->pointCount; ++j)
+        const b2VelocityConstraint* vc = m_velocityConstraints + i;
+        b2Manifold* m = m_constraints[i].manifold;
+        for (int32_t j = 0; j < vc->pointCount; ++j)
         {
-            m->points[j].normalImpulse = c->points[j].normalImpulse;
-            m->points[j].tangentImpulse = c->points[j].tangentImpulse;
+            m->points[j].normalImpulse = vc->points[j].normalImpulse;
+            m->points[j].tangentImpulse = vc->points[j].tangentImpulse;
         }
     }
 }
@@ -568,7 +445,7 @@ bool b2ContactSolver::SolvePositionConstraints()
 
 float b2ContactSolver::IslandOrderMinSeparation() const
 {
-    int32_t* byRank = AllocateInts(m_allocator, m_constraintCount);
+    int32_t* byRank = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
     for (int32_t i = 0; i < m_constraintCount; ++i)
         byRank[m_constraints[i].islandRank] = i;
 

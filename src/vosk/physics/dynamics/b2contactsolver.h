@@ -1,8 +1,9 @@
 #pragma once
 // Sequential-impulse solver of an island's contacts: one constraint per manifold, normal and
 // friction impulses accumulated and clamped, carried across steps through the manifold
-// points. Its constraints, bodies and running order live on the world's stack allocator for
-// the life of the solver. The contacts must be those of one island.
+// points. Its constraints and running order live on the world's stack allocator for the life
+// of the solver. It takes the contacts of one island together with the island's bodies, each
+// body's m_islandIndex being its place among them.
 //
 // Running order: a sweep gives the result of visiting the constraints one by one in the
 // island's order. A constraint reads and writes only its two bodies (and itself), so
@@ -11,7 +12,8 @@
 // side, and lets a velocity sweep begin on bodies the sweep before has finished with. Every
 // body still meets its constraints in the island's order, so the results are bit for bit the
 // same. Velocity sweeps work on a copy of the bodies' velocities, packed for vector
-// arithmetic that does for each lane exactly what the plain float code does.
+// arithmetic that does for each lane exactly what the plain float code does; the bodies
+// hold the velocities again after PreSolve and after every call of SolveVelocityConstraints.
 
 #include <cstdint>
 
@@ -29,29 +31,19 @@ typedef float b2Float4 __attribute__((vector_size(16)));
 
 struct b2ContactConstraintPoint
 {
-    // Change of each body's (vx, vy, w) per unit impulse along the normal and the tangent:
-    // (inverse mass x direction, inverse inertia x cross(r, direction)), with the sign of
-    // body 1 left to the solver. Fixed through the velocity pass (its matrices do not change).
-    b2Float4 normalStep1, normalStep2;
-    b2Float4 tangentStep1, tangentStep2;
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
-    // cross(r, normal) and cross(r, tangent) of each body's anchor.
-    float rn1, rn2, rt1, rt2;
     float normalImpulse;
     float tangentImpulse;
     float positionImpulse;
     float normalMass;
-    float tangentMass;
     float separation;
-    float velocityBias;
     float lastSeparation;  // of the latest position sweep
 };
 
 struct b2ContactConstraint
 {
     b2ContactConstraintPoint points[b2_maxManifoldPoints];
-    b2Float4 normal4, tangent4;  // (x, y, 0, 0)
     b2Vec2 normal;
     b2Manifold* manifold;
     b2Body* body1;
@@ -63,10 +55,36 @@ struct b2ContactConstraint
     float invI1, invI2;
     // Whether position sweeps move each body (it has mass or inertia).
     bool moves1, moves2;
-    // The bodies' places among the solver's bodies.
+    // The bodies' places in the island.
     int32_t index1, index2;
     // Place of the manifold in the island's order.
     int32_t islandRank;
+};
+
+// What velocity sweeps use of a constraint, made by PreSolve.
+struct b2VelocityConstraintPoint
+{
+    // Change of each body's (vx, vy, w) per unit impulse along the normal and the tangent:
+    // (inverse mass x direction, inverse inertia x cross(r, direction)), with the sign of
+    // body 1 left to the solver. Fixed through the velocity pass (its matrices do not change).
+    b2Float4 normalStep1, normalStep2;
+    b2Float4 tangentStep1, tangentStep2;
+    // cross(r, normal) and cross(r, tangent) of each body's anchor.
+    float rn1, rn2, rt1, rt2;
+    float normalImpulse;
+    float tangentImpulse;
+    float normalMass;
+    float tangentMass;
+    float velocityBias;
+};
+
+struct b2VelocityConstraint
+{
+    b2VelocityConstraintPoint points[b2_maxManifoldPoints];
+    b2Float4 normal, tangent;  // (x, y, 0, 0)
+    int32_t index1, index2;
+    int32_t pointCount;
+    float friction;
 };
 
 class b2ContactSolver
@@ -74,13 +92,13 @@ class b2ContactSolver
 public:
     // The order cache, when given, saves working out the running order of an island laid out
     // as one before; it must outlive the solver and serve no other solver meanwhile.
-    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2StackAllocator* allocator,
-                    b2SolverOrderCache* orderCache = nullptr);
+    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
+                    b2StackAllocator* allocator, b2SolverOrderCache* orderCache = nullptr);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
 
-    // Warm start with the impulses of the last step.
+    // Makes what velocity sweeps use and warm starts with the impulses of the last step.
     void PreSolve();
     // Runs sweeps velocity sweeps. An island with joints runs one at a time, its joints' own
     // sweeps between them.
@@ -99,8 +117,14 @@ private:
     // Smaller islands work their order out faster than they would look it up.
     static const int32_t k_cachedConstraints = 32;
 
-    int32_t PlanSweeps(int32_t sweeps, int32_t* plan);
+    // Each constraint's place in wave order, from the bodies of each constraint (island order).
+    void PlaceByWaves(const int32_t* pairs, int32_t* places);
+    int32_t PlanSweeps(int32_t sweeps, int32_t* plan) const;
+    void LoadVelocities();
+    void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
 
-    b2SolverOrderCache::Entry* m_orderCache;  // this island's entry, or none
+    b2VelocityConstraint* m_velocityConstraints;  // made by PreSolve
+    b2Float4* m_velocities;                       // (vx, vy, w, 0) of every body, made by PreSolve
+    b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
 };

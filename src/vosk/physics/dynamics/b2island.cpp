@@ -54,7 +54,7 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
         b->m_angularVelocity *= b->m_angularDamping;
     }
 
-    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_allocator, m_orderCache);
+    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_bodies, m_bodyCount, m_allocator, m_orderCache);
 
     contactSolver.PreSolve();
 
@@ -99,7 +99,7 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
 
 void b2Island::SolvePositions(const b2TimeStep* step)
 {
-    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_allocator, m_orderCache);
+    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_bodies, m_bodyCount, m_allocator, m_orderCache);
 
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->PreparePositionSolver();

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "vosk/physics/common/b2math.h"
+#include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2timestep.h"
 
-class b2Body;
 class b2Contact;
 class b2Joint;
 class b2StackAllocator;
@@ -35,7 +35,11 @@ public:
     void SolvePositions(const b2TimeStep* step);
     void UpdateSleep(const b2TimeStep* step);
 
-    void Add(b2Body* body) { m_bodies[m_bodyCount++] = body; }
+    void Add(b2Body* body)
+    {
+        body->m_islandIndex = m_bodyCount;
+        m_bodies[m_bodyCount++] = body;
+    }
     void Add(b2Contact* contact) { m_contacts[m_contactCount++] = contact; }
     void Add(b2Joint* joint) { m_joints[m_jointCount++] = joint; }
 
