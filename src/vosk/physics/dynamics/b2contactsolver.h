@@ -41,9 +41,9 @@ struct b2ContactConstraintPoint
     float lastSeparation;  // of the latest position sweep
 };
 
+// Per-constraint fields first: a one-point constraint then fills fewer cache lines.
 struct b2ContactConstraint
 {
-    b2ContactConstraintPoint points[b2_maxManifoldPoints];
     b2Vec2 normal;
     b2Manifold* manifold;
     b2Body* body1;
@@ -59,6 +59,7 @@ struct b2ContactConstraint
     int32_t index1, index2;
     // Place of the manifold in the island's order.
     int32_t islandRank;
+    b2ContactConstraintPoint points[b2_maxManifoldPoints];
 };
 
 // What velocity sweeps use of a constraint, made by PreSolve.
@@ -80,11 +81,11 @@ struct b2VelocityConstraintPoint
 
 struct b2VelocityConstraint
 {
-    b2VelocityConstraintPoint points[b2_maxManifoldPoints];
     b2Float4 normal, tangent;  // (x, y, 0, 0)
     int32_t index1, index2;
     int32_t pointCount;
     float friction;
+    b2VelocityConstraintPoint points[b2_maxManifoldPoints];
 };
 
 class b2ContactSolver
