@@ -5,10 +5,27 @@
 #include <vector>
 
 #include "physics_test_support.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 using namespace physics_test;
 
 namespace {
+
+// Pose and velocities of every body, in body-list order.
+std::vector<float> State(b2World* world)
+{
+    std::vector<float> state;
+    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+    {
+        state.push_back(b->m_position.x);
+        state.push_back(b->m_position.y);
+        state.push_back(b->m_rotation);
+        state.push_back(b->m_linearVelocity.x);
+        state.push_back(b->m_linearVelocity.y);
+        state.push_back(b->m_angularVelocity);
+    }
+    return state;
+}
 
 // A box stack on the ground and a ball rolling down a ramp, stepped as the game steps.
 std::vector<float> RunScene(int steps)
@@ -34,18 +51,58 @@ std::vector<float> RunScene(int steps)
 
     for (int i = 0; i < steps; ++i)
         world->Step(0.017f, 15);
+    return State(world.get());
+}
 
-    std::vector<float> state;
-    for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+// A bin of circles and boxes with a static ramp in it, and apart from it a small pyramid of
+// boxes struck by a chain of boxes swinging on pins: a large island with many one- and
+// two-point contacts, and an island of joints and contacts.
+std::vector<float> RunPile(int steps)
+{
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+    AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(12.0f, 1.0f), 0.0f);
+    AddBox(world.get(), b2Vec2(-12.0f, -8.0f), b2Vec2(1.0f, 8.0f), 0.0f);
+    AddBox(world.get(), b2Vec2(12.0f, -8.0f), b2Vec2(1.0f, 8.0f), 0.0f);
+
+    b2PolyDef ramp;
+    ramp.vertexCount = 3;
+    ramp.vertices[0].Set(-11.0f, 0.0f);
+    ramp.vertices[1].Set(-11.0f, -3.0f);
+    ramp.vertices[2].Set(-6.0f, 0.0f);
+    ramp.friction = 0.6f;
+    AddBody(world.get(), &ramp, b2Vec2(0.0f, 0.0f));
+
+    for (int i = 0; i < 90; ++i)
     {
-        state.push_back(b->m_position.x);
-        state.push_back(b->m_position.y);
-        state.push_back(b->m_rotation);
-        state.push_back(b->m_linearVelocity.x);
-        state.push_back(b->m_linearVelocity.y);
-        state.push_back(b->m_angularVelocity);
+        const int col = i % 15, row = i / 15;
+        const b2Vec2 p(-9.8f + 1.4f * col + 0.2f * (row % 2), -2.0f - 1.3f * row);
+        if ((col + row) % 3 == 0)
+            AddBox(world.get(), p, b2Vec2(0.45f, 0.45f), 1.0f, 0.1f * col);
+        else
+            AddCircle(world.get(), p, 0.5f, 1.0f);
     }
-    return state;
+
+    AddBox(world.get(), b2Vec2(30.0f, 1.0f), b2Vec2(6.0f, 1.0f), 0.0f);
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 4 - row; ++i)
+            AddBox(world.get(), b2Vec2(30.5f + i - 0.5f * (4 - row), -0.5f - row), b2Vec2(0.5f, 0.5f), 1.0f);
+
+    // The chain hangs from a pin beside the pyramid and starts out level.
+    b2Body* previous = world->GetGroundBody();
+    for (int i = 0; i < 8; ++i)
+    {
+        b2Body* link = AddBox(world.get(), b2Vec2(24.5f + i, -8.0f), b2Vec2(0.5f, 0.2f), 2.0f);
+        b2RevoluteJointDef jd;
+        jd.body1 = previous;
+        jd.body2 = link;
+        jd.anchorPoint.Set(24.0f + i, -8.0f);
+        world->CreateJoint(&jd);
+        previous = link;
+    }
+
+    for (int i = 0; i < steps; ++i)
+        world->Step(0.017f, 15);
+    return State(world.get());
 }
 
 uint64_t Checksum(const std::vector<float>& values)
@@ -79,4 +136,12 @@ TEST(Determinism, RegressionChecksum)
     // Pinned: a change here alters every replay. Update it only on purpose.
     std::vector<float> state = RunScene(300);
     EXPECT_EQ(Checksum(state), 18430269436680435239ull);
+}
+
+TEST(Determinism, PileRegressionChecksum)
+{
+    // Pinned like the checksum above, on a scene whose large island the contact solver runs in
+    // its own order (waves, overlapping sweeps, orders kept between steps): that order must not
+    // change a bit of the result.
+    EXPECT_EQ(Checksum(RunPile(250)), 13492209527723126240ull);
 }
