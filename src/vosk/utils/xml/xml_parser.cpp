@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "vosk/utils/xml/xml_entities.h"
+#include "vosk/utils/xml/xml_handler.h"
+#include "vosk/utils/xml/xml_text_pair.h"
 
 namespace vosk {
 
@@ -74,12 +76,42 @@ void AssignDecoded(std::string& out, std::string_view text)
     }
 }
 
+// Bytes that may stand in a name in the common tag shape: all but blanks, tabs, line ends,
+// "=", quotes and "/".
+class CNameBytes
+{
+public:
+    constexpr CNameBytes() : allowed()
+    {
+        for (int c = 0; c < 256; ++c)
+            allowed[c] = true;
+        for (unsigned char c : {' ', '\t', '=', '"', '\'', '/', '\r', '\n'})
+            allowed[c] = false;
+    }
+    bool operator()(char c) const { return allowed[static_cast<unsigned char>(c)]; }
+
+private:
+    bool allowed[256];
+};
+
+constexpr CNameBytes IsNameChar;
+
 bool ReadWholeFile(const std::string& fileName, std::string& contents)
 {
     std::FILE* file = std::fopen(fileName.c_str(), "rb");
     if (!file)
         return false;
     contents.clear();
+    // Read in one go when the size is known; whatever follows (a file still growing, or one
+    // without a size) is read in chunks.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            contents.resize(static_cast<std::size_t>(size));
+            contents.resize(std::fread(&contents[0], 1, contents.size(), file));
+        }
+    }
     char chunk[65536];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
@@ -100,12 +132,17 @@ public:
         STATE_TAG = 1
     };
 
+    void SetHandler(CXmlHandlerInterface* newHandler)
+    {
+        handler = newHandler;
+        builder = dynamic_cast<CXmlHandler*>(newHandler);
+    }
+
     void Begin()
     {
         state = STATE_TEXT;
         text.clear();
         tag.clear();
-        pending.clear();
         if (handler)
             handler->StartDocument();
     }
@@ -123,7 +160,7 @@ public:
         piece = Trim(piece);
         for (;;) {
             if (state == STATE_TEXT) {
-                const std::size_t open = Find(piece, '<');
+                const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
                     text.append(piece.data(), piece.size());
                     return;
@@ -162,8 +199,6 @@ public:
         }
     }
 
-    CXmlHandlerInterface* handler = nullptr;
-
 private:
     // A comment runs to "-->", so a ">" inside it does not end it.
     static bool IsOpenComment(std::string_view t)
@@ -178,8 +213,15 @@ private:
             run.remove_suffix(1);
         if (run.empty())
             return;
-        AssignDecoded(decoded, Trim(run));
-        if (handler)
+        run = Trim(run);
+        if (builder && Find(run, '&') == npos) {
+            builder->TakeText(run);
+            return;
+        }
+        AssignDecoded(decoded, run);
+        if (builder)
+            builder->TakeText(decoded);
+        else if (handler)
             handler->Characters(decoded);
     }
 
@@ -191,102 +233,129 @@ private:
         if (t.empty())
             return;
         if (t.front() == '/') {
-            name.assign(t.data() + 1, t.size() - 1);
-            if (handler)
-                handler->EndElement(name);
+            SendEndTag(t.substr(1));
             return;
         }
         if (t.front() == '!' || t.front() == '?')
             return;
-        if (!ScanWellFormedTag(t)) {
+        std::string_view elementName;
+        bool empty = false;
+        if (!ScanWellFormedTag(t, elementName, empty)) {
             pending.clear();
             if (Find(t, '=') != npos)
                 ParseAttributes(t);
             else
                 name.assign(t.data(), t.size());
+            views.clear();
+            for (const CXmlAttribute& attribute : pending)
+                views.push_back(CXmlAttributeView{attribute.name, attribute.value});
+            // What is left of the tag is the name, with "/" after it for an empty element.
+            elementName = name;
+            empty = !elementName.empty() && elementName.back() == '/';
+            if (empty) {
+                elementName.remove_suffix(1);
+                elementName = Trim(elementName);
+            }
         }
-        SendStartTag();
-    }
-
-    static bool IsNameChar(char c)
-    {
-        return c != ' ' && c != '\t' && c != '=' && c != '"' && c != '\'' && c != '/' && c != '\r' && c != '\n';
+        if (!elementName.empty())
+            SendStartTag(elementName, empty);
     }
 
     // The common shape, as the writer writes it: a name, then attributes each after one blank
     // as name="value", then maybe "/" or " /". Reads it in one pass with the same result the
-    // general attribute reader gives; false (pending left empty) for any other shape.
-    bool ScanWellFormedTag(std::string_view t)
+    // general attribute reader gives, leaving views of the attributes in `views` (values with
+    // entities are decoded into `scratch`), the name in `elementName` and whether the tag
+    // closes itself in `empty`. False for any other shape.
+    bool ScanWellFormedTag(std::string_view t, std::string_view& elementName, bool& empty)
     {
+        views.clear();
+        scratch.clear();
+        decodedValues.clear();
         const std::size_t n = t.size();
+        const char* const s = t.data();
         std::size_t i = 0;
-        while (i < n && IsNameChar(t[i]))
+        while (i < n && IsNameChar(s[i]))
             ++i;
         if (i == 0)
             return false;
         const std::size_t nameEnd = i;
-        bool empty = false;
         while (i < n) {
-            if (t[i] == '/' && i + 1 == n) {
+            if (s[i] == '/' && i + 1 == n) {
                 empty = true;
                 break;
             }
-            if (t[i] != ' ')
-                return Reject();
+            if (s[i] != ' ')
+                return false;
             ++i;
-            if (i + 1 == n && t[i] == '/') {
+            if (i + 1 == n && s[i] == '/') {
                 empty = true;
                 break;
             }
             const std::size_t attributeStart = i;
-            while (i < n && IsNameChar(t[i]))
+            while (i < n && IsNameChar(s[i]))
                 ++i;
-            if (i == attributeStart || i + 1 >= n || t[i] != '=' || t[i + 1] != '"')
-                return Reject();
+            if (i == attributeStart || i + 1 >= n || s[i] != '=' || s[i + 1] != '"')
+                return false;
             const std::size_t attributeEnd = i;
             i += 2;
-            const std::size_t close = Find(t.substr(i), '"');
-            if (close == npos)
-                return Reject();
-            pending.emplace_back();
-            CXmlAttribute& attribute = pending.back();
-            attribute.name.assign(t.data() + attributeStart, attributeEnd - attributeStart);
-            AssignDecoded(attribute.value, t.substr(i, close));
-            i += close + 1;
+            const std::size_t valueStart = i;
+            bool entities = false;
+            while (i < n && s[i] != '"') {
+                entities = entities || s[i] == '&';
+                ++i;
+            }
+            if (i == n)
+                return false;
+            // Field by field: a whole-struct copy through the stack stalls on store forwarding.
+            CXmlAttributeView& view = views.emplace_back();
+            view.name = std::string_view(s + attributeStart, attributeEnd - attributeStart);
+            view.value = std::string_view(s + valueStart, i - valueStart);
+            if (entities) {
+                // The view is pointed at the decoded text once the tag is read (`scratch`
+                // may move while it grows).
+                const std::size_t offset = scratch.size();
+                AppendXmlDecoded(scratch, view.value);
+                decodedValues.push_back(CDecodedValue{views.size() - 1, offset, scratch.size() - offset});
+            }
+            ++i;
         }
-        name.assign(t.data(), nameEnd);
-        if (empty)
-            name += '/';
+        for (const CDecodedValue& d : decodedValues)
+            views[d.index].value = std::string_view(scratch.data() + d.offset, d.length);
+        elementName = t.substr(0, nameEnd);
         return true;
     }
 
-    bool Reject()
+    void SendEndTag(std::string_view endName)
     {
-        pending.clear();
-        return false;
+        if (builder) {
+            builder->CloseElement();
+        } else if (handler) {
+            name.assign(endName.data(), endName.size());
+            handler->EndElement(name);
+        }
     }
 
-    void SendStartTag()
+    void SendStartTag(std::string_view elementName, bool empty)
     {
-        if (name.empty()) {
-            pending.clear();
+        SortViews();
+        if (builder) {
+            builder->OpenElement(elementName, views.data(), views.size());
+            if (empty)
+                builder->CloseElement();
             return;
         }
-        const bool empty = name.back() == '/';
-        if (empty) {
-            name.pop_back();
-            name = std::string(Trim(name));
-            if (name.empty()) {
-                pending.clear();
-                return;
-            }
+        if (!handler)
+            return;
+        // Other handlers are given strings.
+        outgoingName.assign(elementName.data(), elementName.size());
+        outgoing.resize(views.size());
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            outgoing[i].name.assign(views[i].name.data(), views[i].name.size());
+            outgoing[i].value.assign(views[i].value.data(), views[i].value.size());
         }
-        SortPending();
-        if (handler)
-            handler->StartElement(name, pending);
-        pending.clear();
-        if (empty && handler)
-            handler->EndElement(name);
+        handler->StartElement(outgoingName, outgoing);
+        if (empty)
+            handler->EndElement(outgoingName);
     }
 
     // Takes the attributes off the tag text from the left, one "=" at a time; what remains
@@ -329,41 +398,60 @@ private:
 
     // By name, stable, each name once: the first occurrence in the tag wins. Tags have few
     // attributes, so an insertion sort does; long lists take the library's merge sort.
-    void SortPending()
+    void SortViews()
     {
-        const std::size_t n = pending.size();
+        const std::size_t n = views.size();
         std::size_t i = 1;
-        while (i < n && pending[i - 1].name.compare(pending[i].name) < 0)
+        while (i < n && xml_detail::TextLess(views[i - 1].name, views[i].name))
             ++i;
         if (i >= n)
             return;  // already in order, each name once (the writer's order)
-        auto byName = [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name < b.name; };
+        auto byName = [](const CXmlAttributeView& a, const CXmlAttributeView& b) {
+            return xml_detail::TextLess(a.name, b.name);
+        };
         if (n <= 16) {
             for (; i < n; ++i) {
-                for (std::size_t j = i; j > 0 && byName(pending[j], pending[j - 1]); --j)
-                    std::swap(pending[j], pending[j - 1]);
+                for (std::size_t j = i; j > 0 && byName(views[j], views[j - 1]); --j)
+                    std::swap(views[j], views[j - 1]);
             }
         } else {
-            std::stable_sort(pending.begin(), pending.end(), byName);
+            std::stable_sort(views.begin(), views.end(), byName);
         }
-        auto last = std::unique(pending.begin(), pending.end(),
-                                [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name == b.name; });
-        pending.erase(last, pending.end());
+        auto last = std::unique(views.begin(), views.end(),
+                                [](const CXmlAttributeView& a, const CXmlAttributeView& b) { return a.name == b.name; });
+        views.erase(last, views.end());
     }
 
+    // A value decoded into `scratch`: which attribute, and where.
+    struct CDecodedValue
+    {
+        std::size_t index;
+        std::size_t offset;
+        std::size_t length;
+    };
+
+    CXmlHandlerInterface* handler = nullptr;
+    CXmlHandler* builder = nullptr;  // the handler, when it builds a tree
     int state = STATE_TEXT;
     std::string text;
     std::string tag;
+    std::string decoded;
+    // The start tag being read: its attributes as views, values with entities decoded.
+    std::vector<CXmlAttributeView> views;
+    std::string scratch;
+    std::vector<CDecodedValue> decodedValues;
+    // Strings for tags of unusual shape, and for handlers that take strings.
     CXmlAttributeList pending;
     std::string name;
-    std::string decoded;
+    CXmlAttributeList outgoing;
+    std::string outgoingName;
 };
 
 CXmlParser::CXmlParser() : impl(new CImpl) {}
 
 CXmlParser::~CXmlParser() = default;
 
-void CXmlParser::SetHandler(CXmlHandlerInterface* handler) { impl->handler = handler; }
+void CXmlParser::SetHandler(CXmlHandlerInterface* handler) { impl->SetHandler(handler); }
 
 bool CXmlParser::ParseFile(const std::string& fileName)
 {

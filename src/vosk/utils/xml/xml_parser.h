@@ -12,10 +12,12 @@
 //
 // The parser never fails and never reports an error: any input ends, with whatever events it
 // produced. A file that cannot be opened gives only the document start and end events.
-// Depends on the string utilities. Main thread only; one parser per parse.
+// A tree builder (CXmlHandler) is given the texts as views into the input instead of copies.
+// Depends on the entity decoder. Main thread only; one parser per parse.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vosk {
@@ -30,6 +32,13 @@ struct CXmlAttribute
 // The attributes of a start tag, sorted by name (byte order), each name once (the first
 // occurrence in the tag wins).
 typedef std::vector<CXmlAttribute> CXmlAttributeList;
+
+// An attribute as the parser hands it to the tree builder: views valid during the event.
+struct CXmlAttributeView
+{
+    std::string_view name;
+    std::string_view value;
+};
 
 class CXmlHandlerInterface
 {
