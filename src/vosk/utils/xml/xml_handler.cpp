@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "vosk/utils/xml/xml_parser.h"
+
 namespace vosk {
 
 CXmlHandler::~CXmlHandler() { ReleaseSpareSlots(); }
@@ -39,9 +41,7 @@ void CXmlHandler::OpenElement(std::string_view name, const CXmlAttributeView* at
     CXmlNode* node = NewNode(name);
     if (!node)
         return;
-    node->ReserveAttributes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        node->AddAttributeText(attributes[i].name, attributes[i].value);
+    node->AddSortedAttributes(attributes, count);
     Attach(node);
 }
 

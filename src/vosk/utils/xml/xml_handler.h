@@ -37,15 +37,17 @@ public:
     void StartElement(const std::string& name, const CXmlAttributeList& attributes) override;
     void EndElement(const std::string& name) override;
 
-    // The same events as the parser gives them: texts as views, valid during the call.
-    void TakeText(std::string_view text);
-    void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
-    void CloseElement();
-
     // The root of the last parse, or null when it found no element.
     CXmlNode* GetRootNode() const { return root; }
 
 private:
+    // The parser's events as it gives them to a tree builder: texts as views, valid during
+    // the call; attributes sorted by name, each name once.
+    friend class CXmlParser;
+    void TakeText(std::string_view text);
+    void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
+    void CloseElement();
+
     CXmlNode* NewNode(std::string_view name);
     void Attach(CXmlNode* node);
     void ReleaseSpareSlots();

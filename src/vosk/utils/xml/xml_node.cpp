@@ -1,5 +1,7 @@
 #include "vosk/utils/xml/xml_node.h"
 
+#include "vosk/utils/xml/xml_parser.h"
+
 #include <algorithm>
 #include <new>
 
@@ -30,8 +32,6 @@ void CXmlNode::AddChild(CXmlNode* child)
     if (!child)
         return;
     child->father = this;
-    if (children.empty())
-        children.reserve(8);
     children.push_back(child);
 }
 
@@ -40,6 +40,13 @@ void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContaine
     if (HasAttribute(attributeName))
         return;
     Append(CAttribute(attributeName, std::make_unique<CAnyContainer>(value)));
+}
+
+void CXmlNode::AddSortedAttributes(const CXmlAttributeView* list, std::size_t count)
+{
+    attributes.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        attributes.emplace_back(list[i].name, list[i].value);
 }
 
 void CXmlNode::AddAttributeTextOutOfOrder(std::string_view attributeName, std::string_view value)
@@ -125,8 +132,8 @@ void CXmlNode::FreeChildren()
     // Frees the subtree with a work list instead of recursion: every node taken from the
     // list hands its children to the list first, so its own destructor has nothing to free.
     // The memory goes back to the pool a batch at a time, which takes its lock once a batch.
-    std::vector<CXmlNode*> pending;
-    pending.swap(children);
+    std::vector<CXmlNode*> pending(children.begin(), children.end());
+    children.clear();
     void* batch[256];
     std::size_t batchSize = 0;
     while (!pending.empty()) {

@@ -23,9 +23,11 @@
 #include "vosk/utils/containers/smallvector.h"
 #include "vosk/utils/memorypool/memorypool.h"
 #include "vosk/utils/string/vosk_string.h"
-#include "vosk/utils/xml/xml_text_pair.h"
+#include "vosk/utils/xml/xml_text.h"
 
 namespace vosk {
+
+struct CXmlAttributeView;
 
 // Nodes take their memory from a pool of 5000-node blocks.
 class CXmlNode : public CMemoryPoolObject<CXmlNode, 5000>
@@ -95,6 +97,9 @@ private:
     friend class CXmlHandler;  // builds nodes in slots it took from the pool in advance
 
     explicit CXmlNode(std::string_view nodeName);
+    // Appends attributes whose names ascend, each once (as the parser gives them), to a node
+    // that has none yet.
+    void AddSortedAttributes(const CXmlAttributeView* list, std::size_t count);
 
     struct CAttribute
     {
@@ -122,7 +127,7 @@ private:
     CXmlNode* father = nullptr;
     std::string name;
     std::string content;
-    std::vector<CXmlNode*> children;
+    CSmallVector<CXmlNode*, 8> children;
     CSmallVector<CAttribute, 4> attributes;
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.

@@ -1,100 +1,18 @@
 #include "vosk/utils/xml/xml_parser.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "vosk/utils/xml/xml_entities.h"
 #include "vosk/utils/xml/xml_handler.h"
-#include "vosk/utils/xml/xml_text_pair.h"
+#include "vosk/utils/xml/xml_tag_reader.h"
+#include "vosk/utils/xml/xml_text.h"
 
 namespace vosk {
 
+using namespace xml_detail;
+
 namespace {
-
-const std::size_t npos = std::string_view::npos;
-
-bool IsLeadingBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view TrimFront(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsLeadingBlank(text[i]))
-        ++i;
-    return text.substr(i);
-}
-
-std::string_view TrimBack(std::string_view text)
-{
-    std::size_t n = text.size();
-    while (n > 0 && IsTrailingBlank(text[n - 1]))
-        --n;
-    return text.substr(0, n);
-}
-
-// Blanks and tabs at the start, blanks, tabs and carriage returns at the end; line feeds stay.
-std::string_view Trim(std::string_view text) { return TrimBack(TrimFront(text)); }
-
-std::size_t Find(std::string_view text, char c)
-{
-    const void* hit = text.empty() ? nullptr : std::memchr(text.data(), c, text.size());
-    return hit ? static_cast<const char*>(hit) - text.data() : npos;
-}
-
-// First blank, tab or "/" that is not between double quotes.
-std::size_t FindValueEnd(std::string_view text)
-{
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && (c == ' ' || c == '\t' || c == '/'))
-            return i;
-    }
-    return npos;
-}
-
-std::string_view StripQuotes(std::string_view text)
-{
-    if (!text.empty() && (text.front() == '"' || text.front() == '\''))
-        text.remove_prefix(1);
-    if (!text.empty() && (text.back() == '"' || text.back() == '\''))
-        text.remove_suffix(1);
-    return text;
-}
-
-void AssignDecoded(std::string& out, std::string_view text)
-{
-    if (Find(text, '&') == npos) {
-        out.assign(text.data(), text.size());
-    } else {
-        out.clear();
-        AppendXmlDecoded(out, text);
-    }
-}
-
-// Bytes that may stand in a name in the common tag shape: all but blanks, tabs, line ends,
-// "=", quotes and "/".
-class CNameBytes
-{
-public:
-    constexpr CNameBytes() : allowed()
-    {
-        for (int c = 0; c < 256; ++c)
-            allowed[c] = true;
-        for (unsigned char c : {' ', '\t', '=', '"', '\'', '/', '\r', '\n'})
-            allowed[c] = false;
-    }
-    bool operator()(char c) const { return allowed[static_cast<unsigned char>(c)]; }
-
-private:
-    bool allowed[256];
-};
-
-constexpr CNameBytes IsNameChar;
 
 bool ReadWholeFile(const std::string& fileName, std::string& contents)
 {
@@ -174,28 +92,48 @@ public:
                 }
                 text.clear();
                 piece = TrimFront(piece.substr(open + 1));
-            } else {
-                const std::size_t close = Find(piece, '>');
-                if (close == npos) {
-                    tag.append(piece.data(), piece.size());
-                    return;
-                }
-                if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
-                    state = STATE_TEXT;
-                    ProcessTag(piece.substr(0, close));
-                } else {
-                    tag.append(piece.data(), close);
-                    if (IsOpenComment(tag)) {
-                        tag += '>';
-                        piece = piece.substr(close + 1);
-                        continue;
-                    }
-                    state = STATE_TEXT;
-                    ProcessTag(tag);
-                    tag.clear();
-                }
-                piece = TrimFront(piece.substr(close + 1));
+                continue;
             }
+            if (tag.empty() && !piece.empty()) {
+                // The common tags, read in one pass: an end tag for the tree builder (which
+                // needs no name), and the common start tag.
+                std::size_t length = 0;
+                if (piece[0] == '/') {
+                    if (builder && (length = Find(piece, '>')) != npos) {
+                        builder->CloseElement();
+                        ++length;
+                    } else {
+                        length = 0;
+                    }
+                } else if ((length = tagReader.ReadCommon(piece)) != 0) {
+                    SendStartTag();
+                }
+                if (length != 0) {
+                    state = STATE_TEXT;
+                    piece = TrimFront(piece.substr(length));
+                    continue;
+                }
+            }
+            const std::size_t close = Find(piece, '>');
+            if (close == npos) {
+                tag.append(piece.data(), piece.size());
+                return;
+            }
+            if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
+                state = STATE_TEXT;
+                ProcessTag(piece.substr(0, close));
+            } else {
+                tag.append(piece.data(), close);
+                if (IsOpenComment(tag)) {
+                    tag += '>';
+                    piece = piece.substr(close + 1);
+                    continue;
+                }
+                state = STATE_TEXT;
+                ProcessTag(tag);
+                tag.clear();
+            }
+            piece = TrimFront(piece.substr(close + 1));
         }
     }
 
@@ -238,91 +176,8 @@ private:
         }
         if (t.front() == '!' || t.front() == '?')
             return;
-        std::string_view elementName;
-        bool empty = false;
-        if (!ScanWellFormedTag(t, elementName, empty)) {
-            pending.clear();
-            if (Find(t, '=') != npos)
-                ParseAttributes(t);
-            else
-                name.assign(t.data(), t.size());
-            views.clear();
-            for (const CXmlAttribute& attribute : pending)
-                views.push_back(CXmlAttributeView{attribute.name, attribute.value});
-            // What is left of the tag is the name, with "/" after it for an empty element.
-            elementName = name;
-            empty = !elementName.empty() && elementName.back() == '/';
-            if (empty) {
-                elementName.remove_suffix(1);
-                elementName = Trim(elementName);
-            }
-        }
-        if (!elementName.empty())
-            SendStartTag(elementName, empty);
-    }
-
-    // The common shape, as the writer writes it: a name, then attributes each after one blank
-    // as name="value", then maybe "/" or " /". Reads it in one pass with the same result the
-    // general attribute reader gives, leaving views of the attributes in `views` (values with
-    // entities are decoded into `scratch`), the name in `elementName` and whether the tag
-    // closes itself in `empty`. False for any other shape.
-    bool ScanWellFormedTag(std::string_view t, std::string_view& elementName, bool& empty)
-    {
-        views.clear();
-        scratch.clear();
-        decodedValues.clear();
-        const std::size_t n = t.size();
-        const char* const s = t.data();
-        std::size_t i = 0;
-        while (i < n && IsNameChar(s[i]))
-            ++i;
-        if (i == 0)
-            return false;
-        const std::size_t nameEnd = i;
-        while (i < n) {
-            if (s[i] == '/' && i + 1 == n) {
-                empty = true;
-                break;
-            }
-            if (s[i] != ' ')
-                return false;
-            ++i;
-            if (i + 1 == n && s[i] == '/') {
-                empty = true;
-                break;
-            }
-            const std::size_t attributeStart = i;
-            while (i < n && IsNameChar(s[i]))
-                ++i;
-            if (i == attributeStart || i + 1 >= n || s[i] != '=' || s[i + 1] != '"')
-                return false;
-            const std::size_t attributeEnd = i;
-            i += 2;
-            const std::size_t valueStart = i;
-            bool entities = false;
-            while (i < n && s[i] != '"') {
-                entities = entities || s[i] == '&';
-                ++i;
-            }
-            if (i == n)
-                return false;
-            // Field by field: a whole-struct copy through the stack stalls on store forwarding.
-            CXmlAttributeView& view = views.emplace_back();
-            view.name = std::string_view(s + attributeStart, attributeEnd - attributeStart);
-            view.value = std::string_view(s + valueStart, i - valueStart);
-            if (entities) {
-                // The view is pointed at the decoded text once the tag is read (`scratch`
-                // may move while it grows).
-                const std::size_t offset = scratch.size();
-                AppendXmlDecoded(scratch, view.value);
-                decodedValues.push_back(CDecodedValue{views.size() - 1, offset, scratch.size() - offset});
-            }
-            ++i;
-        }
-        for (const CDecodedValue& d : decodedValues)
-            views[d.index].value = std::string_view(scratch.data() + d.offset, d.length);
-        elementName = t.substr(0, nameEnd);
-        return true;
+        if (tagReader.Read(t))
+            SendStartTag();
     }
 
     void SendEndTag(std::string_view endName)
@@ -335,11 +190,13 @@ private:
         }
     }
 
-    void SendStartTag(std::string_view elementName, bool empty)
+    // The start tag the tag reader holds.
+    void SendStartTag()
     {
-        SortViews();
+        const std::string_view elementName = tagReader.GetName();
+        const bool empty = tagReader.IsEmptyElement();
         if (builder) {
-            builder->OpenElement(elementName, views.data(), views.size());
+            builder->OpenElement(elementName, tagReader.GetAttributes(), tagReader.GetAttributeCount());
             if (empty)
                 builder->CloseElement();
             return;
@@ -347,88 +204,28 @@ private:
         if (!handler)
             return;
         // Other handlers are given strings.
-        outgoingName.assign(elementName.data(), elementName.size());
-        outgoing.resize(views.size());
-        for (std::size_t i = 0; i < views.size(); ++i) {
-            outgoing[i].name.assign(views[i].name.data(), views[i].name.size());
-            outgoing[i].value.assign(views[i].value.data(), views[i].value.size());
+        name.assign(elementName.data(), elementName.size());
+        const std::size_t count = tagReader.GetAttributeCount();
+        const CXmlAttributeView* views = tagReader.GetAttributes();
+        attributes.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            attributes[i].name.assign(views[i].name.data(), views[i].name.size());
+            attributes[i].value.assign(views[i].value.data(), views[i].value.size());
         }
-        handler->StartElement(outgoingName, outgoing);
+        handler->StartElement(name, attributes);
         if (empty)
-            handler->EndElement(outgoingName);
+            handler->EndElement(name);
     }
 
-    // Takes the attributes off the tag text from the left, one "=" at a time; what remains
-    // of the text is the element name (left in `name`). Each round consumes one "=", so it
-    // always ends, and each byte is looked at a bounded number of times.
-    void ParseAttributes(std::string_view rest)
+    static void AssignDecoded(std::string& out, std::string_view run)
     {
-        name.clear();
-        for (;;) {
-            if (name.empty())
-                rest = TrimFront(rest);
-            const std::size_t equals = Find(rest, '=');
-            if (equals == npos) {
-                name.append(rest.data(), rest.size());
-                return;
-            }
-            // Left of "=": the element-name text so far, a blank, the attribute's name.
-            name.append(rest.data(), equals);
-            while (!name.empty() && IsTrailingBlank(name.back()))
-                name.pop_back();
-            pending.emplace_back();
-            CXmlAttribute& attribute = pending.back();
-            const std::size_t blank = name.find_last_of(" \t");
-            if (blank != std::string::npos) {
-                attribute.name.assign(name, blank + 1, std::string::npos);
-                name.resize(blank);
-            } else {
-                // No element name before the attribute.
-                attribute.name.swap(name);
-                name.clear();
-            }
-            // Right of "=": the value, up to the first blank, tab or "/" outside quotes.
-            const std::string_view right = Trim(rest.substr(equals + 1));
-            const std::size_t end = FindValueEnd(right);
-            std::string_view value = end == npos ? right : right.substr(0, end);
-            rest = end == npos ? std::string_view() : right.substr(end);
-            AssignDecoded(attribute.value, StripQuotes(Trim(value)));
-        }
-    }
-
-    // By name, stable, each name once: the first occurrence in the tag wins. Tags have few
-    // attributes, so an insertion sort does; long lists take the library's merge sort.
-    void SortViews()
-    {
-        const std::size_t n = views.size();
-        std::size_t i = 1;
-        while (i < n && xml_detail::TextLess(views[i - 1].name, views[i].name))
-            ++i;
-        if (i >= n)
-            return;  // already in order, each name once (the writer's order)
-        auto byName = [](const CXmlAttributeView& a, const CXmlAttributeView& b) {
-            return xml_detail::TextLess(a.name, b.name);
-        };
-        if (n <= 16) {
-            for (; i < n; ++i) {
-                for (std::size_t j = i; j > 0 && byName(views[j], views[j - 1]); --j)
-                    std::swap(views[j], views[j - 1]);
-            }
+        if (Find(run, '&') == npos) {
+            out.assign(run.data(), run.size());
         } else {
-            std::stable_sort(views.begin(), views.end(), byName);
+            out.clear();
+            AppendXmlDecoded(out, run);
         }
-        auto last = std::unique(views.begin(), views.end(),
-                                [](const CXmlAttributeView& a, const CXmlAttributeView& b) { return a.name == b.name; });
-        views.erase(last, views.end());
     }
-
-    // A value decoded into `scratch`: which attribute, and where.
-    struct CDecodedValue
-    {
-        std::size_t index;
-        std::size_t offset;
-        std::size_t length;
-    };
 
     CXmlHandlerInterface* handler = nullptr;
     CXmlHandler* builder = nullptr;  // the handler, when it builds a tree
@@ -436,15 +233,10 @@ private:
     std::string text;
     std::string tag;
     std::string decoded;
-    // The start tag being read: its attributes as views, values with entities decoded.
-    std::vector<CXmlAttributeView> views;
-    std::string scratch;
-    std::vector<CDecodedValue> decodedValues;
-    // Strings for tags of unusual shape, and for handlers that take strings.
-    CXmlAttributeList pending;
+    CXmlTagReader tagReader;
+    // What handlers other than the tree builder are given.
     std::string name;
-    CXmlAttributeList outgoing;
-    std::string outgoingName;
+    CXmlAttributeList attributes;
 };
 
 CXmlParser::CXmlParser() : impl(new CImpl) {}

@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for the XML layer's busiest paths, where texts are a few bytes long and a library
-// call costs more than the work: a byte-order comparison and a copy done in place, and
-// CXmlTextPair, which holds an attribute's name and value text together, inside the record
-// when they are short and in one heap block otherwise.
+// Text helpers of the XML layer: the reader's trimming and searching, sets of bytes, and for
+// the busiest paths, where texts are a few bytes long and a library call costs more than the
+// work, a byte-order comparison and a copy done in place, and CXmlTextPair, which holds an
+// attribute's name and value text together, inside the record when they are short and in
+// one heap block otherwise.
 // Depends on nothing; refuses nothing.
 
 #include <cstddef>
@@ -10,6 +11,53 @@
 #include <string_view>
 
 namespace vosk::xml_detail {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+inline bool IsLeadingBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+inline std::string_view TrimFront(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && IsLeadingBlank(text[i]))
+        ++i;
+    return text.substr(i);
+}
+
+inline std::string_view TrimBack(std::string_view text)
+{
+    std::size_t n = text.size();
+    while (n > 0 && IsTrailingBlank(text[n - 1]))
+        --n;
+    return text.substr(0, n);
+}
+
+// Blanks and tabs at the start, blanks, tabs and carriage returns at the end; line feeds stay.
+inline std::string_view Trim(std::string_view text) { return TrimBack(TrimFront(text)); }
+
+inline std::size_t Find(std::string_view text, char c)
+{
+    const void* hit = text.empty() ? nullptr : std::memchr(text.data(), c, text.size());
+    return hit ? static_cast<const char*>(hit) - text.data() : npos;
+}
+
+// A set of bytes: every byte except the ones given.
+class CByteSetExcept
+{
+public:
+    constexpr explicit CByteSetExcept(const char* excluded) : member()
+    {
+        for (int c = 0; c < 256; ++c)
+            member[c] = true;
+        for (; *excluded; ++excluded)
+            member[static_cast<unsigned char>(*excluded)] = false;
+    }
+    bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
+
+private:
+    bool member[256];
+};
 
 // a < b in byte order (unsigned bytes, as std::string compares).
 inline bool TextLess(std::string_view a, std::string_view b)
