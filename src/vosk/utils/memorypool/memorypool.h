@@ -192,7 +192,7 @@ private:
     {
         char* memory;
         std::vector<char*> freeSlots;  // stack: the slot released last is given out next
-        std::vector<bool> inUse;
+        std::vector<unsigned char> inUse;  // one byte a slot: neighbours do not share a word
         int useCount = 0;
 
         CBlock() : memory(static_cast<char*>(std::malloc(N * Stride())))
@@ -200,7 +200,7 @@ private:
             if (!memory)
                 return;
             freeSlots.reserve(N);
-            inUse.assign(N, false);
+            inUse.assign(N, 0);
             for (int i = 0; i < N; ++i)
                 freeSlots.push_back(memory + i * Stride());
             memorypool_detail::MarkFree(memory, N * Stride());
@@ -224,7 +224,7 @@ private:
         {
             char* slot = freeSlots.back();
             freeSlots.pop_back();
-            inUse[(slot - memory) / Stride()] = true;
+            inUse[(slot - memory) / Stride()] = 1;
             ++useCount;
             memorypool_detail::MarkInUse(slot, Stride());
             return slot;
@@ -236,7 +236,7 @@ private:
             std::size_t offset = static_cast<std::size_t>(slot - memory);
             if (offset % Stride() != 0 || !inUse[offset / Stride()])
                 return false;
-            inUse[offset / Stride()] = false;
+            inUse[offset / Stride()] = 0;
             freeSlots.push_back(slot);
             useCount = std::max(useCount - 1, 0);
             memorypool_detail::MarkFree(slot, Stride());

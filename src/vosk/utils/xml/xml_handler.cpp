@@ -51,12 +51,6 @@ void CXmlHandler::EndElement(const std::string& name)
     CloseElement();
 }
 
-void CXmlHandler::CloseElement()
-{
-    if (current)
-        current = current->GetFather();
-}
-
 void CXmlHandler::Attach(CXmlNode* node)
 {
     if (current) {

@@ -46,7 +46,11 @@ private:
     friend class CXmlParser;
     void TakeText(std::string_view text);
     void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
-    void CloseElement();
+    void CloseElement()
+    {
+        if (current)
+            current = current->GetFather();
+    }
 
     CXmlNode* NewNode(std::string_view name);
     void Attach(CXmlNode* node);

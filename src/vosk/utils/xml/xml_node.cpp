@@ -1,7 +1,5 @@
 #include "vosk/utils/xml/xml_node.h"
 
-#include "vosk/utils/xml/xml_parser.h"
-
 #include <algorithm>
 #include <new>
 
@@ -19,34 +17,17 @@ const CAnyContainer& EmptyContainer()
 
 CXmlNode::CXmlNode() = default;
 
-CXmlNode::CXmlNode(std::string_view nodeName) : name(nodeName) {}
-
 CXmlNode::~CXmlNode() { FreeChildren(); }
 
 CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
 
 void CXmlNode::FreeNode(CXmlNode* node) { delete node; }
 
-void CXmlNode::AddChild(CXmlNode* child)
-{
-    if (!child)
-        return;
-    child->father = this;
-    children.push_back(child);
-}
-
 void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContainer& value)
 {
     if (HasAttribute(attributeName))
         return;
     Append(CAttribute(attributeName, std::make_unique<CAnyContainer>(value)));
-}
-
-void CXmlNode::AddSortedAttributes(const CXmlAttributeView* list, std::size_t count)
-{
-    attributes.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        attributes.emplace_back(list[i].name, list[i].value);
 }
 
 void CXmlNode::AddAttributeTextOutOfOrder(std::string_view attributeName, std::string_view value)

@@ -27,8 +27,6 @@
 
 namespace vosk {
 
-struct CXmlAttributeView;
-
 // Nodes take their memory from a pool of 5000-node blocks.
 class CXmlNode : public CMemoryPoolObject<CXmlNode, 5000>
 {
@@ -53,7 +51,13 @@ public:
     void SetFather(CXmlNode* node) { father = node; }
 
     // Appends the child and makes this node its parent (and owner). Null is ignored.
-    void AddChild(CXmlNode* child);
+    void AddChild(CXmlNode* child)
+    {
+        if (!child)
+            return;
+        child->father = this;
+        children.push_back(child);
+    }
     int GetChildCount() const { return static_cast<int>(children.size()); }
     // Null when the index is not below the count.
     CXmlNode* GetChild(unsigned int index) const { return index < children.size() ? children[index] : nullptr; }
@@ -96,10 +100,16 @@ public:
 private:
     friend class CXmlHandler;  // builds nodes in slots it took from the pool in advance
 
-    explicit CXmlNode(std::string_view nodeName);
+    explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
     // Appends attributes whose names ascend, each once (as the parser gives them), to a node
-    // that has none yet.
-    void AddSortedAttributes(const CXmlAttributeView* list, std::size_t count);
+    // that has none yet. `TView` has the fields name and value.
+    template <class TView>
+    void AddSortedAttributes(const TView* list, std::size_t count)
+    {
+        attributes.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            attributes.emplace_back(list[i].name, list[i].value);
+    }
 
     struct CAttribute
     {

@@ -80,7 +80,8 @@ public:
             if (state == STATE_TEXT) {
                 const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
-                    text.append(piece.data(), piece.size());
+                    if (!piece.empty())
+                        text.append(piece.data(), piece.size());
                     return;
                 }
                 state = STATE_TAG;
@@ -94,21 +95,8 @@ public:
                 piece = TrimFront(piece.substr(open + 1));
                 continue;
             }
-            if (tag.empty() && !piece.empty()) {
-                // The common tags, read in one pass: an end tag for the tree builder (which
-                // needs no name), and the common start tag.
-                std::size_t length = 0;
-                if (piece[0] == '/') {
-                    if (builder && (length = Find(piece, '>')) != npos) {
-                        builder->CloseElement();
-                        ++length;
-                    } else {
-                        length = 0;
-                    }
-                } else if ((length = tagReader.ReadCommon(piece)) != 0) {
-                    SendStartTag();
-                }
-                if (length != 0) {
+            if (tag.empty()) {
+                if (const std::size_t length = ReadCommonTag(piece)) {
                     state = STATE_TEXT;
                     piece = TrimFront(piece.substr(length));
                     continue;
@@ -137,7 +125,69 @@ public:
         }
     }
 
+    // A line of a file that starts with a common tag (blanks aside), read without first
+    // looking for the line's end: the same as feeding the line. `rest` starts at the line;
+    // returns how much of it was used (the line and its line feed), or 0 when the line is
+    // left to Feed.
+    std::size_t FeedCommonLine(std::string_view rest)
+    {
+        if (state != STATE_TEXT || !text.empty() || !tag.empty())
+            return 0;
+        std::size_t i = 0;
+        while (i < rest.size() && IsLeadingBlank(rest[i]))
+            ++i;
+        if (i == rest.size() || rest[i] != '<')
+            return 0;
+        ++i;
+        while (i < rest.size() && IsLeadingBlank(rest[i]))
+            ++i;
+        const std::size_t length = ReadCommonTag(rest.substr(i));
+        if (length == 0)
+            return 0;
+        i += length;
+        std::size_t end = i;
+        while (end < rest.size() && IsTrailingBlank(rest[end]))
+            ++end;
+        if (end == rest.size())
+            return end;
+        if (rest[end] == '\n')
+            return end + 1;
+        // More on this line: the rest of it is fed.
+        const std::size_t lineFeed = Find(rest.substr(i), '\n');
+        if (lineFeed == npos) {
+            Feed(rest.substr(i));
+            return rest.size();
+        }
+        Feed(rest.substr(i, lineFeed));
+        return i + lineFeed + 1;
+    }
+
 private:
+    // The common tags, read in one pass where they lie: an end tag for the tree builder
+    // (which needs no name), and the common start tag. `piece` starts after the "<" and the
+    // blanks after it. Returns the length read, up to and with the ">", or 0 for any other
+    // tag. Neither kind is looked for past a line feed (where a file's line would end).
+    std::size_t ReadCommonTag(std::string_view piece)
+    {
+        if (piece.empty())
+            return 0;
+        if (piece[0] == '/') {
+            if (!builder)
+                return 0;
+            for (std::size_t i = 1; i < piece.size() && piece[i] != '\n'; ++i) {
+                if (piece[i] == '>') {
+                    builder->CloseElement();
+                    return i + 1;
+                }
+            }
+            return 0;
+        }
+        const std::size_t length = tagReader.ReadCommon(piece);
+        if (length != 0)
+            SendStartTag();
+        return length;
+    }
+
     // A comment runs to "-->", so a ">" inside it does not end it.
     static bool IsOpenComment(std::string_view t)
     {
@@ -253,6 +303,10 @@ bool CXmlParser::ParseFile(const std::string& fileName)
     if (read) {
         std::string_view rest(contents);
         for (;;) {
+            if (const std::size_t used = impl->FeedCommonLine(rest)) {
+                rest.remove_prefix(used);
+                continue;
+            }
             const std::size_t lineFeed = Find(rest, '\n');
             if (lineFeed == npos) {
                 impl->Feed(rest);

@@ -12,8 +12,9 @@ namespace {
 // Bytes of names in the common shape: what ends a name in the general path ends it here too,
 // and so does the ">" that ends the tag.
 constexpr CByteSetExcept IsNameByte(" \t=\"'/\r\n>");
-// Bytes of a value that need no second look (not its closing quote, the tag's end or "&").
-constexpr CByteSetExcept IsPlainValueByte("\">&");
+// Bytes of a value that need no second look: not its closing quote, the tag's end, an "&",
+// nor a line feed (the common shape never spans lines).
+constexpr CByteSetExcept IsPlainValueByte("\">&\n");
 
 const char* SkipName(const char* p, const char* end)
 {
@@ -101,8 +102,8 @@ std::size_t CXmlTagReader::ReadCommon(std::string_view input)
                 bool entities = false;
                 for (;;) {
                     p = SkipPlainValue(p, end);
-                    if (p == end || *p == '>')
-                        return 0;  // the general path cuts the tag at this ">"
+                    if (p == end || *p == '>' || *p == '\n')
+                        return 0;  // the general path cuts the tag at a ">"
                     if (*p == '"')
                         break;
                     entities = true;

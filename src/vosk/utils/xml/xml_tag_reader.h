@@ -23,7 +23,8 @@ class CXmlTagReader
 public:
     // `input` starts just after the "<" and blanks after it. When it holds the common shape
     // (a name, then attributes each after one blank as name="value", then maybe a blank, maybe
-    // "/", then ">"), reads it and returns its length up to and with the ">"; otherwise 0.
+    // "/", then ">", all on one line), reads it and returns its length up to and with the ">";
+    // otherwise 0. Never looks past the first line feed.
     std::size_t ReadCommon(std::string_view input);
 
     // The text between "<" and ">", trimmed, not starting with "/", "!" or "?". False when
