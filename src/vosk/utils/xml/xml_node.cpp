@@ -122,8 +122,10 @@ void CXmlNode::FreeChildren()
         pending.pop_back();
         if (!node)
             continue;
-        pending.insert(pending.end(), node->children.begin(), node->children.end());
-        node->children.clear();
+        if (!node->children.empty()) {
+            pending.insert(pending.end(), node->children.begin(), node->children.end());
+            node->children.clear();
+        }
         node->~CXmlNode();  // what delete does before it hands the memory to the pool
         batch[batchSize++] = node;
         if (batchSize == sizeof(batch) / sizeof(batch[0])) {

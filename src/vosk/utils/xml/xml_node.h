@@ -14,6 +14,7 @@
 // missing attribute or an index beyond the count gives an empty value or null.
 // Main thread only.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@
 
 namespace vosk {
 
-// Nodes take their memory from a pool of 5000-node blocks.
-class CXmlNode : public CMemoryPoolObject<CXmlNode, 5000>
+// Nodes take their memory from a pool of 5000-node blocks. Final: a subtree is freed by
+// calling each node's destructor and handing its slot to the pool directly.
+class CXmlNode final : public CMemoryPoolObject<CXmlNode, 5000>
 {
 public:
     CXmlNode();
@@ -85,6 +87,11 @@ public:
     const CAnyContainer& GetAttributeValueByIndex(int index) const;
     // The value at that position as text (the container's text form); "" when none.
     std::string GetAttributeText(int index) const;
+    // Calls visit(name, text) for every attribute in name order (byte order), with the text
+    // the attribute reads as (a container's text form); the views are valid during the call.
+    template <class TVisit>
+    void VisitAttributesByName(TVisit&& visit) const;
+
     // Position of the attribute, or -1.
     int FindAttribute(std::string_view attributeName) const;
 
@@ -143,6 +150,31 @@ private:
     // them); lookups then use a binary search.
     bool attributesSorted = true;
 };
+
+template <class TVisit>
+void CXmlNode::VisitAttributesByName(TVisit&& visit) const
+{
+    auto visitOne = [&visit](const CAttribute& attribute) {
+        if (attribute.value) {
+            const std::string text = attribute.value->ToString();
+            visit(attribute.Name(), std::string_view(text));
+        } else {
+            visit(attribute.Name(), attribute.Text());
+        }
+    };
+    if (attributesSorted) {
+        for (const CAttribute& attribute : attributes)
+            visitOne(attribute);
+        return;
+    }
+    CSmallVector<const CAttribute*, 16> order;
+    for (const CAttribute& attribute : attributes)
+        order.push_back(&attribute);
+    std::sort(order.begin(), order.end(),
+              [](const CAttribute* a, const CAttribute* b) { return a->Name() < b->Name(); });
+    for (const CAttribute* attribute : order)
+        visitOne(*attribute);
+}
 
 template <class T>
 bool CXmlNode::ReadAttribute(const std::string& attributeName, T& value) const

@@ -39,6 +39,9 @@ bool ReadWholeFile(const std::string& fileName, std::string& contents)
     return ok;
 }
 
+// Bytes inside an end tag read in one pass: up to its ">", on one line.
+constexpr CByteSetExcept IsEndTagByte(">\n");
+
 }  // namespace
 
 class CXmlParser::CImpl
@@ -85,15 +88,14 @@ public:
                     return;
                 }
                 state = STATE_TAG;
-                if (text.empty()) {
-                    FlushText(piece.substr(0, open));
-                } else {
+                if (!text.empty()) {
                     text.append(piece.data(), open);
                     FlushText(text);
+                    text.clear();
+                } else if (open > 0) {
+                    FlushText(piece.substr(0, open));
                 }
-                text.clear();
                 piece = TrimFront(piece.substr(open + 1));
-                continue;
             }
             if (tag.empty()) {
                 if (const std::size_t length = ReadCommonTag(piece)) {
@@ -174,13 +176,13 @@ private:
         if (piece[0] == '/') {
             if (!builder)
                 return 0;
-            for (std::size_t i = 1; i < piece.size() && piece[i] != '\n'; ++i) {
-                if (piece[i] == '>') {
-                    builder->CloseElement();
-                    return i + 1;
-                }
-            }
-            return 0;
+            std::size_t i = 1;
+            while (i < piece.size() && IsEndTagByte(piece[i]))
+                ++i;
+            if (i == piece.size() || piece[i] != '>')
+                return 0;
+            builder->CloseElement();
+            return i + 1;
         }
         const std::size_t length = tagReader.ReadCommon(piece);
         if (length != 0)
