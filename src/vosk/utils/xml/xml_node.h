@@ -7,8 +7,8 @@
 // read them without that step. Content and attribute values are held as plain text: escaping
 // belongs to the writer and the reader.
 //
-// Up to four attributes live inside the node, so the common element needs no heap memory
-// beyond its pool slot. Freeing a node frees its whole subtree (without recursion, so any
+// Up to four attributes and eight children live inside the node, so the common element needs
+// no heap memory beyond its pool slot. Freeing a node frees its whole subtree (without recursion, so any
 // depth is safe), giving the nodes' memory back to the pool in batches.
 // Depends on the variant container and the memory pools. Refuses nothing: asking for a
 // missing attribute or an index beyond the count gives an empty value or null.
