@@ -7,6 +7,7 @@ PACKAGES=(
   libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
   libcurl4-openssl-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpugixml-dev
   clang libclang-rt-14-dev
 )
 

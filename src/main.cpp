@@ -1,8 +1,20 @@
-// The game's process entry. The application object and its loop arrive with the kernel;
-// until then the executable only proves that every area links into one program.
-#include "vosk/designpatterns/linkprobe.h"
+// The game's process entry: SDL first (without its crash handler, and before anything reads
+// its tick counter), then the application with the arguments after the program name.
+// Standard output and error stay on the terminal.
+#include <SDL/SDL.h>
 
-int main(int, char**)
+#include <string>
+#include <vector>
+
+#include "vosk/tasks/application.h"
+
+int main(int argc, char** argv)
 {
-    return vosk::impl::IsLinkProbeRegistered("static-registration") ? 0 : 1;
+    SDL_Init(SDL_INIT_NOPARACHUTE);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    const int result = vosk::ApplicationMain(arguments);
+    SDL_Quit();
+    return result;
 }

@@ -62,7 +62,6 @@ std::unique_ptr<vosk::CAssertInfo> MakeRecord(const std::string& file, unsigned 
 template <class T>
 void Attach(vosk::CAssertInfo& record, T& variable, const std::string& name)
 {
-    vosk::CAssertCollector collector(nullptr);
     std::unique_ptr<vosk::CVarRefBase> reference;
     if constexpr (std::is_const_v<T>)
         reference.reset(new vosk::CVarRefConst<std::remove_const_t<T>>(name, &variable));

@@ -186,14 +186,16 @@ TEST(CipherKeys, SettingsStartAtTheirDefaults)
         vosk::ECipherKey key;
         std::size_t length;
         const char* name;
+        const char* pinned;  // "pinned" enciphered under the default: files made earlier must still read
     } cases[] = {
-        {vosk::ECipherKey::Installation, 41, "cipher_key_installation"},
-        {vosk::ECipherKey::Solution, 43, "cipher_key_solution"},
-        {vosk::ECipherKey::UserInfo, 24, "cipher_key_userinfo"},
-        {vosk::ECipherKey::ServerConfig, 22, "cipher_key_serverconfig"},
+        {vosk::ECipherKey::Installation, 41, "cipher_key_installation", "f8b435216baf164af392bca6b6f087c1"},
+        {vosk::ECipherKey::Solution, 43, "cipher_key_solution", "56321525d3135a243bcd46efd96f18e6"},
+        {vosk::ECipherKey::UserInfo, 24, "cipher_key_userinfo", "55a80f63dbe62cae21c580d4758d9146"},
+        {vosk::ECipherKey::ServerConfig, 22, "cipher_key_serverconfig", "95376944ec1ce5c4a5f78ef56fcd065b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vosk::GetCipherKey(c.key), vosk::GetDefaultCipherKey(c.key));
+        EXPECT_EQ(vosk::DecryptString(c.pinned, vosk::GetCipherKey(c.key)), "pinned") << c.name;
         EXPECT_EQ(vosk::GetCipherKey(c.key).size(), c.length);
         EXPECT_STREQ(vosk::GetCipherKeySettingName(c.key), c.name);
     }

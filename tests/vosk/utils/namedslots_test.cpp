@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "vosk/utils/signalslot/namedslots.h"
+#include "vosk/utils/xml/xml_file.h"
+#include "vosk/utils/xml/xml_node.h"
 
 using vosk::CSignal;
 using vosk::CSlot;
@@ -127,4 +130,78 @@ TEST_F(NamedSlots, DestroyingANamedObjectCutsItsConnections)
     EXPECT_EQ(ICCSSObject::FindByName("gone"), nullptr);
     signal.Emit();
     EXPECT_EQ(calls, std::vector<std::string>{"stays.Touch"});
+}
+
+namespace {
+
+// Connections written by one signal and restored into another.
+struct NamedSlotsXml : NamedSlots
+{
+    CNamedProbe left{"left"};
+    CNamedProbe right{"right"};
+    CUnpublished unpublished;
+};
+
+int freeCalls = 0;
+int FreeTwo(int, int) { return ++freeCalls; }
+
+}  // namespace
+
+TEST_F(NamedSlotsXml, OnlyNamedConnectionsAreSavedAndRestoredAfterExistingOnes)
+{
+    CSignal source;
+    source.Connect(left.CreateSlot("Touch"));
+    source.Connect(new CSlot(&unpublished, &CUnpublished::Touch));  // class without names
+    source.Connect(new CSlot(&FreeTwo));                            // free function
+    source.Connect(right.CreateSlot("Again"));
+
+    vosk::CXmlNode* node = vosk::XmlConvertFrom(source, "clicked");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetChildCount(), 2);
+    const std::vector<std::pair<std::string, std::string>> expected = {{"left", "Touch"}, {"right", "Again"}};
+    for (int i = 0; i < 2; ++i) {
+        vosk::CXmlNode* slot = node->GetChild(static_cast<unsigned int>(i));
+        EXPECT_EQ(slot->GetName(), "Slot");
+        std::string target, function;
+        EXPECT_TRUE(slot->ReadAttribute("target", target));
+        EXPECT_TRUE(slot->ReadAttribute("function", function));
+        EXPECT_EQ(std::make_pair(target, function), expected[i]);
+    }
+    // entries that cannot be resolved, and a foreign element, are skipped without a word
+    const char* broken[][2] = {{"nobody", "Touch"}, {"left", "NoSuchSlot"}, {"unpublished", "Touch"}};
+    for (auto& pair : broken) {
+        vosk::CXmlNode* slot = vosk::CXmlNode::CreateNewNode();
+        slot->SetName("Slot");
+        slot->AddAttribute("target", vosk::CAnyContainer(std::string(pair[0])));
+        slot->AddAttribute("function", vosk::CAnyContainer(std::string(pair[1])));
+        node->AddChild(slot);
+    }
+    vosk::CXmlNode* incomplete = vosk::CXmlNode::CreateNewNode();
+    incomplete->SetName("Slot");
+    incomplete->AddAttribute("target", vosk::CAnyContainer(std::string("left")));
+    node->AddChild(incomplete);
+    vosk::CXmlNode* other = vosk::CXmlNode::CreateNewNode();
+    other->SetName("Other");
+    node->AddChild(other);
+
+    CSignal restored;
+    restored.Connect(right.CreateSlot("Touch"));
+    vosk::XmlConvertTo(node, restored);
+    vosk::CXmlNode::FreeNode(node);
+    EXPECT_EQ(restored.GetConnectionCount(), 3u);
+    restored.Emit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"right.Touch", "left.Touch", "right.TouchAgain"}));
+}
+
+TEST_F(NamedSlotsXml, SignalThroughAFile)
+{
+    const std::string file = ::testing::TempDir() + "signal_slots.xml";
+    CSignal source;
+    source.Connect(right.CreateSlot("Take")).Connect(left.CreateSlot("Take"));
+    ASSERT_TRUE(vosk::SaveXmlFile(source, file, "Signal"));
+    CSignal loaded;
+    ASSERT_TRUE(vosk::LoadXmlFile(loaded, file, "Signal"));
+    loaded.Emit(4);
+    EXPECT_EQ(calls, (std::vector<std::string>{"right.Take4", "left.Take4"}));
+    std::remove(file.c_str());
 }

@@ -7,6 +7,8 @@
 #include "support/fake_clock.h"
 #include "vosk/utils/timer/globaltime.h"
 #include "vosk/utils/timer/timer.h"
+#include "vosk/utils/xml/xml_filesys.h"
+#include "vosk/utils/xml/xml_node.h"
 
 using testsupport::CFakeClock;
 using vosk::CTimer;
@@ -229,4 +231,47 @@ TEST(Timer, DefaultSourceIsSdlsTickCounterStartedBeforeTheFirstReading)
     SDL_Delay(20);
     std::uint32_t second = vosk::GetGlobalTime();
     EXPECT_GE(second - first, 15u);
+}
+
+TEST(Timer, XmlRecordRoundTrips)
+{
+    CFakeClock clock(1000);
+    CTimer paused;
+    clock.Advance(750);
+    paused.Pause();
+    clock.Advance(100);
+
+    vosk::CXmlNode* node = vosk::XmlConvertFrom(paused, "Timer");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetChildCount(), 2);
+    EXPECT_EQ(node->GetChild(0)->GetName(), "time");
+    EXPECT_EQ(node->GetChild(0)->GetContent(), "750");
+    EXPECT_EQ(node->GetChild(1)->GetName(), "pause");
+    EXPECT_EQ(node->GetChild(1)->GetContent(), "1");
+
+    CTimer fresh;
+    vosk::XmlConvertTo(node, fresh);
+    EXPECT_TRUE(fresh.IsPaused());
+    clock.Advance(100);
+    EXPECT_EQ(fresh.GetTime(), 750u);
+    fresh.Resume();
+    clock.Advance(50);
+    EXPECT_EQ(fresh.GetTime(), 800u);
+    vosk::CXmlNode::FreeNode(node);
+
+    // a running timer writes no "pause"; a time above the parent's own is kept
+    CTimer running;
+    running.SetTime(5000);
+    node = vosk::XmlConvertFrom(running, "Timer");
+    ASSERT_EQ(node->GetChildCount(), 1);
+    CTimer restored;
+    restored.Pause();  // "pause" missing: stays paused, showing the loaded time
+    vosk::XmlConvertTo(node, restored);
+    EXPECT_TRUE(restored.IsPaused());
+    EXPECT_EQ(restored.GetTime(), 5000u);
+    CTimer restoredRunning;
+    vosk::XmlConvertTo(node, restoredRunning);
+    clock.Advance(10);
+    EXPECT_EQ(restoredRunning.GetTime(), 5010u);
+    vosk::CXmlNode::FreeNode(node);
 }

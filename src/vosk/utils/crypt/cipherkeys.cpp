@@ -6,6 +6,9 @@ namespace {
 
 struct SKeySetting
 {
+    SKeySetting(const char* name, const char* defaultValue) : name(name), defaultValue(defaultValue), value(defaultValue)
+    {
+    }
     const char* name;
     const std::string defaultValue;
     std::string value;
@@ -13,25 +16,17 @@ struct SKeySetting
 
 SKeySetting& Setting(ECipherKey which)
 {
-    static SKeySetting settings[] = {
-        {"cipher_key_installation", "K38RHeHOvX3bnpQ6C1xS1u8Mf9M5aWfMHl82PbVKQ", {}},
-        {"cipher_key_solution", "4Id9BXbseTjuspSeFjWQ1XyNy9go8c2QxSBDNZi04Zm", {}},
-        {"cipher_key_userinfo", "3okv1fKef2FM8h2N1fYENw7P", {}},
-        {"cipher_key_serverconfig", "SAubyYlSqlgtMIqAaqZ9Zu", {}},
-    };
-    static bool initialised = false;
-    if (!initialised) {
-        for (SKeySetting& s : settings)
-            s.value = s.defaultValue;
-        initialised = true;
-    }
+    static SKeySetting installation("cipher_key_installation", "K38RHeHOvX3bnpQ6C1xS1u8Mf9M5aWfMHl82PbVKQ");
+    static SKeySetting solution("cipher_key_solution", "4Id9BXbseTjuspSeFjWQ1XyNy9go8c2QxSBDNZi04Zm");
+    static SKeySetting userInfo("cipher_key_userinfo", "3okv1fKef2FM8h2N1fYENw7P");
+    static SKeySetting serverConfig("cipher_key_serverconfig", "SAubyYlSqlgtMIqAaqZ9Zu");
     switch (which) {
-    case ECipherKey::Installation: return settings[0];
-    case ECipherKey::Solution: return settings[1];
-    case ECipherKey::UserInfo: return settings[2];
+    case ECipherKey::Installation: return installation;
+    case ECipherKey::Solution: return solution;
+    case ECipherKey::UserInfo: return userInfo;
     case ECipherKey::ServerConfig: break;
     }
-    return settings[3];
+    return serverConfig;
 }
 
 }  // namespace

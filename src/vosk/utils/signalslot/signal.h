@@ -28,6 +28,7 @@ namespace vosk {
 
 class CSignal;
 class CSlot;
+class CXmlFileSys;
 
 // The connections that call into an object. Not owned: destroying the receiver makes their
 // signals destroy them.
@@ -187,6 +188,12 @@ public:
             e->Invoke3(first, second, third);
         });
     }
+
+    // Writes one "Slot" child (attributes "target" and "function") per savable connection
+    // to a named slot of a named object; reading connects, after the existing connections,
+    // every "Slot" child whose object and slot can be found. What cannot be resolved is
+    // skipped silently.
+    void Serialize(CXmlFileSys& fs);
 
     // The connections in order (entries of connections dropped during a delivery read null
     // until it ends).

@@ -13,6 +13,8 @@
 
 namespace vosk {
 
+class CXmlFileSys;
+
 class CTimer
 {
 public:
@@ -50,6 +52,9 @@ public:
     // Shows ms from now on; the paused state is unchanged.
     virtual void SetTime(std::uint32_t ms);
     virtual bool IsPaused() const;
+    // Writes the children "time" (the shown time) and, when paused, "pause" (1); reading
+    // them makes the timer show that time from now on, paused or running as stored.
+    virtual void Serialize(CXmlFileSys& fs);
 
     // Reset and run.
     void Restart();

@@ -1,0 +1,235 @@
+// Reading and writing a level-sized document (about 2,000 elements with attributes) with the
+// engine's XML layer and, side by side, with pugixml; prints the engine/pugixml time ratios.
+// Goal: parsing within 2x of pugixml.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+
+#include "vosk/utils/xml/xml.h"
+
+namespace {
+
+using vosk::CAnyContainer;
+using vosk::CXmlNode;
+
+CXmlNode* Add(CXmlNode* parent, const std::string& name)
+{
+    CXmlNode* node = CXmlNode::CreateNewNode();
+    node->SetName(name);
+    if (parent)
+        parent->AddChild(node);
+    return node;
+}
+
+void AddPoint(CXmlNode* parent, const std::string& name, float x, float y)
+{
+    CXmlNode* node = Add(parent, name);
+    node->AddAttribute("x", CAnyContainer(x));
+    node->AddAttribute("y", CAnyContainer(y));
+}
+
+// A level: metadata, then 250 bodies of 8 elements each.
+CXmlNode* MakeLevel()
+{
+    CXmlNode* level = Add(nullptr, "Level");
+    level->AddAttribute("version", CAnyContainer(std::string("1.3.0")));
+    CXmlNode* meta = Add(level, "MetaData");
+    meta->AddAttribute("is_editable", CAnyContainer(true));
+    Add(meta, "LevelName")->SetContent("Tom & \"Jerry\" <3");
+    Add(meta, "Author")->SetContent("someone");
+    CXmlNode* world = Add(level, "World");
+    for (int i = 0; i < 250; ++i) {
+        CXmlNode* body = Add(world, "Body");
+        body->AddAttribute("id", CAnyContainer(i));
+        body->AddAttribute("is_static", CAnyContainer(i % 3 == 0));
+        body->AddAttribute("collisionGroup", CAnyContainer(i % 7));
+        AddPoint(body, "Position", 12.5f * i, -3.25f * i);
+        AddPoint(body, "Velocity", 0.125f * i, 9.75f);
+        Add(body, "Rotation")->SetContent(std::to_string(0.01 * i));
+        CXmlNode* color = Add(body, "SpriteColor");
+        for (const char* channel : {"r", "g", "b", "a"})
+            color->AddAttribute(channel, CAnyContainer(i % 256));
+        Add(body, "Gfx")->AddAttribute("file", CAnyContainer(std::string("data/gfx/body_") + std::to_string(i % 9) + ".xml"));
+        CXmlNode* shape = Add(body, "Shape");
+        shape->AddAttribute("friction", CAnyContainer(0.3f));
+        shape->AddAttribute("density", CAnyContainer(1.0f));
+        AddPoint(shape, "Vertex", 1.0f * i, 2.0f);
+    }
+    return level;
+}
+
+struct CDocument
+{
+    std::string indented;
+    std::string oneLine;
+    std::string file;
+    int elements = 0;
+
+    CDocument()
+    {
+        CXmlNode* level = MakeLevel();
+        indented = vosk::XmlTreeToString(level);
+        oneLine = vosk::XmlTreeToString(level, true);
+        CXmlNode::FreeNode(level);
+        file = "/tmp/vosk_xml_bench_" + std::to_string(::getpid()) + ".xml";
+        std::ofstream(file, std::ios::binary) << indented;
+        for (char c : indented)
+            elements += c == '<' ? 1 : 0;
+        elements /= 2;
+    }
+    ~CDocument() { std::remove(file.c_str()); }
+};
+
+const CDocument& Document()
+{
+    static CDocument document;
+    return document;
+}
+
+void BM_Parse_File_Vosk(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    for (auto _ : state) {
+        CXmlNode* root = vosk::XmlReadFile(doc.file);
+        benchmark::DoNotOptimize(root);
+        CXmlNode::FreeNode(root);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
+    state.counters["elements"] = doc.elements;
+}
+
+void BM_Parse_File_Pugixml(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    for (auto _ : state) {
+        pugi::xml_document tree;
+        benchmark::DoNotOptimize(tree.load_file(doc.file.c_str()));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
+}
+
+void BM_Parse_String_Vosk(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    for (auto _ : state) {
+        vosk::CXmlParser parser;
+        vosk::CXmlHandler handler;
+        parser.ParseString(doc.oneLine, handler);
+        benchmark::DoNotOptimize(handler.GetRootNode());
+        CXmlNode::FreeNode(handler.GetRootNode());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
+}
+
+// The reader alone: events go to a handler that keeps nothing.
+void BM_Parse_String_VoskEventsOnly(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    vosk::CXmlHandlerInterface ignore;
+    for (auto _ : state) {
+        vosk::CXmlParser parser;
+        parser.ParseString(doc.oneLine, ignore);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
+}
+
+void BM_Parse_String_Pugixml(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    for (auto _ : state) {
+        pugi::xml_document tree;
+        benchmark::DoNotOptimize(tree.load_string(doc.oneLine.c_str()));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
+}
+
+void BM_Write_Vosk(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    CXmlNode* root = vosk::XmlReadFile(doc.file);
+    for (auto _ : state) {
+        std::ostringstream out;
+        vosk::CXmlStreamHandler writer;
+        writer.WriteNodeTree(root, out);
+        benchmark::DoNotOptimize(out.str().size());
+    }
+    CXmlNode::FreeNode(root);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
+}
+
+void BM_Write_Pugixml(benchmark::State& state)
+{
+    const CDocument& doc = Document();
+    pugi::xml_document tree;
+    tree.load_file(doc.file.c_str());
+    for (auto _ : state) {
+        std::ostringstream out;
+        tree.save(out, "  ", pugi::format_default | pugi::format_no_declaration);
+        benchmark::DoNotOptimize(out.str().size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
+}
+
+BENCHMARK(BM_Parse_File_Vosk);
+BENCHMARK(BM_Parse_File_Pugixml);
+BENCHMARK(BM_Parse_String_Vosk);
+BENCHMARK(BM_Parse_String_VoskEventsOnly);
+BENCHMARK(BM_Parse_String_Pugixml);
+BENCHMARK(BM_Write_Vosk);
+BENCHMARK(BM_Write_Pugixml);
+
+// Keeps each benchmark's best time per iteration (CPU ns, over repetitions) for the ratios
+// printed at the end; the best time is the least disturbed by other load on the machine.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const double time = run.GetAdjustedCPUTime();
+            auto known = times.find(run.run_name.function_name);
+            if (known == times.end() || time < known->second)
+                times[run.run_name.function_name] = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const std::string& what, const std::string& vosk, const std::string& pugixml) const
+    {
+        auto v = times.find(vosk);
+        auto p = times.find(pugixml);
+        if (v == times.end() || p == times.end() || p->second <= 0)
+            return;
+        std::printf("%-28s engine / pugixml = %.2f\n", what.c_str(), v->second / p->second);
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nDocument: %d elements, %zu bytes indented\n", Document().elements, Document().indented.size());
+    reporter.PrintRatio("parse file:", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
+    reporter.PrintRatio("parse one-line text:", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
+    reporter.PrintRatio("write:", "BM_Write_Vosk", "BM_Write_Pugixml");
+    std::printf("goal: parsing within 2x of pugixml\n");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Everything the worlds take from their block allocators must fit its largest size class
+// (640 bytes) on this platform; a larger type would silently fall back to the heap.
+
+#include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/common/b2blockallocator.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
+
+static_assert(sizeof(b2Body) <= b2_maxBlockSize, "b2Body exceeds the largest block");
+static_assert(sizeof(b2CircleShape) <= b2_maxBlockSize, "b2CircleShape exceeds the largest block");
+static_assert(sizeof(b2PolyShape) <= b2_maxBlockSize, "b2PolyShape exceeds the largest block");
+static_assert(sizeof(b2CircleContact) <= b2_maxBlockSize, "b2CircleContact exceeds the largest block");
+static_assert(sizeof(b2PolyAndCircleContact) <= b2_maxBlockSize, "b2PolyAndCircleContact exceeds the largest block");
+static_assert(sizeof(b2PolyContact) <= b2_maxBlockSize, "b2PolyContact exceeds the largest block");
+static_assert(sizeof(b2RemoveCollisionJoint) <= b2_maxBlockSize, "b2RemoveCollisionJoint exceeds the largest block");

@@ -1,0 +1,168 @@
+#include "vosk/physics/dynamics/b2contactmanager.h"
+
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
+
+namespace {
+
+void LinkEdges(b2Contact* c)
+{
+    b2Body* body1 = c->m_shape1->m_body;
+    b2Body* body2 = c->m_shape2->m_body;
+    c->m_node1.contact = c;
+    c->m_node1.other = body2;
+    c->m_node1.prev = nullptr;
+    c->m_node1.next = body1->m_contactList;
+    if (c->m_node1.next)
+        c->m_node1.next->prev = &c->m_node1;
+    body1->m_contactList = &c->m_node1;
+
+    c->m_node2.contact = c;
+    c->m_node2.other = body1;
+    c->m_node2.prev = nullptr;
+    c->m_node2.next = body2->m_contactList;
+    if (c->m_node2.next)
+        c->m_node2.next->prev = &c->m_node2;
+    body2->m_contactList = &c->m_node2;
+}
+
+void UnlinkEdges(b2Contact* c)
+{
+    b2Body* body1 = c->m_shape1->m_body;
+    b2Body* body2 = c->m_shape2->m_body;
+    if (c->m_node1.prev)
+        c->m_node1.prev->next = c->m_node1.next;
+    if (c->m_node1.next)
+        c->m_node1.next->prev = c->m_node1.prev;
+    if (&c->m_node1 == body1->m_contactList)
+        body1->m_contactList = c->m_node1.next;
+    c->m_node1.prev = nullptr;
+    c->m_node1.next = nullptr;
+
+    if (c->m_node2.prev)
+        c->m_node2.prev->next = c->m_node2.next;
+    if (c->m_node2.next)
+        c->m_node2.next->prev = c->m_node2.prev;
+    if (&c->m_node2 == body2->m_contactList)
+        body2->m_contactList = c->m_node2.next;
+    c->m_node2.prev = nullptr;
+    c->m_node2.next = nullptr;
+}
+
+}  // namespace
+
+void* b2ContactManager::PairAdded(void* proxyUserData1, void* proxyUserData2)
+{
+    b2Shape* shape1 = static_cast<b2Shape*>(proxyUserData1);
+    b2Shape* shape2 = static_cast<b2Shape*>(proxyUserData2);
+    if (!shape1 || !shape2)
+        return &m_nullContact;
+
+    b2Body* body1 = shape1->m_body;
+    b2Body* body2 = shape2->m_body;
+
+    if (body1->IsStatic() && body2->IsStatic())
+        return &m_nullContact;
+    if (body1 == body2)
+        return &m_nullContact;
+    if (body2->IsConnected(body1))
+        return &m_nullContact;
+    if (m_world->m_filter && !m_world->m_filter->ShouldCollide(shape1, shape2))
+        return &m_nullContact;
+
+    // Body 2 is a moving body whenever one of the two is.
+    if (body2->m_invMass == 0.0f)
+    {
+        b2Shape* tmp = shape1;
+        shape1 = shape2;
+        shape2 = tmp;
+    }
+
+    b2Contact* contact = b2Contact::Create(shape1, shape2, &m_world->m_blockAllocator);
+    if (!contact)
+        return &m_nullContact;
+
+    contact->m_prev = nullptr;
+    contact->m_next = m_world->m_contactList;
+    if (m_world->m_contactList)
+        m_world->m_contactList->m_prev = contact;
+    m_world->m_contactList = contact;
+    ++m_world->m_contactCount;
+    return contact;
+}
+
+void b2ContactManager::PairRemoved(void*, void*, void* pairUserData)
+{
+    if (!pairUserData || pairUserData == &m_nullContact)
+        return;
+
+    b2Contact* c = static_cast<b2Contact*>(pairUserData);
+    if (m_destroyImmediate)
+        DestroyContact(c);
+    else
+        c->m_flags |= b2Contact::e_destroyFlag;
+}
+
+void b2ContactManager::DestroyContact(b2Contact* c)
+{
+    if (c->m_prev)
+        c->m_prev->m_next = c->m_next;
+    if (c->m_next)
+        c->m_next->m_prev = c->m_prev;
+    if (c == m_world->m_contactList)
+        m_world->m_contactList = c->m_next;
+
+    if (c->GetManifoldCount() > 0)
+    {
+        b2Body* body1 = c->m_shape1->m_body;
+        b2Body* body2 = c->m_shape2->m_body;
+        body1->WakeUp();
+        body2->WakeUp();
+
+        UnlinkEdges(c);
+    }
+
+    b2Contact::Destroy(c, &m_world->m_blockAllocator);
+    --m_world->m_contactCount;
+}
+
+void b2ContactManager::CleanContactList()
+{
+    b2Contact* c = m_world->m_contactList;
+    while (c)
+    {
+        b2Contact* c0 = c;
+        c = c->m_next;
+        if (c0->m_flags & b2Contact::e_destroyFlag)
+            DestroyContact(c0);
+    }
+}
+
+void b2ContactManager::Collide(const b2TimeStep& step)
+{
+    if (step.dt > 0.0f)
+        ResolveImpactTimes();
+
+    for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
+    {
+        b2Body* body1 = c->m_shape1->m_body;
+        b2Body* body2 = c->m_shape2->m_body;
+        if (body1->IsSleeping() && body2->IsSleeping())
+            continue;
+
+        int32_t oldCount = c->GetManifoldCount();
+        c->Evaluate();
+        int32_t newCount = c->GetManifoldCount();
+
+        if (oldCount == 0 && newCount > 0)
+        {
+            // Now touching: link into both bodies' contact lists.
+            LinkEdges(c);
+        }
+        else if (oldCount > 0 && newCount == 0)
+        {
+            // No longer touching.
+            UnlinkEdges(c);
+        }
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The broad phase's pair callback: makes a contact for every new pair that may collide (the
+// null contact otherwise), retires contacts of vanished pairs (at once while bodies are being
+// destroyed, else flagged and destroyed at the start of the next step), and runs the
+// impact-time pass and the narrow phase once per step. Part of b2World.
+
+#include "vosk/physics/collision/b2pairmanager.h"
+#include "vosk/physics/dynamics/b2timestep.h"
+#include "vosk/physics/dynamics/contacts/b2contact.h"
+
+class b2World;
+
+class b2ContactManager : public b2PairCallback
+{
+public:
+    b2ContactManager() : m_world(nullptr), m_destroyImmediate(false) {}
+
+    void* PairAdded(void* proxyUserData1, void* proxyUserData2) override;
+    void PairRemoved(void* proxyUserData1, void* proxyUserData2, void* pairUserData) override;
+
+    void DestroyContact(b2Contact* c);
+    // Destroys every contact flagged for destruction.
+    void CleanContactList();
+    // The impact-time pass (dt above 0), then the narrow phase of every contact.
+    void Collide(const b2TimeStep& step);
+
+    b2World* m_world;
+    b2NullContact m_nullContact;
+    bool m_destroyImmediate;
+
+private:
+    void ResolveImpactTimes();
+};

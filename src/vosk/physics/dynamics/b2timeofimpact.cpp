@@ -1,0 +1,160 @@
+#include "vosk/physics/dynamics/b2timeofimpact.h"
+
+#include "vosk/physics/collision/b2collision.h"
+#include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2contactmanager.h"
+#include "vosk/physics/dynamics/b2world.h"
+
+namespace {
+
+struct Motion
+{
+    b2Vec2 position;  // start pose
+    float rotation;
+    b2Vec2 translation;  // motion over the step
+    float turn;
+};
+
+// A body whose fraction is fixed keeps still at its pose at that fraction; any other body
+// moves from its previous pose to its current one.
+Motion StartMotion(const b2Body* b)
+{
+    Motion m;
+    if (b->m_flags & b2Body::e_toiResolved)
+    {
+        float f = b->m_toi;
+        m.position = (1.0f - f) * b->m_position0 + f * b->m_position;
+        m.rotation = f * b->m_rotation + (1.0f - f) * b->m_rotation0;
+        m.translation.Set(0.0f, 0.0f);
+        m.turn = 0.0f;
+    }
+    else
+    {
+        m.position = b->m_position0;
+        m.rotation = b->m_rotation0;
+        m.translation = b->m_position - b->m_position0;
+        m.turn = b->m_rotation - b->m_rotation0;
+    }
+    return m;
+}
+
+float Sweep(b2Shape* shape1, b2Shape* shape2)
+{
+    b2Body* b1 = shape1->m_body;
+    b2Body* b2 = shape2->m_body;
+
+    const uint32_t swept = b2Body::e_staticFlag | b2Body::e_bulletFlag;
+    if ((b1->m_flags & swept) == 0 && (b2->m_flags & swept) == 0)
+        return 1.0f;
+    if ((b1->m_flags & b2Body::e_toiResolved) && (b2->m_flags & b2Body::e_toiResolved))
+        return 1.0f;
+
+    Motion m1 = StartMotion(b1);
+    Motion m2 = StartMotion(b2);
+
+    shape1->QuickSync(m1.position, b2Mat22(m1.rotation));
+    shape2->QuickSync(m2.position, b2Mat22(m2.rotation));
+
+    float r1 = shape1->GetMaxRadius();
+    float r2 = shape2->GetMaxRadius();
+
+    float alpha = 0.0f;
+    float invBound = 0.0f;
+    const int32_t maxIterations = 50;
+    for (int32_t iter = 0;;)
+    {
+        b2Vec2 x1, x2;
+        float distance = b2Distance(&x1, &x2, shape1, shape2);
+        if (distance < b2_linearSlop)
+            return iter == 0 ? 1.0f : alpha;  // touching already at the start: no pull-back
+
+        if (iter == 0)
+        {
+            b2Vec2 n = x2 - x1;
+            n.Normalize();
+            float bound = b2Abs(m1.turn) * r1 + b2Dot(n, m1.translation - m2.translation) + b2Abs(m2.turn) * r2;
+            if (b2Abs(bound) < FLT_EPSILON)
+                return 1.0f;
+            invBound = 1.0f / bound;
+        }
+
+        float newAlpha = alpha + distance * invBound;
+        if (newAlpha < 0.0f || 1.0f < newAlpha)
+            return 1.0f;
+        if (newAlpha < (1.0f + 100.0f * FLT_EPSILON) * alpha)
+            return alpha;
+
+        alpha = newAlpha;
+        shape1->QuickSync(m1.position + alpha * m1.translation, b2Mat22(m1.rotation + alpha * m1.turn));
+        shape2->QuickSync(m2.position + alpha * m2.translation, b2Mat22(m2.rotation + alpha * m2.turn));
+
+        ++iter;
+        if (iter >= maxIterations)
+            return alpha;
+    }
+}
+
+}  // namespace
+
+float b2TimeOfImpact(b2Shape* shape1, b2Shape* shape2)
+{
+    float answer = Sweep(shape1, shape2);
+    b2Body* b1 = shape1->m_body;
+    b2Body* b2 = shape2->m_body;
+    b1->m_toi = b2Min(b1->m_toi, answer);
+    b2->m_toi = b2Min(b2->m_toi, answer);
+    return answer;
+}
+
+void b2ContactManager::ResolveImpactTimes()
+{
+    for (b2Body* b = m_world->m_bodyList; b; b = b->m_next)
+    {
+        b->m_toi = 1.0f;
+        if (b->IsSleeping())
+            b->m_flags |= b2Body::e_toiResolved;
+        else
+            b->m_flags &= ~b2Body::e_toiResolved;
+    }
+
+    // Repeatedly fix the earliest impact of the step until none is left.
+    for (;;)
+    {
+        b2Contact* best = nullptr;
+        float least = 1.0f;
+        for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
+        {
+            if (c->m_shape1->m_body->IsSleeping() && c->m_shape2->m_body->IsSleeping())
+                continue;
+            float t = b2TimeOfImpact(c->m_shape1, c->m_shape2);
+            if (t < least)
+            {
+                least = t;
+                best = c;
+            }
+        }
+        if (!best)
+            break;
+        best->m_shape1->m_body->m_flags |= b2Body::e_toiResolved;
+        best->m_shape2->m_body->m_flags |= b2Body::e_toiResolved;
+    }
+
+    // Every moving body ends the step at the pose of its first impact, keeping its velocity.
+    for (b2Body* b = m_world->m_bodyList; b; b = b->m_next)
+    {
+        if (b->IsFrozen() || b->IsSleeping())
+            continue;
+        if (b->IsStatic())
+        {
+            // Static bodies never move; only their shapes come back from the sweeps.
+            b->QuickSyncShapes();
+            continue;
+        }
+        float f = b->m_toi;
+        b->m_position = (1.0f - f) * b->m_position0 + f * b->m_position;
+        b->m_rotation = f * b->m_rotation + (1.0f - f) * b->m_rotation0;
+        b->m_R.Set(b->m_rotation);
+        b->QuickSyncShapes();
+    }
+}

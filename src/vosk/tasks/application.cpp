@@ -1,0 +1,70 @@
+#include "vosk/tasks/application.h"
+
+#include "vosk/tasks/basiccommands.h"
+#include "vosk/tasks/commandfactory.h"
+#include "vosk/tasks/consolebridge.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/log.h"
+
+namespace vosk {
+
+CApplication& CApplication::Init(const std::vector<std::string>& arguments)
+{
+    scriptName = arguments.empty() ? "autoexec.txt" : arguments.front();
+    kernel = CKernel::GetSingleton();
+    CApplicationFactory::GetSingleton()->GetConsole()->ExecuteFile(scriptName);
+    return *this;
+}
+
+int CApplication::Run() { return CKernel::GetSingleton()->Run(); }
+
+bool CApplication::Step() { return CKernel::GetSingleton()->Step(); }
+
+void CApplication::Shutdown()
+{
+    CKernel::Delete();
+    kernel = nullptr;
+    CApplicationFactory::Delete();
+    scriptName.clear();
+}
+
+const std::string& CApplication::GetScriptName() const { return scriptName; }
+
+CApplicationFactory::CApplicationFactory()
+    : consoleMaker(new CConsoleMaker<CConsoleBridge>)
+{
+}
+
+CApplicationFactory::~CApplicationFactory()
+{
+    consoleMaker.reset();
+    delete console;
+    console = nullptr;
+    CLog::Delete();
+}
+
+CConsole* CApplicationFactory::GetConsole()
+{
+    if (!console)
+    {
+        console = consoleMaker->Create();
+        RegisterBasicCommands();
+        CCommandFactory::GetSingleton()->LoadLibrary("basic", console);
+    }
+    return console;
+}
+
+CConsole* CApplicationFactory::CreateConsole() { return consoleMaker->Create(); }
+
+CLog* CApplicationFactory::GetLog() { return CLog::GetSingleton(); }
+
+int ApplicationMain(const std::vector<std::string>& arguments)
+{
+    CApplication application;
+    application.Init(arguments);
+    application.Run();
+    application.Shutdown();
+    return 0;
+}
+
+}  // namespace vosk

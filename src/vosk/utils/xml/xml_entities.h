@@ -1,0 +1,29 @@
+#pragma once
+// Escaping for the XML writer and decoding for the reader, so that every text and attribute
+// value survives a write and a read unchanged.
+//
+// Writing escapes "&", "<", ">" and the double quote as named entities, and line breaks as
+// character references. Element text also escapes blanks and tabs at its two ends, because
+// the reader trims those. A text without any of these characters is written as it is.
+// Reading decodes "&lt;", "&gt;", "&amp;", "&apos;", "&quot;" and decimal or hexadecimal
+// character references (as UTF-8) in one pass from the left; anything else that starts with
+// "&" stays as it is. Depends on nothing; never fails.
+
+#include <string>
+#include <string_view>
+
+namespace vosk {
+
+// Appends element text, escaped, to `out`.
+void AppendXmlEscapedText(std::string& out, std::string_view text);
+// Appends an attribute value, escaped for use between double quotes, to `out`.
+void AppendXmlEscapedAttribute(std::string& out, std::string_view value);
+
+std::string XmlEscapeText(std::string_view text);
+std::string XmlEscapeAttribute(std::string_view value);
+
+// Appends `text` with its entities decoded to `out`.
+void AppendXmlDecoded(std::string& out, std::string_view text);
+std::string XmlDecodeEntities(std::string_view text);
+
+}  // namespace vosk

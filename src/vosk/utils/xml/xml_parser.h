@@ -1,0 +1,76 @@
+#pragma once
+// The reader of the engine's XML dialect: CXmlParser cuts text into tags and text runs and
+// reports them to a CXmlHandlerInterface.
+//
+// The dialect: elements, attributes and one text run per element. Each line of a file is
+// trimmed of blanks and tabs at its start and of blanks, tabs and carriage returns at its end,
+// and the lines of a text run are joined without a separator. Attribute values may be quoted
+// with double quotes (which protect blanks) or single quotes (which do not). Entities and
+// character references in text and attribute values are decoded. Tags beginning with "!" or
+// "?" (comments, declarations, processing instructions) are skipped; a comment ends at "-->".
+// There are no namespaces and no CDATA sections.
+//
+// The parser never fails and never reports an error: any input ends, with whatever events it
+// produced. A file that cannot be opened gives only the document start and end events.
+// Depends on the string utilities. Main thread only; one parser per parse.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vosk {
+
+// One attribute of a start tag: its name and its decoded text value.
+struct CXmlAttribute
+{
+    std::string name;
+    std::string value;
+};
+
+// The attributes of a start tag, sorted by name (byte order), each name once (the first
+// occurrence in the tag wins).
+typedef std::vector<CXmlAttribute> CXmlAttributeList;
+
+class CXmlHandlerInterface
+{
+public:
+    virtual ~CXmlHandlerInterface() = default;
+    virtual void StartDocument() {}
+    virtual void EndDocument() {}
+    // The text run of the open element, trimmed and decoded.
+    virtual void Characters(const std::string& text) { (void)text; }
+    virtual void StartElement(const std::string& name, const CXmlAttributeList& attributes)
+    {
+        (void)name;
+        (void)attributes;
+    }
+    virtual void EndElement(const std::string& name) { (void)name; }
+};
+
+class CXmlParser
+{
+public:
+    CXmlParser();
+    ~CXmlParser();
+    CXmlParser(const CXmlParser&) = delete;
+    CXmlParser& operator=(const CXmlParser&) = delete;
+
+    // The handler that receives the events (not owned; null: events go nowhere).
+    void SetHandler(CXmlHandlerInterface* handler);
+
+    // Reads the file line by line. True when the file could be opened and read.
+    bool ParseFile(const std::string& fileName);
+    bool ParseFile(const std::string& fileName, CXmlHandlerInterface* handler);
+    bool ParseFile(const std::string& fileName, CXmlHandlerInterface& handler);
+
+    // Reads a text held in memory; line feeds in it are kept as text.
+    void ParseString(const std::string& text);
+    void ParseString(const std::string& text, CXmlHandlerInterface* handler);
+    void ParseString(const std::string& text, CXmlHandlerInterface& handler);
+
+private:
+    class CImpl;
+    std::unique_ptr<CImpl> impl;
+};
+
+}  // namespace vosk

@@ -1,0 +1,217 @@
+// The reader must end on any input without reading outside its buffers (run under the
+// sanitizers), and every tree the writer writes must read back as the same tree.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "vosk/tasks/log_test_support.h"
+#include "xml_test_support.h"
+
+using vosk::CXmlNode;
+
+namespace {
+
+const char sampleLevel[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- saved by the editor -->\n"
+    "<Level version=\"1.3.0\" >\n"
+    "  <MetaData is_editable=\"1\" >\n"
+    "    <LevelName>\n      Tom &amp; &quot;Jerry&quot; &lt;3\n    </LevelName>\n"
+    "    <Author>\n      someone&#10;else\n    </Author>\n"
+    "  </MetaData>\n"
+    "  <World gravity=\"-10\" >\n"
+    "    <Body id=\"1\" shape='2' is_static=\"0\" >\n"
+    "      <Position x=\"12.5\" y=\"-3\" />\n"
+    "      <Points>\n        0 0 10 0 10 10 0 10\n      </Points>\n"
+    "    </Body>\n"
+    "    <Body id=\"2\"><Position x=\"1\" y=\"2\"/><!-- a > b --></Body>\n"
+    "  </World>\n"
+    "</Level>\n";
+
+// Reads everything a caller could read from the tree, writes it (indented too, unless the
+// tree is too deep for indentation to stay small) and reads the one-line text back; returns
+// the number of nodes.
+int Exercise(const CXmlNode* root, bool indented = true)
+{
+    if (!root)
+        return 0;
+    int nodes = 0;
+    std::vector<const CXmlNode*> work = {root};
+    while (!work.empty()) {
+        const CXmlNode* node = work.back();
+        work.pop_back();
+        ++nodes;
+        for (int i = 0; i < node->GetAttributeCount(); ++i) {
+            int number = 0;
+            node->ReadAttribute(node->GetAttributeName(i), number);
+            (void)vosk::CAnyContainerCast<float>(node->GetAttributeValueByIndex(i));
+        }
+        int number = 0;
+        vosk::XmlConvertTo(const_cast<CXmlNode*>(node), number);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            work.push_back(node->GetChild(i));
+    }
+    if (indented)
+        (void)vosk::XmlTreeToString(root);
+    xmltest::CTree again = xmltest::ParseText(vosk::XmlTreeToString(root, true));
+    return nodes;
+}
+
+int ParseAndExercise(const std::string& input)
+{
+    xmltest::CTree tree = xmltest::ParseText(input);
+    return Exercise(tree.get());
+}
+
+std::string Mutate(std::string text, std::mt19937& random)
+{
+    static const char interesting[] = "<>/=\"'!?-&;# \t\r\nax1";
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits; ++e) {
+        const std::size_t at = text.empty() ? 0 : random() % text.size();
+        const char byte = random() % 2 ? interesting[random() % (sizeof(interesting) - 1)]
+                                       : static_cast<char>(random() % 256);
+        switch (random() % 4) {
+        case 0:
+            if (!text.empty())
+                text[at] = byte;
+            break;
+        case 1:
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte);
+            break;
+        case 2:
+            if (!text.empty())
+                text.erase(at, 1 + random() % 16);
+            break;
+        default:
+            if (!text.empty())
+                text.insert(at, text.substr(random() % text.size(), random() % 64));
+            break;
+        }
+    }
+    return text;
+}
+
+TEST(XmlRobustness, TruncatedMutatedAndRandomInputs)
+{
+    const std::string level = sampleLevel;
+    ASSERT_EQ(ParseAndExercise(level), 10);
+
+    // every prefix, from memory and (for some) from a file
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("cut.xml");
+    for (std::size_t n = 0; n <= level.size(); ++n) {
+        ParseAndExercise(level.substr(0, n));
+        if (n % 16 == 0) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << level.substr(0, n);
+            Exercise(xmltest::ParseFile(file).get());
+        }
+    }
+
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 4000; ++i) {
+        const std::string input = Mutate(level, random);
+        ParseAndExercise(input);
+        if (i % 50 == 0) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+            Exercise(xmltest::ParseFile(file).get());
+        }
+    }
+    static const char alphabet[] = "<<>>/=\"'!?-&;# \t\n\rabc";
+    for (int i = 0; i < 2000; ++i) {
+        std::string input(random() % 400, ' ');
+        for (char& c : input)
+            c = random() % 4 ? alphabet[random() % (sizeof(alphabet) - 1)] : static_cast<char>(random() % 256);
+        ParseAndExercise(input);
+    }
+}
+
+TEST(XmlRobustness, ExtremeShapes)
+{
+    // deep nesting: building, writing and freeing must not recurse
+    const int depth = 100000;
+    std::string deep;
+    for (int i = 0; i < depth; ++i)
+        deep += "<a>";
+    xmltest::CTree tree = xmltest::ParseText(deep);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Exercise(tree.get(), false), depth);
+
+    // one tag with many attributes, one with many "=" and no names, and unclosed quotes
+    std::string wide = "<w";
+    for (int i = 0; i < 20000; ++i)
+        wide += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    tree = xmltest::ParseText(wide + ">");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->GetAttributeCount(), 20000);
+    EXPECT_EQ(xmltest::AttributeText(*tree, "a19999"), "19999");
+    ParseAndExercise("<" + std::string(200000, '=') + ">");
+    ParseAndExercise("<n a=\"" + std::string(200000, 'x') + ">" + "<m/>");
+    ParseAndExercise(std::string(200000, '<'));
+    ParseAndExercise("<!--" + std::string(200000, '>'));
+    ParseAndExercise(std::string(200000, '&') + "<a/>");
+}
+
+// Random trees: names from a safe alphabet, contents and values from every byte.
+std::string RandomBytes(std::mt19937& random, std::size_t maxLength)
+{
+    std::string text(random() % (maxLength + 1), ' ');
+    for (char& c : text)
+        c = static_cast<char>(random() % 256);
+    return text;
+}
+
+CXmlNode* RandomTree(std::mt19937& random, int depth)
+{
+    static const char nameCharacters[] = "abcXYZ_-.0123";
+    CXmlNode* node = CXmlNode::CreateNewNode();
+    std::string name(1, 'n');
+    for (std::size_t i = random() % 6; i > 0; --i)
+        name += nameCharacters[random() % (sizeof(nameCharacters) - 1)];
+    node->SetName(name);
+    node->SetContent(RandomBytes(random, 24));
+    for (std::size_t i = random() % 4; i > 0; --i)
+        node->AddAttributeText("a" + std::to_string(random() % 8), RandomBytes(random, 24));
+    if (depth > 0) {
+        for (std::size_t i = random() % 4; i > 0; --i)
+            node->AddChild(RandomTree(random, depth - 1));
+    }
+    return node;
+}
+
+void ExpectSameTree(const CXmlNode* a, const CXmlNode* b)
+{
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetName(), b->GetName());
+    EXPECT_EQ(a->GetContent(), b->GetContent());
+    ASSERT_EQ(a->GetAttributeCount(), b->GetAttributeCount());
+    for (int i = 0; i < a->GetAttributeCount(); ++i) {
+        const std::string name = a->GetAttributeName(i);
+        EXPECT_EQ(a->GetAttributeText(i), xmltest::AttributeText(*b, name)) << name;
+    }
+    ASSERT_EQ(a->GetChildCount(), b->GetChildCount());
+    for (int i = 0; i < a->GetChildCount(); ++i)
+        ExpectSameTree(a->GetChild(i), b->GetChild(i));
+}
+
+TEST(XmlRobustness, RandomTreesReadBackUnchanged)
+{
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("tree.xml");
+    std::mt19937 random(77);
+    for (int i = 0; i < 300; ++i) {
+        xmltest::CTree tree(RandomTree(random, 3));
+        xmltest::CTree line = xmltest::ParseText(vosk::XmlTreeToString(tree.get(), true));
+        ExpectSameTree(tree.get(), line.get());
+        ASSERT_TRUE(vosk::XmlWriteFile(tree.get(), file));
+        xmltest::CTree fromFile = xmltest::ParseFile(file);
+        ExpectSameTree(tree.get(), fromFile.get());
+        if (HasFailure())
+            FAIL() << "tree " << i << ":\n" << vosk::XmlTreeToString(tree.get());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+// Record serialization: one Serialize both reads and writes; records through files, keys out
+// of order or missing, repeated elements, points and rectangles, the warnings, and saving.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "vosk/tasks/log_test_support.h"
+#include "xml_test_support.h"
+
+using vosk::CXmlFileSys;
+using vosk::CXmlNode;
+
+namespace {
+
+struct CChildRecord
+{
+    int integer = 0;
+    std::string text;
+    void Serialize(CXmlFileSys& fs)
+    {
+        VOSK_XML_ATTRIBUTE(fs, "integer", integer);
+        VOSK_XML_ATTRIBUTE(fs, "string", text);
+    }
+    bool operator==(const CChildRecord& o) const { return integer == o.integer && text == o.text; }
+};
+
+struct CRecord
+{
+    std::string id = "none";
+    bool editable = true;
+    int integer = 0;
+    float speed = 1.5f;
+    double precise = 0;
+    unsigned int count = 0;
+    std::string name = "default";
+    vosk::math::CVector2<float> position;
+    vosk::math::CVector2<int> cell;
+    vosk::CRect<int> clip;
+    std::vector<int> numbers;
+    std::list<std::string> words;
+    CChildRecord child;
+
+    void Serialize(CXmlFileSys& fs)
+    {
+        VOSK_XML_ATTRIBUTE(fs, "id", id);
+        VOSK_XML_ATTRIBUTE(fs, "is_editable", editable);
+        VOSK_XML_ELEMENT(fs, "Integer", integer);
+        VOSK_XML_ELEMENT(fs, "Speed", speed);
+        VOSK_XML_ELEMENT(fs, "Precise", precise);
+        VOSK_XML_ELEMENT(fs, "Count", count);
+        VOSK_XML_ELEMENT(fs, "Name", name);
+        VOSK_XML_ELEMENT(fs, "Position", position);
+        VOSK_XML_ELEMENT(fs, "Cell", cell);
+        VOSK_XML_ELEMENT(fs, "ClipRect", clip);
+        VOSK_XML_KEY(fs);
+        if (fs.IsReading()) {
+            vosk::XmlNodesToContainer(fs, numbers, "Number");
+            vosk::XmlNodesToContainer(fs, words, "Word");
+        } else {
+            vosk::XmlContainerToNodes(fs, numbers, "Number");
+            vosk::XmlContainerToNodes(fs, words, "Word");
+        }
+        VOSK_XML_ELEMENT(fs, "Child", child);
+    }
+
+    bool operator==(const CRecord& o) const
+    {
+        return id == o.id && editable == o.editable && integer == o.integer && speed == o.speed &&
+               precise == o.precise && count == o.count && name == o.name && position == o.position &&
+               cell == o.cell && clip == o.clip && numbers == o.numbers && words == o.words && child == o.child;
+    }
+};
+
+CRecord FilledRecord()
+{
+    CRecord r;
+    r.id = "Tom & \"Jerry\" <3";
+    r.editable = false;
+    r.integer = -42;
+    r.speed = 0.25f;
+    r.precise = 12345.5;
+    r.count = 4000000000u;
+    r.name = "Tom & \"Jerry\" <3";
+    r.position = {1.5f, -2.25f};
+    r.cell = {3, -4};
+    r.clip = vosk::CRect<int>(10, 20, 300, 400);
+    r.numbers = {5, 0, -7};
+    r.words = {"first word", "<second>", ""};
+    r.child = CChildRecord{8, "a > b"};
+    return r;
+}
+
+TEST(XmlSerialize, RecordThroughFile)
+{
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("record.xml");
+    const CRecord saved = FilledRecord();
+    ASSERT_TRUE(vosk::SaveXmlFile(saved, file, "Record"));
+    CRecord loaded;
+    ASSERT_TRUE(vosk::LoadXmlFile(loaded, file, "Record"));
+    EXPECT_EQ(loaded, saved);
+    // the other argument order loads the same, and the root's name is not compared
+    CRecord other;
+    ASSERT_TRUE(vosk::LoadXmlFile(file, "SomethingElse", other));
+    EXPECT_EQ(other, saved);
+    // a missing file leaves the record unchanged
+    CRecord untouched;
+    EXPECT_FALSE(vosk::LoadXmlFile(untouched, folder.File("missing.xml"), "Record"));
+    EXPECT_EQ(untouched, CRecord());
+}
+
+TEST(XmlSerialize, FileText)
+{
+    CRecord r;
+    r.clip = vosk::CRect<int>(1, 2, 3, 4);
+    r.words = {"w"};
+    xmltest::CTree tree(vosk::XmlConvertFrom(r, "Record"));
+    EXPECT_EQ(vosk::XmlTreeToString(tree.get()),
+              "<Record id=\"none\" is_editable=\"1\" >\n"
+              "  <Integer>\n    0\n  </Integer>\n"
+              "  <Speed>\n    1.5\n  </Speed>\n"
+              "  <Precise>\n    0\n  </Precise>\n"
+              "  <Count>\n    0\n  </Count>\n"
+              "  <Name>\n    default\n  </Name>\n"
+              "  <Position x=\"0\" y=\"0\" >\n  </Position>\n"
+              "  <Cell x=\"0\" y=\"0\" >\n  </Cell>\n"
+              "  <ClipRect h=\"4\" w=\"3\" x=\"1\" y=\"2\" >\n  </ClipRect>\n"
+              "  <Word>\n    w\n  </Word>\n"
+              "  <Child integer=\"0\" string=\"\" >\n  </Child>\n"
+              "</Record>\n");
+}
+
+TEST(XmlSerialize, ReversedOrderAndMissingKeys)
+{
+    const CRecord saved = FilledRecord();
+    xmltest::CTree tree(vosk::XmlConvertFrom(saved, "Record"));
+    // the same element with its children in reverse order
+    std::string reversed = "<Record id=\"" + vosk::XmlEscapeAttribute(saved.id) + "\" is_editable=\"0\">";
+    for (int i = tree->GetChildCount() - 1; i >= 0; --i)
+        reversed += vosk::XmlTreeToString(tree->GetChild(i), true);
+    reversed += "</Record>";
+    xmltest::CTree parsed = xmltest::ParseText(reversed);
+    CRecord loaded;
+    vosk::XmlConvertTo(parsed.get(), loaded);
+    // repeated elements keep their document order, which reversal turned around
+    CRecord expected = saved;
+    std::reverse(expected.numbers.begin(), expected.numbers.end());
+    expected.words.reverse();
+    EXPECT_EQ(loaded, expected);
+
+    // keys that are missing leave their members alone; extra elements are never looked at
+    xmltest::CTree partial = xmltest::ParseText("<R><Extra>1</Extra><Speed>oops</Speed><Integer>12abc</Integer></R>");
+    CRecord defaults;
+    vosk::XmlConvertTo(partial.get(), defaults);
+    CRecord expectedDefaults;
+    expectedDefaults.integer = 12;  // the read stops at the first character that does not fit
+    EXPECT_EQ(defaults, expectedDefaults);
+    // a null node does nothing
+    vosk::XmlConvertTo<CRecord>(nullptr, defaults);
+    EXPECT_EQ(defaults, expectedDefaults);
+}
+
+TEST(XmlSerialize, ChildLookupOrder)
+{
+    xmltest::CTree tree = xmltest::ParseText("<R><a>1</a><b>2</b><c>3</c></R>");
+    CXmlFileSys fs(tree.get(), CXmlFileSys::MODE_READ);
+    EXPECT_EQ(fs.FindChild("a"), tree->GetChild(0));
+    EXPECT_EQ(fs.nextChild, 1);
+    // a key read twice: the second read finds the same child by the search
+    EXPECT_EQ(fs.FindChild("a"), tree->GetChild(0));
+    EXPECT_EQ(fs.nextChild, 0);  // the position of the child found, not the one after it
+    EXPECT_EQ(fs.FindChild("b"), tree->GetChild(1));
+    EXPECT_EQ(fs.FindChild("b"), tree->GetChild(1));
+    EXPECT_EQ(fs.FindChild("c"), tree->GetChild(2));
+    EXPECT_EQ(fs.nextChild, 3);
+    // past the last child the search starts from the first
+    EXPECT_EQ(fs.FindChild("a"), tree->GetChild(0));
+    EXPECT_EQ(fs.FindChild("missing"), nullptr);
+    EXPECT_TRUE(fs.HasChild("c"));
+    EXPECT_FALSE(fs.HasChild("missing"));
+    int value = 0;
+    fs.ReadValue(value, "c");
+    EXPECT_EQ(value, 3);
+    fs.ReadValue(value, "missing");
+    EXPECT_EQ(value, 3);
+}
+
+TEST(XmlSerialize, RepeatedElements)
+{
+    xmltest::CTree tree = xmltest::ParseText("<R><v>1</v><x>9</x><v>two</v><v> 3 </v><l>a b</l><l></l></R>");
+    CXmlFileSys fs(tree.get(), CXmlFileSys::MODE_READ);
+    std::vector<int> numbers = {7};
+    vosk::XmlNodesToContainer(fs, numbers, "v");
+    // appended after what was there; other names skipped; no number gives 0
+    EXPECT_EQ(numbers, (std::vector<int>{7, 1, 0, 3}));
+    std::list<std::string> texts;
+    vosk::XmlNodesToContainer(&fs, texts, "l");
+    EXPECT_EQ(texts, (std::list<std::string>{"a b", ""}));
+    EXPECT_EQ(fs.nextChild, 0);
+
+    xmltest::CTree out(CXmlNode::CreateNewNode());
+    CXmlFileSys writer(out.get(), CXmlFileSys::MODE_WRITE);
+    vosk::XmlContainerToNodes(writer, std::vector<int>{4, 5}, "n");
+    ASSERT_EQ(out->GetChildCount(), 2);
+    EXPECT_EQ(out->GetChild(1)->GetName(), "n");
+    EXPECT_EQ(out->GetChild(1)->GetContent(), "5");
+}
+
+TEST(XmlSerialize, BasicValueConversions)
+{
+    struct SCase
+    {
+        const char* content;
+        int asInt;
+        bool asBool;
+        float asFloat;
+    };
+    // starting values: int 5, bool true, float 2.5; a failed read keeps them
+    const SCase cases[] = {
+        {"12", 12, true, 12.0f},  {" 12abc", 12, true, 12.0f}, {"abc", 5, true, 2.5f},
+        {"0", 0, false, 0.0f},    {"true", 5, true, 2.5f},     {"-1.75", -1, true, -1.75f},
+        {"", 5, true, 2.5f},
+    };
+    for (const SCase& c : cases) {
+        xmltest::CTree node(vosk::XmlConvertFrom<std::string>(c.content, "v"));
+        int i = 5;
+        bool b = true;
+        float f = 2.5f;
+        vosk::XmlConvertTo(node.get(), i);
+        vosk::XmlConvertTo(node.get(), b);
+        vosk::XmlConvertTo(node.get(), f);
+        EXPECT_EQ(i, c.asInt) << c.content;
+        EXPECT_EQ(b, c.asBool) << c.content;
+        EXPECT_EQ(f, c.asFloat) << c.content;
+        std::string s = "old";
+        vosk::XmlConvertTo(node.get(), s);
+        EXPECT_EQ(s, c.content);
+    }
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom(true, "b"))->GetContent(), "1");
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom(1.0f / 3.0f, "f"))->GetContent(), "0.333333");
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom(1e7, "d"))->GetContent(), "1e+07");
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom<short>(-3, "s"))->GetContent(), "-3");
+    // content is held as given: entity-like text is not decoded
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom<std::string>("&amp;", "s"))->GetContent(), "&amp;");
+
+    // attributes that do not read as the member's type leave it unchanged too
+    xmltest::CTree tagged = xmltest::ParseText("<R x=\"abc\" y=\"7\" w=\"8\"/>");
+    vosk::CRect<int> rect(1, 2, 3, 4);
+    CXmlFileSys fs(tagged.get(), CXmlFileSys::MODE_READ);
+    vosk::XmlReadAttributes(&fs, rect);
+    EXPECT_EQ(rect, vosk::CRect<int>(1, 7, 8, 4));
+    vosk::XmlReadAttributes<vosk::CRect<int>>(nullptr, rect);
+}
+
+TEST(XmlSerialize, WarningsNameTheSourceLine)
+{
+    xmltest::CTree tree = xmltest::ParseText("<R><a/><b/></R>");
+    logtest::CRecordedLog log;
+    CXmlFileSys fs(tree.get(), CXmlFileSys::MODE_READ, true);
+    fs.SetSource("thing.cpp", 7);
+    fs.FindChild("b");  // out of place
+    fs.FindChild("b");  // the search moved the position to b: found in place
+    fs.FindChild("a");  // past the last child, then out of place
+    fs.SetSource("thing.cpp", 9);
+    fs.EndNode("S");
+    std::vector<std::string> lines;
+    for (const auto& line : log.listener.lines)
+        lines.push_back(line.first);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Xml warning a child node wasn't in the place it should be, order fucked up in node: R in "
+                         "file: thing.cpp at line 7\n",
+                         "Xml warning, ain't no childs left in the current node: R in file: thing.cpp at line 7\n",
+                         "Xml warning a child node wasn't in the place it should be, order fucked up in node: R in "
+                         "file: thing.cpp at line 7\n",
+                         "Xml warning, trying to end a different node: S should end: R in file: thing.cpp at line 9\n",
+                     }));
+    EXPECT_EQ(fs.current, nullptr);
+
+    // converters make their contexts without warnings
+    log.listener.lines.clear();
+    CRecord r;
+    xmltest::CTree reversed = xmltest::ParseText("<R><Name>n</Name><Integer>1</Integer></R>");
+    vosk::XmlConvertTo(reversed.get(), r);
+    EXPECT_TRUE(log.listener.lines.empty());
+}
+
+TEST(XmlSerialize, WriteModeNodes)
+{
+    xmltest::CTree root(CXmlNode::CreateNewNode());
+    root->SetName("Root");
+    CXmlFileSys fs(root.get(), CXmlFileSys::MODE_WRITE);
+    CXmlNode* inner = fs.BeginNode("Inner");
+    fs.WriteValue(3, "Three");
+    EXPECT_EQ(fs.EndNode("Inner"), root.get());
+    fs.WriteValue(vosk::math::CVector2<float>(1.5f, 2), "P");
+    fs.WriteValue("literal", "L");
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->GetChild(2)->GetContent(), "literal");
+    EXPECT_EQ(root->GetChild(0), inner);
+    EXPECT_EQ(inner->GetChild(0)->GetContent(), "3");
+    EXPECT_EQ(xmltest::AttributeText(*root->GetChild(1), "x"), "1.5");
+    // a context that has left the root does nothing more
+    fs.EndNode("Root");
+    EXPECT_EQ(fs.BeginNode("Lost"), nullptr);
+    fs.WriteValue(1, "Lost");
+    EXPECT_EQ(root->GetChildCount(), 3);
+}
+
+// Saving -----------------------------------------------------------------------------------
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(XmlSerialize, SaveReplacesTheFileInOneStep)
+{
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("level.xml");
+    std::ofstream(file) << "old contents";
+    ASSERT_TRUE(vosk::SaveXmlFile(FilledRecord(), file, "Level"));
+    EXPECT_NE(logtest::ReadFile(file), "old contents");
+    EXPECT_EQ(FolderEntries(folder.path), (std::vector<std::string>{"level.xml"}));
+}
+
+TEST(XmlSerialize, FailedSaveKeepsTheOldFileAndSaysSo)
+{
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("level.xml");
+    const std::string old = "<Level>\n</Level>\n";
+    std::ofstream(file) << old;
+    CRecord big = FilledRecord();
+    big.numbers.assign(5000, 123456);
+
+    // the disk "fills up" in the middle of writing
+    logtest::CRecordedLog log;
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved1 = vosk::SaveXmlFile(big, file, "Level");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(saved1);
+    EXPECT_EQ(logtest::ReadFile(file), old);
+    EXPECT_EQ(FolderEntries(folder.path), (std::vector<std::string>{"level.xml"}));
+    ASSERT_EQ(log.listener.lines.size(), 1u);
+    EXPECT_EQ(log.listener.lines[0].first.rfind("[ERROR] ", 0), 0u) << log.listener.lines[0].first;
+
+    // a folder that does not exist, and a target that is a folder
+    log.listener.lines.clear();
+    EXPECT_FALSE(vosk::SaveXmlFile(big, folder.File("missing/level.xml"), "Level"));
+    std::filesystem::create_directories(folder.path / "taken" / "inside");
+    EXPECT_FALSE(vosk::SaveXmlFile(big, folder.File("taken"), "Level"));
+    EXPECT_EQ(log.listener.lines.size(), 2u);
+    EXPECT_EQ(FolderEntries(folder.path), (std::vector<std::string>{"level.xml", "taken"}));
+}
+
+}  // namespace
