@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the fuzz targets: a check that turns a broken property into a crash
-// libFuzzer records, and a log that keeps its lines in memory instead of writing log.txt
-// for every refused input.
+// libFuzzer records, a log that does not write log.txt for every refused input, and an
+// in-memory file for code that reads files by name.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,5 +38,34 @@ inline std::string Text(const unsigned char* data, std::size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
+
+// A file that lives in memory (no disk traffic per input), opened by its /proc path like
+// any other file. One per process and purpose; Write replaces its contents.
+class CMemoryFile
+{
+public:
+    explicit CMemoryFile(const char* name) : fd(::memfd_create(name, 0))
+    {
+        if (fd < 0) {
+            std::perror("memfd_create");
+            std::abort();
+        }
+        path = "/proc/self/fd/" + std::to_string(fd);
+    }
+    CMemoryFile(const CMemoryFile&) = delete;
+    CMemoryFile& operator=(const CMemoryFile&) = delete;
+
+    void Write(const void* data, std::size_t size)
+    {
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
+            std::abort();
+    }
+    void Write(const std::string& text) { Write(text.data(), text.size()); }
+    const std::string& Path() const { return path; }
+
+private:
+    int fd;
+    std::string path;
+};
 
 }  // namespace fuzzsupport

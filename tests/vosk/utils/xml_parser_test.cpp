@@ -69,6 +69,11 @@ TEST(XmlParser, TagForms)
         {"<a=\"1\" b=\"2\"><r/>", {"start", "S:r[]", "E:r", "end"}},
         {"<=><==/><r/>", {"start", "S:r[]", "E:r", "end"}},
         {"<a=\"1\"/><r/>", {"start", "S:r[]", "E:r", "end"}},
+        // a name never ends in "/": slashes before the empty-element mark go with it
+        {"<y//>", {"start", "S:y[]", "E:y", "end"}},
+        {"<y a= x// >", {"start", "S:y[a=x]", "E:y", "end"}},
+        {"<y/ / />", {"start", "S:y[]", "E:y", "end"}},
+        {"<x=1 //>", {"start", "end"}},
         // empty tags and unfinished input
         {"<><r/><", {"start", "S:r[]", "E:r", "end"}},
         {"", {"start", "end"}},

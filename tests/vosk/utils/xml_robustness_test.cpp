@@ -214,4 +214,23 @@ TEST(XmlRobustness, RandomTreesReadBackUnchanged)
     }
 }
 
+// Inputs found by fuzzing whose trees did not read back the same after writing, in one
+// line from memory and indented through a file.
+TEST(XmlRobustness, FuzzFoundTreesReadBackUnchanged)
+{
+    const std::string inputs[] = {
+        std::string("<a<b>x</>< /c><=1><x =\"1\"><y a= \0\0\0// ></z>", 43),  // a name ending in "/"
+    };
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("found.xml");
+    for (const std::string& input : inputs) {
+        xmltest::CTree tree = xmltest::ParseText(input);
+        ASSERT_TRUE(tree);
+        xmltest::CTree line = xmltest::ParseText(vosk::XmlTreeToString(tree.get(), true));
+        ExpectSameTree(tree.get(), line.get());
+        ASSERT_TRUE(vosk::XmlWriteFile(tree.get(), file));
+        ExpectSameTree(tree.get(), xmltest::ParseFile(file).get());
+    }
+}
+
 }  // namespace

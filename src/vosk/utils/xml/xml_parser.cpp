@@ -274,8 +274,10 @@ private:
         }
         const bool empty = name.back() == '/';
         if (empty) {
-            name.pop_back();
-            name = std::string(Trim(name));
+            // The empty-element mark goes, and so do any slashes before it: a name ending in
+            // "/" would be written back as an empty element of another name.
+            const std::size_t last = name.find_last_not_of("/ \t\r");
+            name = last == std::string::npos ? std::string() : std::string(TrimFront(std::string_view(name).substr(0, last + 1)));
             if (name.empty()) {
                 pending.clear();
                 return;
