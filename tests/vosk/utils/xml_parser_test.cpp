@@ -74,6 +74,10 @@ TEST(XmlParser, TagForms)
         {"<y a= x// >", {"start", "S:y[a=x]", "E:y", "end"}},
         {"<y/ / />", {"start", "S:y[]", "E:y", "end"}},
         {"<x=1 //>", {"start", "end"}},
+        // an attribute without a name is dropped; a name that would read back as an end tag,
+        // a comment or a declaration makes no element
+        {"<=1 b c=2>", {"start", "S:b[c=2]", "end"}},
+        {"<=1 /x><=1 !x/><=1 ?x a=2><r/>", {"start", "S:r[]", "E:r", "end"}},
         // empty tags and unfinished input
         {"<><r/><", {"start", "S:r[]", "E:r", "end"}},
         {"", {"start", "end"}},

@@ -266,9 +266,16 @@ private:
         return false;
     }
 
+    // A name that begins like an end tag, a comment or a declaration could not be written
+    // back as a start tag; such a tag makes no element, like one without a name.
+    static bool CanStartElement(const std::string& name)
+    {
+        return !name.empty() && name.front() != '/' && name.front() != '!' && name.front() != '?';
+    }
+
     void SendStartTag()
     {
-        if (name.empty()) {
+        if (!CanStartElement(name)) {
             pending.clear();
             return;
         }
@@ -278,7 +285,7 @@ private:
             // "/" would be written back as an empty element of another name.
             const std::size_t last = name.find_last_not_of("/ \t\r");
             name = last == std::string::npos ? std::string() : std::string(TrimFront(std::string_view(name).substr(0, last + 1)));
-            if (name.empty()) {
+            if (!CanStartElement(name)) {
                 pending.clear();
                 return;
             }
@@ -326,6 +333,8 @@ private:
             std::string_view value = end == npos ? right : right.substr(0, end);
             rest = end == npos ? std::string_view() : right.substr(end);
             AssignDecoded(attribute.value, StripQuotes(Trim(value)));
+            if (attribute.name.empty())
+                pending.pop_back();  // a value without a name is dropped; no writer could give it back
         }
     }
 
