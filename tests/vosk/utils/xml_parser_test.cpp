@@ -78,6 +78,8 @@ TEST(XmlParser, TagForms)
         // a comment or a declaration makes no element
         {"<=1 b c=2>", {"start", "S:b[c=2]", "end"}},
         {"<=1 /x><=1 !x/><=1 ?x a=2><r/>", {"start", "S:r[]", "E:r", "end"}},
+        // a name without attributes keeps no blank or line feed at its end
+        {"<a\t\n><b/ \n/><c d=1 e\n \n>", {"start", "S:a[]", "S:b[]", "E:b", "S:c e\n[d=1]", "end"}},
         // empty tags and unfinished input
         {"<><r/><", {"start", "S:r[]", "E:r", "end"}},
         {"", {"start", "end"}},

@@ -222,6 +222,8 @@ TEST(XmlRobustness, FuzzFoundTreesReadBackUnchanged)
         std::string("<a<b>x</>< /c><=1><x =\"1\"><y a= \0\0\0// ></z>", 43),  // a name ending in "/"
         "<T>x<=\x03T</;1\"><y a= b= c>=><z/ ></z>",  // a name beginning with "/" after an attribute
         "<b><=1 c>t</c></b>",                        // an attribute without a name
+        "<y><a 9y/p;quo\n   / ></y>",                 // a name ending in a line feed
+        "<y><a\t\n></y>",                             // a name ending in a tab
     };
     logtest::CScratchFolder folder;
     const std::string file = folder.File("found.xml");

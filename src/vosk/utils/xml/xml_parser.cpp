@@ -275,20 +275,17 @@ private:
 
     void SendStartTag()
     {
+        const bool empty = !name.empty() && name.back() == '/';
+        // The empty-element mark goes, with any slashes and blanks before it. A name without
+        // attributes ends its tag, where the reader trims, so it keeps no blank, line feed or
+        // slash at its end either. Either way the name reads back as it is written.
+        if (empty || pending.empty()) {
+            const std::size_t last = name.find_last_not_of(pending.empty() ? "/ \t\r\n" : "/ \t\r");
+            name = last == npos ? std::string() : std::string(TrimFront(std::string_view(name).substr(0, last + 1)));
+        }
         if (!CanStartElement(name)) {
             pending.clear();
             return;
-        }
-        const bool empty = name.back() == '/';
-        if (empty) {
-            // The empty-element mark goes, and so do any slashes before it: a name ending in
-            // "/" would be written back as an empty element of another name.
-            const std::size_t last = name.find_last_not_of("/ \t\r");
-            name = last == std::string::npos ? std::string() : std::string(TrimFront(std::string_view(name).substr(0, last + 1)));
-            if (!CanStartElement(name)) {
-                pending.clear();
-                return;
-            }
         }
         SortPending();
         if (handler)
