@@ -8,6 +8,10 @@ PACKAGES=(
   libcurl4-openssl-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
+  libchipmunk-dev
+  libjpeg-dev zlib1g-dev
+  xvfb x11-apps
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -168,6 +168,14 @@ TEST(StringStream, EngineConversionRules)
     stringstream("0") >> p;
     EXPECT_EQ(p, &i);
 
+    // a type without a stream input reads nothing and keeps its value
+    struct SNoText
+    {
+        int value;
+    } plain{7};
+    stringstream("3") >> plain;
+    EXPECT_EQ(plain.value, 7);
+
     EXPECT_EQ(vosk::CastToString(true), "1");
     EXPECT_EQ(vosk::CastToString(1.0f / 3.0f), "0.333333");
     EXPECT_EQ(vosk::CastToString(-12), "-12");

@@ -70,6 +70,17 @@ TEST(XmlParser, TagForms)
         {"<a=\"1\" b=\"2\"><r/>", {"start", "S:r[]", "E:r", "end"}},
         {"<=><==/><r/>", {"start", "S:r[]", "E:r", "end"}},
         {"<a=\"1\"/><r/>", {"start", "S:r[]", "E:r", "end"}},
+        // a name never ends in "/": slashes before the empty-element mark go with it
+        {"<y//>", {"start", "S:y[]", "E:y", "end"}},
+        {"<y a= x// >", {"start", "S:y[a=x]", "E:y", "end"}},
+        {"<y/ / />", {"start", "S:y[]", "E:y", "end"}},
+        {"<x=1 //>", {"start", "end"}},
+        // an attribute without a name is dropped; a name that would read back as an end tag,
+        // a comment or a declaration makes no element
+        {"<=1 b c=2>", {"start", "S:b[c=2]", "end"}},
+        {"<=1 /x><=1 !x/><=1 ?x a=2><r/>", {"start", "S:r[]", "E:r", "end"}},
+        // a name without attributes keeps no blank or line feed at its end
+        {"<a\t\n><b/ \n/><c d=1 e\n \n>", {"start", "S:a[]", "S:b[]", "E:b", "S:c e\n[d=1]", "end"}},
         // empty tags and unfinished input
         {"<><r/><", {"start", "S:r[]", "E:r", "end"}},
         {"", {"start", "end"}},

@@ -1,17 +1,12 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 
+#include <cstring>
+
 #include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 
 namespace {
-
-// Relative velocity of the two bodies at the anchors.
-inline b2Vec2 RelativeVelocity(const b2Body* b1, const b2Vec2& r1, const b2Body* b2, const b2Vec2& r2)
-{
-    return b2->m_linearVelocity + b2Cross(b2->m_angularVelocity, r2) - b1->m_linearVelocity -
-           b2Cross(b1->m_angularVelocity, r1);
-}
 
 // Body 1 takes -P, body 2 takes +P.
 inline void ApplyImpulse(b2Body* b1, const b2Vec2& r1, b2Body* b2, const b2Vec2& r2, const b2Vec2& P)
@@ -20,6 +15,17 @@ inline void ApplyImpulse(b2Body* b1, const b2Vec2& r1, b2Body* b2, const b2Vec2&
     b1->m_angularVelocity -= b1->m_invI * b2Cross(r1, P);
     b2->m_linearVelocity += b2->m_invMass * P;
     b2->m_angularVelocity += b2->m_invI * b2Cross(r2, P);
+}
+
+// Keeps the matrix equal to the rotation; the sine and cosine are only recomputed when the
+// rotation really changed.
+inline void UpdateRotation(b2Body* b, float rotation)
+{
+    if (std::memcmp(&rotation, &b->m_rotation, sizeof(float)) != 0)
+    {
+        b->m_rotation = rotation;
+        b->m_R.Set(rotation);
+    }
 }
 
 }  // namespace
@@ -127,17 +133,31 @@ void b2ContactSolver::PreSolve()
         const b2Vec2 normal = c->normal;
         b2Vec2 tangent = b2Cross(normal, 1.0f);
 
+        c->invMass1 = b1->m_invMass;
+        c->invMass2 = b2->m_invMass;
+        c->invI1 = b1->m_invI;
+        c->invI2 = b2->m_invI;
+
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
             b2ContactConstraintPoint* ccp = c->points + j;
-            b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
             b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
             b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
+
+            ccp->rn1 = b2Cross(r1, normal);
+            ccp->rn2 = b2Cross(r2, normal);
+            ccp->rt1 = b2Cross(r1, tangent);
+            ccp->rt2 = b2Cross(r2, tangent);
+
+            b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
             ApplyImpulse(b1, r1, b2, r2, P);
         }
     }
 }
 
+// The impulse along a unit direction d at the anchors changes the relative velocity along d
+// by dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d); applying lambda d moves each body by
+// lambda times its inverse mass times d and its inverse inertia times cross(r, d).
 void b2ContactSolver::SolveVelocityConstraints()
 {
     for (int32_t i = 0; i < m_constraintCount; ++i)
@@ -145,45 +165,57 @@ void b2ContactSolver::SolveVelocityConstraints()
         b2ContactConstraint* c = m_constraints + i;
         b2Body* b1 = c->body1;
         b2Body* b2 = c->body2;
+        b2Vec2 v1 = b1->m_linearVelocity;
+        b2Vec2 v2 = b2->m_linearVelocity;
+        float w1 = b1->m_angularVelocity;
+        float w2 = b2->m_angularVelocity;
         const b2Vec2 normal = c->normal;
-        b2Vec2 tangent = b2Cross(normal, 1.0f);
+        const b2Vec2 tangent = b2Cross(normal, 1.0f);
+        // Off the dependency chain: the products that do not depend on the impulses.
+        const b2Vec2 linearNormal1 = c->invMass1 * normal;
+        const b2Vec2 linearNormal2 = c->invMass2 * normal;
+        const b2Vec2 linearTangent1 = c->invMass1 * tangent;
+        const b2Vec2 linearTangent2 = c->invMass2 * tangent;
 
         // Normal impulses, never pulling.
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
             b2ContactConstraintPoint* ccp = c->points + j;
-            b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
-            b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
-
-            b2Vec2 dv = RelativeVelocity(b1, r1, b2, r2);
-            float vn = b2Dot(dv, normal);
+            float vn = b2Dot(v2 - v1, normal) + (w2 * ccp->rn2 - w1 * ccp->rn1);
 
             float lambda = -ccp->normalMass * (vn - ccp->velocityBias);
             float newImpulse = b2Max(ccp->normalImpulse + lambda, 0.0f);
             lambda = newImpulse - ccp->normalImpulse;
-
-            ApplyImpulse(b1, r1, b2, r2, lambda * normal);
             ccp->normalImpulse = newImpulse;
+
+            v1 -= lambda * linearNormal1;
+            w1 -= lambda * (c->invI1 * ccp->rn1);
+            v2 += lambda * linearNormal2;
+            w2 += lambda * (c->invI2 * ccp->rn2);
         }
 
         // Friction within the cone of the updated normal impulse.
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
             b2ContactConstraintPoint* ccp = c->points + j;
-            b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
-            b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
-
-            b2Vec2 dv = RelativeVelocity(b1, r1, b2, r2);
-            float vt = b2Dot(dv, tangent);
+            float vt = b2Dot(v2 - v1, tangent) + (w2 * ccp->rt2 - w1 * ccp->rt1);
             float lambda = -ccp->tangentMass * vt;
 
             float maxFriction = c->friction * ccp->normalImpulse;
             float newImpulse = b2Clamp(ccp->tangentImpulse + lambda, -maxFriction, maxFriction);
             lambda = newImpulse - ccp->tangentImpulse;
-
-            ApplyImpulse(b1, r1, b2, r2, lambda * tangent);
             ccp->tangentImpulse = newImpulse;
+
+            v1 -= lambda * linearTangent1;
+            w1 -= lambda * (c->invI1 * ccp->rt1);
+            v2 += lambda * linearTangent2;
+            w2 += lambda * (c->invI2 * ccp->rt2);
         }
+
+        b1->m_linearVelocity = v1;
+        b1->m_angularVelocity = w1;
+        b2->m_linearVelocity = v2;
+        b2->m_angularVelocity = w2;
     }
 }
 
@@ -210,6 +242,10 @@ bool b2ContactSolver::SolvePositionConstraints()
         b2ContactConstraint* c = m_constraints + i;
         b2Body* b1 = c->body1;
         b2Body* b2 = c->body2;
+        const float invMass1 = b1->m_invMass, invI1 = b1->m_invI;
+        const float invMass2 = b2->m_invMass, invI2 = b2->m_invI;
+        const bool moves1 = invMass1 != 0.0f || invI1 != 0.0f;
+        const bool moves2 = invMass2 != 0.0f || invI2 != 0.0f;
         const b2Vec2 normal = c->normal;
 
         for (int32_t j = 0; j < c->pointCount; ++j)
@@ -223,6 +259,7 @@ bool b2ContactSolver::SolvePositionConstraints()
             b2Vec2 p2 = b2->m_position + r2;
             b2Vec2 dp = p2 - p1;
 
+            // The manifold's separation, updated by the motion of the anchors since.
             float separation = b2Dot(dp, normal) + ccp->separation;
             minSeparation = b2Min(minSeparation, separation);
 
@@ -232,16 +269,20 @@ bool b2ContactSolver::SolvePositionConstraints()
             float impulse0 = ccp->positionImpulse;
             ccp->positionImpulse = b2Max(impulse0 + dImpulse, 0.0f);
             dImpulse = ccp->positionImpulse - impulse0;
+            if (dImpulse == 0.0f)
+                continue;
 
             b2Vec2 impulse = dImpulse * normal;
-
-            b1->m_position -= b1->m_invMass * impulse;
-            b1->m_rotation -= b1->m_invI * b2Cross(r1, impulse);
-            b1->m_R.Set(b1->m_rotation);
-
-            b2->m_position += b2->m_invMass * impulse;
-            b2->m_rotation += b2->m_invI * b2Cross(r2, impulse);
-            b2->m_R.Set(b2->m_rotation);
+            if (moves1)
+            {
+                b1->m_position -= invMass1 * impulse;
+                UpdateRotation(b1, b1->m_rotation - invI1 * b2Cross(r1, impulse));
+            }
+            if (moves2)
+            {
+                b2->m_position += invMass2 * impulse;
+                UpdateRotation(b2, b2->m_rotation + invI2 * b2Cross(r2, impulse));
+            }
         }
     }
 

@@ -17,6 +17,9 @@ struct b2ContactConstraintPoint
 {
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
+    // cross(r, normal) and cross(r, tangent) of each body's anchor, fixed through the
+    // velocity pass (its matrices do not change).
+    float rn1, rn2, rt1, rt2;
     float normalImpulse;
     float tangentImpulse;
     float positionImpulse;
@@ -36,6 +39,8 @@ struct b2ContactConstraint
     float friction;
     float restitution;
     int32_t pointCount;
+    float invMass1, invMass2;
+    float invI1, invI2;
 };
 
 class b2ContactSolver

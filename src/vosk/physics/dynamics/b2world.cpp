@@ -208,6 +208,9 @@ void b2World::DestroyJoint(b2Joint* j)
 
 void b2World::ReportFrozen(b2Body* b)
 {
+    // A body the listener already gave up is not asked again while it waits for destruction.
+    if (b->m_flags & b2Body::e_destroyFlag)
+        return;
     if (m_listener && m_listener->NotifyBoundaryViolated(b) == b2_destroyBody)
         DestroyBody(b);
 }

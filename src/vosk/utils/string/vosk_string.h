@@ -53,8 +53,21 @@ unsigned int HexStringToUInt(const std::string& text);
 
 namespace stl {
 
+namespace detail {
+template <class T, class = void>
+struct HasInputForm : std::false_type
+{
+};
+template <class T>
+struct HasInputForm<T, std::void_t<decltype(std::declval<std::istream&>() >> std::declval<T&>())>>
+    : std::true_type
+{
+};
+}  // namespace detail
+
 // Input string stream with the engine's conversion rules: a std::string receives the whole
-// text, pointers read nothing, bool reads only 1 and 0, and a failed read keeps the old value.
+// text, pointers and types without a stream input read nothing, bool reads only 1 and 0,
+// and a failed read keeps the old value.
 class stringstream : public std::istringstream
 {
 public:
@@ -67,8 +80,8 @@ public:
     {
         if constexpr (std::is_same_v<T, std::string>) {
             value = text;
-        } else if constexpr (std::is_pointer_v<T>) {
-            // nothing is read into pointers
+        } else if constexpr (std::is_pointer_v<T> || !detail::HasInputForm<T>::value) {
+            // nothing is read into pointers or types without a text form
         } else {
             T read = value;
             std::istringstream& in = *this;

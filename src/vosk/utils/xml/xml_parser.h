@@ -8,6 +8,10 @@
 // with double quotes (which protect blanks) or single quotes (which do not). Entities and
 // character references in text and attribute values are decoded. Tags beginning with "!" or
 // "?" (comments, declarations, processing instructions) are skipped; a comment ends at "-->".
+// A start tag ending in "/" is an empty element. So that every tree read can be written and
+// read back the same: an element name never ends in "/", nor, without attributes, in a blank
+// or line feed; an attribute without a name is dropped, and so is a start tag whose name
+// (found after an attribute) begins with "/", "!" or "?".
 // There are no namespaces and no CDATA sections.
 //
 // The parser never fails and never reports an error: any input ends, with whatever events it

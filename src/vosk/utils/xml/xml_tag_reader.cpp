@@ -151,13 +151,19 @@ bool CXmlTagReader::Read(std::string_view tag)
         view.value = attribute.value;
     }
     sorted = false;  // not looked at yet
-    // What is left of the tag is the name, with "/" after it for an empty element.
+    // What is left of the tag is the name, with "/" after it for an empty element. The mark
+    // goes, with any slashes and blanks before it. A name without attributes ends its tag,
+    // where the reader trims, so it keeps no blank, line feed or slash at its end either.
+    // Either way the name reads back as it is written.
     name = nameText;
-    if (!name.empty() && name.back() == '/') {
-        emptyElement = true;
-        name = Trim(name.substr(0, name.size() - 1));
+    emptyElement = !name.empty() && name.back() == '/';
+    if (emptyElement || pending.empty()) {
+        const std::size_t last = name.find_last_not_of(pending.empty() ? "/ \t\r\n" : "/ \t\r");
+        name = last == npos ? std::string_view() : TrimFront(name.substr(0, last + 1));
     }
-    if (name.empty())
+    // A name that begins like an end tag, a comment or a declaration could not be written
+    // back as a start tag; such a tag makes no element, like one without a name.
+    if (name.empty() || name.front() == '/' || name.front() == '!' || name.front() == '?')
         return false;
     Finish();
     return true;
@@ -207,6 +213,8 @@ void CXmlTagReader::ParseAttributes(std::string_view rest)
         std::string_view value = end == npos ? right : right.substr(0, end);
         rest = end == npos ? std::string_view() : right.substr(end);
         AssignDecoded(attribute.value, StripQuotes(Trim(value)));
+        if (attribute.name.empty())
+            pending.pop_back();  // a value without a name is dropped; no writer could give it back
     }
 }
 

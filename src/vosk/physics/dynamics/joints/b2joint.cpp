@@ -4,6 +4,12 @@
 
 #include "vosk/physics/common/b2blockallocator.h"
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
+#include "vosk/physics/dynamics/joints/b2gearjoint.h"
+#include "vosk/physics/dynamics/joints/b2mousejoint.h"
+#include "vosk/physics/dynamics/joints/b2prismaticjoint.h"
+#include "vosk/physics/dynamics/joints/b2pulleyjoint.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
 
@@ -16,15 +22,42 @@ b2Joint* Make(const b2JointDef* def, b2BlockAllocator* allocator)
     return new (mem) J(static_cast<const Def*>(def));
 }
 
+bool IsGearable(const b2Joint* joint)
+{
+    return joint && (joint->m_type == e_revoluteJoint || joint->m_type == e_prismaticJoint);
+}
+
 }  // namespace
 
 b2Joint* b2Joint::Create(const b2JointDef* def, b2BlockAllocator* allocator)
 {
-    if (!def || !def->body1 || !def->body2)
+    if (!def)
+        return nullptr;
+
+    if (def->type == e_gearJoint)
+    {
+        // The gear's bodies come from the joints it couples.
+        const b2GearJointDef* gear = static_cast<const b2GearJointDef*>(def);
+        if (!IsGearable(gear->joint1) || !IsGearable(gear->joint2))
+            return nullptr;
+        return Make<b2GearJoint, b2GearJointDef>(def, allocator);
+    }
+
+    if (!def->body1 || !def->body2)
         return nullptr;
 
     switch (def->type)
     {
+    case e_revoluteJoint:
+        return Make<b2RevoluteJoint, b2RevoluteJointDef>(def, allocator);
+    case e_prismaticJoint:
+        return Make<b2PrismaticJoint, b2PrismaticJointDef>(def, allocator);
+    case e_distanceJoint:
+        return Make<b2DistanceJoint, b2DistanceJointDef>(def, allocator);
+    case e_pulleyJoint:
+        return Make<b2PulleyJoint, b2PulleyJointDef>(def, allocator);
+    case e_mouseJoint:
+        return Make<b2MouseJoint, b2MouseJointDef>(def, allocator);
     case e_removeCollisionJoint:
         return Make<b2RemoveCollisionJoint, b2JointDef>(def, allocator);
     default:
@@ -37,6 +70,24 @@ void b2Joint::Destroy(b2Joint* joint, b2BlockAllocator* allocator)
     int32_t size = 0;
     switch (joint->m_type)
     {
+    case e_revoluteJoint:
+        size = sizeof(b2RevoluteJoint);
+        break;
+    case e_prismaticJoint:
+        size = sizeof(b2PrismaticJoint);
+        break;
+    case e_distanceJoint:
+        size = sizeof(b2DistanceJoint);
+        break;
+    case e_pulleyJoint:
+        size = sizeof(b2PulleyJoint);
+        break;
+    case e_mouseJoint:
+        size = sizeof(b2MouseJoint);
+        break;
+    case e_gearJoint:
+        size = sizeof(b2GearJoint);
+        break;
     case e_removeCollisionJoint:
         size = sizeof(b2RemoveCollisionJoint);
         break;

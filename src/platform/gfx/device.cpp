@@ -1,0 +1,498 @@
+#include "platform/gfx/device.h"
+
+#include <algorithm>
+
+#include "platform/gfx/gfx_error.h"
+#include "platform/gfx/gfx_system.h"
+#include "platform/gfx/present.h"
+#include "platform/gfx/raster/command_list.h"
+#include "platform/gfx/raster/worker_pool.h"
+#include "platform/gfx/texture.h"
+#include "vosk/tasks/log.h"
+
+namespace platform {
+namespace gfx {
+
+namespace {
+
+constexpr int kStageCount = 8;
+
+enum class EDeviceState { Operational, Lost, NotReset };
+
+struct SSampler
+{
+    EFilter minFilter = EFilter::Point, magFilter = EFilter::Point, mipFilter = EFilter::Off;
+    EAddress addressU = EAddress::Wrap, addressV = EAddress::Wrap;
+};
+
+struct SStates
+{
+    bool alphaBlend = false, dither = false, depthTest = false, lighting = true;
+    EBlend srcBlend = EBlend::One, dstBlend = EBlend::Zero;
+    ECull cull = ECull::CounterClockwise;
+    SSampler samplers[kSamplerCount];
+    EStageOp colorOp = EStageOp::Modulate, alphaOp = EStageOp::SelectArg1;
+    CTexture* textures[kStageCount] = {};
+    SMatrix transforms[3] = {SMatrix::Identity(), SMatrix::Identity(), SMatrix::Identity()};
+    double combined[4][4] = {};
+    bool identity = true;
+};
+
+EResult ValidateParams(const SPresentParams& in, int& width, int& height)
+{
+    width = in.backBufferWidth;
+    height = in.backBufferHeight;
+    if (width == 0 || height == 0) {
+        int vw = 0, vh = 0;
+        if (!present::VideoSurfaceSize(vw, vh))
+            return Fail(EResult::InvalidCall, "no back-buffer size given and no video surface to take it from");
+        if (width == 0)
+            width = vw;
+        if (height == 0)
+            height = vh;
+    }
+    if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
+        return Fail(EResult::TooLarge, "back-buffer size out of range");
+    if (in.backBufferFormat != EFormat::X8R8G8B8 && in.backBufferFormat != EFormat::A8R8G8B8 &&
+        in.backBufferFormat != EFormat::Unknown)
+        return Fail(EResult::InvalidCall, "unsupported back-buffer format");
+    return EResult::Ok;
+}
+
+}  // namespace
+
+struct CDevice::Impl
+{
+    CGfxSystem* system = nullptr;
+    SPresentParams params;
+    int width = 0, height = 0;
+    std::vector<uint32_t> backBuffer;
+    EDeviceState state = EDeviceState::Operational;
+    bool inScene = false;
+    SStates states;
+    raster::CCommandList commands;
+    std::unique_ptr<raster::CWorkerPool> workers;
+    uint64_t batch = 1;
+    int liveTextures = 0;
+    std::vector<raster::SScreenVertex> screen;  // per draw, kept to spare allocations
+    std::vector<char> visible;
+
+    void Flush()
+    {
+        if (commands.Empty())
+            return;
+        raster::STarget target;
+        target.pixels = backBuffer.data();
+        target.width = width;
+        target.height = height;
+        target.pitch = width;
+        for (int k = 0; k < 3; ++k)
+            target.kernels[k] = raster::GetSpanKernel(raster::ESpanFetch(k));
+        commands.Execute(target, *workers);
+        ++batch;
+    }
+
+    void NewBackBuffer(const SPresentParams& p, int w, int h)
+    {
+        commands.Reset();
+        params = p;
+        width = w;
+        height = h;
+        backBuffer.assign(size_t(w) * size_t(h), 0xff000000u);
+        states = SStates();
+        inScene = false;
+    }
+
+    void UpdateCombined()
+    {
+        const SMatrix* t = states.transforms;
+        states.identity = t[0].IsIdentity() && t[1].IsIdentity() && t[2].IsIdentity();
+        double a[4][4], b[4][4];
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                a[i][j] = 0;
+                for (int k = 0; k < 4; ++k)
+                    a[i][j] += double(t[0].m[i][k]) * double(t[1].m[k][j]);
+            }
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                b[i][j] = 0;
+                for (int k = 0; k < 4; ++k)
+                    b[i][j] += a[i][k] * double(t[2].m[k][j]);
+            }
+        std::copy(&b[0][0], &b[0][0] + 16, &states.combined[0][0]);
+    }
+
+    // Clip space through the viewport into target pixels; false behind the eye (w <= 0).
+    bool ToScreen(const SVertex& v, raster::SScreenVertex& out) const
+    {
+        double x = v.x, y = v.y, w = 1.0;
+        if (!states.identity) {
+            const double in[4] = {v.x, v.y, v.z, 1.0};
+            double o[4];
+            for (int j = 0; j < 4; ++j)
+                o[j] = in[0] * states.combined[0][j] + in[1] * states.combined[1][j] +
+                       in[2] * states.combined[2][j] + in[3] * states.combined[3][j];
+            x = o[0];
+            y = o[1];
+            w = o[3];
+        }
+        if (!(w > 0))
+            return false;
+        out.x = (x / w + 1.0) * 0.5 * width;
+        out.y = (1.0 - y / w) * 0.5 * height;
+        out.diffuse = v.diffuse;
+        out.u = v.u;
+        out.v = v.v;
+        return true;
+    }
+
+    raster::SDrawState DrawState()
+    {
+        raster::SDrawState s;
+        if (CTexture* t = states.textures[0]) {
+            s.texture.texels = t->m_texels.data();
+            s.texture.width = t->m_width;
+            s.texture.height = t->m_height;
+            s.texture.pitch = t->m_width;
+            t->m_usedInBatch = batch;
+        }
+        const SSampler& smp = states.samplers[0];
+        s.minFilter = smp.minFilter;
+        s.magFilter = smp.magFilter;
+        s.addressU = smp.addressU;
+        s.addressV = smp.addressV;
+        s.colorOp = states.colorOp;
+        s.alphaOp = states.alphaOp;
+        s.blend = states.alphaBlend;
+        s.srcBlend = states.srcBlend;
+        s.dstBlend = states.dstBlend;
+        return s;
+    }
+};
+
+EResult CDevice::Create(CGfxSystem* system, const SPresentParams& params, CDevice** out)
+{
+    if (!out)
+        return Fail(EResult::InvalidCall, "CreateDevice without a result pointer");
+    *out = nullptr;
+    int w = 0, h = 0;
+    const EResult r = ValidateParams(params, w, h);
+    if (r != EResult::Ok)
+        return r;
+    *out = new CDevice(system, params, w, h);
+    return EResult::Ok;
+}
+
+CDevice::CDevice(CGfxSystem* system, const SPresentParams& params, int width, int height) : m_impl(new Impl)
+{
+    m_impl->system = system;
+    system->AddRef();
+    m_impl->NewBackBuffer(params, width, height);
+    m_impl->workers.reset(new raster::CWorkerPool(raster::DefaultRasterThreads()));
+}
+
+CDevice::~CDevice()
+{
+    m_impl->workers.reset();
+    m_impl->system->Release();
+}
+
+EResult CDevice::TestCooperativeLevel() const
+{
+    switch (m_impl->state) {
+    case EDeviceState::Operational: return EResult::Ok;
+    case EDeviceState::Lost: return EResult::DeviceLost;
+    case EDeviceState::NotReset: break;
+    }
+    return EResult::DeviceNotReset;
+}
+
+EResult CDevice::Reset(const SPresentParams& params)
+{
+    if (m_impl->state == EDeviceState::Lost)
+        return Fail(EResult::DeviceLost, "the device is lost and cannot be reset yet");
+    if (m_impl->liveTextures > 0) {
+        // The caller's own line cannot say why; this one does.
+        const std::string why =
+            "reset refused: " + std::to_string(m_impl->liveTextures) + " textures of the device still exist";
+        vosk::CLog::GetSingleton()->Warning() << "Graphics device " << why << std::endl;
+        return Fail(EResult::InvalidCall, why);
+    }
+    int w = 0, h = 0;
+    const EResult r = ValidateParams(params, w, h);
+    if (r != EResult::Ok)
+        return r;
+    m_impl->NewBackBuffer(params, w, h);
+    m_impl->state = EDeviceState::Operational;
+    return EResult::Ok;
+}
+
+EResult CDevice::GetViewport(SViewport& out) const
+{
+    out = SViewport();
+    out.width = m_impl->width;
+    out.height = m_impl->height;
+    return EResult::Ok;
+}
+
+EResult CDevice::GetPresentParams(SPresentParams& out) const
+{
+    out = m_impl->params;
+    out.backBufferWidth = m_impl->width;
+    out.backBufferHeight = m_impl->height;
+    return EResult::Ok;
+}
+
+EResult CDevice::CreateTexture(int width, int height, int levels, CTexture** out)
+{
+    if (!out)
+        return Fail(EResult::InvalidCall, "CreateTexture without a result pointer");
+    *out = nullptr;
+    if (levels < 0 || levels > 1)
+        return Fail(EResult::InvalidCall, "textures have one level");
+    if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
+        return Fail(EResult::TooLarge, "texture size " + std::to_string(width) + " x " + std::to_string(height) +
+                                           " out of range");
+    *out = new CTexture(this, width, height);
+    return EResult::Ok;
+}
+
+EResult CDevice::Clear(const SRect* rects, int count, uint32_t color)
+{
+    if (count < 0 || (count > 0 && !rects))
+        return Fail(EResult::InvalidCall, "Clear with a bad rectangle list");
+    if (m_impl->state != EDeviceState::Operational)
+        return EResult::Ok;
+    const uint32_t c = color | 0xff000000u;  // the back buffer keeps no alpha
+    if (count == 0) {
+        m_impl->commands.AddClear({0, 0, m_impl->width, m_impl->height}, c);
+        return EResult::Ok;
+    }
+    for (int i = 0; i < count; ++i)
+        m_impl->commands.AddClear(rects[i], c);
+    return EResult::Ok;
+}
+
+EResult CDevice::BeginScene()
+{
+    if (m_impl->inScene)
+        return Fail(EResult::InvalidCall, "BeginScene inside a scene");
+    m_impl->inScene = true;
+    return EResult::Ok;
+}
+
+EResult CDevice::EndScene()
+{
+    if (!m_impl->inScene)
+        return Fail(EResult::InvalidCall, "EndScene without a scene");
+    m_impl->inScene = false;
+    return EResult::Ok;
+}
+
+EResult CDevice::Present()
+{
+    if (m_impl->state != EDeviceState::Operational)
+        return Fail(EResult::DeviceLost, "Present on a lost device");
+    m_impl->Flush();
+    present::ToVideoSurface(m_impl->backBuffer.data(), m_impl->width, m_impl->height, m_impl->width);
+    return EResult::Ok;
+}
+
+EResult CDevice::SetTransform(ETransform which, const SMatrix& m)
+{
+    const int i = int(which);
+    if (i < 0 || i > 2)
+        return Fail(EResult::InvalidCall, "unknown transform");
+    m_impl->states.transforms[i] = m;
+    m_impl->UpdateCombined();
+    return EResult::Ok;
+}
+
+EResult CDevice::SetRenderFlag(ERenderFlag flag, bool on)
+{
+    SStates& s = m_impl->states;
+    switch (flag) {
+    case ERenderFlag::AlphaBlend: s.alphaBlend = on; return EResult::Ok;
+    case ERenderFlag::Dither: s.dither = on; return EResult::Ok;
+    case ERenderFlag::DepthTest: s.depthTest = on; return EResult::Ok;
+    case ERenderFlag::Lighting: s.lighting = on; return EResult::Ok;
+    }
+    return Fail(EResult::InvalidCall, "unknown render flag");
+}
+
+EResult CDevice::SetBlendFunc(EBlend src, EBlend dst)
+{
+    const auto known = [](EBlend b) { return int(b) >= int(EBlend::Zero) && int(b) <= int(EBlend::InvSrcAlpha); };
+    if (!known(src) || !known(dst))
+        return Fail(EResult::InvalidCall, "unknown blend factor");
+    m_impl->states.srcBlend = src;
+    m_impl->states.dstBlend = dst;
+    return EResult::Ok;
+}
+
+EResult CDevice::SetCullMode(ECull mode)
+{
+    if (int(mode) < int(ECull::Off) || int(mode) > int(ECull::CounterClockwise))
+        return Fail(EResult::InvalidCall, "unknown cull mode");
+    m_impl->states.cull = mode;
+    return EResult::Ok;
+}
+
+EResult CDevice::SetSamplerFilter(int sampler, EFilter min, EFilter mag, EFilter mip)
+{
+    if (sampler < 0 || sampler >= kSamplerCount)
+        return Fail(EResult::InvalidCall, "sampler index out of range");
+    SSampler& s = m_impl->states.samplers[sampler];
+    s.minFilter = min;
+    s.magFilter = mag;
+    s.mipFilter = mip;
+    return EResult::Ok;
+}
+
+EResult CDevice::SetSamplerAddress(int sampler, EAddress u, EAddress v)
+{
+    if (sampler < 0 || sampler >= kSamplerCount)
+        return Fail(EResult::InvalidCall, "sampler index out of range");
+    m_impl->states.samplers[sampler].addressU = u;
+    m_impl->states.samplers[sampler].addressV = v;
+    return EResult::Ok;
+}
+
+EResult CDevice::SetColorOp(int stage, EStageOp op)
+{
+    if (stage < 0 || stage >= kStageCount)
+        return Fail(EResult::InvalidCall, "stage index out of range");
+    if (stage == 0)
+        m_impl->states.colorOp = op;
+    return EResult::Ok;
+}
+
+EResult CDevice::SetAlphaOp(int stage, EStageOp op)
+{
+    if (stage < 0 || stage >= kStageCount)
+        return Fail(EResult::InvalidCall, "stage index out of range");
+    if (stage == 0)
+        m_impl->states.alphaOp = op;
+    return EResult::Ok;
+}
+
+EResult CDevice::SetTexture(int stage, CTexture* texture)
+{
+    if (stage < 0 || stage >= kStageCount)
+        return Fail(EResult::InvalidCall, "stage index out of range");
+    if (texture && texture->m_device != this)
+        return Fail(EResult::InvalidCall, "texture of another device");
+    m_impl->states.textures[stage] = texture;
+    return EResult::Ok;
+}
+
+CTexture* CDevice::GetTexture(int stage) const
+{
+    return stage >= 0 && stage < kStageCount ? m_impl->states.textures[stage] : nullptr;
+}
+
+EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVertex* v)
+{
+    if (!v || primitiveCount <= 0 || primitiveCount > (1 << 24))
+        return Fail(EResult::InvalidCall, "DrawPrimitive without vertices, or with too many");
+    if (!m_impl->inScene)
+        return Fail(EResult::InvalidCall, "DrawPrimitive outside a scene");
+    if (m_impl->state != EDeviceState::Operational)
+        return EResult::Ok;
+    const int vertexCount = type == EPrimitive::TriangleList ? primitiveCount * 3 : primitiveCount + 2;
+    std::vector<raster::SScreenVertex>& screen = m_impl->screen;
+    std::vector<char>& visible = m_impl->visible;
+    screen.resize(size_t(vertexCount));
+    visible.resize(size_t(vertexCount));
+    for (int i = 0; i < vertexCount; ++i)
+        visible[size_t(i)] = m_impl->ToScreen(v[i], screen[size_t(i)]);
+
+    raster::CCommandList& cmds = m_impl->commands;
+    const raster::SDrawState state = m_impl->DrawState();
+    const int stateIndex = cmds.AddState(state);
+    for (int p = 0; p < primitiveCount; ++p) {
+        int i0, i1, i2;
+        switch (type) {
+        case EPrimitive::TriangleList: i0 = 3 * p, i1 = 3 * p + 1, i2 = 3 * p + 2; break;
+        case EPrimitive::TriangleStrip:
+            // Every second triangle of a strip is turned back to the strip's winding.
+            if (p % 2 == 0)
+                i0 = p, i1 = p + 1, i2 = p + 2;
+            else
+                i0 = p + 1, i1 = p, i2 = p + 2;
+            break;
+        default: i0 = 0, i1 = p + 1, i2 = p + 2; break;
+        }
+        if (!visible[size_t(i0)] || !visible[size_t(i1)] || !visible[size_t(i2)])
+            continue;
+        const raster::SScreenVertex tri[3] = {screen[size_t(i0)], screen[size_t(i1)], screen[size_t(i2)]};
+        raster::SetupTriangle(tri, state, stateIndex, m_impl->states.cull, m_impl->width, m_impl->height,
+                              cmds.Triangles());
+    }
+    cmds.CommitTriangles();
+    return EResult::Ok;
+}
+
+EResult CDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height)
+{
+    m_impl->Flush();
+    pixels = m_impl->backBuffer;
+    width = m_impl->width;
+    height = m_impl->height;
+    return EResult::Ok;
+}
+
+void CDevice::SimulateLoss()
+{
+    if (m_impl->state == EDeviceState::Operational) {
+        m_impl->commands.Reset();
+        m_impl->state = EDeviceState::Lost;
+    }
+}
+
+void CDevice::SimulateRestore()
+{
+    if (m_impl->state == EDeviceState::Lost)
+        m_impl->state = EDeviceState::NotReset;
+}
+
+void CDevice::SetRasterThreads(int count)
+{
+    count = std::min(std::max(count, 1), 16);
+    if (count == m_impl->workers->Size())
+        return;
+    m_impl->Flush();
+    m_impl->workers.reset(new raster::CWorkerPool(count));
+}
+
+int CDevice::GetRasterThreads() const { return m_impl->workers->Size(); }
+
+void CDevice::FlushIfUsing(const CTexture* texture)
+{
+    if (texture->m_usedInBatch == m_impl->batch)
+        m_impl->Flush();
+}
+
+void CDevice::OnTextureCreated() { ++m_impl->liveTextures; }
+
+void CDevice::OnTextureDestroyed(CTexture* texture)
+{
+    FlushIfUsing(texture);
+    for (CTexture*& t : m_impl->states.textures)
+        if (t == texture)
+            t = nullptr;
+    --m_impl->liveTextures;
+}
+
+EResult CDevice::DrawLinePixels(const std::vector<raster::SLinePixel>& pixels, uint32_t color)
+{
+    if (!m_impl->inScene)
+        return Fail(EResult::InvalidCall, "line drawn outside a scene");
+    if (m_impl->state == EDeviceState::Operational)
+        m_impl->commands.AddLinePixels(pixels, color);
+    return EResult::Ok;
+}
+
+}  // namespace gfx
+}  // namespace platform

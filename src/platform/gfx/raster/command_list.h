@@ -1,0 +1,61 @@
+#pragma once
+// The device's pending drawing: clears, set-up triangles and line pixels, in call order.
+// Execute draws them into a target, splitting the rows into interleaved bands of 16 rows,
+// one set of bands per worker; each band replays every command in order, so the result
+// does not depend on the number of workers.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/gfx_types.h"
+#include "platform/gfx/raster/triangle.h"
+
+namespace platform {
+namespace gfx {
+namespace raster {
+
+class CWorkerPool;
+
+struct SLinePixel
+{
+    int x, y;
+};
+
+class CCommandList
+{
+public:
+    // Index of the state for the next triangles; equal consecutive states share one entry.
+    int AddState(const SDrawState& state);
+    // Triangles appended to Triangles() since the last call become one command.
+    std::vector<STriangle>& Triangles() { return m_triangles; }
+    void CommitTriangles();
+    void AddClear(const SRect& rect, uint32_t color);
+    // Pixels of a line, blended with the colour's alpha.
+    void AddLinePixels(const std::vector<SLinePixel>& pixels, uint32_t color);
+
+    bool Empty() const { return m_commands.empty(); }
+    void Execute(const STarget& target, CWorkerPool& workers);
+    void Reset();
+
+private:
+    enum class EKind { Clear, Triangles, Pixels };
+    struct SCommand
+    {
+        EKind kind;
+        size_t first, count;
+        uint32_t color;
+        SRect rect;
+    };
+
+    void ExecuteBand(const STarget& target, int band, int bands) const;
+
+    std::vector<SCommand> m_commands;
+    std::vector<SDrawState> m_states;
+    std::vector<STriangle> m_triangles;
+    size_t m_committed = 0;
+    std::vector<SLinePixel> m_pixels;
+};
+
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform

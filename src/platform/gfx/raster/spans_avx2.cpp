@@ -1,0 +1,252 @@
+// AVX2 span kernels: eight pixels at a time, the same arithmetic as the scalar kernels.
+// Channels are worked on in pairs held as 16-bit halves of each pixel's 32-bit lane:
+// (blue, red) and (green, alpha). The last group of a span is masked; its idle lanes
+// sample clamped texels, so they never read outside the texture.
+#include "platform/gfx/raster/spans.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#define PINDLE_AVX2 __attribute__((target("avx2")))
+
+namespace platform {
+namespace gfx {
+namespace raster {
+
+namespace {
+
+struct SVec
+{
+    __m256i lowMask, tintRB, tintAG, c255, c128, alphaMask;
+};
+
+PINDLE_AVX2 inline __m256i Div255x16(__m256i x)
+{
+    x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+}
+
+PINDLE_AVX2 inline __m256i PairRB(__m256i c, __m256i m) { return _mm256_and_si256(c, m); }
+PINDLE_AVX2 inline __m256i PairAG(__m256i c, __m256i m) { return _mm256_and_si256(_mm256_srli_epi32(c, 8), m); }
+
+PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i dst, bool tinted, bool blend)
+{
+    if (tinted) {
+        rb = Div255x16(_mm256_mullo_epi16(rb, k.tintRB));
+        ag = Div255x16(_mm256_mullo_epi16(ag, k.tintAG));
+    }
+    if (!blend)
+        return _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)), k.alphaMask);
+    const __m256i a = _mm256_srli_epi32(ag, 16);
+    const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i inv = _mm256_sub_epi16(k.c255, a2);
+    const __m256i sRB = Div255x16(_mm256_mullo_epi16(rb, a2));
+    const __m256i sAG = Div255x16(_mm256_mullo_epi16(ag, a2));
+    const __m256i dRB = Div255x16(_mm256_mullo_epi16(PairRB(dst, k.lowMask), inv));
+    const __m256i dAG = Div255x16(_mm256_mullo_epi16(PairAG(dst, k.lowMask), inv));
+    const __m256i oRB = _mm256_min_epu16(_mm256_add_epi16(sRB, dRB), k.c255);
+    const __m256i oG = _mm256_min_epu16(_mm256_add_epi16(sAG, dAG), k.c255);
+    const __m256i g = _mm256_and_si256(oG, _mm256_set1_epi32(0xff));
+    return _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(g, 8)), k.alphaMask);
+}
+
+PINDLE_AVX2 inline SVec MakeConsts(uint32_t tint)
+{
+    SVec k;
+    k.lowMask = _mm256_set1_epi32(0x00ff00ff);
+    k.tintRB = _mm256_set1_epi32(int(tint & 0x00ff00ffu));
+    k.tintAG = _mm256_set1_epi32(int((tint >> 8) & 0x00ff00ffu));
+    k.c255 = _mm256_set1_epi16(255);
+    k.c128 = _mm256_set1_epi16(128);
+    k.alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    return k;
+}
+
+// One pair of channels through the four taps: vertical in 16 bits, horizontal by madd.
+PINDLE_AVX2 inline __m256i BilerpPair(__m256i p00, __m256i p10, __m256i p01, __m256i p11, __m256i wy2,
+                                      __m256i iwy2, __m256i wxLo, __m256i wxHi)
+{
+    const __m256i l = _mm256_add_epi16(_mm256_mullo_epi16(p00, iwy2), _mm256_mullo_epi16(p01, wy2));
+    const __m256i r = _mm256_add_epi16(_mm256_mullo_epi16(p10, iwy2), _mm256_mullo_epi16(p11, wy2));
+    const __m256i round = _mm256_set1_epi32(8192);
+    __m256i lo = _mm256_madd_epi16(_mm256_unpacklo_epi16(l, r), wxLo);
+    __m256i hi = _mm256_madd_epi16(_mm256_unpackhi_epi16(l, r), wxHi);
+    lo = _mm256_srai_epi32(_mm256_add_epi32(lo, round), 14);
+    hi = _mm256_srai_epi32(_mm256_add_epi32(hi, round), 14);
+    return _mm256_packs_epi32(lo, hi);
+}
+
+// Lanes of the last, partial group of a span.
+PINDLE_AVX2 inline __m256i TailMask(int remaining)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(remaining), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Loads the target's pixels of group i, stores the result: whole groups directly, the
+// last partial group through a lane mask.
+struct STargetGroup
+{
+    uint32_t* at;
+    bool partial;
+    __m256i mask;
+};
+
+PINDLE_AVX2 inline STargetGroup Group(const SSpan& s, int i)
+{
+    const int left = s.count - i;
+    return {s.dst + i, left < 8, left < 8 ? TailMask(left) : _mm256_setzero_si256()};
+}
+
+PINDLE_AVX2 inline __m256i LoadTarget(const STargetGroup& g)
+{
+    return g.partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(g.at), g.mask)
+                     : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g.at));
+}
+
+PINDLE_AVX2 inline void StoreTarget(const STargetGroup& g, __m256i v)
+{
+    if (g.partial)
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(g.at), g.mask, v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(g.at), v);
+}
+
+template <bool Tinted, bool Blend>
+PINDLE_AVX2 void ExactT(const SSpan& s)
+{
+    const SVec k = MakeConsts(s.tint);
+    const int64_t x0 = Quantize(s.tx) >> 7, y = Quantize(s.ty) >> 7;
+    const uint32_t* row = s.tex.texels + y * s.tex.pitch + x0;
+    for (int i = 0; i < s.count; i += 8) {
+        const STargetGroup g = Group(s, i);
+        const __m256i t = g.partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), g.mask)
+                                    : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i dst = Blend ? LoadTarget(g) : _mm256_setzero_si256();
+        StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
+    }
+}
+
+template <bool Tinted, bool Blend>
+PINDLE_AVX2 void PointT(const SSpan& s)
+{
+    const SVec k = MakeConsts(s.tint);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i maxX = _mm256_set1_epi32(s.tex.width - 1), maxY = _mm256_set1_epi32(s.tex.height - 1);
+    const __m256i pitch = _mm256_set1_epi32(s.tex.pitch), half = _mm256_set1_epi32(256);
+    __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(s.tx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dtx)));
+    __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(s.ty), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dty)));
+    const __m256i stepX = _mm256_set1_epi32(s.dtx * 8), stepY = _mm256_set1_epi32(s.dty * 8);
+    const int* base = reinterpret_cast<const int*>(s.tex.texels);
+    for (int i = 0; i < s.count; i += 8) {
+        __m256i x = _mm256_srai_epi32(_mm256_add_epi32(tx, half), 16);
+        __m256i y = _mm256_srai_epi32(_mm256_add_epi32(ty, half), 16);
+        x = _mm256_min_epi32(_mm256_max_epi32(x, zero), maxX);
+        y = _mm256_min_epi32(_mm256_max_epi32(y, zero), maxY);
+        const __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x), 4);
+        const STargetGroup g = Group(s, i);
+        const __m256i dst = Blend ? LoadTarget(g) : zero;
+        StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
+        tx = _mm256_add_epi32(tx, stepX);
+        ty = _mm256_add_epi32(ty, stepY);
+    }
+}
+
+template <bool Tinted, bool Blend>
+PINDLE_AVX2 void BilinearT(const SSpan& s)
+{
+    const SVec k = MakeConsts(s.tint);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+    const __m256i maxX = _mm256_set1_epi32(s.tex.width - 1), maxY = _mm256_set1_epi32(s.tex.height - 1);
+    const __m256i pitch = _mm256_set1_epi32(s.tex.pitch), half = _mm256_set1_epi32(256);
+    const __m256i frac = _mm256_set1_epi32(127), w128 = _mm256_set1_epi32(128);
+    __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(s.tx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dtx)));
+    __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(s.ty), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dty)));
+    const __m256i stepX = _mm256_set1_epi32(s.dtx * 8), stepY = _mm256_set1_epi32(s.dty * 8);
+    const int* base = reinterpret_cast<const int*>(s.tex.texels);
+    for (int i = 0; i < s.count; i += 8) {
+        const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(tx, half), 9);
+        const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(ty, half), 9);
+        const __m256i ix = _mm256_srai_epi32(qx, 7), iy = _mm256_srai_epi32(qy, 7);
+        const __m256i wx = _mm256_and_si256(qx, frac), wy = _mm256_and_si256(qy, frac);
+        const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxX);
+        const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ix, one), zero), maxX);
+        const __m256i r0 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iy, zero), maxY), pitch);
+        const __m256i r1 = _mm256_mullo_epi32(
+            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iy, one), zero), maxY), pitch);
+        const __m256i c00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x0), 4);
+        const __m256i c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x1), 4);
+        const __m256i c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x0), 4);
+        const __m256i c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x1), 4);
+
+        const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+        const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
+        const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
+        const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
+        const __m256i m = k.lowMask;
+        const __m256i rb = BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), wy2, iwy2,
+                                      wxLo, wxHi);
+        const __m256i ag = BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), wy2, iwy2,
+                                      wxLo, wxHi);
+        const STargetGroup g = Group(s, i);
+        const __m256i dst = Blend ? LoadTarget(g) : zero;
+        StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend));
+        tx = _mm256_add_epi32(tx, stepX);
+        ty = _mm256_add_epi32(ty, stepY);
+    }
+}
+
+// Picks the instance for tint and blend.
+template <void (*Plain)(const SSpan&), void (*Blended)(const SSpan&), void (*Tinted)(const SSpan&),
+          void (*TintedBlended)(const SSpan&)>
+void Run(const SSpan& s)
+{
+    if (s.tint == 0xffffffffu)
+        (s.blend ? Blended : Plain)(s);
+    else
+        (s.blend ? TintedBlended : Tinted)(s);
+}
+
+void Avx2Exact(const SSpan& s)
+{
+    Run<ExactT<false, false>, ExactT<false, true>, ExactT<true, false>, ExactT<true, true>>(s);
+}
+void Avx2Point(const SSpan& s)
+{
+    Run<PointT<false, false>, PointT<false, true>, PointT<true, false>, PointT<true, true>>(s);
+}
+void Avx2Bilinear(const SSpan& s)
+{
+    Run<BilinearT<false, false>, BilinearT<false, true>, BilinearT<true, false>, BilinearT<true, true>>(s);
+}
+
+}  // namespace
+
+SpanKernel GetAvx2SpanKernel(ESpanFetch fetch)
+{
+    if (!__builtin_cpu_supports("avx2"))
+        return nullptr;
+    switch (fetch) {
+    case ESpanFetch::Exact: return Avx2Exact;
+    case ESpanFetch::Point: return Avx2Point;
+    case ESpanFetch::Bilinear: break;
+    }
+    return Avx2Bilinear;
+}
+
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform
+
+#else
+
+namespace platform {
+namespace gfx {
+namespace raster {
+SpanKernel GetAvx2SpanKernel(ESpanFetch) { return nullptr; }
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform
+
+#endif

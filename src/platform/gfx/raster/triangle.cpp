@@ -1,0 +1,326 @@
+#include "platform/gfx/raster/triangle.h"
+
+#include <cmath>
+
+namespace platform {
+namespace gfx {
+namespace raster {
+
+namespace {
+
+constexpr double kGuard = 8192.0;  // pixels beyond the target that need no clipping
+constexpr int64_t kFixedLimit = int64_t(1) << 30;
+
+int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
+{
+    int64_t q = a / b;
+    if (a % b != 0 && a < 0)
+        --q;
+    return q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// floor(v + 0.5) for |v| < 2^62, without a library call.
+int64_t Round(double v)
+{
+    int64_t i = int64_t(v);
+    if (double(i) > v)
+        --i;
+    return i + (v - double(i) >= 0.5 ? 1 : 0);
+}
+
+struct SClipVertex
+{
+    double x, y, u, v, c[4];
+};
+
+SClipVertex ToClip(const SScreenVertex& s)
+{
+    SClipVertex c{s.x, s.y, s.u, s.v, {}};
+    for (int k = 0; k < 4; ++k)
+        c.c[k] = double(Ch(s.diffuse, 24 - 8 * k));  // a, r, g, b
+    return c;
+}
+
+SScreenVertex FromClip(const SClipVertex& c)
+{
+    SScreenVertex s;
+    s.x = c.x;
+    s.y = c.y;
+    s.u = c.u;
+    s.v = c.v;
+    uint32_t ch[4];
+    for (int k = 0; k < 4; ++k)
+        ch[k] = uint32_t(std::lround(std::min(255.0, std::max(0.0, c.c[k]))));
+    s.diffuse = Pack(ch[0], ch[1], ch[2], ch[3]);
+    return s;
+}
+
+SClipVertex Lerp(const SClipVertex& a, const SClipVertex& b, double t)
+{
+    SClipVertex r;
+    r.x = a.x + (b.x - a.x) * t;
+    r.y = a.y + (b.y - a.y) * t;
+    r.u = a.u + (b.u - a.u) * t;
+    r.v = a.v + (b.v - a.v) * t;
+    for (int k = 0; k < 4; ++k)
+        r.c[k] = a.c[k] + (b.c[k] - a.c[k]) * t;
+    return r;
+}
+
+// Keeps the part of the polygon where dist(p) >= 0.
+template <class Dist>
+std::vector<SClipVertex> ClipPolygon(const std::vector<SClipVertex>& in, Dist dist)
+{
+    std::vector<SClipVertex> out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const SClipVertex& a = in[i];
+        const SClipVertex& b = in[(i + 1) % in.size()];
+        const double da = dist(a), db = dist(b);
+        if (da >= 0)
+            out.push_back(a);
+        if ((da >= 0) != (db >= 0))
+            out.push_back(Lerp(a, b, da / (da - db)));
+    }
+    return out;
+}
+
+SPlane MakePlane(const double x[3], const double y[3], const double f[3], double det)
+{
+    SPlane p;
+    p.x0 = x[0];
+    p.y0 = y[0];
+    p.f0 = f[0];
+    p.dx = ((f[1] - f[0]) * (y[2] - y[0]) - (f[2] - f[0]) * (y[1] - y[0])) / det;
+    p.dy = ((f[2] - f[0]) * (x[1] - x[0]) - (f[1] - f[0]) * (x[2] - x[0])) / det;
+    return p;
+}
+
+bool FastState(const SDrawState& s)
+{
+    const auto usualOp = [](EStageOp op) { return op == EStageOp::Modulate || op == EStageOp::SelectArg1; };
+    const bool usualBlend = !s.blend || (s.srcBlend == EBlend::SrcAlpha && s.dstBlend == EBlend::InvSrcAlpha);
+    return s.texture.texels && s.addressU == EAddress::Clamp && s.addressV == EAddress::Clamp && usualOp(s.colorOp) &&
+           usualOp(s.alphaOp) && usualBlend;
+}
+
+void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex, ECull cull, int width, int height,
+              std::vector<STriangle>& out)
+{
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = Round(in[i].x * 256.0);
+        Y[i] = Round(in[i].y * 256.0);
+    }
+    const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+    if (area == 0)
+        return;
+    // With y pointing down, a positive area is a clockwise turn on screen.
+    if ((cull == ECull::Clockwise && area > 0) || (cull == ECull::CounterClockwise && area < 0))
+        return;
+    int order[3] = {0, 1, 2};
+    if (area < 0)
+        std::swap(order[1], order[2]);
+
+    STriangle t;
+    t.state = stateIndex;
+    int64_t yLo = Y[0], yHi = Y[0];
+    for (int e = 0; e < 3; ++e) {
+        const int i0 = order[e], i1 = order[(e + 1) % 3];
+        const int64_t dx = X[i1] - X[i0], dy = Y[i1] - Y[i0];
+        t.a[e] = -dy;
+        t.b[e] = dx;
+        t.c[e] = -dx * Y[i0] + dy * X[i0];
+        t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        yLo = std::min(yLo, Y[e]);
+        yHi = std::max(yHi, Y[e]);
+    }
+    t.yMin = int(std::max<int64_t>(CeilDiv(yLo, 256), 0));
+    t.yMax = int(std::min<int64_t>(FloorDiv(yHi, 256), height - 1));
+    if (t.yMin > t.yMax || width <= 0)
+        return;
+
+    double x[3], y[3], fu[3], fv[3];
+    const double tw = state.texture.texels ? state.texture.width : 1;
+    const double th = state.texture.texels ? state.texture.height : 1;
+    for (int i = 0; i < 3; ++i) {
+        const SScreenVertex& s = in[order[i]];
+        x[i] = double(X[order[i]]) / 256.0;
+        y[i] = double(Y[order[i]]) / 256.0;
+        fu[i] = s.u * tw * 65536.0;
+        fv[i] = s.v * th * 65536.0;
+    }
+    const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+    SPlane pu = MakePlane(x, y, fu, det), pv = MakePlane(x, y, fv, det);
+
+    // Texels per pixel decide between the minification and magnification filters.
+    const double texelArea = std::fabs(pu.dx * pv.dy - pu.dy * pv.dx) / (65536.0 * 65536.0);
+    EFilter filter = texelArea > 1.0 ? state.minFilter : state.magFilter;
+    if (filter != EFilter::Linear)
+        filter = EFilter::Point;
+    if (filter == EFilter::Linear) {
+        pu.f0 -= 32768.0;
+        pv.f0 -= 32768.0;
+    }
+    t.filter = filter;
+    t.tx = pu;
+    t.ty = pv;
+    t.dtx = Round(pu.dx);
+    t.dty = Round(pv.dx);
+
+    const uint32_t c0 = in[order[0]].diffuse;
+    t.flatColor = in[order[1]].diffuse == c0 && in[order[2]].diffuse == c0;
+    t.color = c0;
+    if (!t.flatColor) {
+        for (int k = 0; k < 4; ++k) {
+            double f[3];
+            for (int i = 0; i < 3; ++i)
+                f[i] = double(Ch(in[order[i]].diffuse, 24 - 8 * k)) * 65536.0;
+            t.channel[k] = MakePlane(x, y, f, det);
+            t.dChannel[k] = Round(t.channel[k].dx);
+        }
+    }
+
+    t.fast = t.flatColor && FastState(state) &&
+             std::fabs(double(t.dtx)) < double(kFixedLimit) / 8192 && std::fabs(double(t.dty)) < double(kFixedLimit) / 8192;
+    if (t.fast) {
+        const uint32_t rgb = state.colorOp == EStageOp::Modulate ? (c0 & 0x00ffffffu) : 0x00ffffffu;
+        const uint32_t a = state.alphaOp == EStageOp::Modulate ? (c0 & 0xff000000u) : 0xff000000u;
+        t.tint = rgb | a;
+    }
+    out.push_back(t);
+}
+
+bool InsideGuard(const SScreenVertex& v, int width, int height)
+{
+    return v.x >= -kGuard && v.y >= -kGuard && v.x <= width + kGuard && v.y <= height + kGuard;
+}
+
+}  // namespace
+
+void SetupTriangle(const SScreenVertex v[3], const SDrawState& state, int stateIndex, ECull cull, int width,
+                   int height, std::vector<STriangle>& out)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y) || !std::isfinite(v[i].u) || !std::isfinite(v[i].v))
+            return;
+    }
+    if (InsideGuard(v[0], width, height) && InsideGuard(v[1], width, height) && InsideGuard(v[2], width, height)) {
+        SetupOne(v, state, stateIndex, cull, width, height, out);
+        return;
+    }
+    const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
+    if ((cull == ECull::Clockwise && area > 0) || (cull == ECull::CounterClockwise && area < 0))
+        return;
+    std::vector<SClipVertex> poly{ToClip(v[0]), ToClip(v[1]), ToClip(v[2])};
+    const double w = width, h = height;
+    poly = ClipPolygon(poly, [](const SClipVertex& p) { return p.x + kGuard; });
+    poly = ClipPolygon(poly, [w](const SClipVertex& p) { return w + kGuard - p.x; });
+    poly = ClipPolygon(poly, [](const SClipVertex& p) { return p.y + kGuard; });
+    poly = ClipPolygon(poly, [h](const SClipVertex& p) { return h + kGuard - p.y; });
+    for (size_t i = 1; i + 1 < poly.size(); ++i) {
+        const SScreenVertex tri[3] = {FromClip(poly[0]), FromClip(poly[i]), FromClip(poly[i + 1])};
+        SetupOne(tri, state, stateIndex, ECull::Off, width, height, out);
+    }
+}
+
+bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
+{
+    const int64_t Y = int64_t(y) * 256;
+    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
+    for (int e = 0; e < 3; ++e) {
+        const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
+        const int64_t a = t.a[e] * 256;
+        // Pixel x is inside when a * x + k >= 0. The quotient in double is at most one
+        // off; the exact integer test settles it.
+        if (a > 0) {
+            int64_t x = int64_t(std::ceil(double(-k) / double(a)));
+            while (a * x + k < 0)
+                ++x;
+            while (a * (x - 1) + k >= 0)
+                --x;
+            lo = std::max(lo, x);
+        } else if (a < 0) {
+            int64_t x = int64_t(std::floor(double(k) / double(-a)));
+            while (a * x + k < 0)
+                --x;
+            while (a * (x + 1) + k >= 0)
+                ++x;
+            hi = std::min(hi, x);
+        } else if (k < 0) {
+            return false;
+        }
+    }
+    xl = lo;
+    xr = hi;
+    return lo <= hi;
+}
+
+void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget& target, int rowBegin, int rowEnd)
+{
+    const int y0 = std::max(rowBegin, t.yMin), y1 = std::min(rowEnd, t.yMax);
+    for (int y = y0; y <= y1; ++y) {
+        int64_t l, r;
+        if (!TriangleRowSpan(t, y, l, r))
+            continue;
+        l = std::max<int64_t>(l, 0);
+        r = std::min<int64_t>(r, target.width - 1);
+        if (l > r)
+            continue;
+        const int xl = int(l), count = int(r - l) + 1;
+        uint32_t* dst = target.pixels + int64_t(y) * target.pitch + xl;
+        const int64_t tx = Round(t.tx.At(xl, y)), ty = Round(t.ty.At(xl, y));
+
+        if (t.fast) {
+            const int64_t txEnd = tx + t.dtx * (count - 1), tyEnd = ty + t.dty * (count - 1);
+            const auto fits = [](int64_t v) { return v > -kFixedLimit && v < kFixedLimit; };
+            if (fits(tx) && fits(ty) && fits(txEnd) && fits(tyEnd)) {
+                SSpan s;
+                s.dst = dst;
+                s.count = count;
+                s.tex = state.texture;
+                s.tx = int32_t(tx);
+                s.ty = int32_t(ty);
+                s.dtx = int32_t(t.dtx);
+                s.dty = int32_t(t.dty);
+                s.tint = t.tint;
+                s.blend = state.blend;
+                ESpanFetch fetch = t.filter == EFilter::Linear ? ESpanFetch::Bilinear : ESpanFetch::Point;
+                if (t.dtx == 65536 && t.dty == 0) {
+                    const int64_t qx = Quantize(tx), qy = Quantize(ty);
+                    const bool aligned = fetch == ESpanFetch::Point || ((qx & 127) == 0 && (qy & 127) == 0);
+                    const int64_t ix = qx >> 7, iy = qy >> 7;
+                    if (aligned && ix >= 0 && ix + count <= state.texture.width && iy >= 0 &&
+                        iy < state.texture.height)
+                        fetch = ESpanFetch::Exact;
+                }
+                target.kernels[int(fetch)](s);
+                continue;
+            }
+        }
+
+        SGeneralSpan g;
+        g.dst = dst;
+        g.count = count;
+        g.state = &state;
+        g.filter = t.filter;
+        g.tx = tx;
+        g.ty = ty;
+        g.dtx = t.dtx;
+        g.dty = t.dty;
+        g.flatColor = t.flatColor;
+        g.color = t.color;
+        if (!t.flatColor) {
+            for (int k = 0; k < 4; ++k) {
+                g.c[k] = Round(t.channel[k].At(xl, y));
+                g.dc[k] = t.dChannel[k];
+            }
+        }
+        DrawSpanGeneral(g);
+    }
+}
+
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform

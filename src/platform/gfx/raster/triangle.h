@@ -1,0 +1,71 @@
+#pragma once
+// Triangle setup and drawing by rows. Vertices are snapped to 1/256 pixel; pixel (x, y)
+// is covered when its centre, the integer point (x, y), lies inside the triangle, with
+// the top-left rule on edges, so triangles that share an edge never both draw a pixel.
+// Texture coordinates and colours are interpolated linearly in screen space. Triangles
+// reaching far outside the target are clipped to a guard band first.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/raster/pixel_math.h"
+#include "platform/gfx/raster/spans.h"
+
+namespace platform {
+namespace gfx {
+namespace raster {
+
+struct SScreenVertex
+{
+    double x = 0, y = 0;  // target pixels
+    uint32_t diffuse = 0xffffffffu;
+    double u = 0, v = 0;
+};
+
+// f(x, y) = f0 + dx * (x - x0) + dy * (y - y0)
+struct SPlane
+{
+    double x0 = 0, y0 = 0, f0 = 0, dx = 0, dy = 0;
+    double At(double x, double y) const { return f0 + dx * (x - x0) + dy * (y - y0); }
+};
+
+struct STriangle
+{
+    int state = 0;              // index of its draw state in the command list
+    int yMin = 0, yMax = -1;    // rows that may hold pixels, inclusive
+    int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
+    int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
+    SPlane tx, ty;              // 16.16 texel positions (linear: shifted by half a texel)
+    int64_t dtx = 0, dty = 0;   // their steps per pixel along a row
+    EFilter filter = EFilter::Point;
+    bool flatColor = true;
+    uint32_t color = 0xffffffffu;
+    SPlane channel[4];          // a, r, g, b in 16.16 when the colour is not flat
+    int64_t dChannel[4] = {};
+    bool fast = false;          // fits the fast kernels (clamp, flat colour, usual ops and blend)
+    uint32_t tint = 0xffffffffu;
+};
+
+// Sets up the triangle (v0, v1, v2) for a target of the given size; appends 0, 1 or more
+// triangles (more when it had to be clipped). Culling looks at the winding on screen.
+void SetupTriangle(const SScreenVertex v[3], const SDrawState& state, int stateIndex, ECull cull,
+                   int targetWidth, int targetHeight, std::vector<STriangle>& out);
+
+struct STarget
+{
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int pitch = 0;  // pixels per row
+    SpanKernel kernels[3] = {};  // by ESpanFetch
+};
+
+// Draws the triangle's rows in [rowBegin, rowEnd] (inclusive).
+void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget& target, int rowBegin,
+                      int rowEnd);
+
+// The covered columns of row y, inclusive, before clipping to the target; false when none.
+bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr);
+
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform

@@ -1,0 +1,101 @@
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
+
+#include "vosk/physics/dynamics/b2body.h"
+
+b2DistanceJoint::b2DistanceJoint(const b2DistanceJointDef* def) : b2Joint(def)
+{
+    m_localAnchor1 = b2MulT(m_body1->m_R, def->anchorPoint1 - m_body1->m_position);
+    m_localAnchor2 = b2MulT(m_body2->m_R, def->anchorPoint2 - m_body2->m_position);
+    m_length = (def->anchorPoint2 - def->anchorPoint1).Length();
+    m_impulse = 0.0f;
+    m_u.Set(0.0f, 0.0f);
+    m_mass = 0.0f;
+}
+
+b2Vec2 b2DistanceJoint::GetAnchor1() const
+{
+    return m_body1->m_position + b2Mul(m_body1->m_R, m_localAnchor1);
+}
+
+b2Vec2 b2DistanceJoint::GetAnchor2() const
+{
+    return m_body2->m_position + b2Mul(m_body2->m_R, m_localAnchor2);
+}
+
+b2Vec2 b2DistanceJoint::GetReactionForce(float invTimeStep) const
+{
+    return (invTimeStep * m_impulse) * m_u;
+}
+
+void b2DistanceJoint::PrepareVelocitySolver()
+{
+    b2Body* b1 = m_body1;
+    b2Body* b2 = m_body2;
+    b2Vec2 r1 = b2Mul(b1->m_R, m_localAnchor1);
+    b2Vec2 r2 = b2Mul(b2->m_R, m_localAnchor2);
+
+    m_u = b2->m_position + r2 - b1->m_position - r1;
+    float length = m_u.Length();
+    if (length > b2_linearSlop)
+        m_u *= 1.0f / length;
+    else
+        m_u.Set(0.0f, 0.0f);
+
+    float cr1u = b2Cross(r1, m_u);
+    float cr2u = b2Cross(r2, m_u);
+    m_mass = 1.0f / (b1->m_invMass + b1->m_invI * cr1u * cr1u + b2->m_invMass + b2->m_invI * cr2u * cr2u);
+
+    // Warm start.
+    b2Vec2 P = m_impulse * m_u;
+    b1->m_linearVelocity -= b1->m_invMass * P;
+    b1->m_angularVelocity -= b1->m_invI * b2Cross(r1, P);
+    b2->m_linearVelocity += b2->m_invMass * P;
+    b2->m_angularVelocity += b2->m_invI * b2Cross(r2, P);
+}
+
+void b2DistanceJoint::SolveVelocityConstraints(const b2TimeStep*)
+{
+    b2Body* b1 = m_body1;
+    b2Body* b2 = m_body2;
+    b2Vec2 r1 = b2Mul(b1->m_R, m_localAnchor1);
+    b2Vec2 r2 = b2Mul(b2->m_R, m_localAnchor2);
+
+    b2Vec2 v1 = b1->m_linearVelocity + b2Cross(b1->m_angularVelocity, r1);
+    b2Vec2 v2 = b2->m_linearVelocity + b2Cross(b2->m_angularVelocity, r2);
+    float Cdot = b2Dot(m_u, v2 - v1);
+    float impulse = -m_mass * Cdot;
+    m_impulse += impulse;
+
+    b2Vec2 P = impulse * m_u;
+    b1->m_linearVelocity -= b1->m_invMass * P;
+    b1->m_angularVelocity -= b1->m_invI * b2Cross(r1, P);
+    b2->m_linearVelocity += b2->m_invMass * P;
+    b2->m_angularVelocity += b2->m_invI * b2Cross(r2, P);
+}
+
+bool b2DistanceJoint::SolvePositionConstraints()
+{
+    b2Body* b1 = m_body1;
+    b2Body* b2 = m_body2;
+    b2Vec2 r1 = b2Mul(b1->m_R, m_localAnchor1);
+    b2Vec2 r2 = b2Mul(b2->m_R, m_localAnchor2);
+
+    b2Vec2 d = b2->m_position + r2 - b1->m_position - r1;
+    float length = d.Length();
+    b2Vec2 u(0.0f, 0.0f);
+    if (length >= FLT_EPSILON)
+        u = (1.0f / length) * d;
+
+    float C = b2Clamp(length - m_length, -b2_maxLinearCorrection, b2_maxLinearCorrection);
+    float impulse = -m_mass * C;
+    b2Vec2 P = impulse * u;
+
+    b1->m_position -= b1->m_invMass * P;
+    b1->m_rotation -= b1->m_invI * b2Cross(r1, P);
+    b1->m_R.Set(b1->m_rotation);
+    b2->m_position += b2->m_invMass * P;
+    b2->m_rotation += b2->m_invI * b2Cross(r2, P);
+    b2->m_R.Set(b2->m_rotation);
+
+    return b2Abs(C) < b2_linearSlop;
+}

@@ -1,0 +1,108 @@
+// Presenting onto SDL's video surface (dummy driver): copied at the same size, scaled to
+// other sizes, converted to other depths; no surface, no harm.
+#include <SDL/SDL.h>
+
+#include "gfx_test_support.h"
+
+namespace {
+
+using namespace gfxtest;
+
+class PresentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    void TearDown() override
+    {
+        device.Reset();
+        system.Reset();
+        SDL_Quit();
+    }
+
+    SDL_Surface* Mode(int w, int h, int bpp)
+    {
+        SDL_Surface* s = SDL_SetVideoMode(w, h, bpp, SDL_SWSURFACE);
+        EXPECT_NE(s, nullptr) << SDL_GetError();
+        return s;
+    }
+
+    // A device whose back buffer is left half red, right half blue, one white pixel at (1, 1).
+    void DrawHalves(int bw, int bh)
+    {
+        *system.out() = CGfxSystem::Create();
+        SPresentParams p;
+        p.backBufferWidth = bw;
+        p.backBufferHeight = bh;
+        ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+        const SRect left{0, 0, bw / 2, bh}, right{bw / 2, 0, bw, bh}, dot{1, 1, 2, 2};
+        device->Clear(&left, 1, Argb(255, 255, 0, 0));
+        device->Clear(&right, 1, Argb(255, 0, 0, 255));
+        device->Clear(&dot, 1, 0xffffffffu);
+        ASSERT_EQ(device->Present(), EResult::Ok);
+    }
+
+    static uint32_t Read(SDL_Surface* s, int x, int y)
+    {
+        const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+        Uint32 v = s->format->BytesPerPixel == 2 ? *reinterpret_cast<const Uint16*>(p) : *reinterpret_cast<const Uint32*>(p);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, s->format, &r, &g, &b);
+        return Argb(255, r, g, b);
+    }
+
+    Ref<CGfxSystem> system;
+    Ref<CDevice> device;
+};
+
+TEST_F(PresentTest, SameSizeCopiesEveryPixel)
+{
+    SDL_Surface* s = Mode(64, 48, 32);
+    DrawHalves(64, 48);
+    std::vector<uint32_t> back;
+    int w, h;
+    device->ReadBackBuffer(back, w, h);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(Read(s, x, y), back[size_t(y * 64 + x)] | 0xff000000u) << x << "," << y;
+}
+
+TEST_F(PresentTest, OtherSizesAreScaledAndConverted)
+{
+    SDL_Surface* s = Mode(640, 480, 32);
+    DrawHalves(1024, 768);
+    EXPECT_EQ(Read(s, 10, 240), Argb(255, 255, 0, 0));
+    EXPECT_EQ(Read(s, 630, 240), Argb(255, 0, 0, 255));
+    const uint32_t corner = Read(s, 0, 0);  // filtered: part of the white dot, part red
+    EXPECT_EQ(ChR(corner), 255);
+    EXPECT_GT(ChG(corner), 0);
+    EXPECT_LT(ChG(corner), 255);
+
+    s = Mode(320, 240, 16);
+    device->Present();
+    EXPECT_EQ(Read(s, 5, 100), Argb(255, 255, 0, 0));
+    EXPECT_EQ(Read(s, 300, 100), Argb(255, 0, 0, 255));
+}
+
+TEST_F(PresentTest, ZeroBackBufferSizeTakesTheVideoSurfaceSize)
+{
+    Mode(200, 150, 32);
+    *system.out() = CGfxSystem::Create();
+    SDisplayMode mode;
+    system->GetDisplayMode(mode);
+    EXPECT_EQ(mode.width, 200);
+    SPresentParams p;
+    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    SViewport vp;
+    device->GetViewport(vp);
+    EXPECT_EQ(vp.width, 200);
+    EXPECT_EQ(vp.height, 150);
+}
+
+TEST_F(PresentTest, WithoutAVideoSurfacePresentStillSucceeds)
+{
+    DrawHalves(32, 32);  // no video mode was set
+    SDL_Quit();
+    EXPECT_EQ(device->Present(), EResult::Ok);
+}
+
+}  // namespace
