@@ -11,6 +11,7 @@ PACKAGES=(
   libchipmunk-dev
   libjpeg-dev zlib1g-dev
   xvfb x11-apps
+  clang libclang-rt-14-dev
 )
 
 missing=()

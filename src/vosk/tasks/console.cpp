@@ -113,7 +113,12 @@ std::string CConsole::ExecuteLine(const std::string& line)
         return ExecuteCompound(line);
 
     const std::string name = TrimBlanksAndTabs(GetCommandName(line));
-    std::unique_ptr<CConsoleParams> params(MakeParams(line));
+    // Arguments run even when no command takes them, except in an assignment, whose
+    // right-hand side runs them itself: running them twice per level would make nested
+    // assignments cost 2^depth.
+    std::unique_ptr<CConsoleParams> params;
+    if (FindCommand(name) || FindOutsideQuotes("=", line) == npos)
+        params.reset(MakeParams(line));
     CConsoleCommand* command = FindCommand(name);
     if (command)
         return params ? command->Execute(params.get()) : command->Execute();

@@ -12,6 +12,8 @@
 //
 // Arguments are split at commas outside quotes; each is run as a line: number texts become
 // numbers, a double-quoted text a string without its quotes, a variable name its value.
+// Arguments run even when no command takes them, once each: in an assignment that names no
+// command, only through its right-hand side.
 // Names match without regard to case unless the console is made case-sensitive.
 //
 // Outside text (file names, ids, server texts) enters a line only through

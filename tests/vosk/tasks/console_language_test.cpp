@@ -145,6 +145,27 @@ TEST(ConsoleLanguage, DeepNestingIsRefusedNotOverflowed)
     EXPECT_TRUE(log.listener.lines.empty());
 }
 
+// Found by fuzzing: an assignment line that names no command used to run its arguments once
+// for the discarded parameter list and again through its right-hand side, so nested
+// assignments ran the innermost command 2^depth times.
+TEST(ConsoleLanguage, NestedAssignmentsRunEachArgumentOnce)
+{
+    CJournalConsole j;
+    std::string line = "1";
+    for (int i = 0; i < 20; ++i)
+        line = "x=f(" + line + ")";
+    EXPECT_EQ(j.Run(line), "F");
+    std::string expected = "f(N:1);";
+    for (int i = 1; i < 20; ++i)
+        expected += "f(S:F);";
+    EXPECT_EQ(j.journal, expected);
+    EXPECT_EQ(j.console.GetVariableValue("x"), "F");
+
+    j.journal.clear();
+    EXPECT_EQ(j.Run("y = g(a()); nothing(b())"), "G\nnothing(b())\n");
+    EXPECT_EQ(j.journal, "a();g(S:A);b();");  // every argument still runs, once
+}
+
 namespace {
 
 class CLoadCommand : public vosk::CConsoleCommand

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "vosk/utils/containers/array2d.h"
 #include "vosk/utils/containers/maphelper.h"
+#include "vosk/utils/containers/smallvector.h"
 #include "vosk/utils/containers/staticarray.h"
 #include "vosk/utils/containers/weightedvector.h"
 
@@ -112,4 +114,45 @@ TEST(StaticArray, ClearAndPushWrap)
     EXPECT_EQ(a.GetCount(), 0);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(a[i], 0);
+}
+
+TEST(SmallVector, GrowsPastTheInlineElementsKeepingThemInOrder)
+{
+    vosk::CSmallVector<std::string, 2> v;
+    const auto* object = reinterpret_cast<const char*>(&v);
+    v.emplace_back("short");
+    v.push_back(std::string(40, 'x'));  // a long one, with memory of its own
+    EXPECT_TRUE(reinterpret_cast<const char*>(v.begin()) >= object &&
+                reinterpret_cast<const char*>(v.begin()) < object + sizeof(v))
+        << "the first two live inside the object";
+    // The argument is an element that moves while the storage grows.
+    v.emplace_back(v[1]);
+    v.push_back("fourth");
+    v.reserve(9);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_GE(v.capacity(), 9u);
+    EXPECT_EQ(v[0], "short");
+    EXPECT_EQ(v[1], std::string(40, 'x'));
+    EXPECT_EQ(v[2], v[1]);
+    EXPECT_EQ(v.back(), "fourth");
+}
+
+TEST(SmallVector, ClearAndDestructionDestroyEveryElement)
+{
+    auto counted = std::make_shared<int>(7);
+    {
+        vosk::CSmallVector<std::shared_ptr<int>, 3> v;
+        for (int i = 0; i < 5; ++i)
+            v.push_back(counted);
+        EXPECT_EQ(counted.use_count(), 6);
+        const std::size_t room = v.capacity();
+        v.clear();
+        EXPECT_EQ(counted.use_count(), 1);
+        EXPECT_TRUE(v.empty());
+        EXPECT_EQ(v.capacity(), room) << "clearing keeps the storage";
+        v.push_back(counted);
+        v.push_back(counted);
+        EXPECT_EQ(counted.use_count(), 3);
+    }
+    EXPECT_EQ(counted.use_count(), 1);
 }

@@ -187,6 +187,52 @@ TEST(MemoryPool, ReleasingASlotTwiceIsRefusedAndLogged)
     EXPECT_NE(x, y);
 }
 
+// The same requests one at a time and in batches leave the same pools behind: the same
+// slots (by the order they were first handed out) in use, the same blocks, the same next slot.
+TEST(MemoryPool, BatchesWorkLikeSingleCalls)
+{
+    CPool single;
+    CPool batched;
+    std::vector<char*> a;
+    std::vector<char*> b(10);
+    for (int i = 0; i < 10; ++i)
+        a.push_back(Alloc(single));
+    ASSERT_EQ(batched.AllocateSlots(reinterpret_cast<void**>(b.data()), b.size()), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::size_t first = i / 4 * 4;  // the first slot taken from the same block
+        EXPECT_EQ(b[i] - b[first], a[i] - a[first]) << "slot " << i;
+    }
+    EXPECT_EQ(batched.GetBlockCount(), single.GetBlockCount());
+
+    // Five releases, the fifth compacting; one of them refused in both.
+    const std::size_t released[] = {9, 3, 4, 0, 3};
+    std::vector<void*> batch;
+    logtest::CRecordedLog r;
+    for (std::size_t i : released) {
+        single.Free(a[i]);
+        batch.push_back(b[i]);
+    }
+    batched.FreeMany(batch.data(), batch.size());
+    EXPECT_EQ(r.listener.lines.size(), 2u) << "the second release of slot 3 is refused in each pool";
+    EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
+    EXPECT_EQ(batched.GetBlockCount(), single.GetBlockCount());
+
+    // The next slots come in the same order: each is the one handed out at the same position.
+    auto position = [](const std::vector<char*>& given, void* slot) {
+        for (std::size_t i = 0; i < given.size(); ++i)
+            if (given[i] == slot)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::vector<char*> more(6);
+    ASSERT_EQ(batched.AllocateSlots(reinterpret_cast<void**>(more.data()), more.size()), more.size());
+    for (char* slot : more)
+        EXPECT_EQ(position(b, slot), position(a, Alloc(single)));
+    EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
+    batched.FreeMany(nullptr, 0);
+    EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
+}
+
 namespace {
 
 struct CPooledNode : vosk::CMemoryPoolObject<CPooledNode, 8>
@@ -262,4 +308,43 @@ TEST(MemoryPoolObject, ThreadsShareOnePool)
         thread.join();
     EXPECT_EQ(faults, std::vector<int>(threadCount, 0));
     EXPECT_EQ(CThreadNode::GetMemoryPool()->GetUsedCount(), 0);
+}
+
+// Threads taking and giving back slots in batches while others go one at a time: no slot is
+// handed out twice and every slot comes back.
+TEST(MemoryPoolObject, BatchesAreSafeAcrossThreads)
+{
+    auto* pool = CThreadNode::GetMemoryPool();
+    constexpr int threadCount = 4;
+    std::vector<std::thread> threads;
+    std::vector<int> faults(threadCount, 0);
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, pool, &faults] {
+            for (int round = 0; round < 2000; ++round) {
+                void* slots[7];
+                std::size_t count = 0;
+                if (t % 2 == 0) {
+                    count = pool->AllocateSlots(slots, 7);
+                } else {
+                    for (; count < 7; ++count)
+                        slots[count] = pool->Allocate(sizeof(CThreadNode));
+                }
+                for (std::size_t i = 0; i < count; ++i)
+                    static_cast<int*>(slots[i])[0] = t * 100000 + round;
+                for (std::size_t i = 0; i < count; ++i)
+                    if (static_cast<int*>(slots[i])[0] != t * 100000 + round)
+                        ++faults[t];
+                if (t % 2 == 0) {
+                    pool->FreeMany(slots, count);
+                } else {
+                    for (std::size_t i = 0; i < count; ++i)
+                        pool->Free(slots[i]);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults, std::vector<int>(threadCount, 0));
+    EXPECT_EQ(pool->GetUsedCount(), 0);
 }

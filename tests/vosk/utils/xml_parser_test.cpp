@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ TEST(XmlParser, TagForms)
         {"<a=\"1\" b=\"2\"><r/>", {"start", "S:r[]", "E:r", "end"}},
         {"<=><==/><r/>", {"start", "S:r[]", "E:r", "end"}},
         {"<a=\"1\"/><r/>", {"start", "S:r[]", "E:r", "end"}},
+        // a name never ends in "/": slashes before the empty-element mark go with it
+        {"<y//>", {"start", "S:y[]", "E:y", "end"}},
+        {"<y a= x// >", {"start", "S:y[a=x]", "E:y", "end"}},
+        {"<y/ / />", {"start", "S:y[]", "E:y", "end"}},
+        {"<x=1 //>", {"start", "end"}},
+        // an attribute without a name is dropped; a name that would read back as an end tag,
+        // a comment or a declaration makes no element
+        {"<=1 b c=2>", {"start", "S:b[c=2]", "end"}},
+        {"<=1 /x><=1 !x/><=1 ?x a=2><r/>", {"start", "S:r[]", "E:r", "end"}},
+        // a name without attributes keeps no blank or line feed at its end
+        {"<a\t\n><b/ \n/><c d=1 e\n \n>", {"start", "S:a[]", "S:b[]", "E:b", "S:c e\n[d=1]", "end"}},
         // empty tags and unfinished input
         {"<><r/><", {"start", "S:r[]", "E:r", "end"}},
         {"", {"start", "end"}},
@@ -109,6 +121,160 @@ TEST(XmlParser, FileLinesAreTrimmedAndJoined)
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->GetChildCount(), 40);
     EXPECT_EQ(FileEvents(manyTags).size(), 2u + 2u + 80u);
+}
+
+// The parser's events, kept to be replayed into another handler.
+struct CEventLog : vosk::CXmlHandlerInterface
+{
+    std::vector<std::function<void(vosk::CXmlHandlerInterface&)>> events;
+    void StartDocument() override
+    {
+        events.push_back([](vosk::CXmlHandlerInterface& h) { h.StartDocument(); });
+    }
+    void EndDocument() override
+    {
+        events.push_back([](vosk::CXmlHandlerInterface& h) { h.EndDocument(); });
+    }
+    void Characters(const std::string& text) override
+    {
+        events.push_back([text](vosk::CXmlHandlerInterface& h) { h.Characters(text); });
+    }
+    void StartElement(const std::string& name, const vosk::CXmlAttributeList& attributes) override
+    {
+        events.push_back([name, attributes](vosk::CXmlHandlerInterface& h) { h.StartElement(name, attributes); });
+    }
+    void EndElement(const std::string& name) override
+    {
+        events.push_back([name](vosk::CXmlHandlerInterface& h) { h.EndElement(name); });
+    }
+};
+
+// Everything a tree holds, as one text.
+std::string Dump(const vosk::CXmlNode* node)
+{
+    if (!node)
+        return "null";
+    std::string text = node->GetName() + "[";
+    for (int i = 0; i < node->GetAttributeCount(); ++i) {
+        const std::string name = node->GetAttributeName(i);
+        text += name + "=" + node->GetAttributeText(i) + (node->FindAttribute(name) == i ? "," : "(not found),");
+    }
+    text += "]{" + node->GetContent() + "}(";
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        text += (node->GetChild(i)->GetFather() == node ? "" : "(wrong father)") + Dump(node->GetChild(i));
+    return text + ")";
+}
+
+// The tree the tree builder makes from the parser directly against the tree it makes from
+// the same events handed to it as strings.
+void ExpectSameTreeBothWays(const std::string& text, bool fromFile)
+{
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("in.xml");
+    std::ofstream(file, std::ios::binary) << text;
+    CEventLog log;
+    vosk::CXmlParser parser;
+    vosk::CXmlHandler direct;
+    if (fromFile) {
+        parser.ParseFile(file, log);
+        parser.ParseFile(file, direct);
+    } else {
+        parser.ParseString(text, log);
+        parser.ParseString(text, direct);
+    }
+    vosk::CXmlHandler replayed;
+    for (const auto& event : log.events)
+        event(replayed);
+    xmltest::CTree a(direct.GetRootNode());
+    xmltest::CTree b(replayed.GetRootNode());
+    EXPECT_EQ(Dump(a.get()), Dump(b.get())) << (fromFile ? "file: " : "text: ") << text;
+}
+
+// Start tags of the shape the writer writes are read in one pass; any other shape takes the
+// general way. A line feed before the ">" sends a tag the general way without changing what
+// it means, so both ways must give the same events and the same tree.
+TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
+{
+    std::string many = "Many";
+    for (int i = 19; i >= 0; --i)
+        many += " a" + std::to_string(i % 17) + "=\"" + std::to_string(i) + "\"";
+    const std::string tags[] = {
+        "Node a=\"1\"",
+        "Node a=\"1\"/",
+        "Node a=\"1\" /",
+        "Node/",
+        "Node /",
+        "Node",
+        "Sprite type=\"x\" name=\"a b\"",
+        "N b=\"2\" a=\"1\" b=\"3\"",
+        "a v=\"&lt;&amp;&quot;\" w=\"&#65;&#x42;&bogus;\" x=\"plain\"",
+        "a v=\"\" w=\"it's / = <ok\"",
+        "Gfx file=\"data/gfx/a rather long file name for a level.xml\"",
+        "Node a<b=\"1\" ab=\"2\"",
+        many,
+    };
+    for (const std::string& tag : tags) {
+        EXPECT_EQ(StringEvents("<" + tag + ">"), StringEvents("<" + tag + "\n>")) << tag;
+        for (const std::string& text : {"<" + tag + ">", "<r><" + tag + "></r>", "<r><" + tag + "\n></r>"}) {
+            ExpectSameTreeBothWays(text, false);
+            ExpectSameTreeBothWays(text, true);
+        }
+    }
+    const Events expected = {"start", "S:N[a=1,b=2]", "end"};
+    EXPECT_EQ(StringEvents("<N b=\"2\" a=\"1\" b=\"3\">"), expected);
+}
+
+// Lines of a file that hold a tag are read in one pass too; what else a line holds, and tags
+// spread over lines, are read as before.
+TEST(XmlParser, FileLinesWithTags)
+{
+    const SEventCase cases[] = {
+        {"<a>\r\n  <b x=\"1\" />\r\n</a>\r\n", {"start", "S:a[]", "S:b[x=1]", "E:b", "E:a", "end"}},
+        {"<a>tail\n</a>", {"start", "S:a[]", "T:tail", "E:a", "end"}},
+        {"<a><b/>  <c/>\n</a>", {"start", "S:a[]", "S:b[]", "E:b", "S:c[]", "E:c", "E:a", "end"}},
+        // only blanks and tabs are trimmed off the start of what follows a tag
+        {"<a>\rx\n</a>", {"start", "S:a[]", "T:\rx", "E:a", "end"}},
+        {"<a> \t \r\n<b/>", {"start", "S:a[]", "S:b[]", "E:b", "end"}},
+        // lines of a tag are joined without a separator
+        {"<a x=\"1\"\n  y=\"2\">\n</a>", {"start", "S:a[x=1\"y=\"2]", "E:a", "end"}},
+        {"<a>\n</a\n>\n<b/>", {"start", "S:a[]", "E:a", "S:b[]", "E:b", "end"}},
+        {"  <c x=\"a&amp;b\" y=\"2\"/>  \n<d z='1'/>", {"start", "S:c[x=a&b,y=2]", "E:c", "S:d[z=1]", "E:d", "end"}},
+        {"<e x=\"1\">t1\n  t2 \n</e>", {"start", "S:e[x=1]", "T:t1t2", "E:e", "end"}},
+        {"<f/>\n<!-- <g/> -->\n<h/>", {"start", "S:f[]", "E:f", "S:h[]", "E:h", "end"}},
+    };
+    for (const SEventCase& c : cases) {
+        EXPECT_EQ(FileEvents(c.input), c.expected) << c.input;
+        ExpectSameTreeBothWays(c.input, true);
+        ExpectSameTreeBothWays(c.input, false);
+    }
+}
+
+// The tree builder takes pool slots in batches; the ones it does not use go back, at the end
+// of the document or when the builder goes away in the middle of one.
+TEST(XmlParser, TreeTakesOnlyItsOwnSlots)
+{
+    auto* pool = vosk::CXmlNode::GetMemoryPool();
+    const long before = pool->GetUsedCount();
+    std::string large = "<r>";
+    for (int i = 0; i < 700; ++i)
+        large += "<e i=\"" + std::to_string(i) + "\"/>";
+    large += "</r>";
+    for (const auto& [text, nodes] : std::vector<std::pair<std::string, long>>{{"<a/>", 1}, {large, 701}}) {
+        xmltest::CTree tree = xmltest::ParseText(text);
+        EXPECT_EQ(pool->GetUsedCount(), before + nodes);
+        tree.reset();
+        EXPECT_EQ(pool->GetUsedCount(), before);
+    }
+    vosk::CXmlNode* root = nullptr;
+    {
+        vosk::CXmlHandler handler;
+        handler.StartDocument();
+        handler.StartElement("a", vosk::CXmlAttributeList());
+        root = handler.GetRootNode();
+    }
+    EXPECT_EQ(pool->GetUsedCount(), before + 1);
+    vosk::CXmlNode::FreeNode(root);
+    EXPECT_EQ(pool->GetUsedCount(), before);
 }
 
 TEST(XmlParser, FileThatCannotBeOpenedGivesOnlyDocumentEvents)

@@ -214,4 +214,27 @@ TEST(XmlRobustness, RandomTreesReadBackUnchanged)
     }
 }
 
+// Inputs found by fuzzing whose trees did not read back the same after writing, in one
+// line from memory and indented through a file.
+TEST(XmlRobustness, FuzzFoundTreesReadBackUnchanged)
+{
+    const std::string inputs[] = {
+        std::string("<a<b>x</>< /c><=1><x =\"1\"><y a= \0\0\0// ></z>", 43),  // a name ending in "/"
+        "<T>x<=\x03T</;1\"><y a= b= c>=><z/ ></z>",  // a name beginning with "/" after an attribute
+        "<b><=1 c>t</c></b>",                        // an attribute without a name
+        "<y><a 9y/p;quo\n   / ></y>",                 // a name ending in a line feed
+        "<y><a\t\n></y>",                             // a name ending in a tab
+    };
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("found.xml");
+    for (const std::string& input : inputs) {
+        xmltest::CTree tree = xmltest::ParseText(input);
+        ASSERT_TRUE(tree);
+        xmltest::CTree line = xmltest::ParseText(vosk::XmlTreeToString(tree.get(), true));
+        ExpectSameTree(tree.get(), line.get());
+        ASSERT_TRUE(vosk::XmlWriteFile(tree.get(), file));
+        ExpectSameTree(tree.get(), xmltest::ParseFile(file).get());
+    }
+}
+
 }  // namespace

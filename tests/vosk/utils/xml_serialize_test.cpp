@@ -260,6 +260,55 @@ TEST(XmlSerialize, BasicValueConversions)
     vosk::XmlReadAttributes<vosk::CRect<int>>(nullptr, rect);
 }
 
+// Found by fuzzing: an enum element holding a number outside the enum's values was cast into
+// it (undefined behaviour), and a char element wrapped numbers that do not fit.
+TEST(XmlSerialize, EnumsAndCharsKeepTheirValueForNumbersThatDoNotFit)
+{
+    enum EKind : unsigned char
+    {
+        KIND_A = 1,
+        KIND_B = 2
+    };
+    enum class EMode : short
+    {
+        Off,
+        On
+    };
+    struct SCase
+    {
+        const char* content;
+        int kind;
+        int mode;
+        int byte;
+        int signedByte;
+    };
+    // starting values: KIND_B, EMode::On, 200, -5
+    const SCase cases[] = {
+        {"1", 1, 1, 1, 1},           {"0", 0, 0, 0, 0},
+        {"255", 255, 255, 255, -5},  {"256", 2, 256, 200, -5},
+        {"-1", 2, -1, 200, -1},      {"-129", 2, -129, 200, -5},
+        {"40000", 2, 1, 200, -5},    {"99999999999999999999", 2, 1, 200, -5},
+        {"x", 2, 1, 200, -5},
+    };
+    for (const SCase& c : cases) {
+        xmltest::CTree node(vosk::XmlConvertFrom<std::string>(c.content, "v"));
+        EKind kind = KIND_B;
+        EMode mode = EMode::On;
+        unsigned char byte = 200;
+        signed char signedByte = -5;
+        vosk::XmlConvertTo(node.get(), kind);
+        vosk::XmlConvertTo(node.get(), mode);
+        vosk::XmlConvertTo(node.get(), byte);
+        vosk::XmlConvertTo(node.get(), signedByte);
+        EXPECT_EQ(static_cast<int>(kind), c.kind) << c.content;
+        EXPECT_EQ(static_cast<int>(mode), c.mode) << c.content;
+        EXPECT_EQ(static_cast<int>(byte), c.byte) << c.content;
+        EXPECT_EQ(static_cast<int>(signedByte), c.signedByte) << c.content;
+    }
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom(KIND_B, "k"))->GetContent(), "2");
+    EXPECT_EQ(xmltest::CTree(vosk::XmlConvertFrom(EMode::On, "m"))->GetContent(), "1");
+}
+
 TEST(XmlSerialize, WarningsNameTheSourceLine)
 {
     xmltest::CTree tree = xmltest::ParseText("<R><a/><b/></R>");

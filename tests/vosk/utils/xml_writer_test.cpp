@@ -112,6 +112,33 @@ TEST(XmlWriter, ValuesReadBackUnchanged)
     }
 }
 
+// A stream is given the text in large pieces; what it gets is the text made in one string.
+TEST(XmlWriter, StreamGetsTheSameTextInPieces)
+{
+    xmltest::CTree root(NewNode("Level", "  text with\nescapes & blanks "));
+    for (int i = 0; i < 1500; ++i) {
+        CXmlNode* body = NewNode("Body");
+        body->AddAttribute("z", CAnyContainer(i));
+        body->AddAttribute("a", CAnyContainer(std::string("\"quoted\" & long enough to take memory of its own")));
+        body->AddAttributeText("m", "text");
+        body->AddChild(NewNode("Leaf", std::to_string(i)));
+        root->AddChild(body);
+    }
+    for (bool oneLine : {false, true}) {
+        const std::string text = vosk::XmlTreeToString(root.get(), oneLine);
+        EXPECT_GT(text.size(), 100000u);
+        std::ostringstream out;
+        vosk::CXmlStreamHandler writer;
+        writer.SetOneLine(oneLine);
+        writer.WriteNodeTree(root.get(), out);
+        EXPECT_EQ(out.str(), text);
+        EXPECT_EQ(writer.GetDepth(), 0);
+        EXPECT_NE(text.find("<Body a=\"&quot;quoted&quot; &amp; long enough to take memory of its own\" m=\"text\" "
+                            "z=\"1499\" >"),
+                  std::string::npos);
+    }
+}
+
 TEST(XmlWriter, EntityHelpers)
 {
     EXPECT_EQ(vosk::XmlEscapeText("plain text"), "plain text");

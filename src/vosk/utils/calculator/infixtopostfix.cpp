@@ -24,7 +24,12 @@ bool ExpectsOperand(int previousKind)
 }  // namespace
 
 CInfixToPostfix::CInfixToPostfix()
-    : openParenthesis("("), closeParenthesis(")"), separator(" "), previousKind(TOKEN_NONE)
+    : openParenthesis("("),
+      closeParenthesis(")"),
+      separator(" "),
+      previousKind(TOKEN_NONE),
+      signRunStart(npos),
+      signRunEnd(npos)
 {
     AddOperator("+", 0);
     AddOperator("-", 0);
@@ -47,6 +52,7 @@ int CInfixToPostfix::GetPrecedence(const std::string& text) const
 
 std::string CInfixToPostfix::GetNextToken(const std::string& text, int& kind)
 {
+    signRunStart = signRunEnd = npos;
     Token token = NextToken(text, 0);
     kind = token.kind;
     return token.text;
@@ -90,12 +96,13 @@ CInfixToPostfix::Token CInfixToPostfix::Scan(const std::string& text, std::strin
 }
 
 // A sign where an operand is expected swallows the operand after it (and any signs between
-// them); otherwise it stays an operator.
+// them); otherwise it stays an operator, and so does every later sign of the same run.
 CInfixToPostfix::Token CInfixToPostfix::NextToken(const std::string& text, std::string::size_type start)
 {
     Token token = Scan(text, start);
+    const bool inFailedRun = signRunStart != npos && start >= signRunStart && start < signRunEnd;
     if (token.kind == TOKEN_OPERATOR && IsSign(token.text) && ExpectsOperand(previousKind) &&
-        token.end < text.size()) {
+        token.end < text.size() && !inFailedRun) {
         std::string signs = token.text;
         std::string::size_type pos = token.end;
         for (;;) {
@@ -106,8 +113,11 @@ CInfixToPostfix::Token CInfixToPostfix::NextToken(const std::string& text, std::
                 token.end = next.end;
                 break;
             }
-            if (next.kind != TOKEN_OPERATOR || !IsSign(next.text) || next.end >= text.size())
-                break;  // the first sign stays an operator
+            if (next.kind != TOKEN_OPERATOR || !IsSign(next.text) || next.end >= text.size()) {
+                signRunStart = start;  // the first sign stays an operator
+                signRunEnd = pos;
+                break;
+            }
             signs += next.text;
             pos = next.end;
         }
@@ -119,6 +129,7 @@ CInfixToPostfix::Token CInfixToPostfix::NextToken(const std::string& text, std::
 std::string CInfixToPostfix::Convert(const std::string& infix)
 {
     previousKind = TOKEN_NONE;
+    signRunStart = signRunEnd = npos;
     std::string output;
     std::vector<std::string> stack;
 

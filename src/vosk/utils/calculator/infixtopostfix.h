@@ -52,6 +52,10 @@ private:
     std::string closeParenthesis;
     std::string separator;
     int previousKind;
+    // The run of signs last found to precede no operand: every sign in it stays an operator,
+    // so a long run is looked through once, not once per sign.
+    std::string::size_type signRunStart;
+    std::string::size_type signRunEnd;
 };
 
 }  // namespace vosk

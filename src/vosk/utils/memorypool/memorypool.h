@@ -7,7 +7,8 @@
 // the fewest slots in use current. A request larger than a slot (a class derived from T and
 // larger than it) is served by malloc and given back to free.
 // CMemoryPoolObject<T,N> is the base class that routes T's new and delete to one pool per
-// template instance. Allocation and release are locked, so any thread may use them.
+// template instance. Allocation and release are locked, so any thread may use them;
+// AllocateSlots and FreeMany do the work of many calls under one lock.
 // Releasing a slot twice, or a pointer that no block and no malloc handed out, is refused
 // with a log line where it can be seen (a pointer inside a block that is not a used slot).
 
@@ -19,6 +20,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vosk {
 
 namespace memorypool_detail {
@@ -26,8 +31,25 @@ namespace memorypool_detail {
 void LogDump(std::size_t blockCount, long usedCount);
 void LogBadRelease();
 // Marks free slots as unreadable for AddressSanitizer builds; nothing otherwise.
-void MarkFree(void* memory, std::size_t bytes);
-void MarkInUse(void* memory, std::size_t bytes);
+inline void MarkFree(void* memory, std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
+
+inline void MarkInUse(void* memory, std::size_t bytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
+#else
+    (void)memory;
+    (void)bytes;
+#endif
+}
 
 }  // namespace memorypool_detail
 
@@ -47,29 +69,44 @@ public:
     void* Allocate(std::size_t size)
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!current || current->freeSlots.empty())
-            ChooseBlockWithFreeSlot();
-        if (current && SlotSize() >= size && current->memory && !current->freeSlots.empty())
-            return current->Take();
-        return std::malloc(size);
+        return AllocateLocked(size);
+    }
+
+    // Fills `slots` with up to `count` pointers exactly as that many calls of
+    // Allocate(sizeof(T)) would, under one lock. Returns how many it gave (fewer only when
+    // memory runs out).
+    std::size_t AllocateSlots(void** slots, std::size_t count)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::size_t given = 0;
+        while (given < count) {
+            void* slot = AllocateLocked(SlotSize());
+            if (!slot)
+                break;
+            slots[given++] = slot;
+        }
+        return given;
     }
 
     void Free(void* pointer)
     {
-        if (!pointer)
+        if (pointer)
+            FreeMany(&pointer, 1);
+    }
+
+    // Releases the pointers in order, exactly as that many calls of Free would, under one lock.
+    void FreeMany(void* const* pointers, std::size_t count)
+    {
+        if (count == 0)
             return;
-        std::unique_lock<std::mutex> guard(lock);
-        if (++releaseCounter > static_cast<unsigned int>(N))
-            Compact();
-        CBlock* owner = FindOwner(pointer);
-        if (!owner) {
-            std::free(pointer);
-            return;
+        int refused = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (std::size_t i = 0; i < count; ++i)
+                refused += FreeLocked(pointers[i]) ? 0 : 1;
         }
-        if (!owner->Give(pointer)) {
-            guard.unlock();
+        for (; refused > 0; --refused)
             memorypool_detail::LogBadRelease();
-        }
     }
 
     // Frees every block. Objects still in blocks must not be released afterwards.
@@ -120,6 +157,30 @@ public:
 
 private:
     static constexpr std::size_t SlotSize() { return sizeof(T); }
+
+    void* AllocateLocked(std::size_t size)
+    {
+        if (!current || current->freeSlots.empty())
+            ChooseBlockWithFreeSlot();
+        if (current && SlotSize() >= size && current->memory && !current->freeSlots.empty())
+            return current->Take();
+        return std::malloc(size);
+    }
+
+    // False when the pointer lies in a block but is not a slot in use (refused).
+    bool FreeLocked(void* pointer)
+    {
+        if (!pointer)
+            return true;
+        if (++releaseCounter > static_cast<unsigned int>(N))
+            Compact();
+        CBlock* owner = FindOwner(pointer);
+        if (!owner) {
+            std::free(pointer);
+            return true;
+        }
+        return owner->Give(pointer);
+    }
     // Slots start on the strictest fundamental alignment, as malloc'd objects do.
     static constexpr std::size_t Stride()
     {
@@ -131,7 +192,7 @@ private:
     {
         char* memory;
         std::vector<char*> freeSlots;  // stack: the slot released last is given out next
-        std::vector<bool> inUse;
+        std::vector<unsigned char> inUse;  // one byte a slot: neighbours do not share a word
         int useCount = 0;
 
         CBlock() : memory(static_cast<char*>(std::malloc(N * Stride())))
@@ -139,7 +200,7 @@ private:
             if (!memory)
                 return;
             freeSlots.reserve(N);
-            inUse.assign(N, false);
+            inUse.assign(N, 0);
             for (int i = 0; i < N; ++i)
                 freeSlots.push_back(memory + i * Stride());
             memorypool_detail::MarkFree(memory, N * Stride());
@@ -163,7 +224,7 @@ private:
         {
             char* slot = freeSlots.back();
             freeSlots.pop_back();
-            inUse[(slot - memory) / Stride()] = true;
+            inUse[(slot - memory) / Stride()] = 1;
             ++useCount;
             memorypool_detail::MarkInUse(slot, Stride());
             return slot;
@@ -175,7 +236,7 @@ private:
             std::size_t offset = static_cast<std::size_t>(slot - memory);
             if (offset % Stride() != 0 || !inUse[offset / Stride()])
                 return false;
-            inUse[offset / Stride()] = false;
+            inUse[offset / Stride()] = 0;
             freeSlots.push_back(slot);
             useCount = std::max(useCount - 1, 0);
             memorypool_detail::MarkFree(slot, Stride());

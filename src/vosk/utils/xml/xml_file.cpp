@@ -1,7 +1,5 @@
 #include "vosk/utils/xml/xml_file.h"
 
-#include <sstream>
-
 #include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml_parser.h"
@@ -23,11 +21,11 @@ bool XmlWriteFile(const CXmlNode* root, const std::string& fileName)
         *CLog::GetSingleton() << "[ERROR] Could not save \"" << fileName << "\": no document" << std::endl;
         return false;
     }
-    std::ostringstream text;
+    std::string text;
     CXmlStreamHandler writer;
     writer.WriteNodeTree(root, text);
     std::string error;
-    if (!platform::ReplaceFileContents(fileName, text.str(), error)) {
+    if (!platform::ReplaceFileContents(fileName, text, error)) {
         *CLog::GetSingleton() << "[ERROR] Could not save \"" << fileName << "\": " << error << std::endl;
         return false;
     }

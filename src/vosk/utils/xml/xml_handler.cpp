@@ -1,6 +1,13 @@
 #include "vosk/utils/xml/xml_handler.h"
 
+#include <algorithm>
+#include <new>
+
+#include "vosk/utils/xml/xml_parser.h"
+
 namespace vosk {
+
+CXmlHandler::~CXmlHandler() { ReleaseSpareSlots(); }
 
 void CXmlHandler::StartDocument()
 {
@@ -8,23 +15,44 @@ void CXmlHandler::StartDocument()
     current = nullptr;
 }
 
-void CXmlHandler::EndDocument() {}
+void CXmlHandler::EndDocument() { ReleaseSpareSlots(); }
 
-void CXmlHandler::Characters(const std::string& text)
+void CXmlHandler::Characters(const std::string& text) { TakeText(text); }
+
+void CXmlHandler::TakeText(std::string_view text)
 {
     if (current)
-        current->SetContent(text);
+        current->content.assign(text.data(), text.size());
 }
 
 void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList& attributes)
 {
-    CXmlNode* node = CXmlNode::CreateNewNode();
+    CXmlNode* node = NewNode(name);
     if (!node)
         return;
-    node->SetName(name);
     node->ReserveAttributes(attributes.size());
     for (const CXmlAttribute& attribute : attributes)
         node->AddAttributeText(attribute.name, attribute.value);
+    Attach(node);
+}
+
+void CXmlHandler::OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count)
+{
+    CXmlNode* node = NewNode(name);
+    if (!node)
+        return;
+    node->AddSortedAttributes(attributes, count);
+    Attach(node);
+}
+
+void CXmlHandler::EndElement(const std::string& name)
+{
+    (void)name;
+    CloseElement();
+}
+
+void CXmlHandler::Attach(CXmlNode* node)
+{
     if (current) {
         current->AddChild(node);
     } else {
@@ -35,11 +63,27 @@ void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList&
     current = node;
 }
 
-void CXmlHandler::EndElement(const std::string& name)
+// A node in the next spare slot; null when the pool gives no memory.
+CXmlNode* CXmlHandler::NewNode(std::string_view name)
 {
-    (void)name;
-    if (current)
-        current = current->GetFather();
+    if (nextSpare == spareCount) {
+        spareCount = CXmlNode::GetMemoryPool()->AllocateSlots(spareSlots, batch);
+        nextSpare = 0;
+        batch = std::min(batch * 2, maxBatch);
+        if (spareCount == 0)
+            return nullptr;
+    }
+    return new (spareSlots[nextSpare++]) CXmlNode(name);
+}
+
+void CXmlHandler::ReleaseSpareSlots()
+{
+    // Last taken goes back first, so the pool's free slots end up as they were.
+    std::reverse(spareSlots + nextSpare, spareSlots + spareCount);
+    CXmlNode::GetMemoryPool()->FreeMany(spareSlots + nextSpare, spareCount - nextSpare);
+    spareCount = 0;
+    nextSpare = 0;
+    batch = 8;
 }
 
 }  // namespace vosk

@@ -6,21 +6,28 @@
 // closes the open element whatever name it carries. When a document holds several top-level
 // elements the last one is the root and the earlier trees are freed.
 //
+// The parser hands this handler its texts as views (no copies on the way), and nodes are
+// built in pool slots taken a batch at a time; slots left over go back at the end of the
+// document (or when the handler is destroyed).
+//
 // The handler never frees the tree it hands out: the caller takes the root with GetRootNode
 // and frees it with CXmlNode::FreeNode. Depends on the parser and the node. Main thread only.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "vosk/utils/xml/xml_node.h"
 #include "vosk/utils/xml/xml_parser.h"
 
 namespace vosk {
 
-class CXmlHandler : public CXmlHandlerInterface
+// Final: the parser calls the view forms below directly, so overrides would be passed by.
+class CXmlHandler final : public CXmlHandlerInterface
 {
 public:
     CXmlHandler() = default;
-    ~CXmlHandler() override = default;
+    ~CXmlHandler() override;
     CXmlHandler(const CXmlHandler&) = delete;
     CXmlHandler& operator=(const CXmlHandler&) = delete;
 
@@ -34,8 +41,31 @@ public:
     CXmlNode* GetRootNode() const { return root; }
 
 private:
+    // The parser's events as it gives them to a tree builder: texts as views, valid during
+    // the call; attributes sorted by name, each name once.
+    friend class CXmlParser;
+    void TakeText(std::string_view text);
+    void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
+    void CloseElement()
+    {
+        if (current)
+            current = current->GetFather();
+    }
+
+    CXmlNode* NewNode(std::string_view name);
+    void Attach(CXmlNode* node);
+    void ReleaseSpareSlots();
+
     CXmlNode* root = nullptr;
     CXmlNode* current = nullptr;
+
+    // Pool slots taken in advance: spareSlots[nextSpare .. spareCount) are unused. Batches
+    // grow with the document, so a small document takes few.
+    static constexpr std::size_t maxBatch = 256;
+    void* spareSlots[maxBatch];
+    std::size_t spareCount = 0;
+    std::size_t nextSpare = 0;
+    std::size_t batch = 8;
 };
 
 }  // namespace vosk

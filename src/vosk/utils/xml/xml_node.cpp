@@ -17,59 +17,45 @@ const CAnyContainer& EmptyContainer()
 
 CXmlNode::CXmlNode() = default;
 
-CXmlNode::~CXmlNode() { Clear(); }
+CXmlNode::~CXmlNode() { FreeChildren(); }
 
 CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
 
 void CXmlNode::FreeNode(CXmlNode* node) { delete node; }
 
-void CXmlNode::AddChild(CXmlNode* child)
-{
-    if (!child)
-        return;
-    child->father = this;
-    if (children.empty())
-        children.reserve(4);
-    children.push_back(child);
-}
-
 void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContainer& value)
 {
     if (HasAttribute(attributeName))
         return;
-    Append(CAttribute{attributeName, std::string(), std::make_unique<CAnyContainer>(value)});
+    Append(CAttribute(attributeName, std::make_unique<CAnyContainer>(value)));
 }
 
-void CXmlNode::AddAttributeText(const std::string& attributeName, const std::string& value)
+void CXmlNode::AddAttributeTextOutOfOrder(std::string_view attributeName, std::string_view value)
 {
-    // Names arriving in ascending order (as the parser gives them) cannot be present yet.
-    const bool ascending = attributes.empty() || (attributesSorted && attributes.back().name.compare(attributeName) < 0);
-    if (!ascending && HasAttribute(attributeName))
+    if (FindAttribute(attributeName) >= 0)
         return;
-    attributesSorted = attributesSorted && ascending;
-    attributes.emplace_back();
-    attributes.back().name = attributeName;
-    attributes.back().text = value;
+    attributesSorted = false;
+    attributes.emplace_back(attributeName, value);
 }
 
 void CXmlNode::Append(CAttribute attribute)
 {
-    if (!attributes.empty() && attributes.back().name.compare(attribute.name) >= 0)
+    if (!attributes.empty() && attributes.back().Name() >= attribute.Name())
         attributesSorted = false;
     attributes.push_back(std::move(attribute));
 }
 
-int CXmlNode::FindAttribute(const std::string& attributeName) const
+int CXmlNode::FindAttribute(std::string_view attributeName) const
 {
     if (attributesSorted && attributes.size() > 8) {
         auto found = std::lower_bound(attributes.begin(), attributes.end(), attributeName,
-                                      [](const CAttribute& a, const std::string& n) { return a.name < n; });
-        if (found != attributes.end() && found->name == attributeName)
+                                      [](const CAttribute& a, std::string_view n) { return a.Name() < n; });
+        if (found != attributes.end() && found->Name() == attributeName)
             return static_cast<int>(found - attributes.begin());
         return -1;
     }
     for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (attributes[i].name == attributeName)
+        if (attributes[i].Name() == attributeName)
             return static_cast<int>(i);
     }
     return -1;
@@ -78,7 +64,7 @@ int CXmlNode::FindAttribute(const std::string& attributeName) const
 const CAnyContainer& CXmlNode::ValueOf(const CAttribute& attribute) const
 {
     if (!attribute.value)
-        attribute.value = std::make_unique<CAnyContainer>(attribute.text);
+        attribute.value = std::make_unique<CAnyContainer>(std::string(attribute.Text()));
     return *attribute.value;
 }
 
@@ -92,7 +78,7 @@ std::string CXmlNode::GetAttributeName(int index) const
 {
     if (index < 0 || index >= GetAttributeCount())
         return std::string();
-    return attributes[index].name;
+    return std::string(attributes[index].Name());
 }
 
 const CAnyContainer& CXmlNode::GetAttributeValueByIndex(int index) const
@@ -107,29 +93,47 @@ std::string CXmlNode::GetAttributeText(int index) const
     if (index < 0 || index >= GetAttributeCount())
         return std::string();
     const CAttribute& attribute = attributes[index];
-    return attribute.value ? attribute.value->ToString() : attribute.text;
+    return attribute.value ? attribute.value->ToString() : std::string(attribute.Text());
 }
 
 void CXmlNode::Clear()
 {
-    // Frees the subtree with a work list instead of recursion: every node taken from the
-    // list hands its children to the list first, so its own destructor has nothing to free.
-    std::vector<CXmlNode*> pending;
-    pending.swap(children);
-    while (!pending.empty()) {
-        CXmlNode* node = pending.back();
-        pending.pop_back();
-        if (!node)
-            continue;
-        pending.insert(pending.end(), node->children.begin(), node->children.end());
-        node->children.clear();
-        delete node;
-    }
+    FreeChildren();
     father = nullptr;
     name.clear();
     content.clear();
     attributes.clear();
     attributesSorted = true;
+}
+
+void CXmlNode::FreeChildren()
+{
+    if (children.empty())
+        return;
+    // Frees the subtree with a work list instead of recursion: every node taken from the
+    // list hands its children to the list first, so its own destructor has nothing to free.
+    // The memory goes back to the pool a batch at a time, which takes its lock once a batch.
+    std::vector<CXmlNode*> pending(children.begin(), children.end());
+    children.clear();
+    void* batch[256];
+    std::size_t batchSize = 0;
+    while (!pending.empty()) {
+        CXmlNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        if (!node->children.empty()) {
+            pending.insert(pending.end(), node->children.begin(), node->children.end());
+            node->children.clear();
+        }
+        node->~CXmlNode();  // what delete does before it hands the memory to the pool
+        batch[batchSize++] = node;
+        if (batchSize == sizeof(batch) / sizeof(batch[0])) {
+            GetMemoryPool()->FreeMany(batch, batchSize);
+            batchSize = 0;
+        }
+    }
+    GetMemoryPool()->FreeMany(batch, batchSize);
 }
 
 }  // namespace vosk

@@ -7,23 +7,30 @@
 // read them without that step. Content and attribute values are held as plain text: escaping
 // belongs to the writer and the reader.
 //
-// Freeing a node frees its whole subtree (without recursion, so any depth is safe).
+// Up to four attributes and eight children live inside the node, so the common element needs
+// no heap memory beyond its pool slot. Freeing a node frees its whole subtree (without recursion, so any
+// depth is safe), giving the nodes' memory back to the pool in batches.
 // Depends on the variant container and the memory pools. Refuses nothing: asking for a
 // missing attribute or an index beyond the count gives an empty value or null.
 // Main thread only.
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vosk/utils/anycontainer/anycontainer.h"
+#include "vosk/utils/containers/smallvector.h"
 #include "vosk/utils/memorypool/memorypool.h"
 #include "vosk/utils/string/vosk_string.h"
+#include "vosk/utils/xml/xml_text.h"
 
 namespace vosk {
 
-// Nodes take their memory from a pool of 5000-node blocks.
-class CXmlNode : public CMemoryPoolObject<CXmlNode, 5000>
+// Nodes take their memory from a pool of 5000-node blocks. Final: a subtree is freed by
+// calling each node's destructor and handing its slot to the pool directly.
+class CXmlNode final : public CMemoryPoolObject<CXmlNode, 5000>
 {
 public:
     CXmlNode();
@@ -46,7 +53,13 @@ public:
     void SetFather(CXmlNode* node) { father = node; }
 
     // Appends the child and makes this node its parent (and owner). Null is ignored.
-    void AddChild(CXmlNode* child);
+    void AddChild(CXmlNode* child)
+    {
+        if (!child)
+            return;
+        child->father = this;
+        children.push_back(child);
+    }
     int GetChildCount() const { return static_cast<int>(children.size()); }
     // Null when the index is not below the count.
     CXmlNode* GetChild(unsigned int index) const { return index < children.size() ? children[index] : nullptr; }
@@ -54,7 +67,14 @@ public:
     // Adds the attribute when none of that name exists; an existing one stays unchanged.
     void AddAttribute(const std::string& attributeName, const CAnyContainer& value);
     // The same with a text value, as the parser gives it.
-    void AddAttributeText(const std::string& attributeName, const std::string& value);
+    void AddAttributeText(std::string_view attributeName, std::string_view value)
+    {
+        // Names arriving in ascending order (as the parser gives them) cannot be present yet.
+        if (attributes.empty() || (attributesSorted && xml_detail::TextLess(attributes.back().Name(), attributeName)))
+            attributes.emplace_back(attributeName, value);
+        else
+            AddAttributeTextOutOfOrder(attributeName, value);
+    }
     bool HasAttribute(const std::string& attributeName) const { return FindAttribute(attributeName) >= 0; }
     void ReserveAttributes(std::size_t count) { attributes.reserve(count); }
 
@@ -67,8 +87,13 @@ public:
     const CAnyContainer& GetAttributeValueByIndex(int index) const;
     // The value at that position as text (the container's text form); "" when none.
     std::string GetAttributeText(int index) const;
+    // Calls visit(name, text) for every attribute in name order (byte order), with the text
+    // the attribute reads as (a container's text form); the views are valid during the call.
+    template <class TVisit>
+    void VisitAttributesByName(TVisit&& visit) const;
+
     // Position of the attribute, or -1.
-    int FindAttribute(const std::string& attributeName) const;
+    int FindAttribute(std::string_view attributeName) const;
 
     // Reads the attribute into `value` when it exists: a container holding exactly T gives its
     // value, anything else its text read through vosk::stl::stringstream, so text that does not
@@ -80,25 +105,76 @@ public:
     void Clear();
 
 private:
+    friend class CXmlHandler;  // builds nodes in slots it took from the pool in advance
+
+    explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
+    // Appends attributes whose names ascend, each once (as the parser gives them), to a node
+    // that has none yet. `TView` has the fields name and value.
+    template <class TView>
+    void AddSortedAttributes(const TView* list, std::size_t count)
+    {
+        attributes.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            attributes.emplace_back(list[i].name, list[i].value);
+    }
+
     struct CAttribute
     {
-        std::string name;
-        std::string text;                              // the value when read as text
+        CAttribute(std::string_view attributeName, std::string_view valueText) : nameAndText(attributeName, valueText)
+        {
+        }
+        CAttribute(std::string_view attributeName, std::unique_ptr<CAnyContainer> container)
+            : nameAndText(attributeName, std::string_view()), value(std::move(container))
+        {
+        }
+
+        std::string_view Name() const { return nameAndText.First(); }
+        // The value when read as text.
+        std::string_view Text() const { return nameAndText.Second(); }
+
+        xml_detail::CXmlTextPair nameAndText;
         mutable std::unique_ptr<CAnyContainer> value;  // the value as a container, when made
     };
 
     const CAnyContainer& ValueOf(const CAttribute& attribute) const;
+    void AddAttributeTextOutOfOrder(std::string_view attributeName, std::string_view value);
+    void FreeChildren();
     void Append(CAttribute attribute);
 
     CXmlNode* father = nullptr;
     std::string name;
     std::string content;
-    std::vector<CXmlNode*> children;
-    std::vector<CAttribute> attributes;
+    CSmallVector<CXmlNode*, 8> children;
+    CSmallVector<CAttribute, 4> attributes;
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.
     bool attributesSorted = true;
 };
+
+template <class TVisit>
+void CXmlNode::VisitAttributesByName(TVisit&& visit) const
+{
+    auto visitOne = [&visit](const CAttribute& attribute) {
+        if (attribute.value) {
+            const std::string text = attribute.value->ToString();
+            visit(attribute.Name(), std::string_view(text));
+        } else {
+            visit(attribute.Name(), attribute.Text());
+        }
+    };
+    if (attributesSorted) {
+        for (const CAttribute& attribute : attributes)
+            visitOne(attribute);
+        return;
+    }
+    CSmallVector<const CAttribute*, 16> order;
+    for (const CAttribute& attribute : attributes)
+        order.push_back(&attribute);
+    std::sort(order.begin(), order.end(),
+              [](const CAttribute* a, const CAttribute* b) { return a->Name() < b->Name(); });
+    for (const CAttribute* attribute : order)
+        visitOne(*attribute);
+}
 
 template <class T>
 bool CXmlNode::ReadAttribute(const std::string& attributeName, T& value) const
@@ -115,7 +191,7 @@ bool CXmlNode::ReadAttribute(const std::string& attributeName, T& value) const
         stl::stringstream in(attribute.value->ToString());
         in >> value;
     } else {
-        stl::stringstream in(attribute.text);
+        stl::stringstream in(std::string(attribute.Text()));
         in >> value;
     }
     return true;

@@ -1,78 +1,18 @@
 #include "vosk/utils/xml/xml_parser.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "vosk/utils/xml/xml_entities.h"
+#include "vosk/utils/xml/xml_handler.h"
+#include "vosk/utils/xml/xml_tag_reader.h"
+#include "vosk/utils/xml/xml_text.h"
 
 namespace vosk {
 
+using namespace xml_detail;
+
 namespace {
-
-const std::size_t npos = std::string_view::npos;
-
-bool IsLeadingBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsTrailingBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view TrimFront(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsLeadingBlank(text[i]))
-        ++i;
-    return text.substr(i);
-}
-
-std::string_view TrimBack(std::string_view text)
-{
-    std::size_t n = text.size();
-    while (n > 0 && IsTrailingBlank(text[n - 1]))
-        --n;
-    return text.substr(0, n);
-}
-
-// Blanks and tabs at the start, blanks, tabs and carriage returns at the end; line feeds stay.
-std::string_view Trim(std::string_view text) { return TrimBack(TrimFront(text)); }
-
-std::size_t Find(std::string_view text, char c)
-{
-    const void* hit = text.empty() ? nullptr : std::memchr(text.data(), c, text.size());
-    return hit ? static_cast<const char*>(hit) - text.data() : npos;
-}
-
-// First blank, tab or "/" that is not between double quotes.
-std::size_t FindValueEnd(std::string_view text)
-{
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && (c == ' ' || c == '\t' || c == '/'))
-            return i;
-    }
-    return npos;
-}
-
-std::string_view StripQuotes(std::string_view text)
-{
-    if (!text.empty() && (text.front() == '"' || text.front() == '\''))
-        text.remove_prefix(1);
-    if (!text.empty() && (text.back() == '"' || text.back() == '\''))
-        text.remove_suffix(1);
-    return text;
-}
-
-void AssignDecoded(std::string& out, std::string_view text)
-{
-    if (Find(text, '&') == npos) {
-        out.assign(text.data(), text.size());
-    } else {
-        out.clear();
-        AppendXmlDecoded(out, text);
-    }
-}
 
 bool ReadWholeFile(const std::string& fileName, std::string& contents)
 {
@@ -80,6 +20,16 @@ bool ReadWholeFile(const std::string& fileName, std::string& contents)
     if (!file)
         return false;
     contents.clear();
+    // Read in one go when the size is known; whatever follows (a file still growing, or one
+    // without a size) is read in chunks.
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        std::rewind(file);
+        if (size > 0) {
+            contents.resize(static_cast<std::size_t>(size));
+            contents.resize(std::fread(&contents[0], 1, contents.size(), file));
+        }
+    }
     char chunk[65536];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
@@ -88,6 +38,9 @@ bool ReadWholeFile(const std::string& fileName, std::string& contents)
     std::fclose(file);
     return ok;
 }
+
+// Bytes inside an end tag read in one pass: up to its ">", on one line.
+constexpr CByteSetExcept IsEndTagByte(">\n");
 
 }  // namespace
 
@@ -100,12 +53,17 @@ public:
         STATE_TAG = 1
     };
 
+    void SetHandler(CXmlHandlerInterface* newHandler)
+    {
+        handler = newHandler;
+        builder = dynamic_cast<CXmlHandler*>(newHandler);
+    }
+
     void Begin()
     {
         state = STATE_TEXT;
         text.clear();
         tag.clear();
-        pending.clear();
         if (handler)
             handler->StartDocument();
     }
@@ -123,48 +81,115 @@ public:
         piece = Trim(piece);
         for (;;) {
             if (state == STATE_TEXT) {
-                const std::size_t open = Find(piece, '<');
+                const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
-                    text.append(piece.data(), piece.size());
+                    if (!piece.empty())
+                        text.append(piece.data(), piece.size());
                     return;
                 }
                 state = STATE_TAG;
-                if (text.empty()) {
-                    FlushText(piece.substr(0, open));
-                } else {
+                if (!text.empty()) {
                     text.append(piece.data(), open);
                     FlushText(text);
+                    text.clear();
+                } else if (open > 0) {
+                    FlushText(piece.substr(0, open));
                 }
-                text.clear();
                 piece = TrimFront(piece.substr(open + 1));
-            } else {
-                const std::size_t close = Find(piece, '>');
-                if (close == npos) {
-                    tag.append(piece.data(), piece.size());
-                    return;
-                }
-                if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
-                    state = STATE_TEXT;
-                    ProcessTag(piece.substr(0, close));
-                } else {
-                    tag.append(piece.data(), close);
-                    if (IsOpenComment(tag)) {
-                        tag += '>';
-                        piece = piece.substr(close + 1);
-                        continue;
-                    }
-                    state = STATE_TEXT;
-                    ProcessTag(tag);
-                    tag.clear();
-                }
-                piece = TrimFront(piece.substr(close + 1));
             }
+            if (tag.empty()) {
+                if (const std::size_t length = ReadCommonTag(piece)) {
+                    state = STATE_TEXT;
+                    piece = TrimFront(piece.substr(length));
+                    continue;
+                }
+            }
+            const std::size_t close = Find(piece, '>');
+            if (close == npos) {
+                tag.append(piece.data(), piece.size());
+                return;
+            }
+            if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
+                state = STATE_TEXT;
+                ProcessTag(piece.substr(0, close));
+            } else {
+                tag.append(piece.data(), close);
+                if (IsOpenComment(tag)) {
+                    tag += '>';
+                    piece = piece.substr(close + 1);
+                    continue;
+                }
+                state = STATE_TEXT;
+                ProcessTag(tag);
+                tag.clear();
+            }
+            piece = TrimFront(piece.substr(close + 1));
         }
     }
 
-    CXmlHandlerInterface* handler = nullptr;
+    // A line of a file that starts with a common tag (blanks aside), read without first
+    // looking for the line's end: the same as feeding the line. `rest` starts at the line;
+    // returns how much of it was used (the line and its line feed), or 0 when the line is
+    // left to Feed.
+    std::size_t FeedCommonLine(std::string_view rest)
+    {
+        if (state != STATE_TEXT || !text.empty() || !tag.empty())
+            return 0;
+        std::size_t i = 0;
+        while (i < rest.size() && IsLeadingBlank(rest[i]))
+            ++i;
+        if (i == rest.size() || rest[i] != '<')
+            return 0;
+        ++i;
+        while (i < rest.size() && IsLeadingBlank(rest[i]))
+            ++i;
+        const std::size_t length = ReadCommonTag(rest.substr(i));
+        if (length == 0)
+            return 0;
+        i += length;
+        std::size_t end = i;
+        while (end < rest.size() && IsTrailingBlank(rest[end]))
+            ++end;
+        if (end == rest.size())
+            return end;
+        if (rest[end] == '\n')
+            return end + 1;
+        // More on this line: the rest of it is fed.
+        const std::size_t lineFeed = Find(rest.substr(i), '\n');
+        if (lineFeed == npos) {
+            Feed(rest.substr(i));
+            return rest.size();
+        }
+        Feed(rest.substr(i, lineFeed));
+        return i + lineFeed + 1;
+    }
 
 private:
+    // The common tags, read in one pass where they lie: an end tag for the tree builder
+    // (which needs no name), and the common start tag. `piece` starts after the "<" and the
+    // blanks after it. Returns the length read, up to and with the ">", or 0 for any other
+    // tag. Neither kind is looked for past a line feed (where a file's line would end).
+    std::size_t ReadCommonTag(std::string_view piece)
+    {
+        if (piece.empty())
+            return 0;
+        if (piece[0] == '/') {
+            if (!builder)
+                return 0;
+            std::size_t i = 1;
+            while (i < piece.size() && IsEndTagByte(piece[i]))
+                ++i;
+            if (i == piece.size() || piece[i] != '>')
+                return 0;
+            builder->CloseElement();
+            return i + 1;
+        }
+        const std::size_t length = tagReader.ReadCommon(piece);
+        if (length != 0)
+            SendStartTag();
+        return length;
+    }
+
     // A comment runs to "-->", so a ">" inside it does not end it.
     static bool IsOpenComment(std::string_view t)
     {
@@ -178,8 +203,15 @@ private:
             run.remove_suffix(1);
         if (run.empty())
             return;
-        AssignDecoded(decoded, Trim(run));
-        if (handler)
+        run = Trim(run);
+        if (builder && Find(run, '&') == npos) {
+            builder->TakeText(run);
+            return;
+        }
+        AssignDecoded(decoded, run);
+        if (builder)
+            builder->TakeText(decoded);
+        else if (handler)
             handler->Characters(decoded);
     }
 
@@ -191,179 +223,79 @@ private:
         if (t.empty())
             return;
         if (t.front() == '/') {
-            name.assign(t.data() + 1, t.size() - 1);
-            if (handler)
-                handler->EndElement(name);
+            SendEndTag(t.substr(1));
             return;
         }
         if (t.front() == '!' || t.front() == '?')
             return;
-        if (!ScanWellFormedTag(t)) {
-            pending.clear();
-            if (Find(t, '=') != npos)
-                ParseAttributes(t);
-            else
-                name.assign(t.data(), t.size());
+        if (tagReader.Read(t))
+            SendStartTag();
+    }
+
+    void SendEndTag(std::string_view endName)
+    {
+        if (builder) {
+            builder->CloseElement();
+        } else if (handler) {
+            name.assign(endName.data(), endName.size());
+            handler->EndElement(name);
         }
-        SendStartTag();
     }
 
-    static bool IsNameChar(char c)
-    {
-        return c != ' ' && c != '\t' && c != '=' && c != '"' && c != '\'' && c != '/' && c != '\r' && c != '\n';
-    }
-
-    // The common shape, as the writer writes it: a name, then attributes each after one blank
-    // as name="value", then maybe "/" or " /". Reads it in one pass with the same result the
-    // general attribute reader gives; false (pending left empty) for any other shape.
-    bool ScanWellFormedTag(std::string_view t)
-    {
-        const std::size_t n = t.size();
-        std::size_t i = 0;
-        while (i < n && IsNameChar(t[i]))
-            ++i;
-        if (i == 0)
-            return false;
-        const std::size_t nameEnd = i;
-        bool empty = false;
-        while (i < n) {
-            if (t[i] == '/' && i + 1 == n) {
-                empty = true;
-                break;
-            }
-            if (t[i] != ' ')
-                return Reject();
-            ++i;
-            if (i + 1 == n && t[i] == '/') {
-                empty = true;
-                break;
-            }
-            const std::size_t attributeStart = i;
-            while (i < n && IsNameChar(t[i]))
-                ++i;
-            if (i == attributeStart || i + 1 >= n || t[i] != '=' || t[i + 1] != '"')
-                return Reject();
-            const std::size_t attributeEnd = i;
-            i += 2;
-            const std::size_t close = Find(t.substr(i), '"');
-            if (close == npos)
-                return Reject();
-            pending.emplace_back();
-            CXmlAttribute& attribute = pending.back();
-            attribute.name.assign(t.data() + attributeStart, attributeEnd - attributeStart);
-            AssignDecoded(attribute.value, t.substr(i, close));
-            i += close + 1;
-        }
-        name.assign(t.data(), nameEnd);
-        if (empty)
-            name += '/';
-        return true;
-    }
-
-    bool Reject()
-    {
-        pending.clear();
-        return false;
-    }
-
+    // The start tag the tag reader holds.
     void SendStartTag()
     {
-        if (name.empty()) {
-            pending.clear();
+        const std::string_view elementName = tagReader.GetName();
+        const bool empty = tagReader.IsEmptyElement();
+        if (builder) {
+            builder->OpenElement(elementName, tagReader.GetAttributes(), tagReader.GetAttributeCount());
+            if (empty)
+                builder->CloseElement();
             return;
         }
-        const bool empty = name.back() == '/';
-        if (empty) {
-            name.pop_back();
-            name = std::string(Trim(name));
-            if (name.empty()) {
-                pending.clear();
-                return;
-            }
+        if (!handler)
+            return;
+        // Other handlers are given strings.
+        name.assign(elementName.data(), elementName.size());
+        const std::size_t count = tagReader.GetAttributeCount();
+        const CXmlAttributeView* views = tagReader.GetAttributes();
+        attributes.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            attributes[i].name.assign(views[i].name.data(), views[i].name.size());
+            attributes[i].value.assign(views[i].value.data(), views[i].value.size());
         }
-        SortPending();
-        if (handler)
-            handler->StartElement(name, pending);
-        pending.clear();
-        if (empty && handler)
+        handler->StartElement(name, attributes);
+        if (empty)
             handler->EndElement(name);
     }
 
-    // Takes the attributes off the tag text from the left, one "=" at a time; what remains
-    // of the text is the element name (left in `name`). Each round consumes one "=", so it
-    // always ends, and each byte is looked at a bounded number of times.
-    void ParseAttributes(std::string_view rest)
+    static void AssignDecoded(std::string& out, std::string_view run)
     {
-        name.clear();
-        for (;;) {
-            if (name.empty())
-                rest = TrimFront(rest);
-            const std::size_t equals = Find(rest, '=');
-            if (equals == npos) {
-                name.append(rest.data(), rest.size());
-                return;
-            }
-            // Left of "=": the element-name text so far, a blank, the attribute's name.
-            name.append(rest.data(), equals);
-            while (!name.empty() && IsTrailingBlank(name.back()))
-                name.pop_back();
-            pending.emplace_back();
-            CXmlAttribute& attribute = pending.back();
-            const std::size_t blank = name.find_last_of(" \t");
-            if (blank != std::string::npos) {
-                attribute.name.assign(name, blank + 1, std::string::npos);
-                name.resize(blank);
-            } else {
-                // No element name before the attribute.
-                attribute.name.swap(name);
-                name.clear();
-            }
-            // Right of "=": the value, up to the first blank, tab or "/" outside quotes.
-            const std::string_view right = Trim(rest.substr(equals + 1));
-            const std::size_t end = FindValueEnd(right);
-            std::string_view value = end == npos ? right : right.substr(0, end);
-            rest = end == npos ? std::string_view() : right.substr(end);
-            AssignDecoded(attribute.value, StripQuotes(Trim(value)));
-        }
-    }
-
-    // By name, stable, each name once: the first occurrence in the tag wins. Tags have few
-    // attributes, so an insertion sort does; long lists take the library's merge sort.
-    void SortPending()
-    {
-        const std::size_t n = pending.size();
-        std::size_t i = 1;
-        while (i < n && pending[i - 1].name.compare(pending[i].name) < 0)
-            ++i;
-        if (i >= n)
-            return;  // already in order, each name once (the writer's order)
-        auto byName = [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name < b.name; };
-        if (n <= 16) {
-            for (; i < n; ++i) {
-                for (std::size_t j = i; j > 0 && byName(pending[j], pending[j - 1]); --j)
-                    std::swap(pending[j], pending[j - 1]);
-            }
+        if (Find(run, '&') == npos) {
+            out.assign(run.data(), run.size());
         } else {
-            std::stable_sort(pending.begin(), pending.end(), byName);
+            out.clear();
+            AppendXmlDecoded(out, run);
         }
-        auto last = std::unique(pending.begin(), pending.end(),
-                                [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name == b.name; });
-        pending.erase(last, pending.end());
     }
 
+    CXmlHandlerInterface* handler = nullptr;
+    CXmlHandler* builder = nullptr;  // the handler, when it builds a tree
     int state = STATE_TEXT;
     std::string text;
     std::string tag;
-    CXmlAttributeList pending;
-    std::string name;
     std::string decoded;
+    CXmlTagReader tagReader;
+    // What handlers other than the tree builder are given.
+    std::string name;
+    CXmlAttributeList attributes;
 };
 
 CXmlParser::CXmlParser() : impl(new CImpl) {}
 
 CXmlParser::~CXmlParser() = default;
 
-void CXmlParser::SetHandler(CXmlHandlerInterface* handler) { impl->handler = handler; }
+void CXmlParser::SetHandler(CXmlHandlerInterface* handler) { impl->SetHandler(handler); }
 
 bool CXmlParser::ParseFile(const std::string& fileName)
 {
@@ -373,6 +305,10 @@ bool CXmlParser::ParseFile(const std::string& fileName)
     if (read) {
         std::string_view rest(contents);
         for (;;) {
+            if (const std::size_t used = impl->FeedCommonLine(rest)) {
+                rest.remove_prefix(used);
+                continue;
+            }
             const std::size_t lineFeed = Find(rest, '\n');
             if (lineFeed == npos) {
                 impl->Feed(rest);

@@ -8,14 +8,20 @@
 // with double quotes (which protect blanks) or single quotes (which do not). Entities and
 // character references in text and attribute values are decoded. Tags beginning with "!" or
 // "?" (comments, declarations, processing instructions) are skipped; a comment ends at "-->".
+// A start tag ending in "/" is an empty element. So that every tree read can be written and
+// read back the same: an element name never ends in "/", nor, without attributes, in a blank
+// or line feed; an attribute without a name is dropped, and so is a start tag whose name
+// (found after an attribute) begins with "/", "!" or "?".
 // There are no namespaces and no CDATA sections.
 //
 // The parser never fails and never reports an error: any input ends, with whatever events it
 // produced. A file that cannot be opened gives only the document start and end events.
-// Depends on the string utilities. Main thread only; one parser per parse.
+// A tree builder (CXmlHandler) is given the texts as views into the input instead of copies.
+// Depends on the entity decoder. Main thread only; one parser per parse.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vosk {
@@ -30,6 +36,13 @@ struct CXmlAttribute
 // The attributes of a start tag, sorted by name (byte order), each name once (the first
 // occurrence in the tag wins).
 typedef std::vector<CXmlAttribute> CXmlAttributeList;
+
+// An attribute as the parser hands it to the tree builder: views valid during the event.
+struct CXmlAttributeView
+{
+    std::string_view name;
+    std::string_view value;
+};
 
 class CXmlHandlerInterface
 {

@@ -12,13 +12,16 @@
 //
 // Basic values (numbers, bool, std::string, untyped pointers) are the element's text, written
 // with the standard stream format and read through vosk::stl::stringstream (a value that does
-// not read keeps its old value). Points and rectangles are attributes "x", "y" (and "w",
+// not read keeps its old value; so does a number too large for a char or an enum). Enums
+// need a fixed underlying type. Points and rectangles are attributes "x", "y" (and "w",
 // "h"). Any other type is a record with a Serialize member. A type of its own form
 // specialises CXmlConverter<T>. Reading never fails as a whole; missing keys are skipped.
 // Main thread only.
 
+#include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "vosk/utils/math/rect.h"
 #include "vosk/utils/math/vector2.h"
@@ -60,14 +63,49 @@ std::string ToText(const T& value)
         return CastToString(value);
 }
 
+// Whether the enum has a fixed underlying type (enum class, or enum E : int): only then is
+// every value of that type a valid value of the enum.
+template <class T, class = void>
+struct HasFixedUnderlyingType : std::false_type
+{
+};
+template <class T>
+struct HasFixedUnderlyingType<T, std::void_t<decltype(T{std::declval<std::underlying_type_t<T>>()})>>
+    : std::true_type
+{
+};
+
+template <class U>
+bool FitsIn(long long number)
+{
+    if constexpr (std::is_signed_v<U>)
+        return number >= static_cast<long long>(std::numeric_limits<U>::min()) &&
+               number <= static_cast<long long>(std::numeric_limits<U>::max());
+    else
+        return number >= 0 &&
+               static_cast<unsigned long long>(number) <= static_cast<unsigned long long>(std::numeric_limits<U>::max());
+}
+
+// Enums and small integers read as a number; one that does not fit the type keeps the old
+// value, like any other number that does not read.
 template <class T>
 void FromText(const std::string& text, T& value)
 {
     stl::stringstream in(text);
-    if constexpr (std::is_enum_v<T> || IsSmallInteger<T>) {
-        long long number = static_cast<long long>(value);
+    if constexpr (std::is_enum_v<T>) {
+        static_assert(HasFixedUnderlyingType<T>::value,
+                      "an enum read from XML needs a fixed underlying type (enum E : int), so that "
+                      "every number read is one of its values");
+        using U = std::underlying_type_t<T>;
+        long long number = 0;
         in >> number;
-        value = static_cast<T>(number);
+        if (!in.fail() && FitsIn<U>(number))
+            value = static_cast<T>(static_cast<U>(number));
+    } else if constexpr (IsSmallInteger<T>) {
+        long long number = 0;
+        in >> number;
+        if (!in.fail() && FitsIn<T>(number))
+            value = static_cast<T>(number);
     } else {
         in >> value;
     }

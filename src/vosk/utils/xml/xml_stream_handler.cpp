@@ -1,7 +1,6 @@
 #include "vosk/utils/xml/xml_stream_handler.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "vosk/utils/xml/xml_entities.h"
 
@@ -53,20 +52,39 @@ void CXmlStreamHandler::WriteEndTag(const std::string& name, std::ostream& out)
     WriteLine(out);
 }
 
-void CXmlStreamHandler::CollectAttributes(const CXmlNode& node)
+void CXmlStreamHandler::Indent(std::string& text) const
 {
-    const int count = node.GetAttributeCount();
-    sorted.resize(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        sorted[i].name = node.GetAttributeName(i);
-        sorted[i].value = node.GetAttributeText(i);
-    }
-    auto byName = [](const CXmlAttribute& a, const CXmlAttribute& b) { return a.name < b.name; };
-    if (!std::is_sorted(sorted.begin(), sorted.end(), byName))
-        std::sort(sorted.begin(), sorted.end(), byName);
+    if (!oneLine && depth > 0)
+        text.append(static_cast<std::size_t>(depth) * 2, ' ');
+}
+
+void CXmlStreamHandler::EndLine(std::string& text) const
+{
+    if (!oneLine)
+        text += '\n';
 }
 
 void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::ostream& out)
+{
+    // Pieces of 32 KiB: large enough to make stream calls rare, small enough to stay in the
+    // ordinary heap.
+    const std::size_t pieceSize = 1 << 15;
+    line.clear();
+    line.reserve(pieceSize + pieceSize / 2);
+    AppendNodeTree(node, line, &out, pieceSize);
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    line.clear();
+}
+
+void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::string& text)
+{
+    AppendNodeTree(node, text, nullptr, 0);
+}
+
+// The same text WriteStartTag, WriteText and WriteEndTag write, made in `text`; with a stream,
+// `text` goes to it whenever it holds `pieceSize` bytes.
+void CXmlStreamHandler::AppendNodeTree(const CXmlNode* node, std::string& text, std::ostream* out,
+                                       std::size_t pieceSize)
 {
     struct CFrame
     {
@@ -79,30 +97,56 @@ void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::ostream& out)
     open.push_back(CFrame{node, -1});
     while (!open.empty()) {
         CFrame& frame = open.back();
+        const CXmlNode& current = *frame.node;
         if (frame.nextChild < 0) {
-            CollectAttributes(*frame.node);
-            WriteStartTag(frame.node->GetName(), sorted, out);
-            if (!frame.node->GetContent().empty())
-                WriteText(frame.node->GetContent(), out);
+            Indent(text);
+            text += '<';
+            text += current.GetName();
+            if (current.GetAttributeCount() > 0) {
+                text += ' ';
+                current.VisitAttributesByName([&text](std::string_view name, std::string_view value) {
+                    text.append(name.data(), name.size());
+                    text += "=\"";
+                    AppendXmlEscapedAttribute(text, value);
+                    text += "\" ";
+                });
+            }
+            text += '>';
+            EndLine(text);
+            ++depth;
+            if (!current.GetContent().empty()) {
+                Indent(text);
+                AppendXmlEscapedText(text, current.GetContent());
+                EndLine(text);
+            }
             frame.nextChild = 0;
         }
-        if (frame.nextChild < frame.node->GetChildCount()) {
-            const CXmlNode* child = frame.node->GetChild(static_cast<unsigned int>(frame.nextChild++));
+        if (frame.nextChild < current.GetChildCount()) {
+            const CXmlNode* child = current.GetChild(static_cast<unsigned int>(frame.nextChild++));
             open.push_back(CFrame{child, -1});
-            continue;
+        } else {
+            --depth;
+            Indent(text);
+            text += "</";
+            text += current.GetName();
+            text += '>';
+            EndLine(text);
+            open.pop_back();
         }
-        WriteEndTag(frame.node->GetName(), out);
-        open.pop_back();
+        if (out && text.size() >= pieceSize) {
+            out->write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
 }
 
 std::string XmlTreeToString(const CXmlNode* node, bool oneLine)
 {
-    std::ostringstream out;
+    std::string text;
     CXmlStreamHandler writer;
     writer.SetOneLine(oneLine);
-    writer.WriteNodeTree(node, out);
-    return out.str();
+    writer.WriteNodeTree(node, text);
+    return text;
 }
 
 }  // namespace vosk

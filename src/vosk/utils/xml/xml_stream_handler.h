@@ -8,8 +8,9 @@
 // (see xml_entities.h), so whatever a node holds reads back unchanged.
 // With the one-line flag set, lines get no indent and no line end: the whole tree is one line.
 //
-// Writing is not recursive, so a tree of any depth is safe. Stream errors are left to the
-// caller to check. Depends on the node and the entity helpers. Main thread only.
+// Writing is not recursive, so a tree of any depth is safe. A tree is made as text in a
+// buffer that goes to the stream in large pieces. Stream errors are left to the caller to
+// check. Depends on the node and the entity helpers. Main thread only.
 
 #include <ostream>
 #include <string>
@@ -27,6 +28,8 @@ public:
 
     // Writes the node and its subtree; null writes nothing.
     void WriteNodeTree(const CXmlNode* node, std::ostream& out);
+    // The same, appended to `text`.
+    void WriteNodeTree(const CXmlNode* node, std::string& text);
 
     void WriteText(const std::string& text, std::ostream& out);
     // `attributes` are written in the order given.
@@ -39,12 +42,13 @@ public:
 
 private:
     void WriteLine(std::ostream& out);
-    void CollectAttributes(const CXmlNode& node);
+    void AppendNodeTree(const CXmlNode* node, std::string& text, std::ostream* out, std::size_t pieceSize);
+    void Indent(std::string& text) const;
+    void EndLine(std::string& text) const;
 
     int depth = 0;
     bool oneLine = false;
     std::string line;
-    CXmlAttributeList sorted;
 };
 
 // The tree as text, the way the stream handler writes it.

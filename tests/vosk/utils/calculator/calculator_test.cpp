@@ -121,6 +121,26 @@ TEST(Calculator, HugeHostileInputEnds)
     EXPECT_DOUBLE_EQ(other.Calculate(std::string(100000, ')')), 0);
 }
 
+// Found by fuzzing: every sign of a run that no number follows looked through the rest of the
+// run again, so a few thousand signs took seconds and long runs practically never ended.
+TEST(Calculator, SignRunWithoutNumberIsLookedThroughOnce)
+{
+    const int count = 100000;
+    std::string expected;
+    for (int i = 1; i < count; ++i)
+        expected += "- ";
+    expected += "( -";
+    vosk::CInfixToPostfix converter;
+    EXPECT_EQ(converter.Convert(std::string(count, '-') + "("), expected);
+
+    std::string spaced = "2*";
+    for (int i = 0; i < count; ++i)
+        spaced += "- ";
+    vosk::CCalculator<double> calc;
+    EXPECT_DOUBLE_EQ(calc.Calculate(spaced + "(3)"), -3);  // "*" drops the lone 2; "-" negates 3
+    EXPECT_EQ(converter.Convert("--(1) - -2"), "- 1 - -2 -");  // a later sign still merges
+}
+
 TEST(Calculator, OperatorTables)
 {
     vosk::CInfixToPostfix converter;

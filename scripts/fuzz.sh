@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang in build/fuzz and runs them.
+#
+#   scripts/fuzz.sh [--seconds N | --runs N] [target ...] [-- libFuzzer options ...]
+#
+#   --seconds N   run each target for N seconds (default 30; ./test.sh uses this)
+#   --runs N      run each target for N executions instead (the long run: --runs 10000000)
+#   target        a file name of fuzz/ without .cpp (console_line, calculator ...); all when none
+#
+# Each target reads the checked-in seeds in fuzz/corpus/<target>/ and keeps what it learns in
+# build/fuzz/corpus/<target>/ (the seeds are never written). A crash, leak, time-out or
+# sanitizer report stops the script with an error; the input is saved as
+# build/fuzz/artifacts/<target>/crash-... (replay: build/fuzz/bin/fuzz_<target> <file>).
+# Full output of each run: build/fuzz/logs/<target>.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+mode=(-max_total_time=30)
+targets=()
+extra=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --seconds) mode=(-max_total_time="$2"); shift 2 ;;
+    --runs) mode=(-runs="$2"); shift 2 ;;
+    --) shift; extra=("$@"); break ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+if [ ${#targets[@]} -eq 0 ]; then
+  for source in fuzz/*.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
+
+./scripts/deps.sh
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF >/dev/null
+build_targets=()
+for target in "${targets[@]}"; do
+  [ -f "fuzz/$target.cpp" ] || { echo "no fuzz target fuzz/$target.cpp" >&2; exit 2; }
+  build_targets+=(--target "fuzz_$target")
+done
+cmake --build build/fuzz -j"$jobs" "${build_targets[@]}"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+mkdir -p build/fuzz/run build/fuzz/logs
+for target in "${targets[@]}"; do
+  work="$root/build/fuzz/corpus/$target"
+  artifacts="$root/build/fuzz/artifacts/$target"
+  log="$root/build/fuzz/logs/$target.log"
+  mkdir -p "$work" "$artifacts" "fuzz/corpus/$target"
+  options=("${mode[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/")
+  [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
+  # Runs in build/fuzz/run so that the log's file lands there.
+  if (cd build/fuzz/run && "$root/build/fuzz/bin/fuzz_$target" "${options[@]}" "${extra[@]}" \
+        "$work" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+    echo "fuzz_$target: ${runs:-?} executions, clean"
+  else
+    echo "fuzz_$target FAILED; last lines of $log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+done
