@@ -271,42 +271,54 @@ namespace {
 // by dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d); applying lambda d moves each body by
 // lambda times its step. Each lane of the packed velocities computes what the float code on
 // that component would.
+inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
+{
+    const b2Float4 d = (V2 - V1) * c->normal;
+    float vn = (d[0] + d[1]) + (V2[2] * ccp->rn2 - V1[2] * ccp->rn1);
+
+    // Never pulling.
+    float lambda = -ccp->normalMass * (vn - ccp->velocityBias);
+    float newImpulse = b2Max(ccp->normalImpulse + lambda, 0.0f);
+    lambda = newImpulse - ccp->normalImpulse;
+    ccp->normalImpulse = newImpulse;
+
+    V1 -= lambda * ccp->normalStep1;
+    V2 += lambda * ccp->normalStep2;
+}
+
+inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
+{
+    const b2Float4 d = (V2 - V1) * c->tangent;
+    float vt = (d[0] + d[1]) + (V2[2] * ccp->rt2 - V1[2] * ccp->rt1);
+    float lambda = -ccp->tangentMass * vt;
+
+    // Within the cone of the updated normal impulse.
+    float maxFriction = c->friction * ccp->normalImpulse;
+    float newImpulse = b2Clamp(ccp->tangentImpulse + lambda, -maxFriction, maxFriction);
+    lambda = newImpulse - ccp->tangentImpulse;
+    ccp->tangentImpulse = newImpulse;
+
+    V1 -= lambda * ccp->tangentStep1;
+    V2 += lambda * ccp->tangentStep2;
+}
+
+// Normal impulses of every point, then friction of every point.
 inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 {
     b2Float4 V1 = velocities[c->index1];
     b2Float4 V2 = velocities[c->index2];
 
-    // Normal impulses, never pulling.
-    for (int32_t j = 0; j < c->pointCount; ++j)
+    if (c->pointCount == 1)
     {
-        b2VelocityConstraintPoint* ccp = c->points + j;
-        const b2Float4 d = (V2 - V1) * c->normal;
-        float vn = (d[0] + d[1]) + (V2[2] * ccp->rn2 - V1[2] * ccp->rn1);
-
-        float lambda = -ccp->normalMass * (vn - ccp->velocityBias);
-        float newImpulse = b2Max(ccp->normalImpulse + lambda, 0.0f);
-        lambda = newImpulse - ccp->normalImpulse;
-        ccp->normalImpulse = newImpulse;
-
-        V1 -= lambda * ccp->normalStep1;
-        V2 += lambda * ccp->normalStep2;
+        SolveNormal(c, c->points, V1, V2);
+        SolveFriction(c, c->points, V1, V2);
     }
-
-    // Friction within the cone of the updated normal impulse.
-    for (int32_t j = 0; j < c->pointCount; ++j)
+    else
     {
-        b2VelocityConstraintPoint* ccp = c->points + j;
-        const b2Float4 d = (V2 - V1) * c->tangent;
-        float vt = (d[0] + d[1]) + (V2[2] * ccp->rt2 - V1[2] * ccp->rt1);
-        float lambda = -ccp->tangentMass * vt;
-
-        float maxFriction = c->friction * ccp->normalImpulse;
-        float newImpulse = b2Clamp(ccp->tangentImpulse + lambda, -maxFriction, maxFriction);
-        lambda = newImpulse - ccp->tangentImpulse;
-        ccp->tangentImpulse = newImpulse;
-
-        V1 -= lambda * ccp->tangentStep1;
-        V2 += lambda * ccp->tangentStep2;
+        for (int32_t j = 0; j < c->pointCount; ++j)
+            SolveNormal(c, c->points + j, V1, V2);
+        for (int32_t j = 0; j < c->pointCount; ++j)
+            SolveFriction(c, c->points + j, V1, V2);
     }
 
     velocities[c->index1] = V1;
