@@ -326,50 +326,57 @@ inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 }
 
 // Lowers the minimum separation; notes a separation that is not a number.
-inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN)
+inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint* ccp, float* minSeparation,
+                               bool* sawNaN)
 {
     b2Body* b1 = c->body1;
     b2Body* b2 = c->body2;
     const b2Vec2 normal = c->normal;
 
-    for (int32_t j = 0; j < c->pointCount; ++j)
+    b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
+    b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
+
+    b2Vec2 p1 = b1->m_position + r1;
+    b2Vec2 p2 = b2->m_position + r2;
+    b2Vec2 dp = p2 - p1;
+
+    // The manifold's separation, updated by the motion of the anchors since.
+    float separation = b2Dot(dp, normal) + ccp->separation;
+    ccp->lastSeparation = separation;
+    *minSeparation = b2Min(*minSeparation, separation);
+    *sawNaN |= separation != separation;
+
+    float C = 0.2f * b2Clamp(separation + b2_linearSlop, -b2_maxLinearCorrection, 0.0f);
+    float dImpulse = -ccp->normalMass * C;
+
+    float impulse0 = ccp->positionImpulse;
+    ccp->positionImpulse = b2Max(impulse0 + dImpulse, 0.0f);
+    dImpulse = ccp->positionImpulse - impulse0;
+    if (dImpulse == 0.0f)
+        return;
+
+    b2Vec2 impulse = dImpulse * normal;
+    if (c->moves1)
     {
-        b2ContactConstraintPoint* ccp = c->points + j;
-
-        b2Vec2 r1 = b2Mul(b1->m_R, ccp->localAnchor1);
-        b2Vec2 r2 = b2Mul(b2->m_R, ccp->localAnchor2);
-
-        b2Vec2 p1 = b1->m_position + r1;
-        b2Vec2 p2 = b2->m_position + r2;
-        b2Vec2 dp = p2 - p1;
-
-        // The manifold's separation, updated by the motion of the anchors since.
-        float separation = b2Dot(dp, normal) + ccp->separation;
-        ccp->lastSeparation = separation;
-        *minSeparation = b2Min(*minSeparation, separation);
-        *sawNaN |= separation != separation;
-
-        float C = 0.2f * b2Clamp(separation + b2_linearSlop, -b2_maxLinearCorrection, 0.0f);
-        float dImpulse = -ccp->normalMass * C;
-
-        float impulse0 = ccp->positionImpulse;
-        ccp->positionImpulse = b2Max(impulse0 + dImpulse, 0.0f);
-        dImpulse = ccp->positionImpulse - impulse0;
-        if (dImpulse == 0.0f)
-            continue;
-
-        b2Vec2 impulse = dImpulse * normal;
-        if (c->moves1)
-        {
-            b1->m_position -= c->invMass1 * impulse;
-            UpdateRotation(b1, b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
-        }
-        if (c->moves2)
-        {
-            b2->m_position += c->invMass2 * impulse;
-            UpdateRotation(b2, b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
-        }
+        b1->m_position -= c->invMass1 * impulse;
+        UpdateRotation(b1, b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
     }
+    if (c->moves2)
+    {
+        b2->m_position += c->invMass2 * impulse;
+        UpdateRotation(b2, b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
+    }
+}
+
+inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN)
+{
+    if (c->pointCount == 1)
+    {
+        SolvePositionPoint(c, c->points, minSeparation, sawNaN);
+        return;
+    }
+    for (int32_t j = 0; j < c->pointCount; ++j)
+        SolvePositionPoint(c, c->points + j, minSeparation, sawNaN);
 }
 
 }  // namespace
