@@ -394,7 +394,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
         plan = m_orderCache->plan;
         lastLead = m_orderCache->lastLead;
     }
-    else if (sweeps > 1)
+    else if (sweeps > 1 && n >= k_overlappedConstraints)
     {
         ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
         plan = ownPlan;

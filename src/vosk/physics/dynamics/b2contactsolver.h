@@ -117,6 +117,9 @@ public:
 private:
     // Smaller islands work their order out faster than they would look it up.
     static const int32_t k_cachedConstraints = 32;
+    // Smaller islands run their velocity sweeps one after the other: too few constraints to
+    // gain from overlapping them.
+    static const int32_t k_overlappedConstraints = 16;
 
     // Each constraint's place in wave order, from the bodies of each constraint (island order).
     void PlaceByWaves(const int32_t* pairs, int32_t* places);
