@@ -51,35 +51,44 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
     m_constraintCount = 0;
     for (int32_t i = 0; i < contactCount; ++i)
         m_constraintCount += contacts[i]->GetManifoldCount();
+    m_constraints = nullptr;
+    if (m_constraintCount == 0)
+        return;
     m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
 
-    // Each constraint's place in wave order, from its bodies' places.
-    int32_t* pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_constraintCount);
-    int32_t* places = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
-    for (int32_t i = 0, k = 0; i < contactCount; ++i)
+    // Each constraint's place: island order for a few, else wave order from its bodies' places.
+    int32_t* pairs = nullptr;
+    int32_t* places = nullptr;
+    if (m_constraintCount >= k_wavedConstraints)
     {
-        const int32_t i1 = contacts[i]->m_shape1->m_body->m_islandIndex;
-        const int32_t i2 = contacts[i]->m_shape2->m_body->m_islandIndex;
-        for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
+        pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_constraintCount);
+        places = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
+        for (int32_t i = 0, k = 0; i < contactCount; ++i)
         {
-            pairs[2 * k] = i1;
-            pairs[2 * k + 1] = i2;
+            const int32_t i1 = contacts[i]->m_shape1->m_body->m_islandIndex;
+            const int32_t i2 = contacts[i]->m_shape2->m_body->m_islandIndex;
+            for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
+            {
+                pairs[2 * k] = i1;
+                pairs[2 * k + 1] = i2;
+            }
         }
-    }
-    const bool cached = orderCache && m_constraintCount >= k_cachedConstraints;
-    if (cached)
-        m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
-    if (m_orderCache)
-    {
-        std::memcpy(places, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
-    }
-    else
-    {
-        PlaceByWaves(pairs, places);
+        const bool cached = orderCache && m_constraintCount >= k_cachedConstraints;
         if (cached)
+            m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
+        if (m_orderCache)
         {
-            m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
-            std::memcpy(m_orderCache->places, places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
+            std::memcpy(places, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
+        }
+        else
+        {
+            PlaceByWaves(pairs, places);
+            if (cached)
+            {
+                m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
+                std::memcpy(m_orderCache->places, places,
+                            sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
+            }
         }
     }
 
@@ -97,7 +106,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
             b2Manifold* manifold = manifolds + j;
             const b2Vec2 normal = manifold->normal;
 
-            b2ContactConstraint* c = m_constraints + places[count];
+            b2ContactConstraint* c = m_constraints + (places ? places[count] : count);
             c->islandRank = count;
             c->body1 = b1;
             c->body2 = b2;
@@ -144,8 +153,11 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
         }
     }
 
-    m_allocator->Free(places);
-    m_allocator->Free(pairs);
+    if (places)
+    {
+        m_allocator->Free(places);
+        m_allocator->Free(pairs);
+    }
 }
 
 b2ContactSolver::~b2ContactSolver()
@@ -155,7 +167,8 @@ b2ContactSolver::~b2ContactSolver()
         m_allocator->Free(m_velocities);
         m_allocator->Free(m_velocityConstraints);
     }
-    m_allocator->Free(m_constraints);
+    if (m_constraints)
+        m_allocator->Free(m_constraints);
 }
 
 void b2ContactSolver::LoadVelocities()
@@ -176,6 +189,8 @@ void b2ContactSolver::SaveVelocities() const
 
 void b2ContactSolver::PreSolve()
 {
+    if (m_constraintCount == 0)
+        return;
     m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
     m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_bodyCount);
     LoadVelocities();
@@ -384,6 +399,8 @@ inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sa
 void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
 {
     const int32_t n = m_constraintCount;
+    if (n == 0)
+        return;
     LoadVelocities();
 
     const int32_t* plan = nullptr;

@@ -2,8 +2,9 @@
 // Sequential-impulse solver of an island's contacts: one constraint per manifold, normal and
 // friction impulses accumulated and clamped, carried across steps through the manifold
 // points. Its constraints and running order live on the world's stack allocator for the life
-// of the solver. It takes the contacts of one island together with the island's bodies, each
-// body's m_islandIndex being its place among them.
+// of the solver (an island without touching contacts takes none). It takes the contacts of one
+// island together with the island's bodies, each body's m_islandIndex being its place among
+// them.
 //
 // Running order: a sweep gives the result of visiting the constraints one by one in the
 // island's order. A constraint reads and writes only its two bodies (and itself), so
@@ -115,6 +116,8 @@ public:
     int32_t m_bodyCount;
 
 private:
+    // Fewer constraints stay in island order: the CPU sees them all at once anyway.
+    static const int32_t k_wavedConstraints = 8;
     // Smaller islands work their order out faster than they would look it up.
     static const int32_t k_cachedConstraints = 32;
     // Smaller islands run their velocity sweeps one after the other: too few constraints to
