@@ -403,6 +403,8 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
         return;
     LoadVelocities();
 
+    // The plan of overlapping sweeps: kept with this island's layout, or worked out now (and
+    // kept); small islands and single sweeps go without.
     const int32_t* plan = nullptr;
     int32_t* ownPlan = nullptr;
     int32_t lastLead = -1;
