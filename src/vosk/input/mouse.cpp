@@ -35,7 +35,9 @@ bool Contains(const CRect<int>& r, int px, int py)
 
 // One pass over the lists: while any pass runs, removed entries become holes, so the
 // indices of every pass in progress stay valid; the holes go when the outermost ends.
-// A pass walks the entries that existed when it began (its end index is fixed).
+// A pass walks the entries that existed when it began (its end index is fixed). An entry
+// that turned into a hole during its own object's call tells that the object was removed
+// (or deleted) meanwhile.
 class CMouse::CWalk
 {
 public:
@@ -48,7 +50,8 @@ private:
     CMouse* hub;
 };
 
-// A handler call in progress; removal of its object marks it.
+// A handler call of a capture pass in progress; RemoveMouseable of its object marks it.
+// (Leaving the capture list alone, as a dragged object does, leaves it unmarked.)
 class CMouse::CCall
 {
 public:
@@ -164,10 +167,9 @@ void CMouse::OnMouseMove(int newX, int newY)
         IMouseable* object = mouseables[i];
         if (!object || !Contains(object->GetMouseRect(), newX, newY))
             continue;
-        CCall call(this, object);
         object->OnMouseMove(newX, newY);
-        if (call.WasRemoved())
-            break;
+        if (!mouseables[i])
+            break;  // removed by its own handler
         if (object->IsMouseBlocking()) {
             blocker = object;
             break;
@@ -217,10 +219,9 @@ void CMouse::OnMouseButtonDown(int buttons)
         if (!object || !Contains(object->GetMouseRect(), x, y))
             continue;
         const bool blocking = object->IsMouseBlocking();
-        CCall call(this, object);
         object->OnMouseButtonDown(buttons);
-        if (call.WasRemoved())
-            return;  // the press ends here, pressed as it was
+        if (!mouseables[i])
+            return;  // removed by its own handler: the press ends, pressed as it was
         if (blocking) {
             pressed = object;
             return;
@@ -253,9 +254,8 @@ void CMouse::OnMouseButtonUp(int buttons)
             continue;
         if (object == pressed)
             delivered = true;
-        CCall call(this, object);
         object->OnMouseButtonUp(buttons);
-        if (call.WasRemoved() || object->IsMouseBlocking())
+        if (!mouseables[i] || object->IsMouseBlocking())
             break;
     }
 

@@ -79,7 +79,7 @@ private:
     std::vector<IMouseable*> captures;
     IMouseable* pressed;
     IMouseable* hovered;
-    // The innermost handler call in progress (its object is "current"), null outside one.
+    // The innermost capture-pass call in progress (its object is "current"), or null.
     CCall* calls;
     int x, y;
     bool hasPosition;
