@@ -28,8 +28,8 @@ class CKeyboard : public CSingleton<CKeyboard>
 {
 public:
     // Number of key codes (0 to 322); also the code that stands for no key.
-    static const int KEY_COUNT = 323;
-    static const int NO_KEY = KEY_COUNT;
+    static constexpr int KEY_COUNT = 323;
+    static constexpr int NO_KEY = KEY_COUNT;
 
     ~CKeyboard() override;  // leaves the event bridge and releases the bindings
     CKeyboard(const CKeyboard&) = delete;
