@@ -210,7 +210,9 @@ void CPixelD3D::SetPixelBuffer(CPixelBuffer* source)
     CD3DDrawingHelper* helper = texture->helper;
     helper->ExtendDirtyRect(CRect<int>(0, 0, texture->width, texture->height));
     CPixelBuffer* target = helper->GetBuffer();
-    const int w = std::min(source->width, target->width), h = std::min(source->height, target->height);
+    // What both buffers hold beyond their offsets.
+    const int w = std::min(source->width - source->xOffset, target->width - target->xOffset);
+    const int h = std::min(source->height - source->yOffset, target->height - target->yOffset);
     for (int y = 0; y < h; ++y)
         std::copy(&source->Pixel(0, y), &source->Pixel(0, y) + w, &target->Pixel(0, y));
 }

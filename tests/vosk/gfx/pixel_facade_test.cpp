@@ -66,7 +66,20 @@ TEST(GfxFacade, TheNullSurfaceIsHarmless)
     EXPECT_EQ(null->GetScale(), (vosk::math::CVector2<float>(1, 1)));
     EXPECT_TRUE(null->GetColor().empty());
     EXPECT_EQ(null->GetFilename(), "");
-    EXPECT_EQ(vosk::GetScreenSurface(), null);  // until the graphics task sets its own
+}
+
+TEST(GfxGlobals, TheScreenSurfaceAndTheSwitches)
+{
+    vosk::CPixelNull* stand = vosk::CPixelNull::GetInstance();
+    vosk::SetScreenSurface(stand);
+    EXPECT_EQ(vosk::GetScreenSurface(), stand);
+    vosk::SetScreenSurface(nullptr);  // after the graphics task stopped: none
+    EXPECT_EQ(vosk::GetScreenSurface(), nullptr);
+
+    EXPECT_FALSE(vosk::g_SpriteBackgrounds);
+    vosk::SetSpriteBackgroundUsage(true);
+    EXPECT_TRUE(vosk::g_SpriteBackgrounds);
+    vosk::SetSpriteBackgroundUsage(false);
 }
 
 TEST(GfxFacade, TheFactoryIsInstalledDeletedAndReached)
