@@ -164,7 +164,7 @@ IPixel* CPixelD3D::Clone()
 
 CPixelArray CPixelD3D::GetPixelData()
 {
-    if (IsEmpty())
+    if (IsEmpty() || !texture || !texture->texture)  // the screen has no texture
         return CPixelArray();
     CPixelArray pixels(texture->width, texture->height);
     pixels.Fill(CPixelColor(0, 0, 0, 255));

@@ -108,6 +108,11 @@ TEST_F(SurfaceTest, TintAndAlphaModulateTheTexelsAndBlend)
         Blit(s, 300, 300);
     });
     const uint32_t c = CGfxRig::At(rig.ReadBack(), 305, 305);
+    // Multipliers beyond 0..1 are held at its ends.
+    IPixel* bright = Solid(4, 4, 0xff808080u);
+    bright->SetColor({3.0f, -1.0f, 1.0f, 7.0f});
+    rig.Frame([&] { Blit(bright, 400, 400); });
+    EXPECT_EQ(CGfxRig::At(rig.ReadBack(), 401, 401), 0xff800080u);
     const double a = 128 / 255.0;
     EXPECT_NEAR(Channel(c, 16), 200 * (128 / 255.0) * a + 255 * (1 - a), 2);
     EXPECT_NEAR(Channel(c, 8), 100 * a + 255 * (1 - a), 2);
@@ -474,6 +479,8 @@ TEST_F(ScreenTest, TheScreenTakesTheViewportAndLogsEachMissingOperationOnce)
     EXPECT_EQ(gfxengine::LinesOf(log, vosk::LOG_ERROR), expected);
     EXPECT_EQ(log.listener.lines.size(), expected.size());
     EXPECT_EQ(rig.screen->GetScale(), (vosk::math::CVector2<float>(1, 1)));
+    EXPECT_TRUE(rig.screen->GetPixelData().IsEmpty());
+    EXPECT_EQ(rig.screen->GetPixelBuffer(true), nullptr);
     EXPECT_FALSE(std::filesystem::exists("screen.png"));
 }
 
