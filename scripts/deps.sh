@@ -10,7 +10,8 @@ PACKAGES=(
   libpugixml-dev
   libchipmunk-dev
   libjpeg-dev zlib1g-dev
-  xvfb x11-apps xdotool libxfixes-dev
+  libx11-dev
+  xvfb x11-apps x11-utils xdotool libxfixes-dev
   clang libclang-rt-14-dev
 )
 
