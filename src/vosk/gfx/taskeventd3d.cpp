@@ -133,6 +133,12 @@ void CTaskEventD3D::SetCursor(int type)
 {
     if (type == cursorType)
         return;
+    // SDL's cursors need its video (the window task's start may have failed).
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        CLog::GetSingleton()->Error() << "[ERROR] SetCursor: there is no video to show cursor " << type << " on"
+                                      << std::endl;
+        return;
+    }
     cursorType = type;
     // Type 0 leaves the shown cursor alone; unknown types change nothing more either.
     const impl::SCursorPicture* picture = impl::GetCursorPicture(type);

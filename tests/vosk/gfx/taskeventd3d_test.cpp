@@ -295,6 +295,30 @@ TEST_F(EventTask, CursorTypesMakeOneSdlCursorEach)
     EXPECT_EQ(task->GetCursorsMade(), 10);
 }
 
+using EventTaskWithoutVideo = d3dtest::D3DTasks;
+
+TEST_F(EventTaskWithoutVideo, CursorRequestsAndUpdatesDoNothingHarmful)
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Run("starttask(event, Event)");
+    CEventBridge* bridge = CEventBridge::GetSingleton();
+    ClearLog();
+    bridge->SetCursor(4);
+    bridge->ShowCursor();
+    bridge->HideCursor();
+    bridge->GrabInput(true);
+    CKernel::GetSingleton()->Step();
+    EXPECT_EQ(Event()->GetCursorsMade(), 0);
+    EXPECT_EQ(Event()->GetCursorType(), 0);
+    EXPECT_EQ(CountContaining("there is no video to show cursor 4 on"), 1);
+
+    // Once a window exists the same request is carried out.
+    Run("starttask(window, Window)");
+    bridge->SetCursor(4);
+    EXPECT_EQ(Event()->GetCursorsMade(), 1);
+    EXPECT_EQ(SDL_GetCursor()->hot_x, 5);
+}
+
 TEST(CursorPictures, PackingPutsTheLeftmostPixelInTheHighestBit)
 {
     struct SCase

@@ -109,7 +109,7 @@ TEST_F(BasicCommandsTest, ResultAndLogTextsOfEveryCommand)
         {"taskload", "Error: TaskLoad() You need to give a task library name as a parameter.", nullptr},
         {"taskload(3)", "Error: TaskLoad() You need to give a task library name as a parameter.", nullptr},
         {"taskload(SDL_MIXER)", "", "TaskLoad failed - Couldn't load task: SDL_MIXER\n"},
-        {"taskload(d3d)", "", "TaskLoad failed - Couldn't load task: d3d\n"},
+        {"taskload(glimmer)", "", "TaskLoad failed - Couldn't load task: glimmer\n"},
         {"starttask", "Error: StartTask( tasktype, taskname, priority ) requires atleast one parameter.", nullptr},
         {"starttask()", "Error: StartTask( tasktype, taskname, priority ) requires atleast one parameter.", nullptr},
         {"starttask(12)", "Error: StartTask( tasktype, taskname, priority ) requires atleast one parameter.", nullptr},
