@@ -2,7 +2,8 @@
 // event tasks run in this process through the real console and kernel; a drag source of
 // our own, on a second X connection, drops "text/uri-list" data by the XDND protocol.
 // A local file URI reaches a window listener as its decoded path; an "http://" URI, a bad
-// escape or a source without a file list give nothing, a warning line and a failed finish.
+// escape, a source without a file list or an endless list give nothing, a warning line and
+// a failed finish.
 // Argument: a scratch folder. Exit status 0 when every case holds.
 #include <SDL/SDL.h>
 #include <SDL/SDL_syswm.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl_window.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -224,6 +226,9 @@ int main(int argc, char** argv)
     const auto pump = [&] { kernel->Step(); };
     {
         CDragSource source(info.info.x11.wmwindow);
+        std::string endless;
+        while (endless.size() <= platform::kMaxUriListBytes)
+            endless += "file://" + folder + "/many.png\r\n";
         Expect(source.TargetVersion() == 5, "the window is an XDND version 5 target");
 
         const struct
@@ -239,6 +244,7 @@ int main(int argc, char** argv)
             {"http URI", "http://example.invalid/level%20one.png\r\n", {source.uriList}, ""},
             {"bad escape", "file://" + folder + "/level%zz.png\r\n", {source.uriList}, ""},
             {"no file list offered", "file://" + folder + "/plain.png\r\n", {source.plain}, ""},
+            {"endless list", endless, {source.uriList}, ""},
         };
         for (const auto& c : cases) {
             spy.drops.clear();
@@ -259,6 +265,9 @@ int main(int argc, char** argv)
             }
         }
     }
+
+    // No window manager gives the window the input focus, yet it never lost it.
+    Expect(kernel->HasFocus(), "the kernel still has the focus");
 
     vosk::CLog::GetSingleton()->RemoveListener(&warnings);
     console->Execute("quit", false);
