@@ -219,24 +219,14 @@ bool FindDroppedFile(const std::string& uriList, std::string& path, std::string&
 
 // --- XDND target ---
 
-struct CFileDropReceiver::SState
-{
-    Window source = 0;
-    Window target = 0;
-    long version = 0;
-    bool offersUriList = false;
-    bool awaitingData = false;
-
-    void Reset() { *this = SState(); }
-};
-
 namespace {
 
 struct SAtoms
 {
-    Atom enter, position, status, leave, drop, finished, selection, actionCopy, typeList, uriList,
-        property, incr;
+    Atom enter = None, position = None, status = None, leave = None, drop = None, finished = None,
+         selection = None, actionCopy = None, typeList = None, uriList = None, property = None, incr = None;
 
+    SAtoms() = default;
     explicit SAtoms(Display* d)
     {
         enter = XInternAtom(d, "XdndEnter", False);
@@ -253,6 +243,37 @@ struct SAtoms
         incr = XInternAtom(d, "INCR", False);
     }
 };
+
+}  // namespace
+
+struct CFileDropReceiver::SState
+{
+    Window source = 0;
+    Window target = 0;
+    long version = 0;
+    bool offersUriList = false;
+    bool awaitingData = false;
+    // Interned once per display connection.
+    Display* atomsDisplay = nullptr;
+    SAtoms atoms{};
+
+    void Reset()
+    {
+        source = target = 0;
+        version = 0;
+        offersUriList = awaitingData = false;
+    }
+    const SAtoms& AtomsOf(Display* d)
+    {
+        if (d != atomsDisplay) {
+            atoms = SAtoms(d);
+            atomsDisplay = d;
+        }
+        return atoms;
+    }
+};
+
+namespace {
 
 void SendToSource(Display* d, Window source, Atom type, const long (&data)[5])
 {
@@ -317,7 +338,7 @@ bool CFileDropReceiver::OnSystemMessage(const SDL_SysWMmsg& message, std::string
         return false;
     CDisplayLock lock(info);
     Display* d = info.info.x11.display;
-    const SAtoms atoms(d);
+    const SAtoms& atoms = state->AtomsOf(d);
     const auto finish = [&](bool done) {
         const long data[5] = {long(state->target), done ? 1 : 0, done ? long(atoms.actionCopy) : 0, 0, 0};
         SendToSource(d, state->source, atoms.finished, data);

@@ -42,15 +42,15 @@ public:
     void SetCursor(int cursorType) override;
     void GrabInput(bool grab) override;
 
-    // One SDL event to the bridge.
-    void HandleEvent(const SDL_Event& event);
-
     int GetCursorType() const { return cursorType; }
     bool HasFocus() const { return hasFocus; }
     // How many SDL cursors this task has made.
     int GetCursorsMade() const { return cursorsMade; }
 
 private:
+    // One SDL event to the bridge.
+    void HandleEvent(const SDL_Event& event);
+
     int cursorType;
     SDL_Cursor* cursor;
     SDL_Event event;

@@ -434,14 +434,13 @@ void CTaskWindowD3D::SetFullscreenMode(int mode)
             savedWidth = width;
             savedHeight = height;
             int desktopWidth = 0, desktopHeight = 0;
-            if (platform::GetDesktopSize(desktopWidth, desktopHeight) &&
-                CheckWindowSize(desktopWidth, desktopHeight, "Desktop")) {
-                width = desktopWidth;
-                height = desktopHeight;
-            } else {
+            if (!platform::GetDesktopSize(desktopWidth, desktopHeight)) {
                 CLog::GetSingleton()->Error() << "[ERROR] SetFullscreen: the desktop's size is unknown, the window "
                                                  "keeps its size"
                                               << std::endl;
+            } else if (CheckWindowSize(desktopWidth, desktopHeight, "SetFullscreen (the desktop)")) {
+                width = desktopWidth;
+                height = desktopHeight;
             }
         } else if (fullscreenMode == 2 && mode == 0) {
             width = savedWidth;

@@ -219,13 +219,27 @@ TEST_F(WindowTask, StartInMode2MakesTheDesktopSizeWindow)
     EXPECT_EQ(State(), "800x600 mode 0 saved 800x600 surface 800x600");
 }
 
-TEST_F(WindowTask, WithoutAKnownDesktopMode2KeepsTheSize)
+TEST_F(WindowTask, WithoutAUsableDesktopSizeMode2KeepsTheSize)
 {
-    platform::SetFakeDesktopSize(0, 0);  // the dummy driver reports no desktop size
-    Run("starttask(window, Window)");
-    Run("Window::ToggleFullscreen");
-    EXPECT_EQ(State(), "640x480 mode 2 saved 640x480 surface 640x480");
-    EXPECT_EQ(CountContaining("the desktop's size is unknown"), 1);
+    const struct
+    {
+        int width, height;
+        const char* line;
+    } desktops[] = {
+        {0, 0, "the desktop's size is unknown"},  // the dummy driver reports none
+        {11520, 2160, "SetFullscreen (the desktop): window sides must be 1 to 8192"},
+    };
+    for (const auto& desktop : desktops) {
+        platform::SetFakeDesktopSize(desktop.width, desktop.height);
+        Run("starttask(window, Window)");
+        ClearLog();
+        Run("Window::ToggleFullscreen");
+        EXPECT_EQ(State(), "640x480 mode 2 saved 640x480 surface 640x480") << desktop.width;
+        EXPECT_EQ(Lines(LOG_ERROR).size(), 1u) << desktop.width;
+        EXPECT_EQ(CountContaining(desktop.line), 1) << desktop.width;
+        Run("stoptask(Window)");
+        delete Window();
+    }
 }
 
 TEST_F(WindowTask, TheWindowTaskResizesBeforeEveryOtherListener)
