@@ -42,7 +42,7 @@ CXmlNode* MakeLevel()
     level->AddAttribute("version", CAnyContainer(std::string("1.3.0")));
     CXmlNode* meta = Add(level, "MetaData");
     meta->AddAttribute("is_editable", CAnyContainer(true));
-    Add(meta, "LevelName")->SetContent("Tom & \"Jerry\" <3");
+    Add(meta, "LevelName")->SetContent("Plome & \"Grisk\" <3");
     Add(meta, "Author")->SetContent("someone");
     CXmlNode* world = Add(level, "World");
     for (int i = 0; i < 250; ++i) {

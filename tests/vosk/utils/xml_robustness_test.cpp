@@ -24,7 +24,7 @@ const char sampleLevel[] =
     "<!-- saved by the editor -->\n"
     "<Level version=\"1.3.0\" >\n"
     "  <MetaData is_editable=\"1\" >\n"
-    "    <LevelName>\n      Tom &amp; &quot;Jerry&quot; &lt;3\n    </LevelName>\n"
+    "    <LevelName>\n      Plome &amp; &quot;Grisk&quot; &lt;3\n    </LevelName>\n"
     "    <Author>\n      someone&#10;else\n    </Author>\n"
     "  </MetaData>\n"
     "  <World gravity=\"-10\" >\n"
