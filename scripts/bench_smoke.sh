@@ -2,11 +2,12 @@
 # Builds the benchmarks in build/bench as they are measured (release flags) and runs each
 # once, every case for the shortest time: a smoke run that fails when a benchmark does not
 # build, crashes, or fails its own checks (exit status). Measuring runs: see README.md.
-# Full output of each run: build/bench/logs/<benchmark>.log.
+# Full output of each run: build/bench/logs/<benchmark>.log. PINDLE_WERROR=ON or OFF in the
+# environment sets whether warnings are errors (./test.sh: ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPINDLE_BENCH=ON -DPINDLE_TESTS=OFF \
-  -DPINDLE_WERROR="${PINDLE_WERROR:-OFF}" >/dev/null
+  ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
 cmake --build build/bench -j"$(nproc)"
 
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
