@@ -97,6 +97,12 @@ TEST_F(InstallationId, FirstStartWritesTheFileAndLaterStartsReadItBack)
     EXPECT_EQ(pieces[3], pindle::integrity::kBuildVersion);
 
     EXPECT_EQ(pindle::ReadInstallationId(), first);
+
+    // Only the first line counts: lines after it change nothing.
+    struct stat info;
+    ASSERT_EQ(::stat(Path().c_str(), &info), 0);
+    CTempHome::WriteFile(Path(), first + "\n" + std::string(10000, 'q') + "\nmore\n");
+    ASSERT_TRUE(platform::SetFileModifiedTime(Path(), info.st_mtime));
     EXPECT_EQ(pindle::ReadInstallationId(), first);
 }
 
