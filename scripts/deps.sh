@@ -10,7 +10,7 @@ PACKAGES=(
   libpugixml-dev
   libchipmunk-dev
   libjpeg-dev zlib1g-dev
-  xvfb x11-apps
+  xvfb x11-apps xdotool libxfixes-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,20 +1,9 @@
 #include "pindle_full/options/coptionsgame.h"
 
-#include <utility>
-
 #include "pindle_full/options/optionkey.h"
+#include "vosk/gfx/globald3d.h"
 
 namespace pindle {
-
-namespace {
-
-COptionsGame::FDisplayModeSource& DisplayModeSource()
-{
-    static COptionsGame::FDisplayModeSource source;
-    return source;
-}
-
-}  // namespace
 
 COptionsGame::COptionsGame()
     : fullscreen(1),
@@ -48,12 +37,8 @@ void COptionsGame::Serialize(vosk::CXmlFileSys& fs)
 
 void COptionsGame::RefreshFullscreen()
 {
-    const FDisplayModeSource& source = DisplayModeSource();
-    int mode = 0;
-    if (source && source(mode))
-        fullscreen = mode;
+    if (vosk::impl::CGlobalD3D* graphics = vosk::impl::CGlobalD3D::GetExisting())
+        fullscreen = graphics->GetDeviceInfo()->fullscreenMode;
 }
-
-void COptionsGame::SetDisplayModeSource(FDisplayModeSource source) { DisplayModeSource() = std::move(source); }
 
 }  // namespace pindle

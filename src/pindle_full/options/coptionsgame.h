@@ -4,11 +4,8 @@
 // (cglobaloptions.h); fields are read and set directly by their users.
 //
 // `fullscreen` follows the window: RefreshFullscreen takes the window's present display mode
-// from the display-mode source, and Serialize does so before every write. The source is
-// plugged in where the program is put together (the graphics layer's screen record); without
-// one the field keeps its value.
-
-#include <functional>
+// from the graphics layer's record (vosk::impl::CGlobalD3D) when that exists, and Serialize
+// does so before every write.
 
 namespace vosk {
 class CXmlFileSys;
@@ -19,20 +16,14 @@ namespace pindle {
 class COptionsGame
 {
 public:
-    // Fills `mode` with the window's present display mode (0 windowed, 1 full screen, 2 a
-    // window the size of the desktop); false when there is no window record to ask.
-    typedef std::function<bool(int& mode)> FDisplayModeSource;
-
     COptionsGame();
 
     // Reads or writes every key by the context's mode; writing runs RefreshFullscreen first.
     void Serialize(vosk::CXmlFileSys& fs);
 
-    // `fullscreen` takes the window's present display mode when the source gives one.
+    // `fullscreen` takes the window's present display mode (0, 1 or 2) when the graphics
+    // layer's record exists.
     void RefreshFullscreen();
-
-    // Replaces the process-wide display-mode source (an empty one: none).
-    static void SetDisplayModeSource(FDisplayModeSource source);
 
     int fullscreen;             // 0 windowed, 1 full screen, 2 desktop-sized window
     int resolution;             // window width in pixels

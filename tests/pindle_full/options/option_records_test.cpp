@@ -11,6 +11,7 @@
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/gfx/globald3d.h"
 #include "vosk/utils/xml_test_support.h"
 
 namespace {
@@ -292,24 +293,21 @@ TEST(OptionRecords, UnknownKeysAndForeignRootsAreIgnoredKeyByKey)
 
 TEST(OptionRecords, WritingTheGameRecordTakesTheWindowsDisplayMode)
 {
+    vosk::impl::CGlobalD3D::Delete();
     COptionsGame game;
     game.fullscreen = 1;
-    // No source: the field is written as it is.
+    // No graphics record: the field is written as it is.
     EXPECT_EQ(WrittenKeys(game, "GameOptions").front().second, "1");
 
-    COptionsGame::SetDisplayModeSource([](int& mode) {
-        mode = 2;
-        return true;
-    });
+    // The window in desktop-sized mode: 2, whatever the record held.
+    vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->fullscreenMode = 2;
     EXPECT_EQ(WrittenKeys(game, "GameOptions").front().second, "2");
     EXPECT_EQ(game.fullscreen, 2);
 
-    // A source without a window record changes nothing.
-    game.fullscreen = 0;
-    COptionsGame::SetDisplayModeSource([](int&) { return false; });
+    vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->fullscreenMode = 0;
     game.RefreshFullscreen();
     EXPECT_EQ(game.fullscreen, 0);
-    COptionsGame::SetDisplayModeSource(nullptr);
+    vosk::impl::CGlobalD3D::Delete();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reference counts, scenes, locks, device loss and reset, as the graphics task and the
 // texture manager use them.
 #include "gfx_test_support.h"
+#include "platform/gfx/d3d_result.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/sprite_batch.h"
 #include "vosk/tasks/log.h"
@@ -230,6 +231,29 @@ TEST(SpriteBatch, BeginsEndsAndDrawsNothing)
     int w, h;
     dev->ReadBackBuffer(px, w, h);
     EXPECT_EQ(px, std::vector<uint32_t>(256, 0xff000000u));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(D3DResult, DeviceResultsMapOntoTheDirect3DNumbers)
+{
+    using platform::gfx::ToD3DResult;
+    const struct
+    {
+        EResult result;
+        int64_t number;
+    } table[] = {{EResult::Ok, 0},
+                 {EResult::InvalidCall, -2005530516},     // 0x8876086C
+                 {EResult::DeviceLost, -2005530520},      // 0x88760868
+                 {EResult::DeviceNotReset, -2005530519},  // 0x88760869
+                 {EResult::NotAvailable, -2005530518},    // 0x8876086A
+                 {EResult::OutOfMemory, -2147024882},     // 0x8007000E
+                 {EResult::InvalidData, -2005529767},     // 0x88760B59
+                 {EResult::TooLarge, -2005530516}};
+    for (const auto& row : table)
+        EXPECT_EQ(int64_t(ToD3DResult(row.result)), row.number) << ResultName(row.result);
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 // Polylines of the line object and the point-filtered stretching copy between surfaces.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "gfx_test_support.h"
 #include "platform/gfx/line.h"
 #include "platform/gfx/raster/command_list.h"
@@ -8,19 +12,35 @@ namespace {
 using namespace gfxtest;
 using platform::gfx::raster::SLinePixel;
 
-std::vector<std::pair<int, int>> Segment(float x0, float y0, float x1, float y1)
+using Pixels = std::vector<std::pair<int, int>>;
+
+Pixels AsPairs(const std::vector<SLinePixel>& px)
 {
-    std::vector<SLinePixel> px;
-    CLine::SegmentPixels({x0, y0}, {x1, y1}, px);
-    std::vector<std::pair<int, int>> out;
+    Pixels out;
     for (const SLinePixel& p : px)
         out.emplace_back(p.x, p.y);
     return out;
 }
 
+const SRect kWide{-8192, -8192, 8192, 8192};
+
+Pixels Segment(float x0, float y0, float x1, float y1, const SRect& bounds = kWide)
+{
+    std::vector<SLinePixel> px;
+    CLine::SegmentPixels({x0, y0}, {x1, y1}, bounds, px);
+    return AsPairs(px);
+}
+
+Pixels Strip(const std::vector<SPointF>& points, const SRect& bounds = kWide)
+{
+    std::vector<SLinePixel> px;
+    CLine::StripPixels(points.data(), int(points.size()), bounds, px);
+    return AsPairs(px);
+}
+
 TEST(LineSegments, StepFromPixelCentreToPixelCentreLeavingTheEndOut)
 {
-    using P = std::vector<std::pair<int, int>>;
+    using P = Pixels;
     EXPECT_EQ(Segment(0, 0, 4, 0), (P{{0, 0}, {1, 0}, {2, 0}, {3, 0}}));
     EXPECT_EQ(Segment(4, 0, 0, 0), (P{{4, 0}, {3, 0}, {2, 0}, {1, 0}}));
     EXPECT_EQ(Segment(2, 5, 2, 2), (P{{2, 5}, {2, 4}, {2, 3}}));
@@ -28,8 +48,66 @@ TEST(LineSegments, StepFromPixelCentreToPixelCentreLeavingTheEndOut)
     EXPECT_EQ(Segment(0, 0, 4, 2), (P{{0, 0}, {1, 1}, {2, 1}, {3, 2}}));
     EXPECT_EQ(Segment(0.4f, 0.2f, 2.6f, 0.2f), (P{{0, 0}, {1, 0}, {2, 0}}));
     EXPECT_EQ(Segment(7, 7, 7.2f, 7.1f), P{});                    // shorter than a pixel
-    EXPECT_EQ(Segment(0, 0, 1e9f, 0), P{});                       // absurd coordinates
     EXPECT_EQ(Segment(0, 0, std::nanf(""), 0), P{});
+    EXPECT_EQ(Segment(0, 0, INFINITY, 5), P{});
+}
+
+TEST(LineSegments, AreClippedToTheBoundsKeepingThePixelsOfTheWholeSegment)
+{
+    const SRect screen{0, 0, 1024, 768};
+    // Ends far outside: the visible part is drawn, not dropped.
+    const Pixels across = Segment(-1e6f, 100, 1e9f, 100, screen);
+    ASSERT_EQ(across.size(), 1024u);
+    EXPECT_EQ(across.front(), std::make_pair(0, 100));
+    EXPECT_EQ(across.back(), std::make_pair(1023, 100));
+
+    // A zoomed-in outline: every visible pixel is the one the unclipped segment has there.
+    const struct
+    {
+        SPointF a, b;
+    } cases[] = {{{100, 100}, {40000, 30000}}, {{-50000, 300}, {900, 200}}, {{500, -90000}, {520, 90000}},
+                 {{30000512.0f, -19999616.0f}, {-29999488.0f, 20000384.0f}}, {{1023.4f, 767.4f}, {-20000, -9000}}};
+    for (const auto& c : cases) {
+        const Pixels clipped = Segment(c.a.x, c.a.y, c.b.x, c.b.y, screen);
+        EXPECT_FALSE(clipped.empty()) << c.a.x << "," << c.a.y;
+        for (const auto& p : clipped) {
+            EXPECT_TRUE(p.first >= 0 && p.first < 1024 && p.second >= 0 && p.second < 768);
+        }
+        if (std::fabs(c.a.x) < 1e6f && std::fabs(c.b.x) < 1e6f && std::fabs(c.a.y) < 1e6f && std::fabs(c.b.y) < 1e6f) {
+            Pixels whole;
+            for (const auto& p : Segment(c.a.x, c.a.y, c.b.x, c.b.y, SRect{-200000, -200000, 200000, 200000}))
+                if (p.first >= 0 && p.first < 1024 && p.second >= 0 && p.second < 768)
+                    whole.push_back(p);
+            EXPECT_EQ(clipped, whole) << c.a.x << "," << c.a.y;
+        }
+    }
+    EXPECT_EQ(Segment(-100, -100, -10, -50, screen), Pixels{});  // wholly outside
+}
+
+TEST(LineStrips, JointsWhereTheMajorAxisTurnsLeaveNoGap)
+{
+    // x-major to the left, then y-major: the second segment's first pixel lies two columns
+    // from the first segment's last pixel, and the pixel between them is filled.
+    const Pixels turn = Strip({{106.10811f, 115.8378f}, {81.6216f, 130.4054f}, {76.0811f, 118.7838f}});
+    const auto at = std::find(turn.begin(), turn.end(), std::make_pair(83, 130));
+    ASSERT_NE(at, turn.end());
+    ASSERT_NE(at + 1, turn.end());
+    EXPECT_EQ(*(at + 1), std::make_pair(82, 130));
+    EXPECT_EQ(*(at + 2), std::make_pair(81, 130));
+
+    // Random strips: every pixel touches the one before it.
+    std::srand(7);
+    const auto coordinate = [] { return float(std::rand() % 4000) / 37.0f; };
+    for (int t = 0; t < 3000; ++t) {
+        std::vector<SPointF> points;
+        for (int i = 0; i < 5; ++i)
+            points.push_back({coordinate(), coordinate()});
+        const Pixels px = Strip(points);
+        for (size_t i = 1; i < px.size(); ++i) {
+            const int dx = std::abs(px[i].first - px[i - 1].first), dy = std::abs(px[i].second - px[i - 1].second);
+            ASSERT_LE(std::max(dx, dy), 1) << "strip " << t << " pixel " << i;
+        }
+    }
 }
 
 class LineTest : public DeviceTest
@@ -61,6 +139,22 @@ TEST_F(LineTest, ClosedOutlineDrawsEachPixelOnceWithItsAlpha)
     EXPECT_EQ(At(px, 300, 300), 0xff00ff00u);
     EXPECT_EQ(At(px, 309, 305), 0xff00ff00u);
     EXPECT_EQ(At(px, 310, 305), 0xff000000u);
+}
+
+TEST_F(LineTest, ASegmentReachingFarOutsideDrawsItsVisiblePart)
+{
+    Ref<CLine> line;
+    ASSERT_EQ(CLine::Create(device.get(), line.out()), EResult::Ok);
+    const SPointF far[2] = {{-30000, 200}, {50000, 200}};
+    device->BeginScene();
+    line->Begin();
+    ASSERT_EQ(line->Draw(far, 2, 0xffffffffu), EResult::Ok);
+    line->End();
+    device->EndScene();
+    const auto px = ReadBack();
+    for (int x : {0, 1, 512, 1023})
+        EXPECT_EQ(At(px, x, 200), 0xffffffffu) << x;
+    EXPECT_EQ(At(px, 512, 199), 0xff000000u);
 }
 
 TEST_F(LineTest, RefusesMisuse)
