@@ -33,6 +33,9 @@ temp="$(mktemp -d)"
 trap 'rm -rf "$temp"' EXIT
 work="$temp/game"
 cp -R "$root/game" "$work"
+# The player's folders are private to the run, so the checkout's user keeps their own files.
+mkdir -p "$temp/home" "$temp/data" "$temp/docs"
+export HOME="$temp/home" XDG_DATA_HOME="$temp/data" XDG_DOCUMENTS_DIR="$temp/docs"
 arguments=()
 what="its start-up script"
 if [ ${#lines[@]} -gt 0 ]; then
