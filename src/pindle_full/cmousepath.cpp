@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/utils/pointlisttext.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/filepaths.h"
@@ -87,8 +89,16 @@ void AddToList(std::vector<Vec2f>& list, const Vec2f& point, float plotLimit, fl
 
 CPixelPlotThresholds GetPixelPlotThresholds()
 {
-    // The gameplay options' values once they exist; their defaults until then.
-    return CPixelPlotThresholds();
+    // The gameplay options' values; their defaults while no options exist.
+    CPixelPlotThresholds thresholds;
+    const CGlobalOptions* options = CGlobalOptions::GetSingleton();
+    if (options && options->gameplay) {
+        thresholds.highDetailPixelPlot = options->gameplay->highDetailPixelPlot;
+        thresholds.highDetailPixelChange = options->gameplay->highDetailPixelChange;
+        thresholds.lowDetailPixelPlot = options->gameplay->lowDetailPixelPlot;
+        thresholds.lowDetailPixelChange = options->gameplay->lowDetailPixelChange;
+    }
+    return thresholds;
 }
 
 CMousePath::CMousePath() : startPin(nullptr) { ResetBounds(); }

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "pindle_full/cmousepath.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "support/temp_home.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml.h"
 
@@ -238,6 +241,30 @@ TEST(MousePathTest, SavingCreatesMissingFoldersAndReadsBackTheSame)
     EXPECT_EQ(back.PTop, path.PTop);
     EXPECT_EQ(back.PBottom, path.PBottom);
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The limits come from the gameplay options while they exist, their defaults otherwise.
+TEST(MousePathTest, PlotLimitsFollowTheGameplayOptions)
+{
+    testsupport::CTempHome home;
+    testsupport::CTempHome::MakeFolder("data");
+    testsupport::CTempHome::MakeFolder("data/dev");
+    EXPECT_EQ(pindle::GetPixelPlotThresholds().lowDetailPixelPlot, 9.0f);
+
+    pindle::CGlobalOptions* options = pindle::CGlobalOptions::Create();
+    ASSERT_TRUE(options && options->gameplay);
+    options->gameplay->highDetailPixelPlot = 5.5f;
+    options->gameplay->lowDetailPixelChange = 1.25f;
+    const pindle::CPixelPlotThresholds limits = pindle::GetPixelPlotThresholds();
+    EXPECT_EQ(limits.highDetailPixelPlot, 5.5f);
+    EXPECT_EQ(limits.lowDetailPixelChange, 1.25f);
+    pindle::CGlobalOptions::Destroy();
+
+    EXPECT_EQ(pindle::GetPixelPlotThresholds().highDetailPixelPlot, 3.0f);
 }
 
 }  // namespace
