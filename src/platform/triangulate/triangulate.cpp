@@ -44,6 +44,8 @@ struct CRing
     bool active[kMaxCorners];
     bool ear[kMaxCorners];
     double quality[kMaxCorners];
+    int reflex[kMaxCorners];  // corners that turned right when last looked at
+    int reflexCount;
     int corners;  // corners gathered
     int size;     // corners still in the ring
     int first;    // any corner still in the ring
@@ -61,6 +63,7 @@ struct CRing
         next[prev[v]] = next[v];
         prev[next[v]] = prev[v];
         active[v] = false;
+        ear[v] = false;
         if (first == v)
             first = next[v];
         --size;
@@ -161,23 +164,42 @@ bool EdgesMeet(const CRing& r, int a, int b, int c, int d)
            (std::fabs(d3) <= e && Within(r, c, d, a)) || (std::fabs(d4) <= e && Within(r, c, d, b));
 }
 
+// Whether two edges that are not neighbours in the ring meet. The edges are swept by their
+// left ends; only edges whose boxes overlap are tested. Each box is grown by the distance
+// within which a corner counts as touching the edge.
 bool CrossesItself(const CRing& ring)
 {
-    int order[kMaxCorners];
+    struct CEdge
+    {
+        double minX, maxX, minY, maxY;
+        int from, to, position;
+    };
+    CEdge edges[kMaxCorners];
     int m = 0;
     int v = ring.first;
     do {
-        order[m++] = v;
-        v = ring.next[v];
+        const int w = ring.next[v];
+        const double dx = ring.x[w] - ring.x[v];
+        const double dy = ring.y[w] - ring.y[v];
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double grow = length > 0 ? ring.epsilon / length : 0;
+        edges[m] = CEdge{std::min(ring.x[v], ring.x[w]) - grow, std::max(ring.x[v], ring.x[w]) + grow,
+                         std::min(ring.y[v], ring.y[w]) - grow, std::max(ring.y[v], ring.y[w]) + grow, v, w, m};
+        ++m;
+        v = w;
     } while (v != ring.first);
 
+    std::sort(edges, edges + m, [](const CEdge& a, const CEdge& b) { return a.minX < b.minX; });
     for (int i = 0; i < m; ++i) {
-        const int a = order[i];
-        const int b = order[i + 1 < m ? i + 1 : 0];
-        for (int j = i + 2; j < m; ++j) {
-            if (i == 0 && j == m - 1)
-                continue;  // neighbours through the closing edge
-            if (EdgesMeet(ring, a, b, order[j], order[j + 1 < m ? j + 1 : 0]))
+        const CEdge& e = edges[i];
+        for (int j = i + 1; j < m && edges[j].minX <= e.maxX; ++j) {
+            const CEdge& f = edges[j];
+            if (f.maxY < e.minY || f.minY > e.maxY)
+                continue;
+            const int apart = std::abs(e.position - f.position);
+            if (apart == 1 || apart == m - 1)
+                continue;  // neighbours share a corner
+            if (EdgesMeet(ring, e.from, e.to, f.from, f.to))
                 return true;
         }
     }
@@ -204,8 +226,9 @@ bool MakeCounterClockwise(CRing& ring)
     return true;
 }
 
-// A corner is an ear when it turns left and no other corner lies in or on its triangle.
-// Its quality is the triangle's area over its squared sides (largest for an equilateral one).
+// A corner is an ear when it turns left and no reflex corner lies in or on its triangle (in a
+// simple outline, a triangle that holds any corner holds a reflex one). Its quality is the
+// triangle's area over its squared sides (largest for an equilateral one).
 void UpdateEar(CRing& r, int v)
 {
     const int a = r.prev[v];
@@ -218,8 +241,9 @@ void UpdateEar(CRing& r, int v)
     const double maxX = std::max({r.x[a], r.x[v], r.x[c]});
     const double minY = std::min({r.y[a], r.y[v], r.y[c]});
     const double maxY = std::max({r.y[a], r.y[v], r.y[c]});
-    for (int p = r.next[c]; p != a; p = r.next[p]) {
-        if (r.x[p] < minX || r.x[p] > maxX || r.y[p] < minY || r.y[p] > maxY)
+    for (int k = 0; k < r.reflexCount; ++k) {
+        const int p = r.reflex[k];
+        if (r.x[p] < minX || r.x[p] > maxX || r.y[p] < minY || r.y[p] > maxY || p == a || p == c || !r.active[p])
             continue;
         if (r.Orient(a, v, p) >= -r.epsilon && r.Orient(v, c, p) >= -r.epsilon && r.Orient(c, a, p) >= -r.epsilon)
             return;
@@ -233,15 +257,38 @@ void UpdateEar(CRing& r, int v)
     r.quality[v] = turn / (squared(a, v) + squared(v, c) + squared(c, a));
 }
 
+// The reflex corners of the ring. Clipping an ear only ever turns corners convex (or straight),
+// so the list is made once and thinned as corners change.
+void FindReflexCorners(CRing& r)
+{
+    r.reflexCount = 0;
+    for (int k = 0; k < r.corners; ++k)
+        if (r.active[k] && r.Turn(k) < 0)
+            r.reflex[r.reflexCount++] = k;
+}
+
+void ThinReflexCorners(CRing& r)
+{
+    int kept = 0;
+    for (int k = 0; k < r.reflexCount; ++k) {
+        const int p = r.reflex[k];
+        if (r.active[p] && r.Turn(p) < 0)
+            r.reflex[kept++] = p;
+    }
+    r.reflexCount = kept;
+}
+
 int BestEar(const CRing& ring)
 {
     int best = -1;
-    int v = ring.first;
-    do {
-        if (ring.ear[v] && (best < 0 || ring.quality[v] > ring.quality[best]))
-            best = v;
-        v = ring.next[v];
-    } while (v != ring.first);
+    double bestQuality = 0;
+    for (int k = 0; k < ring.corners; ++k) {
+        const double quality = ring.ear[k] ? ring.quality[k] : 0.0;
+        if (quality > bestQuality) {
+            bestQuality = quality;
+            best = k;
+        }
+    }
     return best;
 }
 
@@ -256,6 +303,7 @@ void Emit(const CRing& ring, int a, int b, int c, ZOLT_TriangleData& out)
 // Clips the best ear until three corners are left. False when no ear can be found.
 bool ClipEars(CRing& ring, ZOLT_TriangleData& out)
 {
+    FindReflexCorners(ring);
     for (int k = 0; k < ring.corners; ++k)
         if (ring.active[k])
             UpdateEar(ring, k);
@@ -288,6 +336,7 @@ bool ClipEars(CRing& ring, ZOLT_TriangleData& out)
         DropStraightCorners(ring, pending, 2, relinked, &relinkedCount);
         if (ring.size < 3)
             return true;
+        ThinReflexCorners(ring);
         for (int k = 0; k < relinkedCount; ++k)
             if (ring.active[relinked[k]])
                 UpdateEar(ring, relinked[k]);
