@@ -10,17 +10,22 @@ using Vec2f = vosk::math::CVector2<float>;
 
 namespace {
 
-// One non-horizontal polygon edge with y1 < y2.
+// One non-horizontal polygon edge with y1 < y2, and its walk down the rows: on row y1 + k,
+// `along` is k * 65536 / (y2 - y1) (truncated), kept by adding the quotient and remainder of
+// 65536 / (y2 - y1) row by row.
 struct CEdge
 {
-    int y1, y2, x1, x2;
+    int y1, y2, x1, dx;
+    int stepQuotient, stepRemainder;
+    std::int64_t along;
+    int remainder;
 };
 
 // Scratch of the polygon fill, shared by every grid and kept for the life of the process.
 struct CPolygonScratch
 {
     std::vector<CEdge> edges;
-    std::vector<int> active;
+    std::vector<CEdge> active;
     std::vector<std::int64_t> crossings;
 };
 
@@ -30,9 +35,40 @@ CPolygonScratch& Scratch()
     return scratch;
 }
 
-int PopCount(std::uint64_t word)
+// The filled bits of [x1, x2) in one row of words; x1 < x2. Inlined into the raster
+// primitives, which are built twice: with the processor's bit count and without.
+inline __attribute__((always_inline)) int CountRowBits(const std::uint64_t* row, int x1, int x2)
 {
-    return __builtin_popcountll(word);
+    const int first = x1 / 64;
+    const int last = (x2 - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
+    if (first == last)
+        return __builtin_popcountll(row[first] & head & tail);
+    int count = __builtin_popcountll(row[first] & head) + __builtin_popcountll(row[last] & tail);
+    for (int k = first + 1; k < last; ++k)
+        count += __builtin_popcountll(row[k]);
+    return count;
+}
+
+inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::size_t count)
+{
+    if (count == 2) {
+        if (values[1] < values[0])
+            std::swap(values[0], values[1]);
+        return;
+    }
+    if (count > 16) {
+        std::sort(values, values + count);
+        return;
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::int64_t v = values[i];
+        std::size_t j = i;
+        for (; j > 0 && values[j - 1] > v; --j)
+            values[j] = values[j - 1];
+        values[j] = v;
+    }
 }
 
 // A 16.16 crossing rounded to the nearest whole column.
@@ -86,22 +122,7 @@ void COccupancyGrid::FillBits(int y, int x1, int x2)
     row[last] |= tail;
 }
 
-int COccupancyGrid::CountBits(int y, int x1, int x2) const
-{
-    const std::uint64_t* row = &bits[static_cast<std::size_t>(y) * wordsPerRow];
-    const int first = x1 / 64;
-    const int last = (x2 - 1) / 64;
-    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
-    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
-    if (first == last)
-        return PopCount(row[first] & head & tail);
-    int count = PopCount(row[first] & head) + PopCount(row[last] & tail);
-    for (int k = first + 1; k < last; ++k)
-        count += PopCount(row[k]);
-    return count;
-}
-
-int COccupancyGrid::HorizontalSpan(int x1, int x2, int y, bool draw)
+inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, int y, bool draw)
 {
     if (width == 0)
         return 0;
@@ -121,12 +142,19 @@ int COccupancyGrid::HorizontalSpan(int x1, int x2, int y, bool draw)
         std::memset(&cells[static_cast<std::size_t>(y) * width + x1], 1, static_cast<std::size_t>(x2 - x1));
         FillBits(y, x1, x2);
     } else {
-        result += CountBits(y, x1, x2);
+        result += CountRowBits(&bits[static_cast<std::size_t>(y) * wordsPerRow], x1, x2);
     }
     return result;
 }
 
-int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y, std::int16_t r, bool draw)
+__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::HorizontalSpan(int x1, int x2, int y,
+                                                                                      bool draw)
+{
+    return Span(x1, x2, y, draw);
+}
+
+__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y,
+                                                                                    std::int16_t r, bool draw)
 {
     if (r < 0)
         return 0;
@@ -142,18 +170,18 @@ int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y, std::int16_t r,
     while (cy >= cx) {
         if (cy != previousCy) {
             if (cy >= 1) {
-                sum += HorizontalSpan(x - cx, x + cx, y + cy, draw);
-                sum += HorizontalSpan(x - cx, x + cx, y - cy, draw);
+                sum += Span(x - cx, x + cx, y + cy, draw);
+                sum += Span(x - cx, x + cx, y - cy, draw);
             } else {
-                sum += HorizontalSpan(x - cx, x + cx, y, draw);
+                sum += Span(x - cx, x + cx, y, draw);
             }
         }
         if (cx != cy) {
             if (cx >= 1) {
-                sum += HorizontalSpan(x - cy, x + cy, y - cx, draw);
-                sum += HorizontalSpan(x - cy, x + cy, y + cx, draw);
+                sum += Span(x - cy, x + cy, y - cx, draw);
+                sum += Span(x - cy, x + cy, y + cx, draw);
             } else {
-                sum += HorizontalSpan(x - cy, x + cy, y, draw);
+                sum += Span(x - cy, x + cy, y, draw);
             }
         }
         previousCy = cy;
@@ -170,7 +198,9 @@ int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y, std::int16_t r,
     return sum;
 }
 
-int COccupancyGrid::FilledPolygon(const std::int16_t* xs, const std::int16_t* ys, int n, bool draw)
+__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
+                                                                                     const std::int16_t* ys, int n,
+                                                                                     bool draw)
 {
     if (n < 3 || !xs || !ys)
         return -1;
@@ -187,41 +217,50 @@ int COccupancyGrid::FilledPolygon(const std::int16_t* xs, const std::int16_t* ys
         maxY = std::max<int>(maxY, ys[k]);
         if (ys[before] == ys[k])
             continue;
-        if (ys[before] < ys[k])
-            edges.push_back(CEdge{ys[before], ys[k], xs[before], xs[k]});
-        else
-            edges.push_back(CEdge{ys[k], ys[before], xs[k], xs[before]});
+        const bool down = ys[before] < ys[k];
+        const int top = down ? before : k;
+        const int bottom = down ? k : before;
+        const int dy = ys[bottom] - ys[top];
+        edges.push_back(CEdge{ys[top], ys[bottom], xs[top], xs[bottom] - xs[top], 65536 / dy, 65536 % dy, 0, 0});
     }
     std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
 
-    std::vector<int>& active = scratch.active;
+    // The edges that reach the current row, by value; order does not matter as the crossings
+    // are sorted.
+    std::vector<CEdge>& active = scratch.active;
     std::vector<std::int64_t>& crossings = scratch.crossings;
     active.clear();
+    crossings.resize(edges.size());
     std::size_t nextEdge = 0;
     int total = 0;
     for (int yy = minY; yy <= maxY; ++yy) {
         while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy)
-            active.push_back(static_cast<int>(nextEdge++));
+            active.push_back(edges[nextEdge++]);
 
-        // The crossing of each edge with the row: y1 <= yy < y2, and on the last row also the
-        // edges that end there.
-        crossings.clear();
-        std::size_t kept = 0;
-        for (int index : active) {
-            const CEdge& e = edges[static_cast<std::size_t>(index)];
-            if (e.y2 < yy)
-                continue;  // finished for good
-            active[kept++] = index;
-            if (yy < e.y2 || (yy == maxY && e.y1 < yy)) {
-                const std::int64_t along = static_cast<std::int64_t>(yy - e.y1) * 65536 / (e.y2 - e.y1);
-                crossings.push_back(static_cast<std::int64_t>(e.x1) * 65536 + along * (e.x2 - e.x1));
+        // The crossing of each edge with the row, x1 * 65536 + along * dx: y1 <= yy < y2, and on
+        // the last row also the edges that end there.
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < active.size();) {
+            CEdge& e = active[k];
+            if (e.y2 < yy) {
+                e = active.back();  // finished for good
+                active.pop_back();
+                continue;
             }
+            if (yy < e.y2 || (yy == maxY && e.y1 < yy))
+                crossings[count++] = static_cast<std::int64_t>(e.x1) * 65536 + e.along * e.dx;
+            e.along += e.stepQuotient;
+            e.remainder += e.stepRemainder;
+            if (e.remainder >= e.y2 - e.y1) {
+                e.along += 1;
+                e.remainder -= e.y2 - e.y1;
+            }
+            ++k;
         }
-        active.resize(kept);
-        std::sort(crossings.begin(), crossings.end());
+        SortSmall(crossings.data(), count);
 
-        for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
-            total += HorizontalSpan(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+        for (std::size_t k = 0; k + 1 < count; k += 2)
+            total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
     }
     return total;
 }
@@ -239,7 +278,7 @@ Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const
     Vec2f p = start;
     for (int i = 0; static_cast<float>(i) < length; ++i) {
         if (p.x >= 0 && p.x < static_cast<float>(width) && p.y >= 0 && p.y < static_cast<float>(height) &&
-            IsSet(static_cast<int>(p.x), static_cast<int>(p.y)))
+            cells[static_cast<std::size_t>(static_cast<int>(p.y)) * width + static_cast<int>(p.x)] != 0)
             return p;
         p += step;
     }

@@ -52,8 +52,8 @@ public:
                                          const vosk::math::CVector2<float>& end) const;
 
 private:
+    int Span(int x1, int x2, int y, bool draw);
     void FillBits(int y, int x1, int x2);
-    int CountBits(int y, int x1, int x2) const;
 
     int width;
     int height;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pindle_full/cstrokeanalysis.h"
+#include "pindle_full/strokecrossings.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/math/averager.h"
 #include "vosk/utils/math/geometry.h"
@@ -89,19 +90,20 @@ float MinSquaredDistanceToOutline(const Vec2f& p, const std::vector<Vec2f>& poin
 
 std::vector<Vec2f> CStrokeAnalysis::CloseLoop() const
 {
+    // The j-th segment from the end, p[end - 2] to p[end - 1], against the segments d with
+    // end - 1 - d >= 4 (so d <= end - 5), earliest first.
     const std::vector<Vec2f>& p = rawPoints;
     const int n = static_cast<int>(p.size());
-    for (int j = 0; j <= n - 2; ++j) {
-        const int end = n - j;
-        for (int d = 0; end != d + 3 && (end - 1) - d >= 4 && d + 1 < n - 1; ++d) {
-            Vec2f at;
-            if (vosk::math::SegmentIntersection(p[d], p[d + 1], p[end - 2], p[end - 1], at)) {
-                std::vector<Vec2f> loop;
-                loop.reserve(static_cast<std::size_t>(end - 3 - d));
-                loop.push_back(at);
-                loop.insert(loop.end(), p.begin() + d + 1, p.begin() + end - 2);
-                return loop;
-            }
+    CStrokeCrossings crossings(p);
+    for (int end = n; end - 5 >= 0; --end) {
+        Vec2f at;
+        const int d = crossings.FirstCrossing(end - 2, end - 5, at);
+        if (d >= 0) {
+            std::vector<Vec2f> loop;
+            loop.reserve(static_cast<std::size_t>(end - 2 - d));
+            loop.push_back(at);
+            loop.insert(loop.end(), p.begin() + d + 1, p.begin() + end - 2);
+            return loop;
         }
     }
     return p;
@@ -109,16 +111,7 @@ std::vector<Vec2f> CStrokeAnalysis::CloseLoop() const
 
 bool CStrokeAnalysis::HasManyCrossings(const std::vector<Vec2f>& q, int limit) const
 {
-    const int n = static_cast<int>(q.size());
-    int count = 0;
-    for (int i = 0; i <= n - 2; ++i) {
-        for (int k = i + 3; k <= n - 2; ++k) {
-            Vec2f at;
-            if (vosk::math::SegmentIntersection(q[i], q[i + 1], q[k], q[k + 1], at) && ++count > limit)
-                return true;
-        }
-    }
-    return false;
+    return CStrokeCrossings(q).MoreCrossingsThan(limit);
 }
 
 CStrokeHint CStrokeAnalysis::ComputeHint() const
@@ -145,11 +138,15 @@ CStrokeHint CStrokeAnalysis::ComputeHint() const
     std::vector<CTurn> entries;
     entries.reserve(static_cast<std::size_t>(std::max(segments, 0)));
     float perimeter = 0;
+    // The direction of segment i + 1 is the next entry's first one.
+    float next = segments > 0 ? Direction(q[0] - q[static_cast<std::size_t>(1 % n)]) : 0;
     for (int i = 0; i < segments; ++i) {
         const Vec2f& a = q[static_cast<std::size_t>(i % n)];
         const Vec2f& b = q[static_cast<std::size_t>((i + 1) % n)];
         const Vec2f& c = q[static_cast<std::size_t>((i + 2) % n)];
-        float turn = Direction(a - b) - Direction(b - c);
+        const float first = next;
+        next = Direction(b - c);
+        float turn = first - next;
         if (turn > kPi)
             turn -= kTwoPi;
         if (turn < -kPi)
