@@ -21,6 +21,23 @@ struct CEdge
     int remainder;
 };
 
+// The edge's crossing with its current row in 16.16 fixed point: x1 * 65536 + along * dx.
+inline std::int64_t Crossing(const CEdge& e)
+{
+    return static_cast<std::int64_t>(e.x1) * 65536 + e.along * e.dx;
+}
+
+// On to the next row.
+inline void Step(CEdge& e)
+{
+    e.along += e.stepQuotient;
+    e.remainder += e.stepRemainder;
+    if (e.remainder >= e.y2 - e.y1) {
+        e.along += 1;
+        e.remainder -= e.y2 - e.y1;
+    }
+}
+
 // Scratch of the polygon fill, shared by every grid and kept for the life of the process.
 struct CPolygonScratch
 {
@@ -226,41 +243,72 @@ __attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledPo
     std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
 
     // The edges that reach the current row, by value; order does not matter as the crossings
-    // are sorted.
+    // are sorted. Rows go in bands: inside a band every active edge crosses every row and no
+    // edge starts or ends, so the rows need no checks; the rows between bands (an edge ends on
+    // them, or the last row) take the full rule.
     std::vector<CEdge>& active = scratch.active;
     std::vector<std::int64_t>& crossings = scratch.crossings;
     active.clear();
     crossings.resize(edges.size());
     std::size_t nextEdge = 0;
     int total = 0;
-    for (int yy = minY; yy <= maxY; ++yy) {
+    int yy = minY;
+    while (yy <= maxY) {
         while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy)
             active.push_back(edges[nextEdge++]);
+        int bandEnd = maxY;
+        if (nextEdge < edges.size())
+            bandEnd = std::min(bandEnd, edges[nextEdge].y1);
+        std::size_t kept = 0;
+        for (const CEdge& e : active) {
+            if (e.y2 < yy)
+                continue;  // finished for good
+            bandEnd = std::min(bandEnd, e.y2);
+            active[kept++] = e;
+        }
+        active.resize(kept);
 
-        // The crossing of each edge with the row, x1 * 65536 + along * dx: y1 <= yy < y2, and on
-        // the last row also the edges that end there.
+        if (bandEnd > yy && active.size() == 2) {
+            // The common case of a convex outline: one span per row.
+            CEdge& a = active[0];
+            CEdge& b = active[1];
+            for (; yy < bandEnd; ++yy) {
+                std::int64_t left = Crossing(a);
+                std::int64_t right = Crossing(b);
+                if (right < left)
+                    std::swap(left, right);
+                Step(a);
+                Step(b);
+                total += Span(RoundFixed(left + 1), RoundFixed(right - 1), yy, draw);
+            }
+            continue;
+        }
+        if (bandEnd > yy) {
+            for (; yy < bandEnd; ++yy) {
+                std::size_t count = 0;
+                for (CEdge& e : active) {
+                    crossings[count++] = Crossing(e);
+                    Step(e);
+                }
+                SortSmall(crossings.data(), count);
+                for (std::size_t k = 0; k + 1 < count; k += 2)
+                    total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+            }
+            continue;
+        }
+
+        // One row with the full rule: y1 <= yy < y2, and on the last row also the edges that end
+        // there.
         std::size_t count = 0;
-        for (std::size_t k = 0; k < active.size();) {
-            CEdge& e = active[k];
-            if (e.y2 < yy) {
-                e = active.back();  // finished for good
-                active.pop_back();
-                continue;
-            }
+        for (CEdge& e : active) {
             if (yy < e.y2 || (yy == maxY && e.y1 < yy))
-                crossings[count++] = static_cast<std::int64_t>(e.x1) * 65536 + e.along * e.dx;
-            e.along += e.stepQuotient;
-            e.remainder += e.stepRemainder;
-            if (e.remainder >= e.y2 - e.y1) {
-                e.along += 1;
-                e.remainder -= e.y2 - e.y1;
-            }
-            ++k;
+                crossings[count++] = Crossing(e);
+            Step(e);
         }
         SortSmall(crossings.data(), count);
-
         for (std::size_t k = 0; k + 1 < count; k += 2)
             total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+        ++yy;
     }
     return total;
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -189,6 +192,99 @@ TEST(OccupancyGrid, Polygons)
     const std::int16_t qx[] = {1, 4, 4, 1};
     const std::int16_t qy[] = {-3, -3, -1, -1};
     EXPECT_EQ(top.FilledPolygon(qx, qy, 4, false), 3 * 3);
+}
+
+// The scan-line fill done plainly: every edge looked at on every row, the crossings divided
+// out and sorted, spans on a byte array.
+struct CPlainGrid
+{
+    int w, h;
+    std::vector<std::uint8_t> cells;
+
+    int Span(int x1, int x2, int y, bool draw)
+    {
+        x1 = std::min(std::max(x1, 0), w - 1);
+        x2 = std::min(std::max(x2, 0), w - 1);
+        y = std::min(std::max(y, 0), h - 1);
+        if (x2 < x1)
+            std::swap(x1, x2);
+        int result = draw ? x2 - x1 : 0;
+        if (x1 == x2 && cells[y * w + x1])
+            ++result;
+        for (int x = x1; x < x2; ++x) {
+            if (draw)
+                cells[y * w + x] = 1;
+            else
+                result += cells[y * w + x];
+        }
+        return result;
+    }
+
+    int Polygon(const std::vector<std::int16_t>& xs, const std::vector<std::int16_t>& ys, bool draw)
+    {
+        const int n = static_cast<int>(xs.size());
+        const int minY = *std::min_element(ys.begin(), ys.end());
+        const int maxY = *std::max_element(ys.begin(), ys.end());
+        int total = 0;
+        for (int yy = minY; yy <= maxY; ++yy) {
+            std::vector<long long> crossings;
+            for (int k = 0; k < n; ++k) {
+                int y1 = ys[k == 0 ? n - 1 : k - 1], y2 = ys[k], x1 = xs[k == 0 ? n - 1 : k - 1], x2 = xs[k];
+                if (y1 == y2)
+                    continue;
+                if (y1 > y2) {
+                    std::swap(y1, y2);
+                    std::swap(x1, x2);
+                }
+                if ((y1 <= yy && yy < y2) || (yy == maxY && y1 < yy && yy <= y2))
+                    crossings.push_back(x1 * 65536LL + ((yy - y1) * 65536LL / (y2 - y1)) * (x2 - x1));
+            }
+            std::sort(crossings.begin(), crossings.end());
+            auto round = [](long long c) { return static_cast<int>((c >> 16) + ((c >> 15) & 1)); };
+            for (std::size_t k = 0; k + 1 < crossings.size(); k += 2)
+                total += Span(round(crossings[k] + 1), round(crossings[k + 1] - 1), yy, draw);
+        }
+        return total;
+    }
+};
+
+// Random outlines of 3 to 40 corners, convex, star-like and crossing themselves, partly off
+// the grid, drawn and counted: every return value and every cell as the plain fill gives them.
+TEST(OccupancyGrid, PolygonsFillAsThePlainScanLineDoes)
+{
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> coordinate(-40, 240);
+    for (int round = 0; round < 300; ++round) {
+        const int n = 3 + static_cast<int>(random() % 38);
+        std::vector<std::int16_t> xs, ys;
+        const int cx = coordinate(random), cy = coordinate(random);
+        for (int k = 0; k < n; ++k) {
+            if (round % 3 == 0) {  // anywhere: crossing itself
+                xs.push_back(static_cast<std::int16_t>(coordinate(random)));
+                ys.push_back(static_cast<std::int16_t>(coordinate(random)));
+            } else {  // around a centre, a box on every third round
+                const double a = 6.2831853 * k / n;
+                const double r = round % 3 == 1 ? 20 + static_cast<int>(random() % 120) : 90;
+                xs.push_back(static_cast<std::int16_t>(cx + r * std::cos(a)));
+                ys.push_back(static_cast<std::int16_t>(cy + r * std::sin(a)));
+            }
+        }
+        COccupancyGrid grid(201, 150);
+        CPlainGrid plain{201, 150, std::vector<std::uint8_t>(201 * 150, 0)};
+        // Some filled cells first, then the outline drawn, then another counted.
+        for (int k = 0; k < 400; ++k) {
+            const int x = static_cast<int>(random() % 201), y = static_cast<int>(random() % 150);
+            grid.SetCell(x, y, 1);
+            plain.cells[y * 201 + x] = 1;
+        }
+        ASSERT_EQ(grid.FilledPolygon(xs.data(), ys.data(), n, true), plain.Polygon(xs, ys, true)) << round;
+        std::reverse(xs.begin(), xs.end());
+        std::rotate(ys.begin(), ys.begin() + 1, ys.end());
+        ASSERT_EQ(grid.FilledPolygon(xs.data(), ys.data(), n, false), plain.Polygon(xs, ys, false)) << round;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 201; ++x)
+                ASSERT_EQ(grid.IsSet(x, y), plain.cells[y * 201 + x] != 0) << round << ": " << x << ", " << y;
+    }
 }
 
 TEST(OccupancyGrid, Rays)
