@@ -83,7 +83,7 @@ CStrokeCrossings::CStrokeCrossings(const std::vector<Vec2f>& points)
     seen.assign(static_cast<std::size_t>(segments), 0);
 }
 
-bool CStrokeCrossings::Meet(int d, int s, Vec2f& at) const
+inline bool CStrokeCrossings::Meet(int d, int s, Vec2f& at) const
 {
     const CBox& a = boxes[static_cast<std::size_t>(d)];
     const CBox& b = boxes[static_cast<std::size_t>(s)];
