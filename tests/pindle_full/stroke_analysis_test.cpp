@@ -388,3 +388,25 @@ TEST(StrokeAnalysis, StrokeFiles)
 }
 
 }  // namespace
+
+namespace {
+
+// Strokes far larger than the screen, or with a point far off, come back as some body
+// without overflowing any conversion (the sanitizers watch).
+TEST(StrokeAnalysis, ExtremeCoordinates)
+{
+    std::vector<Vec2f> huge;
+    for (const Vec2f& p : Square())
+        huge.push_back(p * 1e6f);
+    std::vector<Vec2f> stray = Square();
+    stray[10] = Vec2f(1e30f, -1e30f);
+    std::vector<Vec2f> tiny{{100.25f, 100.0f}, {100.75f, 100.0f}, {100.5f, 100.5f}};
+    for (const std::vector<Vec2f>& points : {huge, stray, tiny}) {
+        const CStrokeShape shape = AnalyseStroke(Stroke(points));
+        EXPECT_GE(shape.kind, pindle::STROKE_BOX) << Describe(shape);
+        EXPECT_LE(shape.kind, pindle::STROKE_LINE) << Describe(shape);
+        EXPECT_TRUE(std::isfinite(shape.position.x) && std::isfinite(shape.position.y)) << Describe(shape);
+    }
+}
+
+}  // namespace
