@@ -68,6 +68,7 @@ inline __attribute__((always_inline)) int CountRowBits(const std::uint64_t* row,
     return count;
 }
 
+// Ascending; the few crossings of a row by insertion.
 inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::size_t count)
 {
     if (count == 2) {

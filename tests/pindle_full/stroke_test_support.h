@@ -3,6 +3,7 @@
 // them, and mouse path files ("MousePath" with "PData" point texts) read into the analysis input.
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,7 +79,9 @@ inline std::vector<Vec2f> ReadPointText(const std::string& text)
         const std::size_t comma = piece.find(',');
         if (comma == std::string::npos)
             continue;
-        points.push_back(Vec2f(std::stof(piece.substr(0, comma)), std::stof(piece.substr(comma + 1))));
+        const std::string x = piece.substr(0, comma);
+        const std::string y = piece.substr(comma + 1);
+        points.push_back(Vec2f(std::strtof(x.c_str(), nullptr), std::strtof(y.c_str(), nullptr)));
     }
     return points;
 }
