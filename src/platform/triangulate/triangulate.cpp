@@ -46,6 +46,17 @@ struct CRing
     double quality[kMaxCorners];
     int reflex[kMaxCorners];  // corners that turned right when last looked at
     int reflexCount;
+    int version[kMaxCorners];  // counts the looks at each corner's ear
+    // Ears by quality, best on top; entries of an older look or a clipped corner are skipped
+    // when they come to the top.
+    struct CEar
+    {
+        double quality;
+        int corner;
+        int version;
+    };
+    CEar heap[4 * kMaxCorners];
+    int heapSize;
     int corners;  // corners gathered
     int size;     // corners still in the ring
     int first;    // any corner still in the ring
@@ -106,12 +117,14 @@ bool GatherCorners(const ZOLT_VectorContainer& outline, CRing& ring)
         ring.active[k] = true;
         ring.ear[k] = false;
         ring.quality[k] = 0;
+        ring.version[k] = 0;
         minX = std::min(minX, ring.x[k]);
         maxX = std::max(maxX, ring.x[k]);
         minY = std::min(minY, ring.y[k]);
         maxY = std::max(maxY, ring.y[k]);
     }
     ring.corners = count;
+    ring.heapSize = 0;
     ring.size = count;
     ring.first = 0;
     const double scale = std::max(maxX - minX, maxY - minY);
@@ -229,11 +242,35 @@ bool MakeCounterClockwise(CRing& ring)
 // A corner is an ear when it turns left and no reflex corner lies in or on its triangle (in a
 // simple outline, a triangle that holds any corner holds a reflex one). Its quality is the
 // triangle's area over its squared sides (largest for an equilateral one).
+// Heap order: the better quality on top, of equal ones the lower corner.
+struct CEarBelow
+{
+    bool operator()(const CRing::CEar& a, const CRing::CEar& b) const
+    {
+        return a.quality < b.quality || (a.quality == b.quality && a.corner > b.corner);
+    }
+};
+
+void PushEar(CRing& r, int v)
+{
+    if (r.heapSize == 4 * kMaxCorners) {
+        // Full of stale entries: start again from the current ears.
+        r.heapSize = 0;
+        for (int k = 0; k < r.corners; ++k)
+            if (r.active[k] && r.ear[k] && k != v)
+                r.heap[r.heapSize++] = CRing::CEar{r.quality[k], k, r.version[k]};
+        std::make_heap(r.heap, r.heap + r.heapSize, CEarBelow());
+    }
+    r.heap[r.heapSize++] = CRing::CEar{r.quality[v], v, r.version[v]};
+    std::push_heap(r.heap, r.heap + r.heapSize, CEarBelow());
+}
+
 void UpdateEar(CRing& r, int v)
 {
     const int a = r.prev[v];
     const int c = r.next[v];
     r.ear[v] = false;
+    ++r.version[v];
     const double turn = r.Orient(a, v, c);
     if (!(turn > r.epsilon))
         return;
@@ -255,6 +292,7 @@ void UpdateEar(CRing& r, int v)
     };
     r.ear[v] = true;
     r.quality[v] = turn / (squared(a, v) + squared(v, c) + squared(c, a));
+    PushEar(r, v);
 }
 
 // The reflex corners of the ring. Clipping an ear only ever turns corners convex (or straight),
@@ -278,18 +316,17 @@ void ThinReflexCorners(CRing& r)
     r.reflexCount = kept;
 }
 
-int BestEar(const CRing& ring)
+// The best ear, or -1 when there is none.
+int BestEar(CRing& ring)
 {
-    int best = -1;
-    double bestQuality = 0;
-    for (int k = 0; k < ring.corners; ++k) {
-        const double quality = ring.ear[k] ? ring.quality[k] : 0.0;
-        if (quality > bestQuality) {
-            bestQuality = quality;
-            best = k;
-        }
+    while (ring.heapSize > 0) {
+        const CRing::CEar& top = ring.heap[0];
+        if (ring.active[top.corner] && ring.ear[top.corner] && ring.version[top.corner] == top.version)
+            return top.corner;
+        std::pop_heap(ring.heap, ring.heap + ring.heapSize, CEarBelow());
+        --ring.heapSize;
     }
-    return best;
+    return -1;
 }
 
 void Emit(const CRing& ring, int a, int b, int c, ZOLT_TriangleData& out)
