@@ -5,11 +5,13 @@
 // spiral that never crosses itself (the crossing search's worst case).
 // Prints medians of repeated runs and the ratio ours / GLU.
 // Goals: the stroke's analysis and triangulation well inside 50 us; our triangulation no slower
-// than GLU's; the scribble under 5 ms.
+// than GLU's; the scribble under 5 ms. Exit status 1 when the concave stroke is not analysed as
+// a polygon or its triangles do not cover its outline.
 
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -103,6 +105,30 @@ const std::vector<Vec2f>& Outline()
         return points;
     }();
     return outline;
+}
+
+// Twice the area of a closed outline.
+double TwiceArea(const std::vector<Vec2f>& v)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const Vec2f& a = v[i];
+        const Vec2f& b = v[(i + 1) % v.size()];
+        sum += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return sum;
+}
+
+// Twice the area of the triangles, each counted with its sign.
+double TwiceArea(const std::vector<Vec2f>& points, const ZOLT_TriangleData& triangles)
+{
+    double sum = 0;
+    for (int k = 0; k < triangles.count; ++k) {
+        const ZOLT_TriangleHelper& t = triangles.triangles[k];
+        sum += TwiceArea({points[static_cast<std::size_t>(t[0])], points[static_cast<std::size_t>(t[1])],
+                          points[static_cast<std::size_t>(t[2])]});
+    }
+    return sum;
 }
 
 void BM_AnalyseStroke_Concave64(benchmark::State& state)
@@ -215,9 +241,20 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
+    // The work must be what it claims: a polygon whose triangles cover its outline.
     const pindle::CStrokeShape shape = pindle::AnalyseStroke(Concave());
+    const ZOLT_TriangleData triangles = pindle::TriangulateOutline(Outline());
     std::printf("Concave stroke: %zu points, kind %d (2 = polygon), outline of %zu points, %d triangles\n",
-                Concave().PathPoints.size(), shape.kind, Outline().size(), pindle::TriangulateOutline(Outline()).count);
+                Concave().PathPoints.size(), shape.kind, Outline().size(), triangles.count);
+    const std::vector<Vec2f> first64(Outline().begin(), Outline().begin() + std::min<std::size_t>(Outline().size(), 64));
+    const double covered = TwiceArea(Outline(), triangles);
+    const double outline = std::fabs(TwiceArea(first64));
+    if (shape.kind != pindle::STROKE_POLYGON || triangles.count == 0 || std::fabs(covered - outline) > 1e-4 * outline) {
+        std::printf("FAILED: the concave stroke must be a polygon whose triangles cover its outline "
+                    "(twice the areas: triangles %.4f, outline %.4f)\n",
+                    covered, outline);
+        return 1;
+    }
 
     CMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -234,7 +271,8 @@ int main(int argc, char** argv)
         std::printf("  triangulation ours / GLU     %8.2f us / %.2f us = %.2f (goal: at most 1)\n", ours / 1e3,
                     glu / 1e3, ours / glu);
     if (analyse > 0 && ours > 0)
-        std::printf("  analysis + triangulation     %8.2f us (the whole stroke with its body: goal under 50 us)\n",
+        std::printf("  analysis + triangulation     %8.2f us (the body's shapes come on top; the whole stroke's goal: "
+                    "under 50 us)\n",
                     (analyse + ours) / 1e3);
     if (scribble > 0)
         std::printf("  5,000-point scribble         %8.3f ms (goal: under 5 ms)\n", scribble / 1e6);
