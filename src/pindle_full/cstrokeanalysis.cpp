@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pindle_full/cmousepath.h"
 #include "pindle_full/strokemath.h"
 #include "vosk/tasks/log.h"
 
@@ -289,6 +290,20 @@ CStrokeShape CStrokeAnalysis::Classify()
         }
     }
     return best ? *best : CStrokeShape();
+}
+
+CStrokeShape AnalyseStroke(const CMousePath& path)
+{
+    CStrokeInput input;
+    input.PathPoints = path.PathPoints;
+    input.SimplifiedPathPoints = path.SimplifiedPathPoints;
+    input.PLeft = path.PLeft;
+    input.PRight = path.PRight;
+    input.PTop = path.PTop;
+    input.PBottom = path.PBottom;
+    input.RectMin = path.RectMin;
+    input.RectMax = path.RectMax;
+    return AnalyseStroke(input);
 }
 
 CStrokeShape AnalyseStroke(const CStrokeInput& path)

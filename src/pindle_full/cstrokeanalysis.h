@@ -21,6 +21,8 @@
 
 namespace pindle {
 
+class CMousePath;
+
 // What the analysis reads of a recorded stroke (the mouse path), in screen pixels: the
 // detailed and the simplified point lists in drawing order, the extreme points (leftmost,
 // rightmost, topmost, bottommost) and the bounding rectangle of every recorded point.
@@ -41,12 +43,15 @@ struct CStrokeInput
 };
 
 CStrokeShape AnalyseStroke(const CStrokeInput& path);
+// The analysis of a recorded mouse path.
+CStrokeShape AnalyseStroke(const CMousePath& path);
 
 // The analysis as an object, made for one call; it keeps nothing.
 class CStrokeAnalyser
 {
 public:
     CStrokeShape Analyse(const CStrokeInput& path) const { return AnalyseStroke(path); }
+    CStrokeShape Analyse(const CMousePath& path) const { return AnalyseStroke(path); }
 };
 
 // Geometry on point lists; index arithmetic wraps, so point n follows point n - 1.

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/cmousepath.h"
 #include "pindle_full/cstrokeanalysis.h"
 #include "pindle_full/stroke_test_support.h"
 #include "vosk/tasks/log_test_support.h"
+#include "vosk/utils/xml/xml_file.h"
 
 using pindle::AnalyseStroke;
 using pindle::CStrokeAnalysis;
@@ -384,6 +386,14 @@ TEST(StrokeAnalysis, StrokeFiles)
         const CStrokeShape shape = pindle::CStrokeAnalyser().Analyse(stroke);
         EXPECT_EQ(shape.kind, c.kind) << c.file << ": " << Describe(shape);
         EXPECT_FALSE(shape.points.empty()) << c.file;
+
+        // The same file read as the recorded mouse path analyses alike.
+        pindle::CMousePath path;
+        ASSERT_TRUE(vosk::LoadXmlFile(path, std::string(PINDLE_TEST_DATA_DIR) + "/strokes/" + c.file, "MousePath"))
+            << c.file;
+        const CStrokeShape fromPath = pindle::AnalyseStroke(path);
+        EXPECT_EQ(fromPath.kind, shape.kind) << c.file;
+        EXPECT_EQ(fromPath.points.size(), shape.points.size()) << c.file;
     }
 }
 
