@@ -93,24 +93,13 @@ void CScreenLayerImmediateMode::Update()
         RedrawAll(target);
 }
 
-void CScreenLayerImmediateMode::DetachChildren(CSpriteLayer* layer)
-{
-    const std::vector<CSprite*> shown = children, hidden = hiddenChildren;
-    children.clear();
-    hiddenChildren.clear();
-    for (CSprite* child : shown)
-        child->OnLayerDestroyed(layer);
-    for (CSprite* child : hidden)
-        child->OnLayerDestroyed(layer);
-}
-
 // The root
 
 CScreenLayer::CScreenLayer() : strategy(new CScreenLayerNull) {}
 
 CScreenLayer::~CScreenLayer()
 {
-    strategy->DetachChildren(this);
+    // The sprites forget the root in the layer destructor.
     delete strategy;
     strategy = nullptr;
 }
@@ -121,7 +110,6 @@ void CScreenLayer::SetScreenLayer(IScreenLayer* newStrategy)
         return;
     if (!newStrategy)
         newStrategy = new CScreenLayerNull;
-    strategy->DetachChildren(this);
     delete strategy;
     strategy = newStrategy;
 }
@@ -134,9 +122,19 @@ void CScreenLayer::Update() { strategy->Update(); }
 
 void CScreenLayer::Invalidate() { strategy->Invalidate(); }
 
-void CScreenLayer::AddChild(CSprite* child) { strategy->AddChild(child); }
+void CScreenLayer::AddChild(CSprite* child)
+{
+    if (child)
+        child->NoteListedBy(this);
+    strategy->AddChild(child);
+}
 
-void CScreenLayer::RemoveChild(CSprite* child) { strategy->RemoveChild(child); }
+void CScreenLayer::RemoveChild(CSprite* child)
+{
+    strategy->RemoveChild(child);
+    if (child)
+        child->ForgetListedBy(this);
+}
 
 void CScreenLayer::SortChildren() { strategy->SortChildren(); }
 
@@ -148,7 +146,12 @@ void CScreenLayer::SetTarget(CSprite* onto) { strategy->SetTarget(onto); }
 
 CSprite* CScreenLayer::GetTarget() const { return strategy->GetTarget(); }
 
-void CScreenLayer::HideChild(CSprite* child) { strategy->HideChild(child); }
+void CScreenLayer::HideChild(CSprite* child)
+{
+    if (child)
+        child->NoteListedBy(this);
+    strategy->HideChild(child);
+}
 
 void CScreenLayer::ShowChild(CSprite* child) { strategy->ShowChild(child); }
 

@@ -8,9 +8,9 @@
 //   vosk::CScreenLayerImmediateMode  keeps the children by depth and, once anything has
 //                                    changed, draws every child on the screen sprite each
 //                                    frame (the graphics task installs it).
-// A strategy that is replaced or whose root dies detaches its children, so no sprite keeps
-// pointing at a dead root. The graphics task deletes the root when it stops; the next
-// GetSingleton makes a fresh one with the null strategy. Main thread only.
+// Sprites attached to the root point at the root; when it dies (the graphics task deletes
+// it when it stops) every sprite forgets it, whatever the strategy knew of them. The next
+// GetSingleton makes a fresh root with the null strategy. Main thread only.
 
 #include <vector>
 
@@ -41,9 +41,6 @@ public:
     virtual void Update() = 0;
     virtual void Invalidate() = 0;
     virtual void SetRedrawAll() = 0;
-    // The layer the children know as theirs (the root) goes: every shown and hidden child
-    // forgets it and the lists are emptied.
-    virtual void DetachChildren(CSpriteLayer* layer) = 0;
 };
 
 class CScreenLayerNull : public IScreenLayer
@@ -65,7 +62,6 @@ public:
     void Update() override {}
     void Invalidate() override {}
     void SetRedrawAll() override {}
-    void DetachChildren(CSpriteLayer*) override {}
 };
 
 class CScreenLayerImmediateMode : public IScreenLayer
@@ -99,7 +95,6 @@ public:
     void Update() override;
     void Invalidate() override { dirty = true; }
     void SetRedrawAll() override { dirty = true; }
-    void DetachChildren(CSpriteLayer* layer) override;
 
     bool IsDirty() const { return dirty; }
     const std::vector<CSprite*>& GetChildren() const { return children; }
@@ -116,7 +111,7 @@ private:
 class CScreenLayer : public CSpriteLayer, public CStaticSingleton<CScreenLayer>
 {
 public:
-    // Deletes the strategy (its children detached first).
+    // Deletes the strategy; then no sprite keeps pointing at the root.
     ~CScreenLayer() override;
 
     // Takes the strategy over; a different old one is deleted. None installs the null one.

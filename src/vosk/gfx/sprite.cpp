@@ -132,24 +132,41 @@ void CSprite::LeaveListingLayer()
     if (!layer)
         return;
     listedBy = nullptr;
-    if (hiddenParent == layer) {
-        // Out of the hidden list through the layer's own operations.
+    if (hiddenParent == layer)
         hiddenParent = nullptr;
-        layer->ShowChild(this);
-    }
+    // Out of either list through the layer's own operations: a hidden sprite is shown first.
+    layer->ShowChild(this);
     layer->RemoveChild(this);
+}
+
+void CSprite::NoteListedBy(CSpriteLayer* layer)
+{
+    if (!listedBy)
+        listedBy = layer;
+}
+
+void CSprite::ForgetListedBy(const CSpriteLayer* layer)
+{
+    if (listedBy == layer)
+        listedBy = nullptr;
 }
 
 void CSprite::OnLayerDestroyed(const CSpriteLayer* layer)
 {
-    if (!layer)
-        return;
     if (parent == layer)
         SetParent(nullptr);
     if (hiddenParent == layer)
         hiddenParent = nullptr;
     if (listedBy == layer)
         listedBy = nullptr;
+}
+
+void CSprite::ForgetLayerEverywhere(const CSpriteLayer* layer)
+{
+    if (!layer)
+        return;
+    for (CSprite* s = firstLive; s; s = s->nextLive)
+        s->OnLayerDestroyed(layer);
 }
 
 int CSprite::GetType() const { return 0; }

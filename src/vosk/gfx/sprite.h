@@ -13,7 +13,7 @@
 //
 // Layers: SetParent attaches, SetVisible hides and shows. The sprite remembers the layer
 // that lists it even after SetParent(none) and leaves that layer when it is attached
-// elsewhere or destroyed; a layer that dies detaches its shown and hidden children.
+// elsewhere or destroyed; a layer that dies is forgotten by every sprite, shown or hidden.
 // Images and the background buffer are owned and freed through Gfx::FreeImage, except on a
 // sprite made on the screen surface. Sprites come from the sprite pool. Bad numbers (not a
 // number, beyond int, negative sizes) leave the sprite as it was; nothing is logged.
@@ -159,9 +159,14 @@ public:
     void SetAngleInRadians(float radians) { SetCenterRotation(radians); }
     void SetRotation(float radians) { SetCenterRotation(radians); }
 
-    // A layer that is being destroyed: every reference to it is dropped (a shown child
-    // gets SetParent(none) first).
-    void OnLayerDestroyed(const CSpriteLayer* layer);
+    // Kept by the layers: a layer that lists the sprite (AddChild, HideChild) becomes its
+    // listing layer unless it has one; one that takes it out (RemoveChild) stops being it.
+    void NoteListedBy(CSpriteLayer* layer);
+    void ForgetListedBy(const CSpriteLayer* layer);
+
+    // A layer is being destroyed: every live sprite drops its references to it (one whose
+    // parent it is gets SetParent(none) first). Runs over all live sprites.
+    static void ForgetLayerEverywhere(const CSpriteLayer* layer);
 
     // The graphics back end is going: every live sprite gives its images and background
     // buffer back (a sprite on the screen surface only forgets it) and is left empty.
@@ -179,6 +184,7 @@ private:
     void ClampToScrollRect(CRect<int>& source, CRect<int>& destination) const;
     // Leaves the layer that lists it while it has no parent.
     void LeaveListingLayer();
+    void OnLayerDestroyed(const CSpriteLayer* layer);
     void Link();
     void Unlink();
 

@@ -7,14 +7,10 @@ namespace vosk {
 
 CSpriteLayer::~CSpriteLayer()
 {
-    // Copies: a child forgetting us must not disturb the walk.
-    const std::vector<CSprite*> shown = children, hidden = hiddenChildren;
     children.clear();
     hiddenChildren.clear();
-    for (CSprite* child : shown)
-        child->OnLayerDestroyed(this);
-    for (CSprite* child : hidden)
-        child->OnLayerDestroyed(this);
+    // Shown, hidden and detached children alike: no sprite keeps pointing here.
+    CSprite::ForgetLayerEverywhere(this);
 }
 
 int CSpriteLayer::GetType() const { return 1; }
@@ -43,6 +39,7 @@ void CSpriteLayer::AddChild(CSprite* child)
     if (!child)
         return;
     Invalidate();
+    child->NoteListedBy(this);
     InsertSorted(child);
 }
 
@@ -61,6 +58,8 @@ void CSpriteLayer::RemoveChild(CSprite* child)
         RaiseRedrawDepth(before->GetZ());
     if (it != children.end())
         children.erase(it);
+    if (child)
+        child->ForgetListedBy(this);
 }
 
 void CSpriteLayer::SortChildren()
@@ -119,6 +118,8 @@ void CSpriteLayer::HideChild(CSprite* child)
     if (it != children.end())
         children.erase(it);
     hiddenChildren.push_back(child);
+    if (child)
+        child->NoteListedBy(this);
     if (before)
         RaiseRedrawDepth(before->GetZ());
 }
