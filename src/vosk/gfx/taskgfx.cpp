@@ -47,7 +47,8 @@ void CTaskGfx::Update()
 {
     // The animation manager advances here with the frame timer's time once it exists:
     // CAnimationUpdator::GetSingleton()->Update(frameTimer.GetTime()).
-    CScreenLayer::GetSingleton()->Update();
+    if (CScreenLayer* root = CScreenLayer::GetSingleton())
+        root->Update();
 }
 
 void CTaskGfx::Stop()
@@ -74,7 +75,8 @@ bool CTaskGfxD3D::Init()
     SetScreenSurface(screen);
     CEventBridge::GetSingleton()->AddWindowListener(this);
     OnResize(g_WindowRect.w, g_WindowRect.h);
-    CScreenLayer::GetSingleton()->SetScreenLayer(new CScreenLayerImmediateMode);
+    if (CScreenLayer* root = CScreenLayer::GetSingleton())
+        root->SetScreenLayer(new CScreenLayerImmediateMode);
     CApplicationFactory::GetSingleton()->GetConsole()->AddVar<bool>(kUseSpriteDeviceVariable,
                                                                     &DeviceInfo()->useSpriteDevice);
     return CTaskGfx::Init();
