@@ -109,6 +109,10 @@ void CTaskGfxD3D::Update()
         g_DrawingHelpersDirty = false;
         D3D_UpdateDrawingHelpers();
     }
+    // Every drawn frame starts from a cleared back buffer, also when no sprite is left to
+    // blit (the first blit would clear it): the last sprite removed leaves no picture behind.
+    if (screen)
+        screen->BeginFrame();
     CTaskGfx::Update();
     if (screen)
         screen->EndFrame();

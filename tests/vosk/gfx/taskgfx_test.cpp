@@ -277,6 +277,17 @@ TEST_F(GfxTaskTest, AGainedFocusResetsOnlyInExclusiveFullscreen)
     EXPECT_EQ(Count("Direct3D device reset [OK]"), 1);
 }
 
+TEST_F(GfxTaskTest, EveryFrameStartsCleared)
+{
+    CSprite* s = RedSprite(100, 100);
+    Frame();
+    EXPECT_EQ(CGfxRig::At(ReadBack(), 102, 102), kRed);
+    s->SetVisible(false);  // nothing left to draw
+    Frame();
+    EXPECT_EQ(CGfxRig::At(ReadBack(), 102, 102), 0xff000000u);
+    delete s;
+}
+
 TEST_F(GfxTaskTest, AMissingImageDrawsNothingWithOneLine)
 {
     log->listener.lines.clear();
