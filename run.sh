@@ -3,7 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPINDLE_TESTS=OFF >/dev/null
-cmake --build build/release -j"$(nproc)"
+./scripts/build_release.sh
 cd game
 exec ../build/release/bin/pindle "$@"

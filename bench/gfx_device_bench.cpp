@@ -3,7 +3,8 @@
 // linear filtering, source-alpha blending, then the present to a dummy SDL surface.
 // The software device draws it with 1, 2 and 4 threads; pixman composes the same scene
 // directly (bilinear and nearest). Prints the times, the ratios to pixman bilinear, and
-// whether both give the same pixels where quads are axis-aligned and unscaled.
+// whether both give the same pixels where quads are axis-aligned and unscaled (exit status 1
+// when they do not).
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -340,7 +341,8 @@ int CompareFrames(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
     return differing;
 }
 
-void CheckOutputs()
+// True when the axis-aligned unscaled quads are drawn exactly as pixman draws them.
+bool CheckOutputs()
 {
     CDeviceScene device;
     CPixmanScene pixman(PIXMAN_FILTER_BILINEAR);
@@ -366,6 +368,7 @@ void CheckOutputs()
     std::printf("benchmark scene against pixman bilinear: %.1f%% of pixels differ, %.2f%% by more than 8, "
                 "largest channel difference %d\n",
                 100.0 * sceneDiffs / (kW * kH), 100.0 * over8 / (kW * kH), maxDiff);
+    return alignedDiffs == 0;
 }
 
 }  // namespace
@@ -383,7 +386,7 @@ int main(int argc, char** argv)
         for (const auto& t : reporter.times)
             std::printf("  %-28s %8.3f ms  %.3f\n", t.first.c_str(), t.second, t.second / base->second);
     }
-    CheckOutputs();
+    const bool ok = CheckOutputs();
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

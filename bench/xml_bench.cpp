@@ -1,6 +1,6 @@
 // Reading and writing a level-sized document (about 2,000 elements with attributes) with the
 // engine's XML layer and, side by side, with pugixml; prints the engine/pugixml time ratios.
-// Goal: parsing within 2x of pugixml.
+// Goal: parsing within 2x of pugixml. Fails (exit status 1) when a reader misses elements.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "vosk/utils/xml/xml.h"
 
@@ -42,7 +43,7 @@ CXmlNode* MakeLevel()
     level->AddAttribute("version", CAnyContainer(std::string("1.3.0")));
     CXmlNode* meta = Add(level, "MetaData");
     meta->AddAttribute("is_editable", CAnyContainer(true));
-    Add(meta, "LevelName")->SetContent("Tom & \"Jerry\" <3");
+    Add(meta, "LevelName")->SetContent("Plome & \"Grisk\" <3");
     Add(meta, "Author")->SetContent("someone");
     CXmlNode* world = Add(level, "World");
     for (int i = 0; i < 250; ++i) {
@@ -216,6 +217,52 @@ private:
     std::map<std::string, double> times;
 };
 
+int CountElements(const CXmlNode* root)
+{
+    int count = 0;
+    std::vector<const CXmlNode*> work;
+    if (root)
+        work.push_back(root);
+    while (!work.empty()) {
+        const CXmlNode* node = work.back();
+        work.pop_back();
+        ++count;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            work.push_back(node->GetChild(i));
+    }
+    return count;
+}
+
+int CountElements(const pugi::xml_node& parent)
+{
+    int count = 0;
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            count += 1 + CountElements(child);
+    return count;
+}
+
+// Every reader finds every element of the document, or the times compare unequal work.
+bool CheckReads()
+{
+    const CDocument& doc = Document();
+    CXmlNode* fromFile = vosk::XmlReadFile(doc.file);
+    vosk::CXmlParser parser;
+    vosk::CXmlHandler handler;
+    parser.ParseString(doc.oneLine, handler);
+    const int engineFile = CountElements(fromFile);
+    const int engineText = CountElements(handler.GetRootNode());
+    CXmlNode::FreeNode(fromFile);
+    CXmlNode::FreeNode(handler.GetRootNode());
+    pugi::xml_document tree;
+    tree.load_file(doc.file.c_str());
+    const int pugixml = CountElements(tree);
+    const bool ok = engineFile == doc.elements && engineText == doc.elements && pugixml == doc.elements;
+    std::printf("elements read: engine %d from the file, %d from the text; pugixml %d: %s\n", engineFile,
+                engineText, pugixml, ok ? "all" : "MISSING ELEMENTS");
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -230,6 +277,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("parse one-line text:", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
     reporter.PrintRatio("write:", "BM_Write_Vosk", "BM_Write_Pugixml");
     std::printf("goal: parsing within 2x of pugixml\n");
+    const bool ok = CheckReads();
     benchmark::Shutdown();
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libchipmunk-dev
+  libglu1-mesa-dev
   libjpeg-dev zlib1g-dev
   libx11-dev
   xvfb x11-apps x11-utils xdotool libxfixes-dev

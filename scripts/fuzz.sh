@@ -7,6 +7,7 @@
 #   --runs N      run each target for N executions instead (the long run: --runs 10000000)
 #   target        a file name of fuzz/ without .cpp (console_line, calculator ...); all when none
 #
+# PINDLE_WERROR=ON or OFF in the environment sets whether warnings are errors (./test.sh: ON).
 # Each target reads the checked-in seeds in fuzz/corpus/<target>/ and keeps what it learns in
 # build/fuzz/corpus/<target>/ (the seeds are never written). A crash, leak, time-out or
 # sanitizer report stops the script with an error; the input is saved as
@@ -38,7 +39,7 @@ fi
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF >/dev/null
+  -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
 build_targets=()
 for target in "${targets[@]}"; do
   [ -f "fuzz/$target.cpp" ] || { echo "no fuzz target fuzz/$target.cpp" >&2; exit 2; }

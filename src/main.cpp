@@ -1,11 +1,12 @@
 // The game's process entry: SDL first (without its crash handler, and before anything reads
-// its tick counter), then the application with the arguments after the program name.
-// Standard output and error stay on the terminal.
+// its tick counter), then the application with the arguments after the program name and the
+// game's services around its run. Standard output and error stay on the terminal.
 #include <SDL/SDL.h>
 
 #include <string>
 #include <vector>
 
+#include "pindle_full/gameservices.h"
 #include "vosk/tasks/application.h"
 
 int main(int argc, char** argv)
@@ -14,7 +15,10 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    const int result = vosk::ApplicationMain(arguments);
+    vosk::SApplicationHooks hooks;
+    hooks.start = pindle::StartGameServices;
+    hooks.end = pindle::StopGameServices;
+    const int result = vosk::ApplicationMain(arguments, hooks);
     SDL_Quit();
     return result;
 }

@@ -2,13 +2,14 @@
 // benchmark iteration builds the scene, runs its warm-up steps untimed and times its measured
 // steps; after the runs a table gives the time per step of both engines (fastest iteration),
 // their ratio, the contact counts and each scene's own check (pyramid standing, chain length
-// drift).
+// drift). Exit status 1 when our engine fails a check or a scene does not run.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -127,8 +128,10 @@ void Register()
                     ->Unit(benchmark::kMillisecond);
 }
 
-void PrintSummary()
+// Prints the table; false when our engine failed a scene's check or a scene did not run.
+bool PrintSummary()
 {
+    bool ok = true;
     std::printf("\n%-8s %-6s %14s %14s %8s %10s %10s  %s\n", "scene", "sleep", "ours us/step", "cp us/step", "ratio",
                 "contacts", "cp contacts", "check (ours / chipmunk)");
     for (const auto& entry : g_results)
@@ -141,6 +144,7 @@ void PrintSummary()
             continue;
         const Result& ours = entry.second;
         const Result& cp = other->second;
+        bool oursOk = true;
         // The fastest iteration is the least disturbed by other work on the machine.
         double oursUs = ours.fastestStep * 1e6;
         double cpUs = cp.fastestStep * 1e6;
@@ -152,6 +156,7 @@ void PrintSummary()
                 float dx = r.endX - r.startX, dy = r.endY - r.startY;
                 return std::sqrt(dx * dx + dy * dy) <= 0.5f;
             };
+            oursOk = standing(ours);
             std::snprintf(check, sizeof(check), "top box %s / %s", standing(ours) ? "standing" : "FALLEN",
                           standing(cp) ? "standing" : "FALLEN");
         }
@@ -169,11 +174,18 @@ void PrintSummary()
             char a[64], b[64];
             describe(ours, a, sizeof(a));
             describe(cp, b, sizeof(b));
+            oursOk = std::strcmp(a, "exploded") != 0;
             std::snprintf(check, sizeof(check), "chain of %d: %s / %s", bench::k_chainLinks, a, b);
         }
         std::printf("%-8s %-6s %14.1f %14.1f %8.2f %10d %10d  %s\n", PlanOf(static_cast<Scene>(scene)).name,
                     sleep ? "on" : "off", oursUs, cpUs, oursUs / cpUs, ours.contacts, cp.contacts, check);
+        ok = ok && oursOk;
     }
+    for (const auto& entry : g_results)
+        ok = ok && entry.second.steps > 0;
+    if (!ok)
+        std::printf("CHECK FAILED: our engine failed a scene's check, or a scene did not run\n");
+    return ok;
 }
 
 }  // namespace
@@ -186,6 +198,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintSummary();
-    return 0;
+    return PrintSummary() ? 0 : 1;
 }

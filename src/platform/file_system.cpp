@@ -1,10 +1,12 @@
 #include "platform/file_system.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace platform {
 
@@ -82,5 +84,31 @@ bool ToLocalTime(std::time_t when, std::tm& local)
 {
     return ::localtime_r(&when, &local) != nullptr;
 }
+
+bool SetFileModifiedTime(const std::string& path, std::time_t when)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = when;
+    times[1].tv_nsec = 0;
+    return !path.empty() && ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+namespace {
+std::function<std::time_t()>& WallClock()
+{
+    static std::function<std::time_t()> clock;
+    return clock;
+}
+}  // namespace
+
+std::time_t GetWallClockTime()
+{
+    const std::function<std::time_t()>& clock = WallClock();
+    return clock ? clock() : std::time(nullptr);
+}
+
+void SetWallClockForTesting(std::function<std::time_t()> clock) { WallClock() = std::move(clock); }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // No function reports anything; each answers false (or an empty list) on failure.
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,13 @@ bool GetFileTimes(const std::string& path, SFileTimes& times);
 
 // Local calendar time of a time stamp.
 bool ToLocalTime(std::time_t when, std::tm& local);
+
+// Sets the file's last-write time (its access time stays).
+bool SetFileModifiedTime(const std::string& path, std::time_t when);
+
+// The wall-clock time that file time stamps are taken from: the system's clock, unless a
+// test has put a clock of its own in its place (an empty function puts the system's back).
+std::time_t GetWallClockTime();
+void SetWallClockForTesting(std::function<std::time_t()> clock);
 
 }  // namespace platform

@@ -2,15 +2,17 @@
 # The game's executable in a real X window (under scripts/xvfb_check.sh): one run per
 # start-up script sets the window to 800 x 600, to the desktop's 1280 x 1024 at the top
 # left, or there and back to 640 x 480; bound keys switch the desktop-size mode off and
-# on again after the window was moved. No run may log "screen mode is not available", and
-# SIGTERM (SDL turns it into a quit) ends each with status 0.
+# on again after the window was moved. The graphics task draws into the window meanwhile.
+# No run may log "screen mode is not available", and SIGTERM (SDL turns it into a quit) ends
+# each with status 0 after the graphics task's "GfxShutDown complete".
 # Arguments: <work folder> <pindle executable>
 set -euo pipefail
 work="$1"
 PINDLE="$2"
 source "$(dirname "$0")/pindle_run.sh"
 
-TASKS=("taskload(d3d)" "starttask(window, Window)" "starttask(event, Event)")
+TASKS=("taskload(d3d)" "starttask(window, Window)" "starttask(event, Event)" "starttask(gfx, Gfx, 900)"
+  "d3d_use_sprite_device = 0")
 
 check_run() {
   local folder="$1" expected="$2"
@@ -25,6 +27,7 @@ check_run() {
 finish_run() {
   stop_pindle "$1"
   [ "$(log_count "$1" "screen mode is not available")" -eq 0 ] || fail_run "$1" "a mode was refused"
+  [ "$(log_count "$1" "GfxShutDown complete")" -eq 1 ] || fail_run "$1" "the graphics task did not shut down"
   echo "ok: $1"
 }
 

@@ -1,22 +1,12 @@
 #include "vosk/gfx/camera.h"
 
+#include "vosk/utils/math/mathutils.h"
+
 namespace vosk {
 
 namespace {
 
 ICamera* current = nullptr;
-
-// Truncation toward zero; values beyond int (or not numbers) are held at its ends (0).
-int Truncate(float v)
-{
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483520.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return int(v);
-}
 
 }  // namespace
 
@@ -24,7 +14,8 @@ math::CVector2<int> ICamera::ScreenToWorld(const math::CVector2<int>& point)
 {
     const CTransformedRect out =
         TransformRect(CRect<float>(float(point.x) - 0.5f, float(point.y) - 0.5f, 1.0f, 1.0f), 0.0f);
-    return math::CVector2<int>(Truncate(out.x + out.w * 0.5f + 0.5f), Truncate(out.y + out.h * 0.5f + 0.5f));
+    return math::CVector2<int>(math::TruncateToInt(out.x + out.w * 0.5f + 0.5f),
+                               math::TruncateToInt(out.y + out.h * 0.5f + 0.5f));
 }
 
 CCameraNull* CCameraNull::GetInstance()

@@ -7,6 +7,7 @@
 #include "platform/sdl_window.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/gfx/globald3d.h"
+#include "vosk/gfx/screenlayer.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
@@ -452,6 +453,7 @@ void CTaskWindowD3D::SetFullscreenMode(int mode)
         lastFullscreenMode = mode;
     UpdateDeviceInfo();
     SetVideoMode();
+    RedrawScreen();
 }
 
 void CTaskWindowD3D::ToggleFullscreen() { SetFullscreenMode(fullscreenMode != 0 ? 0 : lastFullscreenMode); }
@@ -466,7 +468,18 @@ bool CTaskWindowD3D::CheckWindowSize(double w, double h, const char* what)
     return ok;
 }
 
-void CTaskWindowD3D::AnnounceSize() { CEventBridge::GetSingleton()->Resize(width, height); }
+void CTaskWindowD3D::AnnounceSize()
+{
+    CEventBridge::GetSingleton()->Resize(width, height);
+    RedrawScreen();
+}
+
+void CTaskWindowD3D::RedrawScreen()
+{
+    // Without a root (no graphics task) there is nothing on screen to redraw.
+    if (CScreenLayer* root = CScreenLayer::GetExisting())
+        root->SetRedrawAll();
+}
 
 void CTaskWindowD3D::UpdateDeviceInfo()
 {

@@ -120,6 +120,8 @@ public:
 private:
     // The bridge's resize to the current size, then a full redraw of the screen.
     void AnnounceSize();
+    // The root screen layer draws everything again.
+    void RedrawScreen();
     void UpdateDeviceInfo();
     void Unsubscribe();
 

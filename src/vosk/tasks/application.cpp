@@ -8,11 +8,17 @@
 
 namespace vosk {
 
+void CApplication::SetHooks(const SApplicationHooks& newHooks) { hooks = newHooks; }
+
 CApplication& CApplication::Init(const std::vector<std::string>& arguments)
 {
     scriptName = arguments.empty() ? "autoexec.txt" : arguments.front();
     kernel = CKernel::GetSingleton();
-    CApplicationFactory::GetSingleton()->GetConsole()->ExecuteFile(scriptName);
+    CConsole* console = CApplicationFactory::GetSingleton()->GetConsole();
+    if (!started && hooks.start)
+        hooks.start();
+    started = true;
+    console->ExecuteFile(scriptName);
     return *this;
 }
 
@@ -22,6 +28,9 @@ bool CApplication::Step() { return CKernel::GetSingleton()->Step(); }
 
 void CApplication::Shutdown()
 {
+    if (started && hooks.end)
+        hooks.end();
+    started = false;
     CKernel::Delete();
     kernel = nullptr;
     CApplicationFactory::Delete();
@@ -58,9 +67,10 @@ CConsole* CApplicationFactory::CreateConsole() { return consoleMaker->Create(); 
 
 CLog* CApplicationFactory::GetLog() { return CLog::GetSingleton(); }
 
-int ApplicationMain(const std::vector<std::string>& arguments)
+int ApplicationMain(const std::vector<std::string>& arguments, const SApplicationHooks& hooks)
 {
     CApplication application;
+    application.SetHooks(hooks);
     application.Init(arguments);
     application.Run();
     application.Shutdown();

@@ -4,6 +4,9 @@
 // vosk::CApplication: main drives it through Init (the start-up script, "autoexec.txt" or
 // the first argument, runs in the global console), Run (the kernel loop) and Shutdown
 // (deletes the kernel, then the application factory with the global console and the log).
+// The program's own services join through two hooks: the start hook runs in Init once the
+// kernel and the global console exist, before the start-up script; the end hook runs in
+// Shutdown before anything of the engine is taken down.
 //
 // vosk::CApplicationFactory (a static singleton): owns the one global console, a console
 // bridge made on first use with the "basic" command library attached, and makes further
@@ -12,6 +15,7 @@
 // vosk::ApplicationMain: the body of main, for the executable and for tests.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +28,16 @@ class CConsole;
 class CKernel;
 class CLog;
 
+struct SApplicationHooks
+{
+    std::function<void()> start;  // the engine is up, the start-up script has not run
+    std::function<void()> end;    // the kernel loop is over, the engine is still up
+};
+
 class CApplication
 {
 public:
+    void SetHooks(const SApplicationHooks& hooks);
     CApplication& Init(const std::vector<std::string>& arguments);
     int Run();
     // One kernel pass, for a host that owns the loop; true while tasks are running.
@@ -38,6 +49,8 @@ public:
 private:
     CKernel* kernel = nullptr;
     std::string scriptName;
+    SApplicationHooks hooks;
+    bool started = false;  // the start hook ran and the end hook has not
 };
 
 class CApplicationFactory : public CStaticSingleton<CApplicationFactory>
@@ -76,6 +89,6 @@ private:
 };
 
 // Init with the arguments after the program name, Run, Shutdown. Returns 0.
-int ApplicationMain(const std::vector<std::string>& arguments);
+int ApplicationMain(const std::vector<std::string>& arguments, const SApplicationHooks& hooks = {});
 
 }  // namespace vosk

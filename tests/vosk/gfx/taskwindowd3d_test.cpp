@@ -12,6 +12,7 @@
 
 #include "vosk/gfx/d3d_tasks_support.h"
 #include "vosk/gfx/globald3d.h"
+#include "vosk/gfx/screenlayer.h"
 
 namespace vosk {
 namespace {
@@ -113,6 +114,35 @@ TEST_F(WindowTask, CommandsChangeSizeAndModeAsTheTableSays)
         EXPECT_EQ(CountContaining("screen mode is not available"), 0) << step.line;
     }
     EXPECT_EQ(Window()->GetLastFullscreenMode(), 2);
+}
+
+TEST_F(WindowTask, FullscreenChangesRedrawTheWholeScreen)
+{
+    struct CCountingLayer : CScreenLayerNull
+    {
+        explicit CCountingLayer(int* count) : count(count) {}
+        void SetRedrawAll() override { ++*count; }
+        int* count;
+    };
+    int redraws = 0;
+    CScreenLayer::GetSingleton()->SetScreenLayer(new CCountingLayer(&redraws));
+    Run("starttask(window, Window)");
+    const struct
+    {
+        const char* line;
+        int redraws;  // the mode change, then the command after the resize it announces
+    } steps[] = {
+        {"Window::ToggleFullscreen", 2}, {"Window::SetFullscreen(1)", 2}, {"Window::SetFullscreen(1)", 0},
+        {"Window::Resize(800, 600)", 0}, {"Window::SetFullscreen", 0},    {"Window::SetFullscreen(0)", 2},
+    };
+    for (const auto& step : steps) {
+        redraws = 0;
+        Run(step.line);
+        EXPECT_EQ(redraws, step.redraws) << step.line;
+    }
+    CScreenLayer::Delete();
+    Run("Window::ToggleFullscreen");  // without a root nothing is made to redraw
+    EXPECT_EQ(CScreenLayer::GetExisting(), nullptr);
 }
 
 TEST_F(WindowTask, FullscreenModesReachSdlAndTheDeviceRecord)

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -144,6 +145,45 @@ TEST_F(ApplicationTest, MissingScriptEndsAtOnceAndShutsDown)
     EXPECT_EQ(nullptr, CApplicationFactory::GetExisting());
     EXPECT_EQ(nullptr, CLog::GetExisting());
     EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ApplicationTest, HooksRunAroundTheScriptAndTheLoopWhileTheEngineIsUp)
+{
+    WriteFile("start.txt", "starttask(apptest_logger, Hooked, 5, 1)\n");
+    bool engineUpAtStart = false;
+    bool engineUpAtEnd = false;
+    SApplicationHooks hooks;
+    hooks.start = [&engineUpAtStart] {
+        engineUpAtStart = CKernel::GetExisting() && CApplicationFactory::GetExisting();
+        CLog::GetSingleton()->Write("start hook\n");
+    };
+    hooks.end = [&engineUpAtEnd] {
+        engineUpAtEnd = CKernel::GetExisting() && CLog::GetExisting();
+        CLog::GetSingleton()->Write("end hook\n");
+    };
+    EXPECT_EQ(0, ApplicationMain({"start.txt"}, hooks));
+    EXPECT_TRUE(engineUpAtStart);
+    EXPECT_TRUE(engineUpAtEnd);
+    const Journal lines = LogLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("( ) start hook", lines.front());
+    EXPECT_EQ("( ) Hooked init, quits after 1", lines[1]);
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "( ) end hook"));
+}
+
+TEST_F(ApplicationTest, EndHookRunsOnlyAfterTheStartHook)
+{
+    int ends = 0;
+    SApplicationHooks hooks;
+    hooks.end = [&ends] { ++ends; };
+    CApplication application;
+    application.SetHooks(hooks);
+    application.Shutdown();  // never started
+    EXPECT_EQ(0, ends);
+    application.Init({"missing.txt"});
+    application.Shutdown();
+    application.Shutdown();
+    EXPECT_EQ(1, ends);
 }
 
 TEST_F(ApplicationTest, StepRunsOnePassForAHostLoop)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 
 #include "vosk/tasks/assert/assert.h"
@@ -293,7 +294,8 @@ TEST_F(Assertions, AbortEndsTheProcess)
 {
     auto record = MakeRecord("f.cpp", 1);
     vosk::CAssertDialog dialog(*record);
-    EXPECT_DEATH(dialog.OnCommand(vosk::ASSERT_COMMAND_ABORT), "");
+    // SIGABRT, not just any death: a crash or a sanitizer report must not pass for an abort
+    EXPECT_EXIT(dialog.OnCommand(vosk::ASSERT_COMMAND_ABORT), ::testing::KilledBySignal(SIGABRT), "");
 }
 
 TEST_F(Assertions, TerminalConversation)

@@ -35,7 +35,7 @@ TEST_F(LocalizationTest, CollectsTextsAndWritesThemWhenDestroyed)
     {
         vosk::CLocalization table;
         EXPECT_EQ(table.Translate("Play"), "Play");
-        EXPECT_EQ(table.Translate("Tom & \"Jerry\" <3"), "Tom & \"Jerry\" <3");
+        EXPECT_EQ(table.Translate("Plome & \"Grisk\" <3"), "Plome & \"Grisk\" <3");
         EXPECT_EQ(table.Translate("Play"), "Play");
         EXPECT_EQ(table.GetTable().size(), 2u);
     }
@@ -46,9 +46,9 @@ TEST_F(LocalizationTest, CollectsTextsAndWritesThemWhenDestroyed)
               "      Play\n"
               "    </Value>\n"
               "  </Entry>\n"
-              "  <Entry id=\"Tom &amp; &quot;Jerry&quot; &lt;3\" >\n"
+              "  <Entry id=\"Plome &amp; &quot;Grisk&quot; &lt;3\" >\n"
               "    <Value>\n"
-              "      Tom &amp; &quot;Jerry&quot; &lt;3\n"
+              "      Plome &amp; &quot;Grisk&quot; &lt;3\n"
               "    </Value>\n"
               "  </Entry>\n"
               "</Locales>\n");
@@ -57,7 +57,7 @@ TEST_F(LocalizationTest, CollectsTextsAndWritesThemWhenDestroyed)
     vosk::CLocalization loaded;
     ASSERT_TRUE(loaded.LoadFile("temp/localization.xml"));
     EXPECT_EQ(loaded.GetTable(), (std::map<std::string, std::string>{{"Play", "Play"},
-                                                                     {"Tom & \"Jerry\" <3", "Tom & \"Jerry\" <3"}}));
+                                                                     {"Plome & \"Grisk\" <3", "Plome & \"Grisk\" <3"}}));
 }
 
 TEST_F(LocalizationTest, SingletonWritesAtProgramExit)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -285,6 +287,21 @@ TEST(XmlParser, FileThatCannotBeOpenedGivesOnlyDocumentEvents)
     EXPECT_EQ(handler.events, (Events{"start", "end"}));
     EXPECT_FALSE(parser.ParseFile("", &handler));
     EXPECT_EQ(xmltest::ParseFile("no/such/file.xml"), nullptr);
+}
+
+TEST(XmlParser, FoldersAndPipesAreNotRead)
+{
+    // A folder opens like a file and reports an absurd size; a pipe would block the reader.
+    logtest::CScratchFolder folder;
+    const std::string pipe = folder.File("pipe.xml");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder.path.string(), pipe}) {
+        xmltest::CRecordingHandler handler;
+        vosk::CXmlParser parser;
+        EXPECT_FALSE(parser.ParseFile(path, handler)) << path;
+        EXPECT_EQ(handler.events, (Events{"start", "end"}));
+        EXPECT_EQ(xmltest::ParseFile(path), nullptr);
+    }
 }
 
 TEST(XmlParser, TreeBuilding)

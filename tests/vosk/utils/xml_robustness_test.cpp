@@ -1,11 +1,16 @@
 // The reader must end on any input without reading outside its buffers (run under the
-// sanitizers), and every tree the writer writes must read back as the same tree.
+// sanitizers); whatever tree it makes, the writer's text of it must read back as the same
+// tree, and a cut document never holds more elements than the whole.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vosk/tasks/log_test_support.h"
 #include "xml_test_support.h"
@@ -19,7 +24,7 @@ const char sampleLevel[] =
     "<!-- saved by the editor -->\n"
     "<Level version=\"1.3.0\" >\n"
     "  <MetaData is_editable=\"1\" >\n"
-    "    <LevelName>\n      Tom &amp; &quot;Jerry&quot; &lt;3\n    </LevelName>\n"
+    "    <LevelName>\n      Plome &amp; &quot;Grisk&quot; &lt;3\n    </LevelName>\n"
     "    <Author>\n      someone&#10;else\n    </Author>\n"
     "  </MetaData>\n"
     "  <World gravity=\"-10\" >\n"
@@ -31,10 +36,32 @@ const char sampleLevel[] =
     "  </World>\n"
     "</Level>\n";
 
-// Reads everything a caller could read from the tree, writes it (indented too, unless the
-// tree is too deep for indentation to stay small) and reads the one-line text back; returns
-// the number of nodes.
-int Exercise(const CXmlNode* root, bool indented = true)
+// Compares two trees node by node (without recursion: trees can be 100,000 deep).
+void ExpectSameTree(const CXmlNode* a, const CXmlNode* b)
+{
+    ASSERT_TRUE(a && b);
+    std::vector<std::pair<const CXmlNode*, const CXmlNode*>> work = {{a, b}};
+    while (!work.empty()) {
+        const CXmlNode* x = work.back().first;
+        const CXmlNode* y = work.back().second;
+        work.pop_back();
+        ASSERT_EQ(x->GetName(), y->GetName());
+        ASSERT_EQ(x->GetContent(), y->GetContent()) << x->GetName();
+        ASSERT_EQ(x->GetAttributeCount(), y->GetAttributeCount()) << x->GetName();
+        for (int i = 0; i < x->GetAttributeCount(); ++i) {
+            const std::string name = x->GetAttributeName(i);
+            ASSERT_EQ(x->GetAttributeText(i), xmltest::AttributeText(*y, name)) << x->GetName() << " " << name;
+        }
+        ASSERT_EQ(x->GetChildCount(), y->GetChildCount()) << x->GetName();
+        for (int i = 0; i < x->GetChildCount(); ++i)
+            work.emplace_back(x->GetChild(i), y->GetChild(i));
+    }
+}
+
+// Reads everything a caller could read from the tree, and checks that the writer's text of
+// it reads back as the same tree: in one line from memory, and indented through the given
+// file (the way indented text is read). Returns the number of nodes.
+int Exercise(const CXmlNode* root, const std::string& indentedFile = std::string())
 {
     if (!root)
         return 0;
@@ -54,9 +81,11 @@ int Exercise(const CXmlNode* root, bool indented = true)
         for (int i = 0; i < node->GetChildCount(); ++i)
             work.push_back(node->GetChild(i));
     }
-    if (indented)
-        (void)vosk::XmlTreeToString(root);
-    xmltest::CTree again = xmltest::ParseText(vosk::XmlTreeToString(root, true));
+    ExpectSameTree(root, xmltest::ParseText(vosk::XmlTreeToString(root, true)).get());
+    if (!indentedFile.empty()) {
+        std::ofstream(indentedFile, std::ios::binary | std::ios::trunc) << vosk::XmlTreeToString(root);
+        ExpectSameTree(root, xmltest::ParseFile(indentedFile).get());
+    }
     return nodes;
 }
 
@@ -95,37 +124,69 @@ std::string Mutate(std::string text, std::mt19937& random)
     return text;
 }
 
+// Printable form of an input for failure messages.
+std::string Shown(const std::string& input)
+{
+    std::string shown;
+    for (unsigned char c : input) {
+        if (c >= 32 && c < 127 && c != '\\') {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+// Parses the input from memory and, with `fromFile`, from a file too. The tree read from
+// memory must read back unchanged in one line; the one read from a file also indented
+// through a file. (Names are written as they are, so a name holding a line feed, which only
+// a text read from memory can make, cannot cross into a file.) Returns the larger number of
+// elements of the two reads.
+int CheckInput(const std::string& input, const std::string& file, bool fromFile)
+{
+    int nodes = Exercise(xmltest::ParseText(input).get());
+    if (fromFile) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
+        nodes = std::max(nodes, Exercise(xmltest::ParseFile(file).get(), file));
+    }
+    return nodes;
+}
+
 TEST(XmlRobustness, TruncatedMutatedAndRandomInputs)
 {
     const std::string level = sampleLevel;
-    ASSERT_EQ(ParseAndExercise(level), 10);
-
-    // every prefix, from memory and (for some) from a file
     logtest::CScratchFolder folder;
     const std::string file = folder.File("cut.xml");
+    const int whole = CheckInput(level, file, true);
+    ASSERT_FALSE(HasFailure()) << "the whole document";
+    ASSERT_EQ(whole, 10);
+
+    // every prefix, from memory and (for some) from a file: never more elements than the whole
     for (std::size_t n = 0; n <= level.size(); ++n) {
-        ParseAndExercise(level.substr(0, n));
-        if (n % 16 == 0) {
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << level.substr(0, n);
-            Exercise(xmltest::ParseFile(file).get());
-        }
+        const std::string cut = level.substr(0, n);
+        EXPECT_LE(CheckInput(cut, file, n % 16 == 0), whole);
+        if (HasFailure())
+            FAIL() << "prefix of " << n << " bytes: " << Shown(cut);
     }
 
     std::mt19937 random(20240611);
     for (int i = 0; i < 4000; ++i) {
         const std::string input = Mutate(level, random);
-        ParseAndExercise(input);
-        if (i % 50 == 0) {
-            std::ofstream(file, std::ios::binary | std::ios::trunc) << input;
-            Exercise(xmltest::ParseFile(file).get());
-        }
+        CheckInput(input, file, i % 50 == 0);
+        if (HasFailure())
+            FAIL() << "mutated input " << i << ": " << Shown(input);
     }
     static const char alphabet[] = "<<>>/=\"'!?-&;# \t\n\rabc";
     for (int i = 0; i < 2000; ++i) {
         std::string input(random() % 400, ' ');
         for (char& c : input)
             c = random() % 4 ? alphabet[random() % (sizeof(alphabet) - 1)] : static_cast<char>(random() % 256);
-        ParseAndExercise(input);
+        CheckInput(input, file, false);
+        if (HasFailure())
+            FAIL() << "random input " << i << ": " << Shown(input);
     }
 }
 
@@ -138,7 +199,7 @@ TEST(XmlRobustness, ExtremeShapes)
         deep += "<a>";
     xmltest::CTree tree = xmltest::ParseText(deep);
     ASSERT_TRUE(tree);
-    EXPECT_EQ(Exercise(tree.get(), false), depth);
+    EXPECT_EQ(Exercise(tree.get()), depth);
 
     // one tag with many attributes, one with many "=" and no names, and unclosed quotes
     std::string wide = "<w";
@@ -180,21 +241,6 @@ CXmlNode* RandomTree(std::mt19937& random, int depth)
             node->AddChild(RandomTree(random, depth - 1));
     }
     return node;
-}
-
-void ExpectSameTree(const CXmlNode* a, const CXmlNode* b)
-{
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->GetName(), b->GetName());
-    EXPECT_EQ(a->GetContent(), b->GetContent());
-    ASSERT_EQ(a->GetAttributeCount(), b->GetAttributeCount());
-    for (int i = 0; i < a->GetAttributeCount(); ++i) {
-        const std::string name = a->GetAttributeName(i);
-        EXPECT_EQ(a->GetAttributeText(i), xmltest::AttributeText(*b, name)) << name;
-    }
-    ASSERT_EQ(a->GetChildCount(), b->GetChildCount());
-    for (int i = 0; i < a->GetChildCount(); ++i)
-        ExpectSameTree(a->GetChild(i), b->GetChild(i));
 }
 
 TEST(XmlRobustness, RandomTreesReadBackUnchanged)

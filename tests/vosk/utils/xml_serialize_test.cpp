@@ -82,13 +82,13 @@ struct CRecord
 CRecord FilledRecord()
 {
     CRecord r;
-    r.id = "Tom & \"Jerry\" <3";
+    r.id = "Plome & \"Grisk\" <3";
     r.editable = false;
     r.integer = -42;
     r.speed = 0.25f;
     r.precise = 12345.5;
     r.count = 4000000000u;
-    r.name = "Tom & \"Jerry\" <3";
+    r.name = "Plome & \"Grisk\" <3";
     r.position = {1.5f, -2.25f};
     r.cell = {3, -4};
     r.clip = vosk::CRect<int>(10, 20, 300, 400);

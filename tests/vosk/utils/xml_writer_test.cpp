@@ -66,19 +66,19 @@ TEST(XmlWriter, OneLineForm)
 
 TEST(XmlWriter, EscapesMarkupCharacters)
 {
-    const std::string name = "Tom & \"Jerry\" <3";
+    const std::string name = "Plome & \"Grisk\" <3";
     xmltest::CTree root(NewNode("Level", name));
     root->AddAttribute("name", CAnyContainer(name));
     EXPECT_EQ(vosk::XmlTreeToString(root.get()),
-              "<Level name=\"Tom &amp; &quot;Jerry&quot; &lt;3\" >\n"
-              "  Tom &amp; &quot;Jerry&quot; &lt;3\n"
+              "<Level name=\"Plome &amp; &quot;Grisk&quot; &lt;3\" >\n"
+              "  Plome &amp; &quot;Grisk&quot; &lt;3\n"
               "</Level>\n");
 }
 
 TEST(XmlWriter, ValuesReadBackUnchanged)
 {
     const std::string values[] = {
-        "Tom & \"Jerry\" <3",
+        "Plome & \"Grisk\" <3",
         "a > b",
         "&amp; stays &amp;, &lt;tag&gt; stays &lt;tag&gt;, &quot; and &apos; too",
         "&#65; is not A",

@@ -54,8 +54,8 @@ int CAnyContainerTest()
     VOSK_TEST_CHECK(CAnyContainerCast<int>(c) == 1 && c.GetTypeInfo() == typeid(int));
     c = 2u;
     VOSK_TEST_CHECK(CAnyContainerCast<unsigned int>(c) == 2u && c.GetTypeInfo() == typeid(unsigned int));
-    c = std::string("Snooky");
-    VOSK_TEST_CHECK(CAnyContainerCast<std::string>(c) == "Snooky" && c.ToString() == "Snooky");
+    c = std::string("Zibbet");
+    VOSK_TEST_CHECK(CAnyContainerCast<std::string>(c) == "Zibbet" && c.ToString() == "Zibbet");
 
     c = CAnyContainer();
     if (int failed = CheckEmpty(c))

@@ -78,7 +78,8 @@ int ReassignSteps(int base)
 
     s1 = new PointerTest(5);
     PointerTest* object = s1.Get();
-    s1 = s1;
+    CHolder& same = s1;  // through a reference: a self-assignment on purpose, not a slip
+    s1 = same;
     VOSK_TEST_CHECK(s1.Get() == object && HoldersOf(object) == 1u && livePointerTests == base + 1);
     s1.Release();
     VOSK_TEST_CHECK(livePointerTests == base);

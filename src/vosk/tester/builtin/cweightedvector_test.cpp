@@ -28,23 +28,23 @@ int CheckStarts(CWeightedVector<std::string>& items, int first, int second, int 
 int CWeightedVectorTest()
 {
     CWeightedVector<std::string> items;
-    items.Insert("Tapani", 5);
-    items.Insert("ja", 1);
-    items.Insert("Virtanen", 5);
+    items.Insert("Orvaskel", 5);
+    items.Insert("ka", 1);
+    items.Insert("Pendrusk", 5);
     if (int failed = CheckStarts(items, 0, 5, 6, 11))
         return failed;
 
     auto found = items.Find(5);
-    VOSK_TEST_CHECK(found != items.end() && found->item == "ja");
-    VOSK_TEST_CHECK(items.Find(4) != items.end() && items.Find(4)->item == "Tapani");
-    VOSK_TEST_CHECK(items.Find(6) != items.end() && items.Find(6)->item == "Virtanen");
+    VOSK_TEST_CHECK(found != items.end() && found->item == "ka");
+    VOSK_TEST_CHECK(items.Find(4) != items.end() && items.Find(4)->item == "Orvaskel");
+    VOSK_TEST_CHECK(items.Find(6) != items.end() && items.Find(6)->item == "Pendrusk");
     VOSK_TEST_CHECK(items.Find(11) == items.end());
 
     found->weight = 5;
     items.RecountStarts();
     if (int failed = CheckStarts(items, 0, 5, 10, 15))
         return failed;
-    VOSK_TEST_CHECK(items.Find(9) != items.end() && items.Find(9)->item == "ja");
+    VOSK_TEST_CHECK(items.Find(9) != items.end() && items.Find(9)->item == "ka");
 
     items.GetEntries().clear();
     items.RecountStarts();

@@ -1,6 +1,7 @@
 #pragma once
 // Scalar helpers of the engine's float geometry: Max, Abs, Clamp, AlmostEqual, Square,
-// Sqrt, Sin, Cos (radians; float results of the double-precision functions) and Swap.
+// Sqrt, Sin, Cos (radians; float results of the double-precision functions), Swap and
+// TruncateToInt.
 // Header only; no state, no errors.
 
 #include <cmath>
@@ -51,6 +52,19 @@ inline float Sin(float angle)
 inline float Cos(float angle)
 {
     return static_cast<float>(std::cos(static_cast<double>(angle)));
+}
+
+// Truncation toward zero, as (int)v, for every float: values beyond int are held at its
+// ends and NaN gives 0 (a plain cast of those is undefined).
+inline int TruncateToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483647;
+    if (v <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
 }
 
 template <class T>

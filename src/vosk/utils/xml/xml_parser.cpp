@@ -1,5 +1,9 @@
 #include "vosk/utils/xml/xml_parser.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -16,9 +20,21 @@ namespace {
 
 bool ReadWholeFile(const std::string& fileName, std::string& contents)
 {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (!file)
+    // Only regular files: a folder opens too and reports an absurd size, and opening a pipe
+    // blocks (so the file is opened without waiting and checked before it is read).
+    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (!file) {
+        ::close(descriptor);
+        return false;
+    }
     contents.clear();
     // Read in one go when the size is known; whatever follows (a file still growing, or one
     // without a size) is read in chunks.

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in build/bench as they are measured (release flags) and runs each
+# once, every case for the shortest time: a smoke run that fails when a benchmark does not
+# build, crashes, or fails its own checks (exit status). Measuring runs: see README.md.
+# Full output of each run: build/bench/logs/<benchmark>.log. PINDLE_WERROR=ON or OFF in the
+# environment sets whether warnings are errors (./test.sh: ON).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPINDLE_BENCH=ON -DPINDLE_TESTS=OFF \
+  ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
+cmake --build build/bench -j"$(nproc)"
+
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+mkdir -p build/bench/logs
+benchmarks=$(find build/bench/bench -maxdepth 1 -type f -perm -u+x | sort)
+[ -n "$benchmarks" ] || { echo "no benchmarks in build/bench/bench" >&2; exit 1; }
+for benchmark in $benchmarks; do
+  name=$(basename "$benchmark")
+  log="build/bench/logs/$name.log"
+  start=$SECONDS
+  if "$benchmark" --benchmark_min_time=0 >"$log" 2>&1; then
+    echo "$name: ran once in $((SECONDS - start)) s, its checks pass"
+  else
+    echo "$name FAILED (exit status $?); last lines of $log:" >&2
+    tail -n 30 "$log" >&2
+    exit 1
+  fi
+done

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Runs the game's executable the way ./run.sh starts it: in its working folder game/ (a fresh
+# copy, so the checkout stays as it is), on the start-up script "autoexec.txt" or, when script
+# lines are given, on a script made of them. Passes when the program ends with exit status 0
+# and its "log.txt" holds no error line ("<!>") and every text given with --expect.
+# A program still running after the wait is asked to quit with SIGTERM (as closing its window
+# would) and must then end the same way.
+#
+#   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [-- script line ...]
+#
+#   --expect TEXT  a text log.txt must hold (repeatable)
+#   --wait N       seconds before SIGTERM (default 30)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+[ $# -ge 1 ] || { echo "usage: $0 <executable> [--expect TEXT]... [--wait SECONDS] [-- line ...]" >&2; exit 2; }
+executable="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+shift
+[ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
+expected=()
+lines=()
+wait_seconds=30
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --expect) expected+=("$2"); shift 2 ;;
+    --wait) wait_seconds="$2"; shift 2 ;;
+    --) shift; lines=("$@"); break ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+temp="$(mktemp -d)"
+trap 'rm -rf "$temp"' EXIT
+work="$temp/game"
+cp -R "$root/game" "$work"
+# The player's folders are private to the run, so the checkout's user keeps their own files.
+mkdir -p "$temp/home" "$temp/data" "$temp/docs"
+export HOME="$temp/home" XDG_DATA_HOME="$temp/data" XDG_DOCUMENTS_DIR="$temp/docs"
+arguments=()
+what="its start-up script"
+if [ ${#lines[@]} -gt 0 ]; then
+  printf '%s\n' "${lines[@]}" >"$work/check_script.txt"
+  arguments=(check_script.txt)
+  what="\"${lines[*]}\""
+fi
+
+fail() {
+  echo "$(basename "$executable") on $what FAILED: $1" >&2
+  if [ -f "$work/log.txt" ]; then
+    echo "--- last lines of log.txt:" >&2
+    tail -n 40 "$work/log.txt" >&2
+  fi
+  if [ -s "$temp/output" ]; then
+    echo "--- last lines of its output:" >&2
+    tail -n 40 "$temp/output" >&2
+  fi
+  exit 1
+}
+
+(cd "$work" && exec "$executable" "${arguments[@]}") >"$temp/output" 2>&1 &
+pid=$!
+running() { kill -0 "$pid" 2>/dev/null; }
+for _ in $(seq $((wait_seconds * 10))); do
+  running || break
+  sleep 0.1
+done
+ended_by="itself"
+if running; then
+  ended_by="SIGTERM after $wait_seconds s"
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    running || break
+    sleep 0.1
+  done
+  if running; then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    fail "still running 10 s after SIGTERM"
+  fi
+fi
+status=0
+wait "$pid" || status=$?
+
+[ "$status" -eq 0 ] || fail "exit status $status (ended by $ended_by)"
+[ -f "$work/log.txt" ] || fail "no log.txt"
+if grep -q '^<!>' "$work/log.txt"; then
+  fail "error lines in log.txt: $(grep '^<!>' "$work/log.txt" | head -n 3 | tr '\n' ' ')"
+fi
+for text in "${expected[@]}"; do
+  grep -qF -- "$text" "$work/log.txt" || fail "log.txt lacks \"$text\""
+done
+echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without errors"

@@ -1,0 +1,14 @@
+#pragma once
+// The game's process-wide services around the engine's run: started once the engine is set
+// up and before the start-up script runs, stopped after the kernel loop while the engine is
+// still up. main hands both to the application as its hooks.
+//
+// Start: creates the global options (default and option files). Stop: destroys them, which
+// writes the option files to the player's folder. Main thread only.
+
+namespace pindle {
+
+void StartGameServices();
+void StopGameServices();
+
+}  // namespace pindle

@@ -1,0 +1,77 @@
+#include "pindle_full/utils/csolutionmanager.h"
+
+#include "vosk/tasks/log.h"
+#include "vosk/utils/files/filepaths.h"
+#include "vosk/utils/files/fileutils.h"
+#include "vosk/utils/string/vosk_string.h"
+#include "vosk/utils/xml/xml_file.h"
+
+namespace pindle {
+
+namespace {
+const char* const kSolutionElement = "Solution";
+}
+
+void CSolutionManager::AddSolution(const std::string& levelName, const CLevelStats& record)
+{
+    CSolutionList& list = solutions[vosk::StringToLower(levelName)];
+    for (const CLevelStats& stored : list) {
+        if (stored.PlaybackFile == record.PlaybackFile)
+            return;
+    }
+    list.push_back(record);
+    list.back().LevelFilename = levelName;
+}
+
+CSolutionManager::CSolutionList CSolutionManager::GetLevelSolutions(const std::string& levelName) const
+{
+    const auto found = solutions.find(vosk::StringToLower(levelName));
+    return found == solutions.end() ? CSolutionList() : found->second;
+}
+
+bool CSolutionManager::Load(const std::string& path, const std::string& rootName)
+{
+    if (vosk::LoadXmlFile(*this, path, rootName))
+        return true;
+    if (vosk::PathExists(path))
+        vosk::CLog::GetSingleton()->Warning() << "Solution manager: couldn't read " << path << std::endl;
+    return false;
+}
+
+bool CSolutionManager::Save(const std::string& path, const std::string& rootName) const
+{
+    const std::string folder = vosk::GetFolderPath(path);
+    if (!folder.empty())
+        vosk::CreateFolders(folder);
+    return vosk::SaveXmlFile(*this, path, rootName);
+}
+
+void CSolutionManager::Serialize(vosk::CXmlFileSys& fs)
+{
+    if (!fs.current)
+        return;
+    if (fs.IsReading()) {
+        solutions.clear();
+        const int count = fs.current->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
+            if (child->GetName() != kSolutionElement)
+                continue;
+            CLevelStats record;
+            record.with_files = true;
+            vosk::XmlConvertTo(child, record);
+            AddSolution(record.LevelFilename, record);
+        }
+    } else if (fs.IsWriting()) {
+        for (const auto& [key, list] : solutions) {
+            for (const CLevelStats& stored : list) {
+                CLevelStats copy = stored;
+                copy.with_files = true;
+                copy.LevelFilename = key;
+                fs.WriteValue(copy, kSolutionElement);
+            }
+        }
+    }
+}
+
+}  // namespace pindle

@@ -1,0 +1,53 @@
+#pragma once
+// pindle::CSolutionManager: the player's stored solutions, per level. A map from the level
+// name in lower case to the statistics records of that level's solutions, in the order they
+// were added; a level without an entry has no solutions. The program's instance is
+// GetSingleton (made empty on first use); a local instance serves as a plain container.
+//
+// File "data/solution_manager.xml" (the caller picks the path and the root name, the game
+// uses "SolutionManager"): one "Solution" element per record, in key order and list order,
+// each a pindle::CLevelStats written with its file names, whose "LevelFilename" is the key.
+// Load replaces the whole map with the file's records (other children are skipped, the root's
+// name is not checked); a missing file loads nothing silently; a file that is there but gives
+// no XML element keeps the map and logs one line. Save replaces the file in one step
+// (temporary file and rename) and creates missing folders. Main thread only.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pindle_full/utils/clevelstats.h"
+#include "vosk/designpatterns/singleton.h"
+
+namespace pindle {
+
+class CSolutionManager : public vosk::CSingleton<CSolutionManager>
+{
+public:
+    typedef std::vector<CLevelStats> CSolutionList;
+    typedef std::map<std::string, CSolutionList> CSolutionMap;
+
+    CSolutionManager() = default;
+
+    // Appends a copy of the record, its LevelFilename set to the name as given, to the list of
+    // the lower-cased name; nothing happens when that list holds a record of the same
+    // PlaybackFile (compared exactly).
+    void AddSolution(const std::string& levelName, const CLevelStats& record);
+
+    // A copy of the level's list (looked up by the lower-cased name); empty when none.
+    CSolutionList GetLevelSolutions(const std::string& levelName) const;
+    const CSolutionMap& GetSolutions() const { return solutions; }
+
+    // True when the file gave an element and the map was replaced.
+    bool Load(const std::string& path, const std::string& rootName);
+    // True when the file was written.
+    bool Save(const std::string& path, const std::string& rootName) const;
+
+    // Reads (replacing the map) or writes the "Solution" elements of the current element.
+    void Serialize(vosk::CXmlFileSys& fs);
+
+private:
+    CSolutionMap solutions;
+};
+
+}  // namespace pindle
