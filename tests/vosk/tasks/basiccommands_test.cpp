@@ -106,6 +106,8 @@ TEST_F(BasicCommandsTest, ResultAndLogTextsOfEveryCommand)
         {"load(5)", "Error: Load() You need to give a filename as a parameter.", nullptr},
         {"load()", "Error: Load() You need to give a filename as a parameter.", nullptr},
         {"load(nosuchfile.txt)", "", nullptr},
+        {"load(\"/dev/null\")", "", "[ERROR] Not running script /dev/null: not a regular file\n"},
+        {"load(/)", "", "[ERROR] Not running script /: not a regular file\n"},
         {"taskload", "Error: TaskLoad() You need to give a task library name as a parameter.", nullptr},
         {"taskload(3)", "Error: TaskLoad() You need to give a task library name as a parameter.", nullptr},
         {"taskload(SDL_MIXER)", "", "TaskLoad failed - Couldn't load task: SDL_MIXER\n"},
