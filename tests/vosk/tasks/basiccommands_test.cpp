@@ -242,6 +242,11 @@ TEST_F(BasicCommandsTest, EchoWritesTheLineAndAnyResultToTheLog)
     EXPECT_EQ("1", console->Execute("not(0)", true));
     EXPECT_EQ("", console->Execute("setfocuslose(1)", true));
     EXPECT_EQ((Journal{"not(0)\n", "1\n", "setfocuslose(1)\n"}), log.Texts());
+
+    // a line over the length limit is refused, not copied into the log
+    log.lines.clear();
+    EXPECT_EQ("", console->Execute("not(" + std::string(CConsole::kMaxLineLength, '0') + ")", true));
+    EXPECT_EQ((Journal{"[ERROR] Console line longer than 1048576 bytes; not executed.\n"}), log.Texts());
 }
 
 TEST_F(BasicCommandsTest, LibraryAttachesOnceAndKeepsNoDestroyedConsole)
