@@ -183,13 +183,13 @@ std::string CConsole::ExecuteLine(const std::string& line)
         return ExecuteCompound(line);
 
     const std::string name = TrimBlanksAndTabs(GetCommandName(line));
-    CConsoleCommand* command = FindCommand(name);
     // Arguments run even when no command takes them, except in an assignment, whose
     // right-hand side runs them itself: running them twice per level would make nested
     // assignments cost 2^depth.
     std::unique_ptr<CConsoleParams> params;
-    if (command || FindOutsideQuotes("=", line) == npos)
+    if (FindCommand(name) || FindOutsideQuotes("=", line) == npos)
         params.reset(MakeParams(line));
+    CConsoleCommand* command = FindCommand(name);  // the arguments may have changed the table
     if (command)
         return params ? command->Execute(params.get()) : command->Execute();
     return ExecuteVariable(line, name);
