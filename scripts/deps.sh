@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libchipmunk-dev
+  libglu1-mesa-dev
   libjpeg-dev zlib1g-dev
   xvfb x11-apps xdotool libxfixes-dev
   clang libclang-rt-14-dev
