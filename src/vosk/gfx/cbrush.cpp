@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vosk/gfx/sprite.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/math/mathutils.h"
 #include "vosk/utils/random/random.h"
@@ -282,6 +283,13 @@ void CBrushImage::SetAngle(float radians)
     height = turned->GetHeight();
 }
 
+void CBrushImage::DrawOn(CSprite* target)
+{
+    if (!GetGrid() || !target)
+        return;
+    DrawOnSurface(target->GetImage(target), target->GetX(), target->GetY());
+}
+
 void CBrushImage::DrawOnSurface(IPixel* surface, int originX, int originY)
 {
     const CAlphaGrid* grid = GetGrid();
@@ -465,9 +473,22 @@ CBrush* LoadBrush(const std::string& fileName)
 class CBrushStepper
 {
 public:
-    template <class Stamp>
+    template <class OnStamp>
     static void Step(CBrush& brush, const math::CVector2<int>& from, const math::CVector2<int>& to, bool turn,
-                     const char* caller, Stamp stamp);
+                     const char* caller, OnStamp stamp);
+
+    // One stamp, then the jitter turn and the next image.
+    static void Stamp(CBrush& brush, const math::CVector2<int>& center, CSprite* target)
+    {
+        CBrushImage* image = brush.currentImage.Get();
+        image->SetColor(brush.color);
+        image->SetPosition(center.x, center.y);
+        image->DrawOn(target);
+        target->Invalidate();
+        if (brush.angleJitter != 0.0f)
+            image->SetAngle(RandomFloatInRange(0.0f, brush.angleJitter * 360.0f));
+        brush.ChooseNextImage();
+    }
 
 private:
     // The cursor scattered: y is drawn before x.
@@ -514,9 +535,9 @@ private:
     }
 };
 
-template <class Stamp>
+template <class OnStamp>
 void CBrushStepper::Step(CBrush& brush, const math::CVector2<int>& from, const math::CVector2<int>& to, bool turn,
-                         const char* caller, Stamp stamp)
+                         const char* caller, OnStamp stamp)
 {
     const math::CVector2<float> start(from);
     const math::CVector2<float> d = math::CVector2<float>(to) - start;
@@ -571,6 +592,23 @@ void CBrushStepper::Step(CBrush& brush, const math::CVector2<int>& from, const m
         brush.carried += length;
         brush.dashPosition += length;
     }
+}
+
+void DrawBrushStamp(const math::CVector2<int>& center, CBrush* brush, CSprite* target)
+{
+    if (!target || !brush || brush->GetCurrentImage() == nullptr)
+        return;
+    CBrushStepper::Stamp(*brush, center, target);
+}
+
+void DrawBrushLine(const math::CVector2<int>& from, const math::CVector2<int>& to, CBrush* brush, CSprite* target)
+{
+    if (!brush || brush->GetCurrentImage() == nullptr)
+        return;
+    CBrushStepper::Step(*brush, from, to, true, "DrawBrushLine", [brush, target](const math::CVector2<float>& p) {
+        const math::CVector2<int> center(math::TruncateToInt(p.x + 0.5f), math::TruncateToInt(p.y + 0.5f));
+        DrawBrushStamp(center, brush, target);
+    });
 }
 
 void GetBrushLinePoints(const math::CVector2<int>& from, const math::CVector2<int>& to, CBrush* brush,

@@ -29,6 +29,7 @@
 
 namespace vosk {
 
+class CSprite;
 class CXmlFileSys;
 
 enum EBrushType
@@ -136,8 +137,11 @@ public:
     void SetGrid(std::unique_ptr<CAlphaGrid> grid);
     // The current grid becomes the base grid turned by the angle (radians).
     void SetAngle(float radians);
-    // Stamps the current grid into a surface whose top-left corner stands at (originX,
-    // originY), through the surface's brush blitter, with the colour's alpha as limit.
+    // Stamps the current grid into the sprite's current image (nothing when it has none,
+    // or it has no brush blitter), at the position less the sprite's.
+    void DrawOn(CSprite* target);
+    // The same into a surface whose top-left corner stands at (originX, originY), through
+    // the surface's brush blitter, with the colour's alpha as limit.
     void DrawOnSurface(IPixel* surface, int originX, int originY);
 
     void SetMixer(IColorMixer* colorMixer) { mixer = colorMixer; }
@@ -255,8 +259,20 @@ private:
 // read). The caller owns it.
 CBrush* LoadBrush(const std::string& fileName);
 
+// One stamp of the brush's current image at the point (in the sprite's position space), in
+// the brush colour; then the image turns by a random AngleJitter share of 360 (used as
+// radians) when AngleJitter is not 0, and the next image is chosen at random.
+void DrawBrushStamp(const math::CVector2<int>& center, CBrush* brush, CSprite* target);
+
+// Stamps along the segment every Repeat pixels, continuing the brush's stroke (carried
+// distance, dash pattern, angle); with RotateBasedOnVelocity the image turns towards the
+// segment's direction, at most the brush's maximum turn per stamp. Nothing without a brush
+// or a current image.
+void DrawBrushLine(const math::CVector2<int>& from, const math::CVector2<int>& to, CBrush* brush, CSprite* target);
+
 // Appends the stamp positions of the segment from -> to as DrawBrushLine steps it, without
-// painting or turning images (the next image is still chosen at random).
+// painting or turning images (the next image is still chosen at random). The positions
+// need no images: a brush without any gives them too.
 void GetBrushLinePoints(const math::CVector2<int>& from, const math::CVector2<int>& to, CBrush* brush,
                         std::vector<math::CVector2<float>>& points);
 

@@ -8,11 +8,14 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "gfx_engine_support.h"
+#include "sprite_fakes.h"
 #include "vosk/gfx/cbrush.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/random/random.h"
 #include "vosk/utils/xml/xml_file.h"
@@ -687,6 +690,215 @@ TEST(BrushImage, TurningReplacesTheCurrentGridAndKeepsTheBase)
     image.SetGrid(nullptr);
     EXPECT_EQ(image.GetGrid(), nullptr);
     EXPECT_EQ(image.GetWidth(), 0);
+}
+
+}  // namespace
+
+// Painting into sprites ----------------------------------------------------------------------
+
+namespace {
+
+// A fake surface with a CPU pixel buffer and a brush blitter that stamps into it, noting
+// each stamp's centre, changed rectangle and mixer.
+class CCanvas : public spritetest::CFakePixel
+{
+public:
+    struct CStamp
+    {
+        V2i center;
+        CRect<int> changed;
+        const vosk::IColorMixer* mixer;
+    };
+
+    class CBlitter : public vosk::IBrushBlittingInterface
+    {
+    public:
+        void BlitBrush(vosk::IPixel* target, const CAlphaGrid* grid, int x, int y, const CPixelColor& color,
+                       vosk::IColorMixer* mixer, unsigned char limit) override
+        {
+            auto* canvas = dynamic_cast<CCanvas*>(target);
+            ASSERT_TRUE(canvas && grid && mixer);
+            const CRect<int> changed = vosk::StampAlphaGrid(canvas->buffer, canvas->GetWidth(), canvas->GetHeight(), *grid,
+                                                            x, y, color, *mixer, limit);
+            canvas->stamps.push_back({V2i(x, y), changed, mixer});
+        }
+    };
+
+    CCanvas(int w, int h) : CFakePixel(w, h), buffer(w, h) {}
+    vosk::IBrushBlittingInterface* GetBrushBlitter() override
+    {
+        static CBlitter blitter;
+        return &blitter;
+    }
+
+    std::vector<int> CenterXs() const
+    {
+        std::vector<int> xs;
+        for (const CStamp& s : stamps)
+            xs.push_back(s.center.x);
+        return xs;
+    }
+
+    vosk::CPixelBuffer buffer;
+    std::vector<CStamp> stamps;
+};
+
+class BrushPaintTest : public spritetest::FakeSurfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeSurfaceTest::SetUp();
+        canvas = new CCanvas(40, 30);
+        sprite = new vosk::CSprite(canvas);
+        sprite->SetPosition(100, 200);
+        sprite->SetParent(&layer);
+        vosk::SetRandomSeed(99);
+    }
+    void TearDown() override
+    {
+        delete sprite;
+        FakeSurfaceTest::TearDown();
+    }
+
+    // A brush of one w x h image, fully opaque, that steps by `repeat`.
+    static CBrush Solid(int w, int h, float repeat, float spacing = 0)
+    {
+        CBrush brush = Stepper(repeat, spacing);
+        auto* image = new vosk::CBrushImage;
+        image->SetGrid(Grid(w, h, std::vector<int>(size_t(w * h), 255)));
+        brush.AddImage(image);
+        return brush;
+    }
+
+    spritetest::CSpyLayer layer;
+    CCanvas* canvas = nullptr;
+    vosk::CSprite* sprite = nullptr;
+};
+
+TEST_F(BrushPaintTest, AStampLandsAtThePointLessTheSpritePositionAndReportsTheSprite)
+{
+    CBrush brush = Solid(5, 5, 2);
+    brush.SetColor(200, 100, 50, 0);
+    layer.reports.clear();
+    vosk::DrawBrushStamp(V2i(110, 215), &brush, sprite);
+    ASSERT_EQ(canvas->stamps.size(), 1u);
+    EXPECT_EQ(canvas->stamps[0].center, V2i(10, 15));
+    EXPECT_EQ(canvas->stamps[0].changed, CRect<int>(7, 12, 5, 5));
+    EXPECT_EQ(canvas->buffer.Pixel(10, 15), CPixelColor(200, 100, 50, 255).Get32());
+    EXPECT_EQ(layer.reports, std::vector<vosk::CSprite*>{sprite});
+
+    // Near the left and top edges the stamp is clipped and the changed rectangle starts at 0.
+    vosk::DrawBrushStamp(V2i(101, 200), &brush, sprite);
+    EXPECT_EQ(canvas->stamps.back().changed, CRect<int>(0, 0, 3, 2));
+
+    // Nothing without a sprite, a brush or an image; a sprite without an image is skipped.
+    CBrush empty;
+    vosk::DrawBrushStamp(V2i(110, 215), &empty, sprite);
+    vosk::DrawBrushStamp(V2i(110, 215), nullptr, sprite);
+    vosk::DrawBrushStamp(V2i(110, 215), &brush, nullptr);
+    vosk::CSprite bare;
+    vosk::DrawBrushStamp(V2i(110, 215), &brush, &bare);
+    vosk::DrawBrushLine(V2i(0, 0), V2i(50, 0), &empty, sprite);
+    EXPECT_EQ(canvas->stamps.size(), 2u);
+}
+
+TEST_F(BrushPaintTest, SegmentsCarryAndDashAcrossCalls)
+{
+    // Two short segments that together pass Repeat: one stamp, on the second.
+    CBrush carried = Solid(3, 3, 10);
+    vosk::DrawBrushLine(V2i(100, 210), V2i(106, 210), &carried, sprite);
+    EXPECT_TRUE(canvas->stamps.empty());
+    vosk::DrawBrushLine(V2i(106, 210), V2i(112, 210), &carried, sprite);
+    ASSERT_EQ(canvas->stamps.size(), 1u);
+    EXPECT_EQ(canvas->stamps[0].center, V2i(10, 10));
+
+    // Spacing 10 with Repeat 3: 3, 6, 9, 12, two skipped, then 21 on; the dash pattern
+    // continues into the next segment.
+    canvas->stamps.clear();
+    CBrush dashed = Solid(1, 1, 3, 10);
+    vosk::DrawBrushLine(V2i(100, 205), V2i(130, 205), &dashed, sprite);
+    vosk::DrawBrushLine(V2i(130, 205), V2i(139, 205), &dashed, sprite);
+    // The dash position is 10 after x 30; 33 draws at 13, then drops to -7, so 36 and 39
+    // (-4, -1) draw nothing.
+    EXPECT_EQ(canvas->CenterXs(), std::vector<int>({3, 6, 9, 12, 21, 24, 27, 30, 33}));
+
+    // A brush that does not advance stamps once per call and returns.
+    canvas->stamps.clear();
+    CBrush still = Solid(1, 1, 0);
+    vosk::DrawBrushLine(V2i(104, 205), V2i(1000, 205), &still, sprite);
+    vosk::DrawBrushLine(V2i(120, 205), V2i(120, 205), &still, sprite);
+    EXPECT_EQ(canvas->CenterXs(), std::vector<int>({4, 20}));
+}
+
+TEST_F(BrushPaintTest, TheTypeChoosesTheMixerAndUnknownTypesPaintAsPindle)
+{
+    for (const auto& [name, mixer] : {std::make_pair("brush_eraser", static_cast<vosk::IColorMixer*>(vosk::CEraserMixer::GetInstance())),
+                                      std::make_pair("brush_normal_alpha", static_cast<vosk::IColorMixer*>(vosk::CNormalAlphaMixer::GetInstance())),
+                                      std::make_pair("brush_glitter", static_cast<vosk::IColorMixer*>(vosk::CPindleMixer::GetInstance()))}) {
+        CBrush brush = Solid(2, 2, 4);
+        brush.SetType(vosk::GetBrushTypeNumber(name));
+        canvas->stamps.clear();
+        vosk::DrawBrushStamp(V2i(110, 210), &brush, sprite);
+        ASSERT_EQ(canvas->stamps.size(), 1u);
+        EXPECT_EQ(canvas->stamps[0].mixer, mixer) << name;
+    }
+    // Painted by the pindle mixer onto transparent black: the colour with alpha 128^2 / 255.
+    CBrush soft = Stepper(4);
+    auto* image = new vosk::CBrushImage;
+    image->SetGrid(Grid(1, 1, {128}));
+    soft.AddImage(image);
+    soft.SetType(vosk::GetBrushTypeNumber("brush_glitter"));
+    soft.SetColor(9, 8, 7, 255);
+    vosk::DrawBrushStamp(V2i(120, 220), &soft, sprite);
+    EXPECT_EQ(canvas->buffer.Pixel(19, 19), CPixelColor(9, 8, 7, 64).Get32());
+}
+
+TEST_F(BrushPaintTest, ImagesFollowTheStrokeAtMostTheMaximumTurnPerStamp)
+{
+    CBrush brush = Solid(4, 2, 5);
+    brush.SetRotateBasedOnVelocity(true);
+    const CAlphaGrid* base = brush.GetCurrentImage()->GetBaseGrid();
+    // Down: the first stamp of a segment is not turned, the next takes the direction.
+    vosk::DrawBrushLine(V2i(110, 200), V2i(110, 220), &brush, sprite);
+    EXPECT_FLOAT_EQ(brush.GetAngle(), 1.5707964f);
+    EXPECT_NE(brush.GetCurrentImage()->GetGrid(), base);
+    EXPECT_EQ(brush.GetCurrentImage()->GetWidth(), 5);  // the 4 x 2 grid turned, squared
+    // Left (pi): each stamp turns by at most 0.2 towards it.
+    vosk::DrawBrushLine(V2i(110, 220), V2i(90, 220), &brush, sprite);
+    EXPECT_NEAR(brush.GetAngle(), 1.5707964f + 3 * 0.2f, 1e-5f);
+    // Up-left from just below pi: the short way round, across pi.
+    CBrush turning = Solid(4, 2, 5);
+    turning.SetRotateBasedOnVelocity(true);
+    vosk::DrawBrushLine(V2i(100, 200), V2i(100 - 10, 200 + 1), &turning, sprite);  // about pi
+    const float start = turning.GetAngle();
+    vosk::DrawBrushLine(V2i(90, 201), V2i(80, 201 - 2), &turning, sprite);  // about -pi
+    EXPECT_GT(turning.GetAngle(), start);  // turned up through pi, not down through 0
+    // GetBrushLinePoints does not turn.
+    CBrush listed = Solid(4, 2, 5);
+    listed.SetRotateBasedOnVelocity(true);
+    std::vector<V2f> points;
+    vosk::GetBrushLinePoints(V2i(0, 0), V2i(0, 20), &listed, points);
+    EXPECT_EQ(listed.GetAngle(), 0.0f);
+    EXPECT_EQ(listed.GetCurrentImage()->GetGrid(), listed.GetCurrentImage()->GetBaseGrid());
+}
+
+TEST_F(BrushPaintTest, JitterTurnsAndTheNextImageIsChosenAtRandom)
+{
+    CBrush brush = Solid(3, 3, 1);
+    auto* second = new vosk::CBrushImage;
+    second->SetGrid(Grid(2, 2, {255, 255, 255, 255}));
+    brush.AddImage(second);
+    brush.SetAngleJitter(0.01f);
+    std::srand(5);
+    std::set<const vosk::CBrushImage*> used;
+    for (int i = 0; i < 20; ++i) {
+        used.insert(brush.GetCurrentImage());
+        vosk::DrawBrushStamp(V2i(110 + i, 210), &brush, sprite);
+    }
+    EXPECT_EQ(used.size(), 2u);
+    for (const auto& image : brush.GetImages())
+        EXPECT_NE(image->GetGrid(), image->GetBaseGrid()) << "turned by the jitter";
 }
 
 }  // namespace
