@@ -11,7 +11,8 @@ PACKAGES=(
   libchipmunk-dev
   libglu1-mesa-dev
   libjpeg-dev zlib1g-dev
-  xvfb x11-apps xdotool libxfixes-dev
+  libx11-dev
+  xvfb x11-apps x11-utils xdotool libxfixes-dev
   clang libclang-rt-14-dev
 )
 
