@@ -12,6 +12,8 @@ PACKAGES=(
   libjpeg-dev zlib1g-dev
   xvfb x11-apps xdotool libxfixes-dev
   clang libclang-rt-14-dev
+  # The data generator in tools/datagen only: music encoding and words drawn into pictures.
+  libvorbis-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

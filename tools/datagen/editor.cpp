@@ -1,0 +1,7 @@
+#include "content.h"
+
+namespace datagen {
+
+void MakeEditor(COutput&) {}
+
+}  // namespace datagen

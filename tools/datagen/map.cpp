@@ -1,0 +1,7 @@
+#include "content.h"
+
+namespace datagen {
+
+void MakeMap(COutput&) {}
+
+}  // namespace datagen

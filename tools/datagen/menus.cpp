@@ -1,0 +1,7 @@
+#include "content.h"
+
+namespace datagen {
+
+void MakeMenus(COutput&) {}
+
+}  // namespace datagen

@@ -1,0 +1,7 @@
+#include "content.h"
+
+namespace datagen {
+
+void MakeScreens(COutput&) {}
+
+}  // namespace datagen

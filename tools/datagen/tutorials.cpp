@@ -1,0 +1,7 @@
+#include "content.h"
+
+namespace datagen {
+
+void MakeTutorials(COutput&) {}
+
+}  // namespace datagen
