@@ -232,6 +232,54 @@ TEST(GameData, EverySoundLoadsWithTheMixer)
     EXPECT_EQ(tracks, 2);
 }
 
+// The collision sounds grow heavier with their number: longer, louder and lower (fewer zero
+// crossings a second). The music tracks are stereo and exactly one minute long (the last
+// Ogg page's sample position), so that they loop on the beat.
+TEST(GameData, SoundsHaveTheirShape)
+{
+    struct SHit
+    {
+        double seconds, peak, crossingsPerSecond;
+    };
+    std::vector<SHit> hits;
+    for (int n = 2; n <= 7; ++n) {
+        const std::vector<uint8_t> bytes = ReadBytes(kGame + "/data/sfx/hit_00" + std::to_string(n) + ".wav");
+        ASSERT_GT(bytes.size(), 44u);
+        std::vector<int16_t> samples((bytes.size() - 44) / 2);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(bytes[44 + 2 * i] | (bytes[45 + 2 * i] << 8));
+        SHit hit{double(samples.size()) / 44100.0, 0, 0};
+        int crossings = 0;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            hit.peak = std::max(hit.peak, std::abs(double(samples[i])));
+            if (i > 0 && (samples[i - 1] < 0) != (samples[i] < 0))
+                ++crossings;
+        }
+        hit.crossingsPerSecond = crossings / hit.seconds;
+        hits.push_back(hit);
+    }
+    for (size_t i = 1; i < hits.size(); ++i) {
+        SCOPED_TRACE(i + 2);
+        EXPECT_GT(hits[i].seconds, hits[i - 1].seconds);
+        EXPECT_GT(hits[i].peak, hits[i - 1].peak);
+        EXPECT_LT(hits[i].crossingsPerSecond, hits[i - 1].crossingsPerSecond);
+    }
+    for (const char* track : {"data/sfx/pindle_dreams.ogg", "data/sfx/pindle07.ogg"}) {
+        SCOPED_TRACE(track);
+        const std::vector<uint8_t> bytes = ReadBytes(kGame + "/" + track);
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t id = text.find("\x01vorbis");
+        ASSERT_NE(id, std::string::npos);
+        EXPECT_EQ(bytes[id + 11], 2) << "channels";
+        const size_t last = text.rfind("OggS");
+        ASSERT_NE(last, std::string::npos);
+        uint64_t granule = 0;
+        for (int k = 7; k >= 0; --k)
+            granule = (granule << 8) | bytes[last + 6 + size_t(k)];
+        EXPECT_EQ(granule, 60u * 44100u);
+    }
+}
+
 // Files named inside the data files exist: sprite images, parts of sliders, backdrops,
 // brush images, sounds of frames, slides and brushes of drawings. Frames and the shown part
 // of a sprite lie inside its picture, and type names are the factory's.
