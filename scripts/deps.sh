@@ -10,6 +10,7 @@ PACKAGES=(
   libpugixml-dev
   libchipmunk-dev
   libjpeg-dev zlib1g-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb x11-apps xdotool libxfixes-dev
   clang libclang-rt-14-dev
 )
