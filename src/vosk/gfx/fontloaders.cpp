@@ -186,6 +186,14 @@ void COgfFontLoader::Load(CFont* font, const std::string& fileName)
     }
 
     // Glyph rectangles, cell by cell; a width of 64 fills the cell.
+    if (image->GetWidth() < columns || image->GetHeight() < rows) {
+        CLog::GetSingleton()->Write(fileName + " Error, the image " + imageFile + " of " +
+                                    CastToString(image->GetWidth()) + " x " + CastToString(image->GetHeight()) +
+                                    " pixels has no room for " + CastToString(columns) + " x " + CastToString(rows) +
+                                    " cells\n");
+        Gfx::FreeImage(image);
+        return;
+    }
     const int sourceWidth = image->GetWidth() / columns, sourceHeight = image->GetHeight() / rows;
     int column = 0, row = 0;
     for (size_t k = 0; k < characters.size(); ++k) {

@@ -169,6 +169,8 @@ TEST_F(OgfTest, BadFilesWriteOneLineAndLeaveTheFontEmpty)
          " Error, the layout of 2000000000 x 2 cells of 8 x 10 pixels is not usable"},
         {"OGF;2;2;5000;10;4;888;a;bc;64321608;" + image,
          " Error, the layout of 2 x 2 cells of 5000 x 10 pixels is not usable"},
+        {"OGF;17;2;8;10;4;888;a;bc;64321608;" + image,
+         " Error, the image " + image + " of 16 x 20 pixels has no room for 17 x 2 cells"},
     };
     for (const auto& c : cases) {
         log.listener.lines.clear();
