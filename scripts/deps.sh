@@ -9,9 +9,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libchipmunk-dev
+  libglu1-mesa-dev
   libjpeg-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core
-  xvfb x11-apps xdotool libxfixes-dev
+  libx11-dev
+  xvfb x11-apps x11-utils xdotool libxfixes-dev
   clang libclang-rt-14-dev
 )
 

@@ -323,6 +323,13 @@ CD3DDrawingHelper* D3D_CreateDrawingHelper(CD3DTexture* record)
 
 // Device resets and frames
 
+void D3D_KeepBufferPixels()
+{
+    for (CAutoList<CD3DTexture>::CWalker walk; CD3DTexture* record = walk.Get(); walk.Next())
+        if (record->texture && record->fileName.empty() && !record->helper)
+            record->helper = D3D_CreateDrawingHelper(record);
+}
+
 void D3D_ReleaseAllTextures()
 {
     for (CAutoList<CD3DTexture>::CWalker walk; CD3DTexture* record = walk.Get(); walk.Next()) {

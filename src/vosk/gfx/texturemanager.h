@@ -136,6 +136,9 @@ IPixel* D3D_NewBuffer(int width, int height);
 CD3DDrawingHelper* D3D_CreateDrawingHelper(CD3DTexture* record);
 
 // Used by the graphics task.
+// Gives every buffer (a record without file name) that has a texture but no drawing helper
+// a helper holding its texels, so its pixels survive the release of all textures.
+void D3D_KeepBufferPixels();
 void D3D_ReleaseAllTextures();
 void D3D_RecreateAllTextures();
 void D3D_UpdateDrawingHelpers();

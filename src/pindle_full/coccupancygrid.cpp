@@ -1,0 +1,337 @@
+#include "pindle_full/coccupancygrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pindle {
+
+using Vec2f = vosk::math::CVector2<float>;
+
+namespace {
+
+// One non-horizontal polygon edge with y1 < y2, and its walk down the rows: on row y1 + k,
+// `along` is k * 65536 / (y2 - y1) (truncated), kept by adding the quotient and remainder of
+// 65536 / (y2 - y1) row by row.
+struct CEdge
+{
+    int y1, y2, x1, dx;
+    int stepQuotient, stepRemainder;
+    std::int64_t along;
+    int remainder;
+};
+
+// The edge's crossing with its current row in 16.16 fixed point: x1 * 65536 + along * dx.
+inline std::int64_t Crossing(const CEdge& e)
+{
+    return static_cast<std::int64_t>(e.x1) * 65536 + e.along * e.dx;
+}
+
+// On to the next row.
+inline void Step(CEdge& e)
+{
+    e.along += e.stepQuotient;
+    e.remainder += e.stepRemainder;
+    if (e.remainder >= e.y2 - e.y1) {
+        e.along += 1;
+        e.remainder -= e.y2 - e.y1;
+    }
+}
+
+// Scratch of the polygon fill, shared by every grid and kept for the life of the process.
+struct CPolygonScratch
+{
+    std::vector<CEdge> edges;
+    std::vector<CEdge> active;
+    std::vector<std::int64_t> crossings;
+};
+
+CPolygonScratch& Scratch()
+{
+    static CPolygonScratch scratch;
+    return scratch;
+}
+
+// The filled bits of [x1, x2) in one row of words; x1 < x2. Inlined into the raster
+// primitives, which are built twice: with the processor's bit count and without.
+inline __attribute__((always_inline)) int CountRowBits(const std::uint64_t* row, int x1, int x2)
+{
+    const int first = x1 / 64;
+    const int last = (x2 - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
+    if (first == last)
+        return __builtin_popcountll(row[first] & head & tail);
+    int count = __builtin_popcountll(row[first] & head) + __builtin_popcountll(row[last] & tail);
+    for (int k = first + 1; k < last; ++k)
+        count += __builtin_popcountll(row[k]);
+    return count;
+}
+
+// Ascending; the few crossings of a row by insertion.
+inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::size_t count)
+{
+    if (count == 2) {
+        if (values[1] < values[0])
+            std::swap(values[0], values[1]);
+        return;
+    }
+    if (count > 16) {
+        std::sort(values, values + count);
+        return;
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::int64_t v = values[i];
+        std::size_t j = i;
+        for (; j > 0 && values[j - 1] > v; --j)
+            values[j] = values[j - 1];
+        values[j] = v;
+    }
+}
+
+// A 16.16 crossing rounded to the nearest whole column.
+int RoundFixed(std::int64_t c)
+{
+    return static_cast<int>((c >> 16) + ((c >> 15) & 1));
+}
+
+}  // namespace
+
+COccupancyGrid::COccupancyGrid(int w, int h)
+    : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), wordsPerRow((width + 63) / 64),
+      cells(static_cast<std::size_t>(width) * height + 1, 0),
+      bits(static_cast<std::size_t>(wordsPerRow) * height, 0)
+{
+}
+
+bool COccupancyGrid::IsSet(int x, int y) const
+{
+    if (width == 0)
+        return false;
+    x = std::min(std::max(x, 0), width - 1);
+    y = std::min(std::max(y, 0), height - 1);
+    return cells[static_cast<std::size_t>(y) * width + x] != 0;
+}
+
+void COccupancyGrid::SetCell(int x, int y, int value)
+{
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        return;
+    cells[static_cast<std::size_t>(y) * width + x] = value != 0 ? 1 : 0;
+    std::uint64_t& word = bits[static_cast<std::size_t>(y) * wordsPerRow + x / 64];
+    const std::uint64_t bit = std::uint64_t(1) << (x % 64);
+    word = value != 0 ? (word | bit) : (word & ~bit);
+}
+
+void COccupancyGrid::FillBits(int y, int x1, int x2)
+{
+    std::uint64_t* row = &bits[static_cast<std::size_t>(y) * wordsPerRow];
+    const int first = x1 / 64;
+    const int last = (x2 - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    for (int k = first + 1; k < last; ++k)
+        row[k] = ~std::uint64_t(0);
+    row[last] |= tail;
+}
+
+inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, int y, bool draw)
+{
+    if (width == 0)
+        return 0;
+    x1 = std::min(std::max(x1, 0), width - 1);
+    x2 = std::min(std::max(x2, 0), width - 1);
+    y = std::min(std::max(y, 0), height - 1);
+    if (x2 < x1)
+        std::swap(x1, x2);
+
+    int result = draw ? x2 - x1 : 0;
+    if (x1 == x2) {
+        if (cells[static_cast<std::size_t>(y) * width + x1] != 0)
+            ++result;
+        return result;
+    }
+    if (draw) {
+        std::memset(&cells[static_cast<std::size_t>(y) * width + x1], 1, static_cast<std::size_t>(x2 - x1));
+        FillBits(y, x1, x2);
+    } else {
+        result += CountRowBits(&bits[static_cast<std::size_t>(y) * wordsPerRow], x1, x2);
+    }
+    return result;
+}
+
+__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::HorizontalSpan(int x1, int x2, int y,
+                                                                                      bool draw)
+{
+    return Span(x1, x2, y, draw);
+}
+
+__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y,
+                                                                                    std::int16_t r, bool draw)
+{
+    if (r < 0)
+        return 0;
+    if (r == 0)
+        return IsSet(x, y) ? 1 : 0;
+
+    int cx = 0;
+    int cy = r;
+    int previousCy = -1;
+    int df = 1 - r;
+    int dSE = 5 - 2 * r;
+    int sum = 0;
+    while (cy >= cx) {
+        if (cy != previousCy) {
+            if (cy >= 1) {
+                sum += Span(x - cx, x + cx, y + cy, draw);
+                sum += Span(x - cx, x + cx, y - cy, draw);
+            } else {
+                sum += Span(x - cx, x + cx, y, draw);
+            }
+        }
+        if (cx != cy) {
+            if (cx >= 1) {
+                sum += Span(x - cy, x + cy, y - cx, draw);
+                sum += Span(x - cy, x + cy, y + cx, draw);
+            } else {
+                sum += Span(x - cy, x + cy, y, draw);
+            }
+        }
+        previousCy = cy;
+        if (df >= 0) {
+            df += dSE;
+            dSE += 4;
+            cy -= 1;
+        } else {
+            df += 2 * cx + 3;
+            dSE += 2;
+        }
+        cx += 1;
+    }
+    return sum;
+}
+
+__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
+                                                                                     const std::int16_t* ys, int n,
+                                                                                     bool draw)
+{
+    if (n < 3 || !xs || !ys)
+        return -1;
+
+    // Edges sorted by their upper end; each row looks only at the edges that reach it.
+    CPolygonScratch& scratch = Scratch();
+    std::vector<CEdge>& edges = scratch.edges;
+    edges.clear();
+    int minY = ys[0];
+    int maxY = ys[0];
+    for (int k = 0; k < n; ++k) {
+        const int before = k == 0 ? n - 1 : k - 1;
+        minY = std::min<int>(minY, ys[k]);
+        maxY = std::max<int>(maxY, ys[k]);
+        if (ys[before] == ys[k])
+            continue;
+        const bool down = ys[before] < ys[k];
+        const int top = down ? before : k;
+        const int bottom = down ? k : before;
+        const int dy = ys[bottom] - ys[top];
+        edges.push_back(CEdge{ys[top], ys[bottom], xs[top], xs[bottom] - xs[top], 65536 / dy, 65536 % dy, 0, 0});
+    }
+    std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
+
+    // The edges that reach the current row, by value; order does not matter as the crossings
+    // are sorted. Rows go in bands: inside a band every active edge crosses every row and no
+    // edge starts or ends, so the rows need no checks; the rows between bands (an edge ends on
+    // them, or the last row) take the full rule.
+    std::vector<CEdge>& active = scratch.active;
+    std::vector<std::int64_t>& crossings = scratch.crossings;
+    active.clear();
+    crossings.resize(edges.size());
+    std::size_t nextEdge = 0;
+    int total = 0;
+    int yy = minY;
+    while (yy <= maxY) {
+        while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy)
+            active.push_back(edges[nextEdge++]);
+        int bandEnd = maxY;
+        if (nextEdge < edges.size())
+            bandEnd = std::min(bandEnd, edges[nextEdge].y1);
+        std::size_t kept = 0;
+        for (const CEdge& e : active) {
+            if (e.y2 < yy)
+                continue;  // finished for good
+            bandEnd = std::min(bandEnd, e.y2);
+            active[kept++] = e;
+        }
+        active.resize(kept);
+
+        if (bandEnd > yy && active.size() == 2) {
+            // The common case of a convex outline: one span per row.
+            CEdge& a = active[0];
+            CEdge& b = active[1];
+            for (; yy < bandEnd; ++yy) {
+                std::int64_t left = Crossing(a);
+                std::int64_t right = Crossing(b);
+                if (right < left)
+                    std::swap(left, right);
+                Step(a);
+                Step(b);
+                total += Span(RoundFixed(left + 1), RoundFixed(right - 1), yy, draw);
+            }
+            continue;
+        }
+        if (bandEnd > yy) {
+            for (; yy < bandEnd; ++yy) {
+                std::size_t count = 0;
+                for (CEdge& e : active) {
+                    crossings[count++] = Crossing(e);
+                    Step(e);
+                }
+                SortSmall(crossings.data(), count);
+                for (std::size_t k = 0; k + 1 < count; k += 2)
+                    total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+            }
+            continue;
+        }
+
+        // One row with the full rule: y1 <= yy < y2, and on the last row also the edges that end
+        // there.
+        std::size_t count = 0;
+        for (CEdge& e : active) {
+            if (yy < e.y2 || (yy == maxY && e.y1 < yy))
+                crossings[count++] = Crossing(e);
+            Step(e);
+        }
+        SortSmall(crossings.data(), count);
+        for (std::size_t k = 0; k + 1 < count; k += 2)
+            total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+        ++yy;
+    }
+    return total;
+}
+
+Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const
+{
+    const Vec2f way = end - start;
+    const float length = way.Length();
+    if (!(length > 0) || !std::isfinite(length))
+        return end;
+    const Vec2f unit = way.GetNormalized();
+    const float longer = std::max(std::fabs(unit.x), std::fabs(unit.y));
+    const Vec2f step(unit.x / longer, unit.y / longer);
+
+    Vec2f p = start;
+    for (int i = 0; static_cast<float>(i) < length; ++i) {
+        if (p.x >= 0 && p.x < static_cast<float>(width) && p.y >= 0 && p.y < static_cast<float>(height) &&
+            cells[static_cast<std::size_t>(static_cast<int>(p.y)) * width + static_cast<int>(p.x)] != 0)
+            return p;
+        p += step;
+    }
+    return end;
+}
+
+}  // namespace pindle

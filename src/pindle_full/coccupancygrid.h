@@ -1,0 +1,67 @@
+#pragma once
+// pindle::COccupancyGrid: the small grid of byte cells (0 empty, 1 filled) on which the stroke
+// analysis measures shapes. A stroke is filled into it once in draw mode; each candidate shape
+// is then rasterised in count mode, which leaves the grid unchanged and counts the cells of the
+// candidate that are already filled.
+//
+// Primitives: horizontal spans [x1, x2), a disc by the integer midpoint circle, a polygon by
+// scan lines with 16.16 fixed-point crossings, and a ray march to the first filled cell.
+// Coordinates off the grid are clamped, so off-grid parts of a shape fall onto the border row
+// or column. Counting reads a bit mirror of the cells, a few words per span.
+//
+// The polygon fill keeps one process-wide scratch buffer (grown, never shrunk): main thread only.
+
+#include <cstdint>
+#include <vector>
+
+#include "vosk/utils/math/vector2.h"
+
+namespace pindle {
+
+class COccupancyGrid
+{
+public:
+    // All cells empty; a side below 1 makes an empty grid on which nothing is filled.
+    COccupancyGrid(int width, int height);
+
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
+
+    // The cell at (x, y) with x and y clamped into the grid; false on an empty grid.
+    bool IsSet(int x, int y) const;
+    // Writes one cell (0 empty, anything else filled); coordinates off the grid are ignored.
+    void SetCell(int x, int y, int value);
+
+    // Cells [x1, x2) of row y (each clamped into the grid; the ends swapped when x2 < x1).
+    // Draw mode fills them and returns x2 - x1; count mode returns how many are filled. With
+    // x1 = x2 either mode returns 1 when that cell is filled (and draws nothing).
+    int HorizontalSpan(int x1, int x2, int y, bool draw);
+
+    // A disc as horizontal spans by the midpoint circle algorithm; returns the total of the
+    // span results (rows near the diagonal can be visited and counted twice). Radius 0: 1 when
+    // the centre cell is filled, else 0; a negative radius: 0.
+    int FilledCircle(std::int16_t x, std::int16_t y, std::int16_t r, bool draw);
+
+    // A polygon by scan lines over the rows from the lowest to the highest vertex; returns the
+    // total of the span results, or -1 for fewer than 3 vertices (nothing touched).
+    int FilledPolygon(const std::int16_t* xs, const std::int16_t* ys, int n, bool draw);
+
+    // Walks from start towards end (grid coordinates) in steps of one cell along the longer
+    // axis and returns the first position on a filled cell, or end when there is none.
+    vosk::math::CVector2<float> MarchRay(const vosk::math::CVector2<float>& start,
+                                         const vosk::math::CVector2<float>& end) const;
+
+private:
+    int Span(int x1, int x2, int y, bool draw);
+    void FillBits(int y, int x1, int x2);
+
+    int width;
+    int height;
+    int wordsPerRow;
+    // Row after row, one spare cell after the last.
+    std::vector<std::uint8_t> cells;
+    // The same cells, one bit each, wordsPerRow 64-bit words per row: counting reads these.
+    std::vector<std::uint64_t> bits;
+};
+
+}  // namespace pindle

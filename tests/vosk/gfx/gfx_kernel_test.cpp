@@ -1,0 +1,160 @@
+// The program's own path in one process: a start-up script loads the task library "d3d",
+// starts the graphics task after the game's tasks and switches the sprite device off; the
+// kernel runs it on SDL's dummy video driver with sprites on the root, through a device loss
+// forced by the device's test hook, until "quit". "log.txt" and the back buffer tell what
+// happened; the sprites outlive the task.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx_engine_support.h"
+#include "support/fake_clock.h"
+#include "support/sdl_video.h"
+#include "support/temp_home.h"
+#include "vosk/gfx/screenlayer.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/gfx/taskgfx.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/log.h"
+#include "vosk/tasks/taskfactory.h"
+
+namespace {
+
+using gfxengine::CGfxRig;
+
+std::vector<std::string> ReadLines(const std::string& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Index of the first line at or after `from` that ends with the text; -1 when none does.
+int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[size_t(i)].size() >= text.size() &&
+            lines[size_t(i)].compare(lines[size_t(i)].size() - text.size(), text.size(), text) == 0)
+            return i;
+    return -1;
+}
+
+class GfxKernelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(video.IsOpen());
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
+    }
+    void TearDown() override
+    {
+        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx");
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+    }
+
+    // One kernel pass 16 ms after the last.
+    bool Pass()
+    {
+        clock.Advance(16);
+        return application.Step();
+    }
+
+    vosk::CTaskGfxD3D* Task() const
+    {
+        return dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
+    }
+
+    std::vector<uint32_t> ReadBack()
+    {
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        Task()->GetDevice()->ReadBackBuffer(pixels, w, h);
+        return pixels;
+    }
+
+    testsupport::CTempHome home;  // the working folder
+    testsupport::CSdlVideo video;
+    testsupport::CFakeClock clock{1000};
+    vosk::CApplication application;
+};
+
+TEST_F(GfxKernelTest, TheScriptedGraphicsTaskDrawsSurvivesALossAndShutsDownWithSpritesAlive)
+{
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    gfxengine::CImageFolder images;
+    const std::string red = images.Png("red.png", 8, 8, [](int, int) { return 0xffff0000u; });
+    const std::string blue = images.Png("blue.png", 16, 4, [](int, int) { return 0xff0000ffu; });
+
+    application.Init({"start.txt"});
+    ASSERT_NE(Task(), nullptr);
+    EXPECT_EQ(Task()->GetPriority(), 900);
+
+    std::vector<vosk::CSprite*> sprites;
+    for (const auto& [file, x, y] : {std::make_tuple(red, 100, 100), std::make_tuple(blue, 300, 200),
+                                     std::make_tuple(red, 500, 600)}) {
+        sprites.push_back(new vosk::CSprite(Gfx::LoadImage(file)));
+        sprites.back()->SetPosition(x, y);
+        sprites.back()->SetParent(vosk::CScreenLayer::GetSingleton());
+    }
+    auto showsSprites = [&] {
+        const std::vector<uint32_t> pixels = ReadBack();
+        return CGfxRig::At(pixels, 103, 103) == 0xffff0000u && CGfxRig::At(pixels, 305, 201) == 0xff0000ffu &&
+               CGfxRig::At(pixels, 504, 604) == 0xffff0000u && CGfxRig::At(pixels, 50, 50) == 0xff000000u;
+    };
+    ASSERT_TRUE(Pass());
+    ASSERT_TRUE(Pass());
+    EXPECT_TRUE(showsSprites());
+
+    // A loss that lasts several passes, then the device waits for its reset.
+    Task()->GetDevice()->SimulateLoss();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Pass());
+    Task()->GetDevice()->SimulateRestore();
+    ASSERT_TRUE(Pass());
+    EXPECT_FALSE(showsSprites());  // reset, not drawn yet
+    ASSERT_TRUE(Pass());
+    EXPECT_TRUE(showsSprites());
+
+    // Quit with the sprites alive.
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    for (vosk::CSprite* s : sprites) {
+        EXPECT_TRUE(s->IsEmpty());
+        EXPECT_EQ(s->GetParent(), nullptr);
+        delete s;
+    }
+    application.Shutdown();
+
+    const std::vector<std::string> lines = ReadLines("log.txt");
+    const int created = Find(lines, "( ) Creating Direct3D device [OK]");
+    const int lost = Find(lines, "<!> CTaskGfxD3D::Update() - TestCooperativeLevel() failed");
+    const int reset = Find(lines, "( ) Direct3D device reset [OK]");
+    const int shutDown = Find(lines, "( ) GfxShutDown complete");
+    ASSERT_GE(created, 0);
+    EXPECT_GT(lost, created);
+    EXPECT_GT(reset, lost);
+    EXPECT_GT(shutDown, reset);
+    EXPECT_EQ(shutDown, int(lines.size()) - 1) << "the shutdown line ends the log";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("TestCooperativeLevel() failed") != std::string::npos; }),
+              1);
+    EXPECT_EQ(Find(lines, "CTextureManager unreleased garbage!"), -1);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("<!> "), line == lines[size_t(lost)] ? 0u : std::string::npos) << line;
+}
+
+}  // namespace
