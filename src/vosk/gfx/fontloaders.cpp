@@ -1,6 +1,6 @@
 // Filling fonts: OGF files, the built-in picture and width files.
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -20,15 +20,14 @@ const std::size_t kMaxLineLength = 1 << 20;
 
 bool ReadFirstLine(const std::string& fileName, std::string& line)
 {
-    if (!platform::IsRegularFile(fileName))
-        return false;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
+    std::FILE* file = nullptr;
+    if (platform::OpenRegularFile(fileName, file) != platform::EOpenResult::kOpened)
         return false;
     line.clear();
-    char c;
-    while (line.size() < kMaxLineLength && in.get(c) && c != '\n')
-        line += c;
+    int c;
+    while (line.size() < kMaxLineLength && (c = std::fgetc(file)) != EOF && c != '\n')
+        line += char(c);
+    std::fclose(file);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
@@ -267,17 +266,15 @@ CFont::CFont(const std::string& widthFile, const std::string& imageFile) : CFont
     image = Gfx::LoadImage(imageFile, kColorKeyMagenta);
 
     unsigned char widths[256];
-    std::streamsize got = -1;
-    if (platform::IsRegularFile(widthFile)) {
-        std::ifstream in(widthFile, std::ios::binary);
-        if (in) {
-            in.read(reinterpret_cast<char*>(widths), sizeof widths);
-            got = in.gcount();
-        }
+    long got = -1;
+    std::FILE* file = nullptr;
+    if (platform::OpenRegularFile(widthFile, file) == platform::EOpenResult::kOpened) {
+        got = long(std::fread(widths, 1, sizeof widths, file));
+        std::fclose(file);
     }
     if (got < 0) {
         CLog::GetSingleton()->Write("Could not open width file: " + widthFile + "\n");
-    } else if (got < std::streamsize(sizeof widths)) {
+    } else if (got < long(sizeof widths)) {
         CLog::GetSingleton()->Write(widthFile + " Error, the width file holds " + CastToString(got) +
                                     " of 256 bytes\n");
     } else {
