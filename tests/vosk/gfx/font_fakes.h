@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the font tests: a CPU surface with real pixels that records the blits it makes
-// (with the turn it had at that moment), its scale, tint and turns; a factory that makes
-// such surfaces, "loading" named images of registered sizes; a font whose glyph for a
+// (with the turn and alpha it had at that moment), its scale, tint and turns; a factory that
+// makes such surfaces, "loading" named images of registered sizes; a font whose glyph for a
 // character lies at x = 16 * byte value in its image, so every blit tells which character
 // it drew; and a fixture that installs the factory and records the log.
 
@@ -32,6 +32,7 @@ struct SBlit
     CRect<int> source;
     CRect<int> destination;
     float rotation;
+    unsigned char alpha;
 };
 
 class CFakeSurface : public IPixel
@@ -80,7 +81,7 @@ public:
     // Records the blit; a blit into another fake surface copies the pixels unscaled.
     bool BlitTo(IPixel* target, const CRect<int>& s, const CRect<int>& d) override
     {
-        blits.push_back({this, target, s, d, rotation});
+        blits.push_back({this, target, s, d, rotation, alpha});
         if (auto* fake = dynamic_cast<CFakeSurface*>(target))
             for (int y = 0; y < s.h && y < d.h; ++y)
                 for (int x = 0; x < s.w && x < d.w; ++x)
