@@ -20,9 +20,11 @@ const char* const savedFile = "temp/textsprite.xml";
 int CTextSpriteTest()
 {
     VOSK_TEST_CHECK(test::MakeTempFolder());
-    CTextSprite* sprite = new CTextSprite;
-    const bool saved = SaveXmlFile<CTextSprite>(*sprite, savedFile, "TextSprite");
-    delete sprite;
+    bool saved = false;
+    {
+        CTextSprite sprite;
+        saved = SaveXmlFile<CTextSprite>(sprite, savedFile, "TextSprite");
+    }
     VOSK_TEST_CHECK(saved);
 
     // Without font and backdrop the record holds the four text keys.
