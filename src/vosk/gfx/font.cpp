@@ -34,13 +34,6 @@ CFont::~CFont()
     Gfx::FreeImage(image);
 }
 
-void CFont::Clear()
-{
-    SetImage(nullptr);
-    glyphs.fill(CRect<int>());
-    lineHeight = spacing = spaceWidth = 0;
-}
-
 void CFont::SetImage(IPixel* surface)
 {
     if (surface == image)

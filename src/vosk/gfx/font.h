@@ -98,9 +98,6 @@ public:
     void SetJitterSeed(int seed);
     int GetJitterSeed() const { return jitterSeed; }
 
-    // Glyphs, metrics and image back to a new font's (the alignment and settings stay).
-    void Clear();
-
 private:
     float ImageScaleX() const;
     float ImageScaleY() const;
