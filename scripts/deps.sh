@@ -15,6 +15,8 @@ PACKAGES=(
   libx11-dev
   xvfb x11-apps x11-utils xdotool libxfixes-dev
   clang libclang-rt-14-dev
+  # The data generator in tools/datagen only: music encoding and words drawn into pictures.
+  libvorbis-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()
