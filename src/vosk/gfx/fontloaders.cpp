@@ -1,4 +1,5 @@
 // Filling fonts: OGF files, the built-in picture and width files.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -196,7 +197,7 @@ void COgfFontLoader::Load(CFont* font, const std::string& fileName)
     const int sourceWidth = image->GetWidth() / columns, sourceHeight = image->GetHeight() / rows;
     int column = 0, row = 0;
     for (size_t k = 0; k < characters.size(); ++k) {
-        const int width64 = ReadInt(widths.substr(2 * k, 2));
+        const int width64 = std::max(0, ReadInt(widths.substr(2 * k, 2)));  // "-6" is no width
         const int w = int(float(width64) * (1.0f / 64.0f) * float(sourceWidth) + 0.5f);
         font->SetGlyph(static_cast<unsigned char>(characters[k]),
                        CRect<int>(column * sourceWidth, row * sourceHeight, w, sourceHeight));

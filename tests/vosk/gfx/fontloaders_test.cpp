@@ -206,9 +206,10 @@ TEST_F(OgfTest, BadFilesWriteOneLineAndLeaveTheFontEmpty)
 TEST_F(OgfTest, WidthsThatAreNotDigitsReadAsWhatTheirDigitsSay)
 {
     CFont font;
-    vosk::COgfFontLoader(&font, Ogf("OGF;2;2;8;10;4;888;a;bc;6x32zz08;" + image));
+    vosk::COgfFontLoader(&font, Ogf("OGF;2;2;8;10;4;888;a;bc;6x-3zz08;" + image));
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(font.GetGlyph('a').w, 1);  // "6x" reads 6
+    EXPECT_EQ(font.GetGlyph(';'), CRect<int>(8, 0, 0, 10));  // a sign is no digit: no width
     EXPECT_EQ(font.GetGlyph('b'), CRect<int>(0, 10, 0, 10));
     EXPECT_TRUE(font.HasGlyph('b'));
 }
