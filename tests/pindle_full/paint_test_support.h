@@ -28,9 +28,11 @@ typedef std::vector<Vec2f> Points;
 // The program's working folder in the source tree.
 inline std::filesystem::path GameFolder() { return std::filesystem::path(__FILE__).parent_path() / "../../game"; }
 
-// Both random generators the brushes draw from.
+// Both random generators the brushes draw from. The first vosk::Random of a process seeds
+// both from the clock, so it is drawn here first.
 inline void Seed(int seed)
 {
+    (void)vosk::Random(0, 1);
     vosk::SetRandomSeed(seed);
     std::srand(static_cast<unsigned int>(seed));
 }
