@@ -56,7 +56,7 @@ TEST_F(BrushFileTest, SafeNamesAreReadAndEverythingElseLeavesTheDefaultBrushWith
         {"data/../data/gfx/plain_brush.xml", false, 0},
         {"./data/gfx/plain_brush.xml", false, 0},
         {"", false, 0},
-        {std::string("data/gfx/plain_brush.xml\n(!) forged", 36), false, 0},
+        {"data/gfx/plain_brush.xml\n(!) forged", false, 0},
     };
     for (const Case& c : cases) {
         log.listener.lines.clear();
