@@ -31,7 +31,7 @@ void CPhysicsTask::CPhysicsTaskImpl::CreateBall(const b2Vec2& position)
     if (!body)
         return;
 
-    const CSpritePtr sprite((void(kBallPicture), nullptr));
+    const CSpriteHandle sprite((void(kBallPicture), nullptr));
     CPindleGraphicsBridge* bridge = bridgeFactory.CreateWithSprite(body, sprite);
     if (!bridge)
         return;

@@ -40,7 +40,7 @@ Vec2f CentrePointOf(const vosk::CSprite& sprite)
 }
 
 // A picture that shows something: a handle to a sprite with a real image.
-bool ShowsAnImage(const CSpritePtr& sprite)
+bool ShowsAnImage(const CSpriteHandle& sprite)
 {
     return !sprite.IsNull() && !sprite->IsEmpty() && !sprite->GetSurface()->IsNull();
 }
@@ -55,7 +55,7 @@ CPindleDrawingData* OutlinedDrawing(CPindleDrawingData* drawing)
 }
 
 // Fades the sprite to alpha 0 over the time and keeps it alive a while longer.
-void FadeOutSprite(const CSpritePtr& sprite, uint32_t fadeMs, uint32_t keepMs)
+void FadeOutSprite(const CSpriteHandle& sprite, uint32_t fadeMs, uint32_t keepMs)
 {
     if (sprite.IsNull())
         return;
@@ -67,11 +67,33 @@ void QueueOutline(std::vector<vosk::math::CVector2<int>> points, const vosk::CCo
     vosk::impl::CGlobalD3D::GetSingleton()->AddPolygon(points, colour);
 }
 
+class CStrokeCanvasOutlinePainter : public IOutlinePainter
+{
+public:
+    CSpriteHandle PaintOutline(const CPindleDrawingData& drawing, const std::string& brushFile,
+                               const vosk::CColor<unsigned char>& colour, const Vec2f& corner1,
+                               const Vec2f& corner2) override
+    {
+        vosk::CBrush brush;
+        ReadBrushFile(brush, brushFile);
+        const CSpriteHandle canvas = CreateStrokeCanvas({corner1, corner2}, brush, colour, brush.GetRadius(), 1.0f);
+        if (!canvas.IsNull())
+            PaintDrawingStroke(drawing.Points, std::vector<Vec2f>(), brush, canvas.Get());
+        return canvas;
+    }
+};
+
 }  // namespace
+
+IOutlinePainter* GetStrokeCanvasOutlinePainter()
+{
+    static CStrokeCanvasOutlinePainter painter;
+    return &painter;
+}
 
 // Construction and links ---------------------------------------------------------------------
 
-CPindleGraphicsBridge::CPindleGraphicsBridge(const CSpritePtr& sprite)
+CPindleGraphicsBridge::CPindleGraphicsBridge(const CSpriteHandle& sprite)
     : sprites(1, sprite),
       colour(255, 255, 255, 255),
       lastPosition(0.0f, 0.0f),
@@ -88,7 +110,7 @@ CPindleGraphicsBridge::CPindleGraphicsBridge(const CSpritePtr& sprite)
       drawingData(nullptr),
       collisionListener(nullptr),
       resetRecord(nullptr),
-      outlinePainter(nullptr)
+      outlinePainter(GetStrokeCanvasOutlinePainter())
 {
     if (!sprite.IsNull())
         referenceCentre = sprite->GetAbsoluteCenterPoint();
@@ -107,7 +129,7 @@ CPindleGraphicsBridge::~CPindleGraphicsBridge()
     delete drawingData;
     delete collisionListener;
     if (fadeOnDelete)
-        for (const CSpritePtr& sprite : sprites)
+        for (const CSpriteHandle& sprite : sprites)
             FadeOutAndRelease(sprite);
     delete resetRecord;
 }
@@ -138,6 +160,11 @@ void CPindleGraphicsBridge::SetPreviousBody(b2Body* previous)
     previousBody = previous;
     if (previous)
         linkFlag = true;
+}
+
+void CPindleGraphicsBridge::SetOutlinePainter(IOutlinePainter* painter)
+{
+    outlinePainter = painter ? painter : GetStrokeCanvasOutlinePainter();
 }
 
 void CPindleGraphicsBridge::SetResetRecord(CResetRecord* record)
@@ -183,11 +210,11 @@ void CPindleGraphicsBridge::SyncSprites()
             const b2Vec2 end = body->GetWorldPoint(b2Vec2(-(h + options.ropeOverlap), 0.0f));
             const Vec2f from = Camera()->PhysicsToPixelsFloat(start);
             const Vec2f to = Camera()->PhysicsToPixelsFloat(end);
-            for (const CSpritePtr& sprite : sprites)
+            for (const CSpriteHandle& sprite : sprites)
                 StretchSpriteBetween(sprite, from, to, kStretchExtra);
             return;
         }
-        for (const CSpritePtr& sprite : sprites)
+        for (const CSpriteHandle& sprite : sprites)
             if (!sprite.IsNull())
                 sprite->SetScale(1.0f, 1.0f);
     }
@@ -206,12 +233,12 @@ void CPindleGraphicsBridge::SyncSprites()
 void CPindleGraphicsBridge::SetColor(const vosk::CColor<unsigned char>& newColour)
 {
     colour = newColour;
-    for (const CSpritePtr& sprite : sprites)
+    for (const CSpriteHandle& sprite : sprites)
         if (!sprite.IsNull() && sprite->GetSurface())
             sprite->GetSurface()->SetParameter(vosk::kPropertyColor, vosk::CAnyContainer(colour));
 }
 
-void CPindleGraphicsBridge::AddSprite(const CSpritePtr& sprite, float initialRotation)
+void CPindleGraphicsBridge::AddSprite(const CSpriteHandle& sprite, float initialRotation)
 {
     if (sprite.IsNull())
         return;
@@ -258,7 +285,7 @@ void CPindleGraphicsBridge::AddDrawingData(CPindleDrawingData* drawing)
         delete drawing;  // taken over: a refused stroke goes
 }
 
-void CPindleGraphicsBridge::PlaceLikeFirstSprite(const CSpritePtr& sprite)
+void CPindleGraphicsBridge::PlaceLikeFirstSprite(const CSpriteHandle& sprite)
 {
     if (sprite.IsNull() || sprites.empty() || sprites.front().IsNull())
         return;
@@ -278,7 +305,7 @@ void CPindleGraphicsBridge::PlaceLikeFirstSprite(const CSpritePtr& sprite)
     sprite->SetCenterPosition(p.x, p.y);
 }
 
-void CPindleGraphicsBridge::SetHighlightSprite(const CSpritePtr& sprite)
+void CPindleGraphicsBridge::SetHighlightSprite(const CSpriteHandle& sprite)
 {
     if (!highlightSprite.IsNull()) {
         for (size_t i = 0; i < sprites.size();) {
@@ -302,7 +329,7 @@ void CPindleGraphicsBridge::SetSelectionHighlight(int mode)
     const bool mainValid = !sprites.empty() && !sprites.front().IsNull();
 
     if (mode == 0) {
-        SetHighlightSprite(CSpritePtr());
+        SetHighlightSprite(CSpriteHandle());
         if (mainValid)
             sprites.front()->PlayAnimation("default");
         return;
@@ -331,11 +358,7 @@ void CPindleGraphicsBridge::SetSelectionHighlight(int mode)
     if (!IsPolygonAreaPositive(drawing->Points))
         std::reverse(drawing->Points.begin(), drawing->Points.end());
 
-    if (!outlinePainter) {
-        vosk::CLog::GetSingleton()->Debug() << "SetSelectionHighlight() - no outline painter" << std::endl;
-        return;
-    }
-    const CSpritePtr canvas = outlinePainter->PaintOutline(*drawing, brushFile, kHighlightColour, corner1, corner2);
+    const CSpriteHandle canvas = outlinePainter->PaintOutline(*drawing, brushFile, kHighlightColour, corner1, corner2);
     if (canvas.IsNull())
         return;
     PlaceLikeFirstSprite(canvas);
@@ -388,14 +411,15 @@ CPindleDrawingData* CPindleGraphicsBridge::GetPlacedDrawingData()
 
 // Factory --------------------------------------------------------------------------------------
 
-CPindleGraphicsBridge* CPindleGraphicsBridgeFactory::Create(b2Body* body) { return CreateWithSprite(body, CSpritePtr()); }
+CPindleGraphicsBridge* CPindleGraphicsBridgeFactory::Create(b2Body* body) { return CreateWithSprite(body, CSpriteHandle()); }
 
-CPindleGraphicsBridge* CPindleGraphicsBridgeFactory::CreateWithSprite(b2Body* body, const CSpritePtr& sprite)
+CPindleGraphicsBridge* CPindleGraphicsBridgeFactory::CreateWithSprite(b2Body* body, const CSpriteHandle& sprite)
 {
     auto* bridge = new CPindleGraphicsBridge(sprite);
     bridge->SetDrawingKind(CPindleGraphicsBridge::kKindNone);
     bridge->SetBody(body);
-    bridge->SetOutlinePainter(outlinePainter);
+    if (outlinePainter)
+        bridge->SetOutlinePainter(outlinePainter);
     return bridge;
 }
 
@@ -406,7 +430,7 @@ CPindleGraphicsBridge* GetPindleBridge(b2Body* body)
 
 // Free operations ------------------------------------------------------------------------------
 
-void StretchSpriteBetween(const CSpritePtr& sprite, const Vec2f& a, const Vec2f& b, float extra)
+void StretchSpriteBetween(const CSpriteHandle& sprite, const Vec2f& a, const Vec2f& b, float extra)
 {
     if (sprite.IsNull())
         return;
@@ -420,14 +444,14 @@ void StretchSpriteBetween(const CSpritePtr& sprite, const Vec2f& a, const Vec2f&
     sprite->SetCenterPosition(m);
 }
 
-void FadeOutAndRelease(const CSpritePtr& sprite) { FadeOutSprite(sprite, 1000, 1150); }
+void FadeOutAndRelease(const CSpriteHandle& sprite) { FadeOutSprite(sprite, 1000, 1150); }
 
-CSpritePtr DrawBodyOutlines(b2Body* body, const vosk::CColor<unsigned char>& colour)
+CSpriteHandle DrawBodyOutlines(b2Body* body, const vosk::CColor<unsigned char>& colour)
 {
     if (body)
         for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext())
             DrawShapeOutline(shape, colour);
-    return CSpritePtr();
+    return CSpriteHandle();
 }
 
 void DrawShapeOutline(b2Shape* shape, const vosk::CColor<unsigned char>& colour)

@@ -14,8 +14,8 @@
 // outline (bridges older than 500 ms of application time).
 //
 // pindle::CPindleGraphicsBridgeFactory makes bridges (a sprite handle, possibly empty, as the
-// main picture). The selection outline is painted onto a stroke canvas by the factory's
-// outline painter; without one the outline is left out (one debug line).
+// main picture). The selection outline is a dashed stroke painted onto a canvas of its own by
+// an outline painter: the stroke canvas's, unless the factory was given another.
 //
 // Deleting a bridge unlinks its rope neighbours from its body, deletes the drawing data, the
 // listener and the reset record, and drops its pictures (fading them out over 1000 ms when
@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/cstrokecanvas.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/physics/graphicsbridge.h"
 #include "vosk/utils/color/color.h"
@@ -38,8 +39,6 @@ namespace pindle {
 class CPindleDrawingData;
 class ICollisionListener;
 
-typedef vosk::CSmartPtr<vosk::CSprite> CSpritePtr;
-
 // The state the physics task puts a body back to.
 struct CResetRecord
 {
@@ -50,16 +49,19 @@ struct CResetRecord
 };
 
 // Paints a drawing's points as one stroke onto a new canvas sprite covering the two corners
-// (screen pixels), with the brush read from the brush file and the colour.
+// (screen pixels), with the brush read from the brush file, its radius and the colour.
 class IOutlinePainter
 {
 public:
     virtual ~IOutlinePainter() = default;
-    virtual CSpritePtr PaintOutline(const CPindleDrawingData& drawing, const std::string& brushFile,
-                                    const vosk::CColor<unsigned char>& colour,
-                                    const vosk::math::CVector2<float>& corner1,
-                                    const vosk::math::CVector2<float>& corner2) = 0;
+    virtual CSpriteHandle PaintOutline(const CPindleDrawingData& drawing, const std::string& brushFile,
+                                       const vosk::CColor<unsigned char>& colour,
+                                       const vosk::math::CVector2<float>& corner1,
+                                       const vosk::math::CVector2<float>& corner2) = 0;
 };
+
+// The stroke canvas's painter (CreateStrokeCanvas and PaintDrawingStroke).
+IOutlinePainter* GetStrokeCanvasOutlinePainter();
 
 class CPindleGraphicsBridge : public vosk::physics::IGraphicsBridge
 {
@@ -77,7 +79,7 @@ public:
         kKindRopeSegment = 4
     };
 
-    explicit CPindleGraphicsBridge(const CSpritePtr& sprite);
+    explicit CPindleGraphicsBridge(const CSpriteHandle& sprite);
     ~CPindleGraphicsBridge() override;
     CPindleGraphicsBridge(const CPindleGraphicsBridge&) = delete;
     CPindleGraphicsBridge& operator=(const CPindleGraphicsBridge&) = delete;
@@ -113,7 +115,8 @@ public:
     unsigned int GetCreationTime() const { return creationTime; }
     void SetCreationTime(unsigned int ms) { creationTime = ms; }
 
-    void SetOutlinePainter(IOutlinePainter* painter) { outlinePainter = painter; }
+    // None puts the stroke canvas's painter back.
+    void SetOutlinePainter(IOutlinePainter* painter);
 
     // Pictures -----------------------------------------------------------------------------
     // Places every picture from the last position and angle.
@@ -122,19 +125,19 @@ public:
     void SetColor(const vosk::CColor<unsigned char>& colour);
     vosk::CColor<unsigned char> GetSpriteColor() const { return colour; }
     // A further picture turning with the body around the main picture's centre.
-    void AddSprite(const CSpritePtr& sprite, float initialRotation);
+    void AddSprite(const CSpriteHandle& sprite, float initialRotation);
     void SetInitialRotation(int index, float angle);
     // Takes over a stroke drawn onto the body in screen pixels (none: nothing).
     void AddDrawingData(CPindleDrawingData* drawing);
     // Places the sprite exactly over the main picture.
-    void PlaceLikeFirstSprite(const CSpritePtr& sprite);
+    void PlaceLikeFirstSprite(const CSpriteHandle& sprite);
     // Replaces the highlight overlay (an empty handle removes it).
-    void SetHighlightSprite(const CSpritePtr& sprite);
+    void SetHighlightSprite(const CSpriteHandle& sprite);
     // 0 off, 1 on, 2 a short flash.
     void SetSelectionHighlight(int mode);
 
-    const std::vector<CSpritePtr>& GetSprites() const { return sprites; }
-    CSpritePtr GetHighlightSprite() const { return highlightSprite; }
+    const std::vector<CSpriteHandle>& GetSprites() const { return sprites; }
+    CSpriteHandle GetHighlightSprite() const { return highlightSprite; }
     const std::vector<float>& GetInitialRotations() const { return initialRotations; }
     b2Vec2 GetLastPosition() const { return lastPosition; }
     float GetLastAngle() const { return lastAngle; }
@@ -150,8 +153,8 @@ public:
 private:
     float InitialRotation(size_t index) const;
 
-    std::vector<CSpritePtr> sprites;
-    CSpritePtr highlightSprite;
+    std::vector<CSpriteHandle> sprites;
+    CSpriteHandle highlightSprite;
     vosk::CColor<unsigned char> colour;
     b2Vec2 lastPosition;
     float lastAngle;
@@ -168,7 +171,7 @@ private:
     CPindleDrawingData* drawingData;          // owned; a collection once strokes are added
     ICollisionListener* collisionListener;    // owned
     CResetRecord* resetRecord;                // owned
-    IOutlinePainter* outlinePainter;          // not owned; given by the factory
+    IOutlinePainter* outlinePainter;          // not owned
 };
 
 class CPindleGraphicsBridgeFactory : public vosk::physics::IGraphicsBridgeFactory
@@ -177,9 +180,10 @@ public:
     // A bridge without a picture.
     CPindleGraphicsBridge* Create(b2Body* body) override;
     // A bridge around the sprite, drawing kind -1, attached to the body (may be none).
-    CPindleGraphicsBridge* CreateWithSprite(b2Body* body, const CSpritePtr& sprite);
+    CPindleGraphicsBridge* CreateWithSprite(b2Body* body, const CSpriteHandle& sprite);
 
-    // The painter of selection outlines given to every bridge made from now on.
+    // The painter of selection outlines of every bridge made from now on (none: the stroke
+    // canvas's).
     void SetOutlinePainter(IOutlinePainter* painter) { outlinePainter = painter; }
 
 private:
@@ -190,14 +194,14 @@ private:
 CPindleGraphicsBridge* GetPindleBridge(b2Body* body);
 
 // Stretches the sprite from a to b (screen pixels) plus extra in length, turned along a-b.
-void StretchSpriteBetween(const CSpritePtr& sprite, const vosk::math::CVector2<float>& a,
+void StretchSpriteBetween(const CSpriteHandle& sprite, const vosk::math::CVector2<float>& a,
                           const vosk::math::CVector2<float>& b, float extra);
 // Fades the sprite to alpha 0 over 1000 ms and keeps it alive for 1150 ms.
-void FadeOutAndRelease(const CSpritePtr& sprite);
+void FadeOutAndRelease(const CSpriteHandle& sprite);
 
 // Outlines queued as closed polygons of camera pixels, drawn over the next frame.
 // Every shape of the body, in shape-list order; the answer is an empty handle.
-CSpritePtr DrawBodyOutlines(b2Body* body, const vosk::CColor<unsigned char>& colour);
+CSpriteHandle DrawBodyOutlines(b2Body* body, const vosk::CColor<unsigned char>& colour);
 // A circle as 16 points, a polygon as its vertices; other shapes nothing.
 void DrawShapeOutline(b2Shape* shape, const vosk::CColor<unsigned char>& colour);
 // The box between two corners (physics units).

@@ -26,7 +26,7 @@ using physicstest::MakeBox;
 using physicstest::MakeCircle;
 using pindle::CCamera;
 using pindle::CPindleGraphicsBridge;
-using pindle::CSpritePtr;
+using pindle::CSpriteHandle;
 using spritetest::CFakePixel;
 typedef vosk::math::CVector2<float> Vec2f;
 typedef vosk::math::CVector2<int> Vec2i;
@@ -69,7 +69,7 @@ public:
 class CPainterSpy : public pindle::IOutlinePainter
 {
 public:
-    CSpritePtr PaintOutline(const pindle::CPindleDrawingData& drawing, const std::string& brushFile,
+    CSpriteHandle PaintOutline(const pindle::CPindleDrawingData& drawing, const std::string& brushFile,
                             const vosk::CColor<unsigned char>& colour, const Vec2f& corner1,
                             const Vec2f& corner2) override
     {
@@ -79,7 +79,7 @@ public:
         c1 = corner1;
         c2 = corner2;
         ++painted;
-        return CSpritePtr(new vosk::CSprite(new CFakePixel(int(corner2.x - corner1.x), int(corner2.y - corner1.y))));
+        return CSpriteHandle(new vosk::CSprite(new CFakePixel(int(corner2.x - corner1.x), int(corner2.y - corner1.y))));
     }
     std::vector<Vec2f> points;
     std::string brush;
@@ -117,13 +117,13 @@ protected:
     static vosk::impl::CPolygonQueue* Queue() { return vosk::impl::CGlobalD3D::GetSingleton()->GetPolygonQueue(); }
     static Vec2i Pixels(float x, float y) { return CCamera::GetSingleton()->PhysicsToPixels(b2Vec2(x, y)); }
 
-    static CSpritePtr Sprite(int w, int h, int x = 0, int y = 0)
+    static CSpriteHandle Sprite(int w, int h, int x = 0, int y = 0)
     {
-        CSpritePtr s(new vosk::CSprite(new CFakePixel(w, h)));
+        CSpriteHandle s(new vosk::CSprite(new CFakePixel(w, h)));
         s->SetPosition(x, y);
         return s;
     }
-    static Vec2f Centre(const CSpritePtr& s) { return s->GetAbsoluteCenterPoint(); }
+    static Vec2f Centre(const CSpriteHandle& s) { return s->GetAbsoluteCenterPoint(); }
 
     b2World world{b2AABB{b2Vec2(-50, -50), b2Vec2(50, 50)}, b2Vec2(0, 10), true};
 };
@@ -131,7 +131,7 @@ protected:
 TEST_F(GraphicsBridgeTest, PicturesFollowTheBodyThroughTheCameraAndOnlyWhenItMoved)
 {
     auto* counting = new CCountingSprite(new CFakePixel(64, 32));
-    CSpritePtr sprite(counting);
+    CSpriteHandle sprite(counting);
     CPindleGraphicsBridge bridge(sprite);
     EXPECT_EQ(bridge.GetLastAngle(), 1.0f);
     EXPECT_EQ(bridge.GetReferenceCentre(), Vec2f(32, 16)) << "the main picture's centre when made";
@@ -151,7 +151,7 @@ TEST_F(GraphicsBridgeTest, PicturesFollowTheBodyThroughTheCameraAndOnlyWhenItMov
     EXPECT_NEAR(sprite->GetAngleInRadians(), 0.5f, 1e-5f);
 
     // A further picture turns around the same point from its own initial rotation.
-    CSpritePtr extra = Sprite(10, 10, 540, 490);
+    CSpriteHandle extra = Sprite(10, 10, 540, 490);
     bridge.AddSprite(extra, 0.25f);
     ASSERT_EQ(bridge.GetSprites().size(), 2u);
     EXPECT_EQ(bridge.GetInitialRotations(), (std::vector<float>{0.0f, 0.25f}));
@@ -167,8 +167,8 @@ TEST_F(GraphicsBridgeTest, TintIsSetOnEveryPictureEvenWhenWhite)
 {
     auto* a = new CTintedPixel(8, 8);
     auto* b = new CTintedPixel(8, 8);
-    CPindleGraphicsBridge bridge{CSpritePtr(new vosk::CSprite(a))};
-    bridge.AddSprite(CSpritePtr(new vosk::CSprite(b)), 0);
+    CPindleGraphicsBridge bridge{CSpriteHandle(new vosk::CSprite(a))};
+    bridge.AddSprite(CSpriteHandle(new vosk::CSprite(b)), 0);
     bridge.SetColor(vosk::CColor<unsigned char>(255, 255, 255, 255));
     bridge.SetColor(vosk::CColor<unsigned char>(10, 20, 30, 40));
     ASSERT_EQ(a->tints.size(), 2u);
@@ -183,8 +183,8 @@ TEST_F(GraphicsBridgeTest, RopePiecesStretchBetweenSegmentsUntilAJointBreaks)
     // Options' defaults: segment length 1 (h = 0.5), overlap 0.2.
     b2Body* first = MakeBox(&world, b2Vec2(0, 0), b2Vec2(0.5f, 0.1f));
     b2Body* last = MakeBox(&world, b2Vec2(1.2f, 0), b2Vec2(0.5f, 0.1f));
-    CSpritePtr firstPiece = Sprite(40, 8);
-    CSpritePtr lastPiece = Sprite(40, 8);
+    CSpriteHandle firstPiece = Sprite(40, 8);
+    CSpriteHandle lastPiece = Sprite(40, 8);
     auto* a = new CPindleGraphicsBridge(firstPiece);
     auto* b = new CPindleGraphicsBridge(lastPiece);
     a->SetBody(first);
@@ -219,7 +219,7 @@ TEST_F(GraphicsBridgeTest, RopePiecesStretchBetweenSegmentsUntilAJointBreaks)
     EXPECT_EQ(a->GetNextBody(), nullptr);
     EXPECT_TRUE(a->IsInRopeChain() == false);
     first->SetUserData(nullptr);
-    auto* c = new CPindleGraphicsBridge(CSpritePtr());
+    auto* c = new CPindleGraphicsBridge(CSpriteHandle());
     c->SetBody(last);
     last->SetUserData(static_cast<vosk::physics::IGraphicsBridge*>(c));
     a->SetNextBody(last);
@@ -235,7 +235,7 @@ TEST_F(GraphicsBridgeTest, HighlightOverlayIsOneEntryAddedLast)
 {
     CPindleGraphicsBridge bridge(Sprite(20, 20));
     bridge.AddSprite(Sprite(5, 5), 0.5f);
-    CSpritePtr glow = Sprite(30, 30);
+    CSpriteHandle glow = Sprite(30, 30);
     bridge.SetHighlightSprite(glow);
     bridge.AddSprite(Sprite(6, 6), 0.0f);
     bridge.SetHighlightSprite(glow);  // the same handle again: out, then in at the end
@@ -243,22 +243,22 @@ TEST_F(GraphicsBridgeTest, HighlightOverlayIsOneEntryAddedLast)
     EXPECT_EQ(bridge.GetSprites().back(), glow);
     EXPECT_EQ(bridge.GetHighlightSprite(), glow);
 
-    CSpritePtr other = Sprite(31, 31);
+    CSpriteHandle other = Sprite(31, 31);
     bridge.SetHighlightSprite(other);
     EXPECT_EQ(std::count(bridge.GetSprites().begin(), bridge.GetSprites().end(), glow), 0);
-    bridge.SetHighlightSprite(CSpritePtr());
+    bridge.SetHighlightSprite(CSpriteHandle());
     EXPECT_EQ(bridge.GetSprites().size(), 3u);
     EXPECT_TRUE(bridge.GetHighlightSprite().IsNull());
 }
 
 TEST_F(GraphicsBridgeTest, PlaceLikeFirstSpriteCarriesTheCentreProportionally)
 {
-    CSpritePtr main = Sprite(64, 32);
+    CSpriteHandle main = Sprite(64, 32);
     main->SetCenterPoint(16, 8);
     CPindleGraphicsBridge bridge(main);
     bridge.Update(b2Vec2(1, 1), 0.0f, b2Vec2(0, 0));
 
-    CSpritePtr overlay = Sprite(40, 20);
+    CSpriteHandle overlay = Sprite(40, 20);
     bridge.PlaceLikeFirstSprite(overlay);
     ASSERT_NE(overlay->GetCenterPoint(), nullptr);
     EXPECT_EQ(overlay->GetCenterPoint()->centerX, 10.0f);
@@ -266,19 +266,19 @@ TEST_F(GraphicsBridgeTest, PlaceLikeFirstSpriteCarriesTheCentreProportionally)
     EXPECT_EQ(Centre(overlay), Vec2f(Pixels(1, 1).x, Pixels(1, 1).y));
 
     // A main picture of size 0 gives no proportions: its centre point is used as it is.
-    CSpritePtr flat = Sprite(0, 0);
+    CSpriteHandle flat = Sprite(0, 0);
     flat->SetCenterPoint(3, 4);
     CPindleGraphicsBridge flatBridge(flat);
     flatBridge.Update(b2Vec2(0, 0), 0.0f, b2Vec2(0, 0));
-    CSpritePtr onFlat = Sprite(40, 20);
+    CSpriteHandle onFlat = Sprite(40, 20);
     flatBridge.PlaceLikeFirstSprite(onFlat);
     EXPECT_EQ(onFlat->GetCenterPoint()->centerX, 3.0f);
     EXPECT_EQ(onFlat->GetCenterPoint()->centerY, 4.0f);
     EXPECT_EQ(Centre(onFlat), Vec2f(512, 584));
 
     // Nothing to copy from: nothing happens.
-    CPindleGraphicsBridge empty{CSpritePtr()};
-    CSpritePtr untouched = Sprite(10, 10, 7, 9);
+    CPindleGraphicsBridge empty{CSpriteHandle()};
+    CSpriteHandle untouched = Sprite(10, 10, 7, 9);
     empty.PlaceLikeFirstSprite(untouched);
     EXPECT_EQ(untouched->GetX(), 7);
     EXPECT_EQ(untouched->GetCenterPoint(), nullptr);
@@ -290,7 +290,7 @@ TEST_F(GraphicsBridgeTest, SelectionOutlineIsPaintedWithTheKindsBrushOnTheInsetP
     pindle::CPindleGraphicsBridgeFactory factory;
     factory.SetOutlinePainter(&painter);
 
-    CSpritePtr main = Sprite(100, 60, 200, 300);
+    CSpriteHandle main = Sprite(100, 60, 200, 300);
     std::unique_ptr<CPindleGraphicsBridge> bridge(factory.CreateWithSprite(nullptr, main));
     // A clockwise stroke (negative area in these coordinates) is turned round first.
     const std::vector<Vec2f> clockwise = {Vec2f(0, 0), Vec2f(0, 10), Vec2f(10, 10), Vec2f(10, 0)};
@@ -326,7 +326,7 @@ TEST_F(GraphicsBridgeTest, SelectionOutlineIsPaintedWithTheKindsBrushOnTheInsetP
 
 TEST_F(GraphicsBridgeTest, DrawingsArePlacedAsTheBodyIsOnScreen)
 {
-    CSpritePtr main = Sprite(40, 40, 100, 100);  // reference centre (120, 120)
+    CSpriteHandle main = Sprite(40, 40, 100, 100);  // reference centre (120, 120)
     CPindleGraphicsBridge bridge(main);
     EXPECT_EQ(bridge.CreateLevelPictureDrawing(), nullptr) << "no drawing data";
     EXPECT_EQ(bridge.GetPlacedDrawingData(), nullptr);
@@ -342,7 +342,7 @@ TEST_F(GraphicsBridgeTest, DrawingsArePlacedAsTheBodyIsOnScreen)
 
     // The level picture copy lands on the pictures' top-left, less a margin of 5; empty
     // further pictures without an image are left out.
-    bridge.AddSprite(CSpritePtr(new vosk::CSprite), 0.0f);
+    bridge.AddSprite(CSpriteHandle(new vosk::CSprite), 0.0f);
     std::unique_ptr<pindle::CPindleDrawingData> copy(bridge.CreateLevelPictureDrawing());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetTopLeft(), Vec2f(492 + 5, 564 + 5));
@@ -433,7 +433,7 @@ TEST_F(GraphicsBridgeTest, WireframeViewQueuesOutlinesOfBridgesOlderThanHalfASec
     EXPECT_EQ(Queue()->polygons.size(), 2u) << "on every update, moved or not";
     EXPECT_EQ(made, bridge.GetCreationTime());
 
-    CPindleGraphicsBridge noPicture{CSpritePtr()};
+    CPindleGraphicsBridge noPicture{CSpriteHandle()};
     noPicture.SetBody(body);
     clock.Set(20000000);
     noPicture.Update(b2Vec2(0, 0), 0.0f, b2Vec2(0, 0));

@@ -44,7 +44,7 @@ inline b2Body* MakeCircle(b2World* world, const b2Vec2& position, float radius, 
 
 // Gives the body a bridge with the id (and the sprite), as the game's builders do.
 inline pindle::CPindleGraphicsBridge* Attach(b2Body* body, const std::string& id,
-                                             const pindle::CSpritePtr& sprite = pindle::CSpritePtr())
+                                             const pindle::CSpriteHandle& sprite = pindle::CSpriteHandle())
 {
     pindle::CPindleGraphicsBridgeFactory factory;
     pindle::CPindleGraphicsBridge* bridge = factory.CreateWithSprite(body, sprite);
