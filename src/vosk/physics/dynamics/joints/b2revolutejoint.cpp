@@ -54,6 +54,7 @@ b2RevoluteJoint::b2RevoluteJoint(const b2RevoluteJointDef* def) : b2Joint(def)
     m_breakable = def->breakable;
     m_breakCount = 0;
     m_broken = false;
+    m_correctedSeparation = 0.0f;
 
     m_ptpMass.SetZero();
     m_motorMass = 0.0f;
@@ -225,6 +226,7 @@ bool b2RevoluteJoint::SolvePositionConstraints()
     b2Vec2 p2 = b2->m_position + r2;
     b2Vec2 ptpC = p2 - p1;
     float positionError = ptpC.Length();
+    m_correctedSeparation = positionError;
 
     b2Mat22 K = b2PointMassMatrix(b1->m_invMass, b1->m_invI, r1, b2->m_invMass, b2->m_invI, r2);
     b2Vec2 impulse = K.Solve(-ptpC);
@@ -285,8 +287,9 @@ void b2RevoluteJoint::UpdateBreaking()
     if (!m_breakable || m_broken)
         return;
 
-    float distance = (GetAnchor2() - GetAnchor1()).Length();
-    if (distance <= b2_jointBreakDistance)
+    // What the pin had to correct in this pass, not what is left after: a straight pull is
+    // corrected entirely every pass and would never count.
+    if (m_correctedSeparation <= b2_jointBreakDistance)
     {
         m_breakCount = 0;
         return;

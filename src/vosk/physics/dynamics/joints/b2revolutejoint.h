@@ -1,8 +1,9 @@
 #pragma once
 // Pins two bodies together at one world point and lets them turn about it, with an optional
-// angle limit and motor. A breakable joint breaks when its anchors stay more than 0.25 apart
-// over more than ten consecutive break checks (one per step whose position iterations used
-// the full count); a broken joint does nothing any more, answers every position check with
+// angle limit and motor. A breakable joint breaks when its position correction finds the
+// anchors more than 0.25 apart over more than ten consecutive break checks (one per step whose
+// position iterations used the full count, right after the joint's correction in the last
+// iteration); a broken joint does nothing any more, answers every position check with
 // success and has marked both bodies with their joint-broken byte.
 
 #include "vosk/physics/dynamics/joints/b2joint.h"
@@ -79,6 +80,9 @@ public:
     bool m_breakable;
     int32_t m_breakCount;
     bool m_broken;
+    // Distance between the anchors that the latest position correction found before it
+    // moved the bodies: what the break check measures.
+    float m_correctedSeparation;
 
     b2Mat22 m_ptpMass;  // inverse of the point constraint's effective mass
     float m_motorMass;
