@@ -7,7 +7,11 @@
 // same thing: the bodies stayed where they belong, the stacks stand, the rows toppled, the
 // pins held, nothing exploded.
 //
-// Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both]
+// Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
+//                      [--checksum]
+// (--only runs one engine, for profiling; it prints no ratios. --checksum runs our engine once
+// per scene and prints a checksum of its end state: a change meant to keep results bit for bit
+// must keep every one.)
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +147,25 @@ std::string Describe(const SceneSpec& spec, const Run& run)
     return out;
 }
 
+uint64_t Checksum(const std::vector<BodyState>& states)
+{
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const BodyState& s : states)
+    {
+        for (float v : {s.x, s.y, s.angle, s.vx, s.vy, s.w})
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof(bits));
+            for (int i = 0; i < 4; ++i)
+            {
+                h ^= (bits >> (8 * i)) & 0xFFu;
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -164,6 +188,8 @@ int main(int argc, char** argv)
     int repetitions = 7;
     std::vector<std::string> only;
     std::vector<bool> sleeps = {false, true};
+    std::vector<Engine> engines = {k_ours, k_reference};
+    bool checksums = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
@@ -175,9 +201,17 @@ int main(int argc, char** argv)
             std::string s = argv[++i];
             sleeps = s == "on" ? std::vector<bool>{true} : s == "off" ? std::vector<bool>{false} : sleeps;
         }
+        else if (std::strcmp(argv[i], "--checksum") == 0)
+            checksums = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+        {
+            std::string s = argv[++i];
+            engines = {s == "ours" ? k_ours : k_reference};
+        }
         else
         {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [--scene NAME]... [--sleep on|off|both]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk] [--checksum]\n",
+                         argv[0]);
             return 1;
         }
     }
@@ -197,12 +231,25 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (checksums)
+    {
+        for (const Row& row : rows)
+            std::printf("%-9s %-5s %016llx\n", row.spec->name.c_str(), row.sleep ? "on" : "off",
+                        static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.spec, row.sleep).end)));
+        return 0;
+    }
+
     std::printf("Chipmunk2D: %s\n", bench::ReferenceBuild());
     std::printf("%d repetitions; time step %.3f s, %d iterations\n", repetitions, bench::k_dt, bench::k_iterations);
     for (int rep = 0; rep < repetitions; ++rep)
     {
         for (Row& row : rows)
         {
+            if (engines.size() == 1)
+            {
+                row.times[engines[0]].push_back(RunOnce(engines[0], *row.spec, row.sleep).secondsPerStep);
+                continue;
+            }
             const Engine first = rep % 2 ? k_reference : k_ours;
             const Engine second = rep % 2 ? k_ours : k_reference;
             for (Engine engine : {first, second})
@@ -213,6 +260,13 @@ int main(int argc, char** argv)
             }
         }
         std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
+    }
+    if (engines.size() == 1)
+    {
+        for (const Row& row : rows)
+            std::printf("%-9s %-5s %10.1f us\n", row.spec->name.c_str(), row.sleep ? "on" : "off",
+                        Median(row.times[engines[0]]) * 1e6);
+        return 0;
     }
 
     std::printf("\n%-9s %-5s %10s %10s %6s %11s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
