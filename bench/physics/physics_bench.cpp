@@ -1,7 +1,8 @@
 // Our physics engine beside Chipmunk2D on the same scenes with the game's settings, sleeping
 // off and on. Each repetition runs every scene in both engines one right after the other,
 // alternating which goes first, so that other work on the machine weighs on both alike. Only
-// the steps are timed (building the scene and the checks are not). The table gives the median
+// the steps are timed, in the thread's processor time (building the scene is not; the checks
+// come from one more run of each after the timed ones). The table gives the median
 // time per step of each engine over the repetitions, their ratio, the range of the ratios of
 // single repetitions, the contact counts, and check columns showing that both engines did the
 // same thing: the bodies stayed where they belong, the stacks stand, the rows toppled, the
@@ -14,11 +15,11 @@
 // must keep every one.)
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,7 +48,17 @@ struct Run
     std::string fault;
 };
 
-Run RunOnce(Engine engine, const SceneSpec& spec, bool sleep)
+// The thread's processor time: other work on the machine does not count against a run (it
+// still shares the caches).
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// A timed run steps without looking; a checked run looks at the pins after every step.
+Run RunOnce(Engine engine, const SceneSpec& spec, bool sleep, bool checked)
 {
     Run run;
     std::unique_ptr<bench::IScene> scene =
@@ -56,20 +67,18 @@ Run RunOnce(Engine engine, const SceneSpec& spec, bool sleep)
         scene->Step();
 
     std::vector<float> gaps;
-    double seconds = 0.0;
+    const double begin = ThreadSeconds();
     for (int i = 0; i < spec.steps; ++i)
     {
-        auto begin = std::chrono::steady_clock::now();
         scene->Step();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (spec.check == Check::Pins)
+        if (checked && spec.check == Check::Pins)
         {
             scene->PinGaps(&gaps);
             for (float g : gaps)
                 run.largestPinGap = std::max(run.largestPinGap, std::isfinite(g) ? g : 1e9f);
         }
     }
-    run.secondsPerStep = seconds / spec.steps;
+    run.secondsPerStep = (ThreadSeconds() - begin) / spec.steps;
     run.contacts = scene->ContactCount();
     scene->Bodies(&run.end);
     run.fault = scene->Fault();
@@ -235,7 +244,7 @@ int main(int argc, char** argv)
     {
         for (const Row& row : rows)
             std::printf("%-9s %-5s %016llx\n", row.spec->name.c_str(), row.sleep ? "on" : "off",
-                        static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.spec, row.sleep).end)));
+                        static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.spec, row.sleep, false).end)));
         return 0;
     }
 
@@ -247,20 +256,19 @@ int main(int argc, char** argv)
         {
             if (engines.size() == 1)
             {
-                row.times[engines[0]].push_back(RunOnce(engines[0], *row.spec, row.sleep).secondsPerStep);
+                row.times[engines[0]].push_back(RunOnce(engines[0], *row.spec, row.sleep, false).secondsPerStep);
                 continue;
             }
             const Engine first = rep % 2 ? k_reference : k_ours;
             const Engine second = rep % 2 ? k_ours : k_reference;
             for (Engine engine : {first, second})
-            {
-                Run run = RunOnce(engine, *row.spec, row.sleep);
-                row.times[engine].push_back(run.secondsPerStep);
-                row.last[engine] = run;
-            }
+                row.times[engine].push_back(RunOnce(engine, *row.spec, row.sleep, false).secondsPerStep);
         }
         std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
     }
+    for (Row& row : rows)
+        for (Engine engine : engines)
+            row.last[engine] = RunOnce(engine, *row.spec, row.sleep, true);
     if (engines.size() == 1)
     {
         for (const Row& row : rows)

@@ -36,6 +36,11 @@ inline b2Float4 Pack(const b2Vec2& v, float w)
     return b2Float4{v.x, v.y, w, 0.0f};
 }
 
+inline bool Moves(const b2Body* b)
+{
+    return b->m_invMass != 0.0f || b->m_invI != 0.0f;
+}
+
 }  // namespace
 
 b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
@@ -49,12 +54,29 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
     m_orderCache = nullptr;
 
     m_constraintCount = 0;
+    m_rowCount = 0;
+    m_rowBodies = nullptr;
+    int32_t fixedSides = 0;
     for (int32_t i = 0; i < contactCount; ++i)
-        m_constraintCount += contacts[i]->GetManifoldCount();
+    {
+        const int32_t manifoldCount = contacts[i]->GetManifoldCount();
+        m_constraintCount += manifoldCount;
+        if (!Moves(contacts[i]->m_shape1->m_body))
+            fixedSides += manifoldCount;
+        if (!Moves(contacts[i]->m_shape2->m_body))
+            fixedSides += manifoldCount;
+    }
     m_constraints = nullptr;
     if (m_constraintCount == 0)
         return;
     m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
+    // Velocity rows: the island's bodies, then one for each constraint's side on a body that
+    // does not move.
+    m_rowCount = m_bodyCount + fixedSides;
+    m_rowBodies = b2AllocateScratch<b2Body*>(m_allocator, m_rowCount);
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        m_rowBodies[i] = m_bodies[i];
+    int32_t fixedRow = m_bodyCount;
 
     // Each constraint's place: island order for a few, else wave order from its bodies' places.
     int32_t* pairs = nullptr;
@@ -65,8 +87,10 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
         places = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
         for (int32_t i = 0, k = 0; i < contactCount; ++i)
         {
-            const int32_t i1 = contacts[i]->m_shape1->m_body->m_islandIndex;
-            const int32_t i2 = contacts[i]->m_shape2->m_body->m_islandIndex;
+            const b2Body* b1 = contacts[i]->m_shape1->m_body;
+            const b2Body* b2 = contacts[i]->m_shape2->m_body;
+            const int32_t i1 = Moves(b1) ? b1->m_islandIndex : -1;
+            const int32_t i2 = Moves(b2) ? b2->m_islandIndex : -1;
             for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
             {
                 pairs[2 * k] = i1;
@@ -110,14 +134,18 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
             c->islandRank = count;
             c->body1 = b1;
             c->body2 = b2;
-            c->index1 = b1->m_islandIndex;
-            c->index2 = b2->m_islandIndex;
             c->invMass1 = b1->m_invMass;
             c->invMass2 = b2->m_invMass;
             c->invI1 = b1->m_invI;
             c->invI2 = b2->m_invI;
-            c->moves1 = c->invMass1 != 0.0f || c->invI1 != 0.0f;
-            c->moves2 = c->invMass2 != 0.0f || c->invI2 != 0.0f;
+            c->moves1 = Moves(b1);
+            c->moves2 = Moves(b2);
+            c->index1 = b1->m_islandIndex;
+            c->index2 = b2->m_islandIndex;
+            if (!c->moves1)
+                m_rowBodies[c->index1 = fixedRow++] = b1;
+            if (!c->moves2)
+                m_rowBodies[c->index2 = fixedRow++] = b2;
             c->manifold = manifold;
             c->normal = normal;
             c->pointCount = manifold->pointCount;
@@ -168,13 +196,16 @@ b2ContactSolver::~b2ContactSolver()
         m_allocator->Free(m_velocityConstraints);
     }
     if (m_constraints)
+    {
+        m_allocator->Free(m_rowBodies);
         m_allocator->Free(m_constraints);
+    }
 }
 
 void b2ContactSolver::LoadVelocities()
 {
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-        m_velocities[i] = Pack(m_bodies[i]->m_linearVelocity, m_bodies[i]->m_angularVelocity);
+    for (int32_t i = 0; i < m_rowCount; ++i)
+        m_velocities[i] = Pack(m_rowBodies[i]->m_linearVelocity, m_rowBodies[i]->m_angularVelocity);
 }
 
 void b2ContactSolver::SaveVelocities() const
@@ -192,7 +223,7 @@ void b2ContactSolver::PreSolve()
     if (m_constraintCount == 0)
         return;
     m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
-    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_bodyCount);
+    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_rowCount);
     LoadVelocities();
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from

@@ -8,11 +8,12 @@
 //
 // Running order: a sweep gives the result of visiting the constraints one by one in the
 // island's order. A constraint reads and writes only its two bodies (and itself), so
-// constraints without a body in common may run in either order: the solver keeps its
-// constraints in waves of constraints that share no body, which the CPU works on side by
-// side, and lets a velocity sweep begin on bodies the sweep before has finished with. Every
+// constraints without a moving body in common may run in either order: the solver keeps its
+// constraints in waves of constraints that share no moving body, which the CPU works on side
+// by side, and lets a velocity sweep begin on bodies the sweep before has finished with. Every
 // body still meets its constraints in the island's order, so the results are bit for bit the
-// same. Velocity sweeps work on a copy of the bodies' velocities, packed for vector
+// same. A body that does not move (no inverse mass and no inverse inertia: static bodies) is
+// only read; several islands handed over together share no moving body either. Velocity sweeps work on a copy of the bodies' velocities, packed for vector
 // arithmetic that does for each lane exactly what the plain float code does; the bodies
 // hold the velocities again after PreSolve and after every call of SolveVelocityConstraints.
 
@@ -56,7 +57,7 @@ struct b2ContactConstraint
     float invI1, invI2;
     // Whether position sweeps move each body (it has mass or inertia).
     bool moves1, moves2;
-    // The bodies' places in the island.
+    // The bodies' velocity rows.
     int32_t index1, index2;
     // Place of the manifold in the island's order.
     int32_t islandRank;
@@ -132,6 +133,11 @@ private:
     float IslandOrderMinSeparation() const;
 
     b2VelocityConstraint* m_velocityConstraints;  // made by PreSolve
-    b2Float4* m_velocities;                       // (vx, vy, w, 0) of every body, made by PreSolve
+    // Rows of velocities: the island's bodies, then one for each constraint's side on a body
+    // that does not move (it only lends its velocity, to each constraint a copy of its own, so
+    // that it orders nothing and is never written).
+    int32_t m_rowCount;
+    b2Body** m_rowBodies;
+    b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
 };

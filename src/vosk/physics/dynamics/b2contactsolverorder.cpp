@@ -1,24 +1,26 @@
-// The contact solver's running order: waves of constraints without a shared body, and the
-// plan by which velocity sweeps overlap.
+// The contact solver's running order: waves of constraints without a shared moving body, and
+// the plan by which velocity sweeps overlap.
 
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 
 namespace {
 
-// Waves of a sequence of constraints, given as pairs of body places: each constraint goes in
-// the wave after the latest earlier constraint that shares a body with it. nextWave holds,
-// per body, the wave after the body's latest constraint; waves receives the constraints'.
-// Returns the number of waves.
+// Waves of a sequence of constraints, given as pairs of body places (-1 for a body that does
+// not move, which orders nothing): each constraint goes in the wave after the latest earlier
+// constraint that shares a moving body with it. nextWave holds, per body, the wave after the
+// body's latest constraint; waves receives the constraints'. Returns the number of waves.
 int32_t AssignWaves(const int32_t* pairs, int32_t count, int32_t* nextWave, int32_t* waves)
 {
     int32_t waveCount = 0;
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t i1 = pairs[2 * k], i2 = pairs[2 * k + 1];
-        const int32_t wave = b2Max(nextWave[i1], nextWave[i2]);
-        nextWave[i1] = wave + 1;
-        nextWave[i2] = wave + 1;
+        const int32_t wave = b2Max(i1 >= 0 ? nextWave[i1] : 0, i2 >= 0 ? nextWave[i2] : 0);
+        if (i1 >= 0)
+            nextWave[i1] = wave + 1;
+        if (i2 >= 0)
+            nextWave[i2] = wave + 1;
         waves[k] = wave;
         waveCount = b2Max(waveCount, wave + 1);
     }
@@ -68,8 +70,8 @@ int32_t b2ContactSolver::PlanSweeps(int32_t sweeps, int32_t* plan) const
     int32_t* pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
     for (int32_t k = 0; k < n; ++k)
     {
-        pairs[2 * k] = m_constraints[k].index1;
-        pairs[2 * k + 1] = m_constraints[k].index2;
+        pairs[2 * k] = m_constraints[k].moves1 ? m_constraints[k].index1 : -1;
+        pairs[2 * k + 1] = m_constraints[k].moves2 ? m_constraints[k].index2 : -1;
     }
     int32_t* nextWave = ZeroedInts(m_allocator, m_bodyCount);
     int32_t* waves = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
