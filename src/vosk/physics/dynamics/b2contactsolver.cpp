@@ -44,9 +44,14 @@ inline bool Moves(const b2Body* b)
 }  // namespace
 
 b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
-                                 b2StackAllocator* allocator, b2SolverOrderCache* orderCache)
+                                 b2StackAllocator* allocator, b2SolverOrderCache* orderCache, b2SolverMemory* memory)
 {
     m_allocator = allocator;
+    m_memory = memory;
+    m_velocityBatches = nullptr;
+    m_velocityBatchCount = 0;
+    m_laneLastLead = 0;
+    m_laneSlots = nullptr;
     m_bodies = bodies;
     m_bodyCount = bodyCount;
     m_velocityConstraints = nullptr;
@@ -223,7 +228,9 @@ void b2ContactSolver::PreSolve()
     if (m_constraintCount == 0)
         return;
     m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
-    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_rowCount);
+    // One more row for empty lanes.
+    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_rowCount + 1);
+    m_velocities[m_rowCount] = b2Float4{0.0f, 0.0f, 0.0f, 0.0f};
     LoadVelocities();
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from
@@ -309,6 +316,7 @@ void b2ContactSolver::PreSolve()
     }
 
     SaveVelocities();
+    MakeVelocityBatches();
 }
 
 namespace {
@@ -433,6 +441,12 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
     if (n == 0)
         return;
     LoadVelocities();
+    if (m_velocityBatches)
+    {
+        SolveVelocityLanes(sweeps);
+        SaveVelocities();
+        return;
+    }
 
     // The plan of overlapping sweeps: kept with this island's layout, or worked out now (and
     // kept); small islands and single sweeps go without.
@@ -448,7 +462,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
     {
         ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
         plan = ownPlan;
-        lastLead = PlanSweeps(sweeps, ownPlan);
+        lastLead = PlanSweeps(ownPlan);
         if (m_orderCache)
         {
             m_orderCache->planSweeps = sweeps;
@@ -486,6 +500,21 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
 
 void b2ContactSolver::StoreImpulses()
 {
+    if (m_velocityBatches)
+    {
+        for (int32_t i = 0; i < m_constraintCount; ++i)
+        {
+            const b2VelocityBatch* vb = m_velocityBatches + m_laneSlots[i] / b2_lanes;
+            const int32_t lane = m_laneSlots[i] % b2_lanes;
+            b2Manifold* m = m_constraints[i].manifold;
+            for (int32_t j = 0; j < m->pointCount; ++j)
+            {
+                m->points[j].normalImpulse = vb->points[j].normalImpulse[lane];
+                m->points[j].tangentImpulse = vb->points[j].tangentImpulse[lane];
+            }
+        }
+        return;
+    }
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         const b2VelocityConstraint* vc = m_velocityConstraints + i;

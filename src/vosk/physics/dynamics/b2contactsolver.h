@@ -21,15 +21,14 @@
 
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2settings.h"
+#include "vosk/physics/dynamics/b2solverlanes.h"
 #include "vosk/physics/dynamics/b2solverordercache.h"
 
 class b2Body;
 class b2Contact;
 struct b2Manifold;
 class b2StackAllocator;
-
-// Four floats worked on together: velocities (vx, vy, w, 0) and their changes per impulse.
-typedef float b2Float4 __attribute__((vector_size(16)));
+class b2SolverMemory;
 
 struct b2ContactConstraintPoint
 {
@@ -90,13 +89,42 @@ struct b2VelocityConstraint
     b2VelocityConstraintPoint points[b2_maxManifoldPoints];
 };
 
+// Velocity sweeps of four constraints side by side, one to a lane, in an island whose order
+// leaves enough constraints to run at once (lanes without a constraint, or without a second
+// point, change nothing). The same data as b2VelocityConstraint, lane by lane.
+struct b2VelocityBatchPoint
+{
+    b2Lanes rn1, rn2, rt1, rt2;
+    b2Lanes normalAngular1, normalAngular2;  // inverse inertia x cross(r, normal)
+    b2Lanes tangentAngular1, tangentAngular2;
+    b2Lanes normalMass, tangentMass;
+    b2Lanes velocityBias;
+    b2Lanes normalImpulse, tangentImpulse;
+};
+
+struct b2VelocityBatch
+{
+    int32_t index1[b2_lanes], index2[b2_lanes];  // velocity rows
+    b2LaneMask hasSecondPoint;
+    b2LaneMask lead;  // each lane's window of its first run
+    int32_t minLead, maxLead;
+    int32_t pointCount;  // the most points of a lane
+    b2Lanes normalX, normalY, tangentX, tangentY;
+    b2Lanes friction;
+    b2Lanes normalLinear1X, normalLinear1Y, normalLinear2X, normalLinear2Y;  // inverse mass x normal
+    b2Lanes tangentLinear1X, tangentLinear1Y, tangentLinear2X, tangentLinear2Y;
+    b2VelocityBatchPoint points[b2_maxManifoldPoints];
+};
+
 class b2ContactSolver
 {
 public:
     // The order cache, when given, saves working out the running order of an island laid out
-    // as one before; it must outlive the solver and serve no other solver meanwhile.
+    // as one before; the memory, when given, lets velocity sweeps run in lanes. Both must
+    // outlive the solver and serve no other solver meanwhile.
     b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
-                    b2StackAllocator* allocator, b2SolverOrderCache* orderCache = nullptr);
+                    b2StackAllocator* allocator, b2SolverOrderCache* orderCache = nullptr,
+                    b2SolverMemory* memory = nullptr);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
@@ -109,6 +137,9 @@ public:
     void StoreImpulses();
     // One position sweep; true when no point is deeper than the linear slop.
     bool SolvePositionConstraints();
+
+    // Whether PreSolve chose to run the velocity sweeps in lanes.
+    bool UsesLanes() const { return m_velocityBatches != nullptr; }
 
     b2StackAllocator* m_allocator;
     b2ContactConstraint* m_constraints;
@@ -125,9 +156,27 @@ private:
     // gain from overlapping them.
     static const int32_t k_overlappedConstraints = 16;
 
+    // Islands whose order runs at least this many constraints at once on average, four at a
+    // time, run their velocity sweeps in lanes.
+    static const int32_t k_laneFill = 2;
+
     // Each constraint's place in wave order, from the bodies of each constraint (island order).
     void PlaceByWaves(const int32_t* pairs, int32_t* places);
-    int32_t PlanSweeps(int32_t sweeps, int32_t* plan) const;
+    // The bodies (moving ones; -1 for a body that does not move) of the constraints in wave
+    // order.
+    void WaveOrderPairs(int32_t* pairs) const;
+    // The wave of each constraint's run within its window and the window of its first run
+    // when sweeps overlap; returns the period of the waves (a window's length).
+    int32_t OverlapSweeps(int32_t* phase, int32_t* lead) const;
+    int32_t PlanSweeps(int32_t* plan) const;
+    // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
+    // the window of its first run; returns the number of batches, lastLead the last window of
+    // a first run.
+    int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const;
+    // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
+    // the order cache) and makes the batches from the velocity constraints.
+    void MakeVelocityBatches();
+    void SolveVelocityLanes(int32_t sweeps);
     void LoadVelocities();
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
@@ -140,4 +189,11 @@ private:
     b2Body** m_rowBodies;
     b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
+
+    // Velocity sweeps in lanes, made by PreSolve when the island's order allows.
+    b2VelocityBatch* m_velocityBatches;  // none: sweeps one constraint at a time
+    int32_t m_velocityBatchCount;
+    int32_t m_laneLastLead;
+    int32_t* m_laneSlots;  // each velocity constraint's slot
+    b2SolverMemory* m_memory;
 };

@@ -54,7 +54,8 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
         b->m_angularVelocity *= b->m_angularDamping;
     }
 
-    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_bodies, m_bodyCount, m_allocator, m_orderCache);
+    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_bodies, m_bodyCount, m_allocator, m_orderCache,
+                                  m_solverMemory);
 
     contactSolver.PreSolve();
 

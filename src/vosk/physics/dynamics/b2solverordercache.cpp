@@ -42,8 +42,8 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
             e = &candidate;
     }
 
-    // Pairs, places and plan: 2 + 1 + 2 ints per constraint.
-    const int32_t needed = 5 * constraintCount;
+    // Pairs, places, plan and lanes: 2 + 1 + 2 + 2 ints per constraint.
+    const int32_t needed = 7 * constraintCount;
     if (e->capacity < needed)
     {
         if (e->pairs)
@@ -53,6 +53,11 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
     }
     e->places = e->pairs + 2 * constraintCount;
     e->plan = e->places + constraintCount;
+    e->laneSlots = e->plan + 2 * constraintCount;
+    e->laneLeads = e->laneSlots + constraintCount;
+    e->laneMode = 0;
+    e->laneBatchCount = 0;
+    e->laneLastLead = 0;
     e->constraintCount = constraintCount;
     e->bodyCount = bodyCount;
     e->planSweeps = 0;

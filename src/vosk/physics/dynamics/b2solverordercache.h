@@ -20,7 +20,14 @@ public:
         int32_t planSweeps;  // the sweeps the plan is for; 0 when there is no plan yet
         int32_t lastLead;    // the plan's last lead, -1 when the sweeps do not settle
         int32_t* plan;
-        int32_t capacity;  // ints in the block holding pairs, places and plan
+        // Velocity sweeps in lanes: 0 not decided yet, 1 in lanes, 2 one constraint at a
+        // time; in lanes, each constraint's slot and first window, and the batches.
+        int32_t laneMode;
+        int32_t* laneSlots;
+        int32_t* laneLeads;
+        int32_t laneBatchCount;
+        int32_t laneLastLead;
+        int32_t capacity;  // ints in the block holding the arrays
         uint32_t lastUse;
     };
 

@@ -32,6 +32,7 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 
     b2Island island(listCapacity, world->m_contactCount, world->m_jointCount, &world->m_stackAllocator);
     island.m_orderCache = &world->m_solverOrderCache;
+    island.m_solverMemory = &world->m_solverMemory;
 
     for (b2Body* b = world->m_bodyList; b; b = b->m_next)
         b->m_flags &= ~b2Body::e_islandFlag;
