@@ -196,10 +196,9 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
 b2ContactSolver::~b2ContactSolver()
 {
     if (m_velocities)
-    {
         m_allocator->Free(m_velocities);
+    if (m_velocityConstraints)
         m_allocator->Free(m_velocityConstraints);
-    }
     if (m_constraints)
     {
         m_allocator->Free(m_rowBodies);
@@ -227,7 +226,9 @@ void b2ContactSolver::PreSolve()
 {
     if (m_constraintCount == 0)
         return;
-    m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
+    PlanLanes();
+    if (!m_velocityBatches)
+        m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
     // One more row for empty lanes.
     m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_rowCount + 1);
     m_velocities[m_rowCount] = b2Float4{0.0f, 0.0f, 0.0f, 0.0f};
@@ -235,10 +236,11 @@ void b2ContactSolver::PreSolve()
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from
     // them); the warm start works on the copy.
+    b2VelocityConstraint laneConstraint;
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         const b2ContactConstraint* c = m_constraints + i;
-        b2VelocityConstraint* vc = m_velocityConstraints + i;
+        b2VelocityConstraint* vc = m_velocityBatches ? &laneConstraint : m_velocityConstraints + i;
         const b2Body* b1 = c->body1;
         const b2Body* b2 = c->body2;
         const b2Vec2 normal = c->normal;
@@ -313,10 +315,11 @@ void b2ContactSolver::PreSolve()
 
         m_velocities[c->index1] = Pack(warm1.v, warm1.w);
         m_velocities[c->index2] = Pack(warm2.v, warm2.w);
+        if (m_velocityBatches)
+            PutInLane(laneConstraint, i);
     }
 
     SaveVelocities();
-    MakeVelocityBatches();
 }
 
 namespace {

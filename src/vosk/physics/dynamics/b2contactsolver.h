@@ -174,8 +174,10 @@ private:
     // a first run.
     int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const;
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
-    // the order cache) and makes the batches from the velocity constraints.
-    void MakeVelocityBatches();
+    // the order cache) and makes the empty batches.
+    void PlanLanes();
+    // Puts velocity constraint k into its lane.
+    void PutInLane(const b2VelocityConstraint& vc, int32_t k);
     void SolveVelocityLanes(int32_t sweeps);
     void LoadVelocities();
     void SaveVelocities() const;

@@ -2,13 +2,27 @@
 // overlapping sweeps, each lane doing exactly what the one-at-a-time sweep does for its
 // constraint.
 
+#include <cstddef>
 #include <cstring>
 
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 
-void b2ContactSolver::MakeVelocityBatches()
+namespace {
+
+
+// A batch is lane vectors only from its normal on.
+const int32_t k_pointLanes = static_cast<int32_t>(sizeof(b2VelocityBatchPoint) / sizeof(b2Lanes));
+const int32_t k_constraintLanes =
+    static_cast<int32_t>((sizeof(b2VelocityBatch) - offsetof(b2VelocityBatch, normalX)) / sizeof(b2Lanes));
+static_assert(k_pointLanes == 13, "velocity batch points hold lane vectors only");
+static_assert(k_constraintLanes == 13 + b2_maxManifoldPoints * k_pointLanes,
+              "velocity batches hold lane vectors only from the normal on");
+
+}  // namespace
+
+void b2ContactSolver::PlanLanes()
 {
     const int32_t n = m_constraintCount;
     if (!m_memory || n < 2 * b2_lanes)
@@ -52,75 +66,88 @@ void b2ContactSolver::MakeVelocityBatches()
         }
     }
 
-    // Batches and slots in the world's solver memory; empty lanes use the empty row.
+    // Batches and slots in the world's solver memory.
     const std::size_t batchBytes =
         (sizeof(b2VelocityBatch) * static_cast<std::size_t>(m_velocityBatchCount) + 63) & ~static_cast<std::size_t>(63);
     char* block = static_cast<char*>(m_memory->Get(batchBytes + sizeof(int32_t) * static_cast<std::size_t>(n)));
     m_velocityBatches = reinterpret_cast<b2VelocityBatch*>(block);
     m_laneSlots = reinterpret_cast<int32_t*>(block + batchBytes);
     std::memcpy(m_laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
-    std::memset(static_cast<void*>(m_velocityBatches), 0, batchBytes);
+
+    // Lanes without a constraint take the empty row and change nothing; lanes without a second
+    // point have it masked off. Both hold zeros, so that no lane works on leftovers.
     const int32_t emptyRow = m_rowCount;
     for (int32_t b = 0; b < m_velocityBatchCount; ++b)
     {
         b2VelocityBatch* vb = m_velocityBatches + b;
+        b2Lanes* numbers = &vb->normalX;
+        for (int32_t i = 0; i < k_constraintLanes; ++i)
+            numbers[i] = b2SplatLanes(0.0f);
         vb->minLead = 1 << 30;
         vb->maxLead = 0;
+        vb->pointCount = 0;
         for (int32_t lane = 0; lane < b2_lanes; ++lane)
         {
             vb->index1[lane] = emptyRow;
             vb->index2[lane] = emptyRow;
+            vb->lead[lane] = 0;
+            vb->hasSecondPoint[lane] = 0;
         }
     }
-
     for (int32_t k = 0; k < n; ++k)
     {
-        const b2VelocityConstraint* vc = m_velocityConstraints + k;
+        const b2ContactConstraint* c = m_constraints + k;
         b2VelocityBatch* vb = m_velocityBatches + slots[k] / b2_lanes;
         const int32_t lane = slots[k] % b2_lanes;
-        vb->index1[lane] = vc->index1;
-        vb->index2[lane] = vc->index2;
+        vb->index1[lane] = c->index1;
+        vb->index2[lane] = c->index2;
         vb->lead[lane] = leads[k];
         vb->minLead = b2Min(vb->minLead, leads[k]);
         vb->maxLead = b2Max(vb->maxLead, leads[k]);
-        vb->pointCount = b2Max(vb->pointCount, vc->pointCount);
-        vb->hasSecondPoint[lane] = vc->pointCount > 1 ? -1 : 0;
-        vb->normalX[lane] = vc->normal[0];
-        vb->normalY[lane] = vc->normal[1];
-        vb->tangentX[lane] = vc->tangent[0];
-        vb->tangentY[lane] = vc->tangent[1];
-        vb->friction[lane] = vc->friction;
-        // The linear parts of the steps are the same at every point.
-        vb->normalLinear1X[lane] = vc->points[0].normalStep1[0];
-        vb->normalLinear1Y[lane] = vc->points[0].normalStep1[1];
-        vb->normalLinear2X[lane] = vc->points[0].normalStep2[0];
-        vb->normalLinear2Y[lane] = vc->points[0].normalStep2[1];
-        vb->tangentLinear1X[lane] = vc->points[0].tangentStep1[0];
-        vb->tangentLinear1Y[lane] = vc->points[0].tangentStep1[1];
-        vb->tangentLinear2X[lane] = vc->points[0].tangentStep2[0];
-        vb->tangentLinear2Y[lane] = vc->points[0].tangentStep2[1];
-        for (int32_t j = 0; j < vc->pointCount; ++j)
-        {
-            const b2VelocityConstraintPoint* vcp = vc->points + j;
-            b2VelocityBatchPoint* p = vb->points + j;
-            p->rn1[lane] = vcp->rn1;
-            p->rn2[lane] = vcp->rn2;
-            p->rt1[lane] = vcp->rt1;
-            p->rt2[lane] = vcp->rt2;
-            p->normalAngular1[lane] = vcp->normalStep1[2];
-            p->normalAngular2[lane] = vcp->normalStep2[2];
-            p->tangentAngular1[lane] = vcp->tangentStep1[2];
-            p->tangentAngular2[lane] = vcp->tangentStep2[2];
-            p->normalMass[lane] = vcp->normalMass;
-            p->tangentMass[lane] = vcp->tangentMass;
-            p->velocityBias[lane] = vcp->velocityBias;
-            p->normalImpulse[lane] = vcp->normalImpulse;
-            p->tangentImpulse[lane] = vcp->tangentImpulse;
-        }
+        vb->pointCount = b2Max(vb->pointCount, c->pointCount);
+        vb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
     }
 
     if (scratch)
         m_allocator->Free(scratch);
+}
+
+void b2ContactSolver::PutInLane(const b2VelocityConstraint& vc, int32_t k)
+{
+    b2VelocityBatch* vb = m_velocityBatches + m_laneSlots[k] / b2_lanes;
+    const int32_t lane = m_laneSlots[k] % b2_lanes;
+    vb->normalX[lane] = vc.normal[0];
+    vb->normalY[lane] = vc.normal[1];
+    vb->tangentX[lane] = vc.tangent[0];
+    vb->tangentY[lane] = vc.tangent[1];
+    vb->friction[lane] = vc.friction;
+    // The linear parts of the steps are the same at every point.
+    vb->normalLinear1X[lane] = vc.points[0].normalStep1[0];
+    vb->normalLinear1Y[lane] = vc.points[0].normalStep1[1];
+    vb->normalLinear2X[lane] = vc.points[0].normalStep2[0];
+    vb->normalLinear2Y[lane] = vc.points[0].normalStep2[1];
+    vb->tangentLinear1X[lane] = vc.points[0].tangentStep1[0];
+    vb->tangentLinear1Y[lane] = vc.points[0].tangentStep1[1];
+    vb->tangentLinear2X[lane] = vc.points[0].tangentStep2[0];
+    vb->tangentLinear2Y[lane] = vc.points[0].tangentStep2[1];
+    for (int32_t j = 0; j < vc.pointCount; ++j)
+    {
+        const b2VelocityConstraintPoint* vcp = vc.points + j;
+        b2VelocityBatchPoint* p = vb->points + j;
+        p->rn1[lane] = vcp->rn1;
+        p->rn2[lane] = vcp->rn2;
+        p->rt1[lane] = vcp->rt1;
+        p->rt2[lane] = vcp->rt2;
+        p->normalAngular1[lane] = vcp->normalStep1[2];
+        p->normalAngular2[lane] = vcp->normalStep2[2];
+        p->tangentAngular1[lane] = vcp->tangentStep1[2];
+        p->tangentAngular2[lane] = vcp->tangentStep2[2];
+        p->normalMass[lane] = vcp->normalMass;
+        p->tangentMass[lane] = vcp->tangentMass;
+        p->velocityBias[lane] = vcp->velocityBias;
+        p->normalImpulse[lane] = vcp->normalImpulse;
+        p->tangentImpulse[lane] = vcp->tangentImpulse;
+    }
 }
 
 namespace {
