@@ -10,6 +10,7 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 using namespace physics_test;
 
@@ -38,6 +39,57 @@ public:
             for (int32_t i = 0; i < c->GetManifoldCount(); ++i)
                 manifolds.push_back(c->GetManifolds()[i]);
         }
+        for (b2Joint* j = world->GetJointList(); j; j = j->GetNext())
+        {
+            joints.push_back(j);
+            const b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(j);
+            jointStates.push_back({r->m_ptpImpulse, r->m_motorImpulse, r->m_limitImpulse, r->m_limitState});
+        }
+    }
+
+    // The island's velocity pass with its joints: in the solver's own running order, or (with
+    // plain set) as the island runs it one by one: every iteration each constraint, then each
+    // joint on the bodies themselves.
+    std::vector<uint32_t> RunWithJoints(b2SolverMemory* memory, bool plain)
+    {
+        Restore();
+        b2TimeStep step;
+        step.dt = 0.017f;
+        step.inv_dt = 1.0f / step.dt;
+        step.iterations = 15;
+        std::unique_ptr<b2StackAllocator> allocator(new b2StackAllocator);
+        b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), plain ? nullptr : joints.data(),
+                               plain ? 0 : static_cast<int32_t>(joints.size()), bodies.data(),
+                               static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory);
+        solver.PreSolve();
+        for (b2Joint* j : joints)
+            j->PrepareVelocitySolver();
+        if (plain)
+        {
+            for (int32_t i = 0; i < step.iterations; ++i)
+            {
+                solver.SolveVelocityConstraints(1);
+                for (b2Joint* j : joints)
+                    j->SolveVelocityConstraints(&step);
+            }
+        }
+        else
+        {
+            solver.SolveVelocityConstraints(step.iterations, &step);
+        }
+        solver.StoreImpulses();
+        std::vector<uint32_t> bits = Bits();
+        for (b2Joint* j : joints)
+        {
+            const b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(j);
+            for (float f : {r->m_ptpImpulse.x, r->m_ptpImpulse.y, r->m_motorImpulse, r->m_limitImpulse})
+            {
+                uint32_t b;
+                std::memcpy(&b, &f, sizeof(b));
+                bits.push_back(b);
+            }
+        }
+        return bits;
     }
 
     // sweepsPerCall x calls sweeps, as an island without joints (one call) or with joints
@@ -46,14 +98,20 @@ public:
     {
         Restore();
         std::unique_ptr<b2StackAllocator> allocator(new b2StackAllocator);
-        b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), bodies.data(),
+        b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), nullptr, 0, bodies.data(),
                                static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory);
         solver.PreSolve();
         *lanes = solver.UsesLanes();
         for (int32_t i = 0; i < calls; ++i)
             solver.SolveVelocityConstraints(sweepsPerCall);
         solver.StoreImpulses();
+        return Bits();
+    }
 
+private:
+    // Velocities and contact impulses, bit for bit.
+    std::vector<uint32_t> Bits() const
+    {
         std::vector<float> values;
         for (b2Body* b : bodies)
         {
@@ -73,7 +131,6 @@ public:
         return bits;
     }
 
-private:
     void Restore()
     {
         for (size_t i = 0; i < bodies.size(); ++i)
@@ -85,6 +142,14 @@ private:
         for (b2Contact* c : contacts)
             for (int32_t i = 0; i < c->GetManifoldCount(); ++i)
                 c->GetManifolds()[i] = manifolds[k++];
+        for (size_t j = 0; j < joints.size(); ++j)
+        {
+            b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(joints[j]);
+            r->m_ptpImpulse = jointStates[j].point;
+            r->m_motorImpulse = jointStates[j].motor;
+            r->m_limitImpulse = jointStates[j].limit;
+            r->m_limitState = jointStates[j].limitState;
+        }
     }
 
     std::vector<b2Body*> bodies;
@@ -92,6 +157,14 @@ private:
     std::vector<float> spins;
     std::vector<b2Contact*> contacts;
     std::vector<b2Manifold> manifolds;
+    std::vector<b2Joint*> joints;
+    struct JointState
+    {
+        b2Vec2 point;
+        float motor, limit;
+        b2LimitState limitState;
+    };
+    std::vector<JointState> jointStates;
 };
 
 void Step(b2World* world, int steps)
@@ -176,5 +249,50 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
             }
             EXPECT_EQ(withLanes, alone) << calls << " calls";
         }
+    }
+}
+
+TEST(ContactSolver, JointsRunInTheSolversOrderWithTheResultsOfTheIslandsOrder)
+{
+    // Chains hanging from pins, swung into a pyramid of boxes and into each other: joints and
+    // contacts on shared bodies, one chain pinned to a box, one to the ground (a body that does
+    // not move), and a joint whose limit and motor are on.
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+    AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(20.0f, 1.0f), 0.0f);
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 3 - row; ++i)
+            AddBox(world.get(), b2Vec2(2.0f + i - 0.5f * (2 - row), -0.5f - row), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2Body* block = AddBox(world.get(), b2Vec2(-6.0f, -0.5f), b2Vec2(0.5f, 0.5f), 3.0f);
+    for (int c = 0; c < 3; ++c)
+    {
+        b2Body* previous = c == 2 ? block : world->GetGroundBody();
+        const float x = c == 2 ? -6.0f : -3.0f + 1.5f * c;
+        const float top = c == 2 ? -1.0f : -8.0f;
+        for (int i = 0; i < 6; ++i)
+        {
+            b2Body* link = AddBox(world.get(), b2Vec2(x + 0.5f + i, top), b2Vec2(0.5f, 0.1f), 1.0f);
+            b2RevoluteJointDef jd;
+            jd.body1 = previous;
+            jd.body2 = link;
+            jd.anchorPoint.Set(x + i, top);
+            if (c == 1 && i == 3)
+            {
+                jd.enableLimit = true;
+                jd.lowerAngle = -0.5f;
+                jd.upperAngle = 0.5f;
+                jd.enableMotor = true;
+                jd.motorSpeed = 1.0f;
+                jd.motorTorque = 5.0f;
+            }
+            world->CreateJoint(&jd);
+            previous = link;
+        }
+    }
+    for (int steps : {30, 30, 30})
+    {
+        Step(world.get(), steps);
+        Island island(world.get());
+        b2SolverMemory memory;
+        EXPECT_EQ(island.RunWithJoints(&memory, false), island.RunWithJoints(&memory, true));
     }
 }

@@ -5,6 +5,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
 
 namespace {
 
@@ -43,8 +44,9 @@ inline bool Moves(const b2Body* b)
 
 }  // namespace
 
-b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
-                                 b2StackAllocator* allocator, b2SolverOrderCache* orderCache, b2SolverMemory* memory)
+b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
+                                 b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
+                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory)
 {
     m_allocator = allocator;
     m_memory = memory;
@@ -54,13 +56,17 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
     m_laneSlots = nullptr;
     m_bodies = bodies;
     m_bodyCount = bodyCount;
+    m_joints = joints;
+    m_jointCount = jointCount;
+    m_jointRows = nullptr;
     m_velocityConstraints = nullptr;
     m_velocities = nullptr;
     m_orderCache = nullptr;
+    m_constraints = nullptr;
+    m_rowBodies = nullptr;
+    m_rowBlock = nullptr;
 
     m_constraintCount = 0;
-    m_rowCount = 0;
-    m_rowBodies = nullptr;
     int32_t fixedSides = 0;
     for (int32_t i = 0; i < contactCount; ++i)
     {
@@ -71,25 +77,45 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
         if (!Moves(contacts[i]->m_shape2->m_body))
             fixedSides += manifoldCount;
     }
-    m_constraints = nullptr;
-    if (m_constraintCount == 0)
-        return;
-    m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
-    // Velocity rows: the island's bodies, then one for each constraint's side on a body that
-    // does not move.
+    for (int32_t j = 0; j < m_jointCount; ++j)
+        fixedSides += (Moves(m_joints[j]->m_body1) ? 0 : 1) + (Moves(m_joints[j]->m_body2) ? 0 : 1);
+    m_itemCount = m_constraintCount + m_jointCount;
     m_rowCount = m_bodyCount + fixedSides;
-    m_rowBodies = b2AllocateScratch<b2Body*>(m_allocator, m_rowCount);
+    if (m_itemCount == 0)
+        return;
+    if (m_constraintCount > 0)
+        m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
+
+    // Velocity rows: the island's bodies, then one for each constraint's or joint's side on a
+    // body that does not move; and the joints' rows.
+    const int32_t rowBytes = static_cast<int32_t>(sizeof(b2Body*)) * m_rowCount;
+    m_rowBlock = b2AllocateScratch<char>(m_allocator, rowBytes + 2 * m_jointCount * static_cast<int32_t>(sizeof(int32_t)));
+    m_rowBodies = reinterpret_cast<b2Body**>(m_rowBlock);
+    m_jointRows = reinterpret_cast<int32_t*>(m_rowBlock + rowBytes);
     for (int32_t i = 0; i < m_bodyCount; ++i)
         m_rowBodies[i] = m_bodies[i];
     int32_t fixedRow = m_bodyCount;
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        b2Body* b1 = m_joints[j]->m_body1;
+        b2Body* b2 = m_joints[j]->m_body2;
+        m_jointRows[2 * j] = b1->m_islandIndex;
+        m_jointRows[2 * j + 1] = b2->m_islandIndex;
+        if (!Moves(b1))
+            m_rowBodies[m_jointRows[2 * j] = fixedRow++] = b1;
+        if (!Moves(b2))
+            m_rowBodies[m_jointRows[2 * j + 1] = fixedRow++] = b2;
+    }
 
     // Each constraint's place: island order for a few, else wave order from its bodies' places.
+    // The island's layout (the moving bodies of its constraints and joints) finds its entry in
+    // the order cache.
     int32_t* pairs = nullptr;
     int32_t* places = nullptr;
-    if (m_constraintCount >= k_wavedConstraints)
+    if (m_itemCount >= k_wavedConstraints)
     {
-        pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_constraintCount);
-        places = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
+        pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_itemCount);
+        places = b2AllocateScratch<int32_t>(m_allocator, b2Max(m_constraintCount, 1));
         for (int32_t i = 0, k = 0; i < contactCount; ++i)
         {
             const b2Body* b1 = contacts[i]->m_shape1->m_body;
@@ -102,9 +128,15 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
                 pairs[2 * k + 1] = i2;
             }
         }
-        const bool cached = orderCache && m_constraintCount >= k_cachedConstraints;
+        for (int32_t j = 0; j < m_jointCount; ++j)
+        {
+            const int32_t k = m_constraintCount + j;
+            pairs[2 * k] = m_jointRows[2 * j] < m_bodyCount ? m_jointRows[2 * j] : -1;
+            pairs[2 * k + 1] = m_jointRows[2 * j + 1] < m_bodyCount ? m_jointRows[2 * j + 1] : -1;
+        }
+        const bool cached = orderCache && m_itemCount >= k_cachedConstraints;
         if (cached)
-            m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
+            m_orderCache = orderCache->Find(pairs, m_itemCount, m_bodyCount, m_jointCount);
         if (m_orderCache)
         {
             std::memcpy(places, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
@@ -114,7 +146,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
             PlaceByWaves(pairs, places);
             if (cached)
             {
-                m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
+                m_orderCache = orderCache->Add(pairs, m_itemCount, m_bodyCount, m_jointCount);
                 std::memcpy(m_orderCache->places, places,
                             sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
             }
@@ -199,11 +231,10 @@ b2ContactSolver::~b2ContactSolver()
         m_allocator->Free(m_velocities);
     if (m_velocityConstraints)
         m_allocator->Free(m_velocityConstraints);
+    if (m_rowBlock)
+        m_allocator->Free(m_rowBlock);
     if (m_constraints)
-    {
-        m_allocator->Free(m_rowBodies);
         m_allocator->Free(m_constraints);
-    }
 }
 
 void b2ContactSolver::LoadVelocities()
@@ -224,14 +255,17 @@ void b2ContactSolver::SaveVelocities() const
 
 void b2ContactSolver::PreSolve()
 {
-    if (m_constraintCount == 0)
+    if (m_itemCount == 0)
         return;
-    PlanLanes();
-    if (!m_velocityBatches)
+    if (m_jointCount == 0)
+        PlanLanes();
+    if (!m_velocityBatches && m_constraintCount > 0)
         m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
     // One more row for empty lanes.
     m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_rowCount + 1);
     m_velocities[m_rowCount] = b2Float4{0.0f, 0.0f, 0.0f, 0.0f};
+    if (m_constraintCount == 0)
+        return;
     LoadVelocities();
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from
@@ -438,10 +472,16 @@ inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sa
 
 }  // namespace
 
-void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
+void b2ContactSolver::SolveJoint(int32_t j, const b2TimeStep* step)
+{
+    m_joints[j]->SolveVelocityRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1], step);
+}
+
+void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep* step)
 {
     const int32_t n = m_constraintCount;
-    if (n == 0)
+    const int32_t items = m_itemCount;
+    if (items == 0)
         return;
     LoadVelocities();
     if (m_velocityBatches)
@@ -452,25 +492,26 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
     }
 
     // The plan of overlapping sweeps: kept with this island's layout, or worked out now (and
-    // kept); small islands and single sweeps go without.
+    // kept); small islands and single sweeps go without. Its runs are the constraints' (in
+    // wave order) and then the joints' (in island order).
     const int32_t* plan = nullptr;
     int32_t* ownPlan = nullptr;
     int32_t lastLead = -1;
-    if (m_orderCache && m_orderCache->planSweeps == sweeps)
+    if (m_orderCache && m_orderCache->planSweeps != 0)
     {
         plan = m_orderCache->plan;
         lastLead = m_orderCache->lastLead;
     }
-    else if (sweeps > 1 && n >= k_overlappedConstraints)
+    else if (sweeps > 1 && items >= k_overlappedConstraints)
     {
-        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
+        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * items);
         plan = ownPlan;
         lastLead = PlanSweeps(ownPlan);
         if (m_orderCache)
         {
             m_orderCache->planSweeps = sweeps;
             m_orderCache->lastLead = lastLead;
-            std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(n));
+            std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(items));
         }
     }
 
@@ -481,19 +522,28 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
         for (int32_t window = 0; window < windowCount; ++window)
         {
             const bool whole = window >= lastLead && window < sweeps;
-            for (int32_t e = 0; e < n; ++e)
+            for (int32_t e = 0; e < items; ++e)
             {
                 const uint32_t sweep = static_cast<uint32_t>(window - plan[2 * e + 1]);
-                if (whole || sweep < static_cast<uint32_t>(sweeps))
-                    SolveVelocity(m_velocityConstraints + plan[2 * e], m_velocities);
+                if (!whole && sweep >= static_cast<uint32_t>(sweeps))
+                    continue;
+                const int32_t k = plan[2 * e];
+                if (k < n)
+                    SolveVelocity(m_velocityConstraints + k, m_velocities);
+                else
+                    SolveJoint(k - n, step);
             }
         }
     }
     else
     {
         for (int32_t sweep = 0; sweep < sweeps; ++sweep)
+        {
             for (int32_t k = 0; k < n; ++k)
                 SolveVelocity(m_velocityConstraints + k, m_velocities);
+            for (int32_t j = 0; j < m_jointCount; ++j)
+                SolveJoint(j, step);
+        }
     }
     if (ownPlan)
         m_allocator->Free(ownPlan);

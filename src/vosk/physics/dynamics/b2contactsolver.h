@@ -29,6 +29,8 @@ class b2Contact;
 struct b2Manifold;
 class b2StackAllocator;
 class b2SolverMemory;
+class b2Joint;
+struct b2TimeStep;
 
 struct b2ContactConstraintPoint
 {
@@ -122,18 +124,19 @@ public:
     // The order cache, when given, saves working out the running order of an island laid out
     // as one before; the memory, when given, lets velocity sweeps run in lanes. Both must
     // outlive the solver and serve no other solver meanwhile.
-    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
-                    b2StackAllocator* allocator, b2SolverOrderCache* orderCache = nullptr,
-                    b2SolverMemory* memory = nullptr);
+    // The island's joints, when given, run their velocity sweeps with the constraints' (each
+    // sweep: every constraint, then every joint); none for the position pass.
+    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
+                    b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
+                    b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
 
     // Makes what velocity sweeps use and warm starts with the impulses of the last step.
     void PreSolve();
-    // Runs sweeps velocity sweeps. An island with joints runs one at a time, its joints' own
-    // sweeps between them.
-    void SolveVelocityConstraints(int32_t sweeps);
+    // Runs sweeps velocity sweeps of the constraints and the joints (step is the joints').
+    void SolveVelocityConstraints(int32_t sweeps, const b2TimeStep* step = nullptr);
     void StoreImpulses();
     // One position sweep; true when no point is deeper than the linear slop.
     bool SolvePositionConstraints();
@@ -144,6 +147,9 @@ public:
     b2StackAllocator* m_allocator;
     b2ContactConstraint* m_constraints;
     int32_t m_constraintCount;
+    b2Joint** m_joints;
+    int32_t m_jointCount;
+    int32_t m_itemCount;  // constraints and joints
     b2Body** m_bodies;
     int32_t m_bodyCount;
 
@@ -163,10 +169,10 @@ private:
     // Each constraint's place in wave order, from the bodies of each constraint (island order).
     void PlaceByWaves(const int32_t* pairs, int32_t* places);
     // The bodies (moving ones; -1 for a body that does not move) of the constraints in wave
-    // order.
+    // order, then of the joints.
     void WaveOrderPairs(int32_t* pairs) const;
-    // The wave of each constraint's run within its window and the window of its first run
-    // when sweeps overlap; returns the period of the waves (a window's length).
+    // The wave of each constraint's and joint's run within its window and the window of its
+    // first run when sweeps overlap; returns the period of the waves (a window's length).
     int32_t OverlapSweeps(int32_t* phase, int32_t* lead) const;
     int32_t PlanSweeps(int32_t* plan) const;
     // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
@@ -180,6 +186,7 @@ private:
     void PutInLane(const b2VelocityConstraint& vc, int32_t k);
     void SolveVelocityLanes(int32_t sweeps);
     void LoadVelocities();
+    void SolveJoint(int32_t j, const b2TimeStep* step);
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
 
@@ -189,6 +196,8 @@ private:
     // that it orders nothing and is never written).
     int32_t m_rowCount;
     b2Body** m_rowBodies;
+    int32_t* m_jointRows;  // two per joint
+    char* m_rowBlock;      // rows' bodies and joints' rows
     b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
 

@@ -57,11 +57,18 @@ void b2ContactSolver::PlaceByWaves(const int32_t* pairs, int32_t* places)
 
 void b2ContactSolver::WaveOrderPairs(int32_t* pairs) const
 {
+    // Rows past the island's bodies are those of bodies that do not move.
     for (int32_t k = 0; k < m_constraintCount; ++k)
     {
         const b2ContactConstraint& c = m_constraints[k];
-        pairs[2 * k] = c.moves1 ? c.index1 : -1;
-        pairs[2 * k + 1] = c.moves2 ? c.index2 : -1;
+        pairs[2 * k] = c.index1 < m_bodyCount ? c.index1 : -1;
+        pairs[2 * k + 1] = c.index2 < m_bodyCount ? c.index2 : -1;
+    }
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        const int32_t k = m_constraintCount + j;
+        pairs[2 * k] = m_jointRows[2 * j] < m_bodyCount ? m_jointRows[2 * j] : -1;
+        pairs[2 * k + 1] = m_jointRows[2 * j + 1] < m_bodyCount ? m_jointRows[2 * j + 1] : -1;
     }
 }
 
@@ -75,7 +82,7 @@ void b2ContactSolver::WaveOrderPairs(int32_t* pairs) const
 // no moving body.
 int32_t b2ContactSolver::OverlapSweeps(int32_t* phase, int32_t* lead) const
 {
-    const int32_t n = m_constraintCount;
+    const int32_t n = m_itemCount;
     int32_t* pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
     WaveOrderPairs(pairs);
     int32_t* nextWave = ZeroedInts(m_allocator, m_bodyCount);
@@ -116,7 +123,7 @@ int32_t b2ContactSolver::OverlapSweeps(int32_t* phase, int32_t* lead) const
 // last window of a first run.
 int32_t b2ContactSolver::PlanSweeps(int32_t* plan) const
 {
-    const int32_t n = m_constraintCount;
+    const int32_t n = m_itemCount;
     int32_t* phase = b2AllocateScratch<int32_t>(m_allocator, n);
     int32_t* lead = b2AllocateScratch<int32_t>(m_allocator, n);
     const int32_t period = OverlapSweeps(phase, lead);

@@ -19,11 +19,12 @@ b2SolverOrderCache::~b2SolverOrderCache()
     }
 }
 
-b2SolverOrderCache::Entry* b2SolverOrderCache::Find(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount)
+b2SolverOrderCache::Entry* b2SolverOrderCache::Find(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount,
+                                                    int32_t jointCount)
 {
     for (Entry& e : m_entries)
     {
-        if (e.pairs && e.constraintCount == constraintCount && e.bodyCount == bodyCount &&
+        if (e.pairs && e.constraintCount == constraintCount && e.bodyCount == bodyCount && e.jointCount == jointCount &&
             std::memcmp(e.pairs, pairs, 2 * sizeof(int32_t) * static_cast<std::size_t>(constraintCount)) == 0)
         {
             e.lastUse = ++m_uses;
@@ -33,7 +34,8 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Find(const int32_t* pairs, int32_
     return nullptr;
 }
 
-b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount)
+b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount,
+                                                   int32_t jointCount)
 {
     Entry* e = m_entries;
     for (Entry& candidate : m_entries)
@@ -59,6 +61,7 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
     e->laneBatchCount = 0;
     e->laneLastLead = 0;
     e->constraintCount = constraintCount;
+    e->jointCount = jointCount;
     e->bodyCount = bodyCount;
     e->planSweeps = 0;
     e->lastLead = -1;

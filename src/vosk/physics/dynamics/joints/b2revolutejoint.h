@@ -67,6 +67,7 @@ public:
 
     void PrepareVelocitySolver() override;
     void SolveVelocityConstraints(const b2TimeStep* step) override;
+    void SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step) override;
     bool SolvePositionConstraints() override;
     void UpdateBreaking() override;
 
@@ -85,6 +86,7 @@ public:
     float m_correctedSeparation;
 
     b2Mat22 m_ptpMass;  // inverse of the point constraint's effective mass
+    b2Vec2 m_r1, m_r2;  // the anchors through the bodies' matrices, fixed through a velocity pass
     float m_motorMass;
     float m_intialAngle;
     float m_lowerAngle;
@@ -95,6 +97,9 @@ public:
     bool m_enableLimit;
     bool m_enableMotor;
     b2LimitState m_limitState;
+
+private:
+    void SolveVelocity(b2Vec2& v1, float& w1, b2Vec2& v2, float& w2, const b2TimeStep* step);
 };
 
 // (m1 + m2) I + i1 [r1.y^2, -r1.x r1.y; -r1.x r1.y, r1.x^2] + i2 [the same with r2].
