@@ -59,6 +59,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_joints = joints;
     m_jointCount = jointCount;
     m_jointRows = nullptr;
+    m_stamps = nullptr;
     m_velocityConstraints = nullptr;
     m_velocities = nullptr;
     m_orderCache = nullptr;
@@ -89,9 +90,14 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     // Velocity rows: the island's bodies, then one for each constraint's or joint's side on a
     // body that does not move; and the joints' rows.
     const int32_t rowBytes = static_cast<int32_t>(sizeof(b2Body*)) * m_rowCount;
-    m_rowBlock = b2AllocateScratch<char>(m_allocator, rowBytes + 2 * m_jointCount * static_cast<int32_t>(sizeof(int32_t)));
+    const int32_t jointRowBytes = 2 * m_jointCount * static_cast<int32_t>(sizeof(int32_t));
+    m_rowBlock = b2AllocateScratch<char>(m_allocator,
+                                         rowBytes + jointRowBytes + m_rowCount * static_cast<int32_t>(sizeof(uint32_t)));
     m_rowBodies = reinterpret_cast<b2Body**>(m_rowBlock);
     m_jointRows = reinterpret_cast<int32_t*>(m_rowBlock + rowBytes);
+    m_stamps = reinterpret_cast<uint32_t*>(m_rowBlock + rowBytes + jointRowBytes);
+    for (int32_t i = 0; i < m_rowCount; ++i)
+        m_stamps[i] = 0;
     for (int32_t i = 0; i < m_bodyCount; ++i)
         m_rowBodies[i] = m_bodies[i];
     int32_t fixedRow = m_bodyCount;
@@ -169,6 +175,9 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
 
             b2ContactConstraint* c = m_constraints + (places ? places[count] : count);
             c->islandRank = count;
+            c->rested = false;
+            c->stamp1 = 0;
+            c->stamp2 = 0;
             c->body1 = b1;
             c->body2 = b2;
             c->invMass1 = b1->m_invMass;
@@ -418,7 +427,7 @@ inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 
 // Lowers the minimum separation; notes a separation that is not a number.
 inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint* ccp, float* minSeparation,
-                               bool* sawNaN)
+                               bool* sawNaN, uint32_t* stamps)
 {
     b2Body* b1 = c->body1;
     b2Body* b2 = c->body2;
@@ -449,25 +458,42 @@ inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint*
     b2Vec2 impulse = dImpulse * normal;
     if (c->moves1)
     {
+        ++stamps[c->index1];
         b1->m_position -= c->invMass1 * impulse;
         UpdateRotation(b1, b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
     }
     if (c->moves2)
     {
+        ++stamps[c->index2];
         b2->m_position += c->invMass2 * impulse;
         UpdateRotation(b2, b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
     }
 }
 
-inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN)
+inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN, uint32_t* stamps)
 {
-    if (c->pointCount == 1)
+    // Neither body moved since this constraint last moved nothing: its points would find what
+    // they found then and move nothing again.
+    if (c->rested && stamps[c->index1] == c->stamp1 && stamps[c->index2] == c->stamp2)
     {
-        SolvePositionPoint(c, c->points, minSeparation, sawNaN);
+        for (int32_t j = 0; j < c->pointCount; ++j)
+            *minSeparation = b2Min(*minSeparation, c->points[j].lastSeparation);
         return;
     }
-    for (int32_t j = 0; j < c->pointCount; ++j)
-        SolvePositionPoint(c, c->points + j, minSeparation, sawNaN);
+
+    const uint32_t stamp1 = stamps[c->index1], stamp2 = stamps[c->index2];
+    if (c->pointCount == 1)
+    {
+        SolvePositionPoint(c, c->points, minSeparation, sawNaN, stamps);
+    }
+    else
+    {
+        for (int32_t j = 0; j < c->pointCount; ++j)
+            SolvePositionPoint(c, c->points + j, minSeparation, sawNaN, stamps);
+    }
+    c->rested = stamps[c->index1] == stamp1 && stamps[c->index2] == stamp2;
+    c->stamp1 = stamps[c->index1];
+    c->stamp2 = stamps[c->index2];
 }
 
 }  // namespace
@@ -585,13 +611,37 @@ bool b2ContactSolver::SolvePositionConstraints()
     float minSeparation = 0.0f;
     bool sawNaN = false;
     for (int32_t i = 0; i < m_constraintCount; ++i)
-        SolvePosition(m_constraints + i, &minSeparation, &sawNaN);
+        SolvePosition(m_constraints + i, &minSeparation, &sawNaN, m_stamps);
 
     // A NaN makes the minimum depend on the order of the points: take it in island order.
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
     return minSeparation >= -b2_linearSlop;
+}
+
+int32_t b2ContactSolver::SolvePositions(int32_t iterations)
+{
+    for (int32_t iteration = 0; iteration < iterations; ++iteration)
+    {
+        const bool contactsOkay = SolvePositionConstraints();
+
+        bool jointsOkay = true;
+        const bool lastIteration = iteration == iterations - 1;
+        for (int32_t j = 0; j < m_jointCount; ++j)
+        {
+            const bool jointOkay = m_joints[j]->SolvePositionConstraints();
+            if (lastIteration)
+                m_joints[j]->UpdateBreaking();
+            jointsOkay = jointsOkay && jointOkay;
+            ++m_stamps[m_jointRows[2 * j]];
+            ++m_stamps[m_jointRows[2 * j + 1]];
+        }
+
+        if (contactsOkay && jointsOkay)
+            return iteration;
+    }
+    return iterations;
 }
 
 float b2ContactSolver::IslandOrderMinSeparation() const

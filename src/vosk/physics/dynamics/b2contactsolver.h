@@ -62,6 +62,11 @@ struct b2ContactConstraint
     int32_t index1, index2;
     // Place of the manifold in the island's order.
     int32_t islandRank;
+    // Position sweeps: whether the constraint's latest evaluation moved nothing, and the
+    // bodies' move stamps after it. Evaluated again with the same stamps it would move nothing
+    // again and find the same separations.
+    bool rested;
+    uint32_t stamp1, stamp2;
     b2ContactConstraintPoint points[b2_maxManifoldPoints];
 };
 
@@ -140,6 +145,10 @@ public:
     void StoreImpulses();
     // One position sweep; true when no point is deeper than the linear slop.
     bool SolvePositionConstraints();
+    // The position iterations of the island: each a sweep, then each joint's correction (and
+    // in the last allowed iteration its break check), until one finds every contact and joint
+    // within tolerance. Returns the number of iterations before that one, or iterations.
+    int32_t SolvePositions(int32_t iterations);
 
     // Whether PreSolve chose to run the velocity sweeps in lanes.
     bool UsesLanes() const { return m_velocityBatches != nullptr; }
@@ -197,7 +206,8 @@ private:
     int32_t m_rowCount;
     b2Body** m_rowBodies;
     int32_t* m_jointRows;  // two per joint
-    char* m_rowBlock;      // rows' bodies and joints' rows
+    uint32_t* m_stamps;    // per row: how often position sweeps and joints moved its body
+    char* m_rowBlock;      // rows' bodies, joints' rows, stamps
     b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
 

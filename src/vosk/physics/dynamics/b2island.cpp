@@ -89,29 +89,13 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
 
 void b2Island::SolvePositions(const b2TimeStep* step)
 {
-    b2ContactSolver contactSolver(m_contacts, m_contactCount, nullptr, 0, m_bodies, m_bodyCount, m_allocator,
-                                  m_orderCache);
+    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_joints, m_jointCount, m_bodies, m_bodyCount,
+                                  m_allocator, m_orderCache);
 
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->PreparePositionSolver();
 
-    for (m_positionIterationCount = 0; m_positionIterationCount < step->iterations; ++m_positionIterationCount)
-    {
-        bool contactsOkay = contactSolver.SolvePositionConstraints();
-
-        bool jointsOkay = true;
-        const bool lastIteration = m_positionIterationCount == step->iterations - 1;
-        for (int32_t i = 0; i < m_jointCount; ++i)
-        {
-            bool jointOkay = m_joints[i]->SolvePositionConstraints();
-            if (lastIteration)
-                m_joints[i]->UpdateBreaking();
-            jointsOkay = jointsOkay && jointOkay;
-        }
-
-        if (contactsOkay && jointsOkay)
-            break;
-    }
+    m_positionIterationCount = contactSolver.SolvePositions(step->iterations);
 }
 
 void b2Island::UpdateSleep(const b2TimeStep* step)
