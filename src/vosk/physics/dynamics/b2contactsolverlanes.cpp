@@ -12,11 +12,11 @@
 namespace {
 
 
-// A batch is lane vectors only from its normal on.
+// A batch is lane vectors only from its normal on, a point throughout.
 const int32_t k_pointLanes = static_cast<int32_t>(sizeof(b2VelocityBatchPoint) / sizeof(b2Lanes));
 const int32_t k_constraintLanes =
     static_cast<int32_t>((sizeof(b2VelocityBatch) - offsetof(b2VelocityBatch, normalX)) / sizeof(b2Lanes));
-static_assert(k_pointLanes == 13, "velocity batch points hold lane vectors only");
+static_assert(k_pointLanes * sizeof(b2Lanes) == sizeof(b2VelocityBatchPoint), "velocity batch points hold lane vectors only");
 static_assert(k_constraintLanes == 13 + b2_maxManifoldPoints * k_pointLanes,
               "velocity batches hold lane vectors only from the normal on");
 
@@ -75,14 +75,12 @@ void b2ContactSolver::PlanLanes()
     std::memcpy(m_laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
 
     // Lanes without a constraint take the empty row and change nothing; lanes without a second
-    // point have it masked off. Both hold zeros, so that no lane works on leftovers.
+    // point have it masked off. Both hold zeros, so that no lane works on leftovers: a batch
+    // with an empty lane is cleared, and the second points of a batch where some lane has one.
     const int32_t emptyRow = m_rowCount;
     for (int32_t b = 0; b < m_velocityBatchCount; ++b)
     {
         b2VelocityBatch* vb = m_velocityBatches + b;
-        b2Lanes* numbers = &vb->normalX;
-        for (int32_t i = 0; i < k_constraintLanes; ++i)
-            numbers[i] = b2SplatLanes(0.0f);
         vb->minLead = 1 << 30;
         vb->maxLead = 0;
         vb->pointCount = 0;
@@ -106,6 +104,17 @@ void b2ContactSolver::PlanLanes()
         vb->maxLead = b2Max(vb->maxLead, leads[k]);
         vb->pointCount = b2Max(vb->pointCount, c->pointCount);
         vb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
+    }
+    for (int32_t b = 0; b < m_velocityBatchCount; ++b)
+    {
+        b2VelocityBatch* vb = m_velocityBatches + b;
+        bool full = true;
+        for (int32_t lane = 0; lane < b2_lanes; ++lane)
+            full = full && vb->index1[lane] != emptyRow;
+        b2Lanes* numbers = full ? &vb->points[1].rn1 : &vb->normalX;
+        const int32_t count = full ? (vb->pointCount > 1 ? k_pointLanes : 0) : k_constraintLanes;
+        for (int32_t i = 0; i < count; ++i)
+            numbers[i] = b2SplatLanes(0.0f);
     }
 
     if (scratch)
