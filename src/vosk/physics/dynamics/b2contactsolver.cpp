@@ -60,6 +60,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_jointCount = jointCount;
     m_jointRows = nullptr;
     m_stamps = nullptr;
+    m_pointsFilled = false;
     m_velocityConstraints = nullptr;
     m_velocities = nullptr;
     m_orderCache = nullptr;
@@ -197,32 +198,6 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
             c->pointCount = manifold->pointCount;
             c->friction = contact->m_friction;
             c->restitution = contact->m_restitution;
-
-            for (int32_t k = 0; k < c->pointCount; ++k)
-            {
-                b2ContactPoint* cp = manifold->points + k;
-                b2ContactConstraintPoint* ccp = c->points + k;
-
-                ccp->normalImpulse = cp->normalImpulse;
-                ccp->tangentImpulse = cp->tangentImpulse;
-                ccp->positionImpulse = 0.0f;
-                ccp->separation = cp->separation;
-
-                b2Vec2 r1 = cp->position - b1->m_position;
-                b2Vec2 r2 = cp->position - b2->m_position;
-                ccp->localAnchor1 = b2MulT(b1->m_R, r1);
-                ccp->localAnchor2 = b2MulT(b2->m_R, r2);
-
-                float r1Sqr = b2Dot(r1, r1);
-                float r2Sqr = b2Dot(r2, r2);
-
-                float rn1 = b2Dot(r1, normal);
-                float rn2 = b2Dot(r2, normal);
-                float kNormal = b1->m_invMass + b2->m_invMass;
-                kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
-                ccp->normalMass = 1.0f / kNormal;
-            }
-
             ++count;
         }
     }
@@ -231,6 +206,42 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     {
         m_allocator->Free(places);
         m_allocator->Free(pairs);
+    }
+}
+
+// The points as position sweeps use them (the velocity pass works them out from the manifolds
+// itself).
+void b2ContactSolver::FillPoints()
+{
+    m_pointsFilled = true;
+    for (int32_t i = 0; i < m_constraintCount; ++i)
+    {
+        b2ContactConstraint* c = m_constraints + i;
+        const b2Body* b1 = c->body1;
+        const b2Body* b2 = c->body2;
+        const b2Vec2 normal = c->normal;
+        for (int32_t k = 0; k < c->pointCount; ++k)
+        {
+            const b2ContactPoint* cp = c->manifold->points + k;
+            b2ContactConstraintPoint* ccp = c->points + k;
+
+            ccp->positionImpulse = 0.0f;
+            ccp->separation = cp->separation;
+
+            b2Vec2 r1 = cp->position - b1->m_position;
+            b2Vec2 r2 = cp->position - b2->m_position;
+            ccp->localAnchor1 = b2MulT(b1->m_R, r1);
+            ccp->localAnchor2 = b2MulT(b2->m_R, r2);
+
+            float r1Sqr = b2Dot(r1, r1);
+            float r2Sqr = b2Dot(r2, r2);
+
+            float rn1 = b2Dot(r1, normal);
+            float rn2 = b2Dot(r2, normal);
+            float kNormal = b1->m_invMass + b2->m_invMass;
+            kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
+            ccp->normalMass = 1.0f / kNormal;
+        }
     }
 }
 
@@ -278,23 +289,29 @@ void b2ContactSolver::PreSolve()
     LoadVelocities();
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from
-    // them); the warm start works on the copy.
-    b2VelocityConstraint laneConstraint;
+    // them); the warm start works on the copy. In lanes, each constraint goes straight into its
+    // lane.
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         const b2ContactConstraint* c = m_constraints + i;
-        b2VelocityConstraint* vc = m_velocityBatches ? &laneConstraint : m_velocityConstraints + i;
+        const b2Manifold* manifold = c->manifold;
         const b2Body* b1 = c->body1;
         const b2Body* b2 = c->body2;
         const b2Vec2 normal = c->normal;
         const b2Vec2 tangent = b2Cross(normal, 1.0f);
 
-        vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
-        vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
-        vc->index1 = c->index1;
-        vc->index2 = c->index2;
-        vc->pointCount = c->pointCount;
-        vc->friction = c->friction;
+        b2VelocityConstraint* vc = nullptr;
+        b2VelocityBatch* vb = nullptr;
+        int32_t lane = 0;
+        if (m_velocityBatches)
+        {
+            vb = m_velocityBatches + m_laneSlots[i] / b2_lanes;
+            lane = m_laneSlots[i] % b2_lanes;
+        }
+        else
+        {
+            vc = m_velocityConstraints + i;
+        }
 
         const b2Vec2 v1 = b1->m_linearVelocity;
         const b2Vec2 v2 = b2->m_linearVelocity;
@@ -304,52 +321,118 @@ void b2ContactSolver::PreSolve()
         const b2Vec2 linearNormal2 = c->invMass2 * normal;
         const b2Vec2 linearTangent1 = c->invMass1 * tangent;
         const b2Vec2 linearTangent2 = c->invMass2 * tangent;
+        if (vb)
+        {
+            vb->normalX[lane] = normal.x;
+            vb->normalY[lane] = normal.y;
+            vb->tangentX[lane] = tangent.x;
+            vb->tangentY[lane] = tangent.y;
+            vb->friction[lane] = c->friction;
+            vb->normalLinear1X[lane] = linearNormal1.x;
+            vb->normalLinear1Y[lane] = linearNormal1.y;
+            vb->normalLinear2X[lane] = linearNormal2.x;
+            vb->normalLinear2Y[lane] = linearNormal2.y;
+            vb->tangentLinear1X[lane] = linearTangent1.x;
+            vb->tangentLinear1Y[lane] = linearTangent1.y;
+            vb->tangentLinear2X[lane] = linearTangent2.x;
+            vb->tangentLinear2Y[lane] = linearTangent2.y;
+        }
+        else
+        {
+            vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
+            vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
+            vc->index1 = c->index1;
+            vc->index2 = c->index2;
+            vc->pointCount = c->pointCount;
+            vc->friction = c->friction;
+        }
         Velocity warm1 = Unpack(m_velocities[c->index1]);
         Velocity warm2 = Unpack(m_velocities[c->index2]);
 
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
-            const b2ContactConstraintPoint* ccp = c->points + j;
-            const b2ContactPoint* cp = c->manifold->points + j;
-            b2VelocityConstraintPoint* vcp = vc->points + j;
-            vcp->normalImpulse = ccp->normalImpulse;
-            vcp->tangentImpulse = ccp->tangentImpulse;
-            vcp->normalMass = ccp->normalMass;
+            const b2ContactPoint* cp = manifold->points + j;
+            const float normalImpulse = cp->normalImpulse;
+            const float tangentImpulse = cp->tangentImpulse;
 
             b2Vec2 r1 = cp->position - b1->m_position;
             b2Vec2 r2 = cp->position - b2->m_position;
+            const b2Vec2 localAnchor1 = b2MulT(b1->m_R, r1);
+            const b2Vec2 localAnchor2 = b2MulT(b2->m_R, r2);
             float r1Sqr = b2Dot(r1, r1);
             float r2Sqr = b2Dot(r2, r2);
+
+            float rn1 = b2Dot(r1, normal);
+            float rn2 = b2Dot(r2, normal);
+            float kNormal = b1->m_invMass + b2->m_invMass;
+            kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
+            const float normalMass = 1.0f / kNormal;
+
             float rt1 = b2Dot(r1, tangent);
             float rt2 = b2Dot(r2, tangent);
             float kTangent = c->invMass1 + c->invMass2;
             kTangent += c->invI1 * (r1Sqr - rt1 * rt1) + c->invI2 * (r2Sqr - rt2 * rt2);
-            vcp->tangentMass = 1.0f / kTangent;
+            const float tangentMass = 1.0f / kTangent;
 
             // Separated points only push when closing faster than 60 x the gap per second;
             // restitution acts above the velocity threshold.
-            vcp->velocityBias = 0.0f;
-            if (ccp->separation > 0.0f)
-                vcp->velocityBias = -60.0f * ccp->separation;
+            float velocityBias = 0.0f;
+            if (cp->separation > 0.0f)
+                velocityBias = -60.0f * cp->separation;
 
             float vRel = b2Dot(normal, v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1));
             if (vRel < -b2_velocityThreshold)
-                vcp->velocityBias -= c->restitution * vRel;
+                velocityBias -= c->restitution * vRel;
 
             // The anchors as the sweeps see them, through the bodies' matrices.
-            b2Vec2 a1 = b2Mul(b1->m_R, ccp->localAnchor1);
-            b2Vec2 a2 = b2Mul(b2->m_R, ccp->localAnchor2);
-            vcp->rn1 = b2Cross(a1, normal);
-            vcp->rn2 = b2Cross(a2, normal);
-            vcp->rt1 = b2Cross(a1, tangent);
-            vcp->rt2 = b2Cross(a2, tangent);
-            vcp->normalStep1 = Pack(linearNormal1, c->invI1 * vcp->rn1);
-            vcp->normalStep2 = Pack(linearNormal2, c->invI2 * vcp->rn2);
-            vcp->tangentStep1 = Pack(linearTangent1, c->invI1 * vcp->rt1);
-            vcp->tangentStep2 = Pack(linearTangent2, c->invI2 * vcp->rt2);
+            b2Vec2 a1 = b2Mul(b1->m_R, localAnchor1);
+            b2Vec2 a2 = b2Mul(b2->m_R, localAnchor2);
+            const float anchorNormal1 = b2Cross(a1, normal);
+            const float anchorNormal2 = b2Cross(a2, normal);
+            const float anchorTangent1 = b2Cross(a1, tangent);
+            const float anchorTangent2 = b2Cross(a2, tangent);
+            const float normalAngular1 = c->invI1 * anchorNormal1;
+            const float normalAngular2 = c->invI2 * anchorNormal2;
+            const float tangentAngular1 = c->invI1 * anchorTangent1;
+            const float tangentAngular2 = c->invI2 * anchorTangent2;
+
+            if (vb)
+            {
+                b2VelocityBatchPoint* p = vb->points + j;
+                p->rn1[lane] = anchorNormal1;
+                p->rn2[lane] = anchorNormal2;
+                p->rt1[lane] = anchorTangent1;
+                p->rt2[lane] = anchorTangent2;
+                p->normalAngular1[lane] = normalAngular1;
+                p->normalAngular2[lane] = normalAngular2;
+                p->tangentAngular1[lane] = tangentAngular1;
+                p->tangentAngular2[lane] = tangentAngular2;
+                p->normalMass[lane] = normalMass;
+                p->tangentMass[lane] = tangentMass;
+                p->velocityBias[lane] = velocityBias;
+                p->normalImpulse[lane] = normalImpulse;
+                p->tangentImpulse[lane] = tangentImpulse;
+            }
+            else
+            {
+                b2VelocityConstraintPoint* vcp = vc->points + j;
+                vcp->normalImpulse = normalImpulse;
+                vcp->tangentImpulse = tangentImpulse;
+                vcp->normalMass = normalMass;
+                vcp->tangentMass = tangentMass;
+                vcp->velocityBias = velocityBias;
+                vcp->rn1 = anchorNormal1;
+                vcp->rn2 = anchorNormal2;
+                vcp->rt1 = anchorTangent1;
+                vcp->rt2 = anchorTangent2;
+                vcp->normalStep1 = Pack(linearNormal1, normalAngular1);
+                vcp->normalStep2 = Pack(linearNormal2, normalAngular2);
+                vcp->tangentStep1 = Pack(linearTangent1, tangentAngular1);
+                vcp->tangentStep2 = Pack(linearTangent2, tangentAngular2);
+            }
 
             // Warm start: body 1 takes -P, body 2 takes +P.
-            b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
+            b2Vec2 P = normalImpulse * normal + tangentImpulse * tangent;
             warm1.v -= c->invMass1 * P;
             warm1.w -= c->invI1 * b2Cross(a1, P);
             warm2.v += c->invMass2 * P;
@@ -358,8 +441,6 @@ void b2ContactSolver::PreSolve()
 
         m_velocities[c->index1] = Pack(warm1.v, warm1.w);
         m_velocities[c->index2] = Pack(warm2.v, warm2.w);
-        if (m_velocityBatches)
-            PutInLane(laneConstraint, i);
     }
 
     SaveVelocities();
@@ -608,6 +689,8 @@ void b2ContactSolver::StoreImpulses()
 
 bool b2ContactSolver::SolvePositionConstraints()
 {
+    if (!m_pointsFilled)
+        FillPoints();
     float minSeparation = 0.0f;
     bool sawNaN = false;
     for (int32_t i = 0; i < m_constraintCount; ++i)

@@ -32,12 +32,11 @@ class b2SolverMemory;
 class b2Joint;
 struct b2TimeStep;
 
+// Filled for position sweeps only.
 struct b2ContactConstraintPoint
 {
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
-    float normalImpulse;
-    float tangentImpulse;
     float positionImpulse;
     float normalMass;
     float separation;
@@ -191,11 +190,10 @@ private:
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
     // the order cache) and makes the empty batches.
     void PlanLanes();
-    // Puts velocity constraint k into its lane.
-    void PutInLane(const b2VelocityConstraint& vc, int32_t k);
     void SolveVelocityLanes(int32_t sweeps);
     void LoadVelocities();
     void SolveJoint(int32_t j, const b2TimeStep* step);
+    void FillPoints();
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
 
@@ -207,6 +205,7 @@ private:
     b2Body** m_rowBodies;
     int32_t* m_jointRows;  // two per joint
     uint32_t* m_stamps;    // per row: how often position sweeps and joints moved its body
+    bool m_pointsFilled;
     char* m_rowBlock;      // rows' bodies, joints' rows, stamps
     b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none

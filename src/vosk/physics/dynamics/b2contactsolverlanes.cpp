@@ -121,44 +121,6 @@ void b2ContactSolver::PlanLanes()
         m_allocator->Free(scratch);
 }
 
-void b2ContactSolver::PutInLane(const b2VelocityConstraint& vc, int32_t k)
-{
-    b2VelocityBatch* vb = m_velocityBatches + m_laneSlots[k] / b2_lanes;
-    const int32_t lane = m_laneSlots[k] % b2_lanes;
-    vb->normalX[lane] = vc.normal[0];
-    vb->normalY[lane] = vc.normal[1];
-    vb->tangentX[lane] = vc.tangent[0];
-    vb->tangentY[lane] = vc.tangent[1];
-    vb->friction[lane] = vc.friction;
-    // The linear parts of the steps are the same at every point.
-    vb->normalLinear1X[lane] = vc.points[0].normalStep1[0];
-    vb->normalLinear1Y[lane] = vc.points[0].normalStep1[1];
-    vb->normalLinear2X[lane] = vc.points[0].normalStep2[0];
-    vb->normalLinear2Y[lane] = vc.points[0].normalStep2[1];
-    vb->tangentLinear1X[lane] = vc.points[0].tangentStep1[0];
-    vb->tangentLinear1Y[lane] = vc.points[0].tangentStep1[1];
-    vb->tangentLinear2X[lane] = vc.points[0].tangentStep2[0];
-    vb->tangentLinear2Y[lane] = vc.points[0].tangentStep2[1];
-    for (int32_t j = 0; j < vc.pointCount; ++j)
-    {
-        const b2VelocityConstraintPoint* vcp = vc.points + j;
-        b2VelocityBatchPoint* p = vb->points + j;
-        p->rn1[lane] = vcp->rn1;
-        p->rn2[lane] = vcp->rn2;
-        p->rt1[lane] = vcp->rt1;
-        p->rt2[lane] = vcp->rt2;
-        p->normalAngular1[lane] = vcp->normalStep1[2];
-        p->normalAngular2[lane] = vcp->normalStep2[2];
-        p->tangentAngular1[lane] = vcp->tangentStep1[2];
-        p->tangentAngular2[lane] = vcp->tangentStep2[2];
-        p->normalMass[lane] = vcp->normalMass;
-        p->tangentMass[lane] = vcp->tangentMass;
-        p->velocityBias[lane] = vcp->velocityBias;
-        p->normalImpulse[lane] = vcp->normalImpulse;
-        p->tangentImpulse[lane] = vcp->tangentImpulse;
-    }
-}
-
 namespace {
 
 // Four velocities, one to a lane.
