@@ -1,21 +1,26 @@
 #pragma once
 // Sequential-impulse solver of an island's contacts: one constraint per manifold, normal and
 // friction impulses accumulated and clamped, carried across steps through the manifold
-// points. Its constraints and running order live on the world's stack allocator for the life
-// of the solver (an island without touching contacts takes none). It takes the contacts of one
-// island together with the island's bodies, each body's m_islandIndex being its place among
-// them.
+// points; it also runs the island's joints, between its own sweeps, as the island order has
+// them. It takes the contacts and joints of one island (or of several islands handed over
+// together) with the island's bodies, each body's m_islandIndex being its place among them.
+// Its data live on the world's stack allocator for the life of the solver, its lanes in
+// memory the world keeps for the solvers.
 //
 // Running order: a sweep gives the result of visiting the constraints one by one in the
-// island's order. A constraint reads and writes only its two bodies (and itself), so
-// constraints without a moving body in common may run in either order: the solver keeps its
-// constraints in waves of constraints that share no moving body, which the CPU works on side
-// by side, and lets a velocity sweep begin on bodies the sweep before has finished with. Every
-// body still meets its constraints in the island's order, so the results are bit for bit the
-// same. A body that does not move (no inverse mass and no inverse inertia: static bodies) is
-// only read; several islands handed over together share no moving body either. Velocity sweeps work on a copy of the bodies' velocities, packed for vector
-// arithmetic that does for each lane exactly what the plain float code does; the bodies
-// hold the velocities again after PreSolve and after every call of SolveVelocityConstraints.
+// island's order, then the joints. A constraint or joint reads and writes only its two bodies
+// (and itself), so ones without a moving body in common may run in either order: the solver
+// keeps its constraints in waves of constraints that share no moving body, which the CPU works
+// on side by side, and lets a velocity sweep begin on bodies the sweep before has finished
+// with. Every body still meets its constraints and joints in the island's order, so the
+// results are bit for bit the same. A body that does not move (no inverse mass and no inverse
+// inertia: static bodies) lends each constraint a copy of its velocity and is never written,
+// so it orders nothing. Where the order leaves enough constraints side by side, velocity
+// sweeps run four constraints at a time in vector lanes that do for each lane exactly what the
+// plain float code does. Velocity sweeps work on packed copies of the bodies' velocities; the
+// bodies hold the velocities again after PreSolve and after every SolveVelocityConstraints.
+// Position sweeps pass over a constraint that moved nothing and whose bodies nothing has moved
+// since: it would find the same and move nothing again.
 
 #include <cstdint>
 
@@ -127,9 +132,8 @@ class b2ContactSolver
 public:
     // The order cache, when given, saves working out the running order of an island laid out
     // as one before; the memory, when given, lets velocity sweeps run in lanes. Both must
-    // outlive the solver and serve no other solver meanwhile.
-    // The island's joints, when given, run their velocity sweeps with the constraints' (each
-    // sweep: every constraint, then every joint); none for the position pass.
+    // outlive the solver and serve no other solver meanwhile. The island's joints, when given,
+    // run their velocity sweeps and position corrections with the constraints'.
     b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
                     b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
                     b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr);
