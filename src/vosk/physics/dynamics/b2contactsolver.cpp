@@ -602,45 +602,64 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep*
     // kept); small islands and single sweeps go without. Its runs are the constraints' (in
     // wave order) and then the joints' (in island order).
     const int32_t* plan = nullptr;
+    const int32_t* phaseStarts = nullptr;
     int32_t* ownPlan = nullptr;
     int32_t lastLead = -1;
+    int32_t period = 0;
     if (m_orderCache && m_orderCache->planSweeps != 0)
     {
         plan = m_orderCache->plan;
+        phaseStarts = m_orderCache->phaseStarts;
         lastLead = m_orderCache->lastLead;
+        period = m_orderCache->period;
     }
     else if (sweeps > 1 && items >= k_overlappedConstraints)
     {
-        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * items);
+        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 3 * items + 1);
         plan = ownPlan;
-        lastLead = PlanSweeps(ownPlan);
+        phaseStarts = ownPlan + 2 * items;
+        lastLead = PlanSweeps(ownPlan, ownPlan + 2 * items, &period);
         if (m_orderCache)
         {
             m_orderCache->planSweeps = sweeps;
             m_orderCache->lastLead = lastLead;
+            m_orderCache->period = period;
             std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(items));
+            std::memcpy(m_orderCache->phaseStarts, phaseStarts, sizeof(int32_t) * static_cast<std::size_t>(period + 1));
         }
     }
 
     if (lastLead >= 0)
     {
-        // Windows before every constraint has begun and after some have ended hold only some.
+        // Window after window, each phase's runs: those whose first window has come and whose
+        // last has not passed. Within a phase the plan is sorted by first window, so these lie
+        // between two cursors that only move forward.
+        int32_t* cursors = b2AllocateScratch<int32_t>(m_allocator, 2 * period);
+        int32_t* begin = cursors;
+        int32_t* end = cursors + period;
+        for (int32_t p = 0; p < period; ++p)
+            begin[p] = end[p] = phaseStarts[p];
         const int32_t windowCount = lastLead + sweeps;
         for (int32_t window = 0; window < windowCount; ++window)
         {
-            const bool whole = window >= lastLead && window < sweeps;
-            for (int32_t e = 0; e < items; ++e)
+            for (int32_t p = 0; p < period; ++p)
             {
-                const uint32_t sweep = static_cast<uint32_t>(window - plan[2 * e + 1]);
-                if (!whole && sweep >= static_cast<uint32_t>(sweeps))
-                    continue;
-                const int32_t k = plan[2 * e];
-                if (k < n)
-                    SolveVelocity(m_velocityConstraints + k, m_velocities);
-                else
-                    SolveJoint(k - n, step);
+                const int32_t phaseEnd = phaseStarts[p + 1];
+                while (end[p] < phaseEnd && plan[2 * end[p] + 1] <= window)
+                    ++end[p];
+                while (begin[p] < end[p] && plan[2 * begin[p] + 1] <= window - sweeps)
+                    ++begin[p];
+                for (int32_t e = begin[p]; e < end[p]; ++e)
+                {
+                    const int32_t k = plan[2 * e];
+                    if (k < n)
+                        SolveVelocity(m_velocityConstraints + k, m_velocities);
+                    else
+                        SolveJoint(k - n, step);
+                }
             }
         }
+        m_allocator->Free(cursors);
     }
     else
     {

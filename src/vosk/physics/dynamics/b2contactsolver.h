@@ -186,7 +186,7 @@ private:
     // The wave of each constraint's and joint's run within its window and the window of its
     // first run when sweeps overlap; returns the period of the waves (a window's length).
     int32_t OverlapSweeps(int32_t* phase, int32_t* lead) const;
-    int32_t PlanSweeps(int32_t* plan) const;
+    int32_t PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const;
     // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
     // the window of its first run; returns the number of batches, lastLead the last window of
     // a first run.

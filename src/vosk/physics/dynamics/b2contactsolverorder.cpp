@@ -119,31 +119,49 @@ int32_t b2ContactSolver::OverlapSweeps(int32_t* phase, int32_t* lead) const
     return period;
 }
 
-// Fills plan with (constraint, window of its first run) pairs in phase order and returns the
-// last window of a first run.
-int32_t b2ContactSolver::PlanSweeps(int32_t* plan) const
+// Fills plan with (constraint, window of its first run) pairs sorted by phase and, within a
+// phase, by that window; phaseStarts receives where each phase begins (period + 1 entries).
+// Returns the last window of a first run.
+int32_t b2ContactSolver::PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const
 {
     const int32_t n = m_itemCount;
     int32_t* phase = b2AllocateScratch<int32_t>(m_allocator, n);
     int32_t* lead = b2AllocateScratch<int32_t>(m_allocator, n);
-    const int32_t period = OverlapSweeps(phase, lead);
-
-    // Counting sort by phase.
+    *period = OverlapSweeps(phase, lead);
     int32_t lastLead = 0;
-    int32_t* phaseStart = ZeroedInts(m_allocator, period + 1);
     for (int32_t k = 0; k < n; ++k)
-        ++phaseStart[phase[k] + 1];
-    for (int32_t w = 0; w < period; ++w)
-        phaseStart[w + 1] += phaseStart[w];
-    for (int32_t k = 0; k < n; ++k)
-    {
-        const int32_t e = phaseStart[phase[k]]++;
-        plan[2 * e] = k;
-        plan[2 * e + 1] = lead[k];
         lastLead = b2Max(lastLead, lead[k]);
-    }
-    m_allocator->Free(phaseStart);
 
+    // By lead, then (keeping that order) by phase.
+    int32_t* byLead = b2AllocateScratch<int32_t>(m_allocator, n);
+    int32_t* start = ZeroedInts(m_allocator, lastLead + 2);
+    for (int32_t k = 0; k < n; ++k)
+        ++start[lead[k] + 1];
+    for (int32_t w = 0; w <= lastLead; ++w)
+        start[w + 1] += start[w];
+    for (int32_t k = 0; k < n; ++k)
+        byLead[start[lead[k]]++] = k;
+    m_allocator->Free(start);
+
+    for (int32_t p = 0; p <= *period; ++p)
+        phaseStarts[p] = 0;
+    for (int32_t k = 0; k < n; ++k)
+        ++phaseStarts[phase[k] + 1];
+    for (int32_t p = 0; p < *period; ++p)
+        phaseStarts[p + 1] += phaseStarts[p];
+    for (int32_t e = 0; e < n; ++e)
+    {
+        const int32_t k = byLead[e];
+        const int32_t at = phaseStarts[phase[k]]++;
+        plan[2 * at] = k;
+        plan[2 * at + 1] = lead[k];
+    }
+    // The counting moved each start to the next phase's.
+    for (int32_t p = *period; p > 0; --p)
+        phaseStarts[p] = phaseStarts[p - 1];
+    phaseStarts[0] = 0;
+
+    m_allocator->Free(byLead);
     m_allocator->Free(lead);
     m_allocator->Free(phase);
     return lastLead;

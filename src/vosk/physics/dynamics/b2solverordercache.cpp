@@ -44,8 +44,9 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
             e = &candidate;
     }
 
-    // Pairs, places, plan and lanes: 2 + 1 + 2 + 2 ints per constraint.
-    const int32_t needed = 7 * constraintCount;
+    // Pairs, places, plan, phase starts and lanes: 2 + 1 + 2 + 1 + 2 ints per constraint, and
+    // one more phase start.
+    const int32_t needed = 8 * constraintCount + 1;
     if (e->capacity < needed)
     {
         if (e->pairs)
@@ -55,7 +56,8 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
     }
     e->places = e->pairs + 2 * constraintCount;
     e->plan = e->places + constraintCount;
-    e->laneSlots = e->plan + 2 * constraintCount;
+    e->phaseStarts = e->plan + 2 * constraintCount;
+    e->laneSlots = e->phaseStarts + constraintCount + 1;
     e->laneLeads = e->laneSlots + constraintCount;
     e->laneMode = 0;
     e->laneBatchCount = 0;
@@ -65,6 +67,7 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
     e->bodyCount = bodyCount;
     e->planSweeps = 0;
     e->lastLead = -1;
+    e->period = 0;
     e->lastUse = ++m_uses;
     std::memcpy(e->pairs, pairs, 2 * sizeof(int32_t) * static_cast<std::size_t>(constraintCount));
     return e;

@@ -19,8 +19,10 @@ public:
         int32_t* pairs;      // the body places of each constraint in island order: the key
         int32_t* places;     // each constraint's place in wave order
         int32_t planSweeps;  // not 0 once there is a plan (it holds for any number of sweeps)
-        int32_t lastLead;    // the plan's last lead, -1 when the sweeps do not settle
+        int32_t lastLead;    // the plan's last window of a first run
+        int32_t period;      // the plan's phases
         int32_t* plan;
+        int32_t* phaseStarts;
         // Velocity sweeps in lanes: 0 not decided yet, 1 in lanes, 2 one constraint at a
         // time; in lanes, each constraint's slot and first window, and the batches.
         int32_t laneMode;
