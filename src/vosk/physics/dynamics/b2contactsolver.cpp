@@ -9,17 +9,6 @@
 
 namespace {
 
-// Keeps the matrix equal to the rotation; the sine and cosine are only recomputed when the
-// rotation really changed.
-inline void UpdateRotation(b2Body* b, float rotation)
-{
-    if (std::memcmp(&rotation, &b->m_rotation, sizeof(float)) != 0)
-    {
-        b->m_rotation = rotation;
-        b->m_R.Set(rotation);
-    }
-}
-
 // A packed velocity (vx, vy, w, 0) as the parts the float code works with.
 struct Velocity
 {
@@ -541,13 +530,13 @@ inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint*
     {
         ++stamps[c->index1];
         b1->m_position -= c->invMass1 * impulse;
-        UpdateRotation(b1, b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
+        b1->SetRotation(b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
     }
     if (c->moves2)
     {
         ++stamps[c->index2];
         b2->m_position += c->invMass2 * impulse;
-        UpdateRotation(b2, b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
+        b2->SetRotation(b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
     }
 }
 
