@@ -5,7 +5,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
-#include "vosk/physics/dynamics/joints/b2joint.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
 
@@ -570,7 +570,12 @@ inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sa
 
 void b2ContactSolver::SolveJoint(int32_t j, const b2TimeStep* step)
 {
-    m_joints[j]->SolveVelocityRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1], step);
+    b2Joint* joint = m_joints[j];
+    if (joint->m_type == e_revoluteJoint)
+        static_cast<b2RevoluteJoint*>(joint)->SolvePinRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1],
+                                                            step);
+    else
+        joint->SolveVelocityRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1], step);
 }
 
 void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep* step)

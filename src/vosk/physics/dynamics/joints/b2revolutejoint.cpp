@@ -59,6 +59,7 @@ b2RevoluteJoint::b2RevoluteJoint(const b2RevoluteJointDef* def) : b2Joint(def)
     m_ptpMass.SetZero();
     m_r1.SetZero();
     m_r2.SetZero();
+    m_invMass1 = m_invI1 = m_invMass2 = m_invI2 = 0.0f;
     m_motorMass = 0.0f;
 }
 
@@ -110,6 +111,10 @@ void b2RevoluteJoint::PrepareVelocitySolver()
     m_ptpMass = b2PointMassMatrix(b1->m_invMass, b1->m_invI, r1, b2->m_invMass, b2->m_invI, r2).Invert();
     m_r1 = r1;
     m_r2 = r2;
+    m_invMass1 = b1->m_invMass;
+    m_invI1 = b1->m_invI;
+    m_invMass2 = b2->m_invMass;
+    m_invI2 = b2->m_invI;
     m_motorMass = b2AngularMass(b1->m_invI, b2->m_invI);
 
     if (!m_enableMotor)
@@ -164,76 +169,7 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2TimeStep* step)
 
 void b2RevoluteJoint::SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step)
 {
-    if (m_broken)
-        return;
-    if (row1 == row2)
-    {
-        b2Joint::SolveVelocityRows(rows, row1, row2, step);
-        return;
-    }
-    b2Vec2 v1(rows[row1][0], rows[row1][1]);
-    float w1 = rows[row1][2];
-    b2Vec2 v2(rows[row2][0], rows[row2][1]);
-    float w2 = rows[row2][2];
-    SolveVelocity(v1, w1, v2, w2, step);
-    rows[row1] = b2Float4{v1.x, v1.y, w1, 0.0f};
-    rows[row2] = b2Float4{v2.x, v2.y, w2, 0.0f};
-}
-
-void b2RevoluteJoint::SolveVelocity(b2Vec2& v1, float& w1, b2Vec2& v2, float& w2, const b2TimeStep* step)
-{
-    const b2Body* b1 = m_body1;
-    const b2Body* b2 = m_body2;
-    const b2Vec2 r1 = m_r1;
-    const b2Vec2 r2 = m_r2;
-
-    // The pin.
-    b2Vec2 ptpCdot = v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1);
-    b2Vec2 ptpImpulse = -b2Mul(m_ptpMass, ptpCdot);
-    m_ptpImpulse += ptpImpulse;
-
-    v1 -= b1->m_invMass * ptpImpulse;
-    w1 -= b1->m_invI * b2Cross(r1, ptpImpulse);
-    v2 += b2->m_invMass * ptpImpulse;
-    w2 += b2->m_invI * b2Cross(r2, ptpImpulse);
-
-    if (m_enableMotor && m_limitState != e_equalLimits)
-    {
-        float motorCdot = w2 - w1 - m_motorSpeed;
-        float motorImpulse = -m_motorMass * motorCdot;
-        float oldMotorImpulse = m_motorImpulse;
-        m_motorImpulse = b2Clamp(m_motorImpulse + motorImpulse, -step->dt * m_maxMotorTorque,
-                                 step->dt * m_maxMotorTorque);
-        motorImpulse = m_motorImpulse - oldMotorImpulse;
-        w1 -= b1->m_invI * motorImpulse;
-        w2 += b2->m_invI * motorImpulse;
-    }
-
-    if (m_enableLimit && m_limitState != e_inactiveLimit)
-    {
-        float limitCdot = w2 - w1;
-        float limitImpulse = -m_motorMass * limitCdot;
-
-        if (m_limitState == e_equalLimits)
-        {
-            m_limitImpulse += limitImpulse;
-        }
-        else if (m_limitState == e_atLowerLimit)
-        {
-            float oldLimitImpulse = m_limitImpulse;
-            m_limitImpulse = b2Max(m_limitImpulse + limitImpulse, 0.0f);
-            limitImpulse = m_limitImpulse - oldLimitImpulse;
-        }
-        else if (m_limitState == e_atUpperLimit)
-        {
-            float oldLimitImpulse = m_limitImpulse;
-            m_limitImpulse = b2Min(m_limitImpulse + limitImpulse, 0.0f);
-            limitImpulse = m_limitImpulse - oldLimitImpulse;
-        }
-
-        w1 -= b1->m_invI * limitImpulse;
-        w2 += b2->m_invI * limitImpulse;
-    }
+    SolvePinRows(rows, row1, row2, step);
 }
 
 bool b2RevoluteJoint::SolvePositionConstraints()
