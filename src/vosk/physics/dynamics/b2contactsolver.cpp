@@ -50,6 +50,8 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_jointRows = nullptr;
     m_stamps = nullptr;
     m_pointsFilled = false;
+    m_watchRest = true;
+    m_restDecided = false;
     m_velocityConstraints = nullptr;
     m_velocities = nullptr;
     m_orderCache = nullptr;
@@ -495,8 +497,10 @@ inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
     velocities[c->index2] = V2;
 }
 
-// Lowers the minimum separation; notes a separation that is not a number.
-inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint* ccp, float* minSeparation,
+// Lowers the minimum separation; notes a separation that is not a number. Answers whether the
+// point moved its bodies; when watched, stamps them.
+template <bool Watch>
+inline bool SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint* ccp, float* minSeparation,
                                bool* sawNaN, uint32_t* stamps)
 {
     b2Body* b1 = c->body1;
@@ -523,47 +527,57 @@ inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint*
     ccp->positionImpulse = b2Max(impulse0 + dImpulse, 0.0f);
     dImpulse = ccp->positionImpulse - impulse0;
     if (dImpulse == 0.0f)
-        return;
+        return false;
 
     b2Vec2 impulse = dImpulse * normal;
     if (c->moves1)
     {
-        ++stamps[c->index1];
+        if (Watch)
+            ++stamps[c->index1];
         b1->m_position -= c->invMass1 * impulse;
         b1->SetRotation(b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
     }
     if (c->moves2)
     {
-        ++stamps[c->index2];
+        if (Watch)
+            ++stamps[c->index2];
         b2->m_position += c->invMass2 * impulse;
         b2->SetRotation(b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
     }
+    return true;
 }
 
-inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN, uint32_t* stamps)
+// Answers whether the constraint moved nothing. Watched, it passes over a constraint that
+// moved nothing last time when neither body has moved since: its points would find what they
+// found then and move nothing again.
+template <bool Watch>
+inline bool SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN, uint32_t* stamps)
 {
-    // Neither body moved since this constraint last moved nothing: its points would find what
-    // they found then and move nothing again.
-    if (c->rested && stamps[c->index1] == c->stamp1 && stamps[c->index2] == c->stamp2)
+    if (Watch && c->rested && stamps[c->index1] == c->stamp1 && stamps[c->index2] == c->stamp2)
     {
         for (int32_t j = 0; j < c->pointCount; ++j)
             *minSeparation = b2Min(*minSeparation, c->points[j].lastSeparation);
-        return;
+        return true;
     }
 
-    const uint32_t stamp1 = stamps[c->index1], stamp2 = stamps[c->index2];
+    bool moved;
     if (c->pointCount == 1)
     {
-        SolvePositionPoint(c, c->points, minSeparation, sawNaN, stamps);
+        moved = SolvePositionPoint<Watch>(c, c->points, minSeparation, sawNaN, stamps);
     }
     else
     {
+        moved = false;
         for (int32_t j = 0; j < c->pointCount; ++j)
-            SolvePositionPoint(c, c->points + j, minSeparation, sawNaN, stamps);
+            moved = SolvePositionPoint<Watch>(c, c->points + j, minSeparation, sawNaN, stamps) || moved;
     }
-    c->rested = stamps[c->index1] == stamp1 && stamps[c->index2] == stamp2;
-    c->stamp1 = stamps[c->index1];
-    c->stamp2 = stamps[c->index2];
+    if (Watch)
+    {
+        c->rested = !moved;
+        c->stamp1 = stamps[c->index1];
+        c->stamp2 = stamps[c->index2];
+    }
+    return !moved;
 }
 
 }  // namespace
@@ -706,8 +720,23 @@ bool b2ContactSolver::SolvePositionConstraints()
         FillPoints();
     float minSeparation = 0.0f;
     bool sawNaN = false;
-    for (int32_t i = 0; i < m_constraintCount; ++i)
-        SolvePosition(m_constraints + i, &minSeparation, &sawNaN, m_stamps);
+    if (m_watchRest)
+    {
+        // Watching pays where many constraints rest: decided after the first sweep.
+        int32_t rested = 0;
+        for (int32_t i = 0; i < m_constraintCount; ++i)
+            rested += SolvePosition<true>(m_constraints + i, &minSeparation, &sawNaN, m_stamps) ? 1 : 0;
+        if (!m_restDecided)
+        {
+            m_restDecided = true;
+            m_watchRest = 4 * rested >= m_constraintCount;
+        }
+    }
+    else
+    {
+        for (int32_t i = 0; i < m_constraintCount; ++i)
+            SolvePosition<false>(m_constraints + i, &minSeparation, &sawNaN, m_stamps);
+    }
 
     // A NaN makes the minimum depend on the order of the points: take it in island order.
     if (sawNaN)

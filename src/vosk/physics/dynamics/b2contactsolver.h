@@ -210,6 +210,9 @@ private:
     int32_t* m_jointRows;  // two per joint
     uint32_t* m_stamps;    // per row: how often position sweeps and joints moved its body
     bool m_pointsFilled;
+    // Position sweeps watch which constraints rest (and pass over them) while enough do.
+    bool m_watchRest;
+    bool m_restDecided;
     char* m_rowBlock;      // rows' bodies, joints' rows, stamps
     b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
