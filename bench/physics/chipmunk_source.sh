@@ -66,9 +66,9 @@ apt-get "${apt_options[@]}" -qq update >&2
 
 # The version of the installed development package when there is one.
 version=$(dpkg-query -W -f='${Version}' libchipmunk-dev 2>/dev/null || true)
-spec=$package
-[ -n "$version" ] && spec="$package=$version"
-(cd "$dest" && apt-get "${apt_options[@]}" -qq source "$spec" >&2) ||
+wanted=$package
+[ -n "$version" ] && wanted="$package=$version"
+(cd "$dest" && apt-get "${apt_options[@]}" -qq source "$wanted" >&2) ||
   (cd "$dest" && apt-get "${apt_options[@]}" -qq source "$package" >&2)
 
 unpacked=$(find "$dest" -maxdepth 1 -type d -name "${package}-[0-9]*" | sort | tail -n 1)

@@ -31,7 +31,7 @@ namespace {
 
 using bench::BodyState;
 using bench::Check;
-using bench::SceneSpec;
+using bench::ScenePlan;
 
 enum Engine
 {
@@ -58,49 +58,49 @@ double ThreadSeconds()
 }
 
 // A timed run steps without looking; a checked run looks at the pins after every step.
-Run RunOnce(Engine engine, const SceneSpec& spec, bool sleep, bool checked)
+Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
 {
     Run run;
     std::unique_ptr<bench::IScene> scene =
-        engine == k_ours ? bench::MakeOurScene(spec, sleep) : bench::MakeReferenceScene(spec, sleep);
-    for (int i = 0; i < spec.warmup; ++i)
+        engine == k_ours ? bench::MakeOurScene(plan, sleep) : bench::MakeReferenceScene(plan, sleep);
+    for (int i = 0; i < plan.warmup; ++i)
         scene->Step();
 
     std::vector<float> gaps;
     const double begin = ThreadSeconds();
-    for (int i = 0; i < spec.steps; ++i)
+    for (int i = 0; i < plan.steps; ++i)
     {
         scene->Step();
-        if (checked && spec.check == Check::Pins)
+        if (checked && plan.check == Check::Pins)
         {
             scene->PinGaps(&gaps);
             for (float g : gaps)
                 run.largestPinGap = std::max(run.largestPinGap, std::isfinite(g) ? g : 1e9f);
         }
     }
-    run.secondsPerStep = (ThreadSeconds() - begin) / spec.steps;
+    run.secondsPerStep = (ThreadSeconds() - begin) / plan.steps;
     run.contacts = scene->ContactCount();
     scene->Bodies(&run.end);
     run.fault = scene->Fault();
     return run;
 }
 
-// The dynamic bodies' specs in state order.
-std::vector<const bench::BodySpec*> DynamicSpecs(const SceneSpec& spec)
+// The dynamic bodies' plans in state order.
+std::vector<const bench::BodyPlan*> DynamicPlans(const ScenePlan& plan)
 {
-    std::vector<const bench::BodySpec*> out;
-    for (const bench::BodySpec& b : spec.bodies)
+    std::vector<const bench::BodyPlan*> out;
+    for (const bench::BodyPlan& b : plan.bodies)
         if (!b.isStatic)
             out.push_back(&b);
     return out;
 }
 
-std::string Describe(const SceneSpec& spec, const Run& run)
+std::string Describe(const ScenePlan& plan, const Run& run)
 {
     if (!run.fault.empty())
         return "VOID: " + run.fault;
 
-    const std::vector<const bench::BodySpec*> specs = DynamicSpecs(spec);
+    const std::vector<const bench::BodyPlan*> plans = DynamicPlans(plan);
     int exploded = 0, inBox = 0;
     const float margin = 0.05f;
     for (const BodyState& s : run.end)
@@ -109,20 +109,20 @@ std::string Describe(const SceneSpec& spec, const Run& run)
                             std::isfinite(s.vy) && std::isfinite(s.w);
         if (!finite || std::hypot(s.vx, s.vy) > 100.0f)
             ++exploded;
-        if (s.x >= spec.keepMin.x - margin && s.x <= spec.keepMax.x + margin && s.y >= spec.keepMin.y - margin &&
-            s.y <= spec.keepMax.y + margin)
+        if (s.x >= plan.keepMin.x - margin && s.x <= plan.keepMax.x + margin && s.y >= plan.keepMin.y - margin &&
+            s.y <= plan.keepMax.y + margin)
             ++inBox;
     }
 
     char text[160];
     const int n = static_cast<int>(run.end.size());
-    switch (spec.check)
+    switch (plan.check)
     {
     case Check::Standing:
     {
         // Standing: the top (the probe, the last dynamic body of these scenes) has not come
         // down; a tower may sway.
-        const bench::BodySpec& probe = spec.bodies[static_cast<size_t>(spec.probe)];
+        const bench::BodyPlan& probe = plan.bodies[static_cast<size_t>(plan.probe)];
         const BodyState& s = run.end.back();
         const float drop = s.y - probe.position.y;
         std::snprintf(text, sizeof(text), "%s (top down %.3f, aside %.3f), above ground %d/%d",
@@ -135,9 +135,9 @@ std::string Describe(const SceneSpec& spec, const Run& run)
     case Check::Toppled:
     {
         int boxes = 0, toppled = 0;
-        for (size_t i = 0; i < specs.size() && i < run.end.size(); ++i)
+        for (size_t i = 0; i < plans.size() && i < run.end.size(); ++i)
         {
-            if (specs[i]->kind != bench::BodySpec::Box)
+            if (plans[i]->kind != bench::BodyPlan::Box)
                 continue;
             ++boxes;
             toppled += std::fabs(run.end[i].angle) > 0.5f ? 1 : 0;
@@ -184,7 +184,7 @@ double Median(std::vector<double> v)
 
 struct Row
 {
-    const SceneSpec* spec;
+    const ScenePlan* plan;
     bool sleep;
     std::vector<double> times[2];
     Run last[2];
@@ -225,14 +225,14 @@ int main(int argc, char** argv)
         }
     }
 
-    const std::vector<SceneSpec> scenes = bench::MakeScenes();
+    const std::vector<ScenePlan> scenes = bench::MakeScenes();
     std::vector<Row> rows;
-    for (const SceneSpec& spec : scenes)
+    for (const ScenePlan& plan : scenes)
     {
-        if (!only.empty() && std::find(only.begin(), only.end(), spec.name) == only.end())
+        if (!only.empty() && std::find(only.begin(), only.end(), plan.name) == only.end())
             continue;
         for (bool sleep : sleeps)
-            rows.push_back(Row{&spec, sleep, {}, {}});
+            rows.push_back(Row{&plan, sleep, {}, {}});
     }
     if (rows.empty())
     {
@@ -243,8 +243,8 @@ int main(int argc, char** argv)
     if (checksums)
     {
         for (const Row& row : rows)
-            std::printf("%-9s %-5s %016llx\n", row.spec->name.c_str(), row.sleep ? "on" : "off",
-                        static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.spec, row.sleep, false).end)));
+            std::printf("%-9s %-5s %016llx\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
+                        static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.plan, row.sleep, false).end)));
         return 0;
     }
 
@@ -256,23 +256,23 @@ int main(int argc, char** argv)
         {
             if (engines.size() == 1)
             {
-                row.times[engines[0]].push_back(RunOnce(engines[0], *row.spec, row.sleep, false).secondsPerStep);
+                row.times[engines[0]].push_back(RunOnce(engines[0], *row.plan, row.sleep, false).secondsPerStep);
                 continue;
             }
             const Engine first = rep % 2 ? k_reference : k_ours;
             const Engine second = rep % 2 ? k_ours : k_reference;
             for (Engine engine : {first, second})
-                row.times[engine].push_back(RunOnce(engine, *row.spec, row.sleep, false).secondsPerStep);
+                row.times[engine].push_back(RunOnce(engine, *row.plan, row.sleep, false).secondsPerStep);
         }
         std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
     }
     for (Row& row : rows)
         for (Engine engine : engines)
-            row.last[engine] = RunOnce(engine, *row.spec, row.sleep, true);
+            row.last[engine] = RunOnce(engine, *row.plan, row.sleep, true);
     if (engines.size() == 1)
     {
         for (const Row& row : rows)
-            std::printf("%-9s %-5s %10.1f us\n", row.spec->name.c_str(), row.sleep ? "on" : "off",
+            std::printf("%-9s %-5s %10.1f us\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
                         Median(row.times[engines[0]]) * 1e6);
         return 0;
     }
@@ -295,9 +295,9 @@ int main(int argc, char** argv)
         worst = std::max(worst, ratio);
         char contacts[32];
         std::snprintf(contacts, sizeof(contacts), "%d/%d", row.last[k_ours].contacts, row.last[k_reference].contacts);
-        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %9s  %s | %s\n", row.spec->name.c_str(),
+        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %9s  %s | %s\n", row.plan->name.c_str(),
                     row.sleep ? "on" : "off", ours, reference, ratio, low, high, contacts,
-                    Describe(*row.spec, row.last[k_ours]).c_str(), Describe(*row.spec, row.last[k_reference]).c_str());
+                    Describe(*row.plan, row.last[k_ours]).c_str(), Describe(*row.plan, row.last[k_reference]).c_str());
     }
     std::printf("\nlargest ratio %.2f (medians of %d repetitions)\n", worst, repetitions);
     return 0;

@@ -25,9 +25,9 @@ private:
     uint32_t m_state;
 };
 
-BodySpec StaticBox(float x, float y, float hx, float hy)
+BodyPlan StaticBox(float x, float y, float hx, float hy)
 {
-    BodySpec b;
+    BodyPlan b;
     b.isStatic = true;
     b.position = {x, y};
     b.halfWidth = hx;
@@ -35,9 +35,9 @@ BodySpec StaticBox(float x, float y, float hx, float hy)
     return b;
 }
 
-BodySpec Box(float x, float y, float hx, float hy, float angle = 0.0f)
+BodyPlan Box(float x, float y, float hx, float hy, float angle = 0.0f)
 {
-    BodySpec b;
+    BodyPlan b;
     b.position = {x, y};
     b.halfWidth = hx;
     b.halfHeight = hy;
@@ -45,10 +45,10 @@ BodySpec Box(float x, float y, float hx, float hy, float angle = 0.0f)
     return b;
 }
 
-BodySpec Circle(float x, float y, float r)
+BodyPlan Circle(float x, float y, float r)
 {
-    BodySpec b;
-    b.kind = BodySpec::Circle;
+    BodyPlan b;
+    b.kind = BodyPlan::Circle;
     b.position = {x, y};
     b.radius = r;
     return b;
@@ -56,7 +56,7 @@ BodySpec Circle(float x, float y, float r)
 
 // An open container: floor with its top at y = 0 between -halfWidth and halfWidth, walls of the
 // given height (y points down, so the walls reach up to y = -height).
-void AddContainer(SceneSpec* s, float halfWidth, float height)
+void AddContainer(ScenePlan* s, float halfWidth, float height)
 {
     s->bodies.push_back(StaticBox(0.0f, 1.0f, halfWidth + 2.0f, 1.0f));
     s->bodies.push_back(StaticBox(-halfWidth - 1.0f, -0.5f * height, 1.0f, 0.5f * height));
@@ -98,9 +98,9 @@ std::vector<Point> RandomPolygon(CRandom* random, int n, float radius)
     return v;
 }
 
-SceneSpec Pyramid()
+ScenePlan Pyramid()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "pyramid";
     s.warmup = 60;
     s.steps = 600;
@@ -118,9 +118,9 @@ SceneSpec Pyramid()
     return s;
 }
 
-SceneSpec Circles()
+ScenePlan Circles()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "circles";
     s.steps = 600;
     AddContainer(&s, 15.0f, 40.0f);
@@ -136,15 +136,15 @@ SceneSpec Circles()
 // another. The comparison engine's pins need a slower error correction to keep this long chain
 // together at this time step (with its default the chain explodes; with this one its largest
 // pin gap is about ours).
-SceneSpec Chain()
+ScenePlan Chain()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "chain";
     s.steps = 1000;
     s.check = Check::Pins;
     for (int i = 0; i < 50; ++i)
     {
-        BodySpec link = Box(0.0f, 0.5f + i, 0.125f, 0.5f);
+        BodyPlan link = Box(0.0f, 0.5f + i, 0.125f, 0.5f);
         link.group = 1;
         s.bodies.push_back(link);
         s.pins.push_back({i - 1, i, {0.0f, static_cast<float>(i)}});
@@ -154,9 +154,9 @@ SceneSpec Chain()
 }
 
 // A row of thin boxes on the ground, knocked over one after the other by a ball rolling in.
-SceneSpec Dominoes()
+ScenePlan Dominoes()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "dominoes";
     s.steps = 1500;
     s.check = Check::Toppled;
@@ -164,7 +164,7 @@ SceneSpec Dominoes()
     for (int i = 0; i < 100; ++i)
         s.bodies.push_back(Box(-45.0f + 0.9f * i, -1.0f, 0.1f, 1.0f));
     // Thrown at the first box's upper half.
-    BodySpec ball = Circle(-47.0f, -1.7f, 0.4f);
+    BodyPlan ball = Circle(-47.0f, -1.7f, 0.4f);
     ball.density = 4.0f;
     ball.velocity = {8.0f, 0.0f};
     s.bodies.push_back(ball);
@@ -174,9 +174,9 @@ SceneSpec Dominoes()
 }
 
 // Circles and boxes poured into an open container, a few at a time.
-SceneSpec Pour()
+ScenePlan Pour()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "pour";
     s.steps = 900;
     AddContainer(&s, 8.0f, 26.0f);
@@ -187,7 +187,7 @@ SceneSpec Pour()
         const int batch = i / 8, place = i % 8;
         const float x = -5.6f + 1.6f * place + random.Uniform(-0.2f, 0.2f);
         const float y = -30.0f + random.Uniform(-0.2f, 0.2f);
-        BodySpec b = (i + batch) % 2 ? Circle(x, y, random.Uniform(0.3f, 0.45f))
+        BodyPlan b = (i + batch) % 2 ? Circle(x, y, random.Uniform(0.3f, 0.45f))
                                      : Box(x, y, random.Uniform(0.25f, 0.4f), random.Uniform(0.25f, 0.4f),
                                            random.Uniform(0.0f, k_pi));
         b.velocity = {0.0f, 6.0f};
@@ -200,9 +200,9 @@ SceneSpec Pour()
 // Short chains hanging side by side from pins 1.5 apart, all swung the same way but not
 // equally hard, so that they soon swing out of step and knock into each other; each chain is
 // one group.
-SceneSpec Chains()
+ScenePlan Chains()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "chains";
     s.steps = 800;
     s.check = Check::Pins;
@@ -213,7 +213,7 @@ SceneSpec Chains()
         int previous = -1;
         for (int i = 0; i < 10; ++i)
         {
-            BodySpec link = Box(x, 0.5f + i, 0.1f, 0.5f);
+            BodyPlan link = Box(x, 0.5f + i, 0.1f, 0.5f);
             link.group = c + 1;
             link.velocity = {-swing * (0.5f + i), 0.0f};
             link.angularVelocity = swing;
@@ -227,9 +227,9 @@ SceneSpec Chains()
 }
 
 // Boxes stacked with small offsets on the ground: it has to stand.
-SceneSpec Tower()
+ScenePlan Tower()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "tower";
     s.steps = 900;
     s.check = Check::Standing;
@@ -243,17 +243,17 @@ SceneSpec Tower()
 }
 
 // Random convex polygons of 3 to 8 corners dropped into a box.
-SceneSpec Polygons()
+ScenePlan Polygons()
 {
-    SceneSpec s;
+    ScenePlan s;
     s.name = "polygons";
     s.steps = 900;
     AddContainer(&s, 6.0f, 20.0f);
     CRandom random(11);
     for (int i = 0; i < 50; ++i)
     {
-        BodySpec b;
-        b.kind = BodySpec::Polygon;
+        BodyPlan b;
+        b.kind = BodyPlan::Polygon;
         const int corners = 3 + i % 6;
         b.vertices = RandomPolygon(&random, corners, random.Uniform(0.5f, 1.0f));
         b.position = {-4.6f + 2.3f * (i % 5) + random.Uniform(-0.1f, 0.1f), -3.0f - 2.2f * (i / 5)};
@@ -265,7 +265,7 @@ SceneSpec Polygons()
 
 }  // namespace
 
-std::vector<SceneSpec> MakeScenes()
+std::vector<ScenePlan> MakeScenes()
 {
     return {Pyramid(), Circles(), Chain(), Dominoes(), Pour(), Chains(), Tower(), Polygons()};
 }

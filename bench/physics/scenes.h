@@ -21,7 +21,7 @@ struct Point
     float x, y;
 };
 
-struct BodySpec
+struct BodyPlan
 {
     enum Kind
     {
@@ -46,7 +46,7 @@ struct BodySpec
     int spawnStep = 0;  // made just before this step (0: with the scene)
 };
 
-struct PinSpec
+struct PinPlan
 {
     int body1, body2;  // indices into the bodies; -1 is the static ground
     Point anchor;
@@ -61,11 +61,11 @@ enum class Check
     Pins       // every pin holds: largest anchor gap over the run (chains)
 };
 
-struct SceneSpec
+struct ScenePlan
 {
     std::string name;
-    std::vector<BodySpec> bodies;
-    std::vector<PinSpec> pins;
+    std::vector<BodyPlan> bodies;
+    std::vector<PinPlan> pins;
     int warmup = 0;  // untimed steps first
     int steps = 600;
     Check check = Check::InBox;
@@ -76,7 +76,7 @@ struct SceneSpec
     double referencePinErrorBias = 0.0;
 };
 
-std::vector<SceneSpec> MakeScenes();
+std::vector<ScenePlan> MakeScenes();
 
 // One dynamic body's state, in the order of the scene's bodies.
 struct BodyState
@@ -100,8 +100,8 @@ public:
     virtual std::string Fault() { return std::string(); }
 };
 
-std::unique_ptr<IScene> MakeOurScene(const SceneSpec& spec, bool sleep);
-std::unique_ptr<IScene> MakeReferenceScene(const SceneSpec& spec, bool sleep);
+std::unique_ptr<IScene> MakeOurScene(const ScenePlan& plan, bool sleep);
+std::unique_ptr<IScene> MakeReferenceScene(const ScenePlan& plan, bool sleep);
 // How the comparison engine was built: from source with our flags, or the installed fallback.
 const char* ReferenceBuild();
 

@@ -19,7 +19,7 @@ namespace {
 class CReferenceScene : public IScene
 {
 public:
-    CReferenceScene(const SceneSpec& spec, bool sleep) : m_spec(spec), m_bodies(spec.bodies.size(), nullptr)
+    CReferenceScene(const ScenePlan& plan, bool sleep) : m_plan(plan), m_bodies(plan.bodies.size(), nullptr)
     {
         m_space = cpSpaceNew();
         cpSpaceSetGravity(m_space, cpv(0.0, k_gravity));
@@ -33,12 +33,12 @@ public:
         }
 
         MakeBodies();
-        for (const PinSpec& pin : spec.pins)
+        for (const PinPlan& pin : plan.pins)
         {
             cpConstraint* c = cpSpaceAddConstraint(
                 m_space, cpPivotJointNew(Body(pin.body1), Body(pin.body2), cpv(pin.anchor.x, pin.anchor.y)));
-            if (spec.referencePinErrorBias > 0.0)
-                cpConstraintSetErrorBias(c, spec.referencePinErrorBias);
+            if (plan.referencePinErrorBias > 0.0)
+                cpConstraintSetErrorBias(c, plan.referencePinErrorBias);
             m_pins.push_back(c);
         }
     }
@@ -102,7 +102,7 @@ public:
         for (size_t i = 0; i < m_bodies.size(); ++i)
         {
             cpBody* b = m_bodies[i];
-            if (!b || m_spec.bodies[i].isStatic)
+            if (!b || m_plan.bodies[i].isStatic)
                 continue;
             cpVect p = cpBodyGetPosition(b), v = cpBodyGetVelocity(b);
             out->push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(cpBodyGetAngle(b)),
@@ -132,13 +132,13 @@ private:
     {
         for (size_t i = 0; i < m_bodies.size(); ++i)
         {
-            const BodySpec& s = m_spec.bodies[i];
+            const BodyPlan& s = m_plan.bodies[i];
             if (s.spawnStep == m_step)
                 m_bodies[i] = MakeBody(s);
         }
     }
 
-    cpBody* MakeBody(const BodySpec& s)
+    cpBody* MakeBody(const BodyPlan& s)
     {
         std::vector<cpVect> vertices;
         for (const Point& p : s.vertices)
@@ -154,15 +154,15 @@ private:
             cpFloat mass = 0.0, moment = 0.0;
             switch (s.kind)
             {
-            case BodySpec::Box:
+            case BodyPlan::Box:
                 mass = s.density * 4.0 * s.halfWidth * s.halfHeight;
                 moment = cpMomentForBox(mass, 2.0 * s.halfWidth, 2.0 * s.halfHeight);
                 break;
-            case BodySpec::Circle:
+            case BodyPlan::Circle:
                 mass = s.density * b2_pi * s.radius * s.radius;
                 moment = cpMomentForCircle(mass, 0.0, s.radius, cpvzero);
                 break;
-            case BodySpec::Polygon:
+            case BodyPlan::Polygon:
                 mass = s.density * std::fabs(cpAreaForPoly(static_cast<int>(vertices.size()), vertices.data(), 0.0));
                 moment = cpMomentForPoly(mass, static_cast<int>(vertices.size()), vertices.data(), cpvzero, 0.0);
                 break;
@@ -181,13 +181,13 @@ private:
         cpShape* shape = nullptr;
         switch (s.kind)
         {
-        case BodySpec::Box:
+        case BodyPlan::Box:
             shape = cpBoxShapeNew(body, 2.0 * s.halfWidth, 2.0 * s.halfHeight, 0.0);
             break;
-        case BodySpec::Circle:
+        case BodyPlan::Circle:
             shape = cpCircleShapeNew(body, s.radius, cpvzero);
             break;
-        case BodySpec::Polygon:
+        case BodyPlan::Polygon:
             shape = cpPolyShapeNew(body, static_cast<int>(vertices.size()), vertices.data(), cpTransformIdentity, 0.0);
             break;
         }
@@ -201,7 +201,7 @@ private:
         return body;
     }
 
-    const SceneSpec& m_spec;
+    const ScenePlan& m_plan;
     cpSpace* m_space;
     std::vector<cpBody*> m_bodies;
     std::vector<cpShape*> m_shapes;
@@ -211,9 +211,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IScene> MakeReferenceScene(const SceneSpec& spec, bool sleep)
+std::unique_ptr<IScene> MakeReferenceScene(const ScenePlan& plan, bool sleep)
 {
-    return std::unique_ptr<IScene>(new CReferenceScene(spec, sleep));
+    return std::unique_ptr<IScene>(new CReferenceScene(plan, sleep));
 }
 
 const char* ReferenceBuild()

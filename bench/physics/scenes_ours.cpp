@@ -16,7 +16,7 @@ namespace {
 class COurScene : public IScene
 {
 public:
-    COurScene(const SceneSpec& spec, bool sleep) : m_spec(spec), m_bodies(spec.bodies.size(), nullptr)
+    COurScene(const ScenePlan& plan, bool sleep) : m_plan(plan), m_bodies(plan.bodies.size(), nullptr)
     {
         b2AABB box;
         box.minVertex.Set(-200.0f, -200.0f);
@@ -24,7 +24,7 @@ public:
         m_world.reset(new b2World(box, b2Vec2(0.0f, k_gravity), sleep));
 
         MakeBodies();
-        for (const PinSpec& pin : spec.pins)
+        for (const PinPlan& pin : plan.pins)
         {
             b2RevoluteJointDef jd;
             jd.body1 = Body(pin.body1);
@@ -56,7 +56,7 @@ public:
         for (size_t i = 0; i < m_bodies.size(); ++i)
         {
             const b2Body* b = m_bodies[i];
-            if (!b || m_spec.bodies[i].isStatic)
+            if (!b || m_plan.bodies[i].isStatic)
                 continue;
             out->push_back({b->m_position.x, b->m_position.y, b->m_rotation, b->m_linearVelocity.x,
                             b->m_linearVelocity.y, b->m_angularVelocity});
@@ -83,13 +83,13 @@ private:
     {
         for (size_t i = 0; i < m_bodies.size(); ++i)
         {
-            const BodySpec& s = m_spec.bodies[i];
+            const BodyPlan& s = m_plan.bodies[i];
             if (s.spawnStep == m_step)
                 m_bodies[i] = MakeBody(s);
         }
     }
 
-    b2Body* MakeBody(const BodySpec& s)
+    b2Body* MakeBody(const BodyPlan& s)
     {
         b2BoxDef box;
         b2CircleDef circle;
@@ -97,14 +97,14 @@ private:
         b2ShapeDef* shape = &box;
         switch (s.kind)
         {
-        case BodySpec::Box:
+        case BodyPlan::Box:
             box.extents.Set(s.halfWidth, s.halfHeight);
             break;
-        case BodySpec::Circle:
+        case BodyPlan::Circle:
             circle.radius = s.radius;
             shape = &circle;
             break;
-        case BodySpec::Polygon:
+        case BodyPlan::Polygon:
             poly.vertexCount = static_cast<int32_t>(s.vertices.size());
             for (size_t k = 0; k < s.vertices.size(); ++k)
                 poly.vertices[k].Set(s.vertices[k].x, s.vertices[k].y);
@@ -125,7 +125,7 @@ private:
         return m_world->CreateBody(&bd);
     }
 
-    const SceneSpec& m_spec;
+    const ScenePlan& m_plan;
     std::unique_ptr<b2World> m_world;
     std::vector<b2Body*> m_bodies;
     std::vector<b2RevoluteJoint*> m_joints;
@@ -134,9 +134,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IScene> MakeOurScene(const SceneSpec& spec, bool sleep)
+std::unique_ptr<IScene> MakeOurScene(const ScenePlan& plan, bool sleep)
 {
-    return std::unique_ptr<IScene>(new COurScene(spec, sleep));
+    return std::unique_ptr<IScene>(new COurScene(plan, sleep));
 }
 
 }  // namespace bench
