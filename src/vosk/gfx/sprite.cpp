@@ -191,9 +191,11 @@ void CSprite::Serialize(CXmlFileSys& fs)
             VOSK_XML_ELEMENT(fs, "CenterPoint", centre);
         }
         VOSK_XML_ELEMENT(fs, "ImageRect", rect);
+        // Also a selection of the sprite's own size away from the image's corner, which
+        // would otherwise be lost.
         if (current) {
             CRect<int> clip = current->GetRect();
-            if (clip.w != rect.w || clip.h != rect.h)
+            if (clip.w != rect.w || clip.h != rect.h || clip.x != 0 || clip.y != 0)
                 VOSK_XML_ELEMENT(fs, "ClipRect", clip);
         }
         VOSK_XML_ELEMENT(fs, "Z", z);

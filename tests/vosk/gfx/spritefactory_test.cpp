@@ -378,8 +378,8 @@ TEST_F(SpriteFactoryTest, KillSpriteAfterReleasesTheHandleOnTheJobsOwnClock)
 TEST_F(SpriteFactoryTest, TheSpriteRecordRoundTrips)
 {
     CSprite* s = new CSprite(new CNamedPixel(40, 30, ETransforms::InPlace, "40x30.png"));
+    s->SetPosition(12, -7);
     s->SetClipRect(CRect<int>(2, 3, 20, 10));
-    s->SetRect(CRect<int>(12, -7, 25, 12));  // the selection is written when its size differs
     s->SetScrollRect(CRect<int>(0, 0, 300, 200));
     s->SetZ(55);
     s->SetAlpha(128);
@@ -410,6 +410,26 @@ TEST_F(SpriteFactoryTest, TheSpriteRecordRoundTrips)
     EXPECT_EQ(read->GetRotationInfo()->centerY, 4.25f);
     delete s;
     delete read;
+
+    // The selection is written when its size differs from the sprite's, or when it lies away
+    // from the image's corner; a sprite showing its whole image writes none.
+    struct Case
+    {
+        CRect<int> clip, rect;
+        bool written;
+    };
+    for (const Case& c : {Case{CRect<int>(0, 0, 40, 30), CRect<int>(0, 0, 40, 30), false},
+                          Case{CRect<int>(0, 0, 40, 30), CRect<int>(0, 0, 25, 30), true},
+                          Case{CRect<int>(0, 0, 20, 10), CRect<int>(0, 0, 20, 10), false},
+                          Case{CRect<int>(20, 0, 20, 10), CRect<int>(0, 0, 20, 10), true}}) {
+        CSprite sprite(new CNamedPixel(40, 30, ETransforms::InPlace, "40x30.png"));
+        sprite.SetClipRect(c.clip);
+        sprite.SetRect(c.rect);
+        vosk::CXmlNode* written = vosk::XmlConvertFrom(sprite, "Sprite");
+        vosk::CXmlFileSys fs(written, vosk::CXmlFileSys::MODE_READ);
+        EXPECT_EQ(fs.HasChild("ClipRect"), c.written);
+        vosk::CXmlNode::FreeNode(written);
+    }
 }
 
 TEST_F(SpriteFactoryTest, RecordValuesOutOfRangeAndMissingKeys)
