@@ -19,17 +19,12 @@ const char* const kTypeNames[kSpriteTypeCount] = {"sprite_base", "sprite_layer",
                                                   "sprite_text", "sprite_animated", "sprite_slider",
                                                   "sprite_collection"};
 
-template <class T>
-CSprite* Make()
-{
-    return new T;
-}
-
 // Filled by the classes of this unit and, at static initialisation, by those of others.
 std::array<CSpriteFactory::TSpriteMaker, kSpriteTypeCount>& Makers()
 {
     static std::array<CSpriteFactory::TSpriteMaker, kSpriteTypeCount> makers = {
-        &Make<CSprite>, &Make<CSpriteLayer>, nullptr, nullptr, nullptr, &Make<CSliderSprite>, &Make<CSpriteCollection>};
+        &NewSpriteOfClass<CSprite>,      &NewSpriteOfClass<CSpriteLayer>,     nullptr, nullptr, nullptr,
+        &NewSpriteOfClass<CSliderSprite>, &NewSpriteOfClass<CSpriteCollection>};
     return makers;
 }
 

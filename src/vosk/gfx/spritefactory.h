@@ -113,15 +113,28 @@ private:
     CSpriteFactory() = default;
 };
 
+// A new T from the sprite pool; none when memory ran out. (Classes larger than the pool's
+// slots get memory from the system allocator, which the pool also gives back; once the
+// pool's allocation is inlined, gcc takes the pair for a mismatch.)
+template <class T>
+CSprite* NewSpriteOfClass()
+{
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+    return new T;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+}
+
 // Registers T as the class of a sprite type at static initialisation.
 template <class T>
 class CSpriteMakerRegistration
 {
 public:
-    explicit CSpriteMakerRegistration(int type)
-    {
-        CSpriteFactory::RegisterSpriteMaker(type, []() -> CSprite* { return new T; });
-    }
+    explicit CSpriteMakerRegistration(int type) { CSpriteFactory::RegisterSpriteMaker(type, &NewSpriteOfClass<T>); }
 };
 
 // Releases the handle once the delay has passed on a cooperative job's own clock (the job
