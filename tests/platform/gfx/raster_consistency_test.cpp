@@ -1,5 +1,7 @@
 // The fast paths must not change a single bit: SIMD kernels against the scalar reference,
 // span by span and over whole scenes, and any number of drawing threads against one.
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 #include "gfx_test_support.h"
@@ -75,6 +77,67 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
 
 INSTANTIATE_TEST_SUITE_P(AllFetches, SpanKernels,
                          ::testing::Values(ESpanFetch::Exact, ESpanFetch::Point, ESpanFetch::Bilinear));
+
+// The fast kernels take every step the device hands them, minifying ones of many texels a
+// pixel included, and must give what the general per-pixel path gives for the same state.
+TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
+{
+    std::mt19937 rng(5);
+    std::vector<uint32_t> tex(64 * 48);
+    for (uint32_t& t : tex)
+        t = rng();
+    SDrawState state;
+    state.texture = STextureView{tex.data(), 64, 48, 64};
+    state.addressU = state.addressV = EAddress::Clamp;
+    state.colorOp = state.alphaOp = EStageOp::Modulate;
+    state.srcBlend = EBlend::SrcAlpha;
+    state.dstBlend = EBlend::InvSrcAlpha;
+    const int32_t steps[] = {65536, 65536 * 2 + 17, 65536 * 4 - 3, 65536 * 37, 65536 * 1000, -65536 * 5};
+    for (bool simd : {true, false}) {
+        if (simd && !HasSimdKernels())
+            continue;
+        ForceScalarKernels(!simd);
+        for (int round = 0; round < 4000; ++round) {
+            const bool linear = round % 2 == 0;
+            state.blend = round % 3 != 0;
+            const uint32_t tint = round % 4 == 0 ? 0xffffffffu : rng();
+            SSpan s;
+            s.count = int(rng() % 70) + 1;
+            s.tex = state.texture;
+            s.dtx = steps[rng() % 6] + int32_t(rng() % 1000);
+            s.dty = round % 5 == 0 ? 0 : steps[rng() % 6] / 3;
+            s.tx = int32_t(rng() % (80 << 16)) - (10 << 16);
+            s.ty = int32_t(rng() % (60 << 16)) - (10 << 16);
+            s.tint = tint;
+            s.blend = state.blend;
+            // As the device hands them out: every position, up to seven steps past the end,
+            // stays below 2^30.
+            const int64_t room = ((int64_t(1) << 30) - (10 << 16) - (80 << 16)) /
+                                 std::max<int64_t>(std::abs(int64_t(s.dtx)), std::abs(int64_t(s.dty)));
+            s.count = int(std::min<int64_t>(s.count, room - 7));
+            ASSERT_GT(s.count, 0);
+            std::vector<uint32_t> fast(80), general;
+            for (uint32_t& p : fast)
+                p = rng() | 0xff000000u;
+            general = fast;
+            s.dst = fast.data() + 2;
+            GetSpanKernel(linear ? ESpanFetch::Bilinear : ESpanFetch::Point)(s);
+            SGeneralSpan g;
+            g.dst = general.data() + 2;
+            g.count = s.count;
+            g.state = &state;
+            g.filter = linear ? EFilter::Linear : EFilter::Point;
+            g.tx = s.tx;
+            g.ty = s.ty;
+            g.dtx = s.dtx;
+            g.dty = s.dty;
+            g.color = tint;
+            DrawSpanGeneral(g);
+            ASSERT_EQ(fast, general) << (simd ? "SIMD" : "scalar") << " round " << round << " step " << s.dtx;
+        }
+    }
+    ForceScalarKernels(false);
+}
 
 // A busy scene: turned, scaled, tinted, translucent quads of both filters, partly off screen.
 class SceneTest : public DeviceTest

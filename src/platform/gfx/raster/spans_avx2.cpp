@@ -22,8 +22,9 @@ struct SVec
 
 PINDLE_AVX2 inline __m256i Div255x16(__m256i x)
 {
+    // (a + (a >> 8)) >> 8 with a = x + 128 is a * 257 >> 16.
     x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
 }
 
 PINDLE_AVX2 inline __m256i PairRB(__m256i c, __m256i m) { return _mm256_and_si256(c, m); }
@@ -152,7 +153,29 @@ PINDLE_AVX2 void PointT(const SSpan& s)
     }
 }
 
-template <bool Tinted, bool Blend>
+// The two texel rows of each lane and their weights.
+struct SRows
+{
+    __m256i r0, r1, wy2, iwy2;
+};
+
+PINDLE_AVX2 inline SRows Rows(const SVec& k, __m256i ty, __m256i maxY, __m256i pitch)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(ty, _mm256_set1_epi32(256)), 9);
+    const __m256i iy = _mm256_srai_epi32(qy, 7), wy = _mm256_and_si256(qy, _mm256_set1_epi32(127));
+    SRows r;
+    r.r0 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iy, zero), maxY), pitch);
+    r.r1 = _mm256_mullo_epi32(
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iy, _mm256_set1_epi32(1)), zero), maxY), pitch);
+    r.wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+    r.iwy2 = _mm256_sub_epi16(k.c128, r.wy2);
+    return r;
+}
+
+// Rows of a span whose texel row does not change along it (dty 0: the sprite is not turned)
+// are worked out once.
+template <bool Tinted, bool Blend, bool Level>
 PINDLE_AVX2 void BilinearT(const SSpan& s)
 {
     const SVec k = MakeConsts(s.tint);
@@ -162,26 +185,24 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
     const __m256i pitch = _mm256_set1_epi32(s.tex.pitch), half = _mm256_set1_epi32(256);
     const __m256i frac = _mm256_set1_epi32(127), w128 = _mm256_set1_epi32(128);
     __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(s.tx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dtx)));
-    __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(s.ty), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dty)));
+    __m256i ty = Level ? _mm256_set1_epi32(s.ty)
+                       : _mm256_add_epi32(_mm256_set1_epi32(s.ty), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dty)));
     const __m256i stepX = _mm256_set1_epi32(s.dtx * 8), stepY = _mm256_set1_epi32(s.dty * 8);
     const int* base = reinterpret_cast<const int*>(s.tex.texels);
+    SRows rows = Level ? Rows(k, ty, maxY, pitch) : SRows();
     for (int i = 0; i < s.count; i += 8) {
+        if (!Level)
+            rows = Rows(k, ty, maxY, pitch);
+        const __m256i r0 = rows.r0, r1 = rows.r1, wy2 = rows.wy2, iwy2 = rows.iwy2;
         const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(tx, half), 9);
-        const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(ty, half), 9);
-        const __m256i ix = _mm256_srai_epi32(qx, 7), iy = _mm256_srai_epi32(qy, 7);
-        const __m256i wx = _mm256_and_si256(qx, frac), wy = _mm256_and_si256(qy, frac);
+        const __m256i ix = _mm256_srai_epi32(qx, 7), wx = _mm256_and_si256(qx, frac);
         const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxX);
         const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ix, one), zero), maxX);
-        const __m256i r0 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iy, zero), maxY), pitch);
-        const __m256i r1 = _mm256_mullo_epi32(
-            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iy, one), zero), maxY), pitch);
         const __m256i c00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x0), 4);
         const __m256i c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x1), 4);
         const __m256i c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x0), 4);
         const __m256i c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x1), 4);
 
-        const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-        const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
         const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
         const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
         const __m256i m = k.lowMask;
@@ -193,8 +214,18 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
         const __m256i dst = Blend ? LoadTarget(g) : zero;
         StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend));
         tx = _mm256_add_epi32(tx, stepX);
-        ty = _mm256_add_epi32(ty, stepY);
+        if (!Level)
+            ty = _mm256_add_epi32(ty, stepY);
     }
+}
+
+template <bool Tinted, bool Blend>
+void BilinearT(const SSpan& s)
+{
+    if (s.dty == 0)
+        BilinearT<Tinted, Blend, true>(s);
+    else
+        BilinearT<Tinted, Blend, false>(s);
 }
 
 // Picks the instance for tint and blend.

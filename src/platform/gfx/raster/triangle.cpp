@@ -9,7 +9,11 @@ namespace raster {
 namespace {
 
 constexpr double kGuard = 8192.0;  // pixels beyond the target that need no clipping
+// The fast kernels step 32-bit texel positions, eight pixels a group: every position of a
+// span (and of its last group's idle lanes) stays below 2^30 in size, and a step below 2^26
+// (1024 texels a pixel), so eight of them cannot overflow either.
 constexpr int64_t kFixedLimit = int64_t(1) << 30;
+constexpr int64_t kFastStepLimit = int64_t(1) << 26;
 
 int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 {
@@ -182,8 +186,9 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         }
     }
 
-    t.fast = t.flatColor && FastState(state) &&
-             std::fabs(double(t.dtx)) < double(kFixedLimit) / 8192 && std::fabs(double(t.dty)) < double(kFixedLimit) / 8192;
+    // Minifying steps (more than a texel a pixel) are as fast as any other.
+    t.fast = t.flatColor && FastState(state) && std::fabs(double(t.dtx)) < double(kFastStepLimit) &&
+             std::fabs(double(t.dty)) < double(kFastStepLimit);
     if (t.fast) {
         const uint32_t rgb = state.colorOp == EStageOp::Modulate ? (c0 & 0x00ffffffu) : 0x00ffffffu;
         const uint32_t a = state.alphaOp == EStageOp::Modulate ? (c0 & 0xff000000u) : 0xff000000u;
@@ -273,7 +278,8 @@ void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget
         const int64_t tx = Round(t.tx.At(xl, y)), ty = Round(t.ty.At(xl, y));
 
         if (t.fast) {
-            const int64_t txEnd = tx + t.dtx * (count - 1), tyEnd = ty + t.dty * (count - 1);
+            // The last group's idle lanes step up to seven pixels past the span's end.
+            const int64_t txEnd = tx + t.dtx * (count + 7), tyEnd = ty + t.dty * (count + 7);
             const auto fits = [](int64_t v) { return v > -kFixedLimit && v < kFixedLimit; };
             if (fits(tx) && fits(ty) && fits(txEnd) && fits(tyEnd)) {
                 SSpan s;
