@@ -137,6 +137,7 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         t.b[e] = dx;
         t.c[e] = -dx * Y[i0] + dy * X[i0];
         t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        t.inverse[e] = dy != 0 ? 1.0 / (double(-dy) * 256.0) : 0.0;
         yLo = std::min(yLo, Y[e]);
         yHi = std::max(yHi, Y[e]);
     }
@@ -237,17 +238,17 @@ bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
     for (int e = 0; e < 3; ++e) {
         const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
         const int64_t a = t.a[e] * 256;
-        // Pixel x is inside when a * x + k >= 0. The quotient in double is at most one
-        // off; the exact integer test settles it.
+        // Pixel x is inside when a * x + k >= 0. The quotient in double, truncated, is at
+        // most one off; the exact integer test settles it.
         if (a > 0) {
-            int64_t x = int64_t(std::ceil(double(-k) / double(a)));
+            int64_t x = int64_t(double(-k) * t.inverse[e]);
             while (a * x + k < 0)
                 ++x;
             while (a * (x - 1) + k >= 0)
                 --x;
             lo = std::max(lo, x);
         } else if (a < 0) {
-            int64_t x = int64_t(std::floor(double(k) / double(-a)));
+            int64_t x = int64_t(double(-k) * t.inverse[e]);
             while (a * x + k < 0)
                 --x;
             while (a * (x + 1) + k >= 0)

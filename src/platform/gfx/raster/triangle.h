@@ -35,6 +35,7 @@ struct STriangle
     int yMin = 0, yMax = -1;    // rows that may hold pixels, inclusive
     int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
+    double inverse[3] = {};                    // 1 / (256 a) of each edge with a != 0
     SPlane tx, ty;              // 16.16 texel positions (linear: shifted by half a texel)
     int64_t dtx = 0, dty = 0;   // their steps per pixel along a row
     EFilter filter = EFilter::Point;
