@@ -7,7 +7,7 @@
 //
 // Prints the median time per frame of each, their ratio (goal: at most 1.15, and the engine's
 // frame at most 16.7 ms) and whether the two back buffers are identical; exit status 1 when
-// they are not. Rounds alternate between the two so that a loaded machine slows both alike.
+// they are not. Frames alternate between the two so that a loaded machine slows both alike.
 // --benchmark_min_time=0 (the smoke run) measures a few frames only.
 
 #include <SDL/SDL.h>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/raster/worker_pool.h"
 #include "platform/gfx/texture.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/globald3d.h"
@@ -206,7 +207,7 @@ int main(int argc, char** argv)
     bool quick = false;
     for (int i = 1; i < argc; ++i)
         quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
-    const int rounds = quick ? 3 : 15, framesPerRound = quick ? 1 : 8;
+    const int rounds = quick ? 3 : 121, framesPerRound = 1;
 
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0 || !SDL_SetVideoMode(kW, kH, 32, SDL_SWSURFACE)) {
@@ -252,14 +253,22 @@ int main(int argc, char** argv)
     const double engineBest = *std::min_element(engineTimes.begin(), engineTimes.end());
     const double referenceBest = *std::min_element(referenceTimes.begin(), referenceTimes.end());
 
-    std::printf("%d sprites of 16 to 64 px, %zu quads, one drawing thread; medians of %d rounds of %d frames\n",
-                kSprites, quads.size(), rounds, framesPerRound);
+    std::printf("%d sprites of 16 to 64 px, %zu quads, one drawing thread; medians of %d frames each, alternating\n",
+                kSprites, quads.size(), rounds);
     std::printf("  engine (root Update, EndFrame, present)   %8.3f ms per frame (goal: at most 16.7)\n", engineMs);
     std::printf("  the same quads straight to the device     %8.3f ms per frame\n", referenceMs);
     std::printf("  ratio engine / device                     %8.3f (goal: at most 1.15)\n", engineMs / referenceMs);
-    std::printf("  fastest rounds: engine %.3f ms, device %.3f ms (a loaded machine slows the medians)\n", engineBest,
+    std::printf("  fastest frames: engine %.3f ms, device %.3f ms (a loaded machine slows the medians)\n", engineBest,
                 referenceBest);
     std::printf("  back buffers: %s (%zu pixels differ)\n", same ? "identical" : "DIFFERENT", differing);
+
+    // For comparison only: the engine's frame with the device's usual drawing threads.
+    const int threads = platform::gfx::raster::DefaultRasterThreads();
+    device->SetRasterThreads(threads);
+    std::vector<double> threaded;
+    for (int round = 0; round < rounds; ++round)
+        threaded.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
+    std::printf("  engine with the device's usual %d drawing threads %8.3f ms per frame\n", threads, Median(threaded));
 
     for (vosk::CSprite* s : sprites)
         delete s;
