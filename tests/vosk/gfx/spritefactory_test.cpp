@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx_engine_support.h"
 #include "sprite_fakes.h"
 #include "support/fake_clock.h"
 #include "vosk/gfx/gfxglobals.h"
@@ -592,6 +593,51 @@ TEST_F(SpriteFactoryTest, BrokenFilesGiveADefaultSpriteAndAtMostOneLine)
         if (auto* slider = dynamic_cast<CSliderSprite*>(s.get()))
             slider->SetValue(0.5f);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same absurd files on the real surfaces, drawn on the real device: nothing overflows,
+// and each file costs at most one line.
+TEST(SpriteFactoryOnTheDevice, AbsurdFilesLoadAndDrawQuietly)
+{
+    gfxengine::CGfxRig rig;
+    gfxengine::CImageFolder folder;
+    const std::string image = folder.Png("soft.png", 16, 16, [](int x, int y) { return 0x80ff0000u | uint32_t(x * 16 + y); });
+    vosk::CScreenLayer::GetSingleton()->SetScreenLayer(new vosk::CScreenLayerImmediateMode);
+    const std::string bodies[] = {
+        "<S><ImageFilename>" + image +
+            "</ImageFilename><ImageRect x=\"2147483647\" y=\"-2147483648\" w=\"2147483647\" h=\"2147483647\"/>"
+            "<ClipRect x=\"-2147483648\" y=\"2147483647\" w=\"2147483647\" h=\"-2147483648\"/><Alpha>7</Alpha></S>",
+        "<S><ImageFilename>" + image +
+            "</ImageFilename><ImageRect x=\"-2147483648\" y=\"0\" w=\"-2147483648\" h=\"5\"/>"
+            "<ScrollRect x=\"2147483647\" y=\"2147483647\" w=\"2147483647\" h=\"2147483647\"/>"
+            "<CenterPoint x=\"3e38\" y=\"-3e38\"/><Resize size_x=\"2147483647\" size_y=\"2147483647\"/></S>",
+        "<S><ImageFilename>" + folder.File("missing.png") + "</ImageFilename><ImageRect w=\"9\" h=\"9\"/></S>",
+        "<S type=\"sprite_slider\" resize_rect=\"0\"><TopRect x=\"2147483647\" w=\"2147483647\" h=\"3\"/>"
+        "<TopSprite>" + image + "</TopSprite><BottomSprite>" + image + "</BottomSprite><Value>0.7</Value></S>",
+    };
+    int index = 0;
+    for (const std::string& body : bodies) {
+        const std::string file = folder.File("absurd" + std::to_string(index++) + ".xml");
+        std::ofstream(file) << body;
+        logtest::CRecordedLog log;
+        std::unique_ptr<CSprite> s(CSpriteFactory::GetSingleton()->LoadSprite(file));
+        ASSERT_NE(s, nullptr) << body;
+        s->SetCenterRotation(1.0f);
+        vosk::CScreenLayer::GetSingleton()->Update();
+        rig.Frame([] {});
+        s->SetPosition(-2147483647, 2147483647);
+        vosk::CScreenLayer::GetSingleton()->Update();
+        rig.Frame([] {});
+        int lines = 0;
+        for (const auto& line : log.listener.lines)
+            lines += line.second >= vosk::LOG_DEBUG ? 1 : 0;
+        EXPECT_LE(lines, 1) << body;
+    }
+    vosk::CScreenLayer::Delete();
 }
 
 }  // namespace
