@@ -185,6 +185,12 @@ protected:
     }
     void StoreAngle(float degrees) { angle = degrees; }
     void StoreAlpha(unsigned char a) { alpha = a; }
+    // For sprites that size themselves: the factors of their last scaling.
+    void SetScaleFactors(float sx, float sy)
+    {
+        scaleX = sx;
+        scaleY = sy;
+    }
 
 private:
     void FreeImages();

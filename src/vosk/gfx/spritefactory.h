@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "vosk/designpatterns/singleton.h"
 #include "vosk/utils/smartptr/smartptr.h"
@@ -113,20 +114,27 @@ private:
     CSpriteFactory() = default;
 };
 
-// A new T from the sprite pool; none when memory ran out. (Classes larger than the pool's
-// slots get memory from the system allocator, which the pool also gives back; once the
-// pool's allocation is inlined, gcc takes the pair for a mismatch.)
-template <class T>
-CSprite* NewSpriteOfClass()
+// A new T made with the arguments, from the sprite pool; none when memory ran out. (Classes
+// larger than the pool's slots get memory from the system allocator, which the pool also
+// gives back; once the pool's allocation is inlined, gcc takes the pair for a mismatch.)
+template <class T, class... TArgs>
+T* NewSprite(TArgs&&... args)
 {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-    return new T;
+    return new T(std::forward<TArgs>(args)...);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+}
+
+// The maker of T for the factory's table.
+template <class T>
+CSprite* NewSpriteOfClass()
+{
+    return NewSprite<T>();
 }
 
 // Registers T as the class of a sprite type at static initialisation.

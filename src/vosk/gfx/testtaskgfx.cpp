@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "vosk/gfx/font.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/pixeld3d.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/taskgfx.h"
+#include "vosk/gfx/textsprite.h"
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/tasks/taskfactory.h"
 
@@ -90,6 +92,31 @@ void CTestTaskGfx::CBouncingScene::Step()
     }
 }
 
+// The text
+
+CTestTaskGfx::CTextScene::~CTextScene() { delete sprite; }
+
+void CTestTaskGfx::CTextScene::SetUp()
+{
+    CFont* font = new CFont;
+    COgfFontLoader(font, "data/temp/font_arial.ogf");
+    for (int i = 0; i < 201; ++i) {
+        CFont* copy = font->Clone();
+        delete font;
+        font = copy;
+    }
+    CTextSprite* label = NewSprite<CTextSprite>(font, 275, 30);
+    sprite = label;
+    if (!label) {
+        delete font;
+        return;
+    }
+    label->SetZ(0);
+    label->SetParent(CScreenLayer::GetSingleton());
+    label->SetPosition(320, 200);
+    label->SetText("Diipa daapa daa");
+}
+
 // The turning sprite
 
 CTestTaskGfx::CRotationScene::~CRotationScene() { delete sprite; }
@@ -127,6 +154,8 @@ bool CTestTaskGfx::Start(CConsoleParams*)
     PaintGradient();
     if (bouncing)
         bouncing->SetUp();
+    if (text)
+        text->SetUp();
     rotation->SetUp();
     return true;
 }
@@ -181,6 +210,7 @@ void CTestTaskGfx::Update()
 void CTestTaskGfx::Stop()
 {
     bouncing.reset();
+    text.reset();
     rotation.reset();
     delete backdrop;
     backdrop = nullptr;

@@ -8,8 +8,8 @@
 // and every frame starts from a cleared back buffer, so the same gradient is also shown by a
 // backdrop sprite of the screen's size behind everything.
 //
-// A scene of bouncing balls over a background picture is there too, but Start does not
-// create it, so the task never sets it up or steps it.
+// A scene of bouncing balls over a background picture and one of a text are there too, but
+// Start does not create them, so the task never sets them up or steps them.
 // Start it after the graphics task, with "d3d_use_sprite_device = 0" for a picture.
 // Main thread only.
 
@@ -46,6 +46,16 @@ public:
         void Step();
     };
 
+    // "Diipa daapa daa" in a text sprite of 275 x 30 at (320, 200), depth 0, in the font of
+    // "data/temp/font_arial.ogf" cloned 201 times (each copy replacing the previous one).
+    struct CTextScene
+    {
+        CSprite* sprite = nullptr;
+
+        ~CTextScene();
+        void SetUp();
+    };
+
     struct CRotationScene
     {
         CSprite* sprite = nullptr;
@@ -67,6 +77,7 @@ public:
     void Stop() override;
 
     CBouncingScene* GetBouncingScene() const { return bouncing.get(); }
+    CTextScene* GetTextScene() const { return text.get(); }
     CRotationScene* GetRotationScene() const { return rotation.get(); }
     CSprite* GetBackdrop() const { return backdrop; }
 
@@ -74,6 +85,7 @@ private:
     void PaintGradient();
 
     std::unique_ptr<CBouncingScene> bouncing;
+    std::unique_ptr<CTextScene> text;
     std::unique_ptr<CRotationScene> rotation;
     CSprite* backdrop = nullptr;
 };

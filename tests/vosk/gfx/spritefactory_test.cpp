@@ -19,6 +19,7 @@
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritecollection.h"
 #include "vosk/gfx/spritefactory.h"
+#include "vosk/gfx/textsprite.h"
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
@@ -132,7 +133,7 @@ TEST_F(SpriteFactoryTest, TheTypeTableBothWaysAndTheClassesItMakes)
     for (int outside : {-1, 7, 1000})
         EXPECT_EQ(CSpriteFactory::GetSpriteTypeName(outside), "");
 
-    for (int type : {0, 1, 5, 6}) {
+    for (int type : {0, 1, 3, 5, 6}) {
         std::unique_ptr<CSprite> s(Factory()->CreateSpriteOfType(type));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->GetType(), type);
@@ -144,7 +145,7 @@ TEST_F(SpriteFactoryTest, TheTypeTableBothWaysAndTheClassesItMakes)
 
     // Slots already filled, the root's and those outside the table are refused.
     auto maker = []() -> CSprite* { return new CSprite; };
-    for (int type : {0, 1, 2, 5, 6, -1, 7})
+    for (int type : {0, 1, 2, 3, 5, 6, -1, 7})
         EXPECT_FALSE(CSpriteFactory::RegisterSpriteMaker(type, maker)) << type;
     EXPECT_FALSE(CSpriteFactory::RegisterSpriteMaker(vosk::kSpriteText, nullptr));
 }
@@ -526,6 +527,32 @@ TEST_F(SpriteFactoryTest, FilesIncludingThemselvesStopWithOneErrorLine)
     }
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(depth, CSpriteFactory::kMaxNesting);
+}
+
+TEST_F(SpriteFactoryTest, TextSpritesReadTheSpriteRecordAndTheirBackdropThroughTheFactory)
+{
+    const std::string backdrop = File("backdrop.xml", "<B><ImageFilename>40x12.png</ImageFilename>"
+                                                      "<ImageRect w=\"40\" h=\"12\"/></B>");
+    const std::string file = File("label.xml", "<T type=\"sprite_text\"><ImageRect x=\"5\" y=\"6\" w=\"40\" "
+                                               "h=\"12\"/><Z>7</Z><Text>Oskar</Text><BackdropFile>" +
+                                                   backdrop + "</BackdropFile></T>");
+    std::unique_ptr<CSprite> made(Factory()->LoadSprite(file));
+    auto* label = dynamic_cast<vosk::CTextSprite*>(made.get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetParent(), Root());
+    EXPECT_EQ(label->GetZ(), 7);
+    EXPECT_EQ(label->GetRect().x, 5);
+    ASSERT_NE(label->GetBackdrop(), nullptr);
+    EXPECT_EQ(label->GetBackdrop()->GetFileName(), backdrop);
+    EXPECT_EQ(label->GetBackdrop()->GetParent(), Root());
+
+    // A text sprite that is its own backdrop stops like any file including itself.
+    const std::string self = folder.File("self.xml");
+    File("self.xml", "<T type=\"sprite_text\"><BackdropFile>" + self + "</BackdropFile></T>");
+    logtest::CRecordedLog log;
+    std::unique_ptr<CSprite> looped(Factory()->LoadSprite(self));
+    ASSERT_NE(looped, nullptr);
+    EXPECT_EQ(Lines(log), 1);
 }
 
 TEST_F(SpriteFactoryTest, DeepInlineNestingEndsWithoutRecursionTrouble)

@@ -20,10 +20,12 @@
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/gfx/testtaskgfx.h"
+#include "vosk/gfx/textsprite.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
+#include "vosk/utils/localization/localization.h"
 
 namespace {
 
@@ -152,6 +154,30 @@ TEST_F(GfxDemoTest, TheGradientAndTheSpriteTurningAboutItsPivot)
             line.find("[WARNING]") != std::string::npos)
             complaints.push_back(line);
     EXPECT_EQ(complaints, std::vector<std::string>{"<!> CPixelScreenD3D::PutPixel() : not implemented!"});
+}
+
+// The text scene (never created by the task's Start) as its set-up leaves it.
+TEST(GfxDemoTextScene, TheTextInItsCloneOfTheDemoFont)
+{
+    testsupport::CTempHome home;
+    std::filesystem::create_directories("data/temp");
+    for (const char* file : {"data/temp/font_arial.ogf", "data/temp/font_arial.png"})
+        std::filesystem::copy_file(std::filesystem::path(PINDLE_GAME_DIR) / file, file);
+    gfxengine::CGfxRig rig;
+    {
+        vosk::CTestTaskGfx::CTextScene scene;
+        scene.SetUp();
+        auto* text = dynamic_cast<vosk::CTextSprite*>(scene.sprite);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(text->GetFont(), nullptr);
+        EXPECT_FALSE(text->IsEmpty());
+        EXPECT_EQ(text->GetText(), "Diipa daapa daa");
+        EXPECT_EQ(text->GetRect(), vosk::CRect<int>(320, 200, 275, 30));
+        EXPECT_EQ(text->GetZ(), 0);
+        EXPECT_EQ(text->GetParent(), vosk::CScreenLayer::GetSingleton());
+    }
+    vosk::CScreenLayer::Delete();
+    vosk::CLocalization::Delete();  // writes into the temporary folder
 }
 
 TEST(GfxDemoBouncingScene, BallsTurnBackFiftyPixelsBeyondTheWindow)
