@@ -1,5 +1,6 @@
 // The ball: a circle body with its picture and the id by which the level finds it.
 #include "pindle_full/cphysicstask_impl.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 
@@ -31,7 +32,7 @@ void CPhysicsTask::CPhysicsTaskImpl::CreateBall(const b2Vec2& position)
     if (!body)
         return;
 
-    const CSpriteHandle sprite((void(kBallPicture), nullptr));
+    const CSpriteHandle sprite(vosk::CSpriteFactory::GetSingleton()->LoadSprite(kBallPicture));
     CPindleGraphicsBridge* bridge = bridgeFactory.CreateWithSprite(body, sprite);
     if (!bridge)
         return;
