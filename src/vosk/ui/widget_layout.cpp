@@ -1,0 +1,93 @@
+// CWidget: layout expressions and the relayout after a parent's resize.
+#include "vosk/ui/widget.h"
+#include "vosk/ui/widgetmath.h"
+
+namespace vosk {
+namespace ui {
+
+namespace {
+
+// A parent that had no size (a fresh desktop, a widget from the factory) keeps the
+// child's proportions.
+double Ratio(int newSize, int oldSize)
+{
+    return oldSize > 0 ? static_cast<double>(newSize) / static_cast<double>(oldSize) : 1.0;
+}
+
+}  // namespace
+
+CWidget::CLayout::CLayout(const std::string& x, const std::string& y, const std::string& w, const std::string& h)
+    : x(x), y(y), w(w), h(h)
+{
+    const std::string* texts[4] = {&this->x, &this->y, &this->w, &this->h};
+    for (int i = 0; i < 4; ++i)
+        programs[i] = impl::CompileLayoutExpression(*texts[i]);
+}
+
+CRect<int> CWidget::CLayout::Evaluate(const CWidget* widget, const CWidget* parent) const
+{
+    CRect<int> r;
+    r.x = impl::EvaluateLayoutProgram(programs[0], x, widget, parent);
+    r.y = impl::EvaluateLayoutProgram(programs[1], y, widget, parent);
+    r.w = impl::EvaluateLayoutProgram(programs[2], w, widget, parent);
+    r.h = impl::EvaluateLayoutProgram(programs[3], h, widget, parent);
+    return r;
+}
+
+void CWidget::SetLayout(const std::string& x, const std::string& y, const std::string& w, const std::string& h)
+{
+    if (!IsLayoutExpression(x) && !IsLayoutExpression(y) && !IsLayoutExpression(w) && !IsLayoutExpression(h)) {
+        delete layout;
+        layout = nullptr;
+        SetRect(CRect<int>(ReadLayoutNumber(x), ReadLayoutNumber(y), ReadLayoutNumber(w), ReadLayoutNumber(h)));
+        return;
+    }
+    CLayout* made = new CLayout(x, y, w, h);
+    delete layout;
+    layout = made;
+    SetRect(layout->Evaluate(this, parent));
+}
+
+void CWidget::Relayout(const CRect<int>& oldParentRect)
+{
+    if (!parent)
+        return;
+    if (layout) {
+        const CRect<int> target = layout->Evaluate(this, parent);
+        MoveByXY(impl::ClampedSubtract(target.x, rect.x), impl::ClampedSubtract(target.y, rect.y));
+        ResizeWH(target.w, target.h);
+        return;
+    }
+    const CRect<int> p = parent->rect;
+    const double rx = Ratio(p.w, oldParentRect.w);
+    const double ry = Ratio(p.h, oldParentRect.h);
+    switch (GetResizeMode()) {
+    case 1: {
+        const CRect<int> r = GetRelativeRect();
+        const int x = TruncateToInt(rx * r.x);
+        const int y = TruncateToInt(ry * r.y);
+        const int w = TruncateToInt(rx * rect.w);
+        const int h = TruncateToInt(ry * rect.h);
+        MoveByXY(impl::ClampedSubtract(x, r.x), impl::ClampedSubtract(y, r.y));
+        ResizeWH(w, h);
+        break;
+    }
+    case 2: {
+        const double cx = static_cast<double>(rect.x) + rect.w / 2;
+        const double cy = static_cast<double>(rect.y) + rect.h / 2;
+        MoveByXY(TruncateToInt(cx * rx - cx), TruncateToInt(cy * ry - cy));
+        break;
+    }
+    case 0: {
+        const CRect<int> kept = parent->ClampChildRect(rect);
+        MoveByXY(impl::ClampedSubtract(kept.x, rect.x), impl::ClampedSubtract(kept.y, rect.y));
+        ResizeWH(kept.w, kept.h);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace ui
+}  // namespace vosk
