@@ -94,13 +94,11 @@ int ReadLayoutNumber(const std::string& text)
 
 int TruncateToInt(double value)
 {
+    if (value > -2147483649.0 && value < 2147483648.0)
+        return static_cast<int>(value);
     if (std::isnan(value))
         return 0;
-    if (value >= 2147483647.0)
-        return INT_MAX;
-    if (value <= -2147483648.0)
-        return INT_MIN;
-    return static_cast<int>(value);
+    return value > 0 ? INT_MAX : INT_MIN;
 }
 
 namespace impl {
@@ -108,6 +106,24 @@ namespace impl {
 class CLayoutProgram
 {
 public:
+    // Operators as the evaluator meets them in the postfix text.
+    enum EToken
+    {
+        kAddToken,
+        kSubtractToken,
+        kMultiplyToken,
+        kDivideToken,
+        kPowerToken,
+        kSineToken,
+        kCosineToken,
+        kTangentToken,
+        kSquareRootToken
+    };
+
+    // Steps of a program. The stack depth at each point of a text does not depend on the
+    // values, so every operator's handling of missing operands is settled when compiling:
+    // binary steps always find two values. A binary operator right after a push takes the
+    // pushed value as its right operand directly (the ...Value and ...Slot forms).
     enum EOp : unsigned char
     {
         kPushValue,
@@ -117,6 +133,19 @@ public:
         kMultiply,
         kDivide,
         kPower,
+        kAddValue,
+        kSubtractValue,
+        kMultiplyValue,
+        kDivideValue,
+        kPowerValue,
+        kAddSlot,
+        kSubtractSlot,
+        kMultiplySlot,
+        kDivideSlot,
+        kPowerSlot,
+        kAddToZero,         // "+" on a lone value: 0 + x
+        kSubtractFromZero,  // "-" on a lone value: 0 - x
+        kDrop,              // "*", "/" or "^" on a lone value drop it
         kSine,
         kCosine,
         kTangent,
@@ -141,10 +170,14 @@ public:
 private:
     static bool IsSeparated(const std::string& text);
     // The calculator's operators; false for other tokens.
-    static bool ToOperator(const std::string& token, EOp& op);
+    static bool ToOperator(const std::string& token, EToken& op);
+    // Appends the token's step, given the stack depth before it; answers the depth after.
+    int Emit(EToken token, int depth);
+    void FoldConstants();
 
     std::vector<CStep> steps;
     unsigned slotMask = 0;
+    bool hasResult = false;
 };
 
 // The text goes to the calculator's converter with a slot mark in place of each name. That
@@ -176,34 +209,78 @@ std::unique_ptr<CLayoutProgram> CLayoutProgram::Compile(const std::string& text)
     int depth = 0;
     for (const std::string& piece : Split(" ", postfix)) {
         const std::string token = TrimString(piece);
-        CStep step{kPushValue, 0, 0.0};
-        if (ToOperator(token, step.op)) {
-            // The stack depth at each step does not depend on the values.
-            if (step.op >= kAdd && step.op <= kPower) {
-                if (depth >= 2)
-                    --depth;
-                else if (depth == 1 && step.op >= kMultiply)
-                    depth = 0;
-            }
-        } else if (token.size() == 2 && token[0] == kSlotMark && token[1] >= '0' && token[1] <= '7') {
-            step.op = kPushSlot;
-            step.slot = token[1] - '0';
-            ++depth;
+        EToken op;
+        if (ToOperator(token, op)) {
+            depth = program->Emit(op, depth);
+            continue;
+        }
+        CStep push{kPushValue, 0, 0.0};
+        if (token.size() == 2 && token[0] == kSlotMark && token[1] >= '0' && token[1] <= '7') {
+            push.op = kPushSlot;
+            push.slot = token[1] - '0';
         } else if (token.find(kSlotMark) != std::string::npos) {
             return nullptr;  // a slot merged into other text
         } else if (!token.empty() && token.find_first_not_of("0123456789.+-") == std::string::npos) {
             CPostfix<double> reader;  // reads the number exactly as the evaluator does
             reader.PushNumber(token);
-            reader.PopValue(step.value);
-            ++depth;
+            reader.PopValue(push.value);
         } else {
             continue;
         }
-        if (depth > kMaxStackDepth)
+        if (++depth > kMaxStackDepth)
             return nullptr;
-        program->steps.push_back(step);
+        program->steps.push_back(push);
     }
+    program->hasResult = depth > 0;
     return program;
+}
+
+int CLayoutProgram::Emit(EToken token, int depth)
+{
+    if (depth == 0)
+        return 0;  // every operator needs a value
+    if (token >= kSineToken) {
+        static const EOp unary[] = {kSine, kCosine, kTangent, kSquareRoot};
+        steps.push_back(CStep{unary[token - kSineToken], 0, 0.0});
+        FoldConstants();
+        return depth;
+    }
+    if (depth == 1) {
+        const EOp lone = token == kAddToken ? kAddToZero : token == kSubtractToken ? kSubtractFromZero : kDrop;
+        steps.push_back(CStep{lone, 0, 0.0});
+        return lone == kDrop ? 0 : 1;
+    }
+    const int offset = token - kAddToken;
+    CStep& last = steps.back();
+    if (last.op == kPushValue)
+        last.op = static_cast<EOp>(kAddValue + offset);
+    else if (last.op == kPushSlot)
+        last.op = static_cast<EOp>(kAddSlot + offset);
+    else
+        steps.push_back(CStep{static_cast<EOp>(kAdd + offset), 0, 0.0});
+    FoldConstants();
+    return depth - 1;
+}
+
+// A step that works on constants only is done once, here: a push of a value followed by a
+// step with a value, or by a function, becomes a push of the result (the same operation on
+// the same doubles as at run time).
+void CLayoutProgram::FoldConstants()
+{
+    if (steps.size() < 2)
+        return;
+    const CStep& last = steps.back();
+    CStep& before = steps[steps.size() - 2];
+    const bool foldable = (last.op >= kAddValue && last.op <= kPowerValue) || last.op >= kSine;
+    if (before.op != kPushValue || !foldable)
+        return;
+    const double noSlots[1] = {0.0};
+    CLayoutProgram single;
+    single.steps.push_back(before);
+    single.steps.push_back(last);
+    single.hasResult = true;
+    before.value = single.Run(noSlots);
+    steps.pop_back();
 }
 
 // Every slot mark stands alone between blanks, parentheses and the ends of the text.
@@ -220,14 +297,15 @@ bool CLayoutProgram::IsSeparated(const std::string& text)
     return true;
 }
 
-bool CLayoutProgram::ToOperator(const std::string& token, EOp& op)
+bool CLayoutProgram::ToOperator(const std::string& token, EToken& op)
 {
     static const struct
     {
         const char* text;
-        EOp op;
-    } table[] = {{"+", kAdd},    {"-", kSubtract}, {"*", kMultiply}, {"/", kDivide},     {"^", kPower},
-                 {"sin", kSine}, {"cos", kCosine}, {"tan", kTangent}, {"sqrt", kSquareRoot}};
+        EToken op;
+    } table[] = {{"+", kAddToken},    {"-", kSubtractToken}, {"*", kMultiplyToken},
+                 {"/", kDivideToken}, {"^", kPowerToken},    {"sin", kSineToken},
+                 {"cos", kCosineToken}, {"tan", kTangentToken}, {"sqrt", kSquareRootToken}};
     for (const auto& entry : table) {
         if (token == entry.text) {
             op = entry.op;
@@ -237,66 +315,98 @@ bool CLayoutProgram::ToOperator(const std::string& token, EOp& op)
     return false;
 }
 
-// The calculator's operand objects, on a local stack: "+" and "-" take 0 for a missing left
-// value, "*", "/" and "^" drop a lone value, functions need one value; none does anything
-// on an empty stack.
+// The calculator's operand objects: y op x with x the top value, y the one below it
+// ("*" computes x * y, "/" gives 0 for x = 0), in double.
 double CLayoutProgram::Run(const double* slots) const
 {
+    using postfix_detail::Add;
+    using postfix_detail::Divide;
+    using postfix_detail::Multiply;
+    using postfix_detail::Subtract;
     double stack[kMaxStackDepth];
-    int n = 0;
+    double* top = stack - 1;
     for (const CStep& step : steps) {
         switch (step.op) {
         case kPushValue:
-            stack[n++] = step.value;
+            *++top = step.value;
             break;
         case kPushSlot:
-            stack[n++] = slots[step.slot];
+            *++top = slots[step.slot];
             break;
         case kAdd:
-        case kSubtract: {
-            if (n == 0)
-                break;
-            const double x = stack[--n];
-            const double y = n > 0 ? stack[--n] : 0.0;
-            stack[n++] = step.op == kAdd ? postfix_detail::Add(y, x) : postfix_detail::Subtract(y, x);
+            --top;
+            *top = Add(*top, top[1]);
             break;
-        }
+        case kSubtract:
+            --top;
+            *top = Subtract(*top, top[1]);
+            break;
         case kMultiply:
-        case kDivide:
-        case kPower: {
-            if (n == 0)
-                break;
-            const double x = stack[--n];
-            if (n == 0)
-                break;
-            const double y = stack[--n];
-            if (step.op == kMultiply)
-                stack[n++] = postfix_detail::Multiply(x, y);
-            else if (step.op == kDivide)
-                stack[n++] = postfix_detail::Divide(y, x);
-            else
-                stack[n++] = std::pow(y, x);
+            --top;
+            *top = Multiply(top[1], *top);
             break;
-        }
+        case kDivide:
+            --top;
+            *top = Divide(*top, top[1]);
+            break;
+        case kPower:
+            --top;
+            *top = std::pow(*top, top[1]);
+            break;
+        case kAddValue:
+            *top = Add(*top, step.value);
+            break;
+        case kSubtractValue:
+            *top = Subtract(*top, step.value);
+            break;
+        case kMultiplyValue:
+            *top = Multiply(step.value, *top);
+            break;
+        case kDivideValue:
+            *top = Divide(*top, step.value);
+            break;
+        case kPowerValue:
+            *top = std::pow(*top, step.value);
+            break;
+        case kAddSlot:
+            *top = Add(*top, slots[step.slot]);
+            break;
+        case kSubtractSlot:
+            *top = Subtract(*top, slots[step.slot]);
+            break;
+        case kMultiplySlot:
+            *top = Multiply(slots[step.slot], *top);
+            break;
+        case kDivideSlot:
+            *top = Divide(*top, slots[step.slot]);
+            break;
+        case kPowerSlot:
+            *top = std::pow(*top, slots[step.slot]);
+            break;
+        case kAddToZero:
+            *top = Add(0.0, *top);
+            break;
+        case kSubtractFromZero:
+            *top = Subtract(0.0, *top);
+            break;
+        case kDrop:
+            --top;
+            break;
         case kSine:
-            if (n > 0)
-                stack[n - 1] = std::sin(stack[n - 1]);
+            *top = std::sin(*top);
             break;
         case kCosine:
-            if (n > 0)
-                stack[n - 1] = std::cos(stack[n - 1]);
+            *top = std::cos(*top);
             break;
         case kTangent:
-            if (n > 0)
-                stack[n - 1] = std::tan(stack[n - 1]);
+            *top = std::tan(*top);
             break;
         case kSquareRoot:
-            if (n > 0)
-                stack[n - 1] = std::sqrt(stack[n - 1]);
+            *top = std::sqrt(*top);
             break;
         }
     }
-    return n > 0 ? stack[n - 1] : 0.0;
+    return hasResult ? *top : 0.0;
 }
 
 const CLayoutProgram* CompileLayoutExpression(const std::string& text)
@@ -313,23 +423,28 @@ const CLayoutProgram* CompileLayoutExpression(const std::string& text)
     return entry.get();
 }
 
-int EvaluateLayoutProgram(const CLayoutProgram* program, const std::string& text, const CWidget* widget,
-                          const CWidget* parent)
+void EvaluateLayoutPrograms(const CLayoutProgram* const* programs, const std::string* const* texts, int count,
+                            const CWidget* widget, const CWidget* parent, int* results)
 {
-    if (!program || !compilationOn)
-        return EvaluateLayoutExpressionLiterally(text, widget, parent);
     double slots[8];
-    if (program->GetSlotMask() & kParentSlots) {
-        if (!parent)
-            return EvaluateLayoutExpressionLiterally(text, widget, parent);
-        ReadValues(parent, slots);
+    bool parentRead = false, widgetRead = false;
+    for (int i = 0; i < count; ++i) {
+        const CLayoutProgram* program = compilationOn ? programs[i] : nullptr;
+        const unsigned mask = program ? program->GetSlotMask() : 0;
+        if (!program || ((mask & kParentSlots) && !parent) || ((mask & kThisSlots) && !widget)) {
+            results[i] = EvaluateLayoutExpressionLiterally(*texts[i], widget, parent);
+            continue;
+        }
+        if ((mask & kParentSlots) && !parentRead) {
+            ReadValues(parent, slots);
+            parentRead = true;
+        }
+        if ((mask & kThisSlots) && !widgetRead) {
+            ReadValues(widget, slots + 4);
+            widgetRead = true;
+        }
+        results[i] = TruncateToInt(program->Run(slots));
     }
-    if (program->GetSlotMask() & kThisSlots) {
-        if (!widget)
-            return EvaluateLayoutExpressionLiterally(text, widget, parent);
-        ReadValues(widget, slots + 4);
-    }
-    return TruncateToInt(program->Run(slots));
 }
 
 int EvaluateLayoutExpressionLiterally(const std::string& text, const CWidget* widget, const CWidget* parent)
@@ -366,7 +481,10 @@ bool GetLayoutCompilation()
 int EvaluateLayoutExpression(const std::string& text, const CWidget* widget, const CWidget* parent)
 {
     const impl::CLayoutProgram* program = compilationOn ? impl::CompileLayoutExpression(text) : nullptr;
-    return impl::EvaluateLayoutProgram(program, text, widget, parent);
+    const std::string* texts[1] = {&text};
+    int result = 0;
+    impl::EvaluateLayoutPrograms(&program, texts, 1, widget, parent, &result);
+    return result;
 }
 
 }  // namespace ui

@@ -42,8 +42,10 @@ namespace impl {
 class CLayoutProgram;
 
 const CLayoutProgram* CompileLayoutExpression(const std::string& text);
-int EvaluateLayoutProgram(const CLayoutProgram* program, const std::string& text, const CWidget* widget,
-                          const CWidget* parent);
+// Evaluates count texts with their programs (null: the literal path) against the same
+// rectangles, read once.
+void EvaluateLayoutPrograms(const CLayoutProgram* const* programs, const std::string* const* texts, int count,
+                            const CWidget* widget, const CWidget* parent, int* results);
 // The literal path: replacement in the text and the shared calculator.
 int EvaluateLayoutExpressionLiterally(const std::string& text, const CWidget* widget, const CWidget* parent);
 

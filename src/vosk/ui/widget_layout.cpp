@@ -26,12 +26,10 @@ CWidget::CLayout::CLayout(const std::string& x, const std::string& y, const std:
 
 CRect<int> CWidget::CLayout::Evaluate(const CWidget* widget, const CWidget* parent) const
 {
-    CRect<int> r;
-    r.x = impl::EvaluateLayoutProgram(programs[0], x, widget, parent);
-    r.y = impl::EvaluateLayoutProgram(programs[1], y, widget, parent);
-    r.w = impl::EvaluateLayoutProgram(programs[2], w, widget, parent);
-    r.h = impl::EvaluateLayoutProgram(programs[3], h, widget, parent);
-    return r;
+    const std::string* texts[4] = {&x, &y, &w, &h};
+    int values[4];
+    impl::EvaluateLayoutPrograms(programs, texts, 4, widget, parent, values);
+    return CRect<int>(values[0], values[1], values[2], values[3]);
 }
 
 void CWidget::SetLayout(const std::string& x, const std::string& y, const std::string& w, const std::string& h)

@@ -165,6 +165,11 @@ TEST(LayoutExpression, CompiledProgramsMatchTheLiteralPath)
         "1.5 * this.w - 0.25",
         "parent.w / 3 * 3",
         "tan this.x",
+        "2 * 3 + parent.w",                // constant parts folded when compiling
+        "sin 0.5 * this.w",
+        "parent.w / ( 4 - 4 )",
+        "sqrt ( 0 - 4 ) + this.h",
+        "1 / 3 * 3 * parent.h",
         "parent.x + parent.y + parent.w + parent.h + this.x + this.y + this.w + this.h",
     };
     const CRect<int> rects[] = {
