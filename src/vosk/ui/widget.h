@@ -117,7 +117,8 @@ public:
     // Tree
     void AddChild(CWidget* child);
     void RemoveChild(CWidget* child);
-    // Keeps the absolute rectangle, clamped by the new parent. Null is refused.
+    // Keeps the absolute rectangle, clamped by the new parent; null leaves the parent only.
+    // A new parent below this widget is refused with a log line.
     void SetParent(CWidget* newParent);
     void BringToFront();
     // Depth first: this widget, then each child's subtree in list order.
