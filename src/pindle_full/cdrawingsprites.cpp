@@ -103,7 +103,7 @@ CSpriteHandle CreateCollection(CPindleDrawingDataCollection* collection, float s
     const bool slow = IsSlowDrawingOn();
     for (CPindleDrawingData* drawing : painted) {
         PrepareBrush(*drawing);
-        drawing->brush.SetColor(drawing->color);
+        SetBrushPaintColor(drawing->brush, drawing->color);
         if (slow)
             StartSlowDrawer(drawing, GetSlowDrawingDuration(), sprite);
         else
@@ -172,7 +172,7 @@ CSpriteHandle CreateStrokeCanvas(const std::vector<Vec2f>& points, vosk::CBrush&
         return CSpriteHandle();
     surface->Clean(vosk::CRect<int>(0, 0, w, h));
 
-    brush.SetColor(color.r, color.g, color.b, color.a);
+    SetBrushPaintColor(brush, color);
 
     vosk::CSprite* sprite = new vosk::CSprite(surface);
     sprite->SetPosition(TruncateToInt(lo.x) - r, TruncateToInt(lo.y) - r);

@@ -48,6 +48,11 @@ vosk::CRect<int> Union(const vosk::CRect<int>& a, int left, int top, int right, 
 
 // Brush files ----------------------------------------------------------------------------------
 
+void SetBrushPaintColor(vosk::CBrush& brush, const vosk::CColor<unsigned char>& color)
+{
+    brush.SetColor(color.b, color.g, color.r, color.a);
+}
+
 bool ReadBrushFile(vosk::CBrush& brush, const std::string& fileName)
 {
     const vosk::CPixelColor color = brush.GetColor();
@@ -96,7 +101,7 @@ public:
 CStrokeCanvas::CStrokeCanvasImpl::CStrokeCanvasImpl(bool camera) : throughCamera(camera)
 {
     ReadBrushFile(brush, brushFile);
-    brush.SetColor(color.r, color.g, color.b, color.a);
+    SetBrushPaintColor(brush, color);
 
     vosk::IPixel* surface = Gfx::NewBuffer(kCanvasWidth, kCanvasHeight);
     surface->Clean(vosk::CRect<int>(0, 0, kCanvasWidth, kCanvasHeight));
@@ -206,7 +211,7 @@ CSpriteHandle CStrokeCanvas::CreateSprite() { return impl->CreateSprite(); }
 void CStrokeCanvas::SetColor(const vosk::CColor<unsigned char>& color)
 {
     impl->color = color;
-    impl->brush.SetColor(color.r, color.g, color.b, color.a);
+    SetBrushPaintColor(impl->brush, color);
 }
 
 vosk::CColor<unsigned char> CStrokeCanvas::GetColor() const { return impl->color; }

@@ -42,6 +42,11 @@ constexpr int kMaxDrawingSide = 4096;
 bool ReadBrushFile(vosk::CBrush& brush, const std::string& fileName);
 bool ReadBrushFile(const std::string& fileName, vosk::CBrush& brush);
 
+// Gives a brush that paints into pictures a drawing colour. Drawing colours are ordinary
+// red, green and blue; a texel holds blue where a colour holds red, so the brush takes the
+// colour with red and blue exchanged and the stroke shows in the colour the player chose.
+void SetBrushPaintColor(vosk::CBrush& brush, const vosk::CColor<unsigned char>& color);
+
 class CStrokeCanvas
 {
 public:

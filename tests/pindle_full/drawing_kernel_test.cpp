@@ -106,13 +106,12 @@ TEST_F(DrawingKernelTest, TheStarDrawingIsPaintedAndCentredWhereAsked)
     for (int frame = 0; frame < 3; ++frame)
         ASSERT_TRUE(Pass());
 
-    // Back-buffer words are 0xAARRGGBB. Brushes write their colour to texels as the colour
-    // packs (red in the low byte), so on the screen red and blue are exchanged.
+    // Back-buffer words are 0xAARRGGBB; the star shows in its own colour.
     const std::vector<uint32_t> pixels = ReadBack();
     auto at = [&](int x, int y) { return pixels[size_t(y) * 1024 + size_t(x)]; };
     auto near = [&](uint32_t c) {
-        return std::abs(int((c >> 16) & 0xff) - colour.b) <= 3 && std::abs(int((c >> 8) & 0xff) - colour.g) <= 3 &&
-               std::abs(int(c & 0xff) - colour.r) <= 3;
+        return std::abs(int((c >> 16) & 0xff) - colour.r) <= 3 && std::abs(int((c >> 8) & 0xff) - colour.g) <= 3 &&
+               std::abs(int(c & 0xff) - colour.b) <= 3;
     };
     int painted = 0, stray = 0, inColour = 0;
     for (int y = 0; y < 768; ++y)

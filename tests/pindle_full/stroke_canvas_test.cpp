@@ -26,10 +26,12 @@ typedef vosk::CColor<unsigned char> Color;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-// The colour within 2 per channel (blending a colour over itself may round one down).
-bool Near(const vosk::CPixelColor& c, const Color& expected)
+// The texel shows the colour, within 2 per channel (blending a colour over itself may round
+// one down). A texel read as a colour holds blue in its red channel.
+bool Near(const vosk::CPixelColor& texel, const Color& expected)
 {
-    return std::abs(c.r - expected.r) <= 2 && std::abs(c.g - expected.g) <= 2 && std::abs(c.b - expected.b) <= 2;
+    return std::abs(texel.b - expected.r) <= 2 && std::abs(texel.g - expected.g) <= 2 &&
+           std::abs(texel.r - expected.b) <= 2;
 }
 
 // Brush files -----------------------------------------------------------------------------
@@ -99,7 +101,7 @@ TEST_F(StrokeCanvasTest, TheCanvasSitsBeyondTheScreenAndShowsARectangleAroundThe
     EXPECT_EQ(canvas.GetBrushFile(), "data/gfx/pindle_brush.xml");
     EXPECT_EQ(canvas.GetBrush().GetImages().size(), 2u);
     EXPECT_EQ(canvas.GetColor(), Color(55, 68, 223, 0));
-    EXPECT_EQ(canvas.GetBrush().GetColor(), vosk::CPixelColor(55, 68, 223, 255));
+    EXPECT_EQ(canvas.GetBrush().GetColor(), vosk::CPixelColor(223, 68, 55, 255)) << "in texel order";
     EXPECT_TRUE(CStrokeCanvas(true).GetCanvasSprite()->GetUseCamera());
 
     // Where a stroke begins: never beyond x 1074 or y 818.
@@ -215,7 +217,7 @@ TEST_F(StrokeCanvasTest, BrushFilesAreReadOnceAndAMissingOneLeavesTheDefaultBrus
     canvas.LoadBrushFile("data/gfx/dashed_brush.xml");
     EXPECT_EQ(canvas.GetBrushFile(), "data/gfx/dashed_brush.xml");
     EXPECT_EQ(canvas.GetBrush().GetRepeat(), 1.5f);
-    EXPECT_EQ(canvas.GetBrush().GetColor(), vosk::CPixelColor(1, 2, 3, 255));
+    EXPECT_EQ(canvas.GetBrush().GetColor(), vosk::CPixelColor(3, 2, 1, 255)) << "in texel order";
 
     canvas.LoadBrushFile("data/gfx/gone_brush.xml");
     EXPECT_EQ(canvas.GetBrushFile(), "data/gfx/gone_brush.xml");
