@@ -1,6 +1,8 @@
 // CWidgetGraphics: what only text and slider sprites know, and loading through the sprite
 // factory.
 #include "vosk/gfx/font.h"
+#include "vosk/gfx/slidersprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/textsprite.h"
 #include "vosk/ui/widgetgraphics.h"
 
@@ -18,15 +20,25 @@ CTextSprite* AsTextSprite(const CWidgetGraphics::SpritePtr& sprite)
 
 }  // namespace
 
-// Interim until the sprite factory lands: no sprite is loaded, slider values are not shown.
+// An empty name is no file: widgets made without a picture get no sprite.
 CWidgetGraphics::SpritePtr CWidgetGraphics::LoadSprite(const std::string& file)
 {
     if (file.empty())
         return SpritePtr();
-    return SpritePtr();
+    CSpriteFactory* factory = CSpriteFactory::GetSingleton();
+    CSprite* sprite = factory ? factory->LoadSprite(file) : nullptr;
+    if (sprite && screenSpace)
+        sprite->SetUseCamera(false);
+    return SpritePtr(sprite);
 }
 
-void CWidgetGraphics::SetSliderSpriteValue(const SpritePtr&, float) {}
+void CWidgetGraphics::SetSliderSpriteValue(const SpritePtr& sprite, float value)
+{
+    if (sprite.IsNull() || sprite->GetType() != kSliderSprite)
+        return;
+    if (CSliderSprite* slider = dynamic_cast<CSliderSprite*>(sprite.Get()))
+        slider->SetValue(value);
+}
 
 void CWidgetGraphics::SetSpriteSingleLine(const SpritePtr& sprite, bool singleLine)
 {

@@ -8,16 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "vosk/gfx/sprite_fakes.h"  // prints rectangles in failure messages
 #include "vosk/ui/desktopwidget.h"
 #include "vosk/ui/widget.h"
-
-namespace vosk {
-template <class T>
-inline void PrintTo(const CRect<T>& r, std::ostream* out)
-{
-    *out << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
-}
-}  // namespace vosk
 
 namespace uitest {
 

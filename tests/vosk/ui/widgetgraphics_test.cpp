@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/temp_home.h"
 #include "ui_test_support.h"
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/font_fakes.h"
+#include "vosk/gfx/gfxglobals.h"
+#include "vosk/gfx/screenlayer.h"
+#include "vosk/gfx/slidersprite.h"
+#include "vosk/gfx/sprite_fakes.h"
 #include "vosk/gfx/textsprite.h"
 #include "vosk/ui/widgetgraphics.h"
 #include "vosk/utils/localization/localization.h"
@@ -69,4 +75,71 @@ TEST_F(WidgetGraphicsTest, TextOperationsReachTextSpritesOnly)
     CSmartPtr<CSprite> bare(new CTextSprite);
     graphics.SetSpriteSingleLine(bare, true);
     EXPECT_EQ(graphics.GetTextIndexAt(bare, Point(1, 1)), 0);
+}
+
+// Sprites from files, on fake surfaces: "<w>x<h>.png" loads an image of that size.
+namespace {
+
+class CSizedImages : public spritetest::CFakeFactory
+{
+public:
+    vosk::IPixel* LoadImage(const std::string& name, const vosk::CPixelColor&) override
+    {
+        int w = 0, h = 0;
+        if (std::sscanf(name.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
+            return vosk::CPixelNull::GetInstance();
+        return new spritetest::CFakePixel(w, h, 0xff00ff00u, spritetest::ETransforms::Copies, name);
+    }
+};
+
+class WidgetSpriteFileTest : public WidgetGraphicsTest
+{
+protected:
+    void SetUp() override
+    {
+        WidgetGraphicsTest::SetUp();
+        Gfx::SetGfxFactory(new CSizedImages);
+    }
+    void TearDown() override
+    {
+        WidgetGraphicsTest::TearDown();
+        Gfx::DeleteGfxFactory();
+        spritetest::Journal().clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(WidgetSpriteFileTest, WidgetsShowTheSpriteOfTheirFileOnTheirRectangle)
+{
+    CWidget parent(nullptr, Rect(0, 0, 200, 200), false, "", "");
+    CWidget* child = new CWidget(&parent, Rect(10, 20, 60, 30), false, "", "40x20.png");
+    CSmartPtr<CSprite> sprite = child->GetSprite();
+    ASSERT_FALSE(sprite.IsNull());
+    EXPECT_EQ(sprite->GetParent(), vosk::CScreenLayer::GetSingleton());
+    EXPECT_FALSE(sprite->GetUseCamera());  // screen space: drawn without the camera
+    EXPECT_EQ(sprite->GetRect(), Rect(10, 20, 60, 30));
+    EXPECT_EQ(sprite->GetZ(), child->GetDepth());
+    child->MoveByXY(5, 5);
+    EXPECT_EQ(sprite->GetRect(), Rect(15, 25, 60, 30));
+
+    CWidgetGraphics world(0, false);
+    CSmartPtr<CSprite> inWorld = world.LoadSprite("40x20.png");
+    ASSERT_FALSE(inWorld.IsNull());
+    EXPECT_TRUE(inWorld->GetUseCamera());
+}
+
+TEST_F(WidgetSpriteFileTest, SliderValuesReachSliderSprites)
+{
+    home.WriteFile("slider.xml",
+                   "<S type=\"sprite_slider\" resize_rect=\"0\"><BottomRect x=\"0\" y=\"20\" w=\"120\" h=\"6\"/>"
+                   "<TopRect x=\"0\" y=\"0\" w=\"100\" h=\"10\"/><TopSprite>20x10.png</TopSprite>"
+                   "<BottomSprite>120x6.png</BottomSprite><Value>0</Value></S>");
+    CSmartPtr<CSprite> sprite = graphics.LoadSprite("slider.xml");
+    auto* slider = dynamic_cast<vosk::CSliderSprite*>(sprite.Get());
+    ASSERT_NE(slider, nullptr);
+    graphics.SetSliderSpriteValue(sprite, 0.25f);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 0.25f);
+    graphics.SetSliderSpriteValue(sprite, 3.0f);
+    EXPECT_FLOAT_EQ(slider->GetValue(), 1.0f);
 }
