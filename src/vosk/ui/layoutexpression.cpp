@@ -149,7 +149,9 @@ public:
         kSine,
         kCosine,
         kTangent,
-        kSquareRoot
+        kSquareRoot,
+        kStoreTop,   // results[slot] = the top value; the stack starts empty again
+        kStoreZero   // results[slot] = 0 (a text that leaves no value)
     };
 
     struct CStep
@@ -162,8 +164,12 @@ public:
     // Null when the text keeps the literal path.
     static std::unique_ptr<CLayoutProgram> Compile(const std::string& text);
 
-    // The result before truncation; the values of unused slots are not read.
-    double Run(const double* slots) const;
+    // Several programs run one after the other, each result stored by index.
+    static std::unique_ptr<CLayoutProgram> Combine(const CLayoutProgram* const* parts, int count);
+
+    // The result before truncation; the values of unused slots are not read. A combined
+    // program writes its results instead.
+    double Run(const double* slots, double* results = nullptr) const;
 
     unsigned GetSlotMask() const { return slotMask; }
 
@@ -252,9 +258,18 @@ int CLayoutProgram::Emit(EToken token, int depth)
     }
     const int offset = token - kAddToken;
     CStep& last = steps.back();
-    if (last.op == kPushValue)
+    if (last.op == kPushValue) {
         last.op = static_cast<EOp>(kAddValue + offset);
-    else if (last.op == kPushSlot)
+        // Dividing by a power of two is multiplying by its reciprocal, exactly (both are
+        // the one rounding of the same real number).
+        int exponent = 0;
+        const double mantissa = std::frexp(last.value, &exponent);
+        if (last.op == kDivideValue && (mantissa == 0.5 || mantissa == -0.5) && exponent > -1020 &&
+            exponent < 1020) {
+            last.op = kMultiplyValue;
+            last.value = 1.0 / last.value;
+        }
+    } else if (last.op == kPushSlot)
         last.op = static_cast<EOp>(kAddSlot + offset);
     else
         steps.push_back(CStep{static_cast<EOp>(kAdd + offset), 0, 0.0});
@@ -271,7 +286,8 @@ void CLayoutProgram::FoldConstants()
         return;
     const CStep& last = steps.back();
     CStep& before = steps[steps.size() - 2];
-    const bool foldable = (last.op >= kAddValue && last.op <= kPowerValue) || last.op >= kSine;
+    const bool foldable =
+        (last.op >= kAddValue && last.op <= kPowerValue) || (last.op >= kSine && last.op <= kSquareRoot);
     if (before.op != kPushValue || !foldable)
         return;
     const double noSlots[1] = {0.0};
@@ -317,7 +333,7 @@ bool CLayoutProgram::ToOperator(const std::string& token, EToken& op)
 
 // The calculator's operand objects: y op x with x the top value, y the one below it
 // ("*" computes x * y, "/" gives 0 for x = 0), in double.
-double CLayoutProgram::Run(const double* slots) const
+double CLayoutProgram::Run(const double* slots, double* results) const
 {
     using postfix_detail::Add;
     using postfix_detail::Divide;
@@ -404,9 +420,30 @@ double CLayoutProgram::Run(const double* slots) const
         case kSquareRoot:
             *top = std::sqrt(*top);
             break;
+        case kStoreTop:
+            results[step.slot] = *top;
+            top = stack - 1;
+            break;
+        case kStoreZero:
+            results[step.slot] = 0.0;
+            top = stack - 1;
+            break;
         }
     }
     return hasResult ? *top : 0.0;
+}
+
+std::unique_ptr<CLayoutProgram> CLayoutProgram::Combine(const CLayoutProgram* const* parts, int count)
+{
+    std::unique_ptr<CLayoutProgram> combined(new CLayoutProgram);
+    for (int i = 0; i < count; ++i) {
+        if (!parts[i])
+            return nullptr;
+        combined->slotMask |= parts[i]->slotMask;
+        combined->steps.insert(combined->steps.end(), parts[i]->steps.begin(), parts[i]->steps.end());
+        combined->steps.push_back(CStep{parts[i]->hasResult ? kStoreTop : kStoreZero, i, 0.0});
+    }
+    return combined;
 }
 
 const CLayoutProgram* CompileLayoutExpression(const std::string& text)
@@ -423,28 +460,51 @@ const CLayoutProgram* CompileLayoutExpression(const std::string& text)
     return entry.get();
 }
 
-void EvaluateLayoutPrograms(const CLayoutProgram* const* programs, const std::string* const* texts, int count,
-                            const CWidget* widget, const CWidget* parent, int* results)
+CLayoutEvaluator::CLayoutEvaluator(const std::string* const* texts, int count)
+    : count(count < 0 ? 0 : count > kMaxTexts ? kMaxTexts : count), combined(nullptr)
 {
-    double slots[8];
-    bool parentRead = false, widgetRead = false;
-    for (int i = 0; i < count; ++i) {
-        const CLayoutProgram* program = compilationOn ? programs[i] : nullptr;
-        const unsigned mask = program ? program->GetSlotMask() : 0;
-        if (!program || ((mask & kParentSlots) && !parent) || ((mask & kThisSlots) && !widget)) {
-            results[i] = EvaluateLayoutExpressionLiterally(*texts[i], widget, parent);
-            continue;
-        }
-        if ((mask & kParentSlots) && !parentRead) {
-            ReadValues(parent, slots);
-            parentRead = true;
-        }
-        if ((mask & kThisSlots) && !widgetRead) {
-            ReadValues(widget, slots + 4);
-            widgetRead = true;
-        }
-        results[i] = TruncateToInt(program->Run(slots));
+    for (int i = 0; i < this->count; ++i)
+        programs[i] = CompileLayoutExpression(*texts[i]);
+    combined = CLayoutProgram::Combine(programs, this->count).release();
+}
+
+CLayoutEvaluator::~CLayoutEvaluator()
+{
+    delete combined;
+}
+
+void CLayoutEvaluator::Evaluate(const std::string* const* texts, const CWidget* widget, const CWidget* parent,
+                                int* results) const
+{
+    const unsigned mask = combined ? combined->GetSlotMask() : 0;
+    if (!combined || !compilationOn || ((mask & kParentSlots) && !parent) || ((mask & kThisSlots) && !widget)) {
+        for (int i = 0; i < count; ++i)
+            results[i] = EvaluateLayoutProgram(programs[i], *texts[i], widget, parent);
+        return;
     }
+    double slots[8];
+    if (mask & kParentSlots)
+        ReadValues(parent, slots);
+    if (mask & kThisSlots)
+        ReadValues(widget, slots + 4);
+    double values[kMaxTexts];
+    combined->Run(slots, values);
+    for (int i = 0; i < count; ++i)
+        results[i] = TruncateToInt(values[i]);
+}
+
+int EvaluateLayoutProgram(const CLayoutProgram* program, const std::string& text, const CWidget* widget,
+                          const CWidget* parent)
+{
+    const unsigned mask = program ? program->GetSlotMask() : 0;
+    if (!program || !compilationOn || ((mask & kParentSlots) && !parent) || ((mask & kThisSlots) && !widget))
+        return EvaluateLayoutExpressionLiterally(text, widget, parent);
+    double slots[8];
+    if (mask & kParentSlots)
+        ReadValues(parent, slots);
+    if (mask & kThisSlots)
+        ReadValues(widget, slots + 4);
+    return TruncateToInt(program->Run(slots));
 }
 
 int EvaluateLayoutExpressionLiterally(const std::string& text, const CWidget* widget, const CWidget* parent)
@@ -481,10 +541,7 @@ bool GetLayoutCompilation()
 int EvaluateLayoutExpression(const std::string& text, const CWidget* widget, const CWidget* parent)
 {
     const impl::CLayoutProgram* program = compilationOn ? impl::CompileLayoutExpression(text) : nullptr;
-    const std::string* texts[1] = {&text};
-    int result = 0;
-    impl::EvaluateLayoutPrograms(&program, texts, 1, widget, parent, &result);
-    return result;
+    return impl::EvaluateLayoutProgram(program, text, widget, parent);
 }
 
 }  // namespace ui

@@ -42,10 +42,33 @@ namespace impl {
 class CLayoutProgram;
 
 const CLayoutProgram* CompileLayoutExpression(const std::string& text);
-// Evaluates count texts with their programs (null: the literal path) against the same
-// rectangles, read once.
-void EvaluateLayoutPrograms(const CLayoutProgram* const* programs, const std::string* const* texts, int count,
-                            const CWidget* widget, const CWidget* parent, int* results);
+// One text with its program (null: the literal path).
+int EvaluateLayoutProgram(const CLayoutProgram* program, const std::string& text, const CWidget* widget,
+                          const CWidget* parent);
+
+// Up to four texts evaluated together against the same rectangles, read once: when every
+// text compiles, their programs run as one.
+class CLayoutEvaluator
+{
+public:
+    enum
+    {
+        kMaxTexts = 4
+    };
+
+    CLayoutEvaluator(const std::string* const* texts, int count);
+    ~CLayoutEvaluator();
+    CLayoutEvaluator(const CLayoutEvaluator&) = delete;
+    CLayoutEvaluator& operator=(const CLayoutEvaluator&) = delete;
+
+    // texts: the same texts as at construction.
+    void Evaluate(const std::string* const* texts, const CWidget* widget, const CWidget* parent, int* results) const;
+
+private:
+    int count;
+    const CLayoutProgram* programs[kMaxTexts];
+    CLayoutProgram* combined;  // owned
+};
 // The literal path: replacement in the text and the shared calculator.
 int EvaluateLayoutExpressionLiterally(const std::string& text, const CWidget* widget, const CWidget* parent);
 

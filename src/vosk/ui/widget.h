@@ -60,7 +60,7 @@ public:
         std::string x, y, w, h;
 
     private:
-        const impl::CLayoutProgram* programs[4];
+        impl::CLayoutEvaluator evaluator;
     };
 
     // Depth bookkeeping: the widget's depth and the number of depth values its subtree uses.

@@ -1,4 +1,6 @@
 // CWidget: layout expressions and the relayout after a parent's resize.
+#include <vector>
+
 #include "vosk/ui/widget.h"
 #include "vosk/ui/widgetmath.h"
 
@@ -16,19 +18,25 @@ double Ratio(int newSize, int oldSize)
 
 }  // namespace
 
-CWidget::CLayout::CLayout(const std::string& x, const std::string& y, const std::string& w, const std::string& h)
-    : x(x), y(y), w(w), h(h)
+namespace {
+
+std::vector<const std::string*> Texts(const CWidget::CLayout& layout)
 {
-    const std::string* texts[4] = {&this->x, &this->y, &this->w, &this->h};
-    for (int i = 0; i < 4; ++i)
-        programs[i] = impl::CompileLayoutExpression(*texts[i]);
+    return {&layout.x, &layout.y, &layout.w, &layout.h};
+}
+
+}  // namespace
+
+CWidget::CLayout::CLayout(const std::string& x, const std::string& y, const std::string& w, const std::string& h)
+    : x(x), y(y), w(w), h(h), evaluator(Texts(*this).data(), 4)
+{
 }
 
 CRect<int> CWidget::CLayout::Evaluate(const CWidget* widget, const CWidget* parent) const
 {
     const std::string* texts[4] = {&x, &y, &w, &h};
     int values[4];
-    impl::EvaluateLayoutPrograms(programs, texts, 4, widget, parent, values);
+    evaluator.Evaluate(texts, widget, parent, values);
     return CRect<int>(values[0], values[1], values[2], values[3]);
 }
 

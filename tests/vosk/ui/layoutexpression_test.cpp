@@ -170,6 +170,9 @@ TEST(LayoutExpression, CompiledProgramsMatchTheLiteralPath)
         "parent.w / ( 4 - 4 )",
         "sqrt ( 0 - 4 ) + this.h",
         "1 / 3 * 3 * parent.h",
+        "parent.x / 4 + this.w / -2",      // powers of two divide as exact multiplications
+        "parent.w / 0.25 - parent.h / 3",
+        "this.x / 1024 / 1024 / 1024 / 1024",
         "parent.x + parent.y + parent.w + parent.h + this.x + this.y + this.w + this.h",
     };
     const CRect<int> rects[] = {
