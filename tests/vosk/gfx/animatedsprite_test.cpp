@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gfx_engine_support.h"
 #include "sprite_fakes.h"
 #include "vosk/gfx/animatedsprite.h"
 #include "vosk/gfx/animationupdator.h"
+#include "vosk/gfx/screenlayer.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
@@ -608,6 +611,38 @@ TEST(FrameFactoryTest, BothFrameClassesAreRegisteredByTypeAndNamed)
     EXPECT_EQ(IFrame::GetTypeOfName("frame_sound"), IFrame::frame_sound);
     EXPECT_EQ(IFrame::GetTypeOfName("Frame_Sound"), IFrame::frame_rect);
     EXPECT_EQ(IFrame::GetTypeOfName(""), IFrame::frame_rect);
+}
+
+TEST(AnimatedOnDeviceTest, FrameRectanglesOfAnySizeDrawWithoutHarm)
+{
+    gfxengine::CGfxRig rig;
+    gfxengine::CImageFolder images;
+    CAnimationUpdator::Delete();
+    auto* s = new CAnimatedSprite(Gfx::LoadImage(images.Png("cells.png", 40, 10, [](int x, int) {
+        return x < 10 ? 0xffff0000u : 0xff00ff00u;
+    })));
+    s->SetPosition(100, 100);
+    auto* animation = new CAnimation("odd");
+    for (const CRect<int>& r : {CRect<int>(INT_MIN, INT_MAX, -7, INT_MAX), CRect<int>(0, 0, 0, 0),
+                                CRect<int>(30, 0, 1000000, 1000000), CRect<int>(-5, -5, 20, 20),
+                                CRect<int>(INT_MAX, INT_MAX, INT_MAX, INT_MAX), Cell(0)})
+        animation->AddFrame(new CFrameRect(0, r));
+    s->AddAnimation(animation);
+    vosk::CScreenLayer* root = vosk::CScreenLayer::GetSingleton();
+    root->SetScreenLayer(new vosk::CScreenLayerImmediateMode);
+    s->SetParent(root);
+    s->PlayAnimation("odd");
+    for (uint32_t t = 1000; t < 1100; t += 16) {
+        Manager().Update(t);
+        rig.Frame([&] { root->Update(); });
+        if (CellShown(s) == 0)
+            break;
+    }
+    ASSERT_EQ(CellShown(s), 0);
+    EXPECT_EQ(gfxengine::CGfxRig::At(rig.ReadBack(), 105, 105), 0xffff0000u);
+    delete s;
+    vosk::CScreenLayer::Delete();
+    CAnimationUpdator::Delete();
 }
 
 }  // namespace

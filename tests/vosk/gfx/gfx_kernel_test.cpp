@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "support/fake_clock.h"
 #include "support/sdl_video.h"
 #include "support/temp_home.h"
+#include "vosk/gfx/animatedsprite.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/taskgfx.h"
@@ -22,6 +24,7 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/taskfactory.h"
+#include "vosk/utils/xml/xml.h"
 
 namespace {
 
@@ -155,6 +158,52 @@ TEST_F(GfxKernelTest, TheScriptedGraphicsTaskDrawsSurvivesALossAndShutsDownWithS
     EXPECT_EQ(Find(lines, "CTextureManager unreleased garbage!"), -1);
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("<!> "), line == lines[size_t(lost)] ? 0u : std::string::npos) << line;
+}
+
+TEST_F(GfxKernelTest, TheGraphicsTaskPlaysTheAnimatedTesterToItsLastFrameAndAgain)
+{
+    std::filesystem::create_directories("data/dev");
+    for (const char* name : {"anim_tester.xml", "anim_tester.png"})
+        std::filesystem::copy_file(std::string(PINDLE_GAME_DIR) + "/data/dev/" + name, std::string("data/dev/") + name);
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    application.Init({"start.txt"});
+    ASSERT_NE(Task(), nullptr);
+
+    auto* sprite = new vosk::CAnimatedSprite(Gfx::LoadImage("data/dev/anim_tester.png"));
+    ASSERT_TRUE(vosk::LoadXmlFile(*sprite, "data/dev/anim_tester.xml", "AnimTester"));
+    sprite->SetPosition(100, 100);
+    sprite->SetParent(vosk::CScreenLayer::GetSingleton());
+    ASSERT_TRUE(sprite->IsPlaying());
+
+    // Red, green and blue cells of 200 ms each, not looping: after 700 ms the last one stays.
+    const uint32_t red = 0xffff0000u, blue = 0xff0000ffu;
+    auto shown = [&] { return CGfxRig::At(ReadBack(), 116, 116); };
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(shown(), red);
+    for (int advanced = 16; advanced < 700; advanced += 16)
+        ASSERT_TRUE(Pass());
+    EXPECT_EQ(shown(), blue);
+    EXPECT_FALSE(sprite->IsPlaying());
+    EXPECT_EQ(CGfxRig::At(ReadBack(), 99, 116), 0xff000000u);
+    EXPECT_EQ(CGfxRig::At(ReadBack(), 132, 116), 0xff000000u) << "only one 32 px cell is shown";
+
+    // Played again, it starts over with its first cell.
+    sprite->PlayAnimation("rgb");
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 16 && (colours.empty() || colours.back() == blue); ++i) {
+        ASSERT_TRUE(Pass());
+        colours.push_back(shown());
+    }
+    EXPECT_EQ(colours.back(), red);
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    delete sprite;
+    application.Shutdown();
 }
 
 }  // namespace
