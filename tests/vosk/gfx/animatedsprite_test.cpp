@@ -578,6 +578,13 @@ TEST_F(AnimatedTest, BadRecordsReadAsFarAsTheyGoAndPlayWithoutAHang)
         Run(s, 1000, 2000, 16);
     }
 
+    // A frame number read without an animation to play stays; an animation added later
+    // starts over at its first frame instead of reading past its end.
+    CAnimatedSprite* stale = Read("<Sprite><CurrentFrame>7</CurrentFrame></Sprite>");
+    stale->AddAnimation(Animation("late", false, {{100, 1}, {100, 2}}));
+    stale->Start();
+    EXPECT_EQ(Run(stale, 3000, 3300), (Timeline{{3000, 1}, {3100, 2}}));
+
     // The deep chain stops at 16 wrapped frames; the timing goes through all of them.
     CAnimatedSprite* s = Read("<Sprite><Animation name=\"a\"><Frame type=\"frame_rect\">" + deep +
                               "</Frame></Animation></Sprite>");
