@@ -7,8 +7,10 @@ pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# SDL's window on X11: desktop size, window placement and file drops.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 add_library(pindle_thirdparty INTERFACE)
 target_link_libraries(pindle_thirdparty INTERFACE
   PkgConfig::SDL PkgConfig::SDL_MIXER PkgConfig::SDL_IMAGE
-  PkgConfig::PNG PkgConfig::PIXMAN PkgConfig::CURL Threads::Threads m)
+  PkgConfig::PNG PkgConfig::PIXMAN PkgConfig::CURL PkgConfig::X11 Threads::Threads m)

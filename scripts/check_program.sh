@@ -10,6 +10,7 @@
 #
 #   --expect TEXT  a text log.txt must hold (repeatable)
 #   --wait N       seconds before SIGTERM (default 30)
+#   --no-warnings  log.txt must hold no warning line ("(!)") either
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -20,10 +21,12 @@ shift
 expected=()
 lines=()
 wait_seconds=30
+no_warnings=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --expect) expected+=("$2"); shift 2 ;;
     --wait) wait_seconds="$2"; shift 2 ;;
+    --no-warnings) no_warnings=1; shift ;;
     --) shift; lines=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
@@ -85,6 +88,9 @@ wait "$pid" || status=$?
 [ -f "$work/log.txt" ] || fail "no log.txt"
 if grep -q '^<!>' "$work/log.txt"; then
   fail "error lines in log.txt: $(grep '^<!>' "$work/log.txt" | head -n 3 | tr '\n' ' ')"
+fi
+if [ "$no_warnings" -eq 1 ] && grep -q '^(!)' "$work/log.txt"; then
+  fail "warning lines in log.txt: $(grep '^(!)' "$work/log.txt" | head -n 3 | tr '\n' ' ')"
 fi
 for text in "${expected[@]}"; do
   grep -qF -- "$text" "$work/log.txt" || fail "log.txt lacks \"$text\""

@@ -11,8 +11,12 @@ PACKAGES=(
   libchipmunk-dev
   libglu1-mesa-dev
   libjpeg-dev zlib1g-dev
-  xvfb x11-apps xdotool libxfixes-dev
+  libfreetype-dev fonts-dejavu-core
+  libx11-dev
+  xvfb x11-apps x11-utils xdotool libxfixes-dev
   clang libclang-rt-14-dev
+  # The data generator in tools/datagen only: music encoding and words drawn into pictures.
+  libvorbis-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

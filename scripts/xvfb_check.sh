@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Runs the present check (its path is the first argument) in a real X window: starts a
-# private Xvfb on a free display, runs the check there and stops the server again.
+# Runs a check in a real X window: starts a private Xvfb (1280 x 1024, 24 bits) on a free
+# display, runs the check there with a scratch folder as its first argument, followed by
+# the arguments given after the check's path, and stops the server again.
+#   scripts/xvfb_check.sh <check> [arguments...]
 set -euo pipefail
 check="$1"
-for tool in Xvfb xwd; do
+shift
+for tool in Xvfb xwd xwininfo xdotool; do
   command -v "$tool" >/dev/null || { echo "missing $tool (see scripts/deps.sh)" >&2; exit 1; }
 done
 
@@ -19,7 +22,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display number itself and writes it to the given descriptor when ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Without -noreset the server resets whenever its last client leaves, and a program that
+# connects meanwhile finds no display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -37,4 +42,4 @@ done
 printf 'leak:libX11.so\nleak:libSDL-1.2.so\nleak:libxcb.so\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
 
-DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$check" "$work"
+DISPLAY=":$display" SDL_VIDEODRIVER=x11 "$check" "$work" "$@"

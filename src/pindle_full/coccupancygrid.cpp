@@ -4,6 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+// The span counts are popcount loops: with gcc they get a clone for processors with the
+// instruction, chosen at load time. Clang emits such clones under names that calls from other
+// units don't find, so it builds the plain version.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PINDLE_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define PINDLE_POPCOUNT_CLONES
+#endif
+
 namespace pindle {
 
 using Vec2f = vosk::math::CVector2<float>;
@@ -165,14 +174,13 @@ inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, i
     return result;
 }
 
-__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::HorizontalSpan(int x1, int x2, int y,
-                                                                                      bool draw)
+PINDLE_POPCOUNT_CLONES int COccupancyGrid::HorizontalSpan(int x1, int x2, int y, bool draw)
 {
     return Span(x1, x2, y, draw);
 }
 
-__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y,
-                                                                                    std::int16_t r, bool draw)
+PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y, std::int16_t r,
+                                                        bool draw)
 {
     if (r < 0)
         return 0;
@@ -216,9 +224,8 @@ __attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledCi
     return sum;
 }
 
-__attribute__((target_clones("popcnt", "default"))) int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
-                                                                                     const std::int16_t* ys, int n,
-                                                                                     bool draw)
+PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs, const std::int16_t* ys, int n,
+                                                         bool draw)
 {
     if (n < 3 || !xs || !ys)
         return -1;

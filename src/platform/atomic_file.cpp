@@ -1,40 +1,135 @@
 #include "platform/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
+
+#include "platform/file_system.h"
 
 namespace platform {
 
 namespace {
+
+const char kTemporaryMark[] = ".tmp-";
+const std::size_t kSuffixDigits = 12;
 
 std::string Describe(const char* what, const std::string& path)
 {
     return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
 }
 
-// Opens a temporary file beside `path` that did not exist before.
+// Closes a descriptor on every way out; errno survives the close.
+class CDescriptor
+{
+public:
+    explicit CDescriptor(int fd = -1) : fd(fd) {}
+    ~CDescriptor() { Close(); }
+    CDescriptor(const CDescriptor&) = delete;
+    CDescriptor& operator=(const CDescriptor&) = delete;
+
+    int Get() const { return fd; }
+    bool Close()
+    {
+        if (fd < 0)
+            return true;
+        const int saved = errno;
+        const bool ok = ::close(fd) == 0;
+        if (ok)
+            errno = saved;
+        fd = -1;
+        return ok;
+    }
+
+private:
+    int fd;
+};
+
+std::string RandomSuffix()
+{
+    // Seeded per thread and mixed with the process id, so that a forked child and its parent
+    // do not walk the same names (a clash would only cost a retry).
+    thread_local std::mt19937_64 random(std::random_device{}() ^
+                                        static_cast<std::uint64_t>(
+                                            std::chrono::steady_clock::now().time_since_epoch().count()));
+    static const char kHex[] = "0123456789abcdef";
+    std::uint64_t bits = random() ^ (static_cast<std::uint64_t>(::getpid()) * 0x9e3779b97f4a7c15ull);
+    std::string suffix(kSuffixDigits, '0');
+    for (char& digit : suffix) {
+        digit = kHex[bits & 15];
+        bits >>= 4;
+    }
+    return suffix;
+}
+
+bool IsTemporaryName(const std::string& fileName, const std::string& candidate)
+{
+    const std::size_t prefix = fileName.size() + sizeof(kTemporaryMark) - 1;
+    if (candidate.size() != prefix + kSuffixDigits || candidate.compare(0, fileName.size(), fileName) != 0 ||
+        candidate.compare(fileName.size(), sizeof(kTemporaryMark) - 1, kTemporaryMark) != 0)
+        return false;
+    for (std::size_t i = prefix; i < candidate.size(); ++i) {
+        const char c = candidate[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// Removes a temporary file whose writer is gone: taking its lock proves that no one is
+// writing it. The name is checked to still be the file that was locked.
+void RemoveIfStale(const std::string& temporary)
+{
+    CDescriptor fd(::open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0 || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
+        return;
+    struct stat opened, named;
+    if (::fstat(fd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) && ::lstat(temporary.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        ::unlink(temporary.c_str());
+}
+
+void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
+{
+    std::vector<SFolderEntry> entries;
+    if (!ListFolder(folder, entries))
+        return;
+    for (const SFolderEntry& entry : entries)
+        if (!entry.isFolder && IsTemporaryName(fileName, entry.name))
+            RemoveIfStale(folder + "/" + entry.name);
+}
+
+// Creates and locks a new temporary file beside the target. A cleaner of another save may
+// take a fresh file in the moment before it is locked; such a file is unlinked by the
+// cleaner, and a new name is tried.
 int CreateTemporary(const std::string& path, std::string& temporary)
 {
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        temporary = path + kTemporaryMark + RandomSuffix();
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        struct stat info;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0)
             return fd;
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
 }
 
-bool WriteAll(int fd, const std::string& data)
+bool WriteAll(int fd, const char* next, std::size_t left)
 {
-    const char* next = data.data();
-    std::size_t left = data.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, next, left);
         if (written < 0) {
@@ -48,38 +143,72 @@ bool WriteAll(int fd, const std::string& data)
     return true;
 }
 
+// Flushes the folder's entry list. Some file systems cannot flush a folder (EINVAL); they
+// are taken as they are.
+bool SyncFolder(const std::string& folder)
+{
+    CDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;
+    return ::fsync(fd.Get()) == 0 || errno == EINVAL;
+}
+
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error)
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error)
 {
-    if (path.empty()) {
-        error = "empty file name";
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (fileName.empty()) {
+        error = path.empty() ? "empty file name" : "\"" + path + "\" names no file";
         return false;
     }
+    RemoveStaleTemporaries(folder, fileName);
+
     std::string temporary;
-    const int fd = CreateTemporary(path, temporary);
-    if (fd < 0) {
+    CDescriptor fd(CreateTemporary(path, temporary));
+    if (fd.Get() < 0) {
         error = Describe("cannot create a temporary file for", path);
         return false;
     }
-    bool ok = WriteAll(fd, data);
-    if (!ok)
+    struct stat old;
+    bool ok = true;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
+        error = Describe("cannot give the old file's permissions to", temporary);
+        ok = false;
+    }
+    if (ok && !WriteAll(fd.Get(), static_cast<const char*>(data), size)) {
         error = Describe("cannot write", temporary);
-    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+    }
+    if (ok && ::fsync(fd.Get()) != 0) {
         error = Describe("cannot flush", temporary);
         ok = false;
     }
-    if (::close(fd) != 0 && ok) {
-        error = Describe("cannot close", temporary);
-        ok = false;
-    }
+    // Renamed while still locked, so the temporary name never shows an unlocked file.
     if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = Describe("cannot replace", path);
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
         ::unlink(temporary.c_str());
-    return ok;
+        return false;
+    }
+    if (!fd.Close()) {
+        error = Describe("cannot close", path);
+        return false;
+    }
+    if (!SyncFolder(folder)) {
+        error = Describe("cannot flush the folder of", path);
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error)
+{
+    return ReplaceFileContents(path, data.data(), data.size(), error);
 }
 
 }  // namespace platform

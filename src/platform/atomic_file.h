@@ -1,15 +1,28 @@
 #pragma once
-// Replacing a file's contents without ever leaving a truncated file: the data goes into a new
-// temporary file in the same folder, is flushed to the disk, and the temporary file is then
-// renamed over the target in one step. Readers see either the old file or the new one.
+// The one way the program saves a file: never seen broken, nothing left behind.
 //
-// Depends on POSIX only. On failure the target is untouched, the temporary file is removed,
-// and `error` says what failed; nothing is logged here.
+// 1. Stale temporary files of this file are removed (those of a save that was killed).
+// 2. The data goes into a new temporary file in the same folder, "<name>.tmp-" followed by
+//    12 hexadecimal digits, created exclusively and locked (flock) for as long as its
+//    writer works on it. It takes the permission bits of the file it replaces (a new file
+//    gets 0666 less the umask).
+// 3. The data is flushed to the disk, the temporary file is renamed over the target in one
+//    step, and the folder is flushed too, so that the rename survives a power cut.
+// Readers see the old contents or the new, never a mix. A temporary file is stale when no
+// one holds its lock: the lock ends with its writer however that ends, so a save in
+// progress, in this process or another, is never disturbed.
+//
+// Depends on POSIX only. On failure `error` says what failed and nothing is logged here.
+// Before the rename a failure leaves the target untouched and removes the temporary file;
+// a failure to flush the folder afterwards means the new contents are in place but might
+// not survive a power cut.
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
 
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error);
 bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error);
 
 }  // namespace platform

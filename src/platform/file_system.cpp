@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -58,6 +59,59 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat info;
     return StatPath(path, info) && S_ISREG(info.st_mode);
+}
+
+EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file)
+{
+    file = nullptr;
+    if (path.empty())
+        return EOpenResult::kMissing;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? EOpenResult::kMissing : EOpenResult::kFailed;
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return EOpenResult::kFailed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return EOpenResult::kNotRegular;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return EOpenResult::kFailed;
+    }
+    return EOpenResult::kOpened;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult* why)
+{
+    std::FILE* file = nullptr;
+    const EOpenResult opened = OpenRegularFile(path, file);
+    if (why)
+        *why = opened;
+    if (opened != EOpenResult::kOpened)
+        return false;
+    std::string read;
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
+        read.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        read.append(chunk, got);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (ok)
+        contents.swap(read);
+    else if (why)
+        *why = EOpenResult::kFailed;
+    return ok;
 }
 
 bool MakeFolder(const std::string& path)

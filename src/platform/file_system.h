@@ -1,8 +1,9 @@
 #pragma once
 // Thin POSIX layer for the engine's file helpers: folder enumeration, path attributes,
-// folder creation and time stamps. Paths are narrow byte strings with "/" separators.
+// folder creation, time stamps and reads that never block. Paths are narrow byte strings with "/" separators.
 // No function reports anything; each answers false (or an empty list) on failure.
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -26,6 +27,23 @@ bool PathHasAttributes(const std::string& path);
 bool IsFolder(const std::string& path);
 
 bool IsRegularFile(const std::string& path);
+
+enum class EOpenResult
+{
+    kOpened,
+    kMissing,     // no such file (or a folder part is missing)
+    kNotRegular,  // a FIFO, a device, a folder or a socket
+    kFailed,      // anything else: no permission, too many links ...
+};
+
+// Opens a regular file for reading. The open never waits: a FIFO is opened without blocking
+// and refused like every other kind of file that is not a regular one. On kOpened, `file`
+// is an ordinary blocking stream that the caller closes; otherwise it is null.
+EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file);
+
+// Reads a whole regular file (see OpenRegularFile). False when it cannot be opened or read;
+// `contents` is then left as it was.
+bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult* why = nullptr);
 
 // Creates one folder (the parent must exist); true when it exists afterwards.
 bool MakeFolder(const std::string& path);

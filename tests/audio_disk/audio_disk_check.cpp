@@ -4,14 +4,12 @@
 // warning or error in log.txt, a peak sample magnitude above 4000 in out.raw. The same run
 // without the effect must write zero samples only.
 //
-// How a run ends. By default the script comes through a FIFO and its last line, "quit",
-// follows the others 1.5 s later. With --sigterm the script is a plain file that also runs
-// the lines given after --sigterm (those that start the window and event tasks), and
-// SIGTERM ends the run after 1.5 s: SDL turns it into a quit once its events are pumped.
+// The script also runs the lines given after the work folder (those that start the window and
+// event tasks), and SIGTERM ends the run after 1.5 s: SDL turns it into a quit once its events
+// are pumped.
 //
-// Arguments: <pindle executable> <work folder> [--sigterm <script line>...]
+// Arguments: <pindle executable> <work folder> [script line...]
 // Exit status 0 when both runs pass.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -43,7 +41,6 @@ struct SOptions
 {
     std::string pindle;
     fs::path work;
-    bool sigterm = false;
     std::vector<std::string> extraLines;
 };
 
@@ -68,47 +65,6 @@ bool WaitFor(pid_t pid, int ms, int& status)
     return false;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
-}
-
-// Feeds the script through the FIFO: every line but the last at once, "quit" after the run
-// time. The FIFO opens once the program opens it to read.
-bool FeedScript(const fs::path& fifo, pid_t pid, const std::string& lines, std::string& error)
-{
-    int fd = -1;
-    for (int waited = 0; fd < 0 && waited < 20000; waited += 10) {
-        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        int status = 0;
-        if (fd < 0 && ::waitpid(pid, &status, WNOHANG) == pid) {
-            error = "the program ended before it read its start-up script";
-            return false;
-        }
-        if (fd < 0)
-            Sleep(10);
-    }
-    if (fd < 0) {
-        error = "the program never opened its start-up script";
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    bool written = WriteAll(fd, lines);
-    Sleep(kRunMilliseconds);
-    written = written && WriteAll(fd, "quit\n");
-    ::close(fd);
-    if (!written)
-        error = "the program stopped reading its start-up script";
-    return written;
-}
-
 // One run; false with the reason in error.
 bool RunOnce(const SOptions& options, bool withEffect, std::string& error, std::string& summary)
 {
@@ -122,18 +78,12 @@ bool RunOnce(const SOptions& options, bool withEffect, std::string& error, std::
     }
 
     std::string lines = "taskload(sdl_mixer)\nstarttask(audio, Audio)\n";
-    if (options.sigterm)
-        for (const std::string& line : options.extraLines)
-            lines += line + "\n";
+    for (const std::string& line : options.extraLines)
+        lines += line + "\n";
     if (withEffect)
         lines += "Audio::PlayEffect(tone.wav)\n";
     const fs::path script = folder / "start.txt";
-    if (options.sigterm) {
-        std::ofstream(script) << lines;
-    } else if (::mkfifo(script.c_str(), 0600) != 0) {
-        error = "cannot make the FIFO " + script.string();
-        return false;
-    }
+    std::ofstream(script) << lines;
 
     const pid_t pid = ::fork();
     if (pid < 0) {
@@ -149,15 +99,8 @@ bool RunOnce(const SOptions& options, bool withEffect, std::string& error, std::
         ::_exit(127);
     }
 
-    if (options.sigterm) {
-        Sleep(kRunMilliseconds);
-        ::kill(pid, SIGTERM);
-    } else if (!FeedScript(script, pid, lines, error)) {
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return false;
-    }
+    Sleep(kRunMilliseconds);
+    ::kill(pid, SIGTERM);
     int status = 0;
     if (!WaitFor(pid, 60000, status)) {
         ::kill(pid, SIGKILL);
@@ -208,7 +151,7 @@ bool RunOnce(const SOptions& options, bool withEffect, std::string& error, std::
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <pindle> <work folder> [--sigterm <script line>...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <pindle> <work folder> [script line...]\n", argv[0]);
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN);
@@ -216,10 +159,7 @@ int main(int argc, char** argv)
     options.pindle = fs::absolute(argv[1]).string();
     options.work = fs::absolute(argv[2]);
     for (int i = 3; i < argc; ++i) {
-        if (std::string(argv[i]) == "--sigterm")
-            options.sigterm = true;
-        else
-            options.extraLines.push_back(argv[i]);
+        options.extraLines.push_back(argv[i]);
     }
 
     int failures = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_system.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/texture.h"
@@ -134,9 +135,10 @@ uint32_t ReadPixel(const SDL_Surface* s, int x, int y)
 EResult GetImageInfoFromFile(const std::string& path, SImageInfo& out)
 {
     out = SImageInfo();
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f)
+    std::FILE* opened = nullptr;
+    if (OpenRegularFile(path, opened) != EOpenResult::kOpened)
         return Fail(EResult::NotAvailable, "cannot open image file " + path);
+    FilePtr f(opened);
     unsigned char magic[8];
     if (std::fread(magic, 1, sizeof magic, f.get()) != sizeof magic)
         return Fail(EResult::InvalidData, "image file too short: " + path);
@@ -167,9 +169,15 @@ EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SI
     const EResult r = GetImageInfoFromFile(path, info);
     if (r != EResult::Ok)
         return r;
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
+    // Opened the same way as for the header, so no FIFO swapped in since can block the read.
+    std::FILE* file = nullptr;
+    if (OpenRegularFile(path, file) != EOpenResult::kOpened)
         return Fail(EResult::NotAvailable, "cannot open image file " + path);
+    SDL_RWops* rw = SDL_RWFromFP(file, 1);
+    if (!rw) {
+        std::fclose(file);
+        return Fail(EResult::NotAvailable, "cannot open image file " + path);
+    }
     SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, const_cast<char*>(TypeName(info.fileType)));
     if (!s)
         return Fail(EResult::InvalidData, "cannot decode " + path + ": " + IMG_GetError());

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include "platform/atomic_file.h"
+#include "platform/file_system.h"
 
 namespace platform {
 namespace png {
@@ -255,33 +257,19 @@ unsigned Decode(const uint8_t* data, size_t size, SImage& out)
 unsigned LoadFile(const std::string& path, std::vector<uint8_t>& out)
 {
     out.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Failure(kCannotOpen, "cannot open " + path);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Failure(kCannotOpen, "cannot read " + path);
+    std::string bytes;
+    EOpenResult why = EOpenResult::kOpened;
+    if (!ReadRegularFile(path, bytes, &why))
+        return Failure(kCannotOpen, (why == EOpenResult::kNotRegular ? "not a regular file: " : "cannot read ") + path);
+    out.assign(bytes.begin(), bytes.end());
     return kOk;
 }
 
 unsigned SaveFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f)
-            return Failure(kCannotWrite, "cannot create " + temp);
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        f.close();
-        if (!f) {
-            std::remove(temp.c_str());
-            return Failure(kCannotWrite, "cannot write " + temp);
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return Failure(kCannotWrite, "cannot rename " + temp + " to " + path);
-    }
+    std::string error;
+    if (!ReplaceFileContents(path, bytes.data(), bytes.size(), error))
+        return Failure(kCannotWrite, error);
     return kOk;
 }
 

@@ -3,8 +3,9 @@
 // chunk uncompressed ("tEXt"), in the given order, ahead of the image data, with a
 // chosen deflate window; decoding returns RGBA rows (any PNG colour type, bit depth or
 // interlace expanded) and every text chunk of the file in file order (tEXt, zTXt, iTXt).
-// Errors are numbers with a text (ErrorText). Files are written to a temporary name and
-// renamed. Refuses: sides above kMaxImageSide, pixel data of the wrong length, keys that
+// Errors are numbers with a text (ErrorText). Files are saved through
+// ReplaceFileContents (platform/atomic_file.h); only regular files are read, and reading a
+// FIFO never waits. Refuses: sides above kMaxImageSide, pixel data of the wrong length, keys that
 // PNG does not allow (empty, over 79 bytes, outside Latin-1 printable characters, leading,
 // trailing or double spaces), texts containing a zero byte, window sizes that are not a
 // power of two from 256 to 32768.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "vosk/gfx/animationupdator.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/log.h"
@@ -12,6 +13,7 @@ namespace vosk {
 
 namespace {
 
+CSpriteMakerRegistration<CAnimatedSprite> registerAnimatedSprite(kSpriteAnimated);
 const bool registeredRect = CFrameFactory::GetSingleton()->Register<CFrameRect>(IFrame::frame_rect);
 const bool registeredSound = CFrameFactory::GetSingleton()->Register<CFrameSound>(IFrame::frame_sound);
 
@@ -321,6 +323,7 @@ void CAnimatedSprite::UpdateClock(uint32_t now)
 
 void CAnimatedSprite::Serialize(CXmlFileSys& fs)
 {
+    CSprite::Serialize(fs);
     if (fs.IsWriting()) {
         std::string currentName = current ? current->GetName() : std::string();
         VOSK_XML_ELEMENT(fs, "CurrentAnimation", currentName);

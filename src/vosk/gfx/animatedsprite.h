@@ -1,10 +1,10 @@
 #pragma once
 // Animated sprites and their frames.
 //
-// vosk::CAnimatedSprite (sprite type 4): a sprite with named animations, each an ordered
-// list of frames. A rectangle frame shows one rectangle of the sprite's own image; a sound
-// frame plays a sound effect through the global console ("Audio::PlayEffect" of the running
-// task named "Audio"). PlayAnimation(name) starts or restarts an animation and hands the
+// vosk::CAnimatedSprite (sprite type 4, "sprite_animated" in sprite files, made by the sprite
+// factory): a sprite with named animations, each an ordered list of frames. A rectangle
+// frame shows one rectangle of the sprite's own image; a sound frame plays a sound effect
+// through the global console ("Audio::PlayEffect" of the running task named "Audio"). PlayAnimation(name) starts or restarts an animation and hands the
 // sprite to the animation manager (vosk::CAnimationUpdator), which visits it whenever its
 // next frame change is due; a non-looping animation ends on its last frame and leaves the
 // manager.
@@ -175,8 +175,8 @@ public:
     void PlayAnimation(const std::string& name) override;
     // Advances the current animation while playing.
     void Update() override;
-    // The sprite record with the animations.
-    virtual void Serialize(CXmlFileSys& fs);
+    // The sprite record, then the animations.
+    void Serialize(CXmlFileSys& fs) override;
 
     // Plays from where it stands and joins the manager.
     void Start();

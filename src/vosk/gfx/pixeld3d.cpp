@@ -11,6 +11,7 @@
 #include "platform/gfx/texture.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/camera.h"
+#include "vosk/gfx/cbrush.h"
 #include "vosk/gfx/d3dcalls.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/pixelscreend3d.h"
@@ -239,7 +240,31 @@ bool CPixelD3D::BlitTo(IPixel* target)
     return BlitToTarget(target, whole, whole);
 }
 
-IBrushBlittingInterface* CPixelD3D::GetBrushBlitter() { return nullptr; }
+IBrushBlittingInterface* CPixelD3D::GetBrushBlitter()
+{
+    static CBrushBlittingInterfaceD3D blitter;
+    return &blitter;
+}
+
+void CPixelD3D::CBrushBlittingInterfaceD3D::BlitBrush(IPixel* target, const CAlphaGrid* grid, int centerX, int centerY,
+                                                      const CPixelColor& color, IColorMixer* mixer,
+                                                      unsigned char alphaLimit)
+{
+    auto* surface = dynamic_cast<CPixelD3D*>(target);
+    if (!surface || surface->IsNull() || !grid || !mixer)
+        return;
+    CD3DTexture* record = surface->GetTexture();
+    if (!record || !record->texture)
+        return;
+    if (!record->helper)
+        record->helper = D3D_CreateDrawingHelper(record);
+    if (!record->helper)
+        return;
+    const CRect<int> stamped = StampAlphaGrid(*record->helper->GetBuffer(), surface->GetWidth(), surface->GetHeight(),
+                                              *grid, centerX, centerY, color, *mixer, alphaLimit);
+    if (!IsEmptyRect(stamped))
+        record->helper->AddDirtyRect(stamped);
+}
 
 bool CPixelD3D::BlitToTarget(IPixel* target, const CRect<int>& source, const CRect<int>& destination)
 {

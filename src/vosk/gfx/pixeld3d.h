@@ -28,6 +28,17 @@ class CPixelScreenD3D;
 class CPixelD3D : public IPixel
 {
 public:
+    // Stamps brushes into the texture's drawing helper (made on first use), whose dirty
+    // rectangle grows by the stamped area; the stamp reaches the texture with the next
+    // flush. Positions are texel positions, clipped to the surface's selected size.
+    // Targets that are not texture surfaces with a texture are skipped.
+    class CBrushBlittingInterfaceD3D : public IBrushBlittingInterface
+    {
+    public:
+        void BlitBrush(IPixel* target, const CAlphaGrid* grid, int centerX, int centerY, const CPixelColor& color,
+                       IColorMixer* mixer, unsigned char alphaLimit) override;
+    };
+
     // No texture; both rectangles empty.
     CPixelD3D();
     // Over a record of the texture manager, whose use this surface holds and releases when
@@ -63,7 +74,7 @@ public:
                 const math::CVector2<float>& center) override;
     bool BlitTo(IPixel* target, const CRect<int>& source, const CRect<int>& destination) override;
     bool BlitTo(IPixel* target) override;
-    // None: the brush blitter of these surfaces comes with the brushes.
+    // The shared CBrushBlittingInterfaceD3D (the screen's too).
     IBrushBlittingInterface* GetBrushBlitter() override;
     void SetRect(const CRect<int>& r) override { rect = r; }
     CRect<int> GetRect() const override { return rect; }

@@ -1,7 +1,10 @@
 #include "vosk/tasks/console.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
+#include "platform/file_system.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/string/vosk_string.h"
 
@@ -10,11 +13,6 @@ namespace vosk {
 namespace {
 
 const std::string::size_type npos = std::string::npos;
-
-// Nesting limits: lines run inside lines (arguments, statements, assignments) and script
-// files run from scripts. Past them a line or file is refused instead of exhausting the stack.
-const int kMaxLineDepth = 128;
-const int kMaxFileDepth = 16;
 
 std::string TrimBlanksAndTabs(const std::string& text)
 {
@@ -37,16 +35,74 @@ bool IsQuotedLiteral(const std::string& trimmed)
 void FindArgumentList(const std::string& line, std::string::size_type& open, std::string::size_type& close)
 {
     open = close = npos;
-    bool quoted = false;
-    for (std::string::size_type i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            quoted = !quoted;
-        else if (!quoted && line[i] == '(' && open == npos)
-            open = i;
-        else if (!quoted && line[i] == ')')
-            close = i;
+    const char* const text = line.data();
+    const std::size_t size = line.size();
+    std::size_t from = 0;  // start of an unquoted stretch
+    while (from < size) {
+        const char* quote = static_cast<const char*>(std::memchr(text + from, '"', size - from));
+        const std::size_t to = quote ? quote - text : size;
+        if (open == npos)
+            if (const void* p = std::memchr(text + from, '(', to - from))
+                open = static_cast<const char*>(p) - text;
+        if (const void* p = ::memrchr(text + from, ')', to - from))
+            close = static_cast<const char*>(p) - text;
+        if (!quote)
+            break;
+        const void* closing = std::memchr(text + to + 1, '"', size - to - 1);
+        if (!closing)
+            break;  // the rest lies inside an unclosed quote
+        from = static_cast<const char*>(closing) - text + 1;
     }
 }
+
+// Whether TrimString would leave nothing, without making the copy.
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r") == npos;
+}
+
+// Reads a script one line at a time. A line longer than `limit` bytes is kept only up to
+// limit + 1 bytes (enough for the console to refuse it); the rest of it is skipped.
+class CScriptReader
+{
+public:
+    CScriptReader(std::FILE* file, std::size_t limit) : file(file), limit(limit) {}
+
+    bool ReadLine(std::string& line)
+    {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (next == end && !Fill())
+                return any;
+            any = true;
+            const char* stop = static_cast<const char*>(std::memchr(next, '\n', end - next));
+            const char* until = stop ? stop : end;
+            const std::size_t room = line.size() <= limit ? limit + 1 - line.size() : 0;
+            line.append(next, std::min<std::size_t>(room, until - next));
+            if (stop) {
+                next = stop + 1;
+                return true;
+            }
+            next = end;
+        }
+    }
+
+private:
+    bool Fill()
+    {
+        const std::size_t got = std::fread(buffer, 1, sizeof(buffer), file);
+        next = buffer;
+        end = buffer + got;
+        return got > 0;
+    }
+
+    std::FILE* file;
+    std::size_t limit;
+    char buffer[65536];
+    const char* next = buffer;
+    const char* end = buffer;
+};
 
 bool IsNumberText(const std::string& text)
 {
@@ -74,6 +130,11 @@ public:
     bool caseSensitive = false;
     int lineDepth = 0;
     int fileDepth = 0;
+    bool depthRefusalLogged = false;  // for the outermost line being run
+    // No key is longer than these, so a longer name is known to be missing without making
+    // its key (a name can be as long as a whole line).
+    std::size_t longestCommandKey = 0;
+    std::size_t longestVariableKey = 0;
 };
 
 CConsole::CConsole() : impl(new CConsoleImpl)
@@ -96,8 +157,17 @@ std::string CConsole::Key(const std::string& name)
 std::string CConsole::Execute(const std::string& line, bool echo)
 {
     (void)echo;
+    if (impl->lineDepth == 0)
+        impl->depthRefusalLogged = false;
+    if (line.size() > kMaxLineLength) {
+        CLog::GetSingleton()->Error() << "[ERROR] Console line longer than " << static_cast<unsigned>(kMaxLineLength)
+                                      << " bytes; not executed." << std::endl;
+        return std::string();
+    }
     if (impl->lineDepth >= kMaxLineDepth) {
-        CLog::GetSingleton()->Error() << "[ERROR] Console line nested too deeply; not executed." << std::endl;
+        if (!impl->depthRefusalLogged)
+            CLog::GetSingleton()->Error() << "[ERROR] Console line nested too deeply; not executed." << std::endl;
+        impl->depthRefusalLogged = true;
         return std::string();
     }
     CDepthGuard guard(impl->lineDepth);
@@ -119,7 +189,7 @@ std::string CConsole::ExecuteLine(const std::string& line)
     std::unique_ptr<CConsoleParams> params;
     if (FindCommand(name) || FindOutsideQuotes("=", line) == npos)
         params.reset(MakeParams(line));
-    CConsoleCommand* command = FindCommand(name);
+    CConsoleCommand* command = FindCommand(name);  // the arguments may have changed the table
     if (command)
         return params ? command->Execute(params.get()) : command->Execute();
     return ExecuteVariable(line, name);
@@ -157,12 +227,12 @@ CConsoleParams* CConsole::MakeParams(const std::string& line)
 bool CConsole::IsCompound(const std::string& line)
 {
     return FindOutsideQuotes("::", line) != npos || FindOutsideQuotes(";", line) != npos ||
-           FindOutsideQuotes("//", line) != npos || TrimString(line).empty();
+           FindOutsideQuotes("//", line) != npos || IsBlank(line);
 }
 
 std::string CConsole::ExecuteCompound(const std::string& line)
 {
-    if (TrimString(line).empty())
+    if (IsBlank(line))
         return std::string();
     if (line.compare(0, 2, "//") == 0)
         return std::string();  // a comment line
@@ -213,22 +283,35 @@ std::string CConsole::ExecuteFile(const std::string& fileName)
                                       << std::endl;
         return std::string();
     }
+    std::FILE* file = nullptr;
+    const platform::EOpenResult opened = platform::OpenRegularFile(fileName, file);
+    if (opened == platform::EOpenResult::kNotRegular) {
+        CLog::GetSingleton()->Error() << "[ERROR] Not running script " << fileName << ": not a regular file"
+                                      << std::endl;
+        return std::string();
+    }
+    if (opened != platform::EOpenResult::kOpened)
+        return std::string();  // a script that cannot be opened runs nothing, silently
+
     CDepthGuard guard(impl->fileDepth);
-    std::ifstream in(fileName.c_str());
+    std::unique_ptr<CScriptReader> reader(new CScriptReader(file, kMaxLineLength));
     std::string line;
-    while (in && std::getline(in, line)) {
+    while (reader->ReadLine(line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();  // scripts saved with CR LF line ends
         Execute(line, false);
     }
+    std::fclose(file);
     return std::string();
 }
 
 void CConsole::AddCommand(const std::string& name, CConsoleCommand* command)
 {
     RemoveCommand(name);
-    if (command)
+    if (command) {
         impl->commands[Key(name)] = command;
+        impl->longestCommandKey = std::max(impl->longestCommandKey, name.size());
+    }
 }
 
 void CConsole::RemoveCommand(const std::string& name)
@@ -238,6 +321,8 @@ void CConsole::RemoveCommand(const std::string& name)
 
 CConsoleCommand* CConsole::FindCommand(std::string name)
 {
+    if (name.size() > impl->longestCommandKey)
+        return nullptr;
     CCommandTable::const_iterator it = impl->commands.find(Key(name));
     return it == impl->commands.end() ? nullptr : it->second;
 }
@@ -279,6 +364,7 @@ void CConsole::BindVariable(const std::string& name, CVarRefBase* reference)
     }
     UnbindVariable(name);
     impl->variables[key] = reference;
+    impl->longestVariableKey = std::max(impl->longestVariableKey, key.size());
 }
 
 void CConsole::UnbindVariable(const std::string& name)
@@ -293,6 +379,8 @@ void CConsole::UnbindVariable(const std::string& name)
 
 CVarRefBase* CConsole::FindVariable(const std::string& name)
 {
+    if (name.size() > impl->longestVariableKey)
+        return nullptr;
     std::map<std::string, CVarRefBase*>::const_iterator it = impl->variables.find(Key(name));
     return it == impl->variables.end() ? nullptr : it->second;
 }

@@ -19,10 +19,25 @@
 // Outside text (file names, ids, server texts) enters a line only through
 // vosk::QuoteConsoleArgument. Quoted text is inert: the argument list is found between the
 // first "(" and the last ")" outside quotes, and a line (or argument) that is one
-// double-quoted text without inner quotes is a literal that is never run. Lines nested more
-// than 128 deep and scripts nested more than 16 deep are refused with a log line.
+// double-quoted text without inner quotes is a literal that is never run.
+//
+// Cost and limits. Lines come from level files and servers, so no line may stall the game:
+// every step is linear in the line's length (splitting at ";", "::" and "," looks at each
+// byte a bounded number of times), so a line costs time in proportion to its length, its
+// statements and its arguments; there is no limit on their number. Each level of nesting
+// (an argument, a statement, a right-hand side) looks at its own text again, so nesting
+// multiplies the cost by at most the depth. Hence three limits, each refusal logged as one
+// error line with nothing run ("" is the result):
+//   kMaxLineLength  a line longer than 1 MiB (legitimate lines are under a few KB; this
+//                   bounds the time and memory of the deepest nesting of the longest line);
+//   kMaxLineDepth   lines nested more than 128 deep (one line per outermost line);
+//   kMaxFileDepth   scripts run from scripts more than 16 deep.
+// ExecuteFile reads only regular files: a FIFO, a device or a folder is refused with one
+// error line and the open never waits; a script's lines are read one at a time, and a line
+// over the length limit is refused without being held whole in memory.
 // Nothing is thrown; commands report errors as result texts. Main thread only.
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +53,10 @@ class CConsole
 public:
     typedef std::map<std::string, CConsoleCommand*> CCommandTable;
 
+    static constexpr std::size_t kMaxLineLength = 1024 * 1024;
+    static constexpr int kMaxLineDepth = 128;
+    static constexpr int kMaxFileDepth = 16;
+
     CConsole();
     virtual ~CConsole();  // deletes every bound variable reference
     CConsole(const CConsole&) = delete;
@@ -46,7 +65,8 @@ public:
     // The echo flag is for consoles that write to the log; this one ignores it.
     virtual std::string Execute(const std::string& line, bool echo = false);
     // Runs a script line by line (one trailing "\r" per line is dropped); always "".
-    // A file that cannot be opened runs nothing.
+    // A file that cannot be opened runs nothing and reports nothing; a path that is not a
+    // regular file runs nothing and logs one error line.
     virtual std::string ExecuteFile(const std::string& fileName);
     // A line that names no command: a variable read or an assignment.
     virtual std::string ExecuteVariable(const std::string& line, const std::string& commandName);

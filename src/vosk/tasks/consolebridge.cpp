@@ -15,8 +15,8 @@ CConsoleBridge::~CConsoleBridge()
 
 std::string CConsoleBridge::Execute(const std::string& line, bool echo)
 {
-    if (!echo)
-        return CConsole::Execute(line, false);
+    if (!echo || line.size() > kMaxLineLength)
+        return CConsole::Execute(line, false);  // a refused line is not copied to the log
     CLog* log = CLog::GetSingleton();
     log->Write(line + "\n");
     const std::string result = CConsole::Execute(line, false);

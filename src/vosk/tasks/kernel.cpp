@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/task.h"
@@ -340,9 +341,15 @@ CTaskTimedTasks& CKernel::GetTimedTasks() { return impl->timedTasks; }
 void WriteKernelDump(const std::string& text)
 {
     static const std::string fileName = "debug_kerneldump.log";
-    static bool truncated = false;
-    std::ofstream out(fileName, truncated ? std::ios::app : std::ios::trunc);
-    truncated = true;
+    static bool started = false;
+    if (!started) {
+        // The first line of a run replaces the file as every save does; the rest append.
+        started = true;
+        std::string error;
+        platform::ReplaceFileContents(fileName, text + '\n', error);
+        return;
+    }
+    std::ofstream out(fileName, std::ios::app);
     out << text << '\n';
 }
 

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace vosk {
 
 const char* const ENGINE_VERSION_TEXT = "Vosk version 0.3.0";
@@ -120,8 +122,9 @@ CLogListenerForFile::CLogListenerForFileImpl::CLogListenerForFileImpl(const std:
             LastTruncatedName() = fileName;
     }
     if (truncate) {
-        if (std::FILE* file = std::fopen(fileName.c_str(), "wb"))
-            std::fclose(file);
+        // A new log replaces the old one as every save does (lines are appended after it).
+        std::string error;
+        platform::ReplaceFileContents(fileName, std::string(), error);
         WriteHeader();
     }
 }

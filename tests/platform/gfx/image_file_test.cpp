@@ -1,5 +1,8 @@
 // Image files into pixels and textures: PNG and JPEG, images without alpha become opaque,
 // colour-keyed palette entries transparent; missing, damaged, foreign and absurd files fail.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "../image_fixtures.h"
 #include "gfx_test_support.h"
 #include "platform/gfx/gfx_error.h"
@@ -157,8 +160,14 @@ TEST(ImageFile, BadFilesFailWithAReason)
         std::string path;
         EResult info, load;  // results of the header read and of the whole load
     };
+    // A FIFO (or a folder) is refused without waiting for a writer.
+    const std::string fifo = fixtures::TempPath("fifo.png");
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {fixtures::TempPath("missing.png"), EResult::NotAvailable, EResult::NotAvailable},
+        {fifo, EResult::NotAvailable, EResult::NotAvailable},
+        {::testing::TempDir(), EResult::NotAvailable, EResult::NotAvailable},
         {write("empty.png", {}), EResult::InvalidData, EResult::InvalidData},
         {write("text.png", text), EResult::InvalidData, EResult::InvalidData},
         {write("cut.png", pngCut), EResult::Ok, EResult::InvalidData},

@@ -99,9 +99,24 @@ std::string Describe(const CAnimatedSprite& s)
     return text;
 }
 
+// Loads "cells.png" as the 40 x 10 test image.
+class CCellsFactory : public spritetest::CFakeFactory
+{
+public:
+    vosk::IPixel* LoadImage(const std::string& name, const vosk::CPixelColor& key) override
+    {
+        return name == "cells.png" ? new CFakePixel(40, 10) : CFakeFactory::LoadImage(name, key);
+    }
+};
+
 class AnimatedTest : public spritetest::FakeSurfaceTest
 {
 protected:
+    AnimatedTest()
+    {
+        delete factory;
+        factory = new CCellsFactory;
+    }
     void SetUp() override
     {
         FakeSurfaceTest::SetUp();
@@ -503,7 +518,8 @@ TEST_F(AnimatedTest, AReadCurrentAnimationPlaysFromItsFirstFrame)
     };
     for (const Case& c : cases) {
         CAnimationUpdator::Delete();
-        CAnimatedSprite* s = Read("<Sprite type=\"sprite_animated\">" + c.keys + animations + "</Sprite>");
+        CAnimatedSprite* s = Read("<Sprite type=\"sprite_animated\"><ImageFilename>cells.png</ImageFilename>" + c.keys +
+                                  animations + "</Sprite>");
         ASSERT_EQ(s->GetAnimations().size(), 1u) << c.what;
         EXPECT_EQ(s->GetCurrentAnimation() ? s->GetCurrentAnimation()->GetName() : "", c.current) << c.what;
         EXPECT_EQ(Listed(s), c.listed) << c.what;
@@ -565,8 +581,8 @@ TEST_F(AnimatedTest, BadRecordsReadAsFarAsTheyGoAndPlayWithoutAHang)
     for (const Case& c : cases) {
         CAnimationUpdator::Delete();
         logtest::CRecordedLog log;
-        CAnimatedSprite* s = Read("<Sprite><CurrentAnimation>a</CurrentAnimation>" + c.keys + "<Animation name=\"a\">" +
-                                  c.frames + "</Animation></Sprite>");
+        CAnimatedSprite* s = Read("<Sprite><ImageFilename>cells.png</ImageFilename><CurrentAnimation>a</CurrentAnimation>" +
+                                  c.keys + "<Animation name=\"a\">" + c.frames + "</Animation></Sprite>");
         if (!c.described.empty()) {
             EXPECT_EQ(Describe(*s), c.described) << c.what;
         }
@@ -580,7 +596,8 @@ TEST_F(AnimatedTest, BadRecordsReadAsFarAsTheyGoAndPlayWithoutAHang)
 
     // A frame number read without an animation to play stays; an animation added later
     // starts over at its first frame instead of reading past its end.
-    CAnimatedSprite* stale = Read("<Sprite><CurrentFrame>7</CurrentFrame></Sprite>");
+    CAnimatedSprite* stale =
+        Read("<Sprite><ImageFilename>cells.png</ImageFilename><CurrentFrame>7</CurrentFrame></Sprite>");
     stale->AddAnimation(Animation("late", false, {{100, 1}, {100, 2}}));
     stale->Start();
     EXPECT_EQ(Run(stale, 3000, 3300), (Timeline{{3000, 1}, {3100, 2}}));

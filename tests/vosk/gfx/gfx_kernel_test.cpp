@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,15 +19,17 @@
 #include "support/sdl_video.h"
 #include "support/temp_home.h"
 #include "vosk/gfx/animatedsprite.h"
+#include "vosk/gfx/cbrush.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/xml/xml.h"
+#include "vosk/utils/random/random.h"
 
 namespace {
 
@@ -160,6 +165,83 @@ TEST_F(GfxKernelTest, TheScriptedGraphicsTaskDrawsSurvivesALossAndShutsDownWithS
         EXPECT_EQ(line.find("<!> "), line == lines[size_t(lost)] ? 0u : std::string::npos) << line;
 }
 
+// Distance from p to the segment a-b.
+float DistanceToSegment(float px, float py, const vosk::math::CVector2<int>& a, const vosk::math::CVector2<int>& b)
+{
+    const float dx = float(b.x - a.x), dy = float(b.y - a.y);
+    const float length2 = dx * dx + dy * dy;
+    float t = length2 > 0 ? ((px - float(a.x)) * dx + (py - float(a.y)) * dy) / length2 : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(px - (float(a.x) + t * dx), py - (float(a.y) + t * dy));
+}
+
+// The game's brush paints a wave into a buffer sprite; the next frame shows the brush colour
+// along the wave (red and blue exchanged: the colour is written to the texel as it packs,
+// red in the low byte) and nothing farther than the brush's radius from it.
+TEST_F(GfxKernelTest, ABrushStrokeInABufferSpriteShowsInTheNextFrame)
+{
+    const std::filesystem::path game = std::filesystem::path(__FILE__).parent_path() / "../../../game";
+    std::filesystem::create_directories("data/gfx");
+    for (const char* file : {"pindle_brush.xml", "pindle_brush_round_a.png", "pindle_brush_round_b.png"})
+        std::filesystem::copy_file(game / "data/gfx" / file, std::filesystem::path("data/gfx") / file);
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    application.Init({"start.txt"});
+    ASSERT_NE(Task(), nullptr);
+
+    auto* canvas = new vosk::CSprite(Gfx::NewBuffer(400, 200));
+    canvas->SetPosition(100, 150);
+    canvas->SetParent(vosk::CScreenLayer::GetSingleton());
+    std::unique_ptr<vosk::CBrush> brush(vosk::LoadBrush("data/gfx/pindle_brush.xml"));
+    ASSERT_EQ(brush->GetImages().size(), 2u);
+    brush->SetColor(200, 40, 10, 255);
+    ASSERT_TRUE(Pass());
+
+    // The wave, in the sprite's position space.
+    std::vector<vosk::math::CVector2<int>> wave;
+    for (int k = 0; k < 46; ++k)
+        wave.emplace_back(120 + 8 * k, 250 + int(std::lround(60 * std::sin(k * 0.35))));
+    vosk::SetRandomSeed(4242);
+    std::srand(4242);
+    for (size_t i = 0; i + 1 < wave.size(); ++i)
+        vosk::DrawBrushLine(wave[i], wave[i + 1], brush.get(), canvas);
+    ASSERT_TRUE(Pass());
+
+    const std::vector<uint32_t> pixels = ReadBack();
+    auto near = [](uint32_t c, int r, int g, int b) {
+        return std::abs(gfxengine::Channel(c, 16) - r) <= 3 && std::abs(gfxengine::Channel(c, 8) - g) <= 3 &&
+               std::abs(gfxengine::Channel(c, 0) - b) <= 3;
+    };
+    for (const auto& p : wave)
+        EXPECT_TRUE(near(CGfxRig::At(pixels, p.x, p.y), 10, 40, 200))
+            << p.x << ", " << p.y << ": " << std::hex << CGfxRig::At(pixels, p.x, p.y);
+    const float reach = float(brush->GetRadius());
+    int painted = 0, stray = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            float distance = 1e9f;
+            for (size_t i = 0; i + 1 < wave.size() && distance > reach; ++i)
+                distance = std::min(distance, DistanceToSegment(float(x), float(y), wave[i], wave[i + 1]));
+            const uint32_t c = CGfxRig::At(pixels, x, y);
+            if (c != 0xff000000u)
+                ++painted;
+            if (distance > reach && c != 0xff000000u)
+                ++stray;
+        }
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(painted, 46 * 8 * 6);  // a band along the whole wave
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    delete canvas;
+    application.Shutdown();
+    for (const std::string& line : ReadLines("log.txt"))
+        EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+}
+
 TEST_F(GfxKernelTest, TheGraphicsTaskPlaysTheAnimatedTesterToItsLastFrameAndAgain)
 {
     std::filesystem::create_directories("data/dev");
@@ -172,10 +254,12 @@ TEST_F(GfxKernelTest, TheGraphicsTaskPlaysTheAnimatedTesterToItsLastFrameAndAgai
     application.Init({"start.txt"});
     ASSERT_NE(Task(), nullptr);
 
-    auto* sprite = new vosk::CAnimatedSprite(Gfx::LoadImage("data/dev/anim_tester.png"));
-    ASSERT_TRUE(vosk::LoadXmlFile(*sprite, "data/dev/anim_tester.xml", "AnimTester"));
-    sprite->SetPosition(100, 100);
-    sprite->SetParent(vosk::CScreenLayer::GetSingleton());
+    // The factory attaches it at (100, 100) showing its first cell, and it plays.
+    auto* sprite = dynamic_cast<vosk::CAnimatedSprite*>(
+        vosk::CSpriteFactory::GetSingleton()->LoadSprite("data/dev/anim_tester.xml"));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetParent(), vosk::CScreenLayer::GetSingleton());
+    EXPECT_EQ(sprite->GetRect(), vosk::CRect<int>(100, 100, 32, 32));
     ASSERT_TRUE(sprite->IsPlaying());
 
     // Red, green and blue cells of 200 ms each, not looping: after 700 ms the last one stays.

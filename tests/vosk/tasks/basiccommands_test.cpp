@@ -106,6 +106,8 @@ TEST_F(BasicCommandsTest, ResultAndLogTextsOfEveryCommand)
         {"load(5)", "Error: Load() You need to give a filename as a parameter.", nullptr},
         {"load()", "Error: Load() You need to give a filename as a parameter.", nullptr},
         {"load(nosuchfile.txt)", "", nullptr},
+        {"load(\"/dev/null\")", "", "[ERROR] Not running script /dev/null: not a regular file\n"},
+        {"load(/)", "", "[ERROR] Not running script /: not a regular file\n"},
         {"taskload", "Error: TaskLoad() You need to give a task library name as a parameter.", nullptr},
         {"taskload(3)", "Error: TaskLoad() You need to give a task library name as a parameter.", nullptr},
         {"taskload(SDL_MIXER)", "", "TaskLoad failed - Couldn't load task: SDL_MIXER\n"},
@@ -241,6 +243,11 @@ TEST_F(BasicCommandsTest, EchoWritesTheLineAndAnyResultToTheLog)
     EXPECT_EQ("1", console->Execute("not(0)", true));
     EXPECT_EQ("", console->Execute("setfocuslose(1)", true));
     EXPECT_EQ((Journal{"not(0)\n", "1\n", "setfocuslose(1)\n"}), log.Texts());
+
+    // a line over the length limit is refused, not copied into the log
+    log.lines.clear();
+    EXPECT_EQ("", console->Execute("not(" + std::string(CConsole::kMaxLineLength, '0') + ")", true));
+    EXPECT_EQ((Journal{"[ERROR] Console line longer than 1048576 bytes; not executed.\n"}), log.Texts());
 }
 
 TEST_F(BasicCommandsTest, LibraryAttachesOnceAndKeepsNoDestroyedConsole)

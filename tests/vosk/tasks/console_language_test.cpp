@@ -200,7 +200,6 @@ TEST(ConsoleFile, RunsEveryLineAndDropsOneCarriageReturn)
     j.journal.clear();
     logtest::CRecordedLog log;
     EXPECT_EQ(j.console.ExecuteFile(folder.File("missing.txt")), "");
-    EXPECT_EQ(j.console.ExecuteFile(folder.path.string()), "");  // a folder
     EXPECT_EQ(j.journal, "");
     EXPECT_TRUE(log.listener.lines.empty());  // a missing script is not reported
 }

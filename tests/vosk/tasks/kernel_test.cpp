@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "log_test_support.h"
 #include "task_fixtures.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/fakethread.h"
@@ -316,6 +319,29 @@ TEST_F(KernelTest, JobsRunOncePerPassWhileTheWindowHasTheFocus)
     EXPECT_EQ(2, jobRuns);  // the quitting pass leaves no running task, so no jobs
     job->Stop();
     UpdateFakeThreads(0);
+}
+
+// The dump's first line of a run replaces the file through the safe save (permissions
+// kept, nothing left beside it); later lines append.
+TEST(KernelDump, FirstLineReplacesTheFileLaterLinesAppend)
+{
+    logtest::CScratchFolder folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path);
+    std::ofstream("debug_kerneldump.log") << "an older run\n";
+    std::filesystem::permissions("debug_kerneldump.log", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write);
+    WriteKernelDump("first");
+    WriteKernelDump("second");
+    const std::string text = logtest::ReadFile("debug_kerneldump.log");
+    const auto perms = std::filesystem::status("debug_kerneldump.log").permissions();
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        entries += !entry.path().empty();
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(text, "first\nsecond\n");
+    EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "vosk/utils/string/vosk_string.h"
 
 using vosk::stl::stringstream;
@@ -39,6 +41,48 @@ TEST(StringSplit, LongTextIsSplitWhole)
     ASSERT_EQ(pieces.size(), 200000u);
     EXPECT_EQ(pieces.front(), "ab");
     EXPECT_EQ(pieces.back(), "ab");
+}
+
+// Every piece starts its search where the last one ended: with a quote at the far end, a
+// search that looked ahead for quotes from every piece took minutes here.
+TEST(StringSplit, LongQuotedTextIsSplitWhole)
+{
+    std::string text;
+    for (int i = 0; i < 1000000; ++i)
+        text += "a,";
+    text += "\"b,c\"";
+    Pieces pieces = vosk::SplitQuoted(",", text);
+    ASSERT_EQ(pieces.size(), 1000001u);
+    EXPECT_EQ(pieces.front(), "a");
+    EXPECT_EQ(pieces.back(), "\"b,c\"");
+    EXPECT_EQ(vosk::SplitQuoted(";", std::string(2000000, ';')).size(), 0u);
+}
+
+// The search against the plainest reading of its rule: a match counts where an even number
+// of quotes lies between the start and it, or where it begins at a quote.
+TEST(StringSearch, FindOutsideQuotesMatchesAQuoteCountingScan)
+{
+    const auto reference = [](const std::string& separator, const std::string& text, std::size_t start) {
+        bool quoted = false;
+        for (std::size_t i = start; i < text.size(); ++i) {
+            if ((!quoted || text[i] == '"') && text.compare(i, separator.size(), separator) == 0)
+                return i;
+            quoted ^= text[i] == '"';
+        }
+        return std::string::npos;
+    };
+    std::mt19937 random(5);
+    const char alphabet[] = "a\",;:";
+    const char* separators[] = {",", ";", "::", "\"", "\",", "a\""};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(random() % 16, ' ');
+        for (char& c : text)
+            c = alphabet[random() % 5];
+        const std::size_t start = random() % (text.size() + 2);
+        for (const char* separator : separators)
+            ASSERT_EQ(vosk::FindOutsideQuotes(separator, text, start), reference(separator, text, start))
+                << "separator " << separator << " in " << text << " from " << start;
+    }
 }
 
 TEST(StringSearch, FindOutsideQuotes)

@@ -10,32 +10,30 @@ namespace {
 
 const std::string::size_type npos = std::string::npos;
 
-// Quote-aware search; `find` gives the next match at or after a position.
+// Quote-aware search; `find` gives the next match at or after a position. A match counts when
+// an even number of double quotes lies between `start` and it, or when it begins at a quote.
+// Every byte is looked at a bounded number of times, so a split made of successive searches
+// stays linear in the text's length.
 template <class Find>
 std::string::size_type FindOutsideQuotesImpl(const std::string& text, std::string::size_type start, Find find)
 {
     std::string::size_type p = find(start);
-    if (p == npos)
-        return npos;
-    std::string::size_type q1 = text.find('"', start);
-    if (q1 == npos || q1 > p)
-        return p;
-    std::string::size_type q2 = text.find('"', q1 + 1);
-    if (q1 >= p)
-        return p;
-    while (q1 < p) {
-        if (q2 != npos && q2 <= p) {
-            // p lies after this quoted stretch: move to the next one
-            q1 = text.find('"', q2 + 1);
-            q2 = (q1 == npos) ? npos : text.find('"', q1 + 1);
-        } else {
-            // p lies inside the quoted stretch (or the quote is never closed)
-            p = find(p + 1);
-            if (p == npos)
-                return npos;
-        }
+    std::string::size_type from = start;  // the unquoted stretch not yet checked for quotes
+    while (p != npos) {
+        const void* quote = (p > from) ? std::memchr(text.data() + from, '"', p - from) : nullptr;
+        if (!quote)
+            return p;
+        const std::string::size_type open = static_cast<const char*>(quote) - text.data();
+        const std::string::size_type close = text.find('"', open + 1);
+        if (close == npos)
+            return npos;  // p and everything after it lie inside an unclosed quote
+        if (close == p)
+            return p;
+        if (close > p)
+            p = find(close);  // p lay inside the quotes: the next match from the closing quote on
+        from = close + 1;
     }
-    return p;
+    return npos;
 }
 
 template <class Find>

@@ -1,12 +1,8 @@
 #include "vosk/utils/xml/xml_parser.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "vosk/utils/xml/xml_entities.h"
 #include "vosk/utils/xml/xml_handler.h"
 #include "vosk/utils/xml/xml_tag_reader.h"
@@ -17,43 +13,6 @@ namespace vosk {
 using namespace xml_detail;
 
 namespace {
-
-bool ReadWholeFile(const std::string& fileName, std::string& contents)
-{
-    // Only regular files: a folder opens too and reports an absurd size, and opening a pipe
-    // blocks (so the file is opened without waiting and checked before it is read).
-    const int descriptor = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return false;
-    }
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (!file) {
-        ::close(descriptor);
-        return false;
-    }
-    contents.clear();
-    // Read in one go when the size is known; whatever follows (a file still growing, or one
-    // without a size) is read in chunks.
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        if (size > 0) {
-            contents.resize(static_cast<std::size_t>(size));
-            contents.resize(std::fread(&contents[0], 1, contents.size(), file));
-        }
-    }
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        contents.append(chunk, got);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
-}
 
 // Bytes inside an end tag read in one pass: up to its ">", on one line.
 constexpr CByteSetExcept IsEndTagByte(">\n");
@@ -317,7 +276,8 @@ bool CXmlParser::ParseFile(const std::string& fileName)
 {
     impl->Begin();
     std::string contents;
-    const bool read = !fileName.empty() && ReadWholeFile(fileName, contents);
+    // A FIFO or a device is refused rather than waited on.
+    const bool read = platform::ReadRegularFile(fileName, contents);
     if (read) {
         std::string_view rest(contents);
         for (;;) {

@@ -1,0 +1,66 @@
+#pragma once
+// The window system under SDL 1.2's window: the desktop's size and depth, moving the
+// window, and letting files be dropped on it. On X11 (SDL's x11 driver) the desktop is the
+// X display's default screen and drops arrive by the XDND protocol, version 5; on any other
+// driver (dummy, headless) the desktop is what SDL reported before the first video mode,
+// and moving and drops do nothing.
+//
+// Xlib calls run under SDL's own display lock functions. Main thread only.
+
+#include <cstddef>
+#include <string>
+
+struct SDL_SysWMmsg;
+
+namespace platform {
+
+// Records the desktop mode SDL reports (size and bits per pixel). Call once the video
+// subsystem is up and before the first video mode is set: afterwards SDL reports the
+// window's mode instead.
+void NoteDesktopMode();
+
+// The desktop's size: a faked size when one is set, else the X display's, else the size
+// NoteDesktopMode saw. False (and 0 x 0) when none is known.
+bool GetDesktopSize(int& width, int& height);
+// Bits per pixel of the desktop as NoteDesktopMode saw it, 0 before.
+int GetDesktopDepth();
+
+// Test hook: GetDesktopSize answers width x height from now on; 0 x 0 ends the fake.
+void SetFakeDesktopSize(int width, int height);
+
+// Moves the window's top-level frame to (x, y) of the screen. False when the window
+// system is not X11 or there is no window.
+bool MoveWindowTo(int x, int y);
+
+// Marks the window as a drop target (XdndAware) or takes the mark away. False when the
+// window system is not X11 or there is no window.
+bool AcceptFileDrops(bool accept);
+
+// Takes dropped data in "text/uri-list" form and finds the first local "file://" URI,
+// percent-decoded and whole. Lines end with CR LF or LF; lines starting with '#' are
+// comments. False, with the reason, for data holding a NUL byte, data over kMaxUriListBytes,
+// a bad escape or an escaped NUL in the chosen URI, or no local file URI at all.
+constexpr std::size_t kMaxUriListBytes = 1 << 20;
+bool FindDroppedFile(const std::string& uriList, std::string& path, std::string& reason);
+
+// One drop at a time, received from the window system's messages (SDL_SYSWMEVENT). It
+// answers the drag source as a copy target for "text/uri-list" data and, when the drop
+// completes, hands back the first dropped file. Malformed data ends the drop with one
+// warning line and no file.
+class CFileDropReceiver
+{
+public:
+    CFileDropReceiver();
+    ~CFileDropReceiver();
+    CFileDropReceiver(const CFileDropReceiver&) = delete;
+    CFileDropReceiver& operator=(const CFileDropReceiver&) = delete;
+
+    // True with the dropped file's path when this message completed a drop.
+    bool OnSystemMessage(const SDL_SysWMmsg& message, std::string& path);
+
+private:
+    struct SState;
+    SState* state;
+};
+
+}  // namespace platform

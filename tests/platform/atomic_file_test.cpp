@@ -1,0 +1,145 @@
+// The safe save: permissions kept, stale temporary files of a file removed by its next save,
+// temporaries still being written (locked) left alone, failures leave nothing behind.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/atomic_file.h"
+
+namespace {
+
+struct CScratch
+{
+    std::string path;
+    CScratch()
+    {
+        std::string pattern = ::testing::TempDir() + "pindle_save_XXXXXX";
+        path = ::mkdtemp(&pattern[0]) ? pattern : std::string();
+    }
+    ~CScratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0u;
+}
+
+}  // namespace
+
+TEST(SafeSave, KeepsTheReplacedFilesPermissions)
+{
+    CScratch folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::string error;
+    for (unsigned mode : {0600u, 0640u, 0444u, 0755u}) {
+        const std::string file = folder.File("kept");
+        Write(file, "old");
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        ASSERT_TRUE(platform::ReplaceFileContents(file, "new", error)) << error;
+        EXPECT_EQ(Read(file), "new");
+        EXPECT_EQ(Mode(file), mode) << std::oct << mode;
+    }
+    // a new file gets 0666 less the umask
+    const mode_t mask = ::umask(027);
+    ASSERT_TRUE(platform::ReplaceFileContents(folder.File("fresh"), "x", error)) << error;
+    ::umask(mask);
+    EXPECT_EQ(Mode(folder.File("fresh")), 0640u);
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"fresh", "kept"}));
+}
+
+TEST(SafeSave, NextSaveRemovesStaleTemporariesOfThatFileOnly)
+{
+    CScratch folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::vector<std::string> stale = {"level.xml.tmp-0123456789ab", "level.xml.tmp-ffffffffffff"};
+    // not temporaries of "level.xml" as the save names them, or another file's
+    const std::vector<std::string> others = {
+        "level.xml.tmp-0123456789AB", "level.xml.tmp-0123456789a", "level.xml.tmp-0123456789abc",
+        "level.xml.tmp",              "level.xml.tmp-01234567 9ab", "xlevel.xml.tmp-0123456789ab",
+        "other.xml.tmp-0123456789ab", "level.xml.bak",
+    };
+    for (const std::string& name : stale)
+        Write(folder.File(name), "half a save");
+    for (const std::string& name : others)
+        Write(folder.File(name), "keep me");
+    // a save still in progress holds its temporary file's lock
+    const std::string busy = "level.xml.tmp-aaaaaaaaaaaa";
+    const int fd = ::open(folder.File(busy).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // a folder of that name is not a file to remove
+    std::filesystem::create_directory(folder.File("level.xml.tmp-bbbbbbbbbbbb"));
+
+    std::string error;
+    ASSERT_TRUE(platform::ReplaceFileContents(folder.File("level.xml"), "<Level/>", error)) << error;
+    std::vector<std::string> expected = others;
+    expected.push_back("level.xml");
+    expected.push_back(busy);
+    expected.push_back("level.xml.tmp-bbbbbbbbbbbb");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folder.Entries(), expected);
+
+    // once its writer is gone, the next save takes it away
+    ::close(fd);
+    ASSERT_TRUE(platform::ReplaceFileContents(folder.File("level.xml"), "<Level/>", error)) << error;
+    expected.erase(std::find(expected.begin(), expected.end(), busy));
+    EXPECT_EQ(folder.Entries(), expected);
+    EXPECT_EQ(Read(folder.File("level.xml")), "<Level/>");
+}
+
+TEST(SafeSave, FailuresLeaveNothingBehind)
+{
+    CScratch folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::string error;
+    EXPECT_FALSE(platform::ReplaceFileContents("", "x", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(platform::ReplaceFileContents(folder.path + "/", "x", error));
+    EXPECT_FALSE(platform::ReplaceFileContents(folder.File("missing/file"), "x", error));
+    EXPECT_NE(error.find("missing/file"), std::string::npos) << error;
+    std::filesystem::create_directories(folder.File("taken/inside"));
+    EXPECT_FALSE(platform::ReplaceFileContents(folder.File("taken"), "x", error));
+    EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"taken"}));
+
+    // a folder that cannot take new files: the old file stays as it was
+    Write(folder.File("taken/inside/file"), "old");
+    ASSERT_EQ(::chmod(folder.File("taken/inside").c_str(), 0555), 0);
+    if (::access(folder.File("taken/inside").c_str(), W_OK) != 0) {  // root may write anyway
+        EXPECT_FALSE(platform::ReplaceFileContents(folder.File("taken/inside/file"), "new", error));
+        EXPECT_EQ(Read(folder.File("taken/inside/file")), "old");
+    }
+    ::chmod(folder.File("taken/inside").c_str(), 0755);
+}

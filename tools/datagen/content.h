@@ -1,0 +1,34 @@
+#pragma once
+// Shared helpers of the content families, and the families themselves.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "image.h"
+#include "output.h"
+#include "sprites.h"
+
+namespace datagen {
+
+// A picture of `frames` equal frames side by side; draw(image, left edge, frame).
+CImage Strip(int frames, int w, int h, const std::function<void(CImage&, float, int)>& draw);
+
+// Writes "<base>.png" and a plain sprite file "<base>.xml" that shows it whole at (x, y).
+void PlainPicture(COutput& out, const std::string& base, const CImage& image, int x = 0, int y = 0, int z = 100);
+
+// Writes "<base>.png" (a strip of w x h frames) and an animated sprite file "<base>.xml"
+// at (x, y) that starts on `current`.
+void AnimatedPicture(COutput& out, const std::string& base, const CImage& strip, int w, int h,
+                     const std::vector<SAnimation>& animations, const std::string& current, int x = 0, int y = 0,
+                     int z = 100);
+
+// The families.
+void MakeWorld(COutput& out);     // ball, stars, pins, arrows, ropes, cursors, effects, brushes
+void MakeScreens(COutput& out);   // faders, colours, camera targets, credits, intro pictures
+void MakeMenus(COutput& out);     // main menu, pause menus, load page, pop-ups
+void MakeMap(COutput& out);       // the world map's pictures
+void MakeEditor(COutput& out);    // the level editor's toolbars
+void MakeTutorials(COutput& out); // tutorial pages
+
+}  // namespace datagen

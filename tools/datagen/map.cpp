@@ -1,0 +1,334 @@
+// The world map: the sea, the level boxes and what decorates them, the ball that rolls
+// between them, the star counter, the islands of the sea view (stored at 0.2925 of their
+// screen size, as the map stretches them) and the level solutions pop-up.
+
+#include <cmath>
+
+#include "palette.h"
+#include "ui.h"
+
+namespace datagen {
+
+namespace {
+
+using namespace palette;
+
+constexpr float kPi = 3.14159265f;
+
+// Islands with pictures. The map's data files name them by these ids.
+struct SIsland
+{
+    int id;
+    const char* name;
+};
+const SIsland kIslands[] = {{1, "Pebble Isle"}, {2, "Windy Reef"}, {3, "Lantern Key"}, {4, "Cloud Atoll"}};
+
+void SeaWaves(CImage& img, uint32_t seed, float spacing)
+{
+    const int w = img.Width(), h = img.Height();
+    for (int k = 0; k < int(float(w * h) / (spacing * spacing)); ++k) {
+        const float x = Hash01(k, 1, seed) * w, y = Hash01(k, 2, seed) * h;
+        img.Fill(Polyline({x, y, x + 6, y - 4, x + 12, y, x + 18, y - 4}, 1.2f), WithAlpha(White(), 0.7f));
+    }
+}
+
+// An island blob: sand with a green middle.
+SShape IslandShape(float cx, float cy, float rx, float ry, uint32_t seed)
+{
+    std::vector<float> xy;
+    for (int i = 0; i < 28; ++i) {
+        const float a = float(i) * 2 * kPi / 28;
+        const float r = 0.8f + 0.35f * Noise(std::cos(a) * 2 + 5, std::sin(a) * 2 + 5, seed);
+        xy.push_back(cx + rx * r * std::cos(a));
+        xy.push_back(cy + ry * r * std::sin(a));
+    }
+    return Polygon(xy);
+}
+
+void DrawIsland(CImage& img, float cx, float cy, float rx, float ry, uint32_t seed, float line)
+{
+    const SShape land = IslandShape(cx, cy, rx, ry, seed);
+    img.Fill(Grow(land, rx * 0.06f), WithAlpha(White(), 0.55f));  // surf
+    img.Draw(land, Sand(), Ink(), line);
+    img.Draw(IslandShape(cx, cy - ry * 0.05f, rx * 0.62f, ry * 0.55f, seed + 9), Mix(Leaf(), Sand(), 0.25f), Ink(), line * 0.7f);
+}
+
+void Backgrounds(COutput& out)
+{
+    // The sea under every island, stretched over the whole map.
+    {
+        CImage img(512, 384);
+        img.FillAll([](float, float) { return Sea(); });
+        SeaWaves(img, 17, 40);
+        SSprite s;
+        s.image = "data/gfx/ui/pindle_map_background.png";
+        s.rect = {-1536, -1152, 512, 384};
+        s.z = 70;
+        s.resizeW = 4096;
+        s.resizeH = 3072;
+        out.Png(s.image, img);
+        out.Xml("data/gfx/ui/pindle_map_background.xml", PlainSprite(s));
+    }
+    // Each island as seen when its levels are shown.
+    for (const SIsland& island : kIslands) {
+        CImage img(1024, 768);
+        DrawIsland(img, 512, 384, 470, 330, uint32_t(island.id * 31), 3.0f);
+        const std::string base = "data/gfx/ui/map_island" + std::to_string(island.id) + "_background";
+        PlainPicture(out, base, img, 0, 0, 65);
+    }
+}
+
+void LevelBoxes(COutput& out)
+{
+    // Completed (a tick), playable (a bright box) and out of reach (greyed).
+    const int s = 58;
+    PictureButton(out, "data/gfx/ui/map_select_empty", s, s, [s](CImage& img, float ox, int state) {
+        ButtonFace(img, ox, 0, float(s), float(s), Green(), state);
+        img.Draw(Polyline({ox + 18, 28, ox + 27, 38, ox + 43, 16}, 3.0f), Green(), Ink(), 1.5f);
+    });
+    PictureButton(out, "data/gfx/ui/map_select_filled", s, s, [s](CImage& img, float ox, int state) {
+        ButtonFace(img, ox, 0, float(s), float(s), Yellow(), state);
+        img.Draw(Star(ox + 31, 27, 15, 7, 5, 0), Yellow(), Ink(), 2.0f);
+    });
+    PictureButton(out, "data/gfx/ui/map_select_unreachable", s, s, [s](CImage& img, float ox, int state) {
+        ButtonFace(img, ox, 0, float(s), float(s), Metal(), state == 2 ? 0 : state);
+        img.Fill(Capsule(ox + 20, 18, ox + 40, 36, 2.5f), InkSoft());
+        img.Fill(Capsule(ox + 40, 18, ox + 20, 36, 2.5f), InkSoft());
+    });
+    {
+        CImage img(s, s);
+        ButtonFace(img, 0, 0, float(s), float(s), Metal(), 0);
+        DrawText(img, "?", EFace::Bold, 30, 31, 38, EAlign::Center, InkSoft());
+        out.Png("data/gfx/ui/map_unreachables.png", img);
+    }
+    // The boat of the sea entries: it rocks on the waves and swims left or right.
+    {
+        const int w = 64, h = 58;
+        auto boat = [w](CImage& img, float ox, float tilt, bool left) {
+            const float cx = ox + w * 0.5f;
+            SShape hull = Polygon({cx - 26, 34, cx + 26, 34, cx + 18, 48, cx - 18, 48});
+            SShape sail = left ? Polygon({cx + 2, 6, cx + 2, 30, cx - 18, 30}) : Polygon({cx - 2, 6, cx - 2, 30, cx + 18, 30});
+            hull = Turned(hull, cx, 40, tilt);
+            sail = Turned(sail, cx, 40, tilt);
+            img.Fill(Polyline({ox + 4, 52, ox + 20, 48, ox + 36, 52, ox + 52, 48, ox + 62, 52}, 2), WithAlpha(Sea(), 0.9f));
+            img.Draw(sail, White(), Ink(), 2.0f);
+            img.Draw(hull, Bark(), Ink(), 2.0f);
+        };
+        const CImage strip = Strip(6, w, h, [&](CImage& img, float ox, int frame) {
+            const bool left = frame >= 3;
+            const float tilts[3] = {0.0f, 0.08f, -0.08f};
+            boat(img, ox, tilts[frame % 3], left);
+        });
+        std::vector<SAnimation> anims = {
+            {"swim_right", true, {StripFrame(1, w, h, 400), StripFrame(2, w, h, 400)}},
+            {"swim_left", true, {StripFrame(4, w, h, 400), StripFrame(5, w, h, 400)}},
+            {"mouse_out", false, {StripFrame(0, w, h)}},
+            {"mouse_over", false, {StripFrame(1, w, h)}},
+            {"mouse_down", false, {StripFrame(2, w, h)}},
+            {"mouse_up", false, {StripFrame(1, w, h)}},
+            {"default", false, {StripFrame(0, w, h)}},
+        };
+        AnimatedPicture(out, "data/gfx/ui/map_select_seastuff", strip, w, h, anims, "mouse_out");
+    }
+    // The bobbing arrow over playable levels.
+    {
+        CImage img(36, 46);
+        img.Draw(Polygon({10, 2, 26, 2, 26, 24, 34, 24, 18, 44, 2, 24, 10, 24}), Orange(), Ink(), kLine);
+        PlainPicture(out, "data/gfx/ui/map_arrow", img, 0, 0, 57);
+    }
+    // Solution flags over completed levels.
+    struct SFlag
+    {
+        const char* name;
+        SColor colour;
+        int mark;
+    };
+    const SFlag flags[4] = {{"single", Blue(), 0}, {"no_pins", Green(), 1}, {"awesome", Red(), 2}, {"all", Yellow(), 3}};
+    for (const SFlag& f : flags) {
+        CImage img(40, 50);
+        img.Fill(Capsule(8, 4, 8, 48, 1.6f), Ink());
+        const SShape cloth = Polygon({9, 6, 37, 12, 30, 18, 37, 26, 9, 28});
+        img.Draw(cloth, f.colour, Ink(), 2.0f);
+        switch (f.mark) {
+        case 0: img.Fill(Circle(20, 17, 3.5f), White()); break;
+        case 1: img.Fill(Capsule(15, 12, 25, 22, 1.5f), White()); break;
+        case 2: img.Fill(Star(20, 17, 6, 2.6f, 5, 0), White()); break;
+        default:
+            img.Fill(Star(16, 17, 4.5f, 2, 5, 0), White());
+            img.Fill(Star(25, 17, 4.5f, 2, 5, 0), White());
+            break;
+        }
+        PlainPicture(out, std::string("data/gfx/ui/map_flag_") + f.name, img, 0, 0, 56);
+    }
+    // The frame of a level's preview picture, and the preview of the sea entries.
+    {
+        CImage img(207, 159);
+        img.Draw(RoundRect(2, 2, 203, 155, 8), Paper(), Ink(), kLine);
+        PlainPicture(out, "data/gfx/ui/map_alt_background", img, 0, 0, 53);
+    }
+    {
+        CImage img(192, 144);
+        img.FillAll([](float, float) { return Sea(); });
+        SeaWaves(img, 5, 26);
+        img.Draw(Ellipse(96, 110, 60, 16), Sand(), Ink(), 2.0f);
+        out.Png("data/gfx/ui/sea_thumb.png", img);
+    }
+    Label(out, "data/gfx/ui/map_alt_text.xml", 260, 30, "center", 0, 0, 51);
+}
+
+void BallAndStars(COutput& out)
+{
+    // The ball that rolls between the boxes: its centre at (28, 42).
+    {
+        CImage img(56, 64);
+        const SShape ball = Circle(28, 42, 20);
+        img.Fill(ball, Red());
+        img.Fill(Intersect(Grow(ball, -1), Turned(RoundRect(8, 36, 40, 11, 0), 28, 42, -0.5f)), Yellow());
+        img.Fill(Ellipse(20, 33, 5, 3), WithAlpha(White(), 0.75f));
+        img.Outline(ball, Ink(), kLine);
+        PlainPicture(out, "data/gfx/ui/map_ball", img, 0, 0, 54);
+    }
+    {
+        CImage img(48, 16);
+        img.Fill(Ellipse(24, 8, 21, 6), WithAlpha(Ink(), 0.3f));
+        PlainPicture(out, "data/gfx/ui/map_ball_shadow", img, 0, 0, 55);
+    }
+    {
+        CImage img(80, 75);
+        img.Draw(Star(40, 40, 36, 16.5f, 5, 0), Lighter(Yellow(), 0.3f), Ink(), kLine);
+        PlainPicture(out, "data/gfx/ui/map_big_star", img, 0, 0, 50);
+    }
+    // The star counter of the top-left corner.
+    {
+        CImage img(44, 44);
+        img.Draw(Star(22, 23, 20, 9, 5, 0), Yellow(), Ink(), kLine);
+        PlainPicture(out, "data/gfx/ui/small_display_star", img, 8, 8, 5);
+    }
+    Label(out, "data/gfx/ui/small_display_text.xml", 140, 32, "left", 56, 14, 5);
+}
+
+void Islands(COutput& out)
+{
+    // Sea view, stored at 0.2925 of the screen size: the island buttons, locks and texts.
+    for (const SIsland& island : kIslands) {
+        const int w = 150, h = 110;
+        const std::string base = "data/gfx/ui/map_island_button_" + std::to_string(island.id);
+        PictureButton(out, base, w, h, [&](CImage& img, float ox, int state) {
+            const bool over = state == 1 || state == 4;
+            DrawIsland(img, ox + w * 0.5f, h * 0.5f, w * 0.42f, h * 0.38f, uint32_t(island.id * 31), over ? 2.0f : 1.2f);
+        });
+        CImage name(96, 22);
+        DrawTextBox(name, island.name, EFace::Bold, 14, {2, 1, 94, 21}, EAlign::Center, Ink());
+        PlainPicture(out, "data/gfx/ui/island_text_" + std::to_string(island.id), name, 0, 0, 58);
+    }
+    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 60, 16, "left", 0, 0, 58);
+    Label(out, "data/gfx/ui/map_icon_text.xml", 30, 16, "center", 0, 0, 58);
+    for (int open = 0; open < 2; ++open) {
+        CImage img(34, 40);
+        const SShape shackle = Subtract(RoundRect(8, open ? 0.0f : 3.0f, 18, 22, 9), RoundRect(12, open ? 4.0f : 7.0f, 10, 18, 5));
+        img.Draw(open ? Moved(shackle, 6, -2) : shackle, Metal(), Ink(), 1.5f);
+        img.Draw(RoundRect(3, 16, 28, 22, 4), Yellow(), Ink(), 2.0f);
+        img.Draw(Star(17, 27, 7, 3.2f, 5, 0), White(), Ink(), 1.2f);
+        PlainPicture(out, open ? "data/gfx/ui/map_star_lock_open" : "data/gfx/ui/map_star_lock", img, 0, 0, 58);
+    }
+}
+
+// A tab of the solutions pop-up; the active tab is the selected look.
+void Tab(COutput& out, const std::string& name, int w, int h, const std::string& text, bool active)
+{
+    PictureButton(out, name, w, h, [&](CImage& img, float ox, int state) {
+        const int look = active ? (state == 1 ? 4 : 3) : state;
+        ButtonFace(img, ox, 0, float(w), float(h), active ? Yellow() : Metal(), look);
+        DrawText(img, text, EFace::Bold, 20, ox + w * 0.5f + 6, h * 0.6f, EAlign::Center, Ink());
+    });
+}
+
+void WordButton(COutput& out, const std::string& name, int w, int h, const std::string& text, const SColor& colour)
+{
+    PictureButton(out, name, w, h, [&](CImage& img, float ox, int state) {
+        ButtonFace(img, ox, 0, float(w), float(h), colour, state);
+        DrawText(img, text, EFace::Bold, 18, ox + w * 0.5f + 6, h * 0.58f, EAlign::Center, Ink());
+    });
+}
+
+void SolutionsPopup(COutput& out)
+{
+    {
+        CImage img(467, 609);
+        Card(img, 0, 30, 467, 579, 16, Paper());
+        PlainPicture(out, "data/gfx/ui/solutions_background", img);
+    }
+    Label(out, "data/gfx/ui/solutions_sum.xml", 386, 85, "center");
+    Label(out, "data/gfx/ui/solutions_ways_solved.xml", 372, 95, "left", 0, 0, 100, "", "Ways you solved this level:");
+    {
+        const int w = 49, h = 56;
+        const CImage strip = Strip(2, w, h, [&](CImage& img, float ox, int checked) {
+            img.Draw(Circle(ox + 24, 28, 18), White(), Ink(), kLine);
+            if (checked)
+                img.Draw(Star(ox + 24, 29, 15, 7, 5, 0), Yellow(), Ink(), 2.0f);
+        });
+        AnimatedPicture(out, "data/gfx/ui/solutions_checkbox", strip, w, h, CheckAnimations(w, h), "check_false");
+    }
+    Label(out, "data/gfx/ui/solutions_desc.xml", 294, 56, "left");
+    Tab(out, "data/gfx/ui/solutions_play_button", 147, 71, "PLAY", true);
+    Tab(out, "data/gfx/ui/solutions_solutions_button", 186, 71, "SOLUTIONS", false);
+    Tab(out, "data/gfx/ui/solutions_s_play_button", 147, 71, "PLAY", false);
+    Tab(out, "data/gfx/ui/solutions_s_solutions_button", 186, 71, "SOLUTIONS", true);
+    WordButton(out, "data/gfx/ui/solutions_close_button", 123, 54, "CLOSE", Red());
+    WordButton(out, "data/gfx/ui/solutions_play_level_button", 123, 54, "PLAY", Green());
+    WordButton(out, "data/gfx/ui/solutions_view_level_button", 123, 54, "VIEW", Green());
+    {
+        CImage img(383, 427);
+        img.Draw(RoundRect(1, 1, 381, 425, 6), WithAlpha(White(), 0.6f), Ink(), 2.0f);
+        const float columns[5] = {70, 160, 224, 299, 380};
+        for (float x : columns)
+            img.Fill(Capsule(x, 4, x, 423, 0.6f), InkSoft());
+        for (int r = 0; r < 18; ++r)
+            img.Fill(Capsule(4, 56 + 20.0f * r, 379, 56 + 20.0f * r, 0.5f), WithAlpha(InkSoft(), 0.5f));
+        out.Png("data/gfx/ui/solutions_grid.png", img);
+    }
+    struct SHeader
+    {
+        const char* name;
+        const char* text;
+        int w;
+    };
+    const SHeader headers[5] = {{"time", "TIME", 70}, {"objects", "OBJECTS", 90}, {"pins", "PINS", 64}, {"ropes", "ROPES", 75}, {"nudges", "NUDGES", 81}};
+    for (const SHeader& hd : headers)
+        PictureButton(out, std::string("data/gfx/ui/solutions_text_") + hd.name, hd.w, 49, [&](CImage& img, float ox, int state) {
+            if (state >= 3)
+                img.Fill(RoundRect(ox + 3, 8, float(hd.w) - 6, 34, 6), WithAlpha(Yellow(), 0.7f));
+            if (state == 1 || state == 4)
+                img.Fill(RoundRect(ox + 3, 8, float(hd.w) - 6, 34, 6), WithAlpha(White(), 0.7f));
+            DrawTextBox(img, hd.text, EFace::Bold, 13, {ox + 2, 10, ox + float(hd.w) - 2, 40}, EAlign::Center,
+                        state == 2 ? Blue() : Ink());
+        });
+    PictureButton(out, "data/gfx/ui/solutions_select_highlight", 377, 18, [](CImage& img, float ox, int state) {
+        const float alpha[5] = {0.0f, 0.35f, 0.55f, 0.6f, 0.75f};
+        if (alpha[state] > 0)
+            img.Fill(RoundRect(ox + 1, 1, 375, 16, 4), WithAlpha(state >= 3 ? Yellow() : White(), alpha[state]));
+    });
+    PictureButton(out, "data/gfx/ui/solutions_mark_awesome", 340, 30, [](CImage& img, float ox, int state) {
+        ButtonFace(img, ox, 0, 340, 30, Red(), state);
+        img.Draw(Star(ox + 40, 14, 9, 4, 5, 0), state >= 3 ? Yellow() : White(), Ink(), 1.5f);
+        DrawText(img, "Mark as awesome", EFace::Bold, 15, ox + 185, 20, EAlign::Center, Ink());
+    });
+    const char* items[6] = {"awesome", "time", "objects", "pins", "ropes", "nudges"};
+    const int widths[6] = {20, 70, 90, 64, 75, 80};
+    for (int k = 0; k < 6; ++k)
+        Label(out, std::string("data/gfx/ui/solutions_item_") + items[k] + ".xml", widths[k], 18, k == 0 ? "center" : "left", 0, 0,
+              10, "", k == 0 ? "-" : "");
+}
+
+}  // namespace
+
+void MakeMap(COutput& out)
+{
+    Backgrounds(out);
+    LevelBoxes(out);
+    BallAndStars(out);
+    Islands(out);
+    SolutionsPopup(out);
+}
+
+}  // namespace datagen

@@ -1,0 +1,55 @@
+// The draw-a-box tutorial's pages: cards over the top of the level, each with what to do.
+
+#include "palette.h"
+#include "ui.h"
+
+namespace datagen {
+
+namespace {
+
+using namespace palette;
+
+void Page(COutput& out, const std::string& name, const std::string& title, const std::string& text,
+          const std::function<void(CImage&)>& icon)
+{
+    const int w = 520, h = 140;
+    CImage img(w, h);
+    Card(img, 0, 0, float(w), float(h), 14, Paper());
+    icon(img);
+    DrawText(img, title, EFace::Bold, 26, 130, 46, EAlign::Left, Ink());
+    DrawTextBox(img, text, EFace::Sans, 18, {130, 56, float(w) - 24, float(h) - 16}, EAlign::Left, InkSoft());
+    PlainPicture(out, name, img, (1024 - w) / 2, 24, -30);
+}
+
+void Key(CImage& img, const std::string& label, float w)
+{
+    img.Draw(RoundRect(60 - w * 0.5f, 38, w, 50, 8), White(), Ink(), kLine);
+    DrawText(img, label, EFace::Bold, label.size() > 3 ? 14.0f : 20.0f, 60, 70, EAlign::Center, Ink());
+}
+
+}  // namespace
+
+void MakeTutorials(COutput& out)
+{
+    Page(out, "data/tutorials/text_draw_a_box", "Draw a box",
+         "Hold the left mouse button and draw a closed shape. When you let go it falls like a real thing.",
+         [](CImage& img) {
+             img.Draw(RoundRect(34, 36, 52, 52, 4), WithAlpha(Blue(), 0.25f), Blue(), 4.0f);
+             img.Draw(Circle(86, 88, 6), Ink(), Ink(), 1);
+         });
+    Page(out, "data/tutorials/text_use_right_click", "Erase it",
+         "Changed your mind? Click a drawing with the right mouse button to erase it.", [](CImage& img) {
+             img.Draw(RoundRect(38, 30, 44, 70, 20), White(), Ink(), kLine);
+             img.Fill(Intersect(RoundRect(38, 30, 44, 70, 20), RoundRect(60, 30, 22, 30, 0)), Red());
+             img.Outline(RoundRect(38, 30, 44, 70, 20), Ink(), kLine);
+             img.Fill(Capsule(60, 30, 60, 60, 1.2f), Ink());
+         });
+    Page(out, "data/tutorials/text_use_esc_to", "Open the menu",
+         "Press Esc to open the menu: start again, leave the level or change the options.",
+         [](CImage& img) { Key(img, "Esc", 56); });
+    Page(out, "data/tutorials/text_use_spacebar_to", "Start again",
+         "Press the space bar to put the level back as it was and try another way.",
+         [](CImage& img) { Key(img, "SPACE", 92); });
+}
+
+}  // namespace datagen
