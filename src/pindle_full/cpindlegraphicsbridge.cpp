@@ -10,7 +10,9 @@
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/physicsqueries.h"
+#include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/globald3d.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/timer/globalapptimer.h"
@@ -59,7 +61,8 @@ void FadeOutSprite(const CSpriteHandle& sprite, uint32_t fadeMs, uint32_t keepMs
 {
     if (sprite.IsNull())
         return;
-    (void)fadeMs; (void)keepMs;
+    new vosk::CExternalAnimator(new vosk::CSpriteSetAlphaUpdator(sprite.Get(), 0), fadeMs, "t");
+    vosk::KillSpriteAfter(sprite, keepMs);
 }
 
 void QueueOutline(std::vector<vosk::math::CVector2<int>> points, const vosk::CColor<unsigned char>& colour)

@@ -17,8 +17,10 @@
 #include "pindle_full/options/coptionsdebug.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
+#include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/sprite_fakes.h"
+#include "vosk/tasks/fakethread.h"
 
 namespace {
 
@@ -79,13 +81,15 @@ public:
         c1 = corner1;
         c2 = corner2;
         ++painted;
-        return CSpriteHandle(new vosk::CSprite(new CFakePixel(int(corner2.x - corner1.x), int(corner2.y - corner1.y))));
+        last = new vosk::CSprite(new CFakePixel(int(corner2.x - corner1.x), int(corner2.y - corner1.y)));
+        return CSpriteHandle(last);
     }
     std::vector<Vec2f> points;
     std::string brush;
     vosk::CColor<unsigned char> tint;
     Vec2f c1, c2;
     int painted = 0;
+    vosk::CSprite* last = nullptr;
 };
 
 class CNoteListener : public pindle::ICollisionListener
@@ -439,6 +443,71 @@ TEST_F(GraphicsBridgeTest, WireframeViewQueuesOutlinesOfBridgesOlderThanHalfASec
     noPicture.Update(b2Vec2(0, 0), 0.0f, b2Vec2(0, 0));
     EXPECT_EQ(Queue()->polygons.size(), 2u) << "bodies without a picture are not outlined";
     pindle::CGlobalOptions::Destroy();
+}
+
+TEST_F(GraphicsBridgeTest, DeletedBridgesFadeTheirPicturesOutWhenAsked)
+{
+    testsupport::CFakeClock clock(10000000);
+    vosk::CAnimationUpdator* animations = vosk::CAnimationUpdator::GetSingleton();
+    animations->Update(0);
+    auto* fading = new CFakePixel(8, 8);
+    vosk::CSprite* faded = new vosk::CSprite(fading);
+    vosk::CSprite* dropped = new vosk::CSprite(new CFakePixel(8, 8));
+    const int live = vosk::CSprite::GetLiveCount();
+
+    auto* plain = new CPindleGraphicsBridge(CSpriteHandle(dropped));
+    delete plain;
+    EXPECT_EQ(vosk::CSprite::GetLiveCount(), live - 1) << "gone with its last handle";
+
+    auto* bridge = new CPindleGraphicsBridge(CSpriteHandle(faded));
+    bridge->SetFadeOnDelete(true);
+    delete bridge;
+    EXPECT_EQ(vosk::CSprite::GetLiveCount(), live - 1) << "kept alive while it fades";
+    vosk::UpdateFakeThreads(0);  // the kernel's next pass
+    ASSERT_NE(animations->FindAnimator(faded), nullptr);
+    animations->Update(500);
+    EXPECT_NEAR(faded->GetAlpha(), 127, 1);
+    animations->Update(1000);
+    EXPECT_EQ(faded->GetAlpha(), 0);
+    EXPECT_EQ(fading->alpha, 0);
+
+    clock.Advance(1149);
+    vosk::UpdateFakeThreads(0);
+    EXPECT_EQ(vosk::CSprite::GetLiveCount(), live - 1);
+    clock.Advance(2);
+    vosk::UpdateFakeThreads(0);
+    vosk::UpdateFakeThreads(0);
+    EXPECT_EQ(vosk::CSprite::GetLiveCount(), live - 2) << "released after 1150 ms";
+}
+
+TEST_F(GraphicsBridgeTest, TheSelectionFlashFadesOnItsOwn)
+{
+    testsupport::CFakeClock clock(10000000);
+    vosk::CAnimationUpdator* animations = vosk::CAnimationUpdator::GetSingleton();
+    animations->Update(0);
+    CPainterSpy painter;
+    pindle::CPindleGraphicsBridgeFactory factory;
+    factory.SetOutlinePainter(&painter);
+    std::unique_ptr<CPindleGraphicsBridge> bridge(factory.CreateWithSprite(nullptr, Sprite(60, 60)));
+    bridge->AddDrawingData(new pindle::CPindleDrawingData({Vec2f(0, 0), Vec2f(10, 0), Vec2f(10, 10)}, 1, 1, 1, 255,
+                                                           Vec2i(5, 5)));
+    const int live = vosk::CSprite::GetLiveCount();
+    bridge->SetSelectionHighlight(2);
+    EXPECT_EQ(painter.painted, 1);
+    EXPECT_TRUE(bridge->GetHighlightSprite().IsNull()) << "the bridge keeps no handle";
+    EXPECT_EQ(bridge->GetSprites().size(), 1u);
+    ASSERT_EQ(vosk::CSprite::GetLiveCount(), live + 1);
+    vosk::UpdateFakeThreads(0);  // the kernel's next pass
+    ASSERT_NE(animations->FindAnimator(painter.last), nullptr);
+    animations->Update(1500);
+    EXPECT_EQ(painter.last->GetAlpha(), 0);
+    clock.Advance(1649);
+    vosk::UpdateFakeThreads(0);
+    EXPECT_EQ(vosk::CSprite::GetLiveCount(), live + 1);
+    clock.Advance(2);
+    vosk::UpdateFakeThreads(0);
+    vosk::UpdateFakeThreads(0);
+    EXPECT_EQ(vosk::CSprite::GetLiveCount(), live) << "gone after 1650 ms";
 }
 
 }  // namespace
