@@ -1,5 +1,5 @@
 #pragma once
-// The state of the physics task, shared by its source files (core, step, bodies). Only the
+// The state of the physics task, shared by its source files (core, step, ball). Only the
 // game world's own units include it. See cphysicstask.h for the behaviour.
 
 #include <memory>
