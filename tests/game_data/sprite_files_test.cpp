@@ -20,7 +20,6 @@
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/utils/xml/xml.h"
-#include "vosk/utils/xml/xml_filesys.h"
 
 namespace fs = std::filesystem;
 
@@ -60,17 +59,6 @@ std::string TypeOf(const vosk::CXmlNode& root)
     return type;
 }
 
-// Whether the factory has a class for the type a file names (a screen layer is read as a
-// plain sprite).
-bool FactoryMakes(const std::string& typeName)
-{
-    const int type = CSpriteFactory::GetSpriteType(typeName);
-    if (type == vosk::kSpriteScreenLayer)
-        return true;
-    std::unique_ptr<CSprite> made(CSpriteFactory::GetSingleton()->CreateSpriteOfType(type));
-    return made != nullptr;
-}
-
 // The picture an OGF font file draws from: its last field.
 std::string FontImage(const std::string& ogf)
 {
@@ -85,12 +73,11 @@ std::string FontImage(const std::string& ogf)
 }
 
 // The pictures a sprite file makes the factory load: its own and those of the files it
-// names, followed as the factory follows them. A file of a type the factory has no class
-// for yet gives nothing.
+// names, followed as the factory follows them.
 void CollectImages(const std::string& file, std::set<std::string>& images, int depth = 0)
 {
     vosk::CXmlNode* root = vosk::XmlReadFile(file);
-    if (!root || depth > 4 || !FactoryMakes(TypeOf(*root))) {
+    if (!root || depth > 4) {
         vosk::CXmlNode::FreeNode(root);
         return;
     }
@@ -111,20 +98,6 @@ void CollectImages(const std::string& file, std::set<std::string>& images, int d
         }
     });
     vosk::CXmlNode::FreeNode(root);
-}
-
-// A sprite file's own record read into a plain sprite: what can be checked of a file whose
-// type the factory cannot make yet.
-CSprite* ReadOwnRecord(const std::string& file)
-{
-    vosk::CXmlNode* root = vosk::XmlReadFile(file);
-    if (!root)
-        return nullptr;
-    auto* sprite = new CSprite;
-    vosk::CXmlFileSys reader(root, vosk::CXmlFileSys::MODE_READ);
-    sprite->Serialize(reader);
-    vosk::CXmlNode::FreeNode(root);
-    return sprite;
 }
 
 // Runs the test in the program's working folder and goes back afterwards.
@@ -148,7 +121,7 @@ TEST(GameDataSprites, EverySpriteFileLoadsWithAllItsPictures)
     auto* textures = vosk::CD3DTextureManager::GetSingleton();
 
     int files = 0, pictures = 0;
-    std::set<std::string> typesSeen, readAsRecord;
+    std::set<std::string> typesSeen;
     for (const auto& entry : fs::recursive_directory_iterator("data")) {
         const std::string file = entry.path().generic_string();
         if (!entry.is_regular_file() || !EndsWith(file, ".xml"))
@@ -167,19 +140,9 @@ TEST(GameDataSprites, EverySpriteFileLoadsWithAllItsPictures)
         std::set<std::string> images;
         CollectImages(file, images);
         std::unique_ptr<CSprite> sprite(CSpriteFactory::GetSingleton()->LoadSprite(file));
-        if (!sprite && !FactoryMakes(type)) {
-            readAsRecord.insert(type);
-            sprite.reset(ReadOwnRecord(file));
-            vosk::CXmlNode* again = vosk::XmlReadFile(file);
-            Walk(again, [&](const vosk::CXmlNode& node) {
-                if (node.GetName() == "ImageFilename" && !Trim(node.GetContent()).empty())
-                    images.insert(Trim(node.GetContent()));
-            });
-            vosk::CXmlNode::FreeNode(again);
-        }
         EXPECT_NE(sprite, nullptr);
         if (sprite) {
-            EXPECT_EQ(sprite->GetType(), readAsRecord.count(type) ? vosk::kSpriteBase : CSpriteFactory::GetSpriteType(type));
+            EXPECT_EQ(sprite->GetType(), CSpriteFactory::GetSpriteType(type));
         }
 
         for (const std::string& image : images) {
@@ -201,7 +164,4 @@ TEST(GameDataSprites, EverySpriteFileLoadsWithAllItsPictures)
     EXPECT_GT(pictures, 200);
     // The kinds of sprite file the data set holds.
     EXPECT_EQ(typesSeen, (std::set<std::string>{"sprite_animated", "sprite_base", "sprite_slider", "sprite_text"}));
-    if (!readAsRecord.empty())
-        std::printf("Read as their own record only (no sprite class for the type yet): %s\n",
-                    ::testing::PrintToString(readAsRecord).c_str());
 }
