@@ -281,14 +281,15 @@ int main(int argc, char** argv)
         return true;
     };
     // Untouched, the green's middle lies up and to the right of the pivot, at -pi/4; which
-    // way a positive angle turns it is settled by trying both.
+    // way a positive angle turns it is settled by trying both. The part of the sprite beyond
+    // the window's left edge pulls the middle of what shows a little.
     const double turned = direction + std::atan2(1.0, 1.0);
     bool rendered = true;
     for (int sign : {1, -1})
-        for (int k = -6; k <= 6 && rendered; ++k)
+        for (int k = -3; k <= 3 && rendered; ++k)
             rendered = attempt(float(sign * turned + 0.04 * k));
     const float coarse = bestAngle;
-    for (int k = -8; k <= 8 && rendered; ++k)
+    for (int k = -4; k <= 4 && rendered; ++k)
         rendered = attempt(coarse + 0.005f * float(k));
     reference.Stop();
     SDL_Quit();
