@@ -105,4 +105,4 @@ fi
 for text in "${expected[@]}"; do
   grep -qF -- "$text" "$work/log.txt" || fail "log.txt lacks \"$text\""
 done
-echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without errors"
+echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without unexpected errors"
