@@ -11,6 +11,7 @@ PACKAGES=(
   libchipmunk-dev
   libglu1-mesa-dev
   libjpeg-dev zlib1g-dev
+  libfreetype-dev fonts-dejavu-core
   libx11-dev
   xvfb x11-apps x11-utils xdotool libxfixes-dev
   clang libclang-rt-14-dev

@@ -49,22 +49,42 @@ cmake --build build/fuzz -j"$jobs" "${build_targets[@]}"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-mkdir -p build/fuzz/run build/fuzz/logs
-for target in "${targets[@]}"; do
-  work="$root/build/fuzz/corpus/$target"
-  artifacts="$root/build/fuzz/artifacts/$target"
-  log="$root/build/fuzz/logs/$target.log"
-  mkdir -p "$work" "$artifacts" "fuzz/corpus/$target"
-  options=("${mode[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/")
+mkdir -p build/fuzz/logs
+
+# Runs one target; its result line goes to standard output, a failure's log tail to stderr.
+run_target() {
+  local target="$1"
+  local work="$root/build/fuzz/corpus/$target"
+  local artifacts="$root/build/fuzz/artifacts/$target"
+  local log="$root/build/fuzz/logs/$target.log"
+  local run="$root/build/fuzz/run/$target"
+  mkdir -p "$work" "$artifacts" "$run" "fuzz/corpus/$target"
+  local options=("${mode[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/")
   [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
-  # Runs in build/fuzz/run so that the log's file lands there.
-  if (cd build/fuzz/run && "$root/build/fuzz/bin/fuzz_$target" "${options[@]}" "${extra[@]}" \
+  # Each target runs in a folder of its own, where the program's log file lands.
+  if (cd "$run" && "$root/build/fuzz/bin/fuzz_$target" "${options[@]}" "${extra[@]}" \
         "$work" "$root/fuzz/corpus/$target") >"$log" 2>&1; then
+    local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
     echo "fuzz_$target: ${runs:-?} executions, clean"
   else
-    echo "fuzz_$target FAILED; last lines of $log:" >&2
-    tail -n 40 "$log" >&2
-    exit 1
+    { echo "fuzz_$target FAILED; last lines of $log:"; tail -n 40 "$log"; } >&2
+    return 1
   fi
+}
+
+# Targets are single-threaded: run several at once, at most one per processor (up to 4).
+parallel=$(nproc); [ "$parallel" -gt 4 ] && parallel=4
+pids=()
+failed=0
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+    wait -n || failed=1
+  done
+  run_target "$target" &
+  pids+=($!)
 done
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+exit "$failed"

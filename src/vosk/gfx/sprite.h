@@ -173,6 +173,14 @@ public:
     static void ReleaseImagesOfAllSprites();
     static int GetLiveCount();
 
+protected:
+    // For sprites that size themselves: the factors of their last scaling.
+    void SetScaleFactors(float sx, float sy)
+    {
+        scaleX = sx;
+        scaleY = sy;
+    }
+
 private:
     void FreeImages();
     // A magenta buffer of the image's size, or none for an image without size.

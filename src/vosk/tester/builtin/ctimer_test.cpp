@@ -4,6 +4,7 @@
 
 #include "vosk/tester/builtin/builtin_tests.h"
 #include "vosk/tester/testcheck.h"
+#include "vosk/utils/timer/globaltime.h"
 #include "vosk/utils/timer/timer.h"
 
 namespace vosk {
@@ -23,14 +24,16 @@ bool TimerSecondsMatch(float a, float b)
 
 int CTimerTest()
 {
+    const std::uint32_t started = GetGlobalTime();
     CTimer t1;
     VOSK_TEST_CHECK(TimerValuesMatch(t1.GetTime(), 0));
     VOSK_TEST_CHECK(TimerSecondsMatch(t1.GetSeconds(), 0.0f));
 
+    // The timer shows the time that passed, however long the sleep really took.
     tester::Sleep(100);
     t1.Pause();
     const unsigned int atPause = t1.GetTime();
-    VOSK_TEST_CHECK(TimerValuesMatch(atPause, 100));
+    VOSK_TEST_CHECK(atPause >= 90 && TimerValuesMatch(atPause, GetGlobalTime() - started));
     tester::Sleep(100);
     VOSK_TEST_CHECK(t1.GetTime() == atPause);
     VOSK_TEST_CHECK(TimerSecondsMatch(t1.GetSeconds(), atPause / 1000.0f));
