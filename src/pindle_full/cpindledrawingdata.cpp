@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/cstrokecanvas.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/math/mathutils.h"
 #include "vosk/utils/random/random.h"
@@ -43,12 +45,13 @@ CPindleDrawingData::CPindleDrawingData(const std::vector<Vec2f>& points, unsigne
 
 CPindleDrawingData::CPindleDrawingData(const CPindleDrawingData& other)
     : Points(other.Points), UncompressedPoints(other.UncompressedPoints), erasable(other.erasable),
-      color(other.color), centerPoint(other.centerPoint), brushFile(other.brushFile), boundsMin(other.boundsMin),
+      color(other.color), centerPoint(other.centerPoint), brush(other.brush), brushFile(other.brushFile),
+      boundsMin(other.boundsMin),
       boundsMax(other.boundsMax)
 {
 }
 
-CPindleDrawingData::~CPindleDrawingData() = default;
+CPindleDrawingData::~CPindleDrawingData() { StopSlowDrawersFor(this); }
 
 void CPindleDrawingData::Translate(const Vec2f& delta)
 {
@@ -128,6 +131,19 @@ void CPindleDrawingData::EraseAt(const Vec2f& point, float radius)
     if (!(boundsMin.x - radius <= q.x && q.x < boundsMax.x + radius && boundsMin.y - radius <= q.y &&
           q.y < boundsMax.y + radius))
         return;
+
+    // The first erase: the stamp positions along the stroke, as its brush steps it.
+    if (UncompressedPoints.empty() && Points.size() >= 2) {
+        if (brush.IsEmpty() && !brushFile.empty())
+            ReadBrushFile(brush, brushFile);
+        // Stepped by a copy, so the brush paints later as if this had not happened.
+        vosk::CBrush stepper(brush);
+        stepper.ResetStroke();
+        for (std::size_t i = 1; i < Points.size(); ++i)
+            vosk::GetBrushLinePoints(Vec2i(TruncateToInt(Points[i - 1].x), TruncateToInt(Points[i - 1].y)),
+                                     Vec2i(TruncateToInt(Points[i].x), TruncateToInt(Points[i].y)), &stepper,
+                                     UncompressedPoints);
+    }
     if (UncompressedPoints.empty())
         return;
 
@@ -360,6 +376,7 @@ CPindleDrawingData* CreateEraserDot(const vosk::math::CVector2<int>& point)
     CPindleDrawingData* dot = new CPindleDrawingData;
     dot->Points.push_back(Vec2f(static_cast<float>(point.x), static_cast<float>(point.y)));
     dot->brushFile = "data/gfx/eraser_brush.xml";
+    ReadBrushFile(dot->brush, dot->brushFile);
     dot->color = vosk::CColor<unsigned char>(0, 0, 0, 0);
     dot->UpdateBounds();
     return dot;

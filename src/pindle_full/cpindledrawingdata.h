@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "vosk/gfx/cbrush.h"
 #include "vosk/utils/color/color.h"
 #include "vosk/utils/math/vector2.h"
 #include "vosk/utils/xml/xml_filesys.h"
@@ -49,9 +50,11 @@ public:
     // Copies the points, colour and centre, then updates the bounds.
     CPindleDrawingData(const std::vector<Vec2f>& points, unsigned char r, unsigned char g, unsigned char b,
                        unsigned char a, const Vec2i& centre);
-    // Every field except the placement, which the copy does not have.
+    // Every field except the placement, which the copy does not have (the brush shares
+    // its images).
     CPindleDrawingData(const CPindleDrawingData& other);
     CPindleDrawingData& operator=(const CPindleDrawingData&) = delete;
+    // Stops the progressive drawers of this drawing (they paint the rest at once).
     virtual ~CPindleDrawingData();
 
     // 1 for a stroke, 2 for a collection.
@@ -68,7 +71,8 @@ public:
     virtual void Scale(const Vec2f& factors, const Vec2f& centre);
     // Points turn about the pivot (radians); the bounds stay.
     virtual void Rotate(float angle, const Vec2f& pivot);
-    // Erases the stamps within the radius of the point; see the source for the rule.
+    // Erases the stamps within the radius of the point; see the source for the rule. A
+    // stroke erased for the first time gets its stamp positions from its brush.
     virtual void EraseAt(const Vec2f& point, float radius);
 
     std::vector<Vec2f> Points;
@@ -76,6 +80,7 @@ public:
     bool erasable;
     vosk::CColor<unsigned char> color;
     Vec2i centerPoint;
+    vosk::CBrush brush;  // read from the brush file when first needed (and when read from XML)
     std::string brushFile;
     Vec2f boundsMin;
     Vec2f boundsMax;
@@ -132,7 +137,7 @@ void JitterDrawingData(CPindleDrawingData* drawing, float amount);
 void EraseAlongPath(CPindleDrawingData* drawing, std::vector<vosk::math::CVector2<float>> path, float radius,
                     float step);
 
-// A one-point stroke with the eraser brush file and a transparent colour.
+// A one-point stroke with the eraser brush (read from its file) and a transparent colour.
 CPindleDrawingData* CreateEraserDot(const vosk::math::CVector2<int>& point);
 
 // Field binders of the XML form ---------------------------------------------------------------

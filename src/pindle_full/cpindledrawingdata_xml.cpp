@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cstrokecanvas.h"
 #include "pindle_full/utils/cvertexserializer.h"
 #include "pindle_full/utils/pointlisttext.h"
 #include "vosk/tasks/log.h"
@@ -134,6 +135,8 @@ void CPindleDrawingData::Serialize(vosk::CXmlFileSys& fs)
         VOSK_XML_ELEMENT(fs, "BrushFile", brushFile);
 
     placement.reset();
+    if (!brushFile.empty())
+        ReadBrushFile(brush, brushFile);
     UncompressedPoints.clear();
 
     const bool oldScreen = version < "1.1.0";

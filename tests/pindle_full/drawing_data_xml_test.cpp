@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pindle_full/cpindledrawingdata.h"
+#include "support/temp_home.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml.h"
 
@@ -173,6 +174,10 @@ TEST(DrawingDataXmlTest, ColourChannelsAndOldPointElements)
     EXPECT_EQ(out.color, vosk::CColor<unsigned char>(0, 0, 0, 17));
 
     // The older one-element-per-point form: one warning, offset by the version like the rest.
+    // (Its default brush file is there, without images, so reading it logs nothing.)
+    testsupport::CTempHome folder;
+    std::filesystem::create_directories("data/gfx");
+    testsupport::CTempHome::WriteFile("data/gfx/pindle_brush.xml", "<Brush><Repeat>2</Repeat></Brush>");
     CLogLines log;
     Read("<DrawData><Points><P x=\"1\" y=\"2\" /><P x=\"3.5\" /><DrawData>7,8;</DrawData><Q x=\"9\" y=\"9\" />"
          "<P x=\"oops\" y=\"4\" /></Points></DrawData>",

@@ -1,0 +1,318 @@
+// A stored stroke painted into a new sprite: CreateDrawing of a seeded 300-point stroke (about
+// 800 px long) with the game's default brush ("data/gfx/pindle_brush.xml", two soft round
+// images, a stamp every 2 px), with the stamps flushed into the sprite's texture, beside the
+// raw layer below: the same stamps (positions and images) mixed straight into a new texture
+// of the same size, locked through the software device.
+// Prints the median time of each and the ratio (goal: CreateDrawing at most 1.5x the raw
+// stamping). Exit status 1 when the two textures do not hold the same texels.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cstrokecanvas.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/gfx_system.h"
+#include "platform/gfx/texture.h"
+#include "vosk/gfx/cbrush.h"
+#include "vosk/gfx/gfxfactoryd3d.h"
+#include "vosk/gfx/gfxglobals.h"
+#include "vosk/gfx/globald3d.h"
+#include "vosk/gfx/texturemanager.h"
+#include "vosk/utils/math/mathutils.h"
+#include "vosk/utils/random/random.h"
+
+namespace {
+
+typedef vosk::math::CVector2<float> Vec2f;
+typedef vosk::math::CVector2<int> Vec2i;
+
+const int kSeed = 2024;
+
+// Both generators the brush draws from (the first vosk::Random reseeds from the clock).
+void Seed(int seed)
+{
+    (void)vosk::Random(0, 1);
+    vosk::SetRandomSeed(seed);
+    std::srand(static_cast<unsigned int>(seed));
+}
+
+// The graphics task's set-up without the task: the software device and the surface factory.
+class CDeviceRig
+{
+public:
+    CDeviceRig()
+    {
+        system = platform::gfx::CGfxSystem::Create();
+        platform::gfx::SPresentParams params;
+        params.backBufferWidth = 1024;
+        params.backBufferHeight = 768;
+        if (system->CreateDevice(params, &device) != platform::gfx::EResult::Ok)
+            device = nullptr;
+        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = device;
+        Gfx::SetGfxFactory(new vosk::CGfxFactoryD3D);
+    }
+    ~CDeviceRig()
+    {
+        Gfx::DeleteGfxFactory();
+        vosk::D3D_DestroyTextureManager();
+        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = nullptr;
+        if (device)
+            device->Release();
+        system->Release();
+    }
+
+    platform::gfx::CGfxSystem* system = nullptr;
+    platform::gfx::CDevice* device = nullptr;
+};
+
+// A private working folder with the game's brush.
+class CWorkingFolder
+{
+public:
+    CWorkingFolder()
+    {
+        const std::filesystem::path game = std::filesystem::path(__FILE__).parent_path() / "../game";
+        previous = std::filesystem::current_path();
+        path = std::filesystem::temp_directory_path() / ("pindle_drawing_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path / "data/gfx");
+        for (const char* file : {"pindle_brush.xml", "pindle_brush_round_a.png", "pindle_brush_round_b.png"})
+            std::filesystem::copy_file(game / "data/gfx" / file, path / "data/gfx" / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::current_path(path);
+    }
+    ~CWorkingFolder()
+    {
+        std::filesystem::current_path(previous);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+private:
+    std::filesystem::path path, previous;
+};
+
+// A wave across the screen: 300 points about 2.7 px apart.
+std::vector<Vec2f> Stroke()
+{
+    std::vector<Vec2f> points;
+    for (int i = 0; i < 300; ++i) {
+        const float t = float(i);
+        points.push_back(Vec2f(110.0f + 2.6f * t, 360.0f + 90.0f * std::sin(t * 0.035f) + 6.0f * std::sin(t * 0.4f)));
+    }
+    return points;
+}
+
+struct SStamp
+{
+    int x, y;     // in the texture
+    int image;    // index of the brush image
+};
+
+// The stamps DrawBrushLine makes along the stroke after Seed(seed): the positions come from
+// the float generator (the same in the stamp-position list), the images from rand(): one
+// choice after every stamp and one more after each segment's first.
+struct SReference
+{
+    std::vector<SStamp> stamps;
+    std::vector<const vosk::CAlphaGrid*> grids;
+    vosk::CPixelColor color;
+    int width = 0, height = 0;
+};
+
+SReference RecordStamps(const std::vector<Vec2f>& points, const vosk::CBrush& brush, const vosk::CSprite& sprite)
+{
+    SReference reference;
+    vosk::CBrush stepper(brush);
+    stepper.ResetStroke();
+    Seed(kSeed);
+    std::vector<Vec2f> positions;
+    std::vector<std::size_t> perSegment;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const std::size_t before = positions.size();
+        vosk::GetBrushLinePoints(Vec2i(vosk::math::TruncateToInt(points[i - 1].x), vosk::math::TruncateToInt(points[i - 1].y)),
+                                 Vec2i(vosk::math::TruncateToInt(points[i].x), vosk::math::TruncateToInt(points[i].y)),
+                                 &stepper, positions);
+        perSegment.push_back(positions.size() - before);
+    }
+    std::srand(static_cast<unsigned int>(kSeed));
+    const int images = int(brush.GetImages().size());
+    int current = 0;
+    std::size_t next = 0;
+    for (std::size_t count : perSegment)
+        for (std::size_t k = 0; k < count; ++k, ++next) {
+            const Vec2f& p = positions[next];
+            reference.stamps.push_back({vosk::math::TruncateToInt(p.x + 0.5f) - sprite.GetX(),
+                                        vosk::math::TruncateToInt(p.y + 0.5f) - sprite.GetY(), current});
+            current = std::rand() % images;
+            if (k == 0)
+                current = std::rand() % images;
+        }
+    for (const auto& image : brush.GetImages())
+        reference.grids.push_back(image->GetBaseGrid());
+    reference.color = brush.GetColor();
+    reference.width = sprite.GetCurrentImage()->GetWholeWidth();
+    reference.height = sprite.GetCurrentImage()->GetWholeHeight();
+    return reference;
+}
+
+// The reference's work: a cleared texture, the stamps mixed in under one lock. Answers the
+// texels when asked.
+void StampRaw(platform::gfx::CDevice* device, const SReference& r, std::vector<uint32_t>* texels)
+{
+    platform::gfx::CTexture* texture = nullptr;
+    if (device->CreateTexture(r.width, r.height, 1, &texture) != platform::gfx::EResult::Ok)
+        return;
+    platform::gfx::SLockedRect locked;
+    if (texture->LockRect(0, locked, nullptr, platform::gfx::kLockNone) == platform::gfx::EResult::Ok) {
+        vosk::CPixelBuffer buffer(0, 0);
+        buffer.data = static_cast<uint32_t*>(locked.bits);
+        buffer.width = r.width;
+        buffer.height = r.height;
+        buffer.pitch = locked.pitch / 4;
+        for (int y = 0; y < r.height; ++y)
+            std::fill(&buffer.Pixel(0, y), &buffer.Pixel(0, y) + r.width, 0u);
+        for (const SStamp& s : r.stamps)
+            vosk::StampAlphaGrid(buffer, r.width, r.height, *r.grids[size_t(s.image)], s.x, s.y, r.color,
+                                 *vosk::CPindleMixer::GetInstance(), r.color.a);
+        if (texels)
+            for (int y = 0; y < r.height; ++y)
+                texels->insert(texels->end(), &buffer.Pixel(0, y), &buffer.Pixel(0, y) + r.width);
+        buffer.data = nullptr;
+        texture->UnlockRect(0);
+    }
+    texture->Release();
+}
+
+// The texels of a sprite's texture surface.
+std::vector<uint32_t> TexelsOf(const vosk::CSprite& sprite)
+{
+    const vosk::CPixelArray pixels = sprite.GetCurrentImage()->GetPixelData();
+    std::vector<uint32_t> out;
+    for (int y = 0; y < pixels.GetHeight(); ++y)
+        for (int x = 0; x < pixels.GetWidth(); ++x)
+            out.push_back(pixels.Get(x, y).Get32());
+    return out;
+}
+
+struct SScene
+{
+    CWorkingFolder folder;
+    CDeviceRig rig;
+    pindle::CPindleDrawingData drawing{Stroke(), 214, 160, 30, 255, Vec2i(400, 360)};
+};
+
+SScene* scene = nullptr;
+SReference* reference = nullptr;
+
+void BM_CreateDrawing(benchmark::State& state)
+{
+    for (auto _ : state) {
+        pindle::CSpriteHandle sprite = pindle::CreateDrawing(&scene->drawing, 0, 1.0f);
+        vosk::D3D_UpdateDrawingHelpers();
+        benchmark::DoNotOptimize(sprite.Get());
+    }
+    state.counters["stamps"] = double(reference->stamps.size());
+}
+
+void BM_RawStamping(benchmark::State& state)
+{
+    for (auto _ : state)
+        StampRaw(scene->rig.device, *reference, nullptr);
+    state.counters["stamps"] = double(reference->stamps.size());
+}
+
+BENCHMARK(BM_CreateDrawing)->Repetitions(15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawStamping)->Repetitions(15)->Unit(benchmark::kMicrosecond);
+
+// Collects each repetition's CPU time and prints medians.
+class CMedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    double Median(const std::string& name) const
+    {
+        auto found = times.find(name);
+        if (found == times.end() || found->second.empty())
+            return 0;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+private:
+    std::map<std::string, std::vector<double>> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SScene owned;
+    scene = &owned;
+    if (!scene->rig.device) {
+        std::printf("FAILED: no device\n");
+        return 1;
+    }
+
+    // The work must be what it claims: both ways give the same texels.
+    Seed(kSeed);
+    pindle::CSpriteHandle sprite = pindle::CreateDrawing(&scene->drawing, 0, 1.0f);
+    if (sprite.IsNull() || scene->drawing.brush.GetImages().size() != 2) {
+        std::printf("FAILED: the stroke was not painted with the game's brush\n");
+        return 1;
+    }
+    vosk::D3D_UpdateDrawingHelpers();
+    SReference recorded = RecordStamps(scene->drawing.Points, scene->drawing.brush, *sprite);
+    reference = &recorded;
+    std::vector<uint32_t> raw;
+    StampRaw(scene->rig.device, recorded, &raw);
+    const std::vector<uint32_t> ours = TexelsOf(*sprite);
+    const long differing = ours.size() == raw.size()
+                               ? long(std::inner_product(ours.begin(), ours.end(), raw.begin(), 0L, std::plus<long>(),
+                                                         [](uint32_t a, uint32_t b) { return long(a != b); }))
+                               : -1;
+    long painted = 0;
+    for (uint32_t texel : raw)
+        painted += (texel >> 24) != 0;
+    std::printf("Stroke: %zu points, %zu stamps, %d x %d texels, %ld painted\n", scene->drawing.Points.size(),
+                recorded.stamps.size(), recorded.width, recorded.height, painted);
+    if (differing != 0 || painted == 0) {
+        std::printf("FAILED: CreateDrawing and the raw stamping differ in %ld texels\n", differing);
+        return 1;
+    }
+    sprite.Release();
+
+    CMedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double ours_us = reporter.Median("BM_CreateDrawing"), raw_us = reporter.Median("BM_RawStamping");
+    std::printf("\nA 300-point stroke painted into a new sprite\n");
+    std::printf("median CreateDrawing (with the flush into the texture): %8.1f us\n", ours_us);
+    std::printf("median raw stamping into a locked texture:              %8.1f us\n", raw_us);
+    if (raw_us > 0)
+        std::printf("CreateDrawing / raw = %.2f (goal: at most 1.5)\n", ours_us / raw_us);
+    benchmark::Shutdown();
+    return 0;
+}
