@@ -18,7 +18,12 @@ for benchmark in $benchmarks; do
   name=$(basename "$benchmark")
   log="build/bench/logs/$name.log"
   start=$SECONDS
-  if "$benchmark" --benchmark_min_time=0 >"$log" 2>&1; then
+  # Google Benchmark's shortest run; the physics benchmark has its own repetition count.
+  case "$name" in
+    bench_physics) arguments=(--repetitions 1) ;;
+    *) arguments=(--benchmark_min_time=0) ;;
+  esac
+  if "$benchmark" "${arguments[@]}" >"$log" 2>&1; then
     echo "$name: ran once in $((SECONDS - start)) s, its checks pass"
   else
     echo "$name FAILED (exit status $?); last lines of $log:" >&2

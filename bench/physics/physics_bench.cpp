@@ -1,202 +1,316 @@
-// Our physics engine beside Chipmunk2D on the same scenes with the game's settings. Each
-// benchmark iteration builds the scene, runs its warm-up steps untimed and times its measured
-// steps; after the runs a table gives the time per step of both engines (fastest iteration),
-// their ratio, the contact counts and each scene's own check (pyramid standing, chain length
-// drift). Exit status 1 when our engine fails a check or a scene does not run.
+// Our physics engine beside Chipmunk2D on the same scenes with the game's settings, sleeping
+// off and on. Each repetition runs every scene in both engines one right after the other,
+// alternating which goes first, so that other work on the machine weighs on both alike. Only
+// the steps are timed, in the thread's processor time (building the scene is not; the checks
+// come from one more run of each after the timed ones). The table gives the median
+// time per step of each engine over the repetitions, their ratio, the range of the ratios of
+// single repetitions, the contact counts, and check columns showing that both engines did the
+// same thing: the bodies stayed where they belong, the stacks stand, the rows toppled, the
+// pins held, nothing exploded.
+//
+// Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
+//                      [--checksum]
+// (--only runs one engine, for profiling; it prints no ratios. --checksum runs our engine once
+// per scene and prints a checksum of its end state: a change meant to keep results bit for bit
+// must keep every one.)
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <ctime>
+#include <cstdint>
 #include <memory>
-#include <tuple>
+#include <string>
+#include <vector>
 
 #include "physics/scenes.h"
 
 namespace {
 
-using bench::Scene;
+using bench::BodyState;
+using bench::Check;
+using bench::ScenePlan;
 
 enum Engine
 {
     k_ours = 0,
-    k_chipmunk = 1
+    k_reference = 1
 };
 
-struct Plan
+struct Run
 {
-    const char* name;
-    int warmup;
-    int steps;
-};
-
-Plan PlanOf(Scene scene)
-{
-    switch (scene)
-    {
-    case Scene::Pyramid:
-        return {"pyramid", 60, 600};
-    case Scene::Circles:
-        return {"circles", 0, 600};
-    case Scene::Chain:
-        return {"chain", 0, 1000};
-    }
-    return {"?", 0, 0};
-}
-
-struct Result
-{
-    double seconds = 0.0;
-    long steps = 0;
-    double fastestStep = 0.0;  // seconds per step of the fastest iteration
+    double secondsPerStep = 0.0;
     int contacts = 0;
-    float startX = 0.0f, startY = 0.0f, endX = 0.0f, endY = 0.0f;
-    float largestDrift = 0.0f;
+    std::vector<BodyState> end;
+    float largestPinGap = 0.0f;
+    std::string fault;
 };
 
-std::map<std::tuple<int, int, int>, Result> g_results;
-
-std::unique_ptr<bench::IScene> Make(Engine engine, Scene scene, bool sleep)
+// The thread's processor time: other work on the machine does not count against a run (it
+// still shares the caches).
+double ThreadSeconds()
 {
-    return engine == k_ours ? bench::MakeOurScene(scene, sleep) : bench::MakeChipmunkScene(scene, sleep);
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-void BM_Scene(benchmark::State& state)
+// A timed run steps without looking; a checked run looks at the pins after every step.
+Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
 {
-    const Engine engine = static_cast<Engine>(state.range(0));
-    const Scene scene = static_cast<Scene>(state.range(1));
-    const bool sleep = state.range(2) != 0;
-    const Plan plan = PlanOf(scene);
-    Result& result = g_results[std::make_tuple(static_cast<int>(scene), static_cast<int>(sleep), static_cast<int>(engine))];
-    result = Result();
+    Run run;
+    std::unique_ptr<bench::IScene> scene =
+        engine == k_ours ? bench::MakeOurScene(plan, sleep) : bench::MakeReferenceScene(plan, sleep);
+    for (int i = 0; i < plan.warmup; ++i)
+        scene->Step();
 
-    for (auto _ : state)
+    std::vector<float> gaps;
+    const double begin = ThreadSeconds();
+    for (int i = 0; i < plan.steps; ++i)
     {
-        std::unique_ptr<bench::IScene> s = Make(engine, scene, sleep);
-        if (!s)
+        scene->Step();
+        if (checked && plan.check == Check::Pins)
         {
-            state.SkipWithError("scene not available");
-            return;
+            scene->PinGaps(&gaps);
+            for (float g : gaps)
+                run.largestPinGap = std::max(run.largestPinGap, std::isfinite(g) ? g : 1e9f);
         }
-        s->Probe(&result.startX, &result.startY);
-        for (int i = 0; i < plan.warmup; ++i)
-            s->Step();
+    }
+    run.secondsPerStep = (ThreadSeconds() - begin) / plan.steps;
+    run.contacts = scene->ContactCount();
+    scene->Bodies(&run.end);
+    run.fault = scene->Fault();
+    return run;
+}
 
-        auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < plan.steps; ++i)
+// The dynamic bodies' plans in state order.
+std::vector<const bench::BodyPlan*> DynamicPlans(const ScenePlan& plan)
+{
+    std::vector<const bench::BodyPlan*> out;
+    for (const bench::BodyPlan& b : plan.bodies)
+        if (!b.isStatic)
+            out.push_back(&b);
+    return out;
+}
+
+// Sets *failed when the run fails its scene's check.
+std::string Describe(const ScenePlan& plan, const Run& run, bool* failed = nullptr)
+{
+    if (!run.fault.empty()) {
+        if (failed)
+            *failed = true;
+        return "VOID: " + run.fault;
+    }
+
+    const std::vector<const bench::BodyPlan*> plans = DynamicPlans(plan);
+    int exploded = 0, inBox = 0;
+    const float margin = 0.05f;
+    for (const BodyState& s : run.end)
+    {
+        const bool finite = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.angle) && std::isfinite(s.vx) &&
+                            std::isfinite(s.vy) && std::isfinite(s.w);
+        if (!finite || std::hypot(s.vx, s.vy) > 100.0f)
+            ++exploded;
+        if (s.x >= plan.keepMin.x - margin && s.x <= plan.keepMax.x + margin && s.y >= plan.keepMin.y - margin &&
+            s.y <= plan.keepMax.y + margin)
+            ++inBox;
+    }
+
+    char text[160];
+    const int n = static_cast<int>(run.end.size());
+    switch (plan.check)
+    {
+    case Check::Standing:
+    {
+        // Standing: the top (the probe, the last dynamic body of these scenes) has not come
+        // down; a tower may sway.
+        const bench::BodyPlan& probe = plan.bodies[static_cast<size_t>(plan.probe)];
+        const BodyState& s = run.end.back();
+        const float drop = s.y - probe.position.y;
+        std::snprintf(text, sizeof(text), "%s (top down %.3f, aside %.3f), above ground %d/%d",
+                      std::fabs(drop) <= 0.5f ? "stands" : "FELL", drop, s.x - probe.position.x, inBox, n);
+        break;
+    }
+    case Check::InBox:
+        std::snprintf(text, sizeof(text), "in the box %d/%d%s", inBox, n, inBox == n ? "" : " ESCAPED");
+        break;
+    case Check::Toppled:
+    {
+        int boxes = 0, toppled = 0;
+        for (size_t i = 0; i < plans.size() && i < run.end.size(); ++i)
         {
-            s->Step();
-            if (scene == Scene::Chain)
+            if (plans[i]->kind != bench::BodyPlan::Box)
+                continue;
+            ++boxes;
+            toppled += std::fabs(run.end[i].angle) > 0.5f ? 1 : 0;
+        }
+        std::snprintf(text, sizeof(text), "toppled %d/%d, on the ground %d/%d", toppled, boxes, inBox, n);
+        break;
+    }
+    case Check::Pins:
+        std::snprintf(text, sizeof(text), "largest pin gap %.3f%s", run.largestPinGap,
+                      run.largestPinGap > 0.5f ? " CAME APART" : "");
+        break;
+    }
+    std::string out = text;
+    if (exploded > 0)
+        out += ", EXPLODED " + std::to_string(exploded);
+    if (failed)
+        for (const char* fault : {"FELL", "ESCAPED", "CAME APART", "EXPLODED"})
+            if (out.find(fault) != std::string::npos)
+                *failed = true;
+    return out;
+}
+
+uint64_t Checksum(const std::vector<BodyState>& states)
+{
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const BodyState& s : states)
+    {
+        for (float v : {s.x, s.y, s.angle, s.vx, s.vy, s.w})
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof(bits));
+            for (int i = 0; i < 4; ++i)
             {
-                // The chain's end-to-end length against its rest length.
-                float x, y;
-                s->Probe(&x, &y);
-                float drift = std::fabs(std::sqrt(x * x + y * y) - static_cast<float>(bench::k_chainLinks));
-                result.largestDrift = std::max(result.largestDrift, drift);
+                h ^= (bits >> (8 * i)) & 0xFFu;
+                h *= 1099511628211ull;
             }
         }
-        auto end = std::chrono::steady_clock::now();
-        double seconds = std::chrono::duration<double>(end - begin).count();
-        state.SetIterationTime(seconds);
-
-        result.seconds += seconds;
-        result.steps += plan.steps;
-        double perStep = seconds / plan.steps;
-        if (result.fastestStep == 0.0 || perStep < result.fastestStep)
-            result.fastestStep = perStep;
-        result.contacts = s->ContactCount();
-        s->Probe(&result.endX, &result.endY);
     }
-    state.counters["us_per_step"] = result.seconds / result.steps * 1e6;
-    state.counters["contacts"] = result.contacts;
-    state.SetLabel(std::string(engine == k_ours ? "ours " : "chipmunk ") + plan.name + (sleep ? " sleep" : " awake"));
+    return h;
 }
 
-void Register()
+double Median(std::vector<double> v)
 {
-    const Scene scenes[] = {Scene::Pyramid, Scene::Circles, Scene::Chain};
-    for (Scene scene : scenes)
-        for (int sleep : {1, 0})
-            for (int engine : {k_ours, k_chipmunk})
-                benchmark::RegisterBenchmark("BM_Scene", BM_Scene)
-                    ->Args({engine, static_cast<int>(scene), sleep})
-                    ->UseManualTime()
-                    ->Iterations(5)
-                    ->Unit(benchmark::kMillisecond);
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// Prints the table; false when our engine failed a scene's check or a scene did not run.
-bool PrintSummary()
+struct Row
 {
-    bool ok = true;
-    std::printf("\n%-8s %-6s %14s %14s %8s %10s %10s  %s\n", "scene", "sleep", "ours us/step", "cp us/step", "ratio",
-                "contacts", "cp contacts", "check (ours / chipmunk)");
-    for (const auto& entry : g_results)
-    {
-        int scene = std::get<0>(entry.first), sleep = std::get<1>(entry.first);
-        if (std::get<2>(entry.first) != k_ours)
-            continue;
-        auto other = g_results.find(std::make_tuple(scene, sleep, static_cast<int>(k_chipmunk)));
-        if (other == g_results.end() || entry.second.steps == 0 || other->second.steps == 0)
-            continue;
-        const Result& ours = entry.second;
-        const Result& cp = other->second;
-        bool oursOk = true;
-        // The fastest iteration is the least disturbed by other work on the machine.
-        double oursUs = ours.fastestStep * 1e6;
-        double cpUs = cp.fastestStep * 1e6;
-
-        char check[160] = "";
-        if (static_cast<Scene>(scene) == Scene::Pyramid)
-        {
-            auto standing = [](const Result& r) {
-                float dx = r.endX - r.startX, dy = r.endY - r.startY;
-                return std::sqrt(dx * dx + dy * dy) <= 0.5f;
-            };
-            oursOk = standing(ours);
-            std::snprintf(check, sizeof(check), "top box %s / %s", standing(ours) ? "standing" : "FALLEN",
-                          standing(cp) ? "standing" : "FALLEN");
-        }
-        else if (static_cast<Scene>(scene) == Scene::Chain)
-        {
-            // End-to-end length after the run and the largest drift from the rest length on
-            // the way; a chain that ends more than twice as long has come apart.
-            auto describe = [](const Result& r, char* out, size_t size) {
-                float length = std::sqrt(r.endX * r.endX + r.endY * r.endY);
-                if (!std::isfinite(length) || length > 2.0f * bench::k_chainLinks)
-                    std::snprintf(out, size, "exploded");
-                else
-                    std::snprintf(out, size, "length %.3f, largest drift %.3f", length, r.largestDrift);
-            };
-            char a[64], b[64];
-            describe(ours, a, sizeof(a));
-            describe(cp, b, sizeof(b));
-            oursOk = std::strcmp(a, "exploded") != 0;
-            std::snprintf(check, sizeof(check), "chain of %d: %s / %s", bench::k_chainLinks, a, b);
-        }
-        std::printf("%-8s %-6s %14.1f %14.1f %8.2f %10d %10d  %s\n", PlanOf(static_cast<Scene>(scene)).name,
-                    sleep ? "on" : "off", oursUs, cpUs, oursUs / cpUs, ours.contacts, cp.contacts, check);
-        ok = ok && oursOk;
-    }
-    for (const auto& entry : g_results)
-        ok = ok && entry.second.steps > 0;
-    if (!ok)
-        std::printf("CHECK FAILED: our engine failed a scene's check, or a scene did not run\n");
-    return ok;
-}
+    const ScenePlan* plan;
+    bool sleep;
+    std::vector<double> times[2];
+    Run last[2];
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    int repetitions = 7;
+    std::vector<std::string> only;
+    std::vector<bool> sleeps = {false, true};
+    std::vector<Engine> engines = {k_ours, k_reference};
+    bool checksums = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc)
+            only.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--sleep") == 0 && i + 1 < argc)
+        {
+            std::string s = argv[++i];
+            sleeps = s == "on" ? std::vector<bool>{true} : s == "off" ? std::vector<bool>{false} : sleeps;
+        }
+        else if (std::strcmp(argv[i], "--checksum") == 0)
+            checksums = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+        {
+            std::string s = argv[++i];
+            engines = {s == "ours" ? k_ours : k_reference};
+        }
+        else
+        {
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk] [--checksum]\n",
+                         argv[0]);
+            return 1;
+        }
+    }
+
+    const std::vector<ScenePlan> scenes = bench::MakeScenes();
+    std::vector<Row> rows;
+    for (const ScenePlan& plan : scenes)
+    {
+        if (!only.empty() && std::find(only.begin(), only.end(), plan.name) == only.end())
+            continue;
+        for (bool sleep : sleeps)
+            rows.push_back(Row{&plan, sleep, {}, {}});
+    }
+    if (rows.empty())
+    {
+        std::fprintf(stderr, "no such scene\n");
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return PrintSummary() ? 0 : 1;
+    }
+
+    if (checksums)
+    {
+        for (const Row& row : rows)
+            std::printf("%-9s %-5s %016llx\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
+                        static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.plan, row.sleep, false).end)));
+        return 0;
+    }
+
+    std::printf("Chipmunk2D: %s\n", bench::ReferenceBuild());
+    std::printf("%d repetitions; time step %.3f s, %d iterations\n", repetitions, bench::k_dt, bench::k_iterations);
+    for (int rep = 0; rep < repetitions; ++rep)
+    {
+        for (Row& row : rows)
+        {
+            if (engines.size() == 1)
+            {
+                row.times[engines[0]].push_back(RunOnce(engines[0], *row.plan, row.sleep, false).secondsPerStep);
+                continue;
+            }
+            const Engine first = rep % 2 ? k_reference : k_ours;
+            const Engine second = rep % 2 ? k_ours : k_reference;
+            for (Engine engine : {first, second})
+                row.times[engine].push_back(RunOnce(engine, *row.plan, row.sleep, false).secondsPerStep);
+        }
+        std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
+    }
+    for (Row& row : rows)
+        for (Engine engine : engines)
+            row.last[engine] = RunOnce(engine, *row.plan, row.sleep, true);
+    if (engines.size() == 1)
+    {
+        for (const Row& row : rows)
+            std::printf("%-9s %-5s %10.1f us\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
+                        Median(row.times[engines[0]]) * 1e6);
+        return 0;
+    }
+
+    std::printf("\n%-9s %-5s %10s %10s %6s %11s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
+                "rep ratios", "contacts", "check: ours | Chipmunk2D");
+    double worst = 0.0;
+    bool oursFailed = false;
+    for (const Row& row : rows)
+    {
+        const double ours = Median(row.times[k_ours]) * 1e6;
+        const double reference = Median(row.times[k_reference]) * 1e6;
+        double low = 1e9, high = 0.0;
+        for (size_t i = 0; i < row.times[k_ours].size(); ++i)
+        {
+            const double r = row.times[k_ours][i] / row.times[k_reference][i];
+            low = std::min(low, r);
+            high = std::max(high, r);
+        }
+        const double ratio = ours / reference;
+        worst = std::max(worst, ratio);
+        char contacts[32];
+        std::snprintf(contacts, sizeof(contacts), "%d/%d", row.last[k_ours].contacts, row.last[k_reference].contacts);
+        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %9s  %s | %s\n", row.plan->name.c_str(),
+                    row.sleep ? "on" : "off", ours, reference, ratio, low, high, contacts,
+                    Describe(*row.plan, row.last[k_ours], &oursFailed).c_str(),
+                    Describe(*row.plan, row.last[k_reference]).c_str());
+    }
+    std::printf("\nlargest ratio %.2f (medians of %d repetitions)\n", worst, repetitions);
+    if (oursFailed)
+        std::printf("FAILED: our engine failed a scene's check\n");
+    return oursFailed ? 1 : 0;
 }

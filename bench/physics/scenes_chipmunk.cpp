@@ -2,184 +2,223 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "physics/scenes.h"
 #include "vosk/physics/common/b2settings.h"
 
+#ifndef PINDLE_REFERENCE_BUILD
+#define PINDLE_REFERENCE_BUILD "installed library (fallback)"
+#endif
+
 namespace bench {
 namespace {
 
-class CChipmunkScene : public IScene
+class CReferenceScene : public IScene
 {
 public:
-    explicit CChipmunkScene(bool sleep)
+    CReferenceScene(const ScenePlan& plan, bool sleep) : m_plan(plan), m_bodies(plan.bodies.size(), nullptr)
     {
-        space = cpSpaceNew();
-        cpSpaceSetGravity(space, cpv(0.0, k_gravity));
-        cpSpaceSetIterations(space, k_iterations);
+        m_space = cpSpaceNew();
+        cpSpaceSetGravity(m_space, cpv(0.0, k_gravity));
+        cpSpaceSetIterations(m_space, k_iterations);
         // Its default slop is meant for pixel units; use our linear slop.
-        cpSpaceSetCollisionSlop(space, b2_linearSlop);
+        cpSpaceSetCollisionSlop(m_space, b2_linearSlop);
         if (sleep)
         {
-            cpSpaceSetSleepTimeThreshold(space, b2_timeToSleep);
-            cpSpaceSetIdleSpeedThreshold(space, b2_linearSleepTolerance);
+            cpSpaceSetSleepTimeThreshold(m_space, b2_timeToSleep);
+            cpSpaceSetIdleSpeedThreshold(m_space, b2_linearSleepTolerance);
+        }
+
+        MakeBodies();
+        for (const PinPlan& pin : plan.pins)
+        {
+            cpConstraint* c = cpSpaceAddConstraint(
+                m_space, cpPivotJointNew(Body(pin.body1), Body(pin.body2), cpv(pin.anchor.x, pin.anchor.y)));
+            if (plan.referencePinErrorBias > 0.0)
+                cpConstraintSetErrorBias(c, plan.referencePinErrorBias);
+            m_pins.push_back(c);
         }
     }
 
-    ~CChipmunkScene() override
+    ~CReferenceScene() override
     {
-        for (cpConstraint* c : constraints)
+        for (cpConstraint* c : m_pins)
         {
-            cpSpaceRemoveConstraint(space, c);
+            cpSpaceRemoveConstraint(m_space, c);
             cpConstraintFree(c);
         }
-        for (cpShape* shape : shapes)
+        for (cpShape* shape : m_shapes)
         {
-            cpSpaceRemoveShape(space, shape);
+            cpSpaceRemoveShape(m_space, shape);
             cpShapeFree(shape);
         }
-        for (cpBody* body : bodies)
+        for (cpBody* body : m_bodies)
         {
-            cpSpaceRemoveBody(space, body);
+            if (!body)
+                continue;
+            cpSpaceRemoveBody(m_space, body);
             cpBodyFree(body);
         }
-        cpSpaceFree(space);
+        cpSpaceFree(m_space);
     }
 
-    void Step() override { cpSpaceStep(space, k_dt); }
+    void Step() override
+    {
+        ++m_step;
+        MakeBodies();
+        cpSpaceStep(m_space, k_dt);
+    }
 
     int ContactCount() override
     {
         int count = 0;
-        cpSpaceEachBody(space, [](cpBody* body, void* data) {
-            cpBodyEachArbiter(body, [](cpBody* self, cpArbiter* arb, void* d) {
-                cpBody *a, *b;
-                cpArbiterGetBodies(arb, &a, &b);
-                cpBody* other = a == self ? b : a;
-                // Arbiters between two dynamic bodies are seen from both.
-                if (cpBodyGetType(other) == CP_BODY_TYPE_DYNAMIC)
-                    *static_cast<int*>(d) += cpBodyGetType(self) == CP_BODY_TYPE_DYNAMIC && self < other ? 1 : 0;
-                else
-                    *static_cast<int*>(d) += 1;
-            }, data);
-        }, &count);
+        cpSpaceEachBody(
+            m_space,
+            [](cpBody* body, void* data) {
+                cpBodyEachArbiter(
+                    body,
+                    [](cpBody* self, cpArbiter* arb, void* d) {
+                        cpBody *a, *b;
+                        cpArbiterGetBodies(arb, &a, &b);
+                        cpBody* other = a == self ? b : a;
+                        // Arbiters between two dynamic bodies are seen from both.
+                        if (cpBodyGetType(other) == CP_BODY_TYPE_DYNAMIC)
+                            *static_cast<int*>(d) += cpBodyGetType(self) == CP_BODY_TYPE_DYNAMIC && self < other ? 1 : 0;
+                        else
+                            *static_cast<int*>(d) += 1;
+                    },
+                    data);
+            },
+            &count);
         return count;
     }
 
-    void Probe(float* x, float* y) override
+    void Bodies(std::vector<BodyState>* out) override
     {
-        cpVect p = cpBodyLocalToWorld(probe, probeLocal);
-        *x = static_cast<float>(p.x);
-        *y = static_cast<float>(p.y);
-    }
-
-    cpShape* AddStaticBox(float x, float y, float hx, float hy)
-    {
-        cpBody* ground = cpSpaceGetStaticBody(space);
-        cpShape* shape = cpSpaceAddShape(space, cpBoxShapeNew2(ground, cpBBNew(x - hx, y - hy, x + hx, y + hy), 0.0));
-        cpShapeSetFriction(shape, k_friction);
-        shapes.push_back(shape);
-        return shape;
-    }
-
-    cpBody* AddBox(float x, float y, float hx, float hy)
-    {
-        cpFloat mass = 4.0 * hx * hy;
-        cpBody* body = cpSpaceAddBody(space, cpBodyNew(mass, cpMomentForBox(mass, 2.0 * hx, 2.0 * hy)));
-        cpBodySetPosition(body, cpv(x, y));
-        cpShape* shape = cpSpaceAddShape(space, cpBoxShapeNew(body, 2.0 * hx, 2.0 * hy, 0.0));
-        cpShapeSetFriction(shape, k_friction);
-        bodies.push_back(body);
-        shapes.push_back(shape);
-        return body;
-    }
-
-    cpBody* AddCircle(float x, float y, float r)
-    {
-        cpFloat mass = b2_pi * r * r;
-        cpBody* body = cpSpaceAddBody(space, cpBodyNew(mass, cpMomentForCircle(mass, 0.0, r, cpvzero)));
-        cpBodySetPosition(body, cpv(x, y));
-        cpShape* shape = cpSpaceAddShape(space, cpCircleShapeNew(body, r, cpvzero));
-        cpShapeSetFriction(shape, k_friction);
-        bodies.push_back(body);
-        shapes.push_back(shape);
-        return body;
-    }
-
-    cpSpace* space;
-    cpBody* probe = nullptr;
-    cpVect probeLocal = cpvzero;
-    std::vector<cpBody*> bodies;
-    std::vector<cpShape*> shapes;
-    std::vector<cpConstraint*> constraints;
-};
-
-std::unique_ptr<IScene> MakePyramid(bool sleep)
-{
-    std::unique_ptr<CChipmunkScene> s(new CChipmunkScene(sleep));
-    s->AddStaticBox(0.0f, 1.0f, 40.0f, 1.0f);
-    for (int row = 0; row < k_pyramidRows; ++row)
-    {
-        int count = k_pyramidRows - row;
-        for (int i = 0; i < count; ++i)
+        out->clear();
+        for (size_t i = 0; i < m_bodies.size(); ++i)
         {
-            float x = (i - 0.5f * (count - 1)) * 1.0f;
-            float y = -0.5f - 1.0f * row;
-            s->probe = s->AddBox(x, y, 0.5f, 0.5f);
+            cpBody* b = m_bodies[i];
+            if (!b || m_plan.bodies[i].isStatic)
+                continue;
+            cpVect p = cpBodyGetPosition(b), v = cpBodyGetVelocity(b);
+            out->push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(cpBodyGetAngle(b)),
+                            static_cast<float>(v.x), static_cast<float>(v.y),
+                            static_cast<float>(cpBodyGetAngularVelocity(b))});
         }
     }
-    return std::unique_ptr<IScene>(s.release());
-}
 
-std::unique_ptr<IScene> MakeCircles(bool sleep)
-{
-    std::unique_ptr<CChipmunkScene> s(new CChipmunkScene(sleep));
-    s->AddStaticBox(0.0f, 1.0f, 16.0f, 1.0f);
-    s->AddStaticBox(-16.0f, -20.0f, 1.0f, 20.0f);
-    s->AddStaticBox(16.0f, -20.0f, 1.0f, 20.0f);
-    for (int i = 0; i < k_circleCount; ++i)
+    void PinGaps(std::vector<float>* out) override
     {
-        int col = i % 20, row = i / 20;
-        float x = -13.3f + 1.4f * col + 0.1f * (row % 2);
-        float y = -3.0f - 1.4f * row;
-        s->probe = s->AddCircle(x, y, 0.5f);
+        out->clear();
+        for (cpConstraint* c : m_pins)
+        {
+            cpVect a = cpBodyLocalToWorld(cpConstraintGetBodyA(c), cpPivotJointGetAnchorA(c));
+            cpVect b = cpBodyLocalToWorld(cpConstraintGetBodyB(c), cpPivotJointGetAnchorB(c));
+            out->push_back(static_cast<float>(cpvdist(a, b)));
+        }
     }
-    return std::unique_ptr<IScene>(s.release());
-}
 
-std::unique_ptr<IScene> MakeChain(bool sleep)
-{
-    std::unique_ptr<CChipmunkScene> s(new CChipmunkScene(sleep));
-    cpBody* previous = cpSpaceGetStaticBody(s->space);
-    for (int i = 0; i < k_chainLinks; ++i)
+private:
+    cpBody* Body(int index)
     {
-        cpBody* link = s->AddBox(0.0f, 0.5f + i, 0.125f, 0.5f);
-        cpShapeSetFilter(s->shapes.back(), cpShapeFilterNew(1, CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
-        cpConstraint* pin = cpSpaceAddConstraint(s->space, cpPivotJointNew(previous, link, cpv(0.0, i)));
-        s->constraints.push_back(pin);
-        previous = link;
+        return index < 0 ? cpSpaceGetStaticBody(m_space) : m_bodies[static_cast<size_t>(index)];
     }
-    s->probe = previous;
-    s->probeLocal = cpv(0.0, 0.5);
-    return std::unique_ptr<IScene>(s.release());
-}
+
+    void MakeBodies()
+    {
+        for (size_t i = 0; i < m_bodies.size(); ++i)
+        {
+            const BodyPlan& s = m_plan.bodies[i];
+            if (s.spawnStep == m_step)
+                m_bodies[i] = MakeBody(s);
+        }
+    }
+
+    cpBody* MakeBody(const BodyPlan& s)
+    {
+        std::vector<cpVect> vertices;
+        for (const Point& p : s.vertices)
+            vertices.push_back(cpv(p.x, p.y));
+
+        cpBody* body;
+        if (s.isStatic)
+        {
+            body = cpBodyNewStatic();
+        }
+        else
+        {
+            cpFloat mass = 0.0, moment = 0.0;
+            switch (s.kind)
+            {
+            case BodyPlan::Box:
+                mass = s.density * 4.0 * s.halfWidth * s.halfHeight;
+                moment = cpMomentForBox(mass, 2.0 * s.halfWidth, 2.0 * s.halfHeight);
+                break;
+            case BodyPlan::Circle:
+                mass = s.density * b2_pi * s.radius * s.radius;
+                moment = cpMomentForCircle(mass, 0.0, s.radius, cpvzero);
+                break;
+            case BodyPlan::Polygon:
+                mass = s.density * std::fabs(cpAreaForPoly(static_cast<int>(vertices.size()), vertices.data(), 0.0));
+                moment = cpMomentForPoly(mass, static_cast<int>(vertices.size()), vertices.data(), cpvzero, 0.0);
+                break;
+            }
+            body = cpBodyNew(mass, moment);
+        }
+        cpBodySetPosition(body, cpv(s.position.x, s.position.y));
+        cpBodySetAngle(body, s.angle);
+        cpSpaceAddBody(m_space, body);
+        if (!s.isStatic)
+        {
+            cpBodySetVelocity(body, cpv(s.velocity.x, s.velocity.y));
+            cpBodySetAngularVelocity(body, s.angularVelocity);
+        }
+
+        cpShape* shape = nullptr;
+        switch (s.kind)
+        {
+        case BodyPlan::Box:
+            shape = cpBoxShapeNew(body, 2.0 * s.halfWidth, 2.0 * s.halfHeight, 0.0);
+            break;
+        case BodyPlan::Circle:
+            shape = cpCircleShapeNew(body, s.radius, cpvzero);
+            break;
+        case BodyPlan::Polygon:
+            shape = cpPolyShapeNew(body, static_cast<int>(vertices.size()), vertices.data(), cpTransformIdentity, 0.0);
+            break;
+        }
+        // It multiplies the two shapes' values: the roots give every contact ours.
+        cpShapeSetFriction(shape, std::sqrt(s.friction));
+        cpShapeSetElasticity(shape, std::sqrt(s.restitution));
+        if (s.group != 0)
+            cpShapeSetFilter(shape, cpShapeFilterNew(static_cast<cpGroup>(s.group), CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
+        cpSpaceAddShape(m_space, shape);
+        m_shapes.push_back(shape);
+        return body;
+    }
+
+    const ScenePlan& m_plan;
+    cpSpace* m_space;
+    std::vector<cpBody*> m_bodies;
+    std::vector<cpShape*> m_shapes;
+    std::vector<cpConstraint*> m_pins;
+    int m_step = 0;
+};
 
 }  // namespace
 
-std::unique_ptr<IScene> MakeChipmunkScene(Scene scene, bool sleep)
+std::unique_ptr<IScene> MakeReferenceScene(const ScenePlan& plan, bool sleep)
 {
-    switch (scene)
-    {
-    case Scene::Pyramid:
-        return MakePyramid(sleep);
-    case Scene::Circles:
-        return MakeCircles(sleep);
-    case Scene::Chain:
-        return MakeChain(sleep);
-    }
-    return nullptr;
+    return std::unique_ptr<IScene>(new CReferenceScene(plan, sleep));
+}
+
+const char* ReferenceBuild()
+{
+    return PINDLE_REFERENCE_BUILD;
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 
 #include "physics/scenes.h"
 #include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/common/b2settings.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
@@ -15,138 +16,127 @@ namespace {
 class COurScene : public IScene
 {
 public:
-    explicit COurScene(bool sleep)
+    COurScene(const ScenePlan& plan, bool sleep) : m_plan(plan), m_bodies(plan.bodies.size(), nullptr)
     {
         b2AABB box;
         box.minVertex.Set(-200.0f, -200.0f);
         box.maxVertex.Set(200.0f, 200.0f);
-        world.reset(new b2World(box, b2Vec2(0.0f, k_gravity), sleep));
+        m_world.reset(new b2World(box, b2Vec2(0.0f, k_gravity), sleep));
+
+        MakeBodies();
+        for (const PinPlan& pin : plan.pins)
+        {
+            b2RevoluteJointDef jd;
+            jd.body1 = Body(pin.body1);
+            jd.body2 = Body(pin.body2);
+            jd.anchorPoint.Set(pin.anchor.x, pin.anchor.y);
+            m_joints.push_back(static_cast<b2RevoluteJoint*>(m_world->CreateJoint(&jd)));
+        }
     }
 
-    void Step() override { world->Step(k_dt, k_iterations); }
+    void Step() override
+    {
+        ++m_step;
+        MakeBodies();
+        m_world->Step(k_dt, k_iterations);
+    }
 
     int ContactCount() override
     {
         int n = 0;
-        for (b2Contact* c = world->GetContactList(); c; c = c->GetNext())
+        for (b2Contact* c = m_world->GetContactList(); c; c = c->GetNext())
             if (c->GetManifoldCount() > 0)
                 ++n;
         return n;
     }
 
-    void Probe(float* x, float* y) override
+    void Bodies(std::vector<BodyState>* out) override
     {
-        b2Vec2 p = probe->GetWorldPoint(probeLocal);
-        *x = p.x;
-        *y = p.y;
-    }
-
-    b2Body* AddBox(float x, float y, float hx, float hy, float density)
-    {
-        b2BoxDef sd;
-        sd.extents.Set(hx, hy);
-        sd.density = density;
-        sd.friction = k_friction;
-        b2BodyDef bd;
-        bd.position.Set(x, y);
-        bd.shapes[0] = &sd;
-        return world->CreateBody(&bd);
-    }
-
-    b2Body* AddCircle(float x, float y, float r)
-    {
-        b2CircleDef sd;
-        sd.radius = r;
-        sd.density = 1.0f;
-        sd.friction = k_friction;
-        b2BodyDef bd;
-        bd.position.Set(x, y);
-        bd.shapes[0] = &sd;
-        return world->CreateBody(&bd);
-    }
-
-    std::unique_ptr<b2World> world;
-    b2Body* probe = nullptr;
-    b2Vec2 probeLocal = b2Vec2(0.0f, 0.0f);
-};
-
-std::unique_ptr<IScene> MakePyramid(bool sleep)
-{
-    std::unique_ptr<COurScene> s(new COurScene(sleep));
-    s->AddBox(0.0f, 1.0f, 40.0f, 1.0f, 0.0f);  // ground, top face at y = 0
-    for (int row = 0; row < k_pyramidRows; ++row)
-    {
-        int count = k_pyramidRows - row;
-        for (int i = 0; i < count; ++i)
+        out->clear();
+        for (size_t i = 0; i < m_bodies.size(); ++i)
         {
-            float x = (i - 0.5f * (count - 1)) * 1.0f;
-            float y = -0.5f - 1.0f * row;
-            s->probe = s->AddBox(x, y, 0.5f, 0.5f, 1.0f);
+            const b2Body* b = m_bodies[i];
+            if (!b || m_plan.bodies[i].isStatic)
+                continue;
+            out->push_back({b->m_position.x, b->m_position.y, b->m_rotation, b->m_linearVelocity.x,
+                            b->m_linearVelocity.y, b->m_angularVelocity});
         }
     }
-    return std::unique_ptr<IScene>(s.release());
-}
 
-std::unique_ptr<IScene> MakeCircles(bool sleep)
-{
-    std::unique_ptr<COurScene> s(new COurScene(sleep));
-    s->AddBox(0.0f, 1.0f, 16.0f, 1.0f, 0.0f);      // floor, inner width 30
-    s->AddBox(-16.0f, -20.0f, 1.0f, 20.0f, 0.0f);  // left wall, inner face x = -15
-    s->AddBox(16.0f, -20.0f, 1.0f, 20.0f, 0.0f);   // right wall, inner face x = 15
-    for (int i = 0; i < k_circleCount; ++i)
+    void PinGaps(std::vector<float>* out) override
     {
-        int col = i % 20, row = i / 20;
-        float x = -13.3f + 1.4f * col + 0.1f * (row % 2);
-        float y = -3.0f - 1.4f * row;
-        s->probe = s->AddCircle(x, y, 0.5f);
+        out->clear();
+        for (b2RevoluteJoint* j : m_joints)
+            out->push_back((j->GetAnchor2() - j->GetAnchor1()).Length());
     }
-    return std::unique_ptr<IScene>(s.release());
-}
 
-std::unique_ptr<IScene> MakeChain(bool sleep)
-{
-    // Links of 0.25 x 1 hang straight down from the ground body at the origin; link i spans
-    // y = i to i + 1. No link collides with another.
-    std::unique_ptr<COurScene> s(new COurScene(sleep));
-    b2Body* previous = s->world->GetGroundBody();
-    for (int i = 0; i < k_chainLinks; ++i)
+    std::string Fault() override
     {
-        b2BoxDef sd;
-        sd.extents.Set(0.125f, 0.5f);
-        sd.density = 1.0f;
-        sd.friction = k_friction;
-        sd.groupIndex = -1;
+        // A full pair table stops every step: the run would measure nothing.
+        return b2GetPairOverflow() ? "pair table full" : "";
+    }
+
+private:
+    b2Body* Body(int index) { return index < 0 ? m_world->GetGroundBody() : m_bodies[static_cast<size_t>(index)]; }
+
+    void MakeBodies()
+    {
+        for (size_t i = 0; i < m_bodies.size(); ++i)
+        {
+            const BodyPlan& s = m_plan.bodies[i];
+            if (s.spawnStep == m_step)
+                m_bodies[i] = MakeBody(s);
+        }
+    }
+
+    b2Body* MakeBody(const BodyPlan& s)
+    {
+        b2BoxDef box;
+        b2CircleDef circle;
+        b2PolyDef poly;
+        b2ShapeDef* shape = &box;
+        switch (s.kind)
+        {
+        case BodyPlan::Box:
+            box.extents.Set(s.halfWidth, s.halfHeight);
+            break;
+        case BodyPlan::Circle:
+            circle.radius = s.radius;
+            shape = &circle;
+            break;
+        case BodyPlan::Polygon:
+            poly.vertexCount = static_cast<int32_t>(s.vertices.size());
+            for (size_t k = 0; k < s.vertices.size(); ++k)
+                poly.vertices[k].Set(s.vertices[k].x, s.vertices[k].y);
+            shape = &poly;
+            break;
+        }
+        shape->density = s.isStatic ? 0.0f : s.density;
+        shape->friction = s.friction;
+        shape->restitution = s.restitution;
+        shape->groupIndex = static_cast<int16_t>(-s.group);
+
         b2BodyDef bd;
-        bd.position.Set(0.0f, 0.5f + i);
-        bd.shapes[0] = &sd;
-        b2Body* link = s->world->CreateBody(&bd);
-
-        b2RevoluteJointDef jd;
-        jd.body1 = previous;
-        jd.body2 = link;
-        jd.anchorPoint.Set(0.0f, static_cast<float>(i));
-        s->world->CreateJoint(&jd);
-        previous = link;
+        bd.position.Set(s.position.x, s.position.y);
+        bd.rotation = s.angle;
+        bd.linearVelocity.Set(s.velocity.x, s.velocity.y);
+        bd.angularVelocity = s.angularVelocity;
+        bd.shapes[0] = shape;
+        return m_world->CreateBody(&bd);
     }
-    s->probe = previous;
-    s->probeLocal.Set(0.0f, 0.5f);
-    return std::unique_ptr<IScene>(s.release());
-}
+
+    const ScenePlan& m_plan;
+    std::unique_ptr<b2World> m_world;
+    std::vector<b2Body*> m_bodies;
+    std::vector<b2RevoluteJoint*> m_joints;
+    int m_step = 0;
+};
 
 }  // namespace
 
-std::unique_ptr<IScene> MakeOurScene(Scene scene, bool sleep)
+std::unique_ptr<IScene> MakeOurScene(const ScenePlan& plan, bool sleep)
 {
-    switch (scene)
-    {
-    case Scene::Pyramid:
-        return MakePyramid(sleep);
-    case Scene::Circles:
-        return MakeCircles(sleep);
-    case Scene::Chain:
-        return MakeChain(sleep);
-    }
-    return nullptr;
+    return std::unique_ptr<IScene>(new COurScene(plan, sleep));
 }
 
 }  // namespace bench

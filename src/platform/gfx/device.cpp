@@ -411,6 +411,7 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
     raster::CCommandList& cmds = m_impl->commands;
     const raster::SDrawState state = m_impl->DrawState();
     const int stateIndex = cmds.AddState(state);
+    bool pairable = false;  // the previous primitive began a quad and set up as one triangle
     for (int p = 0; p < primitiveCount; ++p) {
         int i0, i1, i2;
         switch (type) {
@@ -427,8 +428,13 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
         if (!visible[size_t(i0)] || !visible[size_t(i1)] || !visible[size_t(i2)])
             continue;
         const raster::SScreenVertex tri[3] = {screen[size_t(i0)], screen[size_t(i1)], screen[size_t(i2)]};
-        raster::SetupTriangle(tri, state, stateIndex, m_impl->states.cull, m_impl->width, m_impl->height,
-                              cmds.Triangles());
+        std::vector<raster::STriangle>& triangles = cmds.Triangles();
+        const size_t before = triangles.size();
+        raster::SetupTriangle(tri, state, stateIndex, m_impl->states.cull, m_impl->width, m_impl->height, triangles);
+        // The two triangles of each quad of a strip are drawn together when each set up as one.
+        if (type == EPrimitive::TriangleStrip && p % 2 == 1 && pairable && triangles.size() == before + 1)
+            triangles[before - 1].pairedWithNext = true;
+        pairable = p % 2 == 0 && triangles.size() == before + 1;
     }
     cmds.CommitTriangles();
     return EResult::Ok;

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "vosk/gfx/gfxglobals.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/spritelayer.h"
 #include "vosk/utils/anycontainer/anycontainer.h"
+#include "vosk/utils/xml/xml_filesys.h"
 
 namespace vosk {
 
@@ -172,6 +174,87 @@ void CSprite::ForgetLayerEverywhere(const CSpriteLayer* layer)
 int CSprite::GetType() const { return 0; }
 
 bool CSprite::IsEmpty() const { return current == nullptr; }
+
+void CSprite::Serialize(CXmlFileSys& fs)
+{
+    if (fs.IsWriting()) {
+        std::string type = CSpriteFactory::GetSpriteTypeName(GetType());
+        VOSK_XML_ATTRIBUTE(fs, "type", type);
+        if (current) {
+            std::string image = base ? base->GetFilename() : std::string();
+            VOSK_XML_ELEMENT(fs, "ImageFilename", image);
+        }
+        if (scrollRect)
+            VOSK_XML_ELEMENT(fs, "ScrollRect", *scrollRect);
+        if (rotationInfo) {
+            math::CVector2<float> centre(rotationInfo->centerX, rotationInfo->centerY);
+            VOSK_XML_ELEMENT(fs, "CenterPoint", centre);
+        }
+        VOSK_XML_ELEMENT(fs, "ImageRect", rect);
+        // Also a selection of the sprite's own size away from the image's corner, which
+        // would otherwise be lost.
+        if (current) {
+            CRect<int> clip = current->GetRect();
+            if (clip.w != rect.w || clip.h != rect.h || clip.x != 0 || clip.y != 0)
+                VOSK_XML_ELEMENT(fs, "ClipRect", clip);
+        }
+        VOSK_XML_ELEMENT(fs, "Z", z);
+        int a = alpha;
+        VOSK_XML_ELEMENT(fs, "Alpha", a);
+        return;
+    }
+    if (!fs.IsReading())
+        return;
+
+    std::string image;
+    VOSK_XML_ELEMENT(fs, "ImageFilename", image);
+    // A record read into a sprite that shows images replaces them.
+    FreeImages();
+    current = base = Gfx::LoadImage(image, kColorKeyMagenta);
+    onScreen = IsScreenSurface(current);
+
+    bool useBackground = true;
+    VOSK_XML_ELEMENT(fs, "BackgroundUsage", useBackground);
+    if (g_SpriteBackgrounds && current && !onScreen && useBackground) {
+        RemakeBackground(current);
+        keepBackground = true;
+    }
+
+    CRect<int> scroll;
+    VOSK_XML_ELEMENT(fs, "ScrollRect", scroll);
+    if (scroll.w != 0 || scroll.h != 0)
+        scrollRect.reset(new CRect<int>(scroll));
+
+    const bool hasCentre = fs.HasChild("CenterPoint");
+    math::CVector2<float> centre(0, 0);
+    VOSK_XML_ELEMENT(fs, "CenterPoint", centre);
+
+    VOSK_XML_ELEMENT(fs, "ImageRect", rect);
+
+    if (fs.HasChild("ClipRect")) {
+        CRect<int> clip;
+        VOSK_XML_ELEMENT(fs, "ClipRect", clip);
+        SetClipRect(clip);
+    }
+
+    VOSK_XML_ELEMENT(fs, "Z", z);
+
+    int a = alpha;
+    VOSK_XML_ELEMENT(fs, "Alpha", a);
+    SetAlpha(static_cast<unsigned char>(std::clamp(a, 0, 255)));
+
+    if (hasCentre) {
+        int x = 0, y = 0;
+        if (TruncToInt(double(centre.x), x) && TruncToInt(double(centre.y), y))
+            SetRotationCenter(x, y);
+        else
+            SetRotationCenter(centre.x, centre.y);
+        if (rotationInfo && Finite(centre.x, centre.y)) {
+            rotationInfo->centerX = centre.x;
+            rotationInfo->centerY = centre.y;
+        }
+    }
+}
 
 std::string CSprite::GetFileName() const { return fileName; }
 

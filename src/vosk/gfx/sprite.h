@@ -32,6 +32,7 @@
 namespace vosk {
 
 class CSpriteLayer;
+class CXmlFileSys;
 
 class CSprite : public CMemoryPoolObject<CSprite, 150>
 {
@@ -65,6 +66,8 @@ public:
     virtual int GetType() const;
     // No current image: nothing to draw.
     virtual bool IsEmpty() const;
+    // The sprite record. Reading frees the images the sprite had and loads the named one.
+    virtual void Serialize(CXmlFileSys& fs);
     virtual std::string GetFileName() const;
     virtual void SetFileName(const std::string& name);
     virtual void SetX(int x);
@@ -174,6 +177,14 @@ public:
     static int GetLiveCount();
 
 protected:
+    // Fields for derived classes that keep them without the base behaviour.
+    void StorePosition(int x, int y)
+    {
+        rect.x = x;
+        rect.y = y;
+    }
+    void StoreAngle(float degrees) { angle = degrees; }
+    void StoreAlpha(unsigned char a) { alpha = a; }
     // For sprites that size themselves: the factors of their last scaling.
     void SetScaleFactors(float sx, float sy)
     {

@@ -2,6 +2,7 @@
 
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/fontalign.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/utils/localization/localization.h"
 #include "vosk/utils/math/mathutils.h"
 #include "vosk/utils/xml/xml_filesys.h"
@@ -20,6 +21,8 @@ public:
 
 // The record's keys name this source for the warnings.
 void Key(CXmlFileSys& fs, unsigned int line) { fs.SetSource("..\\src\\vosk\\gfx\\ctextsprite", line); }
+
+CSpriteMakerRegistration<CTextSprite> registerTextSprite(kSpriteText);
 
 }  // namespace
 
@@ -247,7 +250,7 @@ void CTextSprite::PlayAnimation(const std::string& name)
 
 void CTextSprite::Serialize(CXmlFileSys& fs)
 {
-    // The plain sprite's keys come first once sprites have a record of their own.
+    CSprite::Serialize(fs);
     Key(fs, __LINE__);
     XmlElementKey(fs, "FontStartPosition", startPosition);
     Key(fs, __LINE__);
@@ -290,7 +293,8 @@ void CTextSprite::Serialize(CXmlFileSys& fs)
     backdrop = nullptr;
     delete font;
     font = nullptr;
-    // A backdrop file is a sprite file: it is loaded through the sprite factory once there is one.
+    if (!backdropFile.empty())
+        backdrop = CSpriteFactory::GetSingleton()->LoadSprite(backdropFile);
     if (!fontFile.empty()) {
         font = new CFont;
         if (fontFile == "nothing") {

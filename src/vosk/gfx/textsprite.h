@@ -52,10 +52,11 @@ public:
 
     int GetType() const override { return 3; }
     bool IsEmpty() const override;
-    // The record: "FontStartPosition", "FontRect", "Text", "HackAnimation", then
-    // "BackdropFile", "FontFile" ("nothing" is the built-in font) and "FontAlignment".
-    // Reading replaces font and backdrop and lays the sprite out again one pixel narrower.
-    void Serialize(CXmlFileSys& fs);
+    // The record: the sprite's own, "FontStartPosition", "FontRect", "Text", "HackAnimation",
+    // then "BackdropFile" (a sprite file, loaded by the sprite factory), "FontFile" ("nothing"
+    // is the built-in font) and "FontAlignment". Reading replaces font and backdrop and lays
+    // the sprite out again one pixel narrower.
+    void Serialize(CXmlFileSys& fs) override;
     void SetZ(int z) override;
     bool DrawPart(CSprite* target, const CRect<int>& area) override;
     bool Draw(CSprite* target) override;

@@ -1,5 +1,7 @@
 // The fast paths must not change a single bit: SIMD kernels against the scalar reference,
 // span by span and over whole scenes, and any number of drawing threads against one.
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 #include "gfx_test_support.h"
@@ -76,6 +78,86 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
 INSTANTIATE_TEST_SUITE_P(AllFetches, SpanKernels,
                          ::testing::Values(ESpanFetch::Exact, ESpanFetch::Point, ESpanFetch::Bilinear));
 
+// The fast kernels take every step the device hands them, minifying ones of many texels a
+// pixel included, and must give what the general per-pixel path gives for the same state.
+TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
+{
+    std::mt19937 rng(5);
+    std::vector<uint32_t> tex(64 * 48);
+    for (uint32_t& t : tex)
+        t = rng();
+    SDrawState state;
+    state.texture = STextureView{tex.data(), 64, 48, 64};
+    state.addressU = state.addressV = EAddress::Clamp;
+    state.colorOp = state.alphaOp = EStageOp::Modulate;
+    state.srcBlend = EBlend::SrcAlpha;
+    state.dstBlend = EBlend::InvSrcAlpha;
+    const int32_t steps[] = {65536, 65536 * 2 + 17, 65536 * 4 - 3, 65536 * 37, 65536 * 1000, -65536 * 5};
+    for (bool simd : {true, false}) {
+        if (simd && !HasSimdKernels())
+            continue;
+        ForceScalarKernels(!simd);
+        for (int round = 0; round < 4000; ++round) {
+            const bool linear = round % 2 == 0;
+            state.blend = round % 3 != 0;
+            const uint32_t tint = round % 4 == 0 ? 0xffffffffu : rng();
+            SSpan s;
+            s.count = int(rng() % 70) + 1;
+            s.tex = state.texture;
+            s.dtx = steps[rng() % 6] + int32_t(rng() % 1000);
+            s.dty = round % 5 == 0 ? 0 : steps[rng() % 6] / 3;
+            s.tx = int32_t(rng() % (80 << 16)) - (10 << 16);
+            s.ty = int32_t(rng() % (60 << 16)) - (10 << 16);
+            s.tint = tint;
+            s.blend = state.blend;
+            // As the device hands them out: every position, up to seven steps past the end,
+            // stays below 2^30.
+            const int64_t room = ((int64_t(1) << 30) - (10 << 16) - (80 << 16)) /
+                                 std::max<int64_t>(std::abs(int64_t(s.dtx)), std::abs(int64_t(s.dty)));
+            s.count = int(std::min<int64_t>(s.count, room - 7));
+            ASSERT_GT(s.count, 0);
+            // Every third span has a second part from a pixel on (two triangles side by side).
+            SSpan second = s;
+            if (round % 3 == 1 && s.count > 1) {
+                second.count = s.count - int(rng() % uint32_t(s.count - 1)) - 1;
+                s.split = s.count - second.count;
+                second.tx = s.tx2 = s.tx + int32_t(rng() % 40000) - 20000;
+                second.ty = s.ty2 = s.ty + int32_t(rng() % 40000) - 20000;
+                second.dtx = s.dtx2 = s.dtx + int32_t(rng() % 2000) - 1000;
+                second.dty = s.dty2 = round % 5 == 1 ? 0 : s.dty;
+            }
+            std::vector<uint32_t> fast(80), general;
+            for (uint32_t& p : fast)
+                p = rng() | 0xff000000u;
+            general = fast;
+            s.dst = fast.data() + 2;
+            GetSpanKernel(linear ? ESpanFetch::Bilinear : ESpanFetch::Point)(s);
+            const auto drawGeneral = [&](const SSpan& part, int at, int count) {
+                SGeneralSpan g;
+                g.dst = general.data() + 2 + at;
+                g.count = count;
+                g.state = &state;
+                g.filter = linear ? EFilter::Linear : EFilter::Point;
+                g.tx = part.tx;
+                g.ty = part.ty;
+                g.dtx = part.dtx;
+                g.dty = part.dty;
+                g.color = tint;
+                DrawSpanGeneral(g);
+            };
+            if (s.split > 0) {
+                drawGeneral(s, 0, s.split);
+                drawGeneral(second, s.split, second.count);
+            } else {
+                drawGeneral(s, 0, s.count);
+            }
+            ASSERT_EQ(fast, general) << (simd ? "SIMD" : "scalar") << " round " << round << " step " << s.dtx
+                                     << " split " << s.split;
+        }
+    }
+    ForceScalarKernels(false);
+}
+
 // A busy scene: turned, scaled, tinted, translucent quads of both filters, partly off screen.
 class SceneTest : public DeviceTest
 {
@@ -102,6 +184,53 @@ protected:
         return ReadBack();
     }
 };
+
+// The two triangles of a strip's quad are drawn row by row together; each pixel must get
+// what drawing them in two calls gives it: quads turned, scaled, tinted, of either filter,
+// partly off screen, and strips folded over themselves.
+TEST_F(DeviceTest, QuadsOfAStripDrawAsTheirTwoTrianglesApart)
+{
+    ApplyFixedStates(device.get());
+    std::mt19937 rng(13);
+    Ref<CTexture> sprite(NewTexture(40, 30, [&](int, int) { return rng(); }));
+    std::vector<SQuad> quads;
+    for (int i = 0; i < 60; ++i) {
+        const float scale = 0.2f + float(rng() % 400) / 100.0f;
+        SQuad q = ScreenQuad(float(int(rng() % 1100)) - 60, float(int(rng() % 800)) - 40, 40 * scale, 30 * scale,
+                             i % 3 == 0 ? 0.0f : float(rng() % 628) / 100.0f, 0, 0, 40, 30, 40, 30,
+                             i % 2 ? (rng() | 0x20000000u) : 0xffffffffu);
+        if (i % 10 == 9)
+            std::swap(q.v[0], q.v[3]);  // a folded strip: its triangles overlap
+        quads.push_back(q);
+    }
+    const auto draw = [&](bool apart) {
+        device->Clear(nullptr, 0, 0xff203040u);
+        device->BeginScene();
+        device->SetTexture(0, sprite.get());
+        device->SetRenderFlag(ERenderFlag::AlphaBlend, true);
+        device->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
+        device->SetAlphaOp(0, EStageOp::Modulate);
+        for (size_t i = 0; i < quads.size(); ++i) {
+            const EFilter filter = i % 4 == 0 ? EFilter::Point : EFilter::Linear;
+            device->SetSamplerFilter(0, filter, filter, EFilter::Off);
+            const SVertex* v = quads[i].v;
+            if (apart) {
+                // The strip's triangles in its own order and winding, one call each.
+                const SVertex first[3] = {v[0], v[1], v[2]}, second[3] = {v[2], v[1], v[3]};
+                device->DrawPrimitive(EPrimitive::TriangleList, 1, first);
+                device->DrawPrimitive(EPrimitive::TriangleList, 1, second);
+            } else {
+                device->DrawPrimitive(EPrimitive::TriangleStrip, 2, v);
+            }
+        }
+        device->EndScene();
+        return ReadBack();
+    };
+    for (int threads : {1, 3}) {
+        device->SetRasterThreads(threads);
+        EXPECT_TRUE(draw(false) == draw(true)) << threads << " threads";
+    }
+}
 
 TEST_F(SceneTest, ThreadCountAndKernelChoiceLeaveEveryPixelAlike)
 {

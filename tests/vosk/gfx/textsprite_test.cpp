@@ -348,7 +348,20 @@ TEST_F(TextSpriteTest, TheRecordWritesFontAndBackdropAndReadsBack)
     sprite.SetText("Lumo prat");
     sprite.SetHackAnimation(1);
     ASSERT_TRUE(vosk::SaveXmlFile<CTextSprite>(sprite, "written.xml", "TextSprite"));
-    EXPECT_EQ(logtest::ReadFile("written.xml"), "<TextSprite>\n"
+    // The sprite's own record first (the null image's empty selection differs from the size).
+    EXPECT_EQ(logtest::ReadFile("written.xml"), "<TextSprite type=\"sprite_text\" >\n"
+                                                "  <ImageFilename>\n"
+                                                "  </ImageFilename>\n"
+                                                "  <ImageRect h=\"30\" w=\"120\" x=\"0\" y=\"0\" >\n"
+                                                "  </ImageRect>\n"
+                                                "  <ClipRect h=\"0\" w=\"0\" x=\"0\" y=\"0\" >\n"
+                                                "  </ClipRect>\n"
+                                                "  <Z>\n"
+                                                "    100\n"
+                                                "  </Z>\n"
+                                                "  <Alpha>\n"
+                                                "    255\n"
+                                                "  </Alpha>\n"
                                                 "  <FontStartPosition x=\"3\" y=\"4\" >\n"
                                                 "  </FontStartPosition>\n"
                                                 "  <FontRect h=\"30\" w=\"120\" x=\"0\" y=\"0\" >\n"

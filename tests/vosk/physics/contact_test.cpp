@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "physics_test_support.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
@@ -207,4 +209,45 @@ TEST(Contacts, SleepingIslandAndMayNotSleep)
     world->Step(k_dt, k_iterations);
     EXPECT_FALSE(sleeper->IsSleeping());
     EXPECT_GT(sleeper->m_position.x, -5.0f);
+}
+
+TEST(Contacts, UpdateSkipsTheNarrowPhaseOnlyForShapesThatDidNotMove)
+{
+    // Box on box (impulses carried by feature id) and circle on box; each contact's manifold
+    // after Update must be what Evaluate makes, whether the shapes moved or not.
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+    AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(10.0f, 1.0f), 0.0f);
+    AddBox(world.get(), b2Vec2(-2.0f, -0.5f), b2Vec2(0.5f, 0.5f), 1.0f, 0.1f);
+    AddCircle(world.get(), b2Vec2(2.0f, -0.5f), 0.5f, 1.0f);
+    for (int i = 0; i < 60; ++i)
+        world->Step(k_dt, k_iterations);
+
+    for (b2Contact* c = world->GetContactList(); c; c = c->GetNext())
+    {
+        ASSERT_GT(c->GetManifoldCount(), 0);
+        // As the solver leaves them.
+        b2Manifold* m = c->GetManifolds();
+        for (int32_t j = 0; j < m->pointCount; ++j)
+        {
+            m->points[j].normalImpulse += 0.25f;
+            m->points[j].tangentImpulse -= 0.125f;
+        }
+        for (int moved = 0; moved < 2; ++moved)
+        {
+            if (moved)
+            {
+                b2Shape* s = c->GetShape2();
+                s->QuickSync(s->m_position + b2Vec2(0.0f, 0.001f), s->m_R);
+            }
+            c->Update();
+            const b2Manifold updated = *m;
+            c->Evaluate();
+            ASSERT_EQ(updated.pointCount, m->pointCount) << moved;
+            for (int32_t j = 0; j < m->pointCount; ++j)
+            {
+                EXPECT_EQ(std::memcmp(&updated.points[j], &m->points[j], sizeof(b2ContactPoint)), 0) << moved;
+            }
+            EXPECT_EQ(std::memcmp(&updated.normal, &m->normal, sizeof(b2Vec2)), 0);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -105,6 +106,77 @@ std::vector<float> RunPile(int steps)
     return State(world.get());
 }
 
+// Many small islands beside a large one, sleeping allowed: a row of thin boxes knocked over by
+// a ball, convex polygons and boxes dropped into a bin, and short chains on pins swung into
+// each other above a static bar they strike. Islands share the static bodies they touch.
+std::vector<float> RunMix(int steps)
+{
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), true);
+    AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(40.0f, 1.0f), 0.0f);
+
+    // The row.
+    for (int i = 0; i < 12; ++i)
+        AddBox(world.get(), b2Vec2(-30.0f + 0.9f * i, -1.0f), b2Vec2(0.1f, 1.0f), 1.0f);
+    b2Body* ball = AddCircle(world.get(), b2Vec2(-32.0f, -1.7f), 0.4f, 4.0f);
+    ball->SetLinearVelocity(b2Vec2(8.0f, 0.0f));
+
+    // The bin.
+    AddBox(world.get(), b2Vec2(-7.0f, -5.0f), b2Vec2(1.0f, 5.0f), 0.0f);
+    AddBox(world.get(), b2Vec2(7.0f, -5.0f), b2Vec2(1.0f, 5.0f), 0.0f);
+    for (int i = 0; i < 30; ++i)
+    {
+        const b2Vec2 p(-4.5f + 1.5f * (i % 7), -3.0f - 1.6f * (i / 7));
+        if (i % 3 == 0)
+        {
+            b2PolyDef poly;
+            poly.vertexCount = 3 + i % 5;
+            for (int k = 0; k < poly.vertexCount; ++k)
+            {
+                const float a = 6.2831853f * k / poly.vertexCount + 0.1f * i;
+                poly.vertices[k].Set(0.6f * std::cos(a), 0.45f * std::sin(a));
+            }
+            poly.density = 1.0f;
+            poly.friction = 0.5f;
+            AddBody(world.get(), &poly, p, 0.3f * i);
+        }
+        else if (i % 3 == 1)
+            AddBox(world.get(), p, b2Vec2(0.4f, 0.3f), 1.0f, 0.2f * i);
+        else
+            AddCircle(world.get(), p, 0.45f, 1.0f);
+    }
+
+    // The chains and the bar below them.
+    AddBox(world.get(), b2Vec2(22.0f, -3.0f), b2Vec2(4.0f, 0.25f), 0.0f);
+    for (int c = 0; c < 4; ++c)
+    {
+        const float x = 19.0f + 2.0f * c;
+        b2Body* previous = world->GetGroundBody();
+        for (int i = 0; i < 5; ++i)
+        {
+            b2BoxDef link;
+            link.extents.Set(0.1f, 0.5f);
+            link.density = 1.0f;
+            link.groupIndex = static_cast<int16_t>(-(c + 1));
+            b2BodyDef bd;
+            bd.position.Set(x, -9.5f + i);
+            bd.linearVelocity.Set((c % 2 ? -1.0f : 1.5f) * (0.5f + i), 0.0f);
+            bd.angularVelocity = c % 2 ? 1.0f : -1.5f;
+            bd.shapes[0] = &link;
+            b2Body* body = world->CreateBody(&bd);
+            b2RevoluteJointDef jd;
+            jd.body1 = previous;
+            jd.body2 = body;
+            jd.anchorPoint.Set(x, -10.0f + i);
+            world->CreateJoint(&jd);
+            previous = body;
+        }
+    }
+
+    for (int i = 0; i < steps; ++i)
+        world->Step(0.017f, 15);
+    return State(world.get());
+}
+
 uint64_t Checksum(const std::vector<float>& values)
 {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
@@ -144,4 +216,12 @@ TEST(Determinism, PileRegressionChecksum)
     // its own order (waves, overlapping sweeps, orders kept between steps): that order must not
     // change a bit of the result.
     EXPECT_EQ(Checksum(RunPile(250)), 13492209527723126240ull);
+}
+
+TEST(Determinism, MixRegressionChecksum)
+{
+    // Pinned like the checksums above, on many small islands that share static bodies beside a
+    // large one, with joints and contacts in one island and sleeping allowed: the order in which
+    // the solver takes islands and constraints must not change a bit of the result.
+    EXPECT_EQ(Checksum(RunMix(300)), 5150183921421309297ull);
 }

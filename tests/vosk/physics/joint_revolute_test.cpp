@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "physics_test_support.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
@@ -22,6 +23,45 @@ b2RevoluteJoint* Pin(b2World* world, b2Body* b1, b2Body* b2, b2Vec2 anchor, bool
     return static_cast<b2RevoluteJoint*>(world->CreateJoint(&jd));
 }
 
+
+// A rope as the game makes one: segments of length 1 (boxes 1.4 x 0.4 overlapping their
+// neighbours, density 0.5, never colliding with each other) joined by two breakable pins per
+// link; pinned to the ground at its start, a round weight pinned at its end. direction is the
+// rope's direction at rest.
+struct Rope
+{
+    std::vector<b2Body*> segments;
+    std::vector<b2RevoluteJoint*> links;  // breakable, two per link: segment i - 1, segment i
+    b2Body* weight = nullptr;
+};
+
+Rope MakeRope(b2World* world, b2Vec2 direction, int segmentCount, float weightMass)
+{
+    Rope rope;
+    b2Body* previous = world->GetGroundBody();
+    for (int i = 0; i < segmentCount; ++i)
+    {
+        b2BoxDef box;
+        box.extents.Set(0.7f, 0.2f);
+        box.density = 0.5f;
+        box.friction = 0.9f;
+        box.groupIndex = -3;
+        b2Body* segment = AddBody(world, &box, (i + 0.5f) * direction, std::atan2(direction.y, direction.x));
+        const b2Vec2 anchor = static_cast<float>(i) * direction;
+        if (i == 0)
+            Pin(world, previous, segment, anchor);
+        else
+            for (int k = 0; k < 2; ++k)
+                rope.links.push_back(Pin(world, previous, segment, anchor, true));
+        rope.segments.push_back(segment);
+        previous = segment;
+    }
+    const b2Vec2 end = static_cast<float>(segmentCount) * direction;
+    rope.weight = AddCircle(world, end, 0.5f, weightMass / (b2_pi * 0.25f));
+    Pin(world, previous, rope.weight, end);
+    return rope;
+}
+
 }  // namespace
 
 TEST(RevoluteJoint, BreakCheckCountsResetsAndBreaks)
@@ -35,7 +75,17 @@ TEST(RevoluteJoint, BreakCheckCountsResetsAndBreaks)
     ASSERT_NE(joint, nullptr);
     EXPECT_EQ(joint->GetType(), e_revoluteJoint);
 
-    // Body 2 shifted so the anchors lie exactly 0.25 apart: that resets.
+    // The check counts what the joint's own correction found: body 2 put gap beyond its pin,
+    // then one correction (which closes the gap) and the check.
+    auto check = [&](float gap) {
+        a->m_position.Set(0.0f, 0.0f);
+        b->m_position.Set(1.0f + gap, 0.0f);
+        joint->SolvePositionConstraints();
+        EXPECT_LT((joint->GetAnchor2() - joint->GetAnchor1()).Length(), 1e-4f);
+        joint->UpdateBreaking();
+    };
+
+    // Anchors exactly 0.25 apart reset.
     struct Case
     {
         float gap;
@@ -43,29 +93,25 @@ TEST(RevoluteJoint, BreakCheckCountsResetsAndBreaks)
     } sequence[] = {{0.3f, 1}, {0.3f, 2}, {0.25f, 0}, {0.2501f, 1}, {0.0f, 0}};
     for (const Case& s : sequence)
     {
-        b->m_position.Set(1.0f + s.gap, 0.0f);
-        joint->UpdateBreaking();
+        check(s.gap);
         EXPECT_EQ(joint->GetBreakCount(), s.count) << "gap " << s.gap;
     }
 
     // Ten checks over the distance, then one within: reset, not broken.
-    b->m_position.Set(1.5f, 0.0f);
     for (int i = 0; i < 10; ++i)
-        joint->UpdateBreaking();
+        check(0.5f);
     EXPECT_EQ(joint->GetBreakCount(), 10);
-    b->m_position.Set(1.0f, 0.0f);
-    joint->UpdateBreaking();
+    check(0.0f);
     EXPECT_EQ(joint->GetBreakCount(), 0);
     EXPECT_FALSE(joint->IsBroken());
 
     // Eleven in a row: broken on the eleventh, both bodies marked, even body 1 that another
     // intact joint still holds.
-    b->m_position.Set(1.5f, 0.0f);
     for (int i = 0; i < 10; ++i)
-        joint->UpdateBreaking();
+        check(0.5f);
     EXPECT_FALSE(joint->IsBroken());
     EXPECT_FALSE(a->IsJointBroken());
-    joint->UpdateBreaking();
+    check(0.5f);
     EXPECT_TRUE(joint->IsBroken());
     EXPECT_TRUE(a->IsJointBroken());
     EXPECT_TRUE(b->IsJointBroken());
@@ -73,14 +119,18 @@ TEST(RevoluteJoint, BreakCheckCountsResetsAndBreaks)
     EXPECT_FALSE(intact->IsBroken());
 
     // Broken: no effect, position check succeeds, stays in the lists.
+    b->m_position.Set(1.5f, 0.0f);
     EXPECT_TRUE(joint->SolvePositionConstraints());
     EXPECT_EQ(b->m_position.x, 1.5f);
     EXPECT_EQ(world->GetJointCount(), 2);
 
     // A joint that is not breakable never breaks.
-    c->m_position.Set(-30.0f, 0.0f);
     for (int i = 0; i < 50; ++i)
+    {
+        c->m_position.Set(-30.0f, 0.0f);
+        intact->SolvePositionConstraints();
         intact->UpdateBreaking();
+    }
     EXPECT_FALSE(intact->IsBroken());
     EXPECT_EQ(intact->GetBreakCount(), 0);
 }
@@ -194,4 +244,112 @@ TEST(RevoluteJoint, LimitsAndMotor)
         world2->Step(k_dt, k_iterations);
     EXPECT_EQ(fixed->m_limitState, e_equalLimits);
     EXPECT_NEAR(fixed->GetJointAngle(), 0.0f, b2_angularSlop);
+}
+
+TEST(RevoluteJoint, RopesHoldLightWeightsAndBreakUnderHeavyOnesHangingOrSwinging)
+{
+    // Hanging straight down the rope is pulled straight: each pin's correction takes the whole
+    // pull away, and only what it had to correct shows the strain. Released level the rope
+    // swings down with the weight.
+    const b2Vec2 down(0.0f, 1.0f), level(1.0f, 0.0f);
+    struct Case
+    {
+        const char* name;
+        b2Vec2 direction;
+        float mass;
+        bool breaks;
+    } cases[] = {
+        {"hanging, 1 kg", down, 1.0f, false},
+        {"hanging, 10 kg", down, 10.0f, false},
+        {"hanging, 1000 kg", down, 1000.0f, true},
+        {"released level, 1 kg", level, 1.0f, false},
+        {"released level, 100 kg", level, 100.0f, true},
+        {"released level, 1000 kg", level, 1000.0f, true},
+    };
+    const int segments = 5;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld(200.0f, b2Vec2(0.0f, 10.0f), false);
+        Rope rope = MakeRope(world.get(), c.direction, segments, c.mass);
+
+        // Until a link has lost both its pins.
+        int cut = -1;
+        int step = 0;
+        for (; step < 300 && cut < 0; ++step)
+        {
+            world->Step(k_dt, k_iterations);
+            for (size_t k = 0; k + 1 < rope.links.size(); k += 2)
+                if (rope.links[k]->IsBroken() && rope.links[k + 1]->IsBroken())
+                    cut = static_cast<int>(k / 2) + 1;  // the first segment below the cut
+        }
+
+        if (!c.breaks)
+        {
+            EXPECT_EQ(cut, -1);
+            for (b2RevoluteJoint* j : rope.links)
+            {
+                EXPECT_FALSE(j->IsBroken());
+                EXPECT_LT((j->GetAnchor2() - j->GetAnchor1()).Length(), 0.1f);
+            }
+            for (b2Body* b : rope.segments)
+                EXPECT_FALSE(b->IsJointBroken());
+            // Still hanging from the rope's full length, or less while it swings.
+            EXPECT_LT(rope.weight->m_position.Length(), segments + 0.1f);
+            continue;
+        }
+
+        ASSERT_GE(cut, 1) << "never broke";
+        for (b2RevoluteJoint* j : rope.links)
+        {
+            if (!j->IsBroken())
+                continue;
+            EXPECT_TRUE(j->GetBody1()->IsJointBroken());
+            EXPECT_TRUE(j->GetBody2()->IsJointBroken());
+        }
+
+        // What hung below the cut falls freely: its momentum grows by its weight times the time
+        // step, whatever the pins inside it do.
+        std::vector<b2Body*> below(rope.segments.begin() + cut, rope.segments.end());
+        below.push_back(rope.weight);
+        auto momentum = [&]() {
+            b2Vec2 p(0.0f, 0.0f);
+            float mass = 0.0f;
+            for (b2Body* b : below)
+            {
+                p += b->GetMass() * b->m_linearVelocity;
+                mass += b->GetMass();
+            }
+            return std::make_pair(p, mass);
+        };
+        for (int i = 0; i < 10; ++i)
+        {
+            auto before = momentum();
+            world->Step(k_dt, k_iterations);
+            auto after = momentum();
+            const float expected = before.second * 10.0f * k_dt;
+            EXPECT_NEAR(after.first.y - before.first.y, expected, 1e-3f * expected + 1e-3f);
+            EXPECT_NEAR(after.first.x, before.first.x, 1e-3f * expected + 1e-3f);
+        }
+    }
+}
+
+TEST(RevoluteJoint, StraightPullBreaksWhenTheJointIsCorrectedFirst)
+{
+    // The breakable pin holds a light bar from the ground; a weight hangs from the bar's lower
+    // end by a plain pin that is corrected after it. The breakable pin closes its gap each
+    // pass and the pin below opens it again: a heavy weight must still break it.
+    for (float mass : {1.0f, 1000.0f})
+    {
+        SCOPED_TRACE(mass);
+        auto world = MakeWorld(200.0f, b2Vec2(0.0f, 10.0f), false);
+        b2Body* weight = AddCircle(world.get(), b2Vec2(0.0f, 1.0f), 0.5f, mass / (b2_pi * 0.25f));
+        b2Body* bar = AddBox(world.get(), b2Vec2(0.0f, 0.5f), b2Vec2(0.2f, 0.7f), 0.5f);
+        b2RevoluteJoint* top = Pin(world.get(), world->GetGroundBody(), bar, b2Vec2(0.0f, 0.0f), true);
+        Pin(world.get(), bar, weight, b2Vec2(0.0f, 1.0f));
+        for (int i = 0; i < 100 && !top->IsBroken(); ++i)
+            world->Step(k_dt, k_iterations);
+        EXPECT_EQ(top->IsBroken(), mass > 1.0f);
+        EXPECT_EQ(bar->IsJointBroken(), mass > 1.0f);
+    }
 }

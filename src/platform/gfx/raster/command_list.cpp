@@ -107,6 +107,12 @@ void CCommandList::ExecuteBand(const STarget& target, int band, int bands) const
             for (size_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
                 const STriangle& t = m_triangles[i];
                 const SDrawState& state = m_states[size_t(t.state)];
+                if (t.pairedWithNext && i + 1 < cmd.first + cmd.count) {
+                    const STriangle& next = m_triangles[++i];
+                    ForBandRows(std::min(t.yMin, next.yMin), std::max(t.yMax, next.yMax), band, bands,
+                                [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
+                    continue;
+                }
                 ForBandRows(t.yMin, t.yMax, band, bands,
                             [&](int first, int last) { DrawTriangleRows(t, state, target, first, last); });
             }

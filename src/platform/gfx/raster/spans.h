@@ -29,6 +29,10 @@ struct SSpan
     int32_t tx = 0, ty = 0, dtx = 0, dty = 0;
     uint32_t tint = 0xffffffffu;  // colour multiplied into the texel (0xffffffff: none)
     bool blend = false;           // source alpha over the target; otherwise overwrite
+    // From pixel split on (when above 0; not for Exact) the texel positions are those of a
+    // second part: tx2, ty2 at pixel split, stepping by dtx2, dty2.
+    int split = 0;
+    int32_t tx2 = 0, ty2 = 0, dtx2 = 0, dty2 = 0;
 };
 
 using SpanKernel = void (*)(const SSpan&);

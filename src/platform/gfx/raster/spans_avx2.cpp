@@ -22,8 +22,9 @@ struct SVec
 
 PINDLE_AVX2 inline __m256i Div255x16(__m256i x)
 {
+    // (a + (a >> 8)) >> 8 with a = x + 128 is a * 257 >> 16.
     x = _mm256_add_epi16(x, _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(x, 8)), 8);
+    return _mm256_mulhi_epu16(x, _mm256_set1_epi16(257));
 }
 
 PINDLE_AVX2 inline __m256i PairRB(__m256i c, __m256i m) { return _mm256_and_si256(c, m); }
@@ -126,75 +127,169 @@ PINDLE_AVX2 void ExactT(const SSpan& s)
     }
 }
 
-template <bool Tinted, bool Blend>
+// start + (lane - first) * step for the eight lanes (wrapping, as lanes that are not used
+// may).
+PINDLE_AVX2 inline __m256i LanePositions(int32_t start, int32_t step, int first)
+{
+    const __m256i lane = _mm256_sub_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(first));
+    return _mm256_add_epi32(_mm256_set1_epi32(start), _mm256_mullo_epi32(lane, _mm256_set1_epi32(step)));
+}
+
+// The texel positions of the groups' lanes along a span: one part, or (Split) two, the
+// second taking over at the span's split pixel.
+template <bool Split>
+struct SLanes
+{
+    __m256i txA, tyA, txB, tyB, stepXA, stepYA, stepXB, stepYB;
+    int split = 0;
+
+    PINDLE_AVX2 explicit SLanes(const SSpan& s)
+    {
+        txA = LanePositions(s.tx, s.dtx, 0);
+        tyA = LanePositions(s.ty, s.dty, 0);
+        stepXA = _mm256_set1_epi32(int32_t(uint32_t(s.dtx) * 8u));
+        stepYA = _mm256_set1_epi32(int32_t(uint32_t(s.dty) * 8u));
+        txB = tyB = stepXB = stepYB = _mm256_setzero_si256();
+        if (Split) {
+            split = s.split;
+            txB = LanePositions(s.tx2, s.dtx2, s.split);
+            tyB = LanePositions(s.ty2, s.dty2, s.split);
+            stepXB = _mm256_set1_epi32(int32_t(uint32_t(s.dtx2) * 8u));
+            stepYB = _mm256_set1_epi32(int32_t(uint32_t(s.dty2) * 8u));
+        }
+    }
+
+    // Which part the group at pixel i takes: 0 the first, 2 the second, 1 both.
+    int Part(int i) const { return !Split || i + 8 <= split ? 0 : i >= split ? 2 : 1; }
+    // The lanes of the group at pixel i that belong to the first part.
+    PINDLE_AVX2 __m256i FirstPart(int i) const
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(split - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    PINDLE_AVX2 __m256i Pick(int i, __m256i a, __m256i b) const
+    {
+        const int part = Part(i);
+        return part == 0 ? a : part == 2 ? b : _mm256_blendv_epi8(b, a, FirstPart(i));
+    }
+    PINDLE_AVX2 __m256i Tx(int i) const { return Pick(i, txA, txB); }
+    PINDLE_AVX2 __m256i Ty(int i) const { return Pick(i, tyA, tyB); }
+    PINDLE_AVX2 void Next()
+    {
+        txA = _mm256_add_epi32(txA, stepXA);
+        tyA = _mm256_add_epi32(tyA, stepYA);
+        if (Split) {
+            txB = _mm256_add_epi32(txB, stepXB);
+            tyB = _mm256_add_epi32(tyB, stepYB);
+        }
+    }
+};
+
+template <bool Tinted, bool Blend, bool Split>
 PINDLE_AVX2 void PointT(const SSpan& s)
 {
     const SVec k = MakeConsts(s.tint);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i maxX = _mm256_set1_epi32(s.tex.width - 1), maxY = _mm256_set1_epi32(s.tex.height - 1);
     const __m256i pitch = _mm256_set1_epi32(s.tex.pitch), half = _mm256_set1_epi32(256);
-    __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(s.tx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dtx)));
-    __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(s.ty), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dty)));
-    const __m256i stepX = _mm256_set1_epi32(s.dtx * 8), stepY = _mm256_set1_epi32(s.dty * 8);
+    SLanes<Split> lanes(s);
     const int* base = reinterpret_cast<const int*>(s.tex.texels);
     for (int i = 0; i < s.count; i += 8) {
-        __m256i x = _mm256_srai_epi32(_mm256_add_epi32(tx, half), 16);
-        __m256i y = _mm256_srai_epi32(_mm256_add_epi32(ty, half), 16);
+        __m256i x = _mm256_srai_epi32(_mm256_add_epi32(lanes.Tx(i), half), 16);
+        __m256i y = _mm256_srai_epi32(_mm256_add_epi32(lanes.Ty(i), half), 16);
         x = _mm256_min_epi32(_mm256_max_epi32(x, zero), maxX);
         y = _mm256_min_epi32(_mm256_max_epi32(y, zero), maxY);
         const __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x), 4);
         const STargetGroup g = Group(s, i);
         const __m256i dst = Blend ? LoadTarget(g) : zero;
         StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
-        tx = _mm256_add_epi32(tx, stepX);
-        ty = _mm256_add_epi32(ty, stepY);
+        lanes.Next();
     }
 }
 
 template <bool Tinted, bool Blend>
+void PointT(const SSpan& s)
+{
+    if (s.split > 0)
+        PointT<Tinted, Blend, true>(s);
+    else
+        PointT<Tinted, Blend, false>(s);
+}
+
+// The two texel rows of each lane and their weights.
+struct SRows
+{
+    __m256i r0, r1, wy2, iwy2;
+};
+
+PINDLE_AVX2 inline SRows Rows(const SVec& k, __m256i ty, __m256i maxY, __m256i pitch)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(ty, _mm256_set1_epi32(256)), 9);
+    const __m256i iy = _mm256_srai_epi32(qy, 7), wy = _mm256_and_si256(qy, _mm256_set1_epi32(127));
+    SRows r;
+    r.r0 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iy, zero), maxY), pitch);
+    r.r1 = _mm256_mullo_epi32(
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iy, _mm256_set1_epi32(1)), zero), maxY), pitch);
+    r.wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+    r.iwy2 = _mm256_sub_epi16(k.c128, r.wy2);
+    return r;
+}
+
+// A span whose texel rows do not change along it (every dty 0: the sprite is not turned)
+// works them out once, for each part.
+template <bool Tinted, bool Blend, bool Level, bool Split>
 PINDLE_AVX2 void BilinearT(const SSpan& s)
 {
     const SVec k = MakeConsts(s.tint);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     const __m256i maxX = _mm256_set1_epi32(s.tex.width - 1), maxY = _mm256_set1_epi32(s.tex.height - 1);
     const __m256i pitch = _mm256_set1_epi32(s.tex.pitch), half = _mm256_set1_epi32(256);
     const __m256i frac = _mm256_set1_epi32(127), w128 = _mm256_set1_epi32(128);
-    __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(s.tx), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dtx)));
-    __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(s.ty), _mm256_mullo_epi32(lane, _mm256_set1_epi32(s.dty)));
-    const __m256i stepX = _mm256_set1_epi32(s.dtx * 8), stepY = _mm256_set1_epi32(s.dty * 8);
+    SLanes<Split> lanes(s);
     const int* base = reinterpret_cast<const int*>(s.tex.texels);
+    const SRows rowsA = Level ? Rows(k, lanes.tyA, maxY, pitch) : SRows();
+    const SRows rowsB = Level && Split ? Rows(k, lanes.tyB, maxY, pitch) : SRows();
     for (int i = 0; i < s.count; i += 8) {
-        const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(tx, half), 9);
-        const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(ty, half), 9);
-        const __m256i ix = _mm256_srai_epi32(qx, 7), iy = _mm256_srai_epi32(qy, 7);
-        const __m256i wx = _mm256_and_si256(qx, frac), wy = _mm256_and_si256(qy, frac);
+        SRows rows;
+        if (!Level) {
+            rows = Rows(k, lanes.Ty(i), maxY, pitch);
+        } else {
+            rows.r0 = lanes.Pick(i, rowsA.r0, rowsB.r0);
+            rows.r1 = lanes.Pick(i, rowsA.r1, rowsB.r1);
+            rows.wy2 = lanes.Pick(i, rowsA.wy2, rowsB.wy2);
+            rows.iwy2 = lanes.Pick(i, rowsA.iwy2, rowsB.iwy2);
+        }
+        const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(lanes.Tx(i), half), 9);
+        const __m256i ix = _mm256_srai_epi32(qx, 7), wx = _mm256_and_si256(qx, frac);
         const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxX);
         const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ix, one), zero), maxX);
-        const __m256i r0 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iy, zero), maxY), pitch);
-        const __m256i r1 = _mm256_mullo_epi32(
-            _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iy, one), zero), maxY), pitch);
-        const __m256i c00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x0), 4);
-        const __m256i c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r0, x1), 4);
-        const __m256i c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x0), 4);
-        const __m256i c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(r1, x1), 4);
+        const __m256i c00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r0, x0), 4);
+        const __m256i c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r0, x1), 4);
+        const __m256i c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x0), 4);
+        const __m256i c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x1), 4);
 
-        const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-        const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
         const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
         const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
         const __m256i m = k.lowMask;
-        const __m256i rb = BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), wy2, iwy2,
-                                      wxLo, wxHi);
-        const __m256i ag = BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), wy2, iwy2,
-                                      wxLo, wxHi);
+        const __m256i rb = BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), rows.wy2,
+                                      rows.iwy2, wxLo, wxHi);
+        const __m256i ag = BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), rows.wy2,
+                                      rows.iwy2, wxLo, wxHi);
         const STargetGroup g = Group(s, i);
         const __m256i dst = Blend ? LoadTarget(g) : zero;
         StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend));
-        tx = _mm256_add_epi32(tx, stepX);
-        ty = _mm256_add_epi32(ty, stepY);
+        lanes.Next();
     }
+}
+
+template <bool Tinted, bool Blend>
+void BilinearT(const SSpan& s)
+{
+    const bool split = s.split > 0;
+    if (s.dty == 0 && (!split || s.dty2 == 0))
+        split ? BilinearT<Tinted, Blend, true, true>(s) : BilinearT<Tinted, Blend, true, false>(s);
+    else
+        split ? BilinearT<Tinted, Blend, false, true>(s) : BilinearT<Tinted, Blend, false, false>(s);
 }
 
 // Picks the instance for tint and blend.

@@ -23,18 +23,28 @@ void ScalarExact(const SSpan& s)
         s.dst[i] = Shade(s, row[i], s.dst[i]);
 }
 
+// Calls sample(tx, ty) for each pixel's texel position, the second part's after the split.
+template <class Sample>
+void ScalarSpan(const SSpan& s, Sample sample)
+{
+    const int first = s.split > 0 ? std::min(s.split, s.count) : s.count;
+    int64_t tx = s.tx, ty = s.ty;
+    for (int i = 0; i < first; ++i, tx += s.dtx, ty += s.dty)
+        s.dst[i] = Shade(s, sample(tx, ty), s.dst[i]);
+    tx = s.tx2;
+    ty = s.ty2;
+    for (int i = first; i < s.count; ++i, tx += s.dtx2, ty += s.dty2)
+        s.dst[i] = Shade(s, sample(tx, ty), s.dst[i]);
+}
+
 void ScalarPoint(const SSpan& s)
 {
-    int64_t tx = s.tx, ty = s.ty;
-    for (int i = 0; i < s.count; ++i, tx += s.dtx, ty += s.dty)
-        s.dst[i] = Shade(s, SamplePoint(s.tex, EAddress::Clamp, EAddress::Clamp, tx, ty), s.dst[i]);
+    ScalarSpan(s, [&s](int64_t tx, int64_t ty) { return SamplePoint(s.tex, EAddress::Clamp, EAddress::Clamp, tx, ty); });
 }
 
 void ScalarBilinear(const SSpan& s)
 {
-    int64_t tx = s.tx, ty = s.ty;
-    for (int i = 0; i < s.count; ++i, tx += s.dtx, ty += s.dty)
-        s.dst[i] = Shade(s, SampleLinear(s.tex, EAddress::Clamp, EAddress::Clamp, tx, ty), s.dst[i]);
+    ScalarSpan(s, [&s](int64_t tx, int64_t ty) { return SampleLinear(s.tex, EAddress::Clamp, EAddress::Clamp, tx, ty); });
 }
 
 }  // namespace

@@ -9,7 +9,11 @@ namespace raster {
 namespace {
 
 constexpr double kGuard = 8192.0;  // pixels beyond the target that need no clipping
+// The fast kernels step 32-bit texel positions, eight pixels a group: every position of a
+// span (and of its last group's idle lanes) stays below 2^30 in size, and a step below 2^26
+// (1024 texels a pixel), so eight of them cannot overflow either.
 constexpr int64_t kFixedLimit = int64_t(1) << 30;
+constexpr int64_t kFastStepLimit = int64_t(1) << 26;
 
 int64_t FloorDiv(int64_t a, int64_t b)  // b > 0
 {
@@ -133,6 +137,7 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         t.b[e] = dx;
         t.c[e] = -dx * Y[i0] + dy * X[i0];
         t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        t.inverse[e] = dy != 0 ? 1.0 / (double(-dy) * 256.0) : 0.0;
         yLo = std::min(yLo, Y[e]);
         yHi = std::max(yHi, Y[e]);
     }
@@ -182,8 +187,9 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         }
     }
 
-    t.fast = t.flatColor && FastState(state) &&
-             std::fabs(double(t.dtx)) < double(kFixedLimit) / 8192 && std::fabs(double(t.dty)) < double(kFixedLimit) / 8192;
+    // Minifying steps (more than a texel a pixel) are as fast as any other.
+    t.fast = t.flatColor && FastState(state) && std::fabs(double(t.dtx)) < double(kFastStepLimit) &&
+             std::fabs(double(t.dty)) < double(kFastStepLimit);
     if (t.fast) {
         const uint32_t rgb = state.colorOp == EStageOp::Modulate ? (c0 & 0x00ffffffu) : 0x00ffffffu;
         const uint32_t a = state.alphaOp == EStageOp::Modulate ? (c0 & 0xff000000u) : 0xff000000u;
@@ -232,17 +238,17 @@ bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
     for (int e = 0; e < 3; ++e) {
         const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
         const int64_t a = t.a[e] * 256;
-        // Pixel x is inside when a * x + k >= 0. The quotient in double is at most one
-        // off; the exact integer test settles it.
+        // Pixel x is inside when a * x + k >= 0. The quotient in double, truncated, is at
+        // most one off; the exact integer test settles it.
         if (a > 0) {
-            int64_t x = int64_t(std::ceil(double(-k) / double(a)));
+            int64_t x = int64_t(double(-k) * t.inverse[e]);
             while (a * x + k < 0)
                 ++x;
             while (a * (x - 1) + k >= 0)
                 --x;
             lo = std::max(lo, x);
         } else if (a < 0) {
-            int64_t x = int64_t(std::floor(double(k) / double(-a)));
+            int64_t x = int64_t(double(-k) * t.inverse[e]);
             while (a * x + k < 0)
                 --x;
             while (a * (x + 1) + k >= 0)
@@ -257,67 +263,131 @@ bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
     return lo <= hi;
 }
 
+namespace {
+
+const auto Fits = [](int64_t v) { return v > -kFixedLimit && v < kFixedLimit; };
+
+// Row y's covered columns cut to the target: the first and the count; false when none.
+bool RowSpan(const STriangle& t, int y, const STarget& target, int& xl, int& count)
+{
+    if (y < t.yMin || y > t.yMax)
+        return false;
+    int64_t l, r;
+    if (!TriangleRowSpan(t, y, l, r))
+        return false;
+    l = std::max<int64_t>(l, 0);
+    r = std::min<int64_t>(r, target.width - 1);
+    if (l > r)
+        return false;
+    xl = int(l);
+    count = int(r - l) + 1;
+    return true;
+}
+
+// The fast kernels' span of a row and the fetch it takes; false when the row needs the
+// per-pixel path.
+bool FastSpan(const STriangle& t, const SDrawState& state, const STarget& target, int y, int xl, int count, SSpan& s,
+              ESpanFetch& fetch)
+{
+    if (!t.fast)
+        return false;
+    const int64_t tx = Round(t.tx.At(xl, y)), ty = Round(t.ty.At(xl, y));
+    // The last group's idle lanes step up to seven pixels past the span's end.
+    if (!Fits(tx) || !Fits(ty) || !Fits(tx + t.dtx * (count + 7)) || !Fits(ty + t.dty * (count + 7)))
+        return false;
+    s.dst = target.pixels + int64_t(y) * target.pitch + xl;
+    s.count = count;
+    s.tex = state.texture;
+    s.tx = int32_t(tx);
+    s.ty = int32_t(ty);
+    s.dtx = int32_t(t.dtx);
+    s.dty = int32_t(t.dty);
+    s.tint = t.tint;
+    s.blend = state.blend;
+    fetch = t.filter == EFilter::Linear ? ESpanFetch::Bilinear : ESpanFetch::Point;
+    if (t.dtx == 65536 && t.dty == 0) {
+        const int64_t qx = Quantize(tx), qy = Quantize(ty);
+        const bool aligned = fetch == ESpanFetch::Point || ((qx & 127) == 0 && (qy & 127) == 0);
+        const int64_t ix = qx >> 7, iy = qy >> 7;
+        if (aligned && ix >= 0 && ix + count <= state.texture.width && iy >= 0 && iy < state.texture.height)
+            fetch = ESpanFetch::Exact;
+    }
+    return true;
+}
+
+void DrawRow(const STriangle& t, const SDrawState& state, const STarget& target, int y, int xl, int count)
+{
+    SSpan s;
+    ESpanFetch fetch;
+    if (FastSpan(t, state, target, y, xl, count, s, fetch)) {
+        target.kernels[int(fetch)](s);
+        return;
+    }
+    SGeneralSpan g;
+    g.dst = target.pixels + int64_t(y) * target.pitch + xl;
+    g.count = count;
+    g.state = &state;
+    g.filter = t.filter;
+    g.tx = Round(t.tx.At(xl, y));
+    g.ty = Round(t.ty.At(xl, y));
+    g.dtx = t.dtx;
+    g.dty = t.dty;
+    g.flatColor = t.flatColor;
+    g.color = t.color;
+    if (!t.flatColor) {
+        for (int k = 0; k < 4; ++k) {
+            g.c[k] = Round(t.channel[k].At(xl, y));
+            g.dc[k] = t.dChannel[k];
+        }
+    }
+    DrawSpanGeneral(g);
+}
+
+}  // namespace
+
 void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget& target, int rowBegin, int rowEnd)
 {
     const int y0 = std::max(rowBegin, t.yMin), y1 = std::min(rowEnd, t.yMax);
     for (int y = y0; y <= y1; ++y) {
-        int64_t l, r;
-        if (!TriangleRowSpan(t, y, l, r))
-            continue;
-        l = std::max<int64_t>(l, 0);
-        r = std::min<int64_t>(r, target.width - 1);
-        if (l > r)
-            continue;
-        const int xl = int(l), count = int(r - l) + 1;
-        uint32_t* dst = target.pixels + int64_t(y) * target.pitch + xl;
-        const int64_t tx = Round(t.tx.At(xl, y)), ty = Round(t.ty.At(xl, y));
+        int xl, count;
+        if (RowSpan(t, y, target, xl, count))
+            DrawRow(t, state, target, y, xl, count);
+    }
+}
 
-        if (t.fast) {
-            const int64_t txEnd = tx + t.dtx * (count - 1), tyEnd = ty + t.dty * (count - 1);
-            const auto fits = [](int64_t v) { return v > -kFixedLimit && v < kFixedLimit; };
-            if (fits(tx) && fits(ty) && fits(txEnd) && fits(tyEnd)) {
-                SSpan s;
-                s.dst = dst;
-                s.count = count;
-                s.tex = state.texture;
-                s.tx = int32_t(tx);
-                s.ty = int32_t(ty);
-                s.dtx = int32_t(t.dtx);
-                s.dty = int32_t(t.dty);
-                s.tint = t.tint;
-                s.blend = state.blend;
-                ESpanFetch fetch = t.filter == EFilter::Linear ? ESpanFetch::Bilinear : ESpanFetch::Point;
-                if (t.dtx == 65536 && t.dty == 0) {
-                    const int64_t qx = Quantize(tx), qy = Quantize(ty);
-                    const bool aligned = fetch == ESpanFetch::Point || ((qx & 127) == 0 && (qy & 127) == 0);
-                    const int64_t ix = qx >> 7, iy = qy >> 7;
-                    if (aligned && ix >= 0 && ix + count <= state.texture.width && iy >= 0 &&
-                        iy < state.texture.height)
-                        fetch = ESpanFetch::Exact;
-                }
+void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+                          int rowBegin, int rowEnd)
+{
+    const int y0 = std::max(rowBegin, std::min(a.yMin, b.yMin)), y1 = std::min(rowEnd, std::max(a.yMax, b.yMax));
+    for (int y = y0; y <= y1; ++y) {
+        int al = 0, an = 0, bl = 0, bn = 0;
+        const bool hasA = RowSpan(a, y, target, al, an), hasB = RowSpan(b, y, target, bl, bn);
+        if (hasA && hasB && (al + an == bl || bl + bn == al)) {
+            // Side by side: one span from the left triangle's first pixel, the right one's
+            // part taking over at its first pixel.
+            const bool aLeft = al < bl;
+            const STriangle& left = aLeft ? a : b;
+            const STriangle& right = aLeft ? b : a;
+            const int ll = aLeft ? al : bl, ln = aLeft ? an : bn, rl = aLeft ? bl : al, rn = aLeft ? bn : an;
+            SSpan s, r;
+            ESpanFetch fetch, rightFetch;
+            if (FastSpan(left, state, target, y, ll, ln, s, fetch) &&
+                FastSpan(right, state, target, y, rl, rn, r, rightFetch) && fetch == rightFetch &&
+                fetch != ESpanFetch::Exact) {
+                s.count = ln + rn;
+                s.split = ln;
+                s.tx2 = r.tx;
+                s.ty2 = r.ty;
+                s.dtx2 = r.dtx;
+                s.dty2 = r.dty;
                 target.kernels[int(fetch)](s);
                 continue;
             }
         }
-
-        SGeneralSpan g;
-        g.dst = dst;
-        g.count = count;
-        g.state = &state;
-        g.filter = t.filter;
-        g.tx = tx;
-        g.ty = ty;
-        g.dtx = t.dtx;
-        g.dty = t.dty;
-        g.flatColor = t.flatColor;
-        g.color = t.color;
-        if (!t.flatColor) {
-            for (int k = 0; k < 4; ++k) {
-                g.c[k] = Round(t.channel[k].At(xl, y));
-                g.dc[k] = t.dChannel[k];
-            }
-        }
-        DrawSpanGeneral(g);
+        if (hasA)
+            DrawRow(a, state, target, y, al, an);
+        if (hasB)
+            DrawRow(b, state, target, y, bl, bn);
     }
 }
 

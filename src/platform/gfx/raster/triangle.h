@@ -35,6 +35,7 @@ struct STriangle
     int yMin = 0, yMax = -1;    // rows that may hold pixels, inclusive
     int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
+    double inverse[3] = {};                    // 1 / (256 a) of each edge with a != 0
     SPlane tx, ty;              // 16.16 texel positions (linear: shifted by half a texel)
     int64_t dtx = 0, dty = 0;   // their steps per pixel along a row
     EFilter filter = EFilter::Point;
@@ -44,6 +45,8 @@ struct STriangle
     int64_t dChannel[4] = {};
     bool fast = false;          // fits the fast kernels (clamp, flat colour, usual ops and blend)
     uint32_t tint = 0xffffffffu;
+    // The next triangle (the other half of a quad) is drawn together with this one, row by row.
+    bool pairedWithNext = false;
 };
 
 // Sets up the triangle (v0, v1, v2) for a target of the given size; appends 0, 1 or more
@@ -62,6 +65,13 @@ struct STarget
 // Draws the triangle's rows in [rowBegin, rowEnd] (inclusive).
 void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget& target, int rowBegin,
                       int rowEnd);
+
+// Draws the rows in [rowBegin, rowEnd] of two triangles of the same state row by row, the
+// first's part of a row before the second's, so every pixel gets what drawing the first and
+// then the second gives it. A row where the two lie side by side is one span for the fast
+// kernels, the second triangle's texel positions taking over at its first pixel.
+void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+                          int rowBegin, int rowEnd);
 
 // The covered columns of row y, inclusive, before clipping to the target; false when none.
 bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr);

@@ -7,6 +7,7 @@
 // no shape. Main thread only.
 
 #include <cstdint>
+#include <cstring>
 
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2settings.h"
@@ -93,6 +94,16 @@ public:
     b2Vec2 GetOriginPosition() const { return m_position - b2Mul(m_R, m_center); }
     const b2Vec2& GetCenterPosition() const { return m_position; }
     float GetRotation() const { return m_rotation; }
+    // Takes the rotation and its matrix; the sine and cosine are only worked out when the
+    // rotation really changed (bit for bit).
+    void SetRotation(float rotation)
+    {
+        if (std::memcmp(&rotation, &m_rotation, sizeof(float)) != 0)
+        {
+            m_rotation = rotation;
+            m_R.Set(rotation);
+        }
+    }
     const b2Mat22& GetRotationMatrix() const { return m_R; }
 
     void SetLinearVelocity(const b2Vec2& v) { m_linearVelocity = v; }

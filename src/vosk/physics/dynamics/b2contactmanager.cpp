@@ -151,7 +151,7 @@ void b2ContactManager::Collide(const b2TimeStep& step)
             continue;
 
         int32_t oldCount = c->GetManifoldCount();
-        c->Evaluate();
+        c->Update();
         int32_t newCount = c->GetManifoldCount();
 
         if (oldCount == 0 && newCount > 0)

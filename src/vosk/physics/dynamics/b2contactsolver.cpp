@@ -5,19 +5,9 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
-
-// Keeps the matrix equal to the rotation; the sine and cosine are only recomputed when the
-// rotation really changed.
-inline void UpdateRotation(b2Body* b, float rotation)
-{
-    if (std::memcmp(&rotation, &b->m_rotation, sizeof(float)) != 0)
-    {
-        b->m_rotation = rotation;
-        b->m_R.Set(rotation);
-    }
-}
 
 // A packed velocity (vx, vy, w, 0) as the parts the float code works with.
 struct Velocity
@@ -36,46 +26,115 @@ inline b2Float4 Pack(const b2Vec2& v, float w)
     return b2Float4{v.x, v.y, w, 0.0f};
 }
 
+inline bool Moves(const b2Body* b)
+{
+    return b->m_invMass != 0.0f || b->m_invI != 0.0f;
+}
+
 }  // namespace
 
-b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
-                                 b2StackAllocator* allocator, b2SolverOrderCache* orderCache)
+b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
+                                 b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
+                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory)
 {
     m_allocator = allocator;
+    m_memory = memory;
+    m_velocityBatches = nullptr;
+    m_velocityBatchCount = 0;
+    m_laneLastLead = 0;
+    m_laneSlots = nullptr;
     m_bodies = bodies;
     m_bodyCount = bodyCount;
+    m_joints = joints;
+    m_jointCount = jointCount;
+    m_jointRows = nullptr;
+    m_stamps = nullptr;
+    m_pointsFilled = false;
+    m_watchRest = true;
+    m_restDecided = false;
     m_velocityConstraints = nullptr;
     m_velocities = nullptr;
     m_orderCache = nullptr;
+    m_constraints = nullptr;
+    m_rowBodies = nullptr;
+    m_rowBlock = nullptr;
 
     m_constraintCount = 0;
+    int32_t fixedSides = 0;
     for (int32_t i = 0; i < contactCount; ++i)
-        m_constraintCount += contacts[i]->GetManifoldCount();
-    m_constraints = nullptr;
-    if (m_constraintCount == 0)
+    {
+        const int32_t manifoldCount = contacts[i]->GetManifoldCount();
+        m_constraintCount += manifoldCount;
+        if (!Moves(contacts[i]->m_shape1->m_body))
+            fixedSides += manifoldCount;
+        if (!Moves(contacts[i]->m_shape2->m_body))
+            fixedSides += manifoldCount;
+    }
+    for (int32_t j = 0; j < m_jointCount; ++j)
+        fixedSides += (Moves(m_joints[j]->m_body1) ? 0 : 1) + (Moves(m_joints[j]->m_body2) ? 0 : 1);
+    m_itemCount = m_constraintCount + m_jointCount;
+    m_rowCount = m_bodyCount + fixedSides;
+    if (m_itemCount == 0)
         return;
-    m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
+    if (m_constraintCount > 0)
+        m_constraints = b2AllocateScratch<b2ContactConstraint>(m_allocator, m_constraintCount);
+
+    // Velocity rows: the island's bodies, then one for each constraint's or joint's side on a
+    // body that does not move; and the joints' rows.
+    const int32_t rowBytes = static_cast<int32_t>(sizeof(b2Body*)) * m_rowCount;
+    const int32_t jointRowBytes = 2 * m_jointCount * static_cast<int32_t>(sizeof(int32_t));
+    m_rowBlock = b2AllocateScratch<char>(m_allocator,
+                                         rowBytes + jointRowBytes + m_rowCount * static_cast<int32_t>(sizeof(uint32_t)));
+    m_rowBodies = reinterpret_cast<b2Body**>(m_rowBlock);
+    m_jointRows = reinterpret_cast<int32_t*>(m_rowBlock + rowBytes);
+    m_stamps = reinterpret_cast<uint32_t*>(m_rowBlock + rowBytes + jointRowBytes);
+    for (int32_t i = 0; i < m_rowCount; ++i)
+        m_stamps[i] = 0;
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        m_rowBodies[i] = m_bodies[i];
+    int32_t fixedRow = m_bodyCount;
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        b2Body* b1 = m_joints[j]->m_body1;
+        b2Body* b2 = m_joints[j]->m_body2;
+        m_jointRows[2 * j] = b1->m_islandIndex;
+        m_jointRows[2 * j + 1] = b2->m_islandIndex;
+        if (!Moves(b1))
+            m_rowBodies[m_jointRows[2 * j] = fixedRow++] = b1;
+        if (!Moves(b2))
+            m_rowBodies[m_jointRows[2 * j + 1] = fixedRow++] = b2;
+    }
 
     // Each constraint's place: island order for a few, else wave order from its bodies' places.
+    // The island's layout (the moving bodies of its constraints and joints) finds its entry in
+    // the order cache.
     int32_t* pairs = nullptr;
     int32_t* places = nullptr;
-    if (m_constraintCount >= k_wavedConstraints)
+    if (m_itemCount >= k_wavedConstraints)
     {
-        pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_constraintCount);
-        places = b2AllocateScratch<int32_t>(m_allocator, m_constraintCount);
+        pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_itemCount);
+        places = b2AllocateScratch<int32_t>(m_allocator, b2Max(m_constraintCount, 1));
         for (int32_t i = 0, k = 0; i < contactCount; ++i)
         {
-            const int32_t i1 = contacts[i]->m_shape1->m_body->m_islandIndex;
-            const int32_t i2 = contacts[i]->m_shape2->m_body->m_islandIndex;
+            const b2Body* b1 = contacts[i]->m_shape1->m_body;
+            const b2Body* b2 = contacts[i]->m_shape2->m_body;
+            const int32_t i1 = Moves(b1) ? b1->m_islandIndex : -1;
+            const int32_t i2 = Moves(b2) ? b2->m_islandIndex : -1;
             for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
             {
                 pairs[2 * k] = i1;
                 pairs[2 * k + 1] = i2;
             }
         }
-        const bool cached = orderCache && m_constraintCount >= k_cachedConstraints;
+        for (int32_t j = 0; j < m_jointCount; ++j)
+        {
+            const int32_t k = m_constraintCount + j;
+            pairs[2 * k] = m_jointRows[2 * j] < m_bodyCount ? m_jointRows[2 * j] : -1;
+            pairs[2 * k + 1] = m_jointRows[2 * j + 1] < m_bodyCount ? m_jointRows[2 * j + 1] : -1;
+        }
+        const bool cached = orderCache && m_itemCount >= k_cachedConstraints;
         if (cached)
-            m_orderCache = orderCache->Find(pairs, m_constraintCount, m_bodyCount);
+            m_orderCache = orderCache->Find(pairs, m_itemCount, m_bodyCount, m_jointCount);
         if (m_orderCache)
         {
             std::memcpy(places, m_orderCache->places, sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
@@ -85,7 +144,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
             PlaceByWaves(pairs, places);
             if (cached)
             {
-                m_orderCache = orderCache->Add(pairs, m_constraintCount, m_bodyCount);
+                m_orderCache = orderCache->Add(pairs, m_itemCount, m_bodyCount, m_jointCount);
                 std::memcpy(m_orderCache->places, places,
                             sizeof(int32_t) * static_cast<std::size_t>(m_constraintCount));
             }
@@ -108,47 +167,28 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
 
             b2ContactConstraint* c = m_constraints + (places ? places[count] : count);
             c->islandRank = count;
+            c->rested = false;
+            c->stamp1 = 0;
+            c->stamp2 = 0;
             c->body1 = b1;
             c->body2 = b2;
-            c->index1 = b1->m_islandIndex;
-            c->index2 = b2->m_islandIndex;
             c->invMass1 = b1->m_invMass;
             c->invMass2 = b2->m_invMass;
             c->invI1 = b1->m_invI;
             c->invI2 = b2->m_invI;
-            c->moves1 = c->invMass1 != 0.0f || c->invI1 != 0.0f;
-            c->moves2 = c->invMass2 != 0.0f || c->invI2 != 0.0f;
+            c->moves1 = Moves(b1);
+            c->moves2 = Moves(b2);
+            c->index1 = b1->m_islandIndex;
+            c->index2 = b2->m_islandIndex;
+            if (!c->moves1)
+                m_rowBodies[c->index1 = fixedRow++] = b1;
+            if (!c->moves2)
+                m_rowBodies[c->index2 = fixedRow++] = b2;
             c->manifold = manifold;
             c->normal = normal;
             c->pointCount = manifold->pointCount;
             c->friction = contact->m_friction;
             c->restitution = contact->m_restitution;
-
-            for (int32_t k = 0; k < c->pointCount; ++k)
-            {
-                b2ContactPoint* cp = manifold->points + k;
-                b2ContactConstraintPoint* ccp = c->points + k;
-
-                ccp->normalImpulse = cp->normalImpulse;
-                ccp->tangentImpulse = cp->tangentImpulse;
-                ccp->positionImpulse = 0.0f;
-                ccp->separation = cp->separation;
-
-                b2Vec2 r1 = cp->position - b1->m_position;
-                b2Vec2 r2 = cp->position - b2->m_position;
-                ccp->localAnchor1 = b2MulT(b1->m_R, r1);
-                ccp->localAnchor2 = b2MulT(b2->m_R, r2);
-
-                float r1Sqr = b2Dot(r1, r1);
-                float r2Sqr = b2Dot(r2, r2);
-
-                float rn1 = b2Dot(r1, normal);
-                float rn2 = b2Dot(r2, normal);
-                float kNormal = b1->m_invMass + b2->m_invMass;
-                kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
-                ccp->normalMass = 1.0f / kNormal;
-            }
-
             ++count;
         }
     }
@@ -160,21 +200,58 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2B
     }
 }
 
+// The points as position sweeps use them (the velocity pass works them out from the manifolds
+// itself).
+void b2ContactSolver::FillPoints()
+{
+    m_pointsFilled = true;
+    for (int32_t i = 0; i < m_constraintCount; ++i)
+    {
+        b2ContactConstraint* c = m_constraints + i;
+        const b2Body* b1 = c->body1;
+        const b2Body* b2 = c->body2;
+        const b2Vec2 normal = c->normal;
+        for (int32_t k = 0; k < c->pointCount; ++k)
+        {
+            const b2ContactPoint* cp = c->manifold->points + k;
+            b2ContactConstraintPoint* ccp = c->points + k;
+
+            ccp->positionImpulse = 0.0f;
+            ccp->separation = cp->separation;
+
+            b2Vec2 r1 = cp->position - b1->m_position;
+            b2Vec2 r2 = cp->position - b2->m_position;
+            ccp->localAnchor1 = b2MulT(b1->m_R, r1);
+            ccp->localAnchor2 = b2MulT(b2->m_R, r2);
+
+            float r1Sqr = b2Dot(r1, r1);
+            float r2Sqr = b2Dot(r2, r2);
+
+            float rn1 = b2Dot(r1, normal);
+            float rn2 = b2Dot(r2, normal);
+            float kNormal = b1->m_invMass + b2->m_invMass;
+            kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
+            ccp->normalMass = 1.0f / kNormal;
+        }
+    }
+}
+
 b2ContactSolver::~b2ContactSolver()
 {
     if (m_velocities)
-    {
         m_allocator->Free(m_velocities);
+    if (m_velocityConstraints)
         m_allocator->Free(m_velocityConstraints);
-    }
+    if (m_rowBlock)
+        m_allocator->Free(m_rowBlock);
     if (m_constraints)
         m_allocator->Free(m_constraints);
 }
 
 void b2ContactSolver::LoadVelocities()
 {
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-        m_velocities[i] = Pack(m_bodies[i]->m_linearVelocity, m_bodies[i]->m_angularVelocity);
+    for (int32_t i = 0; i < m_rowCount; ++i)
+        m_velocities[i] = Pack(m_rowBodies[i]->m_linearVelocity, m_rowBodies[i]->m_angularVelocity);
 }
 
 void b2ContactSolver::SaveVelocities() const
@@ -189,29 +266,43 @@ void b2ContactSolver::SaveVelocities() const
 
 void b2ContactSolver::PreSolve()
 {
+    if (m_itemCount == 0)
+        return;
+    if (m_jointCount == 0)
+        PlanLanes();
+    if (!m_velocityBatches && m_constraintCount > 0)
+        m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
+    // One more row for empty lanes.
+    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_rowCount + 1);
+    m_velocities[m_rowCount] = b2Float4{0.0f, 0.0f, 0.0f, 0.0f};
     if (m_constraintCount == 0)
         return;
-    m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
-    m_velocities = b2AllocateScratch<b2Float4>(m_allocator, m_bodyCount);
     LoadVelocities();
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from
-    // them); the warm start works on the copy.
+    // them); the warm start works on the copy. In lanes, each constraint goes straight into its
+    // lane.
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         const b2ContactConstraint* c = m_constraints + i;
-        b2VelocityConstraint* vc = m_velocityConstraints + i;
+        const b2Manifold* manifold = c->manifold;
         const b2Body* b1 = c->body1;
         const b2Body* b2 = c->body2;
         const b2Vec2 normal = c->normal;
         const b2Vec2 tangent = b2Cross(normal, 1.0f);
 
-        vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
-        vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
-        vc->index1 = c->index1;
-        vc->index2 = c->index2;
-        vc->pointCount = c->pointCount;
-        vc->friction = c->friction;
+        b2VelocityConstraint* vc = nullptr;
+        b2VelocityBatch* vb = nullptr;
+        int32_t lane = 0;
+        if (m_velocityBatches)
+        {
+            vb = m_velocityBatches + m_laneSlots[i] / b2_lanes;
+            lane = m_laneSlots[i] % b2_lanes;
+        }
+        else
+        {
+            vc = m_velocityConstraints + i;
+        }
 
         const b2Vec2 v1 = b1->m_linearVelocity;
         const b2Vec2 v2 = b2->m_linearVelocity;
@@ -221,52 +312,118 @@ void b2ContactSolver::PreSolve()
         const b2Vec2 linearNormal2 = c->invMass2 * normal;
         const b2Vec2 linearTangent1 = c->invMass1 * tangent;
         const b2Vec2 linearTangent2 = c->invMass2 * tangent;
+        if (vb)
+        {
+            vb->normalX[lane] = normal.x;
+            vb->normalY[lane] = normal.y;
+            vb->tangentX[lane] = tangent.x;
+            vb->tangentY[lane] = tangent.y;
+            vb->friction[lane] = c->friction;
+            vb->normalLinear1X[lane] = linearNormal1.x;
+            vb->normalLinear1Y[lane] = linearNormal1.y;
+            vb->normalLinear2X[lane] = linearNormal2.x;
+            vb->normalLinear2Y[lane] = linearNormal2.y;
+            vb->tangentLinear1X[lane] = linearTangent1.x;
+            vb->tangentLinear1Y[lane] = linearTangent1.y;
+            vb->tangentLinear2X[lane] = linearTangent2.x;
+            vb->tangentLinear2Y[lane] = linearTangent2.y;
+        }
+        else
+        {
+            vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
+            vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
+            vc->index1 = c->index1;
+            vc->index2 = c->index2;
+            vc->pointCount = c->pointCount;
+            vc->friction = c->friction;
+        }
         Velocity warm1 = Unpack(m_velocities[c->index1]);
         Velocity warm2 = Unpack(m_velocities[c->index2]);
 
         for (int32_t j = 0; j < c->pointCount; ++j)
         {
-            const b2ContactConstraintPoint* ccp = c->points + j;
-            const b2ContactPoint* cp = c->manifold->points + j;
-            b2VelocityConstraintPoint* vcp = vc->points + j;
-            vcp->normalImpulse = ccp->normalImpulse;
-            vcp->tangentImpulse = ccp->tangentImpulse;
-            vcp->normalMass = ccp->normalMass;
+            const b2ContactPoint* cp = manifold->points + j;
+            const float normalImpulse = cp->normalImpulse;
+            const float tangentImpulse = cp->tangentImpulse;
 
             b2Vec2 r1 = cp->position - b1->m_position;
             b2Vec2 r2 = cp->position - b2->m_position;
+            const b2Vec2 localAnchor1 = b2MulT(b1->m_R, r1);
+            const b2Vec2 localAnchor2 = b2MulT(b2->m_R, r2);
             float r1Sqr = b2Dot(r1, r1);
             float r2Sqr = b2Dot(r2, r2);
+
+            float rn1 = b2Dot(r1, normal);
+            float rn2 = b2Dot(r2, normal);
+            float kNormal = b1->m_invMass + b2->m_invMass;
+            kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
+            const float normalMass = 1.0f / kNormal;
+
             float rt1 = b2Dot(r1, tangent);
             float rt2 = b2Dot(r2, tangent);
             float kTangent = c->invMass1 + c->invMass2;
             kTangent += c->invI1 * (r1Sqr - rt1 * rt1) + c->invI2 * (r2Sqr - rt2 * rt2);
-            vcp->tangentMass = 1.0f / kTangent;
+            const float tangentMass = 1.0f / kTangent;
 
             // Separated points only push when closing faster than 60 x the gap per second;
             // restitution acts above the velocity threshold.
-            vcp->velocityBias = 0.0f;
-            if (ccp->separation > 0.0f)
-                vcp->velocityBias = -60.0f * ccp->separation;
+            float velocityBias = 0.0f;
+            if (cp->separation > 0.0f)
+                velocityBias = -60.0f * cp->separation;
 
             float vRel = b2Dot(normal, v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1));
             if (vRel < -b2_velocityThreshold)
-                vcp->velocityBias -= c->restitution * vRel;
+                velocityBias -= c->restitution * vRel;
 
             // The anchors as the sweeps see them, through the bodies' matrices.
-            b2Vec2 a1 = b2Mul(b1->m_R, ccp->localAnchor1);
-            b2Vec2 a2 = b2Mul(b2->m_R, ccp->localAnchor2);
-            vcp->rn1 = b2Cross(a1, normal);
-            vcp->rn2 = b2Cross(a2, normal);
-            vcp->rt1 = b2Cross(a1, tangent);
-            vcp->rt2 = b2Cross(a2, tangent);
-            vcp->normalStep1 = Pack(linearNormal1, c->invI1 * vcp->rn1);
-            vcp->normalStep2 = Pack(linearNormal2, c->invI2 * vcp->rn2);
-            vcp->tangentStep1 = Pack(linearTangent1, c->invI1 * vcp->rt1);
-            vcp->tangentStep2 = Pack(linearTangent2, c->invI2 * vcp->rt2);
+            b2Vec2 a1 = b2Mul(b1->m_R, localAnchor1);
+            b2Vec2 a2 = b2Mul(b2->m_R, localAnchor2);
+            const float anchorNormal1 = b2Cross(a1, normal);
+            const float anchorNormal2 = b2Cross(a2, normal);
+            const float anchorTangent1 = b2Cross(a1, tangent);
+            const float anchorTangent2 = b2Cross(a2, tangent);
+            const float normalAngular1 = c->invI1 * anchorNormal1;
+            const float normalAngular2 = c->invI2 * anchorNormal2;
+            const float tangentAngular1 = c->invI1 * anchorTangent1;
+            const float tangentAngular2 = c->invI2 * anchorTangent2;
+
+            if (vb)
+            {
+                b2VelocityBatchPoint* p = vb->points + j;
+                p->rn1[lane] = anchorNormal1;
+                p->rn2[lane] = anchorNormal2;
+                p->rt1[lane] = anchorTangent1;
+                p->rt2[lane] = anchorTangent2;
+                p->normalAngular1[lane] = normalAngular1;
+                p->normalAngular2[lane] = normalAngular2;
+                p->tangentAngular1[lane] = tangentAngular1;
+                p->tangentAngular2[lane] = tangentAngular2;
+                p->normalMass[lane] = normalMass;
+                p->tangentMass[lane] = tangentMass;
+                p->velocityBias[lane] = velocityBias;
+                p->normalImpulse[lane] = normalImpulse;
+                p->tangentImpulse[lane] = tangentImpulse;
+            }
+            else
+            {
+                b2VelocityConstraintPoint* vcp = vc->points + j;
+                vcp->normalImpulse = normalImpulse;
+                vcp->tangentImpulse = tangentImpulse;
+                vcp->normalMass = normalMass;
+                vcp->tangentMass = tangentMass;
+                vcp->velocityBias = velocityBias;
+                vcp->rn1 = anchorNormal1;
+                vcp->rn2 = anchorNormal2;
+                vcp->rt1 = anchorTangent1;
+                vcp->rt2 = anchorTangent2;
+                vcp->normalStep1 = Pack(linearNormal1, normalAngular1);
+                vcp->normalStep2 = Pack(linearNormal2, normalAngular2);
+                vcp->tangentStep1 = Pack(linearTangent1, tangentAngular1);
+                vcp->tangentStep2 = Pack(linearTangent2, tangentAngular2);
+            }
 
             // Warm start: body 1 takes -P, body 2 takes +P.
-            b2Vec2 P = ccp->normalImpulse * normal + ccp->tangentImpulse * tangent;
+            b2Vec2 P = normalImpulse * normal + tangentImpulse * tangent;
             warm1.v -= c->invMass1 * P;
             warm1.w -= c->invI1 * b2Cross(a1, P);
             warm2.v += c->invMass2 * P;
@@ -340,9 +497,11 @@ inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
     velocities[c->index2] = V2;
 }
 
-// Lowers the minimum separation; notes a separation that is not a number.
-inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint* ccp, float* minSeparation,
-                               bool* sawNaN)
+// Lowers the minimum separation; notes a separation that is not a number. Answers whether the
+// point moved its bodies; when watched, stamps them.
+template <bool Watch>
+inline bool SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint* ccp, float* minSeparation,
+                               bool* sawNaN, uint32_t* stamps)
 {
     b2Body* b1 = c->body1;
     b2Body* b2 = c->body2;
@@ -368,84 +527,157 @@ inline void SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint*
     ccp->positionImpulse = b2Max(impulse0 + dImpulse, 0.0f);
     dImpulse = ccp->positionImpulse - impulse0;
     if (dImpulse == 0.0f)
-        return;
+        return false;
 
     b2Vec2 impulse = dImpulse * normal;
     if (c->moves1)
     {
+        if (Watch)
+            ++stamps[c->index1];
         b1->m_position -= c->invMass1 * impulse;
-        UpdateRotation(b1, b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
+        b1->SetRotation(b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
     }
     if (c->moves2)
     {
+        if (Watch)
+            ++stamps[c->index2];
         b2->m_position += c->invMass2 * impulse;
-        UpdateRotation(b2, b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
+        b2->SetRotation(b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
     }
+    return true;
 }
 
-inline void SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN)
+// Answers whether the constraint moved nothing. Watched, it passes over a constraint that
+// moved nothing last time when neither body has moved since: its points would find what they
+// found then and move nothing again.
+template <bool Watch>
+inline bool SolvePosition(b2ContactConstraint* c, float* minSeparation, bool* sawNaN, uint32_t* stamps)
 {
+    if (Watch && c->rested && stamps[c->index1] == c->stamp1 && stamps[c->index2] == c->stamp2)
+    {
+        for (int32_t j = 0; j < c->pointCount; ++j)
+            *minSeparation = b2Min(*minSeparation, c->points[j].lastSeparation);
+        return true;
+    }
+
+    bool moved;
     if (c->pointCount == 1)
     {
-        SolvePositionPoint(c, c->points, minSeparation, sawNaN);
-        return;
+        moved = SolvePositionPoint<Watch>(c, c->points, minSeparation, sawNaN, stamps);
     }
-    for (int32_t j = 0; j < c->pointCount; ++j)
-        SolvePositionPoint(c, c->points + j, minSeparation, sawNaN);
+    else
+    {
+        moved = false;
+        for (int32_t j = 0; j < c->pointCount; ++j)
+            moved = SolvePositionPoint<Watch>(c, c->points + j, minSeparation, sawNaN, stamps) || moved;
+    }
+    if (Watch)
+    {
+        c->rested = !moved;
+        c->stamp1 = stamps[c->index1];
+        c->stamp2 = stamps[c->index2];
+    }
+    return !moved;
 }
 
 }  // namespace
 
-void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
+void b2ContactSolver::SolveJoint(int32_t j, const b2TimeStep* step)
+{
+    b2Joint* joint = m_joints[j];
+    if (joint->m_type == e_revoluteJoint)
+        static_cast<b2RevoluteJoint*>(joint)->SolvePinRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1],
+                                                            step);
+    else
+        joint->SolveVelocityRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1], step);
+}
+
+void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep* step)
 {
     const int32_t n = m_constraintCount;
-    if (n == 0)
+    const int32_t items = m_itemCount;
+    if (items == 0)
         return;
     LoadVelocities();
+    if (m_velocityBatches)
+    {
+        SolveVelocityLanes(sweeps);
+        SaveVelocities();
+        return;
+    }
 
     // The plan of overlapping sweeps: kept with this island's layout, or worked out now (and
-    // kept); small islands and single sweeps go without.
+    // kept); small islands and single sweeps go without. Its runs are the constraints' (in
+    // wave order) and then the joints' (in island order).
     const int32_t* plan = nullptr;
+    const int32_t* phaseStarts = nullptr;
     int32_t* ownPlan = nullptr;
     int32_t lastLead = -1;
-    if (m_orderCache && m_orderCache->planSweeps == sweeps)
+    int32_t period = 0;
+    if (m_orderCache && m_orderCache->planSweeps != 0)
     {
         plan = m_orderCache->plan;
+        phaseStarts = m_orderCache->phaseStarts;
         lastLead = m_orderCache->lastLead;
+        period = m_orderCache->period;
     }
-    else if (sweeps > 1 && n >= k_overlappedConstraints)
+    else if (sweeps > 1 && items >= k_overlappedConstraints)
     {
-        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
+        ownPlan = b2AllocateScratch<int32_t>(m_allocator, 3 * items + 1);
         plan = ownPlan;
-        lastLead = PlanSweeps(sweeps, ownPlan);
+        phaseStarts = ownPlan + 2 * items;
+        lastLead = PlanSweeps(ownPlan, ownPlan + 2 * items, &period);
         if (m_orderCache)
         {
             m_orderCache->planSweeps = sweeps;
             m_orderCache->lastLead = lastLead;
-            std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(n));
+            m_orderCache->period = period;
+            std::memcpy(m_orderCache->plan, ownPlan, 2 * sizeof(int32_t) * static_cast<std::size_t>(items));
+            std::memcpy(m_orderCache->phaseStarts, phaseStarts, sizeof(int32_t) * static_cast<std::size_t>(period + 1));
         }
     }
 
     if (lastLead >= 0)
     {
-        // Windows before every constraint has begun and after some have ended hold only some.
+        // Window after window, each phase's runs: those whose first window has come and whose
+        // last has not passed. Within a phase the plan is sorted by first window, so these lie
+        // between two cursors that only move forward.
+        int32_t* cursors = b2AllocateScratch<int32_t>(m_allocator, 2 * period);
+        int32_t* begin = cursors;
+        int32_t* end = cursors + period;
+        for (int32_t p = 0; p < period; ++p)
+            begin[p] = end[p] = phaseStarts[p];
         const int32_t windowCount = lastLead + sweeps;
         for (int32_t window = 0; window < windowCount; ++window)
         {
-            const bool whole = window >= lastLead && window < sweeps;
-            for (int32_t e = 0; e < n; ++e)
+            for (int32_t p = 0; p < period; ++p)
             {
-                const uint32_t sweep = static_cast<uint32_t>(window - plan[2 * e + 1]);
-                if (whole || sweep < static_cast<uint32_t>(sweeps))
-                    SolveVelocity(m_velocityConstraints + plan[2 * e], m_velocities);
+                const int32_t phaseEnd = phaseStarts[p + 1];
+                while (end[p] < phaseEnd && plan[2 * end[p] + 1] <= window)
+                    ++end[p];
+                while (begin[p] < end[p] && plan[2 * begin[p] + 1] <= window - sweeps)
+                    ++begin[p];
+                for (int32_t e = begin[p]; e < end[p]; ++e)
+                {
+                    const int32_t k = plan[2 * e];
+                    if (k < n)
+                        SolveVelocity(m_velocityConstraints + k, m_velocities);
+                    else
+                        SolveJoint(k - n, step);
+                }
             }
         }
+        m_allocator->Free(cursors);
     }
     else
     {
         for (int32_t sweep = 0; sweep < sweeps; ++sweep)
+        {
             for (int32_t k = 0; k < n; ++k)
                 SolveVelocity(m_velocityConstraints + k, m_velocities);
+            for (int32_t j = 0; j < m_jointCount; ++j)
+                SolveJoint(j, step);
+        }
     }
     if (ownPlan)
         m_allocator->Free(ownPlan);
@@ -455,6 +687,21 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps)
 
 void b2ContactSolver::StoreImpulses()
 {
+    if (m_velocityBatches)
+    {
+        for (int32_t i = 0; i < m_constraintCount; ++i)
+        {
+            const b2VelocityBatch* vb = m_velocityBatches + m_laneSlots[i] / b2_lanes;
+            const int32_t lane = m_laneSlots[i] % b2_lanes;
+            b2Manifold* m = m_constraints[i].manifold;
+            for (int32_t j = 0; j < m->pointCount; ++j)
+            {
+                m->points[j].normalImpulse = vb->points[j].normalImpulse[lane];
+                m->points[j].tangentImpulse = vb->points[j].tangentImpulse[lane];
+            }
+        }
+        return;
+    }
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         const b2VelocityConstraint* vc = m_velocityConstraints + i;
@@ -469,16 +716,57 @@ void b2ContactSolver::StoreImpulses()
 
 bool b2ContactSolver::SolvePositionConstraints()
 {
+    if (!m_pointsFilled)
+        FillPoints();
     float minSeparation = 0.0f;
     bool sawNaN = false;
-    for (int32_t i = 0; i < m_constraintCount; ++i)
-        SolvePosition(m_constraints + i, &minSeparation, &sawNaN);
+    if (m_watchRest)
+    {
+        // Watching pays where many constraints rest: decided after the first sweep.
+        int32_t rested = 0;
+        for (int32_t i = 0; i < m_constraintCount; ++i)
+            rested += SolvePosition<true>(m_constraints + i, &minSeparation, &sawNaN, m_stamps) ? 1 : 0;
+        if (!m_restDecided)
+        {
+            m_restDecided = true;
+            m_watchRest = 4 * rested >= m_constraintCount;
+        }
+    }
+    else
+    {
+        for (int32_t i = 0; i < m_constraintCount; ++i)
+            SolvePosition<false>(m_constraints + i, &minSeparation, &sawNaN, m_stamps);
+    }
 
     // A NaN makes the minimum depend on the order of the points: take it in island order.
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
     return minSeparation >= -b2_linearSlop;
+}
+
+int32_t b2ContactSolver::SolvePositions(int32_t iterations)
+{
+    for (int32_t iteration = 0; iteration < iterations; ++iteration)
+    {
+        const bool contactsOkay = SolvePositionConstraints();
+
+        bool jointsOkay = true;
+        const bool lastIteration = iteration == iterations - 1;
+        for (int32_t j = 0; j < m_jointCount; ++j)
+        {
+            const bool jointOkay = m_joints[j]->SolvePositionConstraints();
+            if (lastIteration)
+                m_joints[j]->UpdateBreaking();
+            jointsOkay = jointsOkay && jointOkay;
+            ++m_stamps[m_jointRows[2 * j]];
+            ++m_stamps[m_jointRows[2 * j + 1]];
+        }
+
+        if (contactsOkay && jointsOkay)
+            return iteration;
+    }
+    return iterations;
 }
 
 float b2ContactSolver::IslandOrderMinSeparation() const

@@ -1,41 +1,47 @@
 #pragma once
 // Sequential-impulse solver of an island's contacts: one constraint per manifold, normal and
 // friction impulses accumulated and clamped, carried across steps through the manifold
-// points. Its constraints and running order live on the world's stack allocator for the life
-// of the solver (an island without touching contacts takes none). It takes the contacts of one
-// island together with the island's bodies, each body's m_islandIndex being its place among
-// them.
+// points; it also runs the island's joints, between its own sweeps, as the island order has
+// them. It takes the contacts and joints of one island (or of several islands handed over
+// together) with the island's bodies, each body's m_islandIndex being its place among them.
+// Its data live on the world's stack allocator for the life of the solver, its lanes in
+// memory the world keeps for the solvers.
 //
 // Running order: a sweep gives the result of visiting the constraints one by one in the
-// island's order. A constraint reads and writes only its two bodies (and itself), so
-// constraints without a body in common may run in either order: the solver keeps its
-// constraints in waves of constraints that share no body, which the CPU works on side by
-// side, and lets a velocity sweep begin on bodies the sweep before has finished with. Every
-// body still meets its constraints in the island's order, so the results are bit for bit the
-// same. Velocity sweeps work on a copy of the bodies' velocities, packed for vector
-// arithmetic that does for each lane exactly what the plain float code does; the bodies
-// hold the velocities again after PreSolve and after every call of SolveVelocityConstraints.
+// island's order, then the joints. A constraint or joint reads and writes only its two bodies
+// (and itself), so ones without a moving body in common may run in either order: the solver
+// keeps its constraints in waves of constraints that share no moving body, which the CPU works
+// on side by side, and lets a velocity sweep begin on bodies the sweep before has finished
+// with. Every body still meets its constraints and joints in the island's order, so the
+// results are bit for bit the same. A body that does not move (no inverse mass and no inverse
+// inertia: static bodies) lends each constraint a copy of its velocity and is never written,
+// so it orders nothing. Where the order leaves enough constraints side by side, velocity
+// sweeps run four constraints at a time in vector lanes that do for each lane exactly what the
+// plain float code does. Velocity sweeps work on packed copies of the bodies' velocities; the
+// bodies hold the velocities again after PreSolve and after every SolveVelocityConstraints.
+// Position sweeps pass over a constraint that moved nothing and whose bodies nothing has moved
+// since: it would find the same and move nothing again.
 
 #include <cstdint>
 
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2settings.h"
+#include "vosk/physics/dynamics/b2solverlanes.h"
 #include "vosk/physics/dynamics/b2solverordercache.h"
 
 class b2Body;
 class b2Contact;
 struct b2Manifold;
 class b2StackAllocator;
+class b2SolverMemory;
+class b2Joint;
+struct b2TimeStep;
 
-// Four floats worked on together: velocities (vx, vy, w, 0) and their changes per impulse.
-typedef float b2Float4 __attribute__((vector_size(16)));
-
+// Filled for position sweeps only.
 struct b2ContactConstraintPoint
 {
     b2Vec2 localAnchor1;
     b2Vec2 localAnchor2;
-    float normalImpulse;
-    float tangentImpulse;
     float positionImpulse;
     float normalMass;
     float separation;
@@ -56,10 +62,15 @@ struct b2ContactConstraint
     float invI1, invI2;
     // Whether position sweeps move each body (it has mass or inertia).
     bool moves1, moves2;
-    // The bodies' places in the island.
+    // The bodies' velocity rows.
     int32_t index1, index2;
     // Place of the manifold in the island's order.
     int32_t islandRank;
+    // Position sweeps: whether the constraint's latest evaluation moved nothing, and the
+    // bodies' move stamps after it. Evaluated again with the same stamps it would move nothing
+    // again and find the same separations.
+    bool rested;
+    uint32_t stamp1, stamp2;
     b2ContactConstraintPoint points[b2_maxManifoldPoints];
 };
 
@@ -89,29 +100,68 @@ struct b2VelocityConstraint
     b2VelocityConstraintPoint points[b2_maxManifoldPoints];
 };
 
+// Velocity sweeps of four constraints side by side, one to a lane, in an island whose order
+// leaves enough constraints to run at once (lanes without a constraint, or without a second
+// point, change nothing). The same data as b2VelocityConstraint, lane by lane.
+struct b2VelocityBatchPoint
+{
+    b2Lanes rn1, rn2, rt1, rt2;
+    b2Lanes normalAngular1, normalAngular2;  // inverse inertia x cross(r, normal)
+    b2Lanes tangentAngular1, tangentAngular2;
+    b2Lanes normalMass, tangentMass;
+    b2Lanes velocityBias;
+    b2Lanes normalImpulse, tangentImpulse;
+};
+
+struct b2VelocityBatch
+{
+    int32_t index1[b2_lanes], index2[b2_lanes];  // velocity rows
+    b2LaneMask hasSecondPoint;
+    b2LaneMask lead;  // each lane's window of its first run
+    int32_t minLead, maxLead;
+    int32_t pointCount;  // the most points of a lane
+    b2Lanes normalX, normalY, tangentX, tangentY;
+    b2Lanes friction;
+    b2Lanes normalLinear1X, normalLinear1Y, normalLinear2X, normalLinear2Y;  // inverse mass x normal
+    b2Lanes tangentLinear1X, tangentLinear1Y, tangentLinear2X, tangentLinear2Y;
+    b2VelocityBatchPoint points[b2_maxManifoldPoints];
+};
+
 class b2ContactSolver
 {
 public:
     // The order cache, when given, saves working out the running order of an island laid out
-    // as one before; it must outlive the solver and serve no other solver meanwhile.
-    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Body** bodies, int32_t bodyCount,
-                    b2StackAllocator* allocator, b2SolverOrderCache* orderCache = nullptr);
+    // as one before; the memory, when given, lets velocity sweeps run in lanes. Both must
+    // outlive the solver and serve no other solver meanwhile. The island's joints, when given,
+    // run their velocity sweeps and position corrections with the constraints'.
+    b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
+                    b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
+                    b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
 
     // Makes what velocity sweeps use and warm starts with the impulses of the last step.
     void PreSolve();
-    // Runs sweeps velocity sweeps. An island with joints runs one at a time, its joints' own
-    // sweeps between them.
-    void SolveVelocityConstraints(int32_t sweeps);
+    // Runs sweeps velocity sweeps of the constraints and the joints (step is the joints').
+    void SolveVelocityConstraints(int32_t sweeps, const b2TimeStep* step = nullptr);
     void StoreImpulses();
     // One position sweep; true when no point is deeper than the linear slop.
     bool SolvePositionConstraints();
+    // The position iterations of the island: each a sweep, then each joint's correction (and
+    // in the last allowed iteration its break check), until one finds every contact and joint
+    // within tolerance. Returns the number of iterations before that one, or iterations.
+    int32_t SolvePositions(int32_t iterations);
+
+    // Whether PreSolve chose to run the velocity sweeps in lanes.
+    bool UsesLanes() const { return m_velocityBatches != nullptr; }
 
     b2StackAllocator* m_allocator;
     b2ContactConstraint* m_constraints;
     int32_t m_constraintCount;
+    b2Joint** m_joints;
+    int32_t m_jointCount;
+    int32_t m_itemCount;  // constraints and joints
     b2Body** m_bodies;
     int32_t m_bodyCount;
 
@@ -124,14 +174,53 @@ private:
     // gain from overlapping them.
     static const int32_t k_overlappedConstraints = 16;
 
+    // Islands whose order runs at least this many constraints at once on average, four at a
+    // time, run their velocity sweeps in lanes.
+    static const int32_t k_laneFill = 2;
+
     // Each constraint's place in wave order, from the bodies of each constraint (island order).
     void PlaceByWaves(const int32_t* pairs, int32_t* places);
-    int32_t PlanSweeps(int32_t sweeps, int32_t* plan) const;
+    // The bodies (moving ones; -1 for a body that does not move) of the constraints in wave
+    // order, then of the joints.
+    void WaveOrderPairs(int32_t* pairs) const;
+    // The wave of each constraint's and joint's run within its window and the window of its
+    // first run when sweeps overlap; returns the period of the waves (a window's length).
+    int32_t OverlapSweeps(int32_t* phase, int32_t* lead) const;
+    int32_t PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const;
+    // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
+    // the window of its first run; returns the number of batches, lastLead the last window of
+    // a first run.
+    int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const;
+    // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
+    // the order cache) and makes the empty batches.
+    void PlanLanes();
+    void SolveVelocityLanes(int32_t sweeps);
     void LoadVelocities();
+    void SolveJoint(int32_t j, const b2TimeStep* step);
+    void FillPoints();
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
 
     b2VelocityConstraint* m_velocityConstraints;  // made by PreSolve
-    b2Float4* m_velocities;                       // (vx, vy, w, 0) of every body, made by PreSolve
+    // Rows of velocities: the island's bodies, then one for each constraint's side on a body
+    // that does not move (it only lends its velocity, to each constraint a copy of its own, so
+    // that it orders nothing and is never written).
+    int32_t m_rowCount;
+    b2Body** m_rowBodies;
+    int32_t* m_jointRows;  // two per joint
+    uint32_t* m_stamps;    // per row: how often position sweeps and joints moved its body
+    bool m_pointsFilled;
+    // Position sweeps watch which constraints rest (and pass over them) while enough do.
+    bool m_watchRest;
+    bool m_restDecided;
+    char* m_rowBlock;      // rows' bodies, joints' rows, stamps
+    b2Float4* m_velocities;  // (vx, vy, w, 0) of every row, made by PreSolve
     b2SolverOrderCache::Entry* m_orderCache;      // this island's entry, or none
+
+    // Velocity sweeps in lanes, made by PreSolve when the island's order allows.
+    b2VelocityBatch* m_velocityBatches;  // none: sweeps one constraint at a time
+    int32_t m_velocityBatchCount;
+    int32_t m_laneLastLead;
+    int32_t* m_laneSlots;  // each velocity constraint's slot
+    b2SolverMemory* m_memory;
 };

@@ -1,24 +1,26 @@
-// The contact solver's running order: waves of constraints without a shared body, and the
-// plan by which velocity sweeps overlap.
+// The contact solver's running order: waves of constraints without a shared moving body, and
+// the plan by which velocity sweeps overlap.
 
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 
 namespace {
 
-// Waves of a sequence of constraints, given as pairs of body places: each constraint goes in
-// the wave after the latest earlier constraint that shares a body with it. nextWave holds,
-// per body, the wave after the body's latest constraint; waves receives the constraints'.
-// Returns the number of waves.
+// Waves of a sequence of constraints, given as pairs of body places (-1 for a body that does
+// not move, which orders nothing): each constraint goes in the wave after the latest earlier
+// constraint that shares a moving body with it. nextWave holds, per body, the wave after the
+// body's latest constraint; waves receives the constraints'. Returns the number of waves.
 int32_t AssignWaves(const int32_t* pairs, int32_t count, int32_t* nextWave, int32_t* waves)
 {
     int32_t waveCount = 0;
     for (int32_t k = 0; k < count; ++k)
     {
         const int32_t i1 = pairs[2 * k], i2 = pairs[2 * k + 1];
-        const int32_t wave = b2Max(nextWave[i1], nextWave[i2]);
-        nextWave[i1] = wave + 1;
-        nextWave[i2] = wave + 1;
+        const int32_t wave = b2Max(i1 >= 0 ? nextWave[i1] : 0, i2 >= 0 ? nextWave[i2] : 0);
+        if (i1 >= 0)
+            nextWave[i1] = wave + 1;
+        if (i2 >= 0)
+            nextWave[i2] = wave + 1;
         waves[k] = wave;
         waveCount = b2Max(waveCount, wave + 1);
     }
@@ -53,77 +55,173 @@ void b2ContactSolver::PlaceByWaves(const int32_t* pairs, int32_t* places)
     m_allocator->Free(waveStart);
 }
 
-// Overlapping velocity sweeps. Sweep after sweep, each constraint's run goes in the wave after
-// the latest earlier run that shares a body with it. Once a sweep's waves are those of the
-// sweep before plus one period, the runs of every sweep can take the waves of that sweep plus
-// whole periods: the links between runs are the same from one sweep to the next, so these
-// waves still put every run after the runs it depends on. The runs then go window by window,
-// a window being a period of waves, holding one run of each constraint at most, in order of
-// their wave within the window. Fills plan with (constraint, window of its first run) pairs in
-// that order and returns the last window of a first run, or -1 when the waves do not settle
-// within the sweeps.
-int32_t b2ContactSolver::PlanSweeps(int32_t sweeps, int32_t* plan) const
+void b2ContactSolver::WaveOrderPairs(int32_t* pairs) const
 {
-    const int32_t n = m_constraintCount;
+    // Rows past the island's bodies are those of bodies that do not move.
+    for (int32_t k = 0; k < m_constraintCount; ++k)
+    {
+        const b2ContactConstraint& c = m_constraints[k];
+        pairs[2 * k] = c.index1 < m_bodyCount ? c.index1 : -1;
+        pairs[2 * k + 1] = c.index2 < m_bodyCount ? c.index2 : -1;
+    }
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        const int32_t k = m_constraintCount + j;
+        pairs[2 * k] = m_jointRows[2 * j] < m_bodyCount ? m_jointRows[2 * j] : -1;
+        pairs[2 * k + 1] = m_jointRows[2 * j + 1] < m_bodyCount ? m_jointRows[2 * j + 1] : -1;
+    }
+}
+
+// Overlapping velocity sweeps. In one sweep each constraint's run goes in the wave after the
+// latest earlier run that shares a moving body with it. Every sweep takes these waves shifted
+// by one period, the period being one more than the most waves between a body's first and last
+// run: then a body's runs of one sweep all come before its runs of the next, and every body
+// still meets its constraints in island order, sweep after sweep. The runs go window by
+// window, a window being a period of waves, holding one run of each constraint at most, in
+// order of their wave within the window (their phase); runs of one phase in one window share
+// no moving body.
+int32_t b2ContactSolver::OverlapSweeps(int32_t* phase, int32_t* lead) const
+{
+    const int32_t n = m_itemCount;
     int32_t* pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
+    WaveOrderPairs(pairs);
+    int32_t* nextWave = ZeroedInts(m_allocator, m_bodyCount);
+    int32_t* firstWave = b2AllocateScratch<int32_t>(m_allocator, m_bodyCount);
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        firstWave[i] = -1;
+
+    int32_t period = 1;
     for (int32_t k = 0; k < n; ++k)
     {
-        pairs[2 * k] = m_constraints[k].index1;
-        pairs[2 * k + 1] = m_constraints[k].index2;
+        const int32_t i1 = pairs[2 * k], i2 = pairs[2 * k + 1];
+        const int32_t wave = b2Max(i1 >= 0 ? nextWave[i1] : 0, i2 >= 0 ? nextWave[i2] : 0);
+        phase[k] = wave;
+        const int32_t sides[2] = {i1, i2};
+        for (int32_t i : sides)
+        {
+            if (i < 0)
+                continue;
+            nextWave[i] = wave + 1;
+            if (firstWave[i] < 0)
+                firstWave[i] = wave;
+            period = b2Max(period, wave - firstWave[i] + 1);
+        }
     }
-    int32_t* nextWave = ZeroedInts(m_allocator, m_bodyCount);
-    int32_t* waves = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
-    int32_t* before = waves;
-    int32_t* now = waves + n;
-
-    int32_t period = 0;
-    for (int32_t sweep = 0; sweep < sweeps && period == 0 && n > 0; ++sweep)
+    for (int32_t k = 0; k < n; ++k)
     {
-        AssignWaves(pairs, n, nextWave, now);
-        if (sweep > 0)
-        {
-            const int32_t shift = now[0] - before[0];
-            int32_t k = 1;
-            while (k < n && now[k] - before[k] == shift)
-                ++k;
-            if (k == n)
-                period = shift;
-        }
-        if (period == 0)
-        {
-            int32_t* t = before;
-            before = now;
-            now = t;
-        }
+        lead[k] = phase[k] / period;
+        phase[k] %= period;
     }
 
-    int32_t lastLead = -1;
-    if (period > 0)
-    {
-        // Windows counted from the first that holds a run.
-        int32_t firstLead = now[0] / period;
-        for (int32_t k = 1; k < n; ++k)
-            firstLead = b2Min(firstLead, now[k] / period);
-
-        // Counting sort by the wave within the window.
-        int32_t* phaseStart = ZeroedInts(m_allocator, period + 1);
-        for (int32_t k = 0; k < n; ++k)
-            ++phaseStart[now[k] % period + 1];
-        for (int32_t w = 0; w < period; ++w)
-            phaseStart[w + 1] += phaseStart[w];
-        for (int32_t k = 0; k < n; ++k)
-        {
-            const int32_t e = phaseStart[now[k] % period]++;
-            const int32_t lead = now[k] / period - firstLead;
-            plan[2 * e] = k;
-            plan[2 * e + 1] = lead;
-            lastLead = b2Max(lastLead, lead);
-        }
-        m_allocator->Free(phaseStart);
-    }
-
-    m_allocator->Free(waves);
+    m_allocator->Free(firstWave);
     m_allocator->Free(nextWave);
     m_allocator->Free(pairs);
+    return period;
+}
+
+// Fills plan with (constraint, window of its first run) pairs sorted by phase and, within a
+// phase, by that window; phaseStarts receives where each phase begins (period + 1 entries).
+// Returns the last window of a first run.
+int32_t b2ContactSolver::PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const
+{
+    const int32_t n = m_itemCount;
+    int32_t* phase = b2AllocateScratch<int32_t>(m_allocator, n);
+    int32_t* lead = b2AllocateScratch<int32_t>(m_allocator, n);
+    *period = OverlapSweeps(phase, lead);
+    int32_t lastLead = 0;
+    for (int32_t k = 0; k < n; ++k)
+        lastLead = b2Max(lastLead, lead[k]);
+
+    // By lead, then (keeping that order) by phase.
+    int32_t* byLead = b2AllocateScratch<int32_t>(m_allocator, n);
+    int32_t* start = ZeroedInts(m_allocator, lastLead + 2);
+    for (int32_t k = 0; k < n; ++k)
+        ++start[lead[k] + 1];
+    for (int32_t w = 0; w <= lastLead; ++w)
+        start[w + 1] += start[w];
+    for (int32_t k = 0; k < n; ++k)
+        byLead[start[lead[k]]++] = k;
+    m_allocator->Free(start);
+
+    for (int32_t p = 0; p <= *period; ++p)
+        phaseStarts[p] = 0;
+    for (int32_t k = 0; k < n; ++k)
+        ++phaseStarts[phase[k] + 1];
+    for (int32_t p = 0; p < *period; ++p)
+        phaseStarts[p + 1] += phaseStarts[p];
+    for (int32_t e = 0; e < n; ++e)
+    {
+        const int32_t k = byLead[e];
+        const int32_t at = phaseStarts[phase[k]]++;
+        plan[2 * at] = k;
+        plan[2 * at + 1] = lead[k];
+    }
+    // The counting moved each start to the next phase's.
+    for (int32_t p = *period; p > 0; --p)
+        phaseStarts[p] = phaseStarts[p - 1];
+    phaseStarts[0] = 0;
+
+    m_allocator->Free(byLead);
+    m_allocator->Free(lead);
+    m_allocator->Free(phase);
     return lastLead;
+}
+
+// Constraints sorted by phase and, within a phase, by lead, then cut into batches of up to
+// b2_lanes constraints of one phase: in any window the runs of a batch share no moving body,
+// and a batch's lanes mostly begin and end their runs in the same windows.
+int32_t b2ContactSolver::PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const
+{
+    const int32_t n = m_constraintCount;
+    int32_t* phase = b2AllocateScratch<int32_t>(m_allocator, n);
+    OverlapSweeps(phase, leads);
+
+    int32_t phaseCount = 0;
+    *lastLead = 0;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        phaseCount = b2Max(phaseCount, phase[k] + 1);
+        *lastLead = b2Max(*lastLead, leads[k]);
+    }
+
+    // By lead, then (keeping that order) by phase.
+    int32_t* byLead = b2AllocateScratch<int32_t>(m_allocator, n);
+    int32_t* start = ZeroedInts(m_allocator, b2Max(phaseCount, *lastLead + 1) + 1);
+    for (int32_t k = 0; k < n; ++k)
+        ++start[leads[k] + 1];
+    for (int32_t w = 0; w < *lastLead + 1; ++w)
+        start[w + 1] += start[w];
+    for (int32_t k = 0; k < n; ++k)
+        byLead[start[leads[k]]++] = k;
+    for (int32_t w = 0; w <= phaseCount; ++w)
+        start[w] = 0;
+    for (int32_t k = 0; k < n; ++k)
+        ++start[phase[k] + 1];
+    for (int32_t w = 0; w < phaseCount; ++w)
+        start[w + 1] += start[w];
+    int32_t* order = b2AllocateScratch<int32_t>(m_allocator, n);
+    for (int32_t e = 0; e < n; ++e)
+        order[start[phase[byLead[e]]]++] = byLead[e];
+
+    int32_t batch = -1;
+    int32_t lane = b2_lanes;
+    int32_t batchPhase = -1;
+    for (int32_t e = 0; e < n; ++e)
+    {
+        const int32_t k = order[e];
+        if (lane == b2_lanes || phase[k] != batchPhase)
+        {
+            ++batch;
+            lane = 0;
+            batchPhase = phase[k];
+        }
+        slots[k] = batch * b2_lanes + lane;
+        ++lane;
+    }
+
+    m_allocator->Free(order);
+    m_allocator->Free(start);
+    m_allocator->Free(byLead);
+    m_allocator->Free(phase);
+    return batch + 1;
 }

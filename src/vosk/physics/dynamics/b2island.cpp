@@ -54,26 +54,16 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
         b->m_angularVelocity *= b->m_angularDamping;
     }
 
-    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_bodies, m_bodyCount, m_allocator, m_orderCache);
+    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_joints, m_jointCount, m_bodies, m_bodyCount,
+                                  m_allocator, m_orderCache, m_solverMemory);
 
     contactSolver.PreSolve();
 
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->PrepareVelocitySolver();
 
-    if (m_jointCount == 0)
-    {
-        contactSolver.SolveVelocityConstraints(step->iterations);
-    }
-    else
-    {
-        for (int32_t i = 0; i < step->iterations; ++i)
-        {
-            contactSolver.SolveVelocityConstraints(1);
-            for (int32_t j = 0; j < m_jointCount; ++j)
-                m_joints[j]->SolveVelocityConstraints(step);
-        }
-    }
+    // Each iteration: every contact constraint, then every joint.
+    contactSolver.SolveVelocityConstraints(step->iterations, step);
 
     contactSolver.StoreImpulses();
 
@@ -99,28 +89,13 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
 
 void b2Island::SolvePositions(const b2TimeStep* step)
 {
-    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_bodies, m_bodyCount, m_allocator, m_orderCache);
+    b2ContactSolver contactSolver(m_contacts, m_contactCount, m_joints, m_jointCount, m_bodies, m_bodyCount,
+                                  m_allocator, m_orderCache);
 
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->PreparePositionSolver();
 
-    for (m_positionIterationCount = 0; m_positionIterationCount < step->iterations; ++m_positionIterationCount)
-    {
-        bool contactsOkay = contactSolver.SolvePositionConstraints();
-
-        bool jointsOkay = true;
-        const bool lastIteration = m_positionIterationCount == step->iterations - 1;
-        for (int32_t i = 0; i < m_jointCount; ++i)
-        {
-            bool jointOkay = m_joints[i]->SolvePositionConstraints();
-            if (lastIteration)
-                m_joints[i]->UpdateBreaking();
-            jointsOkay = jointsOkay && jointOkay;
-        }
-
-        if (contactsOkay && jointsOkay)
-            break;
-    }
+    m_positionIterationCount = contactSolver.SolvePositions(step->iterations);
 }
 
 void b2Island::UpdateSleep(const b2TimeStep* step)

@@ -15,6 +15,7 @@ class b2Contact;
 class b2Joint;
 class b2StackAllocator;
 class b2SolverOrderCache;
+class b2SolverMemory;
 
 class b2Island
 {
@@ -45,6 +46,7 @@ public:
 
     b2StackAllocator* m_allocator;
     b2SolverOrderCache* m_orderCache = nullptr;  // handed to the contact solvers
+    b2SolverMemory* m_solverMemory = nullptr;
 
     b2Body** m_bodies;
     b2Contact** m_contacts;

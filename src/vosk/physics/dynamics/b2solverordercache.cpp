@@ -19,11 +19,12 @@ b2SolverOrderCache::~b2SolverOrderCache()
     }
 }
 
-b2SolverOrderCache::Entry* b2SolverOrderCache::Find(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount)
+b2SolverOrderCache::Entry* b2SolverOrderCache::Find(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount,
+                                                    int32_t jointCount)
 {
     for (Entry& e : m_entries)
     {
-        if (e.pairs && e.constraintCount == constraintCount && e.bodyCount == bodyCount &&
+        if (e.pairs && e.constraintCount == constraintCount && e.bodyCount == bodyCount && e.jointCount == jointCount &&
             std::memcmp(e.pairs, pairs, 2 * sizeof(int32_t) * static_cast<std::size_t>(constraintCount)) == 0)
         {
             e.lastUse = ++m_uses;
@@ -33,7 +34,8 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Find(const int32_t* pairs, int32_
     return nullptr;
 }
 
-b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount)
+b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t constraintCount, int32_t bodyCount,
+                                                   int32_t jointCount)
 {
     Entry* e = m_entries;
     for (Entry& candidate : m_entries)
@@ -42,8 +44,9 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
             e = &candidate;
     }
 
-    // Pairs, places and plan: 2 + 1 + 2 ints per constraint.
-    const int32_t needed = 5 * constraintCount;
+    // Pairs, places, plan, phase starts and lanes: 2 + 1 + 2 + 1 + 2 ints per constraint, and
+    // one more phase start.
+    const int32_t needed = 8 * constraintCount + 1;
     if (e->capacity < needed)
     {
         if (e->pairs)
@@ -53,10 +56,18 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
     }
     e->places = e->pairs + 2 * constraintCount;
     e->plan = e->places + constraintCount;
+    e->phaseStarts = e->plan + 2 * constraintCount;
+    e->laneSlots = e->phaseStarts + constraintCount + 1;
+    e->laneLeads = e->laneSlots + constraintCount;
+    e->laneMode = 0;
+    e->laneBatchCount = 0;
+    e->laneLastLead = 0;
     e->constraintCount = constraintCount;
+    e->jointCount = jointCount;
     e->bodyCount = bodyCount;
     e->planSweeps = 0;
     e->lastLead = -1;
+    e->period = 0;
     e->lastUse = ++m_uses;
     std::memcpy(e->pairs, pairs, 2 * sizeof(int32_t) * static_cast<std::size_t>(constraintCount));
     return e;

@@ -41,6 +41,14 @@ Motion StartMotion(const b2Body* b)
     return m;
 }
 
+// The matrix of a rotation; the body's own when it is the body's rotation.
+b2Mat22 RotationOf(const b2Body* b, float rotation)
+{
+    if (std::memcmp(&rotation, &b->m_rotation, sizeof(float)) == 0)
+        return b->m_R;
+    return b2Mat22(rotation);
+}
+
 float Sweep(b2Shape* shape1, b2Shape* shape2)
 {
     b2Body* b1 = shape1->m_body;
@@ -55,8 +63,13 @@ float Sweep(b2Shape* shape1, b2Shape* shape2)
     Motion m1 = StartMotion(b1);
     Motion m2 = StartMotion(b2);
 
-    shape1->QuickSync(m1.position, b2Mat22(m1.rotation));
-    shape2->QuickSync(m2.position, b2Mat22(m2.rotation));
+    shape1->QuickSync(m1.position, RotationOf(b1, m1.rotation));
+    shape2->QuickSync(m2.position, RotationOf(b2, m2.rotation));
+
+    // Neither moves (sleeping, or resting exactly): whatever the distance, the answer is 1.
+    if (m1.translation.x == 0.0f && m1.translation.y == 0.0f && m1.turn == 0.0f && m2.translation.x == 0.0f &&
+        m2.translation.y == 0.0f && m2.turn == 0.0f)
+        return 1.0f;
 
     float r1 = shape1->GetMaxRadius();
     float r2 = shape2->GetMaxRadius();

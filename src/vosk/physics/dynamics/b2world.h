@@ -13,6 +13,7 @@
 #include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2contactmanager.h"
 #include "vosk/physics/dynamics/b2solverordercache.h"
+#include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/b2timestep.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -92,8 +93,9 @@ public:
 
     int32_t m_positionIterationCount;
 
-    // The contact solver's running orders of recent islands.
+    // The contact solver's running orders of recent islands, and memory for its lanes.
     b2SolverOrderCache m_solverOrderCache;
+    b2SolverMemory m_solverMemory;
 
 private:
     // Resets the proxies of the shapes of whichever joint body has fewer shapes.

@@ -9,21 +9,30 @@
 
 namespace {
 
+// Islands of the velocity pass are solved together until they hold this many contacts.
+const int32_t k_groupContacts = 64;
+
 const uint32_t k_notASeed =
     b2Body::e_staticFlag | b2Body::e_frozenFlag | b2Body::e_islandFlag | b2Body::e_sleepFlag;
 
 // Builds every island of awake bodies in body-list order and hands it to work. Static bodies
-// join islands without spreading them and may join several.
+// join islands without spreading them and may join several. With groupContacts above 0,
+// consecutive islands are handed over together until they hold that many contacts: the
+// island then lists them one after the other, a static body once for each it joined.
 template <class Work>
-void ForEachIsland(b2World* world, Work work)
+void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 {
     // Bodies already marked for destruction can still be reached through joints.
     int32_t bodyCapacity = world->m_bodyCount;
     for (b2Body* b = world->m_bodyDestroyList; b; b = b->m_next)
         ++bodyCapacity;
+    // A static body joins an island through a contact or a joint.
+    const int32_t listCapacity =
+        groupContacts > 0 ? bodyCapacity + world->m_contactCount + world->m_jointCount : bodyCapacity;
 
-    b2Island island(bodyCapacity, world->m_contactCount, world->m_jointCount, &world->m_stackAllocator);
+    b2Island island(listCapacity, world->m_contactCount, world->m_jointCount, &world->m_stackAllocator);
     island.m_orderCache = &world->m_solverOrderCache;
+    island.m_solverMemory = &world->m_solverMemory;
 
     for (b2Body* b = world->m_bodyList; b; b = b->m_next)
         b->m_flags &= ~b2Body::e_islandFlag;
@@ -35,12 +44,24 @@ void ForEachIsland(b2World* world, Work work)
     b2Body** stack = static_cast<b2Body**>(
         world->m_stackAllocator.Allocate(bodyCapacity * static_cast<int32_t>(sizeof(b2Body*))));
 
+    auto handOver = [&]() {
+        work(island);
+
+        // Contacts leave their island unmarked, as new contacts start, so no pass has to
+        // walk the world's contact list to clear them. A contact only ever joins the island
+        // of its moving bodies.
+        for (int32_t i = 0; i < island.m_contactCount; ++i)
+            island.m_contacts[i]->m_flags &= ~b2Contact::e_islandFlag;
+        island.Clear();
+    };
+
+    island.Clear();
     for (b2Body* seed = world->m_bodyList; seed; seed = seed->m_next)
     {
         if (seed->m_flags & k_notASeed)
             continue;
 
-        island.Clear();
+        const int32_t islandStart = island.m_bodyCount;
         int32_t stackCount = 0;
         stack[stackCount++] = seed;
         seed->m_flags |= b2Body::e_islandFlag;
@@ -83,14 +104,18 @@ void ForEachIsland(b2World* world, Work work)
             }
         }
 
-        work(island);
-
-        // Contacts leave their island unmarked, as new contacts start, so no pass has to
-        // walk the world's contact list to clear them. A contact only ever joins the island
-        // of its moving bodies.
-        for (int32_t i = 0; i < island.m_contactCount; ++i)
-            island.m_contacts[i]->m_flags &= ~b2Contact::e_islandFlag;
+        // A static body may join the next island too.
+        for (int32_t i = islandStart; i < island.m_bodyCount; ++i)
+        {
+            b2Body* b = island.m_bodies[i];
+            if (b->m_flags & b2Body::e_staticFlag)
+                b->m_flags &= ~b2Body::e_islandFlag;
+        }
+        if (island.m_contactCount >= groupContacts)
+            handOver();
     }
+    if (island.m_bodyCount > 0)
+        handOver();
 
     world->m_stackAllocator.Free(stack);
 }
@@ -99,16 +124,10 @@ void ForEachIsland(b2World* world, Work work)
 
 void b2World::Solve(const b2TimeStep& step)
 {
-    ForEachIsland(this, [&](b2Island& island) {
-        island.Solve(&step, m_gravity);
-
-        for (int32_t i = 0; i < island.m_bodyCount; ++i)
-        {
-            b2Body* b = island.m_bodies[i];
-            if (b->m_flags & b2Body::e_staticFlag)
-                b->m_flags &= ~b2Body::e_islandFlag;
-        }
-    });
+    // Islands share no moving body: the velocity pass may solve several together (each body
+    // still meets its constraints in its island's order).
+    ForEachIsland(
+        this, [&](b2Island& island) { island.Solve(&step, m_gravity); }, k_groupContacts);
 }
 
 void b2World::SolvePositions(const b2TimeStep& step)
@@ -127,8 +146,6 @@ void b2World::SolvePositions(const b2TimeStep& step)
         for (int32_t i = 0; i < island.m_bodyCount; ++i)
         {
             b2Body* b = island.m_bodies[i];
-            if (b->m_flags & b2Body::e_staticFlag)
-                b->m_flags &= ~b2Body::e_islandFlag;
             if (b->IsFrozen())
                 ReportFrozen(b);
         }

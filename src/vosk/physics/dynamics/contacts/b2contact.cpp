@@ -1,5 +1,7 @@
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 
+#include <cstring>
+
 #include "vosk/physics/common/b2blockallocator.h"
 #include "vosk/physics/dynamics/b2body.h"
 
@@ -68,6 +70,7 @@ b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
     m_shape1 = s1;
     m_shape2 = s2;
     m_manifoldCount = 0;
+    m_evaluated = false;
     m_friction = 0.0f;
     m_restitution = 0.0f;
     if (s1 && s2)
@@ -87,4 +90,25 @@ b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
     m_node2.prev = nullptr;
     m_node2.next = nullptr;
     m_node2.other = nullptr;
+}
+
+void b2Contact::Update()
+{
+    const b2Shape* shapes[2] = {m_shape1, m_shape2};
+    bool same = m_evaluated;
+    for (int32_t i = 0; i < 2 && same; ++i)
+    {
+        same = std::memcmp(&shapes[i]->m_position, &m_evaluatedPoses[i].position, sizeof(b2Vec2)) == 0 &&
+               std::memcmp(&shapes[i]->m_R, &m_evaluatedPoses[i].R, sizeof(b2Mat22)) == 0;
+    }
+    if (same)
+        return;
+
+    Evaluate();
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        m_evaluatedPoses[i].position = shapes[i]->m_position;
+        m_evaluatedPoses[i].R = shapes[i]->m_R;
+    }
+    m_evaluated = true;
 }

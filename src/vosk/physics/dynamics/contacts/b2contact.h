@@ -52,6 +52,10 @@ public:
     virtual ~b2Contact() {}
     // Runs the narrow phase and updates the manifold count.
     virtual void Evaluate() = 0;
+    // Evaluate, unless both shapes stand exactly where they stood at the last evaluation: the
+    // narrow phase would then make the same manifold again (carrying the impulses the solver
+    // left in it).
+    void Update();
 
     int32_t GetManifoldCount() const { return m_manifoldCount; }
     b2Contact* GetNext() { return m_next; }
@@ -73,6 +77,15 @@ public:
 
     float m_friction;
     float m_restitution;
+
+    // The shapes' poses at the last evaluation (none yet when m_evaluated is false).
+    struct ShapePose
+    {
+        b2Vec2 position;
+        b2Mat22 R;
+    };
+    ShapePose m_evaluatedPoses[2];
+    bool m_evaluated;
 
 protected:
     b2Contact() : b2Contact(nullptr, nullptr) {}

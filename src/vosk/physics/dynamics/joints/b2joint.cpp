@@ -125,3 +125,16 @@ b2Vec2 b2RemoveCollisionJoint::GetAnchor2() const
 {
     return m_body2->m_position;
 }
+
+void b2Joint::SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step)
+{
+    // The bodies take the rows' velocities for the sweep and give them back. A body that does
+    // not move ends as it began.
+    m_body1->m_linearVelocity.Set(rows[row1][0], rows[row1][1]);
+    m_body1->m_angularVelocity = rows[row1][2];
+    m_body2->m_linearVelocity.Set(rows[row2][0], rows[row2][1]);
+    m_body2->m_angularVelocity = rows[row2][2];
+    SolveVelocityConstraints(step);
+    rows[row1] = b2Float4{m_body1->m_linearVelocity.x, m_body1->m_linearVelocity.y, m_body1->m_angularVelocity, 0.0f};
+    rows[row2] = b2Float4{m_body2->m_linearVelocity.x, m_body2->m_linearVelocity.y, m_body2->m_angularVelocity, 0.0f};
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vosk/physics/common/b2math.h"
+#include "vosk/physics/dynamics/b2solverlanes.h"
 #include "vosk/physics/dynamics/b2timestep.h"
 
 class b2Body;
@@ -66,6 +67,9 @@ public:
     virtual ~b2Joint() {}
     virtual void PrepareVelocitySolver() = 0;
     virtual void SolveVelocityConstraints(const b2TimeStep* step) = 0;
+    // The same sweep with the two bodies' velocities taken from, and left in, rows of packed
+    // velocities (vx, vy, w, 0) instead of the bodies.
+    virtual void SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step);
     virtual void PreparePositionSolver() {}
     // True when the joint is within tolerance.
     virtual bool SolvePositionConstraints() = 0;

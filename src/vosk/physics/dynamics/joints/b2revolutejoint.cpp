@@ -54,8 +54,12 @@ b2RevoluteJoint::b2RevoluteJoint(const b2RevoluteJointDef* def) : b2Joint(def)
     m_breakable = def->breakable;
     m_breakCount = 0;
     m_broken = false;
+    m_correctedSeparation = 0.0f;
 
     m_ptpMass.SetZero();
+    m_r1.SetZero();
+    m_r2.SetZero();
+    m_invMass1 = m_invI1 = m_invMass2 = m_invI2 = 0.0f;
     m_motorMass = 0.0f;
 }
 
@@ -105,6 +109,12 @@ void b2RevoluteJoint::PrepareVelocitySolver()
     b2Vec2 r2 = b2Mul(b2->m_R, m_localAnchor2);
 
     m_ptpMass = b2PointMassMatrix(b1->m_invMass, b1->m_invI, r1, b2->m_invMass, b2->m_invI, r2).Invert();
+    m_r1 = r1;
+    m_r2 = r2;
+    m_invMass1 = b1->m_invMass;
+    m_invI1 = b1->m_invI;
+    m_invMass2 = b2->m_invMass;
+    m_invI2 = b2->m_invI;
     m_motorMass = b2AngularMass(b1->m_invI, b2->m_invI);
 
     if (!m_enableMotor)
@@ -153,60 +163,13 @@ void b2RevoluteJoint::SolveVelocityConstraints(const b2TimeStep* step)
 {
     if (m_broken)
         return;
+    SolveVelocity(m_body1->m_linearVelocity, m_body1->m_angularVelocity, m_body2->m_linearVelocity,
+                  m_body2->m_angularVelocity, step);
+}
 
-    b2Body* b1 = m_body1;
-    b2Body* b2 = m_body2;
-    b2Vec2 r1 = b2Mul(b1->m_R, m_localAnchor1);
-    b2Vec2 r2 = b2Mul(b2->m_R, m_localAnchor2);
-
-    // The pin.
-    b2Vec2 ptpCdot = b2->m_linearVelocity + b2Cross(b2->m_angularVelocity, r2) - b1->m_linearVelocity -
-                     b2Cross(b1->m_angularVelocity, r1);
-    b2Vec2 ptpImpulse = -b2Mul(m_ptpMass, ptpCdot);
-    m_ptpImpulse += ptpImpulse;
-
-    b1->m_linearVelocity -= b1->m_invMass * ptpImpulse;
-    b1->m_angularVelocity -= b1->m_invI * b2Cross(r1, ptpImpulse);
-    b2->m_linearVelocity += b2->m_invMass * ptpImpulse;
-    b2->m_angularVelocity += b2->m_invI * b2Cross(r2, ptpImpulse);
-
-    if (m_enableMotor && m_limitState != e_equalLimits)
-    {
-        float motorCdot = b2->m_angularVelocity - b1->m_angularVelocity - m_motorSpeed;
-        float motorImpulse = -m_motorMass * motorCdot;
-        float oldMotorImpulse = m_motorImpulse;
-        m_motorImpulse = b2Clamp(m_motorImpulse + motorImpulse, -step->dt * m_maxMotorTorque,
-                                 step->dt * m_maxMotorTorque);
-        motorImpulse = m_motorImpulse - oldMotorImpulse;
-        b1->m_angularVelocity -= b1->m_invI * motorImpulse;
-        b2->m_angularVelocity += b2->m_invI * motorImpulse;
-    }
-
-    if (m_enableLimit && m_limitState != e_inactiveLimit)
-    {
-        float limitCdot = b2->m_angularVelocity - b1->m_angularVelocity;
-        float limitImpulse = -m_motorMass * limitCdot;
-
-        if (m_limitState == e_equalLimits)
-        {
-            m_limitImpulse += limitImpulse;
-        }
-        else if (m_limitState == e_atLowerLimit)
-        {
-            float oldLimitImpulse = m_limitImpulse;
-            m_limitImpulse = b2Max(m_limitImpulse + limitImpulse, 0.0f);
-            limitImpulse = m_limitImpulse - oldLimitImpulse;
-        }
-        else if (m_limitState == e_atUpperLimit)
-        {
-            float oldLimitImpulse = m_limitImpulse;
-            m_limitImpulse = b2Min(m_limitImpulse + limitImpulse, 0.0f);
-            limitImpulse = m_limitImpulse - oldLimitImpulse;
-        }
-
-        b1->m_angularVelocity -= b1->m_invI * limitImpulse;
-        b2->m_angularVelocity += b2->m_invI * limitImpulse;
-    }
+void b2RevoluteJoint::SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step)
+{
+    SolvePinRows(rows, row1, row2, step);
 }
 
 bool b2RevoluteJoint::SolvePositionConstraints()
@@ -225,17 +188,16 @@ bool b2RevoluteJoint::SolvePositionConstraints()
     b2Vec2 p2 = b2->m_position + r2;
     b2Vec2 ptpC = p2 - p1;
     float positionError = ptpC.Length();
+    m_correctedSeparation = positionError;
 
     b2Mat22 K = b2PointMassMatrix(b1->m_invMass, b1->m_invI, r1, b2->m_invMass, b2->m_invI, r2);
     b2Vec2 impulse = K.Solve(-ptpC);
 
     b1->m_position -= b1->m_invMass * impulse;
-    b1->m_rotation -= b1->m_invI * b2Cross(r1, impulse);
-    b1->m_R.Set(b1->m_rotation);
+    b1->SetRotation(b1->m_rotation - b1->m_invI * b2Cross(r1, impulse));
 
     b2->m_position += b2->m_invMass * impulse;
-    b2->m_rotation += b2->m_invI * b2Cross(r2, impulse);
-    b2->m_R.Set(b2->m_rotation);
+    b2->SetRotation(b2->m_rotation + b2->m_invI * b2Cross(r2, impulse));
 
     // The limit.
     float angularError = 0.0f;
@@ -271,10 +233,8 @@ bool b2RevoluteJoint::SolvePositionConstraints()
             limitImpulse = m_limitPositionImpulse - oldLimitImpulse;
         }
 
-        b1->m_rotation -= b1->m_invI * limitImpulse;
-        b1->m_R.Set(b1->m_rotation);
-        b2->m_rotation += b2->m_invI * limitImpulse;
-        b2->m_R.Set(b2->m_rotation);
+        b1->SetRotation(b1->m_rotation - b1->m_invI * limitImpulse);
+        b2->SetRotation(b2->m_rotation + b2->m_invI * limitImpulse);
     }
 
     return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
@@ -285,8 +245,9 @@ void b2RevoluteJoint::UpdateBreaking()
     if (!m_breakable || m_broken)
         return;
 
-    float distance = (GetAnchor2() - GetAnchor1()).Length();
-    if (distance <= b2_jointBreakDistance)
+    // What the pin had to correct in this pass, not what is left after: a straight pull is
+    // corrected entirely every pass and would never count.
+    if (m_correctedSeparation <= b2_jointBreakDistance)
     {
         m_breakCount = 0;
         return;

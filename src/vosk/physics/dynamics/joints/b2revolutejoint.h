@@ -1,8 +1,9 @@
 #pragma once
 // Pins two bodies together at one world point and lets them turn about it, with an optional
-// angle limit and motor. A breakable joint breaks when its anchors stay more than 0.25 apart
-// over more than ten consecutive break checks (one per step whose position iterations used
-// the full count); a broken joint does nothing any more, answers every position check with
+// angle limit and motor. A breakable joint breaks when its position correction finds the
+// anchors more than 0.25 apart over more than ten consecutive break checks (one per step whose
+// position iterations used the full count, right after the joint's correction in the last
+// iteration); a broken joint does nothing any more, answers every position check with
 // success and has marked both bodies with their joint-broken byte.
 
 #include "vosk/physics/dynamics/joints/b2joint.h"
@@ -66,6 +67,7 @@ public:
 
     void PrepareVelocitySolver() override;
     void SolveVelocityConstraints(const b2TimeStep* step) override;
+    void SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step) override;
     bool SolvePositionConstraints() override;
     void UpdateBreaking() override;
 
@@ -79,8 +81,15 @@ public:
     bool m_breakable;
     int32_t m_breakCount;
     bool m_broken;
+    // Distance between the anchors that the latest position correction found before it
+    // moved the bodies: what the break check measures.
+    float m_correctedSeparation;
 
     b2Mat22 m_ptpMass;  // inverse of the point constraint's effective mass
+    // Through a velocity pass: the anchors through the bodies' matrices, the bodies' inverse
+    // masses and inertias.
+    b2Vec2 m_r1, m_r2;
+    float m_invMass1, m_invI1, m_invMass2, m_invI2;
     float m_motorMass;
     float m_intialAngle;
     float m_lowerAngle;
@@ -91,6 +100,80 @@ public:
     bool m_enableLimit;
     bool m_enableMotor;
     b2LimitState m_limitState;
+
+    // SolveVelocityRows without the virtual call, for the contact solver's loop.
+    void SolvePinRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep* step)
+    {
+        if (m_broken)
+            return;
+        if (row1 == row2)
+        {
+            b2Joint::SolveVelocityRows(rows, row1, row2, step);
+            return;
+        }
+        b2Vec2 v1(rows[row1][0], rows[row1][1]);
+        float w1 = rows[row1][2];
+        b2Vec2 v2(rows[row2][0], rows[row2][1]);
+        float w2 = rows[row2][2];
+        SolveVelocity(v1, w1, v2, w2, step);
+        rows[row1] = b2Float4{v1.x, v1.y, w1, 0.0f};
+        rows[row2] = b2Float4{v2.x, v2.y, w2, 0.0f};
+    }
+
+private:
+    void SolveVelocity(b2Vec2& v1, float& w1, b2Vec2& v2, float& w2, const b2TimeStep* step)
+    {
+        const b2Vec2 r1 = m_r1;
+        const b2Vec2 r2 = m_r2;
+
+        // The pin.
+        b2Vec2 ptpCdot = v2 + b2Cross(w2, r2) - v1 - b2Cross(w1, r1);
+        b2Vec2 ptpImpulse = -b2Mul(m_ptpMass, ptpCdot);
+        m_ptpImpulse += ptpImpulse;
+
+        v1 -= m_invMass1 * ptpImpulse;
+        w1 -= m_invI1 * b2Cross(r1, ptpImpulse);
+        v2 += m_invMass2 * ptpImpulse;
+        w2 += m_invI2 * b2Cross(r2, ptpImpulse);
+
+        if (m_enableMotor && m_limitState != e_equalLimits)
+        {
+            float motorCdot = w2 - w1 - m_motorSpeed;
+            float motorImpulse = -m_motorMass * motorCdot;
+            float oldMotorImpulse = m_motorImpulse;
+            m_motorImpulse = b2Clamp(m_motorImpulse + motorImpulse, -step->dt * m_maxMotorTorque,
+                                     step->dt * m_maxMotorTorque);
+            motorImpulse = m_motorImpulse - oldMotorImpulse;
+            w1 -= m_invI1 * motorImpulse;
+            w2 += m_invI2 * motorImpulse;
+        }
+
+        if (m_enableLimit && m_limitState != e_inactiveLimit)
+        {
+            float limitCdot = w2 - w1;
+            float limitImpulse = -m_motorMass * limitCdot;
+
+            if (m_limitState == e_equalLimits)
+            {
+                m_limitImpulse += limitImpulse;
+            }
+            else if (m_limitState == e_atLowerLimit)
+            {
+                float oldLimitImpulse = m_limitImpulse;
+                m_limitImpulse = b2Max(m_limitImpulse + limitImpulse, 0.0f);
+                limitImpulse = m_limitImpulse - oldLimitImpulse;
+            }
+            else if (m_limitState == e_atUpperLimit)
+            {
+                float oldLimitImpulse = m_limitImpulse;
+                m_limitImpulse = b2Min(m_limitImpulse + limitImpulse, 0.0f);
+                limitImpulse = m_limitImpulse - oldLimitImpulse;
+            }
+
+            w1 -= m_invI1 * limitImpulse;
+            w2 += m_invI2 * limitImpulse;
+        }
+    }
 };
 
 // (m1 + m2) I + i1 [r1.y^2, -r1.x r1.y; -r1.x r1.y, r1.x^2] + i2 [the same with r2].

@@ -1,0 +1,268 @@
+// Velocity sweeps in lanes: four constraints of one phase side by side, window after window of
+// overlapping sweeps, each lane doing exactly what the one-at-a-time sweep does for its
+// constraint.
+
+#include <cstddef>
+#include <cstring>
+
+#include "vosk/physics/dynamics/b2contactsolver.h"
+#include "vosk/physics/dynamics/b2solverscratch.h"
+#include "vosk/physics/dynamics/contacts/b2contact.h"
+
+namespace {
+
+
+// A batch is lane vectors only from its normal on, a point throughout.
+const int32_t k_pointLanes = static_cast<int32_t>(sizeof(b2VelocityBatchPoint) / sizeof(b2Lanes));
+const int32_t k_constraintLanes =
+    static_cast<int32_t>((sizeof(b2VelocityBatch) - offsetof(b2VelocityBatch, normalX)) / sizeof(b2Lanes));
+static_assert(k_pointLanes * sizeof(b2Lanes) == sizeof(b2VelocityBatchPoint), "velocity batch points hold lane vectors only");
+static_assert(k_constraintLanes == 13 + b2_maxManifoldPoints * k_pointLanes,
+              "velocity batches hold lane vectors only from the normal on");
+
+}  // namespace
+
+void b2ContactSolver::PlanLanes()
+{
+    const int32_t n = m_constraintCount;
+    if (!m_memory || n < 2 * b2_lanes)
+        return;
+
+    // The layout: kept with the island's entry, or worked out now.
+    const int32_t* slots;
+    const int32_t* leads;
+    int32_t* scratch = nullptr;
+    if (m_orderCache && m_orderCache->laneMode != 0)
+    {
+        if (m_orderCache->laneMode != 1)
+            return;
+        slots = m_orderCache->laneSlots;
+        leads = m_orderCache->laneLeads;
+        m_velocityBatchCount = m_orderCache->laneBatchCount;
+        m_laneLastLead = m_orderCache->laneLastLead;
+    }
+    else
+    {
+        scratch = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
+        m_velocityBatchCount = PlaceInLanes(scratch, scratch + n, &m_laneLastLead);
+        slots = scratch;
+        leads = scratch + n;
+        const bool lanes = n >= k_laneFill * m_velocityBatchCount;
+        if (m_orderCache)
+        {
+            m_orderCache->laneMode = lanes ? 1 : 2;
+            if (lanes)
+            {
+                std::memcpy(m_orderCache->laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
+                std::memcpy(m_orderCache->laneLeads, leads, sizeof(int32_t) * static_cast<std::size_t>(n));
+                m_orderCache->laneBatchCount = m_velocityBatchCount;
+                m_orderCache->laneLastLead = m_laneLastLead;
+            }
+        }
+        if (!lanes)
+        {
+            m_allocator->Free(scratch);
+            return;
+        }
+    }
+
+    // Batches and slots in the world's solver memory.
+    const std::size_t batchBytes =
+        (sizeof(b2VelocityBatch) * static_cast<std::size_t>(m_velocityBatchCount) + 63) & ~static_cast<std::size_t>(63);
+    char* block = static_cast<char*>(m_memory->Get(batchBytes + sizeof(int32_t) * static_cast<std::size_t>(n)));
+    m_velocityBatches = reinterpret_cast<b2VelocityBatch*>(block);
+    m_laneSlots = reinterpret_cast<int32_t*>(block + batchBytes);
+    std::memcpy(m_laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
+
+    // Lanes without a constraint take the empty row and change nothing; lanes without a second
+    // point have it masked off. Both hold zeros, so that no lane works on leftovers: a batch
+    // with an empty lane is cleared, and the second points of a batch where some lane has one.
+    const int32_t emptyRow = m_rowCount;
+    for (int32_t b = 0; b < m_velocityBatchCount; ++b)
+    {
+        b2VelocityBatch* vb = m_velocityBatches + b;
+        vb->minLead = 1 << 30;
+        vb->maxLead = 0;
+        vb->pointCount = 0;
+        for (int32_t lane = 0; lane < b2_lanes; ++lane)
+        {
+            vb->index1[lane] = emptyRow;
+            vb->index2[lane] = emptyRow;
+            vb->lead[lane] = 0;
+            vb->hasSecondPoint[lane] = 0;
+        }
+    }
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const b2ContactConstraint* c = m_constraints + k;
+        b2VelocityBatch* vb = m_velocityBatches + slots[k] / b2_lanes;
+        const int32_t lane = slots[k] % b2_lanes;
+        vb->index1[lane] = c->index1;
+        vb->index2[lane] = c->index2;
+        vb->lead[lane] = leads[k];
+        vb->minLead = b2Min(vb->minLead, leads[k]);
+        vb->maxLead = b2Max(vb->maxLead, leads[k]);
+        vb->pointCount = b2Max(vb->pointCount, c->pointCount);
+        vb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
+    }
+    for (int32_t b = 0; b < m_velocityBatchCount; ++b)
+    {
+        b2VelocityBatch* vb = m_velocityBatches + b;
+        bool full = true;
+        for (int32_t lane = 0; lane < b2_lanes; ++lane)
+            full = full && vb->index1[lane] != emptyRow;
+        b2Lanes* numbers = full ? &vb->points[1].rn1 : &vb->normalX;
+        const int32_t count = full ? (vb->pointCount > 1 ? k_pointLanes : 0) : k_constraintLanes;
+        for (int32_t i = 0; i < count; ++i)
+            numbers[i] = b2SplatLanes(0.0f);
+    }
+
+    if (scratch)
+        m_allocator->Free(scratch);
+}
+
+namespace {
+
+// Four velocities, one to a lane.
+struct LaneVelocity
+{
+    b2Lanes x, y, w, pad;
+};
+
+// The impulse along a unit direction d at the anchors changes the relative velocity along d
+// by dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d); applying lambda d moves each body by
+// lambda times its step. Lanes outside mask change nothing.
+template <bool Masked>
+inline void SolveNormal(const b2VelocityBatch* c, b2VelocityBatchPoint* p, LaneVelocity& v1, LaneVelocity& v2,
+                        b2LaneMask mask)
+{
+    const b2Lanes dx = (v2.x - v1.x) * c->normalX;
+    const b2Lanes dy = (v2.y - v1.y) * c->normalY;
+    const b2Lanes vn = (dx + dy) + (v2.w * p->rn2 - v1.w * p->rn1);
+
+    // Never pulling.
+    b2Lanes lambda = -p->normalMass * (vn - p->velocityBias);
+    const b2Lanes impulse = b2MaxLanes(p->normalImpulse + lambda, b2SplatLanes(0.0f));
+    lambda = impulse - p->normalImpulse;
+
+    const b2Lanes x1 = v1.x - lambda * c->normalLinear1X;
+    const b2Lanes y1 = v1.y - lambda * c->normalLinear1Y;
+    const b2Lanes w1 = v1.w - lambda * p->normalAngular1;
+    const b2Lanes x2 = v2.x + lambda * c->normalLinear2X;
+    const b2Lanes y2 = v2.y + lambda * c->normalLinear2Y;
+    const b2Lanes w2 = v2.w + lambda * p->normalAngular2;
+    if (Masked)
+    {
+        p->normalImpulse = b2SelectLanes(mask, impulse, p->normalImpulse);
+        v1.x = b2SelectLanes(mask, x1, v1.x);
+        v1.y = b2SelectLanes(mask, y1, v1.y);
+        v1.w = b2SelectLanes(mask, w1, v1.w);
+        v2.x = b2SelectLanes(mask, x2, v2.x);
+        v2.y = b2SelectLanes(mask, y2, v2.y);
+        v2.w = b2SelectLanes(mask, w2, v2.w);
+    }
+    else
+    {
+        p->normalImpulse = impulse;
+        v1.x = x1;
+        v1.y = y1;
+        v1.w = w1;
+        v2.x = x2;
+        v2.y = y2;
+        v2.w = w2;
+    }
+}
+
+template <bool Masked>
+inline void SolveFriction(const b2VelocityBatch* c, b2VelocityBatchPoint* p, LaneVelocity& v1, LaneVelocity& v2,
+                          b2LaneMask mask)
+{
+    const b2Lanes dx = (v2.x - v1.x) * c->tangentX;
+    const b2Lanes dy = (v2.y - v1.y) * c->tangentY;
+    const b2Lanes vt = (dx + dy) + (v2.w * p->rt2 - v1.w * p->rt1);
+    b2Lanes lambda = -p->tangentMass * vt;
+
+    // Within the cone of the updated normal impulse.
+    const b2Lanes maxFriction = c->friction * p->normalImpulse;
+    const b2Lanes impulse = b2MaxLanes(-maxFriction, b2MinLanes(p->tangentImpulse + lambda, maxFriction));
+    lambda = impulse - p->tangentImpulse;
+
+    const b2Lanes x1 = v1.x - lambda * c->tangentLinear1X;
+    const b2Lanes y1 = v1.y - lambda * c->tangentLinear1Y;
+    const b2Lanes w1 = v1.w - lambda * p->tangentAngular1;
+    const b2Lanes x2 = v2.x + lambda * c->tangentLinear2X;
+    const b2Lanes y2 = v2.y + lambda * c->tangentLinear2Y;
+    const b2Lanes w2 = v2.w + lambda * p->tangentAngular2;
+    if (Masked)
+    {
+        p->tangentImpulse = b2SelectLanes(mask, impulse, p->tangentImpulse);
+        v1.x = b2SelectLanes(mask, x1, v1.x);
+        v1.y = b2SelectLanes(mask, y1, v1.y);
+        v1.w = b2SelectLanes(mask, w1, v1.w);
+        v2.x = b2SelectLanes(mask, x2, v2.x);
+        v2.y = b2SelectLanes(mask, y2, v2.y);
+        v2.w = b2SelectLanes(mask, w2, v2.w);
+    }
+    else
+    {
+        p->tangentImpulse = impulse;
+        v1.x = x1;
+        v1.y = y1;
+        v1.w = w1;
+        v2.x = x2;
+        v2.y = y2;
+        v2.w = w2;
+    }
+}
+
+// Normal impulses of every point, then friction of every point, of the lanes in mask (all
+// lanes when not Masked); lanes with one point skip the second.
+template <bool Masked>
+inline void SolveBatch(b2VelocityBatch* c, b2Float4* velocities, b2LaneMask mask)
+{
+    LaneVelocity v1, v2;
+    b2GatherRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2GatherRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+
+    if (c->pointCount == 1)
+    {
+        SolveNormal<Masked>(c, c->points, v1, v2, mask);
+        SolveFriction<Masked>(c, c->points, v1, v2, mask);
+    }
+    else
+    {
+        const b2LaneMask second = mask & c->hasSecondPoint;
+        SolveNormal<Masked>(c, c->points, v1, v2, mask);
+        SolveNormal<true>(c, c->points + 1, v1, v2, second);
+        SolveFriction<Masked>(c, c->points, v1, v2, mask);
+        SolveFriction<true>(c, c->points + 1, v1, v2, second);
+    }
+
+    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+}
+
+}  // namespace
+
+void b2ContactSolver::SolveVelocityLanes(int32_t sweeps)
+{
+    // Windows before every constraint has begun and after some have ended hold only some runs.
+    const b2LaneMask all = {-1, -1, -1, -1};
+    const int32_t windowCount = m_laneLastLead + sweeps;
+    for (int32_t window = 0; window < windowCount; ++window)
+    {
+        for (int32_t b = 0; b < m_velocityBatchCount; ++b)
+        {
+            b2VelocityBatch* c = m_velocityBatches + b;
+            if (window >= c->maxLead && window - c->minLead < sweeps)
+            {
+                SolveBatch<false>(c, m_velocities, all);
+                continue;
+            }
+            const b2LaneMask sweep = window - c->lead;
+            const b2LaneMask mask = (sweep >= 0) & (sweep < sweeps);
+            if (mask[0] | mask[1] | mask[2] | mask[3])
+                SolveBatch<true>(c, m_velocities, mask);
+        }
+    }
+}

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "physics_test_support.h"
+#include "vosk/physics/common/b2stackallocator.h"
+#include "vosk/physics/dynamics/b2contactsolver.h"
+#include "vosk/physics/dynamics/b2solverscratch.h"
+#include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
+
+using namespace physics_test;
+
+namespace {
+
+// Every body of the world as one island (in body-list order) and its touching contacts,
+// with the state a velocity pass starts from; Run solves it as the world's velocity pass
+// does and answers the velocities and impulses it leaves, bit for bit.
+class Island
+{
+public:
+    explicit Island(b2World* world)
+    {
+        for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        {
+            b->m_islandIndex = static_cast<int32_t>(bodies.size());
+            bodies.push_back(b);
+            velocities.push_back(b->m_linearVelocity);
+            spins.push_back(b->m_angularVelocity);
+        }
+        for (b2Contact* c = world->GetContactList(); c; c = c->GetNext())
+        {
+            if (c->GetManifoldCount() == 0)
+                continue;
+            contacts.push_back(c);
+            for (int32_t i = 0; i < c->GetManifoldCount(); ++i)
+                manifolds.push_back(c->GetManifolds()[i]);
+        }
+        for (b2Joint* j = world->GetJointList(); j; j = j->GetNext())
+        {
+            joints.push_back(j);
+            const b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(j);
+            jointStates.push_back({r->m_ptpImpulse, r->m_motorImpulse, r->m_limitImpulse, r->m_limitState});
+        }
+    }
+
+    // The island's velocity pass with its joints: in the solver's own running order, or (with
+    // plain set) as the island runs it one by one: every iteration each constraint, then each
+    // joint on the bodies themselves.
+    std::vector<uint32_t> RunWithJoints(b2SolverMemory* memory, bool plain)
+    {
+        Restore();
+        b2TimeStep step;
+        step.dt = 0.017f;
+        step.inv_dt = 1.0f / step.dt;
+        step.iterations = 15;
+        std::unique_ptr<b2StackAllocator> allocator(new b2StackAllocator);
+        b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), plain ? nullptr : joints.data(),
+                               plain ? 0 : static_cast<int32_t>(joints.size()), bodies.data(),
+                               static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory);
+        solver.PreSolve();
+        for (b2Joint* j : joints)
+            j->PrepareVelocitySolver();
+        if (plain)
+        {
+            for (int32_t i = 0; i < step.iterations; ++i)
+            {
+                solver.SolveVelocityConstraints(1);
+                for (b2Joint* j : joints)
+                    j->SolveVelocityConstraints(&step);
+            }
+        }
+        else
+        {
+            solver.SolveVelocityConstraints(step.iterations, &step);
+        }
+        solver.StoreImpulses();
+        std::vector<uint32_t> bits = Bits();
+        for (b2Joint* j : joints)
+        {
+            const b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(j);
+            for (float f : {r->m_ptpImpulse.x, r->m_ptpImpulse.y, r->m_motorImpulse, r->m_limitImpulse})
+            {
+                uint32_t b;
+                std::memcpy(&b, &f, sizeof(b));
+                bits.push_back(b);
+            }
+        }
+        return bits;
+    }
+
+    // sweepsPerCall x calls sweeps, as an island without joints (one call) or with joints
+    // (one sweep per call) runs them.
+    std::vector<uint32_t> Run(b2SolverMemory* memory, int32_t calls, int32_t sweepsPerCall, bool* lanes)
+    {
+        Restore();
+        std::unique_ptr<b2StackAllocator> allocator(new b2StackAllocator);
+        b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), nullptr, 0, bodies.data(),
+                               static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory);
+        solver.PreSolve();
+        *lanes = solver.UsesLanes();
+        for (int32_t i = 0; i < calls; ++i)
+            solver.SolveVelocityConstraints(sweepsPerCall);
+        solver.StoreImpulses();
+        return Bits();
+    }
+
+private:
+    // Velocities and contact impulses, bit for bit.
+    std::vector<uint32_t> Bits() const
+    {
+        std::vector<float> values;
+        for (b2Body* b : bodies)
+        {
+            values.push_back(b->m_linearVelocity.x);
+            values.push_back(b->m_linearVelocity.y);
+            values.push_back(b->m_angularVelocity);
+        }
+        for (b2Contact* c : contacts)
+            for (int32_t i = 0; i < c->GetManifoldCount(); ++i)
+                for (int32_t j = 0; j < c->GetManifolds()[i].pointCount; ++j)
+                {
+                    values.push_back(c->GetManifolds()[i].points[j].normalImpulse);
+                    values.push_back(c->GetManifolds()[i].points[j].tangentImpulse);
+                }
+        std::vector<uint32_t> bits(values.size());
+        std::memcpy(bits.data(), values.data(), sizeof(float) * values.size());
+        return bits;
+    }
+
+    void Restore()
+    {
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            bodies[i]->m_linearVelocity = velocities[i];
+            bodies[i]->m_angularVelocity = spins[i];
+        }
+        size_t k = 0;
+        for (b2Contact* c : contacts)
+            for (int32_t i = 0; i < c->GetManifoldCount(); ++i)
+                c->GetManifolds()[i] = manifolds[k++];
+        for (size_t j = 0; j < joints.size(); ++j)
+        {
+            b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(joints[j]);
+            r->m_ptpImpulse = jointStates[j].point;
+            r->m_motorImpulse = jointStates[j].motor;
+            r->m_limitImpulse = jointStates[j].limit;
+            r->m_limitState = jointStates[j].limitState;
+        }
+    }
+
+    std::vector<b2Body*> bodies;
+    std::vector<b2Vec2> velocities;
+    std::vector<float> spins;
+    std::vector<b2Contact*> contacts;
+    std::vector<b2Manifold> manifolds;
+    std::vector<b2Joint*> joints;
+    struct JointState
+    {
+        b2Vec2 point;
+        float motor, limit;
+        b2LimitState limitState;
+    };
+    std::vector<JointState> jointStates;
+};
+
+void Step(b2World* world, int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        world->Step(0.017f, 15);
+}
+
+// Boxes standing apart on the ground: every constraint can run beside every other.
+void Row(b2World* world)
+{
+    AddBox(world, b2Vec2(0.0f, 1.0f), b2Vec2(40.0f, 1.0f), 0.0f);
+    for (int i = 0; i < 30; ++i)
+        AddBox(world, b2Vec2(-30.0f + 2.0f * i, -0.5f), b2Vec2(0.5f, 0.5f), 1.0f, 0.01f * i);
+}
+
+// Thin boxes standing in a row, the first tipped over onto the next: fallen ones lean on one
+// another, a chain whose sweeps can only overlap, so that lanes begin and end their runs in
+// different windows.
+void Leaning(b2World* world)
+{
+    AddBox(world, b2Vec2(0.0f, 1.0f), b2Vec2(40.0f, 1.0f), 0.0f);
+    for (int i = 0; i < 24; ++i)
+    {
+        b2Body* box = AddBox(world, b2Vec2(-20.0f + 0.9f * i, -1.0f), b2Vec2(0.1f, 1.0f), 1.0f);
+        if (i == 0)
+            box->SetAngularVelocity(2.0f);
+    }
+}
+
+// Circles and boxes heaped in a bin: one- and two-point constraints, a long running order.
+void Heap(b2World* world)
+{
+    AddBox(world, b2Vec2(0.0f, 1.0f), b2Vec2(6.0f, 1.0f), 0.0f);
+    AddBox(world, b2Vec2(-6.0f, -6.0f), b2Vec2(1.0f, 6.0f), 0.0f);
+    AddBox(world, b2Vec2(6.0f, -6.0f), b2Vec2(1.0f, 6.0f), 0.0f);
+    for (int i = 0; i < 60; ++i)
+    {
+        const b2Vec2 p(-4.0f + 1.1f * (i % 8), -1.0f - 1.1f * (i / 8));
+        if (i % 3)
+            AddCircle(world, p, 0.5f, 1.0f);
+        else
+            AddBox(world, p, b2Vec2(0.45f, 0.4f), 1.0f, 0.3f * i);
+    }
+}
+
+}  // namespace
+
+TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
+{
+    struct Case
+    {
+        const char* name;
+        void (*make)(b2World*);
+        int steps;
+        bool lanes;  // whether the running order leaves enough side by side for lanes
+    } cases[] = {
+        {"row", Row, 20, true},
+        {"leaning", Leaning, 300, true},
+        {"heap", Heap, 120, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+        c.make(world.get());
+        Step(world.get(), c.steps);
+        Island island(world.get());
+
+        b2SolverMemory memory;
+        bool lanes = false, plain = true;
+        // A whole pass in one call, and one sweep per call as an island with joints runs them.
+        for (int calls : {1, 15})
+        {
+            const int sweeps = 15 / calls;
+            const std::vector<uint32_t> withLanes = island.Run(&memory, calls, sweeps, &lanes);
+            const std::vector<uint32_t> alone = island.Run(nullptr, calls, sweeps, &plain);
+            EXPECT_FALSE(plain);
+            if (c.lanes)
+            {
+                EXPECT_TRUE(lanes);
+            }
+            EXPECT_EQ(withLanes, alone) << calls << " calls";
+        }
+    }
+}
+
+TEST(ContactSolver, JointsRunInTheSolversOrderWithTheResultsOfTheIslandsOrder)
+{
+    // Chains hanging from pins, swung into a pyramid of boxes and into each other: joints and
+    // contacts on shared bodies, one chain pinned to a box, one to the ground (a body that does
+    // not move), and a joint whose limit and motor are on.
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+    AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(20.0f, 1.0f), 0.0f);
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 3 - row; ++i)
+            AddBox(world.get(), b2Vec2(2.0f + i - 0.5f * (2 - row), -0.5f - row), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2Body* block = AddBox(world.get(), b2Vec2(-6.0f, -0.5f), b2Vec2(0.5f, 0.5f), 3.0f);
+    for (int c = 0; c < 3; ++c)
+    {
+        b2Body* previous = c == 2 ? block : world->GetGroundBody();
+        const float x = c == 2 ? -6.0f : -3.0f + 1.5f * c;
+        const float top = c == 2 ? -1.0f : -8.0f;
+        for (int i = 0; i < 6; ++i)
+        {
+            b2Body* link = AddBox(world.get(), b2Vec2(x + 0.5f + i, top), b2Vec2(0.5f, 0.1f), 1.0f);
+            b2RevoluteJointDef jd;
+            jd.body1 = previous;
+            jd.body2 = link;
+            jd.anchorPoint.Set(x + i, top);
+            if (c == 1 && i == 3)
+            {
+                jd.enableLimit = true;
+                jd.lowerAngle = -0.5f;
+                jd.upperAngle = 0.5f;
+                jd.enableMotor = true;
+                jd.motorSpeed = 1.0f;
+                jd.motorTorque = 5.0f;
+            }
+            world->CreateJoint(&jd);
+            previous = link;
+        }
+    }
+    for (int steps : {30, 30, 30})
+    {
+        Step(world.get(), steps);
+        Island island(world.get());
+        b2SolverMemory memory;
+        EXPECT_EQ(island.RunWithJoints(&memory, false), island.RunWithJoints(&memory, true));
+    }
+}

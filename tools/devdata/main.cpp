@@ -1,0 +1,99 @@
+// The developer data of the graphics demo: the rotation tester's picture and sprite file.
+// Writes them under the given folder (the repository's game/ when regenerating).
+//
+//   pindle_devdata --out <folder>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/png/png_codec.h"
+
+namespace {
+
+struct SColor
+{
+    uint8_t r, g, b, a;
+};
+
+void Put(platform::png::SImage& image, int x, int y, SColor c)
+{
+    uint8_t* p = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+// 100 x 100, opaque: a green square with a darker rim and a white band from the bottom-left
+// corner (the demo's pivot) to the top-right one, so the turn is easy to follow.
+platform::png::SImage RotationTester()
+{
+    platform::png::SImage image;
+    image.width = image.height = 100;
+    image.rgba.resize(100 * 100 * 4);
+    const SColor body{0, 240, 0, 255}, rim{0, 110, 0, 255}, band{255, 255, 255, 255};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const bool onRim = x < 6 || y < 6 || x >= 94 || y >= 94;
+            // Distance from the diagonal x + y = 99.
+            const bool onBand = std::abs(x + y - 99) <= 6;
+            Put(image, x, y, onRim ? rim : onBand ? band : body);
+        }
+    return image;
+}
+
+const char* const kRotationTesterXml =
+    "<Sprite type=\"sprite_base\">\n"
+    "  <ImageFilename>data/dev/rotation_tester.png</ImageFilename>\n"
+    "  <ImageRect x=\"0\" y=\"0\" w=\"100\" h=\"100\" />\n"
+    "  <Z>100</Z>\n"
+    "  <Alpha>255</Alpha>\n"
+    "</Sprite>\n";
+
+bool MakeFolders(const std::string& root)
+{
+    std::string path;
+    for (const std::string& part : {root, std::string("/data"), std::string("/dev")}) {
+        path += part;
+        if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+            std::fprintf(stderr, "cannot make %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "--out") != 0) {
+        std::fprintf(stderr, "usage: %s --out <folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[2];
+    if (!MakeFolders(root))
+        return 1;
+
+    const std::string png = root + "/data/dev/rotation_tester.png";
+    const unsigned error = platform::png::EncodeToFile(png, RotationTester(), platform::png::SEncodeOptions());
+    if (error != platform::png::kOk) {
+        std::fprintf(stderr, "cannot write %s: %s\n", png.c_str(), platform::png::ErrorText(error));
+        return 1;
+    }
+    const std::string xml = root + "/data/dev/rotation_tester.xml";
+    std::ofstream out(xml, std::ios::binary | std::ios::trunc);
+    out << kRotationTesterXml;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", xml.c_str());
+        return 1;
+    }
+    return 0;
+}
