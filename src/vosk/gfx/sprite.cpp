@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/spritelayer.h"
@@ -70,8 +71,9 @@ CSprite::CSprite(IPixel* image) : current(image), base(image)
 
 CSprite::~CSprite()
 {
-    // The animation manager's RemoveAnimatorsOfSprite(this) belongs here; it joins with
-    // the animation manager.
+    // No animator outlives its sprite.
+    if (CAnimationUpdator* manager = CAnimationUpdator::GetExisting())
+        manager->RemoveAnimatorsOfSprite(this);
     if (parent)
         parent->RemoveChild(this);
     else
