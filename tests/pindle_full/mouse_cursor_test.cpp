@@ -120,4 +120,117 @@ TEST_F(MouseCursorTest, StackTable)
     }
 }
 
+TEST_F(MouseCursorTest, KindsShowTheirSpritesAtThePointerInScreenSpace)
+{
+    vosk::CMouse::GetSingleton()->OnMouseMove(300, 200);
+    Cursor();  // made after the move: it learns the position at the next one
+    vosk::CMouse::GetSingleton()->OnMouseMove(301, 200);
+
+    struct Case
+    {
+        int kind;
+        int hx, hy;
+        bool tinted;
+    };
+    const Case cases[] = {{1, -1, -70, true}, {2, -9, -10, false}, {3, -10, -15, false},
+                          {5, -1, -1, false}, {6, -6, -10, true}};
+    for (const Case& c : cases) {
+        Cursor().SetCursor(c.kind);
+        vosk::CSprite* main = Cursor().GetMainSprite();
+        ASSERT_NE(main, nullptr) << c.kind;
+        EXPECT_FALSE(main->GetUseCamera()) << c.kind;
+        EXPECT_EQ(main->GetParent(), vosk::CScreenLayer::GetSingleton()) << c.kind;
+        EXPECT_EQ(main->GetX(), 301 + c.hx) << c.kind;
+        EXPECT_EQ(main->GetY(), 200 + c.hy) << c.kind;
+        EXPECT_EQ(Cursor().GetColorSprite() != nullptr, c.tinted) << c.kind;
+    }
+    for (int kind : {4, 0}) {
+        Cursor().SetCursor(kind);
+        EXPECT_EQ(Cursor().GetMainSprite(), nullptr) << kind;
+        EXPECT_EQ(Cursor().GetColorSprite(), nullptr) << kind;
+    }
+
+    // Moves carry both sprites along.
+    Cursor().SetCursor(1);
+    vosk::CMouse::GetSingleton()->OnMouseMove(40, 500);
+    EXPECT_EQ(Cursor().GetMainSprite()->GetX(), 39);
+    EXPECT_EQ(Cursor().GetMainSprite()->GetY(), 430);
+    EXPECT_EQ(Cursor().GetColorSprite()->GetX(), 39);
+    EXPECT_EQ(Cursor().GetColorSprite()->GetY(), 430);
+}
+
+TEST_F(MouseCursorTest, TheColourTintsTheOverlayAndReachesTheStackUnderTheHiddenKind)
+{
+    Cursor().PushCursor(1);
+    Cursor().SetColor(Color(255, 0, 51, 255));
+    vosk::IPixel* overlay = Cursor().GetColorSprite()->GetCurrentImage();
+    ASSERT_NE(overlay, nullptr);
+    const std::vector<float> tint = overlay->GetColor();
+    ASSERT_GE(tint.size(), 3u);
+    EXPECT_FLOAT_EQ(tint[0], 1.0f);
+    EXPECT_FLOAT_EQ(tint[1], 0.0f);
+    EXPECT_FLOAT_EQ(tint[2], 0.2f);
+
+    // Kind 4 hides the cursor; a colour set meanwhile is what the pop restores.
+    Cursor().PushCursor(4);
+    EXPECT_EQ(Cursor().GetColorSprite(), nullptr);
+    Cursor().SetColor(Color(0, 128, 0, 255));
+    Cursor().PopCursor(4);
+    EXPECT_EQ(Cursor().GetKind(), 1);
+    EXPECT_TRUE(Cursor().GetColor() == Color(0, 128, 0, 255));
+    const std::vector<float> restored = Cursor().GetColorSprite()->GetCurrentImage()->GetColor();
+    ASSERT_GE(restored.size(), 3u);
+    EXPECT_NEAR(restored[1], 128.0f / 255.0f, 1e-6f);
+    // The kind-0 entry under it kept its own colour.
+    ASSERT_EQ(Cursor().GetStack().size(), 1u);
+    EXPECT_TRUE(Cursor().GetStack().front().second == Color(255, 255, 255, 255));
+}
+
+TEST_F(MouseCursorTest, HideAndShowCoverBothSpritesAndSpritesMadeWhileHidden)
+{
+    Cursor().SetCursor(1);
+    Cursor().Hide();
+    EXPECT_TRUE(Cursor().IsHidden());
+    EXPECT_EQ(Cursor().GetMainSprite()->GetParent(), nullptr);
+    EXPECT_EQ(Cursor().GetColorSprite()->GetParent(), nullptr);
+    Cursor().SetCursor(6);  // made while hidden: invisible too
+    EXPECT_EQ(Cursor().GetMainSprite()->GetParent(), nullptr);
+    EXPECT_EQ(Cursor().GetColorSprite()->GetParent(), nullptr);
+    Cursor().Show();
+    EXPECT_FALSE(Cursor().IsHidden());
+    EXPECT_EQ(Cursor().GetMainSprite()->GetParent(), vosk::CScreenLayer::GetSingleton());
+    EXPECT_EQ(Cursor().GetColorSprite()->GetParent(), vosk::CScreenLayer::GetSingleton());
+}
+
+TEST_F(MouseCursorTest, AMissingCursorFileLeavesNoSpriteButTheKindChanges)
+{
+    scenetest::CGameFiles::Remove("data/gfx/cursor_color.png");
+    scenetest::CGameFiles::Remove("data/gfx/cursor_arrow.xml");
+    Cursor().SetCursor(1);
+    EXPECT_EQ(Cursor().GetKind(), 1);
+    EXPECT_NE(Cursor().GetMainSprite(), nullptr);
+    EXPECT_EQ(Cursor().GetColorSprite(), nullptr);
+    Cursor().SetColor(Color(1, 2, 3, 4));  // nothing to tint: no harm
+    Cursor().SetCursor(5);
+    EXPECT_EQ(Cursor().GetKind(), 5);
+    EXPECT_EQ(Cursor().GetMainSprite(), nullptr);
+    EXPECT_EQ(hardware.hides, 3);  // the pointer stays hidden all the same
+}
+
+TEST_F(MouseCursorTest, TheCursorFollowsTheHubUntilItIsDeleted)
+{
+    Cursor().SetCursor(2);
+    vosk::CMouse::GetSingleton()->OnMouseMove(100, 100);
+    EXPECT_EQ(Cursor().GetMainSprite()->GetX(), 91);
+    const int before = vosk::CSprite::GetLiveCount();
+    CMouseCursor::Delete();
+    EXPECT_LT(vosk::CSprite::GetLiveCount(), before);
+    vosk::CMouse::GetSingleton()->OnMouseMove(120, 100);  // reaches no dead listener
+    EXPECT_EQ(CMouseCursor::GetExisting(), nullptr);
+    EXPECT_EQ(CMouseCursor::GetKindByName("cursor_draw_rope"), 6);
+    EXPECT_EQ(CMouseCursor::GetKindByName("cursor_anything"), 7);
+    EXPECT_EQ(CMouseCursor::GetKindByName("cursor_normal_arrow"), 0);
+    EXPECT_EQ(CMouseCursor::GetKindByName("Cursor_Draw_Rope"), -1);
+}
+
 }  // namespace

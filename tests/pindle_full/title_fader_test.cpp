@@ -9,6 +9,7 @@
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
 #include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/tasks/fakethread.h"
 
@@ -88,6 +89,7 @@ TEST_F(TitleFaderTest, FromBlackStartsOpaqueSwitchesPicturesAndEndsUncovered)
 TEST_F(TitleFaderTest, ToBlackHidesTheCursorLateKeepsItsCoverAndTheJobsEndUncovers)
 {
     CMouseCursor::GetSingleton();
+    vosk::CScreenLayer::GetSingleton();  // the cover's layer is a sprite too
     const int spritesBefore = vosk::CSprite::GetLiveCount();
     pindle::FadeToBlack(1000);
     EXPECT_EQ(Alpha(), 0);
