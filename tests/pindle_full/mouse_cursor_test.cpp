@@ -11,6 +11,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "scene_test_support.h"
+#include "vosk/gfx/animatedsprite.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
@@ -157,6 +158,18 @@ TEST_F(MouseCursorTest, KindsShowTheirSpritesAtThePointerInScreenSpace)
     EXPECT_EQ(Cursor().GetMainSprite()->GetY(), 430);
     EXPECT_EQ(Cursor().GetColorSprite()->GetX(), 39);
     EXPECT_EQ(Cursor().GetColorSprite()->GetY(), 430);
+
+    // Buttons play the press and release animations of both sprites.
+    auto playing = [](vosk::CSprite* sprite) {
+        auto* animated = dynamic_cast<vosk::CAnimatedSprite*>(sprite);
+        return animated && animated->GetCurrentAnimation() ? animated->GetCurrentAnimation()->GetName() : "";
+    };
+    vosk::CMouse::GetSingleton()->OnMouseButtonDown(vosk::MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(playing(Cursor().GetMainSprite()), "mouse_down");
+    EXPECT_EQ(playing(Cursor().GetColorSprite()), "mouse_down");
+    vosk::CMouse::GetSingleton()->OnMouseButtonUp(vosk::MOUSE_BUTTON_LEFT);
+    EXPECT_EQ(playing(Cursor().GetMainSprite()), "mouse_up");
+    EXPECT_EQ(playing(Cursor().GetColorSprite()), "mouse_up");
 }
 
 TEST_F(MouseCursorTest, TheColourTintsTheOverlayAndReachesTheStackUnderTheHiddenKind)
