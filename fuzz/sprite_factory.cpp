@@ -1,7 +1,8 @@
 // Fuzzes the sprite factory: the input is a sprite file, loaded by name over a CPU stand-in
 // for the graphics factory, so collections, sliders and inline sprites of any nesting are
-// built, drawn by the root's immediate-mode strategy onto a small screen, moved, turned,
-// faded, hidden and shown. The file may name itself ("fuzz_sprite.xml") or other files.
+// built, played by the animation manager for a few passes, drawn by the root's
+// immediate-mode strategy onto a small screen, moved, turned, faded, hidden and shown. The
+// file may name itself ("fuzz_sprite.xml") or other files.
 // Properties: the root layer is never handed out; at most one log line per file; the
 // record the sprite writes reads back into a sprite that writes the same record after it
 // has settled once; every sprite made is gone after the result is deleted.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "xml_fixture.h"
+#include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/pixel.h"
 #include "vosk/gfx/screenlayer.h"
@@ -198,6 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(sprite->GetFileName() == "fuzz_sprite.xml");
 
+    // Animated sprites play a few passes on, from where the last input left the clock.
+    static uint32_t now = 0;
+    for (int i = 0; i < 4; ++i)
+        vosk::CAnimationUpdator::GetSingleton()->Update(now += 97);
     root->Update();
     sprite->SetPosition(3, -4);
     sprite->SetCenterRotation(1.25f);

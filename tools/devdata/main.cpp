@@ -1,5 +1,6 @@
-// The developer data of the graphics demo: the rotation tester's picture and sprite file.
-// Writes them under the given folder (the repository's game/ when regenerating).
+// The developer data: the graphics demo's rotation tester and the animated tester of the
+// animation checks, each a picture and a sprite file. Writes them under the given folder
+// (the repository's game/ when regenerating).
 //
 //   pindle_devdata --out <folder>
 
@@ -56,6 +57,49 @@ const char* const kRotationTesterXml =
     "  <Alpha>255</Alpha>\n"
     "</Sprite>\n";
 
+// 96 x 32, opaque: three 32 x 32 cells, red, green and blue.
+platform::png::SImage AnimTester()
+{
+    platform::png::SImage image;
+    image.width = 96;
+    image.height = 32;
+    image.rgba.resize(96 * 32 * 4);
+    const SColor cells[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 96; ++x)
+            Put(image, x, y, cells[x / 32]);
+    return image;
+}
+
+// Plays its cells once, 200 ms each, from the moment it is read.
+const char* const kAnimTesterXml =
+    "<Sprite type=\"sprite_animated\">\n"
+    "  <ImageFilename>data/dev/anim_tester.png</ImageFilename>\n"
+    "  <ImageRect x=\"100\" y=\"100\" w=\"32\" h=\"32\" />\n"
+    "  <ClipRect x=\"0\" y=\"0\" w=\"32\" h=\"32\" />\n"
+    "  <Z>100</Z>\n"
+    "  <Alpha>255</Alpha>\n"
+    "  <CurrentAnimation>rgb</CurrentAnimation>\n"
+    "  <CurrentFrame>0</CurrentFrame>\n"
+    "  <MiniumUpdateTime>250</MiniumUpdateTime>\n"
+    "  <Play>1</Play>\n"
+    "  <TimeMultiply>1</TimeMultiply>\n"
+    "  <Animation name=\"rgb\" loop=\"0\">\n"
+    "    <Frame type=\"frame_rect\">\n"
+    "      <Rect x=\"0\" y=\"0\" w=\"32\" h=\"32\" />\n"
+    "      <FrameLength>200</FrameLength>\n"
+    "    </Frame>\n"
+    "    <Frame type=\"frame_rect\">\n"
+    "      <Rect x=\"32\" y=\"0\" w=\"32\" h=\"32\" />\n"
+    "      <FrameLength>200</FrameLength>\n"
+    "    </Frame>\n"
+    "    <Frame type=\"frame_rect\">\n"
+    "      <Rect x=\"64\" y=\"0\" w=\"32\" h=\"32\" />\n"
+    "      <FrameLength>200</FrameLength>\n"
+    "    </Frame>\n"
+    "  </Animation>\n"
+    "</Sprite>\n";
+
 bool MakeFolders(const std::string& root)
 {
     std::string path;
@@ -65,6 +109,28 @@ bool MakeFolders(const std::string& root)
             std::fprintf(stderr, "cannot make %s\n", path.c_str());
             return false;
         }
+    }
+    return true;
+}
+
+bool WritePicture(const std::string& file, const platform::png::SImage& image)
+{
+    const unsigned error = platform::png::EncodeToFile(file, image, platform::png::SEncodeOptions());
+    if (error != platform::png::kOk) {
+        std::fprintf(stderr, "cannot write %s: %s\n", file.c_str(), platform::png::ErrorText(error));
+        return false;
+    }
+    return true;
+}
+
+bool WriteText(const std::string& file, const char* text)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", file.c_str());
+        return false;
     }
     return true;
 }
@@ -81,19 +147,10 @@ int main(int argc, char** argv)
     if (!MakeFolders(root))
         return 1;
 
-    const std::string png = root + "/data/dev/rotation_tester.png";
-    const unsigned error = platform::png::EncodeToFile(png, RotationTester(), platform::png::SEncodeOptions());
-    if (error != platform::png::kOk) {
-        std::fprintf(stderr, "cannot write %s: %s\n", png.c_str(), platform::png::ErrorText(error));
+    if (!WritePicture(root + "/data/dev/rotation_tester.png", RotationTester()) ||
+        !WriteText(root + "/data/dev/rotation_tester.xml", kRotationTesterXml) ||
+        !WritePicture(root + "/data/dev/anim_tester.png", AnimTester()) ||
+        !WriteText(root + "/data/dev/anim_tester.xml", kAnimTesterXml))
         return 1;
-    }
-    const std::string xml = root + "/data/dev/rotation_tester.xml";
-    std::ofstream out(xml, std::ios::binary | std::ios::trunc);
-    out << kRotationTesterXml;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", xml.c_str());
-        return 1;
-    }
     return 0;
 }

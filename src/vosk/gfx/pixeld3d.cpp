@@ -1,7 +1,9 @@
 #include "vosk/gfx/pixeld3d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/atomic_file.h"
 #include "platform/gfx/device.h"
@@ -23,6 +25,9 @@ const char* const kPngCommentText = "Created with LodePNG";
 namespace {
 
 void Error(const char* text) { CLog::GetSingleton()->Error() << text << std::endl; }
+
+// a + b, the nearest int when it leaves int.
+int ClampedSum(int64_t a, int64_t b) { return int(std::clamp<int64_t>(a + b, INT_MIN, INT_MAX)); }
 
 // A rectangle cut to 0 <= x < width, 0 <= y < height; w or h at most 0 when nothing is left.
 CRect<int> CutTo(const CRect<int>& r, int width, int height)
@@ -302,7 +307,8 @@ bool CPixelD3D::DrawOnScreen(CPixelScreenD3D* screen, const CRect<int>& s, const
     // Texture rectangle, sampled at texel centres, cut at the texture's edges.
     const int tw = texture->texture->Width(), th = texture->texture->Height();
     const CRect<int> clipped = ClipRect(s);
-    const int right = std::min(clipped.x + clipped.w, tw), bottom = std::min(clipped.y + clipped.h, th);
+    const int right = int(std::min<int64_t>(int64_t(clipped.x) + clipped.w, tw));
+    const int bottom = int(std::min<int64_t>(int64_t(clipped.y) + clipped.h, th));
     const float leftU = (float(clipped.x) + 0.5f) / float(tw), topV = (float(clipped.y) + 0.5f) / float(th);
     const float rightU = (float(right) + 0.5f) / float(tw), bottomV = (float(bottom) + 0.5f) / float(th);
 
@@ -374,8 +380,8 @@ bool CPixelD3D::CopyToTexture(CPixelD3D* target, const CRect<int>& s, const CRec
         return false;
     }
     const CRect<int> from = ClipRect(s), to = target->ClipRect(d);
-    const SRect srcRect{from.x, from.y, from.x + from.w, from.y + from.h};
-    const SRect dstRect{to.x, to.y, to.x + to.w, to.y + to.h};
+    const SRect srcRect{from.x, from.y, ClampedSum(from.x, from.w), ClampedSum(from.y, from.h)};
+    const SRect dstRect{to.x, to.y, ClampedSum(to.x, to.w), ClampedSum(to.y, to.h)};
     const EResult copied = CopySurface(dstLevel, &dstRect, srcLevel, &srcRect, EFilter::Point);
     srcLevel->Release();
     dstLevel->Release();
@@ -478,11 +484,12 @@ void CPixelD3D::SetColor(const std::vector<float>& c)
 
 CRect<int> CPixelD3D::ClipRect(const CRect<int>& r) const
 {
-    CRect<int> out(rect.x + r.x, rect.y + r.y, r.w, r.h);
-    if (r.x + r.w > rect.w)
-        out.w = rect.w - r.x;
-    if (r.y + r.h > rect.h)
-        out.h = rect.h - r.y;
+    // In 64 bits: a selected rectangle read from a sprite file can lie anywhere.
+    CRect<int> out(ClampedSum(rect.x, r.x), ClampedSum(rect.y, r.y), r.w, r.h);
+    if (int64_t(r.x) + r.w > rect.w)
+        out.w = ClampedSum(rect.w, -int64_t(r.x));
+    if (int64_t(r.y) + r.h > rect.h)
+        out.h = ClampedSum(rect.h, -int64_t(r.y));
     return out;
 }
 

@@ -1,8 +1,10 @@
 #include "vosk/gfx/screenlayer.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "vosk/gfx/gfxglobals.h"
+#include "vosk/tasks/log.h"
 
 namespace vosk {
 
@@ -91,6 +93,93 @@ void CScreenLayerImmediateMode::Update()
     }
     if (dirty)
         RedrawAll(target);
+}
+
+// Dirty rectangles
+
+CScreenLayerDirtyRects::CScreenLayerDirtyRects() : screen(GetScreenSurface()), screenSprite(new CSprite(screen))
+{
+    CSpriteLayer::SetTarget(screenSprite);
+}
+
+CScreenLayerDirtyRects::~CScreenLayerDirtyRects()
+{
+    CSpriteLayer::SetTarget(nullptr);
+    delete screenSprite;
+}
+
+void CScreenLayerDirtyRects::ReportDirtyRects(const CSprite* child)
+{
+    if (!screen)
+        return;
+    const int count = child->GetDirtyRectCount();
+    for (int i = 0; i < count; ++i)
+        screen->AddDirtyRect(child->GetDirtyRect(i));
+}
+
+void CScreenLayerDirtyRects::RemoveChild(CSprite* child)
+{
+    if (screen)
+        screen->AddDirtyRect(screen->GetRect());
+    CSpriteLayer::RemoveChild(child);
+}
+
+void CScreenLayerDirtyRects::HideChild(CSprite* child)
+{
+    if (screen)
+        screen->AddDirtyRect(screen->GetRect());
+    CSpriteLayer::HideChild(child);
+}
+
+bool CScreenLayerDirtyRects::Redraw(CSprite* onto)
+{
+    const std::vector<CSprite*>& children = GetChildren();
+    if (children.empty() || children.front()->GetZ() > GetRedrawDepth())
+        return false;
+    int depth = GetRedrawDepth();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        CSprite* child = *it;
+        if (child->GetZ() > depth)
+            continue;
+        ReportDirtyRects(child);
+        child->Redraw(onto);
+        depth = child->GetZ();
+    }
+    SetRedrawDepth(depth > INT_MIN ? depth - 1 : depth);
+    return true;
+}
+
+bool CScreenLayerDirtyRects::RedrawAll(CSprite* onto)
+{
+    *CLog::GetSingleton() << "drawing all" << std::endl;
+    const std::vector<CSprite*>& children = GetChildren();
+    if (children.empty())
+        return false;
+    // Erases every child and raises the redraw depth to the backmost one.
+    InvalidateChild(children.back());
+    int depth = GetRedrawDepth();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        CSprite* child = *it;
+        ReportDirtyRects(child);
+        child->Redraw(onto);
+        depth = child->GetZ();
+    }
+    SetRedrawDepth(depth > INT_MIN ? depth - 1 : depth);
+    return true;
+}
+
+void CScreenLayerDirtyRects::Update()
+{
+    screen = GetScreenSurface();
+    const CRect<int> area = screen ? screen->GetRect() : CRect<int>();
+    if (screenSprite->GetRect() == area && !drawAll) {
+        Redraw(screenSprite);
+        return;
+    }
+    drawAll = false;
+    screenSprite->SetImage(screen);
+    screenSprite->SetRect(area);
+    RedrawAll(screenSprite);
 }
 
 // The root

@@ -7,7 +7,10 @@
 //   vosk::CScreenLayerNull           does nothing (the root starts with it);
 //   vosk::CScreenLayerImmediateMode  keeps the children by depth and, once anything has
 //                                    changed, draws every child on the screen sprite each
-//                                    frame (the graphics task installs it).
+//                                    frame (the graphics task installs it);
+//   vosk::CScreenLayerDirtyRects     redraws only what changed, as a vosk::CSpriteLayer
+//                                    does, on the screen sprite, reporting the changed
+//                                    areas to the screen surface (nothing installs it).
 // Sprites attached to the root point at the root; when it dies (the graphics task deletes
 // it when it stops) every sprite forgets it, whatever the strategy knew of them. The next
 // GetSingleton makes a fresh root with the null strategy. Main thread only.
@@ -106,6 +109,50 @@ private:
     std::vector<CSprite*> hiddenChildren;
     std::vector<CSprite*> children;
     CSprite* target;  // owned
+};
+
+// The root's children are this layer's: a changed child is erased (its background put back)
+// with every child in front of it, and the next frame redraws them back to front, handing
+// each one's dirty rectangles to the screen surface's AddDirtyRect. A frame with no change
+// draws nothing; a changed screen rectangle (or SetRedrawAll) redraws everything and logs
+// "drawing all". Seen as a sprite it cannot be attached anywhere.
+class CScreenLayerDirtyRects : public IScreenLayer, public CSpriteLayer
+{
+public:
+    // The screen sprite is made on the current screen surface.
+    CScreenLayerDirtyRects();
+    ~CScreenLayerDirtyRects() override;
+
+    int GetType() const override { return 2; }
+    bool IsEmpty() const override { return CSpriteLayer::IsEmpty(); }
+    void AddChild(CSprite* child) override { CSpriteLayer::AddChild(child); }
+    // The whole screen is reported dirty first.
+    void RemoveChild(CSprite* child) override;
+    void SortChildren() override { CSpriteLayer::SortChildren(); }
+    void InvalidateDepth(int z) override { CSpriteLayer::InvalidateDepth(z); }
+    void InvalidateChild(CSprite* child) override { CSpriteLayer::InvalidateChild(child); }
+    void SetTarget(CSprite*) override {}
+    // The screen sprite.
+    CSprite* GetTarget() const override { return CSpriteLayer::GetTarget(); }
+    // The children at or in front of the redraw depth; false without children or when the
+    // front child lies behind it.
+    bool Redraw(CSprite* target) override;
+    bool RedrawAll(CSprite* target) override;
+    void ShowChild(CSprite* child) override { CSpriteLayer::ShowChild(child); }
+    // The whole screen is reported dirty first.
+    void HideChild(CSprite* child) override;
+    void Update() override;
+    void Invalidate() override {}
+    void SetRedrawAll() override { drawAll = true; }
+    void SetParent(CSpriteLayer*) override {}
+
+private:
+    // Each of the child's dirty rectangles to the screen surface.
+    void ReportDirtyRects(const CSprite* child);
+
+    bool drawAll = false;
+    IPixel* screen;
+    CSprite* screenSprite;  // owned
 };
 
 class CScreenLayer : public CSpriteLayer, public CStaticSingleton<CScreenLayer>

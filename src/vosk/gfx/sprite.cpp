@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/spritelayer.h"
@@ -70,8 +71,9 @@ CSprite::CSprite(IPixel* image) : current(image), base(image)
 
 CSprite::~CSprite()
 {
-    // The animation manager's RemoveAnimatorsOfSprite(this) belongs here; it joins with
-    // the animation manager.
+    // No animator outlives its sprite.
+    if (CAnimationUpdator* manager = CAnimationUpdator::GetExisting())
+        manager->RemoveAnimatorsOfSprite(this);
     if (parent)
         parent->RemoveChild(this);
     else
@@ -495,7 +497,10 @@ void CSprite::SetVisible(bool shown)
 
 void CSprite::Resize(int w, int h)
 {
-    if ((w == rect.w && h == rect.h) || IsEmpty() || w < 0 || h < 0)
+    // An image that scales itself keeps its size: only an unscaled sprite of that size is
+    // already as asked.
+    const bool unchanged = w == rect.w && h == rect.h && scaleX == 1.0f && scaleY == 1.0f;
+    if (unchanged || IsEmpty() || w < 0 || h < 0)
         return;
     Invalidate();
     if (current != base)

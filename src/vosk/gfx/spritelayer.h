@@ -46,6 +46,9 @@ public:
     const std::vector<CSprite*>& GetHiddenChildren() const { return hiddenChildren; }
     int GetRedrawDepth() const { return redrawDepth; }
 
+protected:
+    void SetRedrawDepth(int z) { redrawDepth = z; }
+
 private:
     // Inserts before the first child of equal or greater depth, erasing the children in
     // front of it, and raises the redraw depth to its depth.

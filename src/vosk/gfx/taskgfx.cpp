@@ -3,6 +3,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/gfx_system.h"
 #include "platform/gfx/sprite_batch.h"
+#include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/gfx/gfxfactoryd3d.h"
 #include "vosk/gfx/gfxglobals.h"
@@ -45,8 +46,8 @@ bool CTaskGfx::Init()
 
 void CTaskGfx::Update()
 {
-    // The animation manager advances here with the frame timer's time once it exists:
-    // CAnimationUpdator::GetSingleton()->Update(frameTimer.GetTime()).
+    if (CAnimationUpdator* animations = CAnimationUpdator::GetSingleton())
+        animations->Update(frameTimer.GetTime());
     if (CScreenLayer* root = CScreenLayer::GetSingleton())
         root->Update();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The graphics tasks.
 //
-// vosk::CTaskGfx: the base; each Update lets the root screen layer draw the sprite tree. Its
+// vosk::CTaskGfx: the base; each Update advances the animation manager with the frame
+// timer's time and then lets the root screen layer draw the sprite tree. Its
 // frame timer runs on the application timer, so it stands still while the window has no
 // input focus; Init starts it from 0, Stop pauses it and deletes the root screen layer.
 //

@@ -18,9 +18,11 @@
 #include "support/fake_clock.h"
 #include "support/sdl_video.h"
 #include "support/temp_home.h"
+#include "vosk/gfx/animatedsprite.h"
 #include "vosk/gfx/cbrush.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -238,6 +240,54 @@ TEST_F(GfxKernelTest, ABrushStrokeInABufferSpriteShowsInTheNextFrame)
     application.Shutdown();
     for (const std::string& line : ReadLines("log.txt"))
         EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+}
+
+TEST_F(GfxKernelTest, TheGraphicsTaskPlaysTheAnimatedTesterToItsLastFrameAndAgain)
+{
+    std::filesystem::create_directories("data/dev");
+    for (const char* name : {"anim_tester.xml", "anim_tester.png"})
+        std::filesystem::copy_file(std::string(PINDLE_GAME_DIR) + "/data/dev/" + name, std::string("data/dev/") + name);
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    application.Init({"start.txt"});
+    ASSERT_NE(Task(), nullptr);
+
+    // The factory attaches it at (100, 100) showing its first cell, and it plays.
+    auto* sprite = dynamic_cast<vosk::CAnimatedSprite*>(
+        vosk::CSpriteFactory::GetSingleton()->LoadSprite("data/dev/anim_tester.xml"));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetParent(), vosk::CScreenLayer::GetSingleton());
+    EXPECT_EQ(sprite->GetRect(), vosk::CRect<int>(100, 100, 32, 32));
+    ASSERT_TRUE(sprite->IsPlaying());
+
+    // Red, green and blue cells of 200 ms each, not looping: after 700 ms the last one stays.
+    const uint32_t red = 0xffff0000u, blue = 0xff0000ffu;
+    auto shown = [&] { return CGfxRig::At(ReadBack(), 116, 116); };
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(shown(), red);
+    for (int advanced = 16; advanced < 700; advanced += 16)
+        ASSERT_TRUE(Pass());
+    EXPECT_EQ(shown(), blue);
+    EXPECT_FALSE(sprite->IsPlaying());
+    EXPECT_EQ(CGfxRig::At(ReadBack(), 99, 116), 0xff000000u);
+    EXPECT_EQ(CGfxRig::At(ReadBack(), 132, 116), 0xff000000u) << "only one 32 px cell is shown";
+
+    // Played again, it starts over with its first cell.
+    sprite->PlayAnimation("rgb");
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 16 && (colours.empty() || colours.back() == blue); ++i) {
+        ASSERT_TRUE(Pass());
+        colours.push_back(shown());
+    }
+    EXPECT_EQ(colours.back(), red);
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    delete sprite;
+    application.Shutdown();
 }
 
 }  // namespace

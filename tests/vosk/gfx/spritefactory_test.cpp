@@ -133,7 +133,7 @@ TEST_F(SpriteFactoryTest, TheTypeTableBothWaysAndTheClassesItMakes)
     for (int outside : {-1, 7, 1000})
         EXPECT_EQ(CSpriteFactory::GetSpriteTypeName(outside), "");
 
-    for (int type : {0, 1, 3, 5, 6}) {
+    for (int type : {0, 1, 3, 4, 5, 6}) {
         std::unique_ptr<CSprite> s(Factory()->CreateSpriteOfType(type));
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->GetType(), type);
@@ -145,7 +145,7 @@ TEST_F(SpriteFactoryTest, TheTypeTableBothWaysAndTheClassesItMakes)
 
     // Slots already filled, the root's and those outside the table are refused.
     auto maker = []() -> CSprite* { return new CSprite; };
-    for (int type : {0, 1, 2, 3, 5, 6, -1, 7})
+    for (int type : {0, 1, 2, 3, 4, 5, 6, -1, 7})
         EXPECT_FALSE(CSpriteFactory::RegisterSpriteMaker(type, maker)) << type;
     EXPECT_FALSE(CSpriteFactory::RegisterSpriteMaker(vosk::kSpriteText, nullptr));
 }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "sprite_fakes.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/screenlayer.h"
 
@@ -450,6 +452,93 @@ TEST_F(LayerTest, SpritesAttachedBeforeTheBackEndForgetTheRootToo)
     EXPECT_EQ(early->GetParent(), nullptr);
     early->SetPosition(1, 1);
     delete early;
+}
+
+TEST_F(LayerTest, TheDirtyRectangleRootRedrawsOnlyWhatChangedAndReportsWhere)
+{
+    // The screen shows a gradient: pixel (x, y) is 0xff000000 + y * 200 + x.
+    for (size_t i = 0; i < screen->pixels.size(); ++i)
+        screen->pixels[i] = 0xff000000u + uint32_t(i);
+    auto background = [](int x, int y) { return 0xff000000u + uint32_t(y * 200 + x); };
+    const uint32_t red = 0xffff0000u, blue = 0xff0000ffu;
+    vosk::SetSpriteBackgroundUsage(true);
+    CSprite* front = new CSprite(new CFakePixel(10, 10, red, spritetest::ETransforms::InPlace, "front"));
+    CSprite* back = new CSprite(new CFakePixel(20, 20, blue, spritetest::ETransforms::InPlace, "back"));
+    vosk::SetSpriteBackgroundUsage(false);
+    front->SetRect(CRect<int>(10, 10, 10, 10));
+    front->SetZ(90);
+    back->SetRect(CRect<int>(15, 15, 20, 20));
+
+    // The sprites drawn on the screen, in order (background saves and restores left out).
+    auto drawn = [&] {
+        std::string order;
+        for (const spritetest::CBlit& b : Journal())
+            if (b.to == screen && b.from->label != "buffer")
+                order += (order.empty() ? "" : " ") + b.from->label;
+        return order;
+    };
+    CScreenLayer* root = CScreenLayer::GetSingleton();
+    auto* strategy = new vosk::CScreenLayerDirtyRects;
+    root->SetScreenLayer(strategy);
+    EXPECT_EQ(root->GetTarget()->GetSurface(), screen);
+    back->SetParent(root);
+    front->SetParent(root);
+    root->Update();
+    EXPECT_EQ(screen->At(12, 12), red);
+    EXPECT_EQ(screen->At(30, 30), blue);
+    EXPECT_EQ(screen->At(5, 5), background(5, 5));
+    EXPECT_EQ(strategy->GetRedrawDepth(), 89) << "one below the front child";
+    EXPECT_EQ(drawn(), "back front");
+
+    Journal().clear();
+    screen->dirtyRects.clear();
+    root->Update();
+    EXPECT_TRUE(Journal().empty()) << "an unchanged frame draws nothing";
+    EXPECT_TRUE(screen->dirtyRects.empty());
+
+    // The front sprite moves: what it covered comes back, only it is drawn again, and both
+    // its places are reported.
+    front->SetPosition(60, 60);
+    Journal().clear();
+    root->Update();
+    EXPECT_EQ(screen->At(12, 12), background(12, 12));
+    EXPECT_EQ(screen->At(17, 17), blue);
+    EXPECT_EQ(screen->At(62, 62), red);
+    EXPECT_EQ(drawn(), "front");
+    EXPECT_EQ(screen->dirtyRects, (std::vector<CRect<int>>{CRect<int>(60, 60, 10, 10), CRect<int>(10, 10, 10, 10)}));
+
+    // Hiding reports the whole screen and takes the sprite away.
+    screen->dirtyRects.clear();
+    back->SetVisible(false);
+    root->Update();
+    EXPECT_EQ(screen->dirtyRects.front(), CRect<int>(0, 0, 200, 150));
+    EXPECT_EQ(screen->At(30, 30), background(30, 30));
+    EXPECT_EQ(screen->At(62, 62), red);
+
+    // Asked to, or when the screen's rectangle changes, it draws everything.
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { root->SetRedrawAll(); }, [&] { screen->SetRect(CRect<int>(0, 0, 150, 100)); }}) {
+        logtest::CRecordedLog log;
+        change();
+        Journal().clear();
+        root->Update();
+        EXPECT_EQ(drawn(), "front");
+        ASSERT_FALSE(log.listener.lines.empty());
+        EXPECT_EQ(log.listener.lines.back().first, "drawing all\n");
+        EXPECT_EQ(root->GetTarget()->GetRect(), screen->GetRect());
+        EXPECT_EQ(screen->At(62, 62), red);
+    }
+
+    // Seen as a sprite it stays where it is.
+    CSpriteLayer* layer = new CSpriteLayer;
+    strategy->SetParent(layer);
+    EXPECT_EQ(strategy->GetParent(), nullptr);
+    EXPECT_TRUE(layer->IsEmpty());
+    EXPECT_EQ(strategy->GetType(), 2);
+    delete layer;
+    delete front;
+    delete back;
+    EXPECT_FALSE(strategy->Redraw(root->GetTarget()));
 }
 
 }  // namespace

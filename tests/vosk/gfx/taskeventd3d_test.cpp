@@ -183,6 +183,32 @@ TEST_F(EventTask, QuitStopsTheKernel)
     EXPECT_EQ(CEventBridge::GetSingleton()->GetMouseHardware(), nullptr);
 }
 
+// A window the window system lost (destroyed by another client, or its connection to the
+// X server broken) quits like SDL_QUIT, with one line however many passes follow.
+TEST_F(EventTask, ALostWindowStopsTheKernelWithOneLine)
+{
+    const struct
+    {
+        platform::EWindowLoss loss;
+        const char* line;
+    } cases[] = {
+        {platform::EWindowLoss::Destroyed, "The window was destroyed from outside: quitting"},
+        {platform::EWindowLoss::Disconnected, "The connection to the window system broke: quitting"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        CTaskEventD3D* task = Event();
+        EXPECT_TRUE(CKernel::GetSingleton()->Step());
+        platform::SimulateWindowLoss(c.loss);
+        EXPECT_FALSE(CKernel::GetSingleton()->Step()) << c.line;
+        EXPECT_TRUE(task->IsStopped());
+        task->Update();
+        EXPECT_EQ(Count(c.line), 1);
+        platform::SimulateWindowLoss(platform::EWindowLoss::Intact);
+    }
+}
+
 TEST_F(EventTask, FocusFollowsSdlAndComesBackWithoutAnEvent)
 {
     CWindowSpy window(&journal);
