@@ -15,6 +15,15 @@ std::function<void(int)>& SoundHook()
     return *hook;
 }
 
+// Calls the hook with the sound number, when one is set.
+void PlayClickSound(int number)
+{
+    // A copy: the hook may replace itself.
+    const std::function<void(int)> hook = SoundHook();
+    if (hook)
+        hook(number);
+}
+
 const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CButtonWidget>("CButtonWidget"),
                          CWidgetFactory::GetSingleton()->RegisterMaker<CModifiedButtonWidget>("CModifiedButtonWidget"),
                          true);
@@ -24,14 +33,6 @@ const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CButtonWi
 void SetUiSoundHook(std::function<void(int)> hook)
 {
     SoundHook() = std::move(hook);
-}
-
-void PlayUiSound(int number)
-{
-    // A copy: the hook may replace itself.
-    const std::function<void(int)> hook = SoundHook();
-    if (hook)
-        hook(number);
 }
 
 // Button
@@ -152,7 +153,7 @@ void CButtonWidget::OnMouseEvent(const CMouseEvent& event)
         break;
     case IEvent::event_mouse_button_up:
         if (AcceptRelease(b)) {
-            PlayUiSound(soundNumber);
+            PlayClickSound(soundNumber);
             if (!self.IsAlive())
                 return;
             clicked.Emit();

@@ -36,8 +36,6 @@ namespace ui {
 // The interface sound played when a button is clicked: the game installs its player (an
 // empty function, the default, plays nothing). The engine never calls game code directly.
 void SetUiSoundHook(std::function<void(int)> hook);
-// Calls the hook with the sound number, when one is set.
-void PlayUiSound(int number);
 
 class CButtonWidget : public CWidget
 {
