@@ -44,6 +44,7 @@ int main(int argc, char** argv)
     datagen::MakeMap(out);
     datagen::MakeEditor(out);
     datagen::MakeTutorials(out);
+    datagen::MakeGui(out);
     datagen::MakeSounds(out);
     music.Write(out);
 
