@@ -4,6 +4,7 @@
 // focus changes, keys (with their character when it is 1 to 127), mouse motion mapped
 // to internal pixels, buttons as the bits 1 left, 2 middle, 4 right, 8 wheel up, 16 wheel
 // down, the window's size, files dropped on the window; SDL_QUIT asks the kernel to quit.
+// Requests for the text this program put on the X11 clipboard are answered here.
 // While it runs it is the bridge's mouse hardware: it shows and hides SDL's cursor, grabs
 // the input and sets the built-in cursors (vosk/gfx/cursors.h).
 //
