@@ -43,6 +43,7 @@ int main(int argc, char** argv)
     datagen::MakeMap(out);
     datagen::MakeEditor(out);
     datagen::MakeTutorials(out);
+    datagen::MakeDevTools(out);
     datagen::MakeSounds(out);
     datagen::MakeMusic(out);
 
