@@ -118,11 +118,11 @@ bool CX11Clipboard::WaitForAnswer(Display* d, Window window, Atom selection,
         if (found)
             break;
         const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0)
             break;
         pollfd connection = {ConnectionNumber(d), POLLIN, 0};
-        ::poll(&connection, 1, int(std::min<long long>(left, 10)));
+        ::poll(&connection, 1, int(std::min<long long>((left + 999) / 1000, 10)));
     }
     for (auto it = others.rbegin(); it != others.rend(); ++it)
         XPutBackEvent(d, &*it);
