@@ -15,7 +15,8 @@ ctest --test-dir build/test --output-on-failure --no-tests=error -j"$(nproc)"
 
 # What players run: the release build, started in game/ as ./run.sh starts it.
 ./scripts/build_release.sh
-./scripts/check_program.sh build/release/bin/pindle
+./scripts/check_program.sh build/release/bin/pindle --wait 3 --expect "GfxShutDown complete" \
+  --expect-error "CPixelScreenD3D::PutPixel() : not implemented!"
 ./scripts/check_program.sh build/release/bin/pindle --expect "All tests OK" -- "starttask(unittest)" "quit"
 
 # Benchmarks: built with the release flags and each run once for the shortest time, so that

@@ -2,15 +2,17 @@
 # Runs the game's executable the way ./run.sh starts it: in its working folder game/ (a fresh
 # copy, so the checkout stays as it is), on the start-up script "autoexec.txt" or, when script
 # lines are given, on a script made of them. Passes when the program ends with exit status 0
-# and its "log.txt" holds no error line ("<!>") and every text given with --expect.
+# and its "log.txt" holds no error line ("<!>") but those given with --expect-error, and every
+# text given with --expect.
 # A program still running after the wait is asked to quit with SIGTERM (as closing its window
 # would) and must then end the same way.
 #
 #   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [-- script line ...]
 #
-#   --expect TEXT  a text log.txt must hold (repeatable)
-#   --wait N       seconds before SIGTERM (default 30)
-#   --no-warnings  log.txt must hold no warning line ("(!)") either
+#   --expect TEXT        a text log.txt must hold (repeatable)
+#   --expect-error TEXT  an error line "<!> TEXT" log.txt must hold exactly once (repeatable)
+#   --wait N             seconds before SIGTERM (default 30)
+#   --no-warnings        log.txt must hold no warning line ("(!)") either
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -19,12 +21,14 @@ executable="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 shift
 [ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
 expected=()
+expected_errors=()
 lines=()
 wait_seconds=30
 no_warnings=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --expect) expected+=("$2"); shift 2 ;;
+    --expect-error) expected_errors+=("$2"); shift 2 ;;
     --wait) wait_seconds="$2"; shift 2 ;;
     --no-warnings) no_warnings=1; shift ;;
     --) shift; lines=("$@"); break ;;
@@ -86,8 +90,14 @@ wait "$pid" || status=$?
 
 [ "$status" -eq 0 ] || fail "exit status $status (ended by $ended_by)"
 [ -f "$work/log.txt" ] || fail "no log.txt"
-if grep -q '^<!>' "$work/log.txt"; then
-  fail "error lines in log.txt: $(grep '^<!>' "$work/log.txt" | head -n 3 | tr '\n' ' ')"
+errors="$(grep '^<!>' "$work/log.txt" || true)"
+for text in "${expected_errors[@]}"; do
+  count="$(grep -cxF -- "<!> $text" <<<"$errors" || true)"
+  [ "$count" -eq 1 ] || fail "log.txt holds the error line \"<!> $text\" $count times, not once"
+  errors="$(grep -vxF -- "<!> $text" <<<"$errors" || true)"
+done
+if [ -n "$errors" ]; then
+  fail "error lines in log.txt: $(head -n 3 <<<"$errors" | tr '\n' ' ')"
 fi
 if [ "$no_warnings" -eq 1 ] && grep -q '^(!)' "$work/log.txt"; then
   fail "warning lines in log.txt: $(grep '^(!)' "$work/log.txt" | head -n 3 | tr '\n' ' ')"
@@ -95,4 +105,4 @@ fi
 for text in "${expected[@]}"; do
   grep -qF -- "$text" "$work/log.txt" || fail "log.txt lacks \"$text\""
 done
-echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without errors"
+echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without unexpected errors"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "platform/x11_display.h"
 #include "vosk/tasks/log.h"
@@ -57,6 +58,51 @@ bool IsLocalHost(const std::string& host)
     char name[256] = {};
     return ::gethostname(name, sizeof name - 1) == 0 && host == name;
 }
+
+// The watch over the window (see WatchForWindowLoss). Xlib calls the handlers on the thread
+// that made the failing call: the main thread.
+struct SWindowWatch
+{
+    Display* display = nullptr;
+    Display* gfxDisplay = nullptr;
+    Window windows[3] = {};
+    XErrorHandler previous = nullptr;
+    bool chaining = false;
+    EWindowLoss loss = EWindowLoss::Intact;
+};
+
+SWindowWatch watch;
+
+bool IsWatchedWindow(XID id)
+{
+    return id != 0 && std::find(std::begin(watch.windows), std::end(watch.windows), Window(id)) != std::end(watch.windows);
+}
+
+int OnXError(Display* display, XErrorEvent* error)
+{
+    if (watch.loss != EWindowLoss::Intact)
+        return 0;  // what the lost window still brings
+    if ((error->error_code == BadWindow || error->error_code == BadDrawable) && IsWatchedWindow(error->resourceid)) {
+        watch.loss = EWindowLoss::Destroyed;
+        return 0;
+    }
+    // A handler that hands back to this one would go round for ever.
+    if (!watch.previous || watch.chaining)
+        return 0;
+    watch.chaining = true;
+    const int result = watch.previous(display, error);
+    watch.chaining = false;
+    return result;
+}
+
+int OnXIOError(Display*)
+{
+    watch.loss = EWindowLoss::Disconnected;
+    return 0;
+}
+
+// Returning, instead of ending the process, leaves the display marked broken.
+void OnXIOErrorExit(Display*, void*) {}
 
 }  // namespace
 
@@ -134,6 +180,34 @@ bool AcceptFileDrops(bool accept)
     XFlush(display);
     return true;
 }
+
+void WatchForWindowLoss()
+{
+    SDL_SysWMinfo info;
+    if (!GetX11Info(info))
+        return;
+    if (info.info.x11.display != watch.display) {
+        watch.display = info.info.x11.display;
+        watch.loss = EWindowLoss::Intact;
+    }
+    watch.gfxDisplay = info.info.x11.gfxdisplay;
+    watch.windows[0] = info.info.x11.window;
+    watch.windows[1] = info.info.x11.wmwindow;
+    watch.windows[2] = info.info.x11.fswindow;
+    // SDL puts its own handlers in when its video starts and restores the ones before when
+    // it ends; its broken-connection handler forgets the display, which SDL then uses.
+    const XErrorHandler before = XSetErrorHandler(OnXError);
+    if (before != OnXError)
+        watch.previous = before;
+    XSetIOErrorHandler(OnXIOError);
+    for (Display* display : {watch.display, watch.gfxDisplay})
+        if (display)
+            XSetIOErrorExitHandler(display, OnXIOErrorExit, nullptr);
+}
+
+EWindowLoss GetWindowLoss() { return watch.loss; }
+
+void SimulateWindowLoss(EWindowLoss loss) { watch.loss = loss; }
 
 bool FindDroppedFile(const std::string& uriList, std::string& path, std::string& reason)
 {

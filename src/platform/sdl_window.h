@@ -36,6 +36,28 @@ bool MoveWindowTo(int x, int y);
 // window system is not X11 or there is no window.
 bool AcceptFileDrops(bool accept);
 
+// What became of the window, as the window system reported it.
+enum class EWindowLoss
+{
+    Intact,
+    Destroyed,     // another client destroyed the window
+    Disconnected,  // the connection to the X server broke (server gone, client killed)
+};
+
+// Keeps a lost window from ending the process. Left to itself, Xlib ends the process (exit
+// status 1, nothing shut down or saved) when drawing into a window that another client
+// destroyed fails, or when the connection to the X server breaks. Watched, such a loss is
+// noted for GetWindowLoss instead, later errors about the lost window are ignored and Xlib
+// calls on a broken connection do nothing, so the program can quit in its own way. Other
+// errors still go to the handlers there were. Call after each video mode is set; nothing
+// happens when the window system is not X11.
+void WatchForWindowLoss();
+// The loss noted since the window's display was first watched; EWindowLoss::Intact while the
+// window is there.
+EWindowLoss GetWindowLoss();
+// Test hook: notes a loss as the window system would (Intact forgets it).
+void SimulateWindowLoss(EWindowLoss loss);
+
 // Takes dropped data in "text/uri-list" form and finds the first local "file://" URI,
 // percent-decoded and whole. Lines end with CR LF or LF; lines starting with '#' are
 // comments. False, with the reason, for data holding a NUL byte, data over kMaxUriListBytes,

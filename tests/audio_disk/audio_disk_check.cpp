@@ -5,8 +5,9 @@
 // without the effect must write zero samples only.
 //
 // The script also runs the lines given after the work folder (those that start the window and
-// event tasks), and SIGTERM ends the run after 1.5 s: SDL turns it into a quit once its events
-// are pumped.
+// event tasks), and SIGTERM ends the run 1.5 s after the window was made: SDL turns it into a
+// quit once its events are pumped (before SDL's video starts, SIGTERM would end the process,
+// and a loaded machine may take long to get there).
 //
 // Arguments: <pindle executable> <work folder> [script line...]
 // Exit status 0 when both runs pass.
@@ -99,6 +100,17 @@ bool RunOnce(const SOptions& options, bool withEffect, std::string& error, std::
         ::_exit(127);
     }
 
+    bool windowMade = false;
+    for (int waited = 0; waited < 60000 && !windowMade; waited += 10) {
+        int ended = 0;
+        if (::waitpid(pid, &ended, WNOHANG) == pid) {
+            error = "the program ended before it made its window";
+            return false;
+        }
+        windowMade = ReadFile(folder / "log.txt").find("New window created") != std::string::npos;
+        if (!windowMade)
+            Sleep(10);
+    }
     Sleep(kRunMilliseconds);
     ::kill(pid, SIGTERM);
     int status = 0;

@@ -79,6 +79,37 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The files git holds under a folder of the repository (paths from its root); empty when
+// the sources are no git checkout.
+std::vector<std::string> CommittedUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return files;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+        execlp("git", "git", "-C", PINDLE_SOURCE_DIR, "ls-files", "-z", "--", folder.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; child > 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    close(ends[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return files;
+    std::istringstream names(text);
+    for (std::string name; std::getline(names, name, '\0');)
+        files.push_back(name);
+    return files;
+}
+
 // A picture's size, or (0, 0) when it does not decode.
 std::pair<int, int> PictureSize(const std::string& path)
 {
@@ -130,9 +161,8 @@ SRect ReadRect(const vosk::CXmlNode* node)
     return r;
 }
 
-// Made by other tools: the font by the font tool at build time, the game's brush by the
-// brush tool. Each is checked like the rest as soon as it exists.
-const std::set<std::string> kMadeElsewhere = {"data/gfx/font_mirrel_green.ogf", "data/gfx/pindle_brush.xml"};
+// Made by the font tool at build time; checked like the rest as soon as it exists.
+const std::set<std::string> kMadeElsewhere = {"data/gfx/font_mirrel_green.ogf"};
 
 }  // namespace
 
@@ -170,6 +200,19 @@ TEST(GameData, TheGeneratorMakesWhatIsCommitted)
     }
     EXPECT_GT(PictureSize(sheet).first, 0) << "no contact sheet at " << sheet;
     fs::remove_all(out);
+
+    // Nothing is committed that the generator no longer makes (the developer data under
+    // data/dev/ has its own generator and hand-kept files).
+    const std::set<std::string> madeSet(made.begin(), made.end());
+    const std::vector<std::string> committed = CommittedUnder("game/data");
+    if (committed.empty())
+        GTEST_SKIP() << "no git checkout: committed files not compared";
+    for (const std::string& path : committed) {
+        const std::string name = path.substr(std::string("game/").size());
+        if (name.rfind("data/dev/", 0) != 0) {
+            EXPECT_TRUE(madeSet.count(name)) << path << " is committed but no longer generated";
+        }
+    }
 }
 
 // Every picture decodes and stays under 512 KB.

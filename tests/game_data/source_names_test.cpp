@@ -69,11 +69,10 @@ const std::set<std::string> kWrittenByTheProgram = {
     "data/gfx/ui/map_island_button_",
 };
 
-// Files that other tools or later work make: the brush tool's brush, the fonts, the widget
-// library's pictures, the levels, the map's data files and the editor's object files. Each
-// is checked like the others as soon as it exists.
+// Files that other tools or later work make: the fonts, the widget library's pictures, the
+// levels, the map's data files and the editor's object files. Each is checked like the
+// others as soon as it exists.
 const std::set<std::string> kMadeElsewhere = {
-    "data/gfx/pindle_brush.xml",
     "data/gfx/font_mirrel_green.ogf",
     "data/temp/font_arial.ogf",
     "data/temp/football.png",

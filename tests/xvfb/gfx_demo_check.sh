@@ -1,31 +1,91 @@
 #!/usr/bin/env bash
-# The graphics demo in a real X window (under scripts/xvfb_check.sh): the game's executable
-# runs the lines of game/gfxtest.txt in a folder holding the developer data; a grab of its
-# window after a second must show the gradient and the turning sprite about its pivot only
-# (gfx_demo_grab). SIGTERM ends it with status 0, and the log holds no error or warning
-# line but the screen surface's one "not implemented" about the gradient.
-# Arguments: <work folder> <pindle executable> <game folder> <gfx_demo_grab executable>
+# The game as ./run.sh starts it, in a real X window (under scripts/xvfb_check.sh): the
+# executable runs in a fresh copy of game/ on the game's own start-up script, which shows the
+# graphics demo in a 640 x 480 window.
+#   - A grab a second after the demo started, and another after a drag with the left button
+#     from the turning sprite's pivot (nothing there can be dragged), must match the picture
+#     the same script gives in-process on the dummy driver (gfx_demo_grab).
+#   - Closing the window ends the program with status 0, "GfxShutDown complete" and no error
+#     or warning line in log.txt but the screen surface's one "not implemented" about the
+#     gradient: closed as a window manager's close button closes it (WM_DELETE_WINDOW),
+#     destroyed by another client (xdotool windowclose), and with its client killed
+#     (xdotool windowkill).
+# Arguments: <work folder> <pindle executable> <game folder> <gfx_demo_grab> <window_close>
 set -euo pipefail
 work="$1"
 PINDLE="$2"
 game="$3"
 analyser="$4"
+closer="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-folder="$work/demo"
-mkdir -p "$folder/data/dev"
-cp "$game"/data/dev/rotation_tester.* "$folder/data/dev/"
-mapfile -t lines < <(grep -v '^//' "$game/gfxtest.txt" | grep -v '^[[:space:]]*$')
-start_pindle "$folder" "${lines[@]}"
-id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-sleep 1
-xwd -silent -id "$id" -out "$folder/grab.xwd" || fail_run "$folder" "xwd could not grab the window"
-"$analyser" "$folder/grab.xwd" || fail_run "$folder" "the grab does not show the demo"
-stop_pindle "$folder"
+# The player's folders are private to the check, and no sound device is needed.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
-[ "$(log_count "$folder" "GfxShutDown complete")" -eq 1 ] || fail_run "$folder" "the graphics task did not shut down"
-# (The marker line of the check's own last script line aside.)
-complaints="$(grep -E '^(<!>|\(!\)) |\[ERROR\]|\[WARNING\]' "$folder/log.txt" | grep -vF 'script_done' || true)"
-[ "$complaints" = "<!> CPixelScreenD3D::PutPixel() : not implemented!" ] ||
-  fail_run "$folder" "unexpected log lines: $complaints"
-echo "ok: $folder"
+# fresh_game <name>: a copy of game/ without what a run leaves there, at $work/<name>.
+fresh_game() {
+  rm -rf "${work:?}/$1"
+  cp -R "$game" "$work/$1"
+  rm -rf "$work/$1/log.txt" "$work/$1/temp"
+}
+
+# start_demo <folder>: the game in the copy, until its window shows the demo; the window
+# in WINDOW.
+start_demo() {
+  start_game "$1"
+  WINDOW="$(window_id)" || fail_run "$1" "no window titled SDL Window"
+  wait_for_geometry "$1" "$WINDOW" "640x480+0+0"
+  # The demo logs this as it paints its gradient.
+  wait_for_log "$1" "CPixelScreenD3D::PutPixel() : not implemented!"
+}
+
+# grab_and_compare <folder> <name>
+grab_and_compare() {
+  xwd -silent -id "$WINDOW" -out "$1/$2.xwd" || fail_run "$1" "xwd could not grab the window"
+  "$analyser" "$1/$2.xwd" "$work/reference" "$1" || fail_run "$1" "the grab $2 does not show the demo"
+}
+
+# ended_cleanly <folder> [line]: log.txt of a run that ended (holding the line, when given).
+ended_cleanly() {
+  [ "$(log_count "$1" "GfxShutDown complete")" -eq 1 ] || fail_run "$1" "the graphics task did not shut down"
+  if [ -n "${2:-}" ]; then
+    [ "$(log_count "$1" "$2")" -eq 1 ] || fail_run "$1" "no line \"$2\""
+  fi
+  local complaints
+  complaints="$(grep -E '^(<!>|\(!\)) |\[ERROR\]|\[WARNING\]' "$1/log.txt" || true)"
+  [ "$complaints" = "<!> CPixelScreenD3D::PutPixel() : not implemented!" ] ||
+    fail_run "$1" "unexpected log lines: $complaints"
+  echo "ok: $1"
+}
+
+fresh_game reference
+
+# Grabbed, dragged, grabbed again, closed by its close button.
+fresh_game demo
+start_demo "$work/demo"
+sleep 1
+grab_and_compare "$work/demo" first
+# The pivot (120, 220) of the drawing is (75, 137) in the window.
+xdotool mousemove --sync 75 137 mousedown 1 mousemove --sync 200 200 mousemove --sync 400 300 mouseup 1
+sleep 0.5
+grab_and_compare "$work/demo" dragged
+"$closer" "$WINDOW" || fail_run "$work/demo" "could not ask the window to close"
+wait_for_end "$work/demo" "WM_DELETE_WINDOW"
+ended_cleanly "$work/demo"
+
+# Destroyed by another client.
+fresh_game destroyed
+start_demo "$work/destroyed"
+xdotool windowclose "$WINDOW"
+wait_for_end "$work/destroyed" "xdotool windowclose"
+ended_cleanly "$work/destroyed" "The window was destroyed from outside: quitting"
+
+# Its connection to the server killed: which of the two the program notices first varies.
+fresh_game killed
+start_demo "$work/killed"
+xdotool windowkill "$WINDOW"
+wait_for_end "$work/killed" "xdotool windowkill"
+ended_cleanly "$work/killed"
+[ "$(log_count "$work/killed" ": quitting")" -eq 1 ] || fail_run "$work/killed" "no line about the lost window"

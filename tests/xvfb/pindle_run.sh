@@ -15,6 +15,14 @@ start_pindle() {
   wait_for_log "$folder" "Trying to stop a task script_done that doesn't exist."
 }
 
+# start_game <folder>: the run as ./run.sh starts it, in <folder> (a copy of game/) on the
+# game's own start-up script, "autoexec.txt"; its process id in PINDLE_PID.
+start_game() {
+  rm -f "$1/log.txt"
+  (cd "$1" && exec "$PINDLE") >"$1/output.txt" 2>&1 &
+  PINDLE_PID=$!
+}
+
 # log_count <folder> <text>: how many lines of log.txt contain the text.
 log_count() {
   if [ -f "$1/log.txt" ]; then
@@ -67,6 +75,11 @@ wait_for_geometry() {
 # stop_pindle <folder>: SIGTERM, then the run must end by itself with status 0.
 stop_pindle() {
   kill -TERM "$PINDLE_PID"
+  wait_for_end "$1" "SIGTERM"
+}
+
+# wait_for_end <folder> <what ended it>: up to 20 s for the run to end; status 0.
+wait_for_end() {
   local status=0
   for _ in $(seq 400); do
     kill -0 "$PINDLE_PID" 2>/dev/null || break
@@ -74,10 +87,11 @@ stop_pindle() {
   done
   if kill -0 "$PINDLE_PID" 2>/dev/null; then
     kill -KILL "$PINDLE_PID"
-    fail_run "$1" "the program did not end after SIGTERM"
+    fail_run "$1" "the program did not end after $2"
   fi
   wait "$PINDLE_PID" || status=$?
-  [ "$status" -eq 0 ] || fail_run "$1" "exit status $status after SIGTERM"
+  PINDLE_PID=""
+  [ "$status" -eq 0 ] || fail_run "$1" "exit status $status after $2"
 }
 
 # fail_run <folder> <reason>: shows what the run left and fails the check.

@@ -2,6 +2,7 @@
 // Synthesised sounds: 44.1 kHz effects as 16-bit WAV files and loopable music as Ogg Vorbis.
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
 namespace datagen {
@@ -34,8 +35,19 @@ private:
 
 class COutput;
 
-// The interface sounds, the collision sounds and the two music tracks.
+// The interface sounds and the collision sounds.
 void MakeSounds(COutput& out);
-void MakeMusic(COutput& out);
+
+// The two music tracks, the slowest part of the set: each is synthesised and encoded on a
+// thread of its own from construction on; Write waits for them and writes them.
+class CMusic
+{
+public:
+    CMusic();
+    void Write(COutput& out);
+
+private:
+    std::future<std::vector<uint8_t>> dreams, playful;
+};
 
 }  // namespace datagen

@@ -66,7 +66,8 @@ SColor Darker(SColor c, float t) { return Mix(c, SColor{0, 0, 0, c.a}, t); }
 SShape Circle(float cx, float cy, float r)
 {
     return {[=](float x, float y) { return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - r; },
-            {cx - r, cy - r, cx + r, cy + r}};
+            {cx - r, cy - r, cx + r, cy + r},
+            true};
 }
 
 SShape Ellipse(float cx, float cy, float rx, float ry)
@@ -92,7 +93,8 @@ SShape RoundRect(float x, float y, float w, float h, float radius)
                 const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
                 return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
             },
-            {x, y, x + w, y + h}};
+            {x, y, x + w, y + h},
+            true};
 }
 
 SShape Polygon(const std::vector<float>& xy)
@@ -112,13 +114,15 @@ SShape Polygon(const std::vector<float>& xy)
                 }
                 return inside ? -best : best;
             },
-            box};
+            box,
+            true};
 }
 
 SShape Capsule(float ax, float ay, float bx, float by, float r)
 {
     return {[=](float x, float y) { return SegmentDistance(x, y, ax, ay, bx, by) - r; },
-            {std::min(ax, bx) - r, std::min(ay, by) - r, std::max(ax, bx) + r, std::max(ay, by) + r}};
+            {std::min(ax, bx) - r, std::min(ay, by) - r, std::max(ax, bx) + r, std::max(ay, by) + r},
+            true};
 }
 
 SShape Polyline(const std::vector<float>& xy, float r)
@@ -132,7 +136,8 @@ SShape Polyline(const std::vector<float>& xy, float r)
                     best = std::min(best, SegmentDistance(x, y, xy[i - 2], xy[i - 1], xy[i], xy[i + 1]));
                 return best - r;
             },
-            Widen(box, r)};
+            Widen(box, r),
+            true};
 }
 
 SShape Star(float cx, float cy, float outer, float inner, int points, float turn)
@@ -150,25 +155,25 @@ SShape Star(float cx, float cy, float outer, float inner, int points, float turn
 SShape Union(const SShape& a, const SShape& b)
 {
     auto da = a.distance, db = b.distance;
-    return {[da, db](float x, float y) { return std::min(da(x, y), db(x, y)); }, Join(a.box, b.box)};
+    return {[da, db](float x, float y) { return std::min(da(x, y), db(x, y)); }, Join(a.box, b.box), a.exact && b.exact};
 }
 
 SShape Subtract(const SShape& a, const SShape& b)
 {
     auto da = a.distance, db = b.distance;
-    return {[da, db](float x, float y) { return std::max(da(x, y), -db(x, y)); }, a.box};
+    return {[da, db](float x, float y) { return std::max(da(x, y), -db(x, y)); }, a.box, a.exact && b.exact};
 }
 
 SShape Intersect(const SShape& a, const SShape& b)
 {
     auto da = a.distance, db = b.distance;
-    return {[da, db](float x, float y) { return std::max(da(x, y), db(x, y)); }, Meet(a.box, b.box)};
+    return {[da, db](float x, float y) { return std::max(da(x, y), db(x, y)); }, Meet(a.box, b.box), a.exact && b.exact};
 }
 
 SShape Grow(const SShape& s, float by)
 {
     auto d = s.distance;
-    return {[d, by](float x, float y) { return d(x, y) - by; }, Widen(s.box, std::max(by, 0.0f))};
+    return {[d, by](float x, float y) { return d(x, y) - by; }, Widen(s.box, std::max(by, 0.0f)), s.exact};
 }
 
 SShape Turned(const SShape& s, float cx, float cy, float radians)
@@ -187,14 +192,16 @@ SShape Turned(const SShape& s, float cx, float cy, float radians)
                 const float ux = cx + (x - cx) * c + (y - cy) * sn, uy = cy - (x - cx) * sn + (y - cy) * c;
                 return d(ux, uy);
             },
-            box};
+            box,
+            s.exact};
 }
 
 SShape Moved(const SShape& s, float dx, float dy)
 {
     auto d = s.distance;
     return {[d, dx, dy](float x, float y) { return d(x - dx, y - dy); },
-            {s.box.x0 + dx, s.box.y0 + dy, s.box.x1 + dx, s.box.y1 + dy}};
+            {s.box.x0 + dx, s.box.y0 + dy, s.box.x1 + dx, s.box.y1 + dy},
+            s.exact};
 }
 
 float Hash01(int a, int b, uint32_t seed)
@@ -247,13 +254,39 @@ void CImage::Fill(const SShape& s, const std::function<SColor(float, float)>& pa
     const int x0 = std::max(0, int(std::floor(s.box.x0)) - 1), y0 = std::max(0, int(std::floor(s.box.y0)) - 1);
     const int x1 = std::min(width - 1, int(std::ceil(s.box.x1)) + 1);
     const int y1 = std::min(height - 1, int(std::ceil(s.box.y1)) + 1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            const float px = x + 0.5f, py = y + 0.5f;
-            const float cov = Coverage(s.distance(px, py));
-            if (cov > 0)
-                Blend(x, y, paint(px, py), cov);
-        }
+    if (x1 < x0 || y1 < y0)
+        return;
+    // Blocks of kBlock x kBlock pixels. With an exact distance, one value at a block's middle
+    // tells when every pixel centre of the block lies at least half a pixel outside (nothing
+    // to paint) or inside (full coverage); only blocks across the edge are done pixel by
+    // pixel. The margin covers the rounding of the distances; each pixel gets exactly what
+    // the pixel-by-pixel fill gives it, in the same order.
+    constexpr int kBlock = 8;
+    constexpr float kMargin = 0.05f;
+    enum EBlock : uint8_t { kEdge, kOutside, kInside };
+    const int columns = (x1 - x0) / kBlock + 1;
+    std::vector<uint8_t> band(size_t(columns), kEdge);
+    for (int by = y0; by <= y1; by += kBlock) {
+        const int bottom = std::min(by + kBlock - 1, y1);
+        if (s.exact)
+            for (int i = 0; i < columns; ++i) {
+                const int bx = x0 + i * kBlock, right = std::min(bx + kBlock - 1, x1);
+                const float hw = float(right - bx) * 0.5f, hh = float(bottom - by) * 0.5f;
+                const float reach = std::sqrt(hw * hw + hh * hh) + kMargin;
+                const float d = s.distance(float(bx) + 0.5f + hw, float(by) + 0.5f + hh);
+                band[size_t(i)] = d - reach >= 0.5f ? kOutside : (d + reach <= -0.5f ? kInside : kEdge);
+            }
+        for (int y = by; y <= bottom; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const uint8_t block = band[size_t((x - x0) / kBlock)];
+                if (block == kOutside)
+                    continue;
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float cov = block == kInside ? 1.0f : Coverage(s.distance(px, py));
+                if (cov > 0)
+                    Blend(x, y, paint(px, py), cov);
+            }
+    }
 }
 
 void CImage::Fill(const SShape& s, const SColor& c)
@@ -265,7 +298,7 @@ void CImage::Outline(const SShape& s, const SColor& c, float w)
 {
     auto d = s.distance;
     const float half = w * 0.5f;
-    Fill(SShape{[d, half](float x, float y) { return std::fabs(d(x, y)) - half; }, Widen(s.box, half + 1)}, c);
+    Fill(SShape{[d, half](float x, float y) { return std::fabs(d(x, y)) - half; }, Widen(s.box, half + 1), s.exact}, c);
 }
 
 void CImage::Draw(const SShape& s, const SColor& fill, const SColor& ink, float w)
@@ -333,7 +366,8 @@ void CImage::Shadow(const SShape& s, float dx, float dy, float softness, const S
 {
     auto d = s.distance;
     const SShape soft{[d, dx, dy, softness](float x, float y) { return d(x - dx, y - dy) / softness; },
-                      Widen({s.box.x0 + dx, s.box.y0 + dy, s.box.x1 + dx, s.box.y1 + dy}, softness)};
+                      Widen({s.box.x0 + dx, s.box.y0 + dy, s.box.x1 + dx, s.box.y1 + dy}, softness),
+                      s.exact && softness >= 1.0f};
     Fill(soft, c);
 }
 

@@ -28,10 +28,14 @@ struct SBox
 };
 
 // A shape: its signed distance in pixels and the box outside which it is surely empty.
+// `exact` says the distance changes by at most the length of a step (a true distance or
+// made of such by union, intersection, turning, moving, growing and outlining); fills then
+// skip the distance of whole blocks that lie surely outside or inside.
 struct SShape
 {
     std::function<float(float, float)> distance;
     SBox box;
+    bool exact = false;
 };
 
 SShape Circle(float cx, float cy, float r);

@@ -36,6 +36,7 @@ int main(int argc, char** argv)
     if (!datagen::OpenFonts())
         return 1;
 
+    datagen::CMusic music;
     datagen::COutput out(folder);
     datagen::MakeWorld(out);
     datagen::MakeScreens(out);
@@ -43,9 +44,10 @@ int main(int argc, char** argv)
     datagen::MakeMap(out);
     datagen::MakeEditor(out);
     datagen::MakeTutorials(out);
+    datagen::MakeGui(out);
     datagen::MakeDevTools(out);
     datagen::MakeSounds(out);
-    datagen::MakeMusic(out);
+    music.Write(out);
 
     if (!sheet.empty() && !datagen::WritePng(sheet, out.ContactSheet(), true))
         return 1;

@@ -233,10 +233,16 @@ SSound Playful()
 
 }  // namespace
 
-void MakeMusic(COutput& out)
+CMusic::CMusic()
+    : dreams(std::async(std::launch::async, [] { return EncodeOgg(Dreams(), 0.2f); })),
+      playful(std::async(std::launch::async, [] { return EncodeOgg(Playful(), 0.2f); }))
 {
-    out.Bytes("data/sfx/pindle_dreams.ogg", EncodeOgg(Dreams(), 0.2f));
-    out.Bytes("data/sfx/pindle07.ogg", EncodeOgg(Playful(), 0.2f));
+}
+
+void CMusic::Write(COutput& out)
+{
+    out.Bytes("data/sfx/pindle_dreams.ogg", dreams.get());
+    out.Bytes("data/sfx/pindle07.ogg", playful.get());
 }
 
 }  // namespace datagen

@@ -494,9 +494,34 @@ void Particles(COutput& out)
     out.Png("data/gfx/vudir.png", img);
 }
 
+// A soft round stamp `side` pixels wide: white, its alpha falling smoothly (smoothstep) from
+// opaque in the middle to 0 at the rim over `softness` of the radius.
+CImage SoftRound(int side, double softness)
+{
+    CImage img(side, side);
+    const double radius = side / 2.0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - radius, dy = y + 0.5 - radius;
+            double t = (radius - std::sqrt(dx * dx + dy * dy)) / (radius * softness);
+            t = t < 0 ? 0 : (t > 1 ? 1 : t);
+            const long alpha = std::lround(255.0 * t * t * (3.0 - 2.0 * t));
+            img.Blend(x, y, Rgb(255, 255, 255, int(alpha)), 1.0f);
+        }
+    return img;
+}
+
 // Brushes: white stamps whose alpha is the brush shape.
 void Brushes(COutput& out)
 {
+    // The game's brush: two soft round stamps of slightly different sizes, scattered by half
+    // a pixel, two pixels apart.
+    out.Png("data/gfx/pindle_brush_round_a.png", SoftRound(12, 0.6));
+    out.Png("data/gfx/pindle_brush_round_b.png", SoftRound(11, 0.5));
+    out.Xml("data/gfx/pindle_brush.xml",
+            BrushFile("brush_pindle", {"data/gfx/pindle_brush_round_a.png", "data/gfx/pindle_brush_round_b.png"}, 0.5f,
+                      0.5f, 0, 2, 0, false));
+
     // The pencil stamps of the game's brush, from fine to broad.
     for (int n = 1; n <= 6; ++n) {
         const float r = 2.0f + float(n);

@@ -102,4 +102,18 @@ void CGlobalOptions::Save() const
     vosk::SaveXmlFile(*game, vosk::GetUserDataWritePath(kGameFile), kGameRoot);
 }
 
+const COptionsGameplay& CurrentGameplayOptions()
+{
+    static const COptionsGameplay defaults;
+    const CGlobalOptions* options = CGlobalOptions::GetSingleton();
+    return options && options->gameplay ? *options->gameplay : defaults;
+}
+
+const COptionsDebug& CurrentDebugOptions()
+{
+    static const COptionsDebug defaults;
+    const CGlobalOptions* options = CGlobalOptions::GetSingleton();
+    return options && options->debug ? *options->debug : defaults;
+}
+
 }  // namespace pindle

@@ -66,4 +66,9 @@ private:
     bool saveDrawnDrawingsAtStart = false;
 };
 
+// The gameplay and debug options in use: the created options' records, or records with the
+// built-in defaults while no options exist.
+const COptionsGameplay& CurrentGameplayOptions();
+const COptionsDebug& CurrentDebugOptions();
+
 }  // namespace pindle

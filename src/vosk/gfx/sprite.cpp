@@ -497,7 +497,10 @@ void CSprite::SetVisible(bool shown)
 
 void CSprite::Resize(int w, int h)
 {
-    if ((w == rect.w && h == rect.h) || IsEmpty() || w < 0 || h < 0)
+    // An image that scales itself keeps its size: only an unscaled sprite of that size is
+    // already as asked.
+    const bool unchanged = w == rect.w && h == rect.h && scaleX == 1.0f && scaleY == 1.0f;
+    if (unchanged || IsEmpty() || w < 0 || h < 0)
         return;
     Invalidate();
     if (current != base)

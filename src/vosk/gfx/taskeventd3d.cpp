@@ -40,7 +40,7 @@ int MouseButtonBit(int sdlButton)
 
 CTaskEventD3D::CTaskEventD3D()
     : cursorType(0), cursor(nullptr), event(), bridge(CEventBridge::GetSingleton()), hasFocus(true),
-      cursorsMade(0), drops(new platform::CFileDropReceiver)
+      cursorsMade(0), drops(new platform::CFileDropReceiver), lossReported(false)
 {
 }
 
@@ -76,6 +76,14 @@ void CTaskEventD3D::Update()
     }
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    const platform::EWindowLoss loss = platform::GetWindowLoss();
+    if (loss != platform::EWindowLoss::Intact && !lossReported) {
+        lossReported = true;
+        *CLog::GetSingleton() << (loss == platform::EWindowLoss::Destroyed
+                                      ? "The window was destroyed from outside: quitting\n"
+                                      : "The connection to the window system broke: quitting\n");
+        CKernel::GetSingleton()->RequestQuit();
+    }
 }
 
 void CTaskEventD3D::HandleEvent(const SDL_Event& e)

@@ -3,7 +3,9 @@
 // empties SDL's event queue and turns each event into one call on the event bridge:
 // focus changes, keys (with their character when it is 1 to 127), mouse motion mapped
 // to internal pixels, buttons as the bits 1 left, 2 middle, 4 right, 8 wheel up, 16 wheel
-// down, the window's size, files dropped on the window; SDL_QUIT asks the kernel to quit.
+// down, the window's size, files dropped on the window; SDL_QUIT asks the kernel to quit,
+// and so does a window lost to the window system (destroyed from outside, or the connection
+// to the X server broken: see platform::WatchForWindowLoss), with one line.
 // Requests for the text this program put on the X11 clipboard are answered here.
 // While it runs it is the bridge's mouse hardware: it shows and hides SDL's cursor, grabs
 // the input and sets the built-in cursors (vosk/gfx/cursors.h).
@@ -59,6 +61,7 @@ private:
     bool hasFocus;
     int cursorsMade;
     platform::CFileDropReceiver* drops;
+    bool lossReported;
 };
 
 // The bridge's button bit of an SDL button number (1 left ... 5 wheel down), 0 for others.

@@ -363,6 +363,7 @@ void CTaskWindowD3D::SetVideoMode()
     }
 
     videoSurface = SDL_SetVideoMode(width, height, bpp != 0 ? bpp : wanted, flags);
+    platform::WatchForWindowLoss();
     if (fullscreenMode == 2)
         platform::MoveWindowTo(0, 0);
     platform::AcceptFileDrops(true);

@@ -6,6 +6,7 @@
 
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/gfxglobals.h"
+#include "vosk/gfx/guielement.h"
 #include "vosk/gfx/pixeld3d.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
@@ -106,7 +107,6 @@ void CTestTaskGfx::CTextScene::SetUp()
         font = copy;
     }
     CTextSprite* label = NewSprite<CTextSprite>(font, 275, 30);
-    sprite = label;
     if (!label) {
         delete font;
         return;
@@ -115,6 +115,10 @@ void CTestTaskGfx::CTextScene::SetUp()
     label->SetParent(CScreenLayer::GetSingleton());
     label->SetPosition(320, 200);
     label->SetText("Diipa daapa daa");
+    // The user can drag the text about.
+    sprite = NewSprite<vxgui::CGuiElement>(label);
+    if (!sprite)
+        delete label;
 }
 
 // The turning sprite

@@ -48,9 +48,10 @@ public:
 
     // "Diipa daapa daa" in a text sprite of 275 x 30 at (320, 200), depth 0, in the font of
     // "data/temp/font_arial.ogf" cloned 201 times (each copy replacing the previous one).
+    // The text sits in a GUI element, so the user can drag it with the left button.
     struct CTextScene
     {
-        CSprite* sprite = nullptr;
+        CSprite* sprite = nullptr;  // the GUI element; it owns the text sprite
 
         ~CTextScene();
         void SetUp();

@@ -149,8 +149,12 @@ TEST_F(SpriteTest, ResizingAnImageThatScalesItselfKeepsItsSizeAndSetsTheScale)
     EXPECT_EQ(s->GetSurface(), image);
     s->SetSize(64, 64);  // the rect is still 32 x 32, so it runs again
     EXPECT_EQ(image->resizes, 2);
-    s->Resize(32, 32);  // equal to the rect: nothing
-    EXPECT_EQ(image->resizes, 2);
+    s->Resize(32, 32);  // the rect's size but shown at twice it: back to the plain size
+    EXPECT_EQ(image->resizes, 3);
+    EXPECT_EQ(s->GetScaleX(), 1.0f);
+    EXPECT_EQ(image->scaleX, 1.0f);
+    s->SetScale(1.0f, 1.0f);  // unscaled at the rect's size: nothing
+    EXPECT_EQ(image->resizes, 3);
     delete s;
 }
 

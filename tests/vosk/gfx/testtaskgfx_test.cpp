@@ -16,11 +16,14 @@
 #include "support/fake_clock.h"
 #include "support/sdl_video.h"
 #include "support/temp_home.h"
+#include "vosk/gfx/eventbridge.h"
+#include "vosk/gfx/guielement.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/gfx/testtaskgfx.h"
 #include "vosk/gfx/textsprite.h"
+#include "vosk/input/mouse.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
@@ -156,18 +159,22 @@ TEST_F(GfxDemoTest, TheGradientAndTheSpriteTurningAboutItsPivot)
     EXPECT_EQ(complaints, std::vector<std::string>{"<!> CPixelScreenD3D::PutPixel() : not implemented!"});
 }
 
-// The text scene (never created by the task's Start) as its set-up leaves it.
-TEST(GfxDemoTextScene, TheTextInItsCloneOfTheDemoFont)
+// The text scene (never created by the task's Start) as its set-up leaves it: the text in a
+// GUI element, which the mouse drags as the event task's input would.
+TEST(GfxDemoTextScene, TheTextInItsCloneOfTheDemoFontDraggedWithTheMouse)
 {
     testsupport::CTempHome home;
     std::filesystem::create_directories("data/temp");
     for (const char* file : {"data/temp/font_arial.ogf", "data/temp/font_arial.png"})
         std::filesystem::copy_file(std::filesystem::path(PINDLE_GAME_DIR) / file, file);
     gfxengine::CGfxRig rig;
+    vosk::CMouse::Delete();
     {
         vosk::CTestTaskGfx::CTextScene scene;
         scene.SetUp();
-        auto* text = dynamic_cast<vosk::CTextSprite*>(scene.sprite);
+        auto* element = dynamic_cast<vosk::vxgui::CGuiElement*>(scene.sprite);
+        ASSERT_NE(element, nullptr);
+        auto* text = dynamic_cast<vosk::CTextSprite*>(element->GetInnerSprite());
         ASSERT_NE(text, nullptr);
         ASSERT_NE(text->GetFont(), nullptr);
         EXPECT_FALSE(text->IsEmpty());
@@ -175,7 +182,17 @@ TEST(GfxDemoTextScene, TheTextInItsCloneOfTheDemoFont)
         EXPECT_EQ(text->GetRect(), vosk::CRect<int>(320, 200, 275, 30));
         EXPECT_EQ(text->GetZ(), 0);
         EXPECT_EQ(text->GetParent(), vosk::CScreenLayer::GetSingleton());
+
+        vosk::CEventBridge* bridge = vosk::CEventBridge::GetSingleton();
+        vosk::CMouse::GetSingleton();
+        bridge->MouseMove(330, 210, 0, 0);
+        bridge->MouseButtonDown(vosk::MOUSE_BUTTON_LEFT);
+        bridge->MouseMove(400, 260, 70, 50);
+        bridge->MouseButtonUp(vosk::MOUSE_BUTTON_LEFT);
+        bridge->MouseMove(500, 300, 100, 40);
+        EXPECT_EQ(text->GetRect(), vosk::CRect<int>(390, 250, 275, 30));
     }
+    vosk::CMouse::Delete();
     vosk::CScreenLayer::Delete();
     vosk::CLocalization::Delete();  // writes into the temporary folder
 }

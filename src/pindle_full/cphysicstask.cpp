@@ -1,0 +1,154 @@
+// The physics task's owner, its construction and clearing, the world's listener and filter,
+// and the ways bodies leave the level.
+#include "pindle_full/cphysicstask.h"
+
+#include "pindle_full/cnocollisiontable.h"
+#include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/tasks/log.h"
+
+namespace pindle {
+
+// The owner forwards ------------------------------------------------------------------------
+
+CPhysicsTask::CPhysicsTask() : pinNewBodies(true), undoQueue(nullptr), impl(new CPhysicsTaskImpl(this)) {}
+
+CPhysicsTask::~CPhysicsTask() { delete impl; }
+
+void CPhysicsTask::ClearLevel() { impl->ClearLevel(); }
+void CPhysicsTask::Update(float dt) { impl->Update(dt); }
+void CPhysicsTask::AddBall(const b2Vec2& position) { impl->CreateBall(position); }
+void CPhysicsTask::CreateBall(const b2Vec2& position) { impl->CreateBall(position); }
+b2Body* CPhysicsTask::FindBall() { return impl->FindBall(); }
+void CPhysicsTask::ResetBody(b2Body* body) { impl->ResetBody(body); }
+void CPhysicsTask::ResetBall() { impl->ResetBody(impl->FindBall()); }
+void CPhysicsTask::ForgetBody(b2Body* body) { impl->ForgetBody(body); }
+void CPhysicsTask::RemoveBody(b2Body* body, bool destroy) { impl->RemoveBody(body, destroy); }
+void CPhysicsTask::RemoveBodiesById(const std::string& id, bool flush) { impl->RemoveBodiesById(id, flush); }
+bool CPhysicsTask::IsLevelFinished() const { return impl->levelFinished; }
+
+void CPhysicsTask::SetLevelFinished(bool finished)
+{
+    impl->levelFinished = finished;
+    impl->levelEndByScript = true;
+}
+
+b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
+CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
+
+// Construction and clearing ------------------------------------------------------------------
+
+CPhysicsTask::CPhysicsTaskImpl::CPhysicsTaskImpl(CPhysicsTask* owner) : owner(owner)
+{
+    MakeWorld();
+    ClearLevel();
+}
+
+CPhysicsTask::CPhysicsTaskImpl::~CPhysicsTaskImpl()
+{
+    ClearLevel();
+    world.reset();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
+{
+    // Every body but the ground leaves as RemoveBody would have it; then the world goes.
+    if (world) {
+        b2Body* ground = world->GetGroundBody();
+        for (b2Body* body = world->GetBodyList(); body;) {
+            b2Body* next = body->GetNext();
+            if (body != ground)
+                RemoveBody(body, true);
+            body = next;
+        }
+    }
+    MakeWorld();
+
+    levelFinished = false;
+    levelEndByScript = false;
+    useConstantForces = true;
+
+    CNoCollisionTable::Clear();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()
+{
+    const COptionsGameplay& options = CurrentGameplayOptions();
+    b2AABB bounds;
+    bounds.minVertex.Set(-options.physicsWorldWidth, -options.physicsWorldHeight);
+    bounds.maxVertex.Set(options.physicsWorldWidth, options.physicsWorldHeight);
+    world.reset();  // the old world goes before the new one clears the overflow flag
+    world.reset(new b2World(bounds, b2Vec2(0.0f, 10.0f), true));
+    world->SetListener(this);
+    world->SetFilter(this);
+}
+
+// The world's listener and filter ------------------------------------------------------------
+
+b2BoundaryResponse CPhysicsTask::CPhysicsTaskImpl::NotifyBoundaryViolated(b2Body* body)
+{
+    if (IsBall(body) || IsResettable(body))
+        vosk::CLog::GetSingleton()->Error()
+            << "Physics broken, kinda. A resetable body passed the boarders and leaked and died." << std::endl;
+    // The world frees the body: nothing of the level may keep it, whatever kind it is.
+    DetachBody(body);
+    return b2_destroyBody;
+}
+
+bool CPhysicsTask::CPhysicsTaskImpl::ShouldCollide(b2Shape* a, b2Shape* b) { return ShouldShapesCollide(a, b); }
+
+// Bodies leaving -------------------------------------------------------------------------------
+
+bool CPhysicsTask::CPhysicsTaskImpl::IsBall(b2Body* body)
+{
+    const CPindleGraphicsBridge* bridge = GetPindleBridge(body);
+    return bridge && bridge->GetId() == "da_ball";
+}
+
+bool CPhysicsTask::CPhysicsTaskImpl::IsResettable(b2Body* body)
+{
+    const CPindleGraphicsBridge* bridge = GetPindleBridge(body);
+    return bridge && bridge->GetResetRecord();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::ForgetBody(b2Body* body)
+{
+    if (!body)
+        return;
+    // The level's other holders of bodies (scripted events, constant forces, user pins) let go
+    // of it here.
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)
+{
+    ForgetBody(body);
+    delete vosk::physics::GetGraphicsBridge(body);
+    body->SetUserData(nullptr);
+    CNoCollisionTable::RemoveBodyEntries(body);
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::RemoveBody(b2Body* body, bool destroy)
+{
+    if (!body)
+        return;
+    DetachBody(body);
+    if (destroy)
+        world->DestroyBody(body);
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::RemoveBodiesById(const std::string& id, bool flush)
+{
+    for (b2Body* body = world->GetBodyList(); body;) {
+        b2Body* next = body->GetNext();
+        const CPindleGraphicsBridge* bridge = GetPindleBridge(body);
+        if (bridge && bridge->GetId() == id)
+            RemoveBody(body, true);
+        body = next;
+    }
+    if (flush)
+        world->CleanBodyList();
+}
+
+}  // namespace pindle

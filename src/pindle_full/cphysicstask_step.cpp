@@ -1,0 +1,108 @@
+// One update of the physics task: the world step, pictures following their bodies, the
+// play-area check, and the overload message while the pair table is full.
+#include "pindle_full/cnocollisiontable.h"
+#include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/gameutils.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/dynamics/b2body.h"
+
+namespace pindle {
+
+namespace {
+
+const int32_t kIterations = 15;
+
+// The play area, in world units (y grows downwards).
+const float kPlayAreaLeft = -35.0f;
+const float kPlayAreaRight = 35.0f;
+const float kPlayAreaTop = -40.0f;
+const float kPlayAreaBottom = 15.0f;
+
+const char* const kOverloadLine =
+    "Game::OpenPopUp(\"popup_messagebox\", \"You broke my game!\nThere's too many objects on the screen. The "
+    "physics engine can't keep up with it. Unfortunately you'll have to restart the level :(\", "
+    "\"Game::ClosePopUp();Game::Reset();Game::Undo()\", \"Error\", \"\")";
+
+void MoveBridge(b2Body* body)
+{
+    if (vosk::physics::IGraphicsBridge* bridge = vosk::physics::GetGraphicsBridge(body))
+        bridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
+}
+
+}  // namespace
+
+void CPhysicsTask::CPhysicsTaskImpl::Update(float dt)
+{
+    // Step and synchronise.
+    StepAndSynchronise(dt);
+
+    // The overload message, on every update while the pair table is full.
+    ShowOverloadMessage();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::StepAndSynchronise(float dt)
+{
+    if (b2GetPairOverflow())
+        return;
+
+    // dt 0: the pictures only.
+    if (dt == 0.0f) {
+        for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+            MoveBridge(body);
+        return;
+    }
+
+    world->Step(timeStep, kIterations);
+
+    // Every body, the next taken first: handling one may remove it.
+    for (b2Body* body = world->GetBodyList(); body;) {
+        b2Body* next = body->GetNext();
+        MoveBridge(body);
+        CheckPlayArea(body);
+        body = next;
+    }
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::CheckPlayArea(b2Body* body)
+{
+    if (!IsResettable(body))
+        return;
+    const b2Vec2 p = body->GetCenterPosition();
+    if (p.y <= kPlayAreaBottom && p.y >= kPlayAreaTop && p.x >= kPlayAreaLeft && p.x <= kPlayAreaRight)
+        return;
+    if (!levelFinished || CurrentGameplayOptions().gameResetThingsIfLevelFinished)
+        ResetBody(body);
+    else
+        RemoveBody(body, true);
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::ResetBody(b2Body* body)
+{
+    const CPindleGraphicsBridge* bridge = GetPindleBridge(body);
+    const CResetRecord* record = bridge ? bridge->GetResetRecord() : nullptr;
+    if (!record)
+        return;
+    ForgetBody(body);
+    body->SetCenterPosition(record->position, record->angle);
+    body->SetLinearVelocity(record->linearVelocity);
+    body->SetAngularVelocity(record->angularVelocity);
+    body->m_force.Set(0.0f, 0.0f);
+}
+
+b2Body* CPhysicsTask::CPhysicsTaskImpl::FindBall()
+{
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (IsBall(body))
+            return body;
+    return nullptr;
+}
+
+void ShowOverloadMessage()
+{
+    if (b2GetPairOverflow())
+        ExecuteConsoleLine(kOverloadLine);
+}
+
+}  // namespace pindle
