@@ -49,6 +49,31 @@ private:
 
 CLocalClipboard localClipboard;
 
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Swallows the X errors of the calls made while it lives: a requestor's window may be gone
+// before it is answered, and the error must not end the program.
+class CXErrorTrap
+{
+public:
+    explicit CXErrorTrap(Display* d) : d(d)
+    {
+        XSync(d, False);
+        previous = XSetErrorHandler(IgnoreXError);
+    }
+    ~CXErrorTrap()
+    {
+        XSync(d, False);
+        XSetErrorHandler(previous);
+    }
+    CXErrorTrap(const CXErrorTrap&) = delete;
+    CXErrorTrap& operator=(const CXErrorTrap&) = delete;
+
+private:
+    Display* d;
+    XErrorHandler previous;
+};
+
 struct SAtoms
 {
     Atom clipboard = None, utf8 = None, text = None, targets = None, incr = None, property = None;
@@ -227,6 +252,7 @@ void CX11Clipboard::Answer(Display* d, const XSelectionRequestEvent& request)
     reply.xselection.target = request.target;
     reply.xselection.time = request.time;
     reply.xselection.property = None;
+    CXErrorTrap trap(d);
     // Old clients name no property: the target's name serves.
     const Atom property = request.property != None ? request.property : request.target;
     if (owned && request.selection == atoms.clipboard) {
@@ -243,7 +269,6 @@ void CX11Clipboard::Answer(Display* d, const XSelectionRequestEvent& request)
         }
     }
     XSendEvent(d, request.requestor, False, NoEventMask, &reply);
-    XFlush(d);
 }
 
 bool CX11Clipboard::OnMessage(const XEvent& event)
