@@ -4,8 +4,13 @@
 // Reading gives the owner's text, at most 64 KiB of it; no owner gives nothing at once and
 // quietly; an owner that does not answer (a stopped xclip) or sends its text in parts
 // (INCR) gives nothing within the time-out with one warning. Text this program puts on
-// the clipboard is served to xclip and let go when xclip takes the clipboard back.
-// Argument: a scratch folder. Exit status 0 when every case holds.
+// the clipboard is served to xclip and let go when xclip takes the clipboard back, and a
+// request from a window that is gone is no harm.
+// Then the graphics, keyboard and UI tasks join, with Ctrl+V bound to "ui::PasteText()" at
+// priority 3, and a window widget holding a text field: a click into the field and Ctrl+V,
+// pushed as SDL events, type xclip's "hello, world" into it and the back buffer shows the
+// text there; with no owner the field stays empty, within the time-out, without an error.
+// Arguments: a scratch folder, the game's folder. Exit status 0 when every case holds.
 #include <SDL/SDL.h>
 #include <SDL/SDL_syswm.h>
 #include <fcntl.h>
@@ -14,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -21,12 +27,21 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "platform/clipboard.h"
+#include "platform/gfx/device.h"
+#include "support/sdl_events.h"
+#include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_listener.h"
+#include "vosk/tasks/taskfactory.h"
+#include "vosk/ui/desktopwidget.h"
+#include "vosk/ui/textinputwidget.h"
+#include "vosk/ui/windowwidget.h"
 
 namespace {
 
@@ -109,6 +124,23 @@ public:
     COwnerWatch() : d(XOpenDisplay(nullptr)), clipboard(XInternAtom(d, "CLIPBOARD", False)) {}
     ~COwnerWatch() { XCloseDisplay(d); }
     Window Owner() { return XGetSelectionOwner(d, clipboard); }
+    // A request for the clipboard's text from a window that no longer exists.
+    void RequestFromAGoneWindow(Window owner)
+    {
+        const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        XDestroyWindow(d, gone);
+        XEvent e;
+        std::memset(&e, 0, sizeof e);
+        e.xselectionrequest.type = SelectionRequest;
+        e.xselectionrequest.owner = owner;
+        e.xselectionrequest.requestor = gone;
+        e.xselectionrequest.selection = clipboard;
+        e.xselectionrequest.target = XInternAtom(d, "UTF8_STRING", False);
+        e.xselectionrequest.property = XInternAtom(d, "GONE_PROPERTY", False);
+        e.xselectionrequest.time = CurrentTime;
+        XSendEvent(d, owner, False, NoEventMask, &e);
+        XFlush(d);
+    }
     // Waits up to 5 s until the owner is neither none nor the given window.
     bool WaitForOtherOwner(Window mine)
     {
@@ -155,16 +187,25 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || ::chdir(argv[1]) != 0) {
-        std::fprintf(stderr, "usage: paste_check <scratch folder>\n");
+    if (argc < 3 || ::chdir(argv[1]) != 0) {
+        std::fprintf(stderr, "usage: paste_check <scratch folder> <game folder>\n");
         return 2;
     }
     const std::string folder = argv[1];
+    // The window's pictures and the field's font.
+    const std::filesystem::path game = argv[2];
+    std::filesystem::create_directories("data/gui");
+    std::filesystem::create_directories("data/gfx");
+    for (const auto& entry : std::filesystem::directory_iterator(game / "data/gui"))
+        std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
+    for (const char* file : {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"})
+        std::filesystem::copy_file(game / file, file);
     SDL_Init(SDL_INIT_NOPARACHUTE);
     vosk::CConsole* console = vosk::CApplicationFactory::GetSingleton()->GetConsole();
     vosk::CKernel* kernel = vosk::CKernel::GetSingleton();
     for (const char* line : {"taskload(d3d)", "starttask(window, Window, 1000, 1024, 768)", "starttask(event, Event)"})
         console->Execute(line, false);
+    std::fflush(stdout);
     CComplaints complaints;
     vosk::CLog::GetSingleton()->AddListener(&complaints);
 
@@ -258,6 +299,10 @@ int main(int argc, char** argv)
         }
         Expect(WIFEXITED(status) && WEXITSTATUS(status) == 0 && ReadFile(out) == "zorbly, quenf",
                "xclip reads the program's text");
+        watch.RequestFromAGoneWindow(mine);
+        for (int i = 0; i < 20; ++i)
+            pump();
+        Expect(clipboard->GetText() == "zorbly, quenf", "a request from a window that is gone is no harm");
         {
             CXclipOwner xclip(watch, mine, "taken back", folder + "/held.txt");
             for (int i = 0; i < 20; ++i)
@@ -267,9 +312,86 @@ int main(int argc, char** argv)
         Expect(complaints.warnings.empty() && complaints.errors.empty(), "serving: no complaint");
     }
 
+    // Pasting into a text field of a window widget, through the real tasks.
+    for (const char* line : {"starttask(gfx, Gfx, 900)", "d3d_use_sprite_device = 0", "starttask(keyboard, Keyboard)",
+                             "starttask(ui, ui)", "Keyboard::BindOnDown(\"left_ctrl v\", \"ui::PasteText()\", 3)"})
+        console->Execute(line, false);
+    vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
+    auto* window = new vosk::ui::CWindowWidget(desktop, vosk::CRect<int>(10, 10, 400, 200), false, "Dev-tool",
+                                               "data/gui/background.png");
+    auto* field = new vosk::ui::CTextInputWidget(window->GetClientArea(), vosk::CRect<int>(10, 190, 400, 20), false,
+                                                 "Dev-tool: input", "data/gui/text_input.xml",
+                                                 "data/gui/text_cursor.png", false);
+    field->SetLayout("parent.x", "parent.y + parent.h - 20", "parent.w", "20");
+    const vosk::CRect<int> box = field->GetRect();
+    Expect(box == vosk::CRect<int>(12, 188, 396, 20), "the field lies at the foot of the window");
+    // Pixels of the field's green text in the back buffer.
+    const auto greenInField = [&] {
+        auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
+        std::vector<uint32_t> screen;
+        int w = 0, h = 0;
+        if (!gfx || gfx->GetDevice()->ReadBackBuffer(screen, w, h) != platform::gfx::EResult::Ok || w != 1024)
+            return -1;
+        int green = 0;
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x) {
+                const uint32_t p = screen[size_t(y) * 1024 + size_t(x)];
+                const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                green += g > r + 60 && g > b + 60;
+            }
+        return green;
+    };
+    const auto pumpFor = [&](int ms) {
+        const auto start = std::chrono::steady_clock::now();
+        while (MillisecondsSince(start) < ms) {
+            pump();
+            usleep(5000);
+        }
+    };
+    // Ctrl+V: the V key carries character 22 with Ctrl held. Answers the milliseconds the
+    // passes took that handled it.
+    const auto pressCtrlV = [&] {
+        testsupport::PushKey(SDL_KEYDOWN, SDLK_LCTRL, 0);
+        testsupport::PushKey(SDL_KEYDOWN, SDLK_v, 22);
+        testsupport::PushKey(SDL_KEYUP, SDLK_v, 22);
+        testsupport::PushKey(SDL_KEYUP, SDLK_LCTRL, 0);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3; ++i)
+            pump();
+        return MillisecondsSince(start);
+    };
+    pumpFor(200);
+    Expect(greenInField() == 0, "the field shows nothing at first");
+    testsupport::PushMotion(100, 197, 0, 0);
+    testsupport::PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+    testsupport::PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+    pumpFor(100);
+    Expect(vosk::ui::GetFocusedWidget() == field && field->IsCursorShown(), "a click gives the field the focus");
+    {
+        CXclipOwner xclip(watch, mine, "hello, world", folder + "/held.txt");
+        Expect(xclip.owning, "paste: xclip holds the clipboard");
+        complaints.Clear();
+        pressCtrlV();
+        Expect(field->GetText() == "hello, world", "Ctrl+V types \"" + field->GetText() + "\"");
+        pumpFor(200);
+        const int green = greenInField();
+        Expect(green > 40, "the back buffer shows the text in the field (" + std::to_string(green) + " pixels)");
+        Expect(complaints.warnings.empty() && complaints.errors.empty(), "paste: no complaint");
+    }
+    {
+        Expect(watch.WaitForNoOwner(), "paste: no owner once xclip ended");
+        field->SetText("");
+        complaints.Clear();
+        const long took = pressCtrlV();
+        Expect(field->GetText().empty(), "no owner: the field stays empty");
+        Expect(took < platform::IClipboard::kTimeoutMs, "no owner: handled in " + std::to_string(took) + " ms");
+        Expect(complaints.errors.empty() && complaints.warnings.empty(), "no owner: no error line");
+    }
+
     vosk::CLog::GetSingleton()->RemoveListener(&complaints);
     console->Execute("quit", false);
-    kernel->Step();
+    while (kernel->Step()) {
+    }
     vosk::CApplication().Shutdown();
     SDL_Quit();
     std::printf("%d failures\n", failures);
