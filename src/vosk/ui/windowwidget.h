@@ -56,8 +56,8 @@ public:
     // The mouse task's cursor for the edges under the point: 6 horizontal, 7 vertical,
     // 8 and 9 diagonal, 0 none.
     int GetResizeCursor(const Point& point) const;
-    // Drags the edges so that the pointer, less the grab offset, is at (ax, ay) less the grab
-    // offset; see the class comment for the limits.
+    // Drags the given edges to the pointer, where (ax, ay) is the pointer plus the grab
+    // offset (the window's corner as it was grabbed); see the class comment for the limits.
     void ResizeTo(int edges, int ax, int ay);
 
     CButtonWidget* GetTitleBar() const { return titleBar; }
