@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     datagen::MakeEditor(out);
     datagen::MakeTutorials(out);
     datagen::MakeGui(out);
+    datagen::MakeDevTools(out);
     datagen::MakeSounds(out);
     music.Write(out);
 

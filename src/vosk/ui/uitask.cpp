@@ -4,6 +4,7 @@
 #include "vosk/input/keyboard.h"
 #include "vosk/tasks/taskfactory.h"
 #include "vosk/ui/desktopwidget.h"
+#include "vosk/ui/pastetext.h"
 
 namespace vosk {
 
@@ -56,6 +57,14 @@ void CUiTask::Update()
 {
     if (ui::CDesktopWidget* desktop = ui::CDesktopWidget::GetExisting())
         desktop->GetKeyRepeat()->RunRepeatPass();
+}
+
+bool CUiTask::ExecuteCommand(const std::string& line)
+{
+    if (line != "PasteText()")
+        return false;
+    ui::PasteClipboardText(static_cast<impl::CUiKeyboardListener&>(*this));
+    return true;
 }
 
 void CUiTask::Stop()

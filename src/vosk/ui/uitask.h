@@ -14,6 +14,8 @@
 // priority 5: while a widget holds the keyboard it consumes every key that has bindings,
 // before the bindings of priority 5 and more run; those below 5 still run.
 //
+// Its one command, "PasteText()", types the clipboard's printable text as key presses.
+//
 // Init registers with the bridge and the keyboard device and sizes the desktop to the
 // internal screen (1024 x 768, kept on window resizes). Stop deletes the desktop with the
 // whole widget tree and leaves the bridge and the keyboard device, so a stopped task feeds
@@ -87,6 +89,9 @@ public:
     // Key repeat.
     void Update() override;
     void Stop() override;
+    // "PasteText()" types the clipboard's text into the focused widget as key presses
+    // (vosk/ui/pastetext.h); any other line is not the task's.
+    bool ExecuteCommand(const std::string& line) override;
 
     // Pointer (the bridge).
     void OnMouseMove(int x, int y) override;

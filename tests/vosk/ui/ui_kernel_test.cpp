@@ -3,7 +3,8 @@
 // graphics and UI tasks on SDL's dummy driver; a desktop holds a button, a draggable
 // button, a checkbox and a slider made from the widget looks under data/gui/. SDL events
 // pushed into the queue click, drag and press them through the kernel's passes; the back
-// buffer shows the result. "log.txt" holds no error line.
+// buffer shows the result. "log.txt" holds no error line. A window widget's text field
+// takes the clipboard's text from a bound Ctrl+V.
 #include <SDL/SDL.h>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/gfx/device.h"
 #include "platform/png/png_codec.h"
 #include "support/fake_clock.h"
@@ -28,7 +30,9 @@
 #include "vosk/ui/checkboxwidget.h"
 #include "vosk/ui/desktopwidget.h"
 #include "vosk/ui/sliderwidget.h"
+#include "vosk/ui/textinputwidget.h"
 #include "vosk/ui/uitask.h"
+#include "vosk/ui/windowwidget.h"
 
 namespace {
 
@@ -246,4 +250,76 @@ TEST_F(UiKernelTest, PushedEventsClickDragAndSetTheWidgetsOnTheScreen)
     for (std::string line; std::getline(log, line); ++lines)
         EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
     EXPECT_GT(lines, 5);
+}
+
+// Ctrl+V, bound to "ui::PasteText()" below the UI task's priority, pastes the clipboard's
+// printable text into the text field of a window that a click gave the focus: the field
+// takes exactly those characters (Ctrl+V's own character 22 is not one), and its text is
+// drawn in the field.
+TEST_F(UiKernelTest, CtrlVPastesTheClipboardIntoTheFocusedField)
+{
+    for (const char* folder : {"data/gui", "data/gfx"})
+        std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(kGame / "data/gui"))
+        std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
+    for (const char* file : {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"})
+        std::filesystem::copy_file(kGame / file, file);
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(window, Window, 1000, 1024, 768)\n"
+                                      "starttask(event, Event)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n"
+                                      "starttask(keyboard, Keyboard)\n"
+                                      "starttask(ui, ui)\n"
+                                      "Keyboard::BindOnDown(\"left_ctrl v\", \"ui::PasteText()\", 3)\n");
+    application.Init({"start.txt"});
+    vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
+    auto* window = new vosk::ui::CWindowWidget(desktop, CRect<int>(10, 10, 400, 200), false, "Dev-tool",
+                                               "data/gui/background.png");
+    auto* field = new vosk::ui::CTextInputWidget(window->GetClientArea(), CRect<int>(10, 190, 400, 20), false,
+                                                 "Dev-tool: input", "data/gui/text_input.xml",
+                                                 "data/gui/text_cursor.png", false);
+    field->SetLayout("parent.x", "parent.y + parent.h - 20", "parent.w", "20");
+    const CRect<int> box = field->GetRect();
+    ASSERT_EQ(box, CRect<int>(12, 188, 396, 20));
+    ASSERT_TRUE(Pass());
+    const auto greenInField = [&] {
+        const std::vector<uint32_t> screen = ReadBack();
+        int green = 0;
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x) {
+                const uint32_t p = screen.at(size_t(y) * 1024 + size_t(x));
+                const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                green += g > r + 60 && g > b + 60;
+            }
+        return green;
+    };
+    EXPECT_EQ(greenInField(), 0);
+
+    ClickAt(100, 197);
+    EXPECT_EQ(vosk::ui::GetFocusedWidget(), field);
+    ASSERT_TRUE(platform::GetClipboard()->SetText("ab, cd\t\n\xC3\xA9\xE8"));
+    testsupport::PushKey(SDL_KEYDOWN, SDLK_LCTRL, 0);
+    Pass();
+    testsupport::PushKey(SDL_KEYDOWN, SDLK_v, 22);
+    Pass();
+    testsupport::PushKey(SDL_KEYUP, SDLK_v, 22);
+    testsupport::PushKey(SDL_KEYUP, SDLK_LCTRL, 0);
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(Pass());
+    EXPECT_EQ(field->GetText(), "ab, cd");
+    EXPECT_EQ(field->GetCursorIndex(), 6);
+    EXPECT_GT(greenInField(), 40);
+    platform::GetClipboard()->SetText("");
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    application.Shutdown();
+    std::ifstream log("log.txt");
+    for (std::string line; std::getline(log, line);) {
+        EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+        EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "support/fake_clock.h"
 #include "ui_test_support.h"
 #include "vosk/gfx/eventbridge.h"
@@ -275,4 +276,19 @@ TEST_F(UiTaskTest, StopDeletesTheWidgetTreeAndFeedsNothingAfterwards)
     EXPECT_EQ(CDesktopWidget::GetExisting(), nullptr);
     delete task;
     task = nullptr;
+}
+
+// "PasteText()" types the clipboard's printable characters into the widget holding the
+// keyboard, each as a press and a release; every other line is not the task's.
+TEST_F(UiTaskTest, PasteTextTypesTheClipboardIntoTheFocusedWidget)
+{
+    CKeyLog* keys = FocusedKeyLog();
+    ASSERT_TRUE(platform::GetLocalClipboard()->SetText("Ab,\t\xC3\xA9\n"));
+    for (const char* other : {"PasteText( )", "pastetext()", "PasteText", "Paste()", ""})
+        EXPECT_FALSE(task->ExecuteCommand(other)) << other;
+    EXPECT_TRUE(keys->events.empty());
+    EXPECT_TRUE(task->ExecuteCommand("PasteText()"));
+    EXPECT_EQ(keys->events,
+              (std::vector<std::string>{"6 97 A", "7 97 A", "6 98 b", "7 98 b", "6 44 ,", "7 44 ,"}));
+    platform::GetLocalClipboard()->SetText("");
 }
