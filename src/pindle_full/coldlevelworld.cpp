@@ -1,6 +1,8 @@
 #include "pindle_full/coldlevelworld.h"
 
+#include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml_node.h"
 
 namespace pindle {
@@ -103,6 +105,37 @@ void COldLevelWorld::Serialize(vosk::CXmlFileSys& fs)
         auto* body = new COldLevelBody(bridgeFactory);
         vosk::XmlConvertTo(child, *body);
         bodies.push_back(body);
+    }
+}
+
+// Building ------------------------------------------------------------------------------------
+
+void OldSerializerHelper::AddToWorld(COldLevelWorld& world)
+{
+    if (!world.task)
+        return;
+    CPhysicsTask::CPhysicsTaskImpl* impl = world.task->GetImpl();
+    for (COldLevelBody* record : world.bodies) {
+        if (!record->bridge)
+            continue;
+        const bool isStatic = record->isStatic != 0;
+        b2Body* body = nullptr;
+        if (record->shape == 0 || record->shape == 1) {
+            body = impl->CreateBoxBody(record->position, record->rotation, record->extents, record->shape,
+                                       record->bridge, isStatic, false);
+        } else if (record->shape == 2 && !record->vertices.empty()) {
+            body = impl->CreatePolygonBody(record->position, record->rotation, record->vertices, 2, record->bridge,
+                                           isStatic, false);
+        } else {
+            vosk::CLog::GetSingleton()->Error()
+                << (record->shape == 2 ? "OldSerializerHelper::AddToWorld() - polygon without PolygonVertices"
+                                       : "OldSerializerHelper::AddToWorld() - unrecognized shape")
+                << std::endl;
+            continue;
+        }
+        // The body owns its bridge now; a refused record's bridge goes with the record.
+        if (body)
+            record->ReleaseBridge()->SetId(record->id);
     }
 }
 

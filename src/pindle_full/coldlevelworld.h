@@ -68,6 +68,16 @@ public:
     CPindleGraphicsBridgeFactory* bridgeFactory;
 };
 
+namespace OldSerializerHelper {
+
+// Builds a body for every record that has a bridge, in list order, through the physics
+// task's builders: shape 0 a box of the extents, 1 a circle of diameter extents.x, 2 the
+// polygon of the vertices; the body's bridge takes the record's id. Not removable. A polygon
+// without vertices and an unknown shape make nothing, one error line each.
+void AddToWorld(COldLevelWorld& world);
+
+}  // namespace OldSerializerHelper
+
 // Read mode only: empties the list and appends every "Vertex" child (attributes "x", "y")
 // of the current element, in order.
 void ReadOldVertexList(vosk::CXmlFileSys& fs, std::vector<vosk::math::CVector2<float>>& list);

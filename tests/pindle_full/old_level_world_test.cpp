@@ -2,12 +2,17 @@
 // from "Gfx", polygon outlines, and what is left alone.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/coldlevelworld.h"
+#include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/dynamics/b2world.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace {
@@ -107,6 +112,61 @@ TEST_F(OldLevelWorldTest, TheVertexListIsOnlyRead)
     pindle::ReadOldVertexList(reading, list);
     EXPECT_TRUE(list.empty()) << "emptied first";
     vosk::CXmlNode::FreeNode(node);
+}
+
+TEST_F(OldLevelWorldTest, BodiesAreBuiltByTheBodyBuildersWithTheRecordsIds)
+{
+    pindle::CPhysicsTask task;
+    COldLevelWorld world(&task, task.GetBridgeFactory());
+    Read("<World>"
+         "<Body shape=\"0\" is_static=\"1\"><Position x=\"1\" y=\"-2\"/><Rotation>0.5</Rotation>"
+         "<Radius x=\"2\" y=\"1\"/><Friction>0.9</Friction><GameSpecificData>plank</GameSpecificData></Body>"
+         "<Body shape=\"1\"><Position x=\"-3\" y=\"0\"/><Radius x=\"1.5\" y=\"1.5\"/>"
+         "<GameSpecificData>da_ball</GameSpecificData><Gfx><GameSpecificData>da_ball</GameSpecificData></Gfx></Body>"
+         "<Body shape=\"2\"><Position x=\"4\" y=\"4\"/><PolygonVertices>"
+         "<Vertex x=\"0\" y=\"0\"/><Vertex x=\"2\" y=\"0\"/><Vertex x=\"0\" y=\"2\"/></PolygonVertices></Body>"
+         "<Body shape=\"2\"><GameSpecificData>hollow</GameSpecificData></Body>"
+         "<Body shape=\"3\"><GameSpecificData>odd</GameSpecificData></Body>"
+         "</World>",
+         world);
+    world.bodies.push_back(new COldLevelBody);  // no bridge: nothing, silently
+    ASSERT_EQ(world.bodies.size(), 6u);
+
+    logtest::CRecordedLog log;
+    pindle::OldSerializerHelper::AddToWorld(world);
+    int errors = 0;
+    for (const auto& line : log.listener.lines)
+        errors += line.second == vosk::LOG_ERROR;
+    EXPECT_EQ(errors, 2) << "the polygon without vertices and shape 3";
+
+    std::map<std::string, b2Body*> bodies;
+    for (b2Body* b = task.GetWorld()->GetBodyList(); b; b = b->GetNext())
+        if (pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(b))
+            bodies[bridge->GetId()] = b;
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_EQ(task.GetWorld()->GetBodyCount(), 4) << "three and the ground";
+
+    b2Body* plank = bodies["plank"];
+    ASSERT_NE(plank, nullptr);
+    EXPECT_TRUE(plank->IsStatic());
+    EXPECT_EQ(plank->GetRotation(), 0.5f);
+    ASSERT_EQ(plank->GetShapeList()->GetType(), e_polyShape);
+    const auto* box = static_cast<b2PolyShape*>(plank->GetShapeList());
+    EXPECT_NEAR(box->m_vertices[0].x, 1.0f, 1e-6f) << "half the width";
+    EXPECT_NEAR(box->m_vertices[0].y, 0.5f, 1e-6f) << "half the height";
+    EXPECT_NE(box->m_friction, 0.9f) << "material from the options, not the file";
+
+    b2Body* ball = bodies["da_ball"];
+    ASSERT_NE(ball, nullptr);
+    ASSERT_EQ(ball->GetShapeList()->GetType(), e_circleShape);
+    EXPECT_EQ(static_cast<b2CircleShape*>(ball->GetShapeList())->m_radius, 0.75f);
+    EXPECT_FALSE(ball->IsStatic());
+    EXPECT_NE(pindle::GetPindleBridge(ball)->GetResetRecord(), nullptr);
+    EXPECT_EQ(pindle::GetPindleBridge(ball)->GetBody(), ball);
+
+    ASSERT_NE(bodies[""], nullptr) << "the polygon, without an id";
+    EXPECT_GT(bodies[""]->GetMass(), 0.0f);
+    task.ClearLevel();
 }
 
 }  // namespace
