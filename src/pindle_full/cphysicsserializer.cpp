@@ -306,9 +306,11 @@ void CBodyXmlRecord::Read(vosk::CXmlFileSys& fs)
     CShapeListXml shapes;
     shapes.record = this;
     VOSK_XML_ELEMENT(fs, "Shapes", shapes);
-    for (b2ShapeDef* def : shapeDefs)
-        if (!bodyDef.AddShape(def))
-            break;  // beyond the body's slots: left out, deleted with the record
+    // The body lists its shapes newest first: added last to first, they keep the document's
+    // order. Definitions beyond the body's slots are left out (deleted with the record).
+    const size_t kept = std::min<size_t>(shapeDefs.size(), b2_maxShapesPerBody);
+    for (size_t i = kept; i-- > 0;)
+        bodyDef.AddShape(shapeDefs[i]);
 
     if (bridgeFactory) {
         delete bridge;
@@ -346,8 +348,9 @@ void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
     vosk::CXmlNode* bodies = fs.FindChild("Bodies");
     if (!bodies)
         return;
-    const int count = bodies->GetChildCount();
-    for (int i = 0; i < count; ++i) {
+    // The world lists its bodies newest first: made last to first, they keep the document's
+    // order, so a level read and written again is the same text.
+    for (int i = bodies->GetChildCount() - 1; i >= 0; --i) {
         vosk::CXmlNode* child = bodies->GetChild(static_cast<unsigned int>(i));
         if (child->GetName() != "Body")
             continue;

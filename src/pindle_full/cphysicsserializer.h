@@ -9,8 +9,9 @@
 //
 // Writing stores every body of the world's list except the ground body and bodies without a
 // bridge or whose bridge is not to be saved. Reading creates one body per "Body" with its
-// centre of mass as the new origin (shapes keep their places in the world; their order is
-// reversed) and a bridge from the factory, placed once on its body.
+// centre of mass as the new origin (shapes keep their places in the world) and a bridge from
+// the factory, placed once on its body. Bodies and shapes keep the order of the document in
+// the world's lists, so writing what was read gives the same document.
 //
 // Bad input: a "Shape" without a known "shape_type", a polygon with fewer than 3 vertices and
 // a shape holding a value that is not finite are left out, one error line each; a "Vertex"

@@ -1,5 +1,6 @@
 // The world in the level XML: bodies written and read back into another world keep their
-// places, shapes and material; what is not stored; defaults of missing keys; damaged shapes.
+// places, shapes, material and order; what is not stored; defaults of missing keys; damaged
+// shapes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +59,23 @@ std::map<std::string, b2Body*> BodiesById(b2World& world)
     return bodies;
 }
 
+// The bodies' ids and their shapes' types in document order.
+std::string Outline(const vosk::CXmlNode* world)
+{
+    std::string text;
+    const vosk::CXmlNode* bodies = world->GetChild(0);
+    for (int b = 0; b < bodies->GetChildCount(); ++b) {
+        const vosk::CXmlNode* body = bodies->GetChild(b);
+        const vosk::CXmlNode* gfx = body->GetChild(3);
+        text += gfx->GetChild(0)->GetContent() + ":";
+        const vosk::CXmlNode* shapes = body->GetChild(2);
+        for (int s = 0; s < shapes->GetChildCount(); ++s)
+            text += shapes->GetChild(s)->GetAttributeText(shapes->GetChild(s)->FindAttribute("shape_type"));
+        text += ";";
+    }
+    return text;
+}
+
 int ErrorCount(const logtest::CRecordedLog& log)
 {
     int n = 0;
@@ -86,11 +104,11 @@ protected:
     }
 
     // "World" written from the world.
-    vosk::CXmlNode* Write()
+    vosk::CXmlNode* Write(b2World& from)
     {
         vosk::CXmlNode* node = vosk::CXmlNode::CreateNewNode();
         node->SetName("World");
-        CWorldXmlRecord record{&world, nullptr};
+        CWorldXmlRecord record{&from, nullptr};
         vosk::CXmlFileSys fs(node, vosk::CXmlFileSys::MODE_WRITE);
         record.Serialize(fs);
         return node;
@@ -164,7 +182,7 @@ TEST_F(WorldXmlTest, BodiesReadBackKeepTheirShapesInPlaceWithTheirMaterial)
     physicstest::Attach(physicstest::MakeBox(&world, b2Vec2(3, 3), b2Vec2(1, 1)), "hidden")->SetSaved(false);
     physicstest::MakeCircle(&world, b2Vec2(-3, 3), 1.0f);
 
-    vosk::CXmlNode* node = Write();
+    vosk::CXmlNode* node = Write(world);
     ASSERT_EQ(node->GetChildCount(), 1);
     const vosk::CXmlNode* bodies = node->GetChild(0);
     EXPECT_EQ(bodies->GetName(), "Bodies");
@@ -181,6 +199,9 @@ TEST_F(WorldXmlTest, BodiesReadBackKeepTheirShapesInPlaceWithTheirMaterial)
         EXPECT_EQ(shape->GetChild(i)->GetName(), shapeOrder[i]);
 
     Read(node);
+    vosk::CXmlNode* again = Write(loaded);
+    EXPECT_EQ(Outline(again), Outline(node)) << "bodies and shapes keep their order";
+    vosk::CXmlNode::FreeNode(again);
     vosk::CXmlNode::FreeNode(node);
 
     std::map<std::string, b2Body*> read = BodiesById(loaded);
@@ -204,7 +225,7 @@ TEST_F(WorldXmlTest, BodiesReadBackKeepTheirShapesInPlaceWithTheirMaterial)
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) {
             const b2Shape* s = a[i];
-            const b2Shape* t = b[b.size() - 1 - i];  // the order is reversed
+            const b2Shape* t = b[i];
             ASSERT_EQ(s->GetType(), t->GetType());
             ExpectNear(t->GetPosition(), s->GetPosition(), "shape in the world");
             EXPECT_EQ(t->m_friction, s->m_friction);
@@ -249,18 +270,19 @@ TEST_F(WorldXmlTest, MissingKeysTakeTheirDefaults)
     EXPECT_EQ(body->m_linearDamping, 1.0f) << "no damping";
     std::vector<b2Shape*> shapes = Shapes(body);
     ASSERT_EQ(shapes.size(), 4u);
-    // Reversed: the polygon first.
-    ASSERT_EQ(shapes[0]->GetType(), e_polyShape);
-    EXPECT_EQ(static_cast<b2PolyShape*>(shapes[0])->m_vertexCount, 8) << "the first 8 vertices";
-    EXPECT_EQ(shapes[0]->m_density, pindle::CurrentGameplayOptions().physicsDefaultDensity);
+    ASSERT_EQ(shapes[0]->GetType(), e_circleShape);
+    EXPECT_EQ(static_cast<b2CircleShape*>(shapes[0])->m_radius, 0.5f);
+    EXPECT_EQ(shapes[0]->m_density, pindle::CurrentGameplayOptions().physicsDefaultDensity) << "no Density";
+    ASSERT_EQ(shapes[1]->GetType(), e_circleShape);
+    EXPECT_EQ(static_cast<b2CircleShape*>(shapes[1])->m_radius, 1.0f) << "default radius";
+    EXPECT_EQ(shapes[1]->m_density, 0.0f) << "density 0 stays 0";
     // A box always gets the default extents 1 x 1.
-    ASSERT_EQ(shapes[1]->GetType(), e_polyShape);
-    EXPECT_NEAR(static_cast<b2PolyShape*>(shapes[1])->m_vertices[0].x, 1.0f, 1e-6f);
-    EXPECT_NEAR(static_cast<b2PolyShape*>(shapes[1])->m_vertices[0].y, 1.0f, 1e-6f);
-    EXPECT_EQ(shapes[1]->m_density, 3.0f);
-    EXPECT_EQ(shapes[2]->m_density, 0.0f) << "density 0 stays 0";
-    EXPECT_EQ(static_cast<b2CircleShape*>(shapes[2])->m_radius, 1.0f) << "default radius";
-    EXPECT_EQ(static_cast<b2CircleShape*>(shapes[3])->m_radius, 0.5f);
+    ASSERT_EQ(shapes[2]->GetType(), e_polyShape);
+    EXPECT_NEAR(static_cast<b2PolyShape*>(shapes[2])->m_vertices[0].x, 1.0f, 1e-6f);
+    EXPECT_NEAR(static_cast<b2PolyShape*>(shapes[2])->m_vertices[0].y, 1.0f, 1e-6f);
+    EXPECT_EQ(shapes[2]->m_density, 3.0f);
+    ASSERT_EQ(shapes[3]->GetType(), e_polyShape);
+    EXPECT_EQ(static_cast<b2PolyShape*>(shapes[3])->m_vertexCount, 8) << "the first 8 vertices";
     for (b2Shape* s : shapes) {
         EXPECT_EQ(s->m_categoryBits, 1);
         EXPECT_EQ(s->m_maskBits, 0xFFFF);
@@ -299,14 +321,14 @@ TEST_F(WorldXmlTest, DamagedShapesAreLeftOutWithOneLineEach)
     ASSERT_EQ(bodies.size(), 1u);
     std::vector<b2Shape*> kept = Shapes(bodies[0]);
     ASSERT_EQ(kept.size(), 2u);
-    ASSERT_EQ(kept[0]->GetType(), e_polyShape);
-    const auto* triangle = static_cast<b2PolyShape*>(kept[0]);
+    ASSERT_EQ(kept[0]->GetType(), e_circleShape);
+    EXPECT_EQ(static_cast<b2CircleShape*>(kept[0])->m_radius, 2.0f);
+    ASSERT_EQ(kept[1]->GetType(), e_polyShape);
+    const auto* triangle = static_cast<b2PolyShape*>(kept[1]);
     ASSERT_EQ(triangle->m_vertexCount, 3);
     // Vertices are kept relative to the centroid (1/3, 1/3).
     ExpectNear(triangle->m_vertices[0], b2Vec2(-1.0f / 3, -1.0f / 3), "(0, 0)");
     ExpectNear(triangle->m_vertices[1], b2Vec2(2.0f / 3, -1.0f / 3), "(1, 0)");
-    ASSERT_EQ(kept[1]->GetType(), e_circleShape);
-    EXPECT_EQ(static_cast<b2CircleShape*>(kept[1])->m_radius, 2.0f);
 }
 
 TEST_F(WorldXmlTest, ABodyValueThatIsNotFiniteKeepsItsDefault)
