@@ -56,13 +56,16 @@ float Fraction(float c, float low, float high)
     return std::isfinite(f) ? f : 0.5f;
 }
 
-// p times the size, truncated, when that is an int.
+// p times the size, truncated toward zero, when that is an int. A product a hair below a
+// whole number is that number: fractions are written with six digits, and truncating
+// 0.333333 * 3 would move a centre by a pixel on every save and load.
 bool ScaledToInt(float p, int size, int& out)
 {
     const float v = p * float(size);
     if (!std::isfinite(v) || v <= float(INT_MIN) || v >= float(INT_MAX))
         return false;
-    out = int(v);
+    const float nearest = std::round(v);
+    out = std::fabs(v - nearest) < 1e-3f ? int(nearest) : int(v);
     return true;
 }
 

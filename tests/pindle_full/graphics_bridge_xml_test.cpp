@@ -9,6 +9,7 @@
 #include <string>
 
 #include "paint_test_support.h"
+#include "platform/png/png_codec.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "vosk/gfx/spritefactory.h"
@@ -228,6 +229,36 @@ TEST_F(GraphicsBridgeXmlTest, CentrePointsAreFractionsOfThePictureAndOnlyUsableO
         ASSERT_FALSE(bridge->GetSprites().front().IsNull());
         EXPECT_EQ(CentreOffset(bridge->GetSprites().front()), c.expected);
     }
+}
+
+TEST_F(GraphicsBridgeXmlTest, ACentreSurvivesSavingAndLoadingUnmoved)
+{
+    // 3 x 7 pixels: 1 / 3 and 3 / 7 are written as 0.333333 and 0.428571, a hair below.
+    platform::png::SImage image;
+    image.width = 3;
+    image.height = 7;
+    image.rgba.assign(3 * 7 * 4, 200);
+    ASSERT_EQ(platform::png::EncodeToFile("data/gfx/narrow.png", image, platform::png::SEncodeOptions()), 0u);
+    CSpriteHandle sprite(vosk::CSpriteFactory::GetSingleton()->LoadSprite("data/gfx/narrow.png"));
+    ASSERT_FALSE(sprite.IsNull());
+    sprite->SetCenterPoint(1, 3);
+    pindle::CPindleGraphicsBridgeFactory factory;
+    std::unique_ptr<CPindleGraphicsBridge> bridge(factory.CreateWithSprite(nullptr, sprite));
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        auto node = Write(*bridge);
+        ASSERT_TRUE(vosk::XmlWriteFile(node.get(), "gfx.xml"));  // through a file's text
+        std::unique_ptr<vosk::CXmlNode, void (*)(vosk::CXmlNode*)> read(vosk::XmlReadFile("gfx.xml"),
+                                                                       &vosk::CXmlNode::FreeNode);
+        ASSERT_NE(read, nullptr);
+        bridge = Read(read.get());
+        ASSERT_FALSE(bridge->GetSprites().front().IsNull());
+        EXPECT_EQ(CentreOffset(bridge->GetSprites().front()), Vec2f(1, 3)) << "cycle " << cycle;
+    }
+    // A fraction that is not a whole pixel is still truncated.
+    std::unique_ptr<CPindleGraphicsBridge> half = ReadText(
+        "<Gfx type=\"file\"><GameSpecificData/><CenterPoint x=\"0.5\" y=\"0.5\"/>"
+        "<GfxFilename>data/gfx/narrow.png</GfxFilename></Gfx>");
+    EXPECT_EQ(CentreOffset(half->GetSprites().front()), Vec2f(1, 3));
 }
 
 TEST_F(GraphicsBridgeXmlTest, PictureFileNamesOutsideTheDataFolderAreRefused)
