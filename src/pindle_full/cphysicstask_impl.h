@@ -3,9 +3,12 @@
 // game world's own units include it. See cphysicstask.h for the behaviour.
 
 #include <memory>
+#include <vector>
 
+#include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cuserpin.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -20,7 +23,8 @@ public:
     CPhysicsTaskImpl& operator=(const CPhysicsTaskImpl&) = delete;
 
     // b2WorldListener
-    void NotifyJointDestroyed(b2Joint*) override {}
+    // The pins let go of a joint the world destroys with its body.
+    void NotifyJointDestroyed(b2Joint* joint) override;
     // Always the destroy answer; the body leaves the level first.
     b2BoundaryResponse NotifyBoundaryViolated(b2Body* body) override;
     // b2CollisionFilter
@@ -41,6 +45,27 @@ public:
     static bool IsBall(b2Body* body);
     static bool IsResettable(b2Body* body);
 
+    // Pins and forces (cphysicstask_pins.cpp).
+    bool PlaceUserPinAt(const b2Vec2& position, const std::string& graphicFile, const CPhysicsTask::Colour& tint);
+    void AttachForcesAtPins();
+    void AttachPinsAndForces();
+    bool PlaceUserPin(const b2Vec2& position, const CPhysicsTask::SpriteHandle& picture, bool force);
+    bool AddGamePin(const b2Vec2& position, const CPhysicsTask::Colour& colour);
+    void AddWallPin(CWallPin* pin);
+    void RemoveConstantForce(IPhysicsConstantForce* force);
+    void RemoveForcesOnBody(b2Body* body);
+    void RemoveAllJoints(b2Body* body);
+    void RemoveAJoint(b2Body* body);
+    void DeleteAllWallPins();
+    void DeleteAllForceObjects();
+    void DeleteAllConstantForces();
+    void ApplyConstantForces(float step);
+    // Every wall pin to the first anchor of its joints.
+    void MoveWallPins();
+    // A new world: a new empty user-pin list for it (the old pins go first, with their joints).
+    void ForgetUserPins();
+    void MakeUserPins();
+
     // Members, in this order.
     std::unique_ptr<b2World> world;
     float timeStep = 0.017f;   // seconds per physics step
@@ -50,11 +75,16 @@ public:
     float defaultFriction = 0.3f;  // of the shapes the task makes
     CPindleGraphicsBridgeFactory bridgeFactory;
     bool rebuildGraphicsOnLoad = true;
+    CBackgroundHandler background;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};
     b2Vec2 ballStartLinearVelocity{0.0f, 0.0f};
     float ballStartAngularVelocity = 0.0f;
     b2Vec2 lastBallPosition{0.0f, 0.0f};
+    std::vector<CForceObject*> forceObjects;             // owned
+    std::vector<CWallPin*> wallPins;                     // owned
+    std::unique_ptr<CUserPinList> userPins;              // replaced by every clear
+    std::vector<IPhysicsConstantForce*> constantForces;  // owned; applied in this order
     bool useConstantForces = true;
     CPhysicsTask* owner;
 
@@ -65,5 +95,8 @@ private:
     void DetachBody(b2Body* body);
     void MakeWorld();
 };
+
+// Sets the flag IsGlobalEditorMode answers.
+void SetGlobalEditorMode(bool editor);
 
 }  // namespace pindle
