@@ -6,9 +6,9 @@
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/xmlfinite.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
-#include "vosk/utils/xml/xml_filesys.h"
 
 namespace pindle {
 
@@ -34,23 +34,6 @@ const CArrowStep kArrows[] = {
 const char* const kLongestArrow = "data/gfx/forcearrow_10.xml";
 
 vosk::CSprite* LoadArrow(const std::string& file) { return vosk::CSpriteFactory::GetSingleton()->LoadSprite(file); }
-
-bool IsFinite(const CForceObject::Vec2f& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-// A child holding a point, taken only when it gives two finite numbers.
-void SerializePoint(vosk::CXmlFileSys& fs, const char* key, CForceObject::Vec2f& field)
-{
-    if (fs.IsWriting()) {
-        VOSK_XML_ELEMENT(fs, key, field);
-        return;
-    }
-    if (!fs.HasChild(key))
-        return;
-    CForceObject::Vec2f read = field;
-    VOSK_XML_ELEMENT(fs, key, read);
-    if (IsFinite(read))
-        field = read;
-}
 
 }  // namespace
 
@@ -155,8 +138,8 @@ CForceObject::Vec2f CForceObject::GetPixelTip() const { return GetPixelPositionF
 
 void CForceObject::Serialize(vosk::CXmlFileSys& fs)
 {
-    SerializePoint(fs, "ForcePosition", position);
-    SerializePoint(fs, "ForceDirection", direction);
+    SerializeFinite(fs, "ForcePosition", position);
+    SerializeFinite(fs, "ForceDirection", direction);
     if (fs.IsReading()) {
         arrowSprite.Release();
         UpdateSprite();

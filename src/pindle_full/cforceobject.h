@@ -10,8 +10,8 @@
 // length, and 0.5 either side of the line; lower edges inside, upper edges outside.
 //
 // XML (the element is named by the caller, "ForceObject" in levels): children "ForcePosition"
-// and "ForceDirection", each with attributes "x" and "y". A missing child, or one that does
-// not give two finite numbers, leaves its field unchanged.
+// and "ForceDirection", each with attributes "x" and "y". A coordinate that is missing or not
+// a finite number keeps its value.
 //
 // FileExists: true when the file can be opened for reading. Main thread only.
 

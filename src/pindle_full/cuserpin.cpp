@@ -1,7 +1,6 @@
 #include "pindle_full/cuserpin.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
@@ -9,6 +8,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/physicsqueries.h"
+#include "pindle_full/xmlfinite.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/physics/collision/b2collision.h"
@@ -18,7 +18,6 @@
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/math/geometry.h"
-#include "vosk/utils/xml/xml_filesys.h"
 
 namespace pindle {
 
@@ -167,10 +166,7 @@ void CUserPin::Serialize(vosk::CXmlFileSys& fs)
 
     VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
     VOSK_XML_ATTRIBUTE(fs, "removeable", removeable);
-    Vec2f read = position;
-    VOSK_XML_ELEMENT(fs, "Position", read);
-    if (std::isfinite(read.x) && std::isfinite(read.y))
-        position = read;
+    SerializeFinite(fs, "Position", position);
     VOSK_XML_ELEMENT(fs, "Radius", pinRadius);  // read and not kept
 
     sprite = LoadPicture(file);

@@ -17,7 +17,7 @@
 // new, not yet attached pin (AttachLoosePins attaches it once the bodies exist). A pin has the
 // attributes "gfx_file" (always written as "data/gfx/game_pin_01.xml") and "removeable", and
 // the children "Position" and "Radius" (read and not kept: a pin's radius is the gameplay
-// option userPinInGameRadius). A position that is not finite keeps the pin's; a picture name
+// option userPinInGameRadius). Coordinates that are not finite keep the pin's; a picture name
 // that is not a safe data path loads nothing (one log line).
 //
 // The body-pair records (pindle::CNoCollisionPair, the no-collision table's token) raise their

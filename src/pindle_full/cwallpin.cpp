@@ -1,16 +1,14 @@
 #include "pindle_full/cwallpin.h"
 
-#include <cmath>
-
 #include "pindle_full/ccamera.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/xmlfinite.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/random/random.h"
-#include "vosk/utils/xml/xml_filesys.h"
 
 namespace pindle {
 
@@ -138,14 +136,8 @@ void CWallPin::Serialize(vosk::CXmlFileSys& fs)
 
     std::string file;
     VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
-    Vec2f readPosition = position;
-    VOSK_XML_ELEMENT(fs, "Position", readPosition);
-    if (std::isfinite(readPosition.x) && std::isfinite(readPosition.y))
-        position = readPosition;
-    float readRadius = radius;
-    VOSK_XML_ELEMENT(fs, "Radius", readRadius);
-    if (std::isfinite(readRadius))
-        radius = readRadius;
+    SerializeFinite(fs, "Position", position);
+    SerializeFinite(fs, "Radius", radius);
 
     LoadPicture(file);
     attachments.clear();

@@ -9,8 +9,8 @@
 // shows "on_drag" above the level (depth -10) and puts the depth back at the end.
 //
 // XML (the element is named by the caller, "WallPin" in levels): attribute "gfx_file", children
-// "Position" (attributes "x", "y") and "Radius". Absent values, and positions or radii that are
-// not finite, keep the pin's values. A picture name that is not a safe data path loads
+// "Position" (attributes "x", "y") and "Radius". Values that are absent or not finite keep the
+// pin's. A picture name that is not a safe data path loads
 // nothing (one log line); an empty one goes to the sprite factory like any other.
 //
 // A pin without a picture skips every picture operation; positions, hit tests and the XML
