@@ -1,8 +1,12 @@
 #pragma once
 // Helpers of the pin and force tests: a pair's no-collision counter read without changing it,
-// and whether two bodies touch in the world's contact list.
+// whether two bodies touch in the world's contact list, and gameplay options that a test may
+// change (made in a private home, gone with the scope).
 
 #include "pindle_full/cnocollisiontable.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "support/temp_home.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
@@ -33,5 +37,22 @@ inline bool Touching(b2World* world, b2Body* a, b2Body* b)
     }
     return false;
 }
+
+class CGameplayOptionsScope
+{
+public:
+    CGameplayOptionsScope()
+    {
+        testsupport::CTempHome::MakeFolder("data");
+        testsupport::CTempHome::MakeFolder("data/dev");
+        options = pindle::CGlobalOptions::Create();
+    }
+    ~CGameplayOptionsScope() { pindle::CGlobalOptions::Destroy(); }
+    pindle::COptionsGameplay& Gameplay() { return *options->gameplay; }
+
+private:
+    testsupport::CTempHome home;  // made first: the options' files go there
+    pindle::CGlobalOptions* options = nullptr;
+};
 
 }  // namespace pinstest
