@@ -9,6 +9,7 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cuserpin.h"
+#include "pindle_full/strokebodies.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -41,6 +42,26 @@ public:
     void ForgetBody(b2Body* body);
     void RemoveBody(b2Body* body, bool destroy);
     void RemoveBodiesById(const std::string& id, bool flush);
+
+    // Bodies from strokes (cphysicstask_bodies.cpp). Each builder ends with the bridge on
+    // its body (placed, "removeable" when removable) as the body's user data; the bridge is
+    // deleted when no body is made.
+    typedef vosk::math::CVector2<float> Vec2f;
+    b2Body* AddBoxObject(const Vec2f& position, float angle, const Vec2f& extents, int kind, const CSpriteHandle& sprite,
+                         bool isStatic, bool removable, const std::vector<Vec2f>& outline);
+    b2Body* AddPolygonObject(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                             const CSpriteHandle& sprite, bool isStatic, bool removable);
+    b2Body* AddLineObject(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
+                          const CSpriteHandle& sprite, bool isStatic, bool removable);
+    // One box (kind 0) or circle (kind 1) centred on the body; other kinds: none.
+    b2Body* CreateBoxBody(const Vec2f& position, float angle, const Vec2f& extents, int kind,
+                          CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    b2Body* CreatePolygonBody(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                              CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    b2Body* CreateLineBody(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
+                           CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    // Whether a closed drawing with this outline becomes a hollow chain of thin boxes.
+    bool IsHollowDrawing(const Vec2f& position, const std::vector<Vec2f>& outline);
 
     static bool IsBall(b2Body* body);
     static bool IsResettable(b2Body* body);
@@ -94,6 +115,10 @@ private:
     // Everything but the world lets go of the body: references, bridge, table entries.
     void DetachBody(b2Body* body);
     void MakeWorld();
+    // A body of the definitions (none without definitions), and the builders' common end:
+    // the bridge on the body with the drawing kind, placed, named, the body's user data.
+    b2Body* CreateStrokeBody(const Vec2f& position, float angle, const CShapeDefList& shapes);
+    void FinishStrokeBody(b2Body* body, CPindleGraphicsBridge* bridge, bool removable, int drawingKind);
 };
 
 // Sets the flag IsGlobalEditorMode answers.
