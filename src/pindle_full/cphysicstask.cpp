@@ -37,6 +37,7 @@ void CPhysicsTask::SetLevelFinished(bool finished)
 
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
+CLevelMetaData& CPhysicsTask::GetLevelMetaData() { return impl->metaData; }
 
 // Construction and clearing ------------------------------------------------------------------
 
@@ -81,6 +82,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
     CNoCollisionTable::Clear();
 
     background.Clear();
+    metaData.Clear();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()

@@ -46,6 +46,7 @@ class CSprite;
 namespace pindle {
 
 class CForceObject;
+class CLevelMetaData;
 class CPindleGraphicsBridgeFactory;
 class CUndoQueue;
 class CUserPinList;
@@ -113,6 +114,8 @@ public:
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
+    // The level's metadata, emptied by ClearLevel.
+    CLevelMetaData& GetLevelMetaData();
     CPhysicsTaskImpl* GetImpl() { return impl; }
 
     // Sets the task's editor flag and the process-wide one (cleared by every new task).

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cphysicstask.h"
 #include "pindle_full/utils/clevelmetadata.h"
 #include "support/temp_home.h"
 #include "vosk/utils/xml/xml.h"
@@ -97,6 +99,21 @@ TEST(LevelMetaDataTest, MissingKeysLeaveFieldsAsTheyWere)
     ReadText("<MetaData is_editable=\"0\"/>", data);
     EXPECT_FALSE(data.editable);
     EXPECT_EQ(data.author, "someone");
+}
+
+TEST(LevelMetaDataTest, ClearingTheLevelClearsItsMetaData)
+{
+    {
+        pindle::CPhysicsTask task;
+        CLevelMetaData& data = task.GetLevelMetaData();
+        EXPECT_TRUE(data.editable);
+        data.levelName = "Hill";
+        data.editable = false;
+        task.ClearLevel();
+        EXPECT_EQ(task.GetLevelMetaData().levelName, "");
+        EXPECT_TRUE(task.GetLevelMetaData().editable);
+    }
+    pindle::CCamera::Delete();
 }
 
 }  // namespace
