@@ -1,5 +1,6 @@
 #include "pindle_full/coldlevelworld.h"
 
+#include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "vosk/tasks/log.h"
@@ -134,8 +135,15 @@ void OldSerializerHelper::AddToWorld(COldLevelWorld& world)
             continue;
         }
         // The body owns its bridge now; a refused record's bridge goes with the record.
-        if (body)
-            record->ReleaseBridge()->SetId(record->id);
+        if (!body)
+            continue;
+        record->ReleaseBridge()->SetId(record->id);
+        if (!HasFiniteMassFrame(body)) {
+            vosk::CLog::GetSingleton()->Error()
+                << "OldSerializerHelper::AddToWorld() - a body whose mass is not finite was left out" << std::endl;
+            impl->RemoveBody(body, true);
+            impl->world->CleanBodyList();
+        }
     }
 }
 

@@ -73,7 +73,8 @@ namespace OldSerializerHelper {
 // Builds a body for every record that has a bridge, in list order, through the physics
 // task's builders: shape 0 a box of the extents, 1 a circle of diameter extents.x, 2 the
 // polygon of the vertices; the body's bridge takes the record's id. Not removable. A polygon
-// without vertices and an unknown shape make nothing, one error line each.
+// without vertices, an unknown shape and a body whose mass comes out infinite make nothing,
+// one error line each.
 void AddToWorld(COldLevelWorld& world);
 
 }  // namespace OldSerializerHelper

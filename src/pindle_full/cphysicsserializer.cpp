@@ -205,6 +205,12 @@ struct CBridgeXml
 
 }  // namespace
 
+bool HasFiniteMassFrame(b2Body* body)
+{
+    return body && IsFinite(body->GetCenterPosition()) && std::isfinite(body->GetMass()) &&
+           std::isfinite(body->m_I);
+}
+
 b2ShapeDef* CreateShapeDef(int shapeType)
 {
     switch (shapeType) {
@@ -359,6 +365,12 @@ void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
         b2Body* body = world->CreateBody(&record.GetBodyDef());
         if (!body) {
             LogError("the world refused a Body");
+            continue;
+        }
+        if (!HasFiniteMassFrame(body)) {
+            LogError("a Body whose mass is not finite was left out");
+            world->DestroyBody(body);
+            world->CleanBodyList();
             continue;
         }
         vosk::physics::IGraphicsBridge* bridge = record.ReleaseBridge();

@@ -16,7 +16,8 @@
 // Bad input: a "Shape" without a known "shape_type", a polygon with fewer than 3 vertices and
 // a shape holding a value that is not finite are left out, one error line each; a "Vertex"
 // without "x" or "y" reads 0 there; a body value that is not finite keeps its default, with
-// one error line. A "Shape" without "Density" (or below 0) gets the gameplay option
+// one error line; a body whose mass comes out infinite (huge sizes or densities) is left
+// out with one error line. A "Shape" without "Density" (or below 0) gets the gameplay option
 // physicsDefaultDensity; at most 8 vertices and 64 shapes are kept. Main thread only.
 
 #include <string>
@@ -82,6 +83,10 @@ private:
     vosk::physics::IGraphicsBridgeFactory* bridgeFactory;
     int id;
 };
+
+// True when the body's centre of mass, mass and rotational inertia are finite: a level's
+// sizes and densities can overflow them, and such a body would spread NaN through the world.
+bool HasFiniteMassFrame(b2Body* body);
 
 // A new definition of the shape type: 0 a circle, 1 a box, 2 a polygon (the engine's
 // defaults); none for any other type.

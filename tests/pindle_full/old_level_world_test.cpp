@@ -127,17 +127,18 @@ TEST_F(OldLevelWorldTest, BodiesAreBuiltByTheBodyBuildersWithTheRecordsIds)
          "<Vertex x=\"0\" y=\"0\"/><Vertex x=\"2\" y=\"0\"/><Vertex x=\"0\" y=\"2\"/></PolygonVertices></Body>"
          "<Body shape=\"2\"><GameSpecificData>hollow</GameSpecificData></Body>"
          "<Body shape=\"3\"><GameSpecificData>odd</GameSpecificData></Body>"
+         "<Body shape=\"1\"><Radius x=\"1e20\" y=\"1\"/><GameSpecificData>huge</GameSpecificData></Body>"
          "</World>",
          world);
     world.bodies.push_back(new COldLevelBody);  // no bridge: nothing, silently
-    ASSERT_EQ(world.bodies.size(), 6u);
+    ASSERT_EQ(world.bodies.size(), 7u);
 
     logtest::CRecordedLog log;
     pindle::OldSerializerHelper::AddToWorld(world);
     int errors = 0;
     for (const auto& line : log.listener.lines)
         errors += line.second == vosk::LOG_ERROR;
-    EXPECT_EQ(errors, 2) << "the polygon without vertices and shape 3";
+    EXPECT_EQ(errors, 3) << "the polygon without vertices, shape 3 and the huge circle";
 
     std::map<std::string, b2Body*> bodies;
     for (b2Body* b = task.GetWorld()->GetBodyList(); b; b = b->GetNext())

@@ -353,6 +353,30 @@ TEST_F(WorldXmlTest, ABodyValueThatIsNotFiniteKeepsItsDefault)
     EXPECT_EQ(made->m_linearDamping, 1.0f);
 }
 
+TEST_F(WorldXmlTest, BodiesWhoseMassOverflowsAreLeftOut)
+{
+    // Each value is finite, but the mass or its centre is not.
+    const char* shapes[] = {
+        "<Shape shape_type=\"0\"><Radius>1e20</Radius><Density>1</Density></Shape>",
+        "<Shape shape_type=\"1\"><Density>3e38</Density></Shape>",
+        "<Shape shape_type=\"0\"><LocalPosition x=\"3e37\" y=\"0\"/><Density>30</Density></Shape>",
+    };
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        logtest::CRecordedLog log;
+        EXPECT_TRUE(ReadText(std::string("<World><Bodies><Body><Shapes>") + shape + "</Shapes></Body></Bodies></World>")
+                        .empty());
+        EXPECT_EQ(ErrorCount(log), 1);
+        EXPECT_EQ(loaded.GetBodyCount(), 1) << "only the ground";
+    }
+    // Far outside the world is no harm: the body is there, frozen.
+    std::vector<b2Body*> far = ReadText(
+        "<World><Bodies><Body><Position x=\"3e38\" y=\"3e38\"/><Shapes><Shape shape_type=\"0\"/></Shapes></Body>"
+        "</Bodies></World>");
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_TRUE(pindle::HasFiniteMassFrame(far[0]));
+}
+
 TEST_F(WorldXmlTest, NoBodiesElementMakesNothingAndSaysNothing)
 {
     logtest::CRecordedLog log;
