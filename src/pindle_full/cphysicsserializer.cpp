@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -14,8 +15,6 @@
 namespace pindle {
 
 namespace {
-
-typedef vosk::math::CVector2<float> Vec2f;
 
 bool IsFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
