@@ -5,6 +5,7 @@
 //                                         text (any text when it is empty)
 //   devconsole_grab <grab> closed         where the window stood, only the cleared screen
 //   devconsole_grab <grab> fps            the frame-rate box at the top-left reads "Fps: N"
+//   devconsole_grab <grab> png <file>     writes the grab's top-left 512 x 256 as a PNG, to look at
 // Prints what it read; exit status 0 when the grab shows it.
 #include <cctype>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "vosk/gfx/font.h"
 #include "vosk/utils/string/vosk_string.h"
 #include "xvfb/xwd_grab.h"
@@ -76,7 +78,7 @@ std::string ReadRow(const xvfbcheck::SGrab& grab, const std::map<Mask, char>& ma
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: devconsole_grab <grab.xwd> shown <text> | closed | fps\n");
+        std::fprintf(stderr, "usage: devconsole_grab <grab.xwd> shown <text> | closed | fps | png <file>\n");
         return 2;
     }
     xvfbcheck::SGrab grab;
@@ -117,6 +119,17 @@ int main(int argc, char** argv)
         for (size_t i = 5; i < row.size(); ++i)
             digits = digits && std::isdigit(static_cast<unsigned char>(row[i]));
         return row.rfind("Fps: ", 0) == 0 && digits ? 0 : 1;
+    }
+    if (mode == "png" && argc > 3) {
+        platform::png::SImage image;
+        image.width = 512;
+        image.height = 256;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t c = grab.At(x, y);
+                image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
+            }
+        return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
     }
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;

@@ -102,7 +102,6 @@ bool CTaskDebug::Init()
     frameRateText = new CTextSprite(font, 75, 20, backdrop);
     frameRateText->SetZ(-6);
     frameRateText->SetParent(CScreenLayer::GetSingleton());
-    backdrop->SetParent(CScreenLayer::GetSingleton());
     frameRateElement = new vxgui::CGuiElement(frameRateText);
     return true;
 }

@@ -60,9 +60,26 @@ int LayOutConsoleText(CFont* font, IPixel* target, const std::string& original, 
     math::CVector2<int> ignored;
     int count = 0;
     const auto place = [&](const std::string& line) {
-        if (target && !line.empty())
-            font->DrawText(ignored, target, line, x, y + count * step);
+        const int lineY = y + count * step;
         ++count;
+        if (!target || line.empty() || lineY < 0 || lineY >= target->GetHeight())
+            return;
+        // Only whole glyphs inside the target: the surfaces refuse copies that leave them.
+        const int room = target->GetWidth() - x;
+        std::size_t fits = line.size();
+        if (font->GetTextWidth(line) > room) {
+            std::size_t low = 0, high = line.size();
+            while (low < high) {
+                const std::size_t middle = (low + high + 1) / 2;
+                if (font->GetTextWidth(line.substr(0, middle)) <= room)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            fits = low;
+        }
+        if (fits > 0)
+            font->DrawText(ignored, target, line.substr(0, fits), x, lineY);
     };
 
     const int length = int(text.size());

@@ -91,8 +91,8 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
         EXPECT_NE(task.GetConsole()->FindCommand(name), nullptr) << name;
     EXPECT_EQ(task.GetConsoleWindow(), nullptr);
 
-    // A 75 x 20 text over a half-transparent magenta backdrop, in front of it, on the screen
-    // layer, inside a draggable element.
+    // A 75 x 20 text on the screen layer over a half-transparent magenta backdrop one step
+    // behind it, inside a draggable element.
     vosk::CTextSprite* text = task.GetFrameRateText();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->GetRect(), CRect<int>(0, 0, 75, 20));
@@ -104,7 +104,6 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->GetZ(), -5);
     EXPECT_EQ(backdrop->GetAlpha(), 128);
-    EXPECT_EQ(backdrop->GetParent(), vosk::CScreenLayer::GetSingleton());
     bool magenta = false;
     for (const fonttest::CFakeSurface* made : factory.made)
         magenta = magenta || (made->width == 125 && made->height == 25);

@@ -127,6 +127,12 @@ TEST_F(ListenerTest, DrawsOnlyTheLinesInTheViewAndOnlyWhenSomethingChanged)
     EXPECT_TRUE(view.IsChanged());
     ASSERT_TRUE(view.Draw(&target, 0, 270, 60, 50, false));
     EXPECT_EQ(DrawnLines(glyphs).back(), (SLine{0, 40, "newest"}));
+
+    // Only whole glyphs inside the target: a long line is cut at its right edge.
+    view.OnLogMessage("abcdefghijklmno\n", vosk::LOG_NORMAL);
+    glyphs->blits.clear();
+    ASSERT_TRUE(view.Draw(&target, 0, 280, 60, 50, false));
+    EXPECT_EQ(DrawnLines(glyphs).back(), (SLine{0, 40, "abcdefghij"}));
 }
 
 TEST_F(ListenerTest, MeasuresAgainForANewWidth)
@@ -141,7 +147,8 @@ TEST_F(ListenerTest, MeasuresAgainForANewWidth)
     EXPECT_EQ(Tops(view), (std::vector<int>{0, 10, 20}));
 
     // 40 pixels hold "aaa bbb" (6 + 4 per letter and blank); the long word breaks at the edge.
-    ASSERT_TRUE(view.Draw(&target, 0, 0, 40, 200, false));
+    CFakeSurface tall(40, 200);
+    ASSERT_TRUE(view.Draw(&tall, 0, 0, 40, 200, false));
     EXPECT_EQ(Tops(view), (std::vector<int>{0, 20, 50}));
     EXPECT_EQ(DrawnLines(glyphs), (std::vector<SLine>{{0, 0, "aaabbb"},
                                                       {0, 10, "ccc"},
@@ -149,7 +156,7 @@ TEST_F(ListenerTest, MeasuresAgainForANewWidth)
                                                       {0, 30, "ghijkl"},
                                                       {0, 40, "mnop"},
                                                       {0, 50, "end"}}));
-    ASSERT_TRUE(view.Draw(&target, 0, 0, 200, 200, false));
+    ASSERT_TRUE(view.Draw(&tall, 0, 0, 200, 200, false));
     EXPECT_EQ(Tops(view), (std::vector<int>{0, 10, 20}));
 }
 
