@@ -1,6 +1,7 @@
 // The debug task: its commands, the frame-rate box and the console window it owns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ using vosk::CTaskDebug;
 
 const char* const kHelp =
     "BanAsserts - command, need atleast on parameter. 1 = ban assert dialog box, 0 = allow assert dialog box.";
+
+// Notes every surface it frees.
+class CFreeingFactory : public fonttest::CFakeFactory
+{
+public:
+    void FreeImage(vosk::IPixel* surface) override
+    {
+        freed.push_back(surface);
+        CFakeFactory::FreeImage(surface);
+    }
+    std::vector<const vosk::IPixel*> freed;
+};
 
 class TaskDebugTest : public ::testing::Test
 {
@@ -72,7 +85,7 @@ protected:
         desktop->HandleEvent(CMouseEvent(IEvent::event_mouse_button_up, x, y, 1, nullptr));
     }
 
-    fonttest::CFakeFactory factory;
+    CFreeingFactory factory;
     testsupport::CFakeClock clock{5000};
     logtest::CRecordedLog log;
     vosk::ui::CDesktopWidget* desktop = nullptr;
@@ -115,7 +128,13 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
     // Stop takes everything it made, the font with the text; lines still reach the task.
     task.ExecuteCommand("ToggleConsole()");
     EXPECT_FALSE(desktop->GetChildren().empty());
+    const vosk::IPixel* glyphs = text->GetFont()->GetImage();
+    const vosk::IPixel* behind = backdrop->GetCurrentImage();
+    factory.freed.clear();
     task.Stop();
+    const auto& freed = factory.freed;
+    EXPECT_NE(std::find(freed.begin(), freed.end(), glyphs), freed.end());  // the font went too
+    EXPECT_NE(std::find(freed.begin(), freed.end(), behind), freed.end());
     EXPECT_EQ(task.GetConsole(), nullptr);
     EXPECT_EQ(task.GetConsoleWindow(), nullptr);
     EXPECT_EQ(task.GetFrameRateText(), nullptr);
