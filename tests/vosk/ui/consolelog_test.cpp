@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -187,12 +188,15 @@ TEST_F(ListenerTest, AWorkerLoggingWhileTheViewDrawsLosesNoLine)
     vosk::CLog* log = vosk::CLog::GetSingleton();
     log->AddListener(&view);
     const int count = 10000;
-    std::thread worker([log] {
+    std::atomic<bool> done{false};
+    std::thread worker([log, &done] {
         for (int i = 0; i < count; ++i)
             *log << "worker line " << i << " of many" << std::endl;
+        done = true;
     });
+    // The view takes the lines in and draws the newest of them as long as the worker logs.
     int draws = 0;
-    for (int pass = 0; pass < 200; ++pass) {
+    while (!done) {
         draws += view.Draw(&target, 0, std::max(view.GetTotalHeight() - 50, 0), 60, 50, false);
         std::this_thread::yield();
     }
