@@ -2,7 +2,7 @@
 
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/screenlayer.h"
-#include "vosk/ui/consolelog.h"
+#include "vosk/tasks/log_listener_console.h"
 #include "vosk/ui/lotsatextsprite.h"
 #include "vosk/ui/widgetfactory.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "vosk/gfx/pixel.h"
-#include "vosk/ui/consolelog.h"
+#include "vosk/tasks/log_listener_console.h"
 
 namespace vosk {
 

@@ -14,7 +14,7 @@
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/font_fakes.h"
 #include "vosk/tasks/log.h"
-#include "vosk/ui/consolelog.h"
+#include "vosk/tasks/log_listener_console.h"
 #include "vosk/ui/desktopwidget.h"
 
 namespace consoletest {

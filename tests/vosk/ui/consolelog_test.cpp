@@ -24,6 +24,16 @@ using fonttest::SLine;
 using vosk::CLogListenerForConsole;
 using vosk::CRect;
 
+// The program's listener was there before the engine core's self-tests registered
+// themselves, the first of them included.
+TEST_F(ConsoleTest, TheListenerHoldsTheLinesOfTheProgramsStart)
+{
+    bool registered = false;
+    for (std::size_t i = 0; i < listener->GetLineCount() && !registered; ++i)
+        registered = listener->GetLine(i).text == "Registered test: CSingletonTest\n";
+    EXPECT_TRUE(registered);
+}
+
 // Letters and digits 6 wide, blank 4, line step 10.
 class ListenerTest : public ConsoleTest
 {

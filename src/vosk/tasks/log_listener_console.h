@@ -4,7 +4,8 @@
 // vosk::ILotsATextDrawer: a long text that draws the part of itself inside a view.
 //
 // vosk::CLogListenerForConsole: the one log listener of the developer console. It is made
-// and added to the log before main and removed at exit, so it holds every line of level 0
+// and added to the log before main, by the engine core's first static initializers (ahead
+// of the self-tests' registrations), and removed at exit, so it holds every line of level 0
 // and up (the log's indent control lines are not kept) with the pixel height each takes in
 // its font, laid out within the width of the last drawn view, stacked from top 0. It keeps
 // the newest kMaxLines lines; older ones go and the rest move up.

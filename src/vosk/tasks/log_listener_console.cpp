@@ -1,4 +1,4 @@
-#include "vosk/ui/consolelog.h"
+#include "vosk/tasks/log_listener_console.h"
 
 #include <algorithm>
 #include <utility>
