@@ -11,7 +11,9 @@
 // Update(dt): one world step of 0.017 s with 15 iterations whatever dt is (0 only moves the
 // pictures to their bodies), then every bridge follows its body and every resettable body
 // that left the play area (x outside -35..35, y outside -40..15) is put back, or removed once
-// the level is finished unless the gameplay option gameResetThingsIfLevelFinished is set.
+// the level is finished unless the gameplay option gameResetThingsIfLevelFinished is set;
+// then, when dt > 0, the scripted events advance by 17 ms (timed scripts, emitters,
+// particles).
 // While the physics engine's pair table is full nothing steps or moves, and every update
 // asks for the overload message box.
 //
@@ -29,6 +31,7 @@ class b2World;
 namespace pindle {
 
 class CPindleGraphicsBridgeFactory;
+class CScriptedEvents;
 class CUndoQueue;
 
 class CPhysicsTask
@@ -70,6 +73,8 @@ public:
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
+    // The level's event rules, timed scripts, particles and statistics.
+    CScriptedEvents* GetScriptedEvents();
     CPhysicsTaskImpl* GetImpl() { return impl; }
 
     // While set, each body made from a stroke joins the user pins lying over it.

@@ -6,6 +6,7 @@
 
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cscriptedevents.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -50,6 +51,7 @@ public:
     float defaultFriction = 0.3f;  // of the shapes the task makes
     CPindleGraphicsBridgeFactory bridgeFactory;
     bool rebuildGraphicsOnLoad = true;
+    CScriptedEvents scriptedEvents;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};
     b2Vec2 ballStartLinearVelocity{0.0f, 0.0f};
