@@ -7,7 +7,7 @@ pkg_check_modules(SDL_IMAGE REQUIRED IMPORTED_TARGET SDL_image)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-# SDL's window on X11: desktop size, window placement and file drops.
+# SDL's window on X11: desktop size, window placement, file drops and the clipboard.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 add_library(pindle_thirdparty INTERFACE)

@@ -14,6 +14,8 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core
   libx11-dev
   xvfb x11-apps x11-utils xdotool libxfixes-dev
+  # The clipboard check under Xvfb holds and reads the X clipboard with xclip.
+  xclip
   clang libclang-rt-14-dev
   # The data generator in tools/datagen only: music encoding and words drawn into pictures.
   libvorbis-dev libfreetype-dev fonts-dejavu-core

@@ -24,7 +24,10 @@ trap cleanup EXIT
 # Xvfb picks a free display number itself and writes it to the given descriptor when ready.
 # Without -noreset the server resets whenever its last client leaves, and a program that
 # connects meanwhile finds no display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+# No server key repeat: on a busy machine the time between a simulated press and its release
+# can pass the repeat delay, and a second press would arrive.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
+  3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/x11_display.h"
 #include "vosk/tasks/log.h"
 
 namespace platform {
@@ -27,36 +28,6 @@ int fakeWidth = 0;
 int fakeHeight = 0;
 
 const long kXdndVersion = 5;
-
-// SDL's window information, when SDL draws on X11.
-bool GetX11Info(SDL_SysWMinfo& info)
-{
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        return false;
-    SDL_VERSION(&info.version);
-    return SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display;
-}
-
-// Holds SDL's display lock for a scope.
-class CDisplayLock
-{
-public:
-    explicit CDisplayLock(const SDL_SysWMinfo& info) : unlock(info.info.x11.unlock_func)
-    {
-        if (info.info.x11.lock_func)
-            info.info.x11.lock_func();
-    }
-    ~CDisplayLock()
-    {
-        if (unlock)
-            unlock();
-    }
-    CDisplayLock(const CDisplayLock&) = delete;
-    CDisplayLock& operator=(const CDisplayLock&) = delete;
-
-private:
-    void (*unlock)(void);
-};
 
 int HexValue(char c)
 {

@@ -41,10 +41,20 @@ start_demo() {
   wait_for_log "$1" "CPixelScreenD3D::PutPixel() : not implemented!"
 }
 
-# grab_and_compare <folder> <name>
+# grab_and_compare <folder> <name>: on a busy machine the first frames can come late, so the
+# window is grabbed again (every half second, for up to 20 s) until a grab shows the demo.
 grab_and_compare() {
-  xwd -silent -id "$WINDOW" -out "$1/$2.xwd" || fail_run "$1" "xwd could not grab the window"
-  "$analyser" "$1/$2.xwd" "$work/reference" "$1" || fail_run "$1" "the grab $2 does not show the demo"
+  local try
+  for try in $(seq 40); do
+    xwd -silent -id "$WINDOW" -out "$1/$2.xwd" || fail_run "$1" "xwd could not grab the window"
+    if "$analyser" "$1/$2.xwd" "$work/reference" "$1" >"$1/$2.analysis" 2>&1; then
+      cat "$1/$2.analysis"
+      return 0
+    fi
+    sleep 0.5
+  done
+  cat "$1/$2.analysis" >&2
+  fail_run "$1" "the grab $2 does not show the demo"
 }
 
 # ended_cleanly <folder> [line]: log.txt of a run that ended (holding the line, when given).

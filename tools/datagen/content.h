@@ -30,5 +30,7 @@ void MakeMenus(COutput& out);     // main menu, pause menus, load page, pop-ups
 void MakeMap(COutput& out);       // the world map's pictures
 void MakeEditor(COutput& out);    // the level editor's toolbars
 void MakeTutorials(COutput& out); // tutorial pages
+void MakeGui(COutput& out);       // the widget library's own button, check box and slider
+void MakeDevTools(COutput& out);  // the developer tools' window and text field
 
 }  // namespace datagen

@@ -44,6 +44,8 @@ int main(int argc, char** argv)
     datagen::MakeMap(out);
     datagen::MakeEditor(out);
     datagen::MakeTutorials(out);
+    datagen::MakeGui(out);
+    datagen::MakeDevTools(out);
     datagen::MakeSounds(out);
     music.Write(out);
 

@@ -2,6 +2,7 @@
 
 #include <SDL/SDL_syswm.h>
 
+#include "platform/clipboard.h"
 #include "platform/sdl_window.h"
 #include "vosk/gfx/cursors.h"
 #include "vosk/gfx/eventbridge.h"
@@ -118,6 +119,8 @@ void CTaskEventD3D::HandleEvent(const SDL_Event& e)
         break;
     case SDL_SYSWMEVENT: {
         std::string path;
+        if (e.syswm.msg && platform::OnClipboardMessage(*e.syswm.msg))
+            break;
         if (e.syswm.msg && drops->OnSystemMessage(*e.syswm.msg, path))
             bridge->FileDropped(path);
         break;

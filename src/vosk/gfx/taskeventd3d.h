@@ -6,6 +6,7 @@
 // down, the window's size, files dropped on the window; SDL_QUIT asks the kernel to quit,
 // and so does a window lost to the window system (destroyed from outside, or the connection
 // to the X server broken: see platform::WatchForWindowLoss), with one line.
+// Requests for the text this program put on the X11 clipboard are answered here.
 // While it runs it is the bridge's mouse hardware: it shows and hides SDL's cursor, grabs
 // the input and sets the built-in cursors (vosk/gfx/cursors.h).
 //

@@ -29,6 +29,15 @@ public:
     virtual void SetCursor(int type) = 0;
 };
 
+// What widgets get of the keyboard besides key events: the UI task's keyboard adapter.
+class IKeyboard
+{
+public:
+    virtual ~IKeyboard() = default;
+    virtual void KeyDown(int key) = 0;
+    virtual void KeyUp(int key) = 0;
+};
+
 class IEvent
 {
 public:

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "support/sdl_events.h"
 #include "vosk/gfx/cursors.h"
 #include "vosk/gfx/d3d_tasks_support.h"
 #include "vosk/gfx/mouseable.h"
@@ -15,6 +16,9 @@ namespace vosk {
 namespace {
 
 using d3dtest::CWindowSpy;
+using testsupport::PushButton;
+using testsupport::PushKey;
+using testsupport::PushMotion;
 
 class CKeySpy : public IKeyboardListener
 {
@@ -54,39 +58,6 @@ private:
     }
     std::vector<std::string>* journal;
 };
-
-void PushKey(Uint8 type, int sym, Uint16 unicode)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = SDLKey(sym);
-    e.key.keysym.unicode = unicode;
-    SDL_PushEvent(&e);
-}
-
-void PushMotion(int x, int y, int dx, int dy)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = Uint16(x);
-    e.motion.y = Uint16(y);
-    e.motion.xrel = Sint16(dx);
-    e.motion.yrel = Sint16(dy);
-    SDL_PushEvent(&e);
-}
-
-void PushButton(Uint8 type, int button)
-{
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.button.button = Uint8(button);
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
 
 void PushActive(int state, int gain)
 {
