@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ struct CGameRecord
 {
     Lines lines;                        // every line the task was given
     std::vector<Explosion> explosions;  // the numbers of "PhysicsAddExplosion" as floats
+    std::function<void()> removeAll;    // what "PhysicsRemoveAllBodies()" does
 };
 
 CGameRecord& Record()
@@ -71,6 +73,18 @@ public:
     std::string Execute() override { return "no numbers"; }
 };
 
+class CRemoveAllCommand : public vosk::CConsoleCommand
+{
+public:
+    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
+    std::string Execute() override
+    {
+        if (Record().removeAll)
+            Record().removeAll();
+        return "";
+    }
+};
+
 // A task started as "Game": records its lines and runs them in a console of its own.
 class CGameDouble : public vosk::CTask
 {
@@ -78,6 +92,7 @@ public:
     CGameDouble() : vosk::CTask(10, "Game"), console(vosk::CApplicationFactory::GetSingleton()->CreateConsole())
     {
         console->AddCommand("PhysicsAddExplosion", &explosion);
+        console->AddCommand("PhysicsRemoveAllBodies", &removeAll);
     }
     void Update() override {}
     bool ExecuteCommand(const std::string& line) override
@@ -90,6 +105,7 @@ public:
 private:
     std::unique_ptr<vosk::CConsole> console;
     CExplosionCommand explosion;
+    CRemoveAllCommand removeAll;
 };
 
 class ListenerTest : public ::testing::Test
@@ -522,6 +538,24 @@ TEST_F(ListenerTest, LinesARuleQueuesGoWithItsBodyAndRunConfined)
     ASSERT_EQ(1u, Events().GetTimedQueue().size());
     Events().Update(60);
     EXPECT_EQ(Lines{"PhysicsExplodeObject(kept)"}, Record().lines);
+}
+
+TEST_F(ListenerTest, ARuleMayRemoveItsOwnBodyWhileItRuns)
+{
+    b2Body* body = Body("target", b2Vec2(0, 0));
+    b2Body* other = Body("removeable", b2Vec2(3, 0), 0.0f, 1.0f);
+    CScriptedCollisions* listener = Listen<CScriptedCollisions>(
+        body, Scripted(Rule("", "SetTimeout(\"Game::PhysicsExplodeObject(late)\", 100);Game::PhysicsRemoveAllBodies();"
+                                "Game::PhysicsExplodeObject(after)") +
+                       Rule("", "Game::PhysicsExplodeObject(second)")));
+    ASSERT_NE(nullptr, listener);
+    Record().removeAll = [&] { task->RemoveBody(body, true); };  // the listener goes with its bridge
+    SetNow(5000);
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
+    EXPECT_FALSE(physicstest::InBodyList(task->GetWorld(), body));
+    EXPECT_EQ((Lines{"PhysicsRemoveAllBodies()", "PhysicsExplodeObject(after)"}), Record().lines);
+    EXPECT_EQ(nullptr, pindle::GetCurrentCollisionBody());
+    EXPECT_TRUE(Events().GetTimedQueue().empty()) << "its line went with it";
 }
 
 }  // namespace
