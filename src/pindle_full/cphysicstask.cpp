@@ -43,7 +43,9 @@ CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvent
 
 CPhysicsTask::CPhysicsTaskImpl::CPhysicsTaskImpl(CPhysicsTask* owner) : owner(owner)
 {
+    SetGlobalEditorMode(false);
     MakeWorld();
+    MakeUserPins();
     ClearLevel();
 }
 
@@ -55,6 +57,8 @@ CPhysicsTask::CPhysicsTaskImpl::~CPhysicsTaskImpl()
 
 void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
 {
+    DeleteAllConstantForces();
+
     // Every body but the ground leaves as RemoveBody would have it; then the world goes.
     if (world) {
         b2Body* ground = world->GetGroundBody();
@@ -65,7 +69,11 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
             body = next;
         }
     }
+    ForgetUserPins();
     MakeWorld();
+    MakeUserPins();
+    DeleteAllWallPins();
+    DeleteAllForceObjects();
 
     levelFinished = false;
     levelEndByScript = false;
@@ -74,6 +82,8 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
     scriptedEvents.Clear();
 
     CNoCollisionTable::Clear();
+
+    background.Clear();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()
@@ -120,8 +130,11 @@ void CPhysicsTask::CPhysicsTaskImpl::ForgetBody(b2Body* body)
 {
     if (!body)
         return;
+    // The level's other holders of bodies (scripted events, constant forces, user pins) let go
+    // of it here.
     scriptedEvents.RemoveBodyReferences(body);
-    // The level's other holders of bodies (constant forces, user pins) let go of it here.
+    RemoveForcesOnBody(body);
+    userPins->ReleaseBody(body);
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)

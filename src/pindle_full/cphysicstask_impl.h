@@ -3,10 +3,14 @@
 // game world's own units include it. See cphysicstask.h for the behaviour.
 
 #include <memory>
+#include <vector>
 
+#include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cscriptedevents.h"
+#include "pindle_full/cuserpin.h"
+#include "pindle_full/strokebodies.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -21,7 +25,8 @@ public:
     CPhysicsTaskImpl& operator=(const CPhysicsTaskImpl&) = delete;
 
     // b2WorldListener
-    void NotifyJointDestroyed(b2Joint*) override {}
+    // The pins let go of a joint the world destroys with its body.
+    void NotifyJointDestroyed(b2Joint* joint) override;
     // Always the destroy answer; the body leaves the level first.
     b2BoundaryResponse NotifyBoundaryViolated(b2Body* body) override;
     // b2CollisionFilter
@@ -39,8 +44,49 @@ public:
     void RemoveBody(b2Body* body, bool destroy);
     void RemoveBodiesById(const std::string& id, bool flush);
 
+    // Bodies from strokes (cphysicstask_bodies.cpp). Each builder ends with the bridge on
+    // its body (placed, "removeable" when removable) as the body's user data; the bridge is
+    // deleted when no body is made.
+    typedef vosk::math::CVector2<float> Vec2f;
+    b2Body* AddBoxObject(const Vec2f& position, float angle, const Vec2f& extents, int kind, const CSpriteHandle& sprite,
+                         bool isStatic, bool removable, const std::vector<Vec2f>& outline);
+    b2Body* AddPolygonObject(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                             const CSpriteHandle& sprite, bool isStatic, bool removable);
+    b2Body* AddLineObject(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
+                          const CSpriteHandle& sprite, bool isStatic, bool removable);
+    // One box (kind 0) or circle (kind 1) centred on the body; other kinds: none.
+    b2Body* CreateBoxBody(const Vec2f& position, float angle, const Vec2f& extents, int kind,
+                          CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    b2Body* CreatePolygonBody(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                              CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    b2Body* CreateLineBody(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
+                           CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    // Whether a closed drawing with this outline becomes a hollow chain of thin boxes.
+    bool IsHollowDrawing(const Vec2f& position, const std::vector<Vec2f>& outline);
+
     static bool IsBall(b2Body* body);
     static bool IsResettable(b2Body* body);
+
+    // Pins and forces (cphysicstask_pins.cpp).
+    bool PlaceUserPinAt(const b2Vec2& position, const std::string& graphicFile, const CPhysicsTask::Colour& tint);
+    void AttachForcesAtPins();
+    void AttachPinsAndForces();
+    bool PlaceUserPin(const b2Vec2& position, const CPhysicsTask::SpriteHandle& picture, bool force);
+    bool AddGamePin(const b2Vec2& position, const CPhysicsTask::Colour& colour);
+    void AddWallPin(CWallPin* pin);
+    void RemoveConstantForce(IPhysicsConstantForce* force);
+    void RemoveForcesOnBody(b2Body* body);
+    void RemoveAllJoints(b2Body* body);
+    void RemoveAJoint(b2Body* body);
+    void DeleteAllWallPins();
+    void DeleteAllForceObjects();
+    void DeleteAllConstantForces();
+    void ApplyConstantForces(float step);
+    // Every wall pin to the first anchor of its joints.
+    void MoveWallPins();
+    // A new world: a new empty user-pin list for it (the old pins go first, with their joints).
+    void ForgetUserPins();
+    void MakeUserPins();
 
     // Members, in this order.
     std::unique_ptr<b2World> world;
@@ -52,11 +98,16 @@ public:
     CPindleGraphicsBridgeFactory bridgeFactory;
     bool rebuildGraphicsOnLoad = true;
     CScriptedEvents scriptedEvents;
+    CBackgroundHandler background;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};
     b2Vec2 ballStartLinearVelocity{0.0f, 0.0f};
     float ballStartAngularVelocity = 0.0f;
     b2Vec2 lastBallPosition{0.0f, 0.0f};
+    std::vector<CForceObject*> forceObjects;             // owned
+    std::vector<CWallPin*> wallPins;                     // owned
+    std::unique_ptr<CUserPinList> userPins;              // replaced by every clear
+    std::vector<IPhysicsConstantForce*> constantForces;  // owned; applied in this order
     bool useConstantForces = true;
     CPhysicsTask* owner;
 
@@ -66,6 +117,13 @@ private:
     // Everything but the world lets go of the body: references, bridge, table entries.
     void DetachBody(b2Body* body);
     void MakeWorld();
+    // A body of the definitions (none without definitions), and the builders' common end:
+    // the bridge on the body with the drawing kind, placed, named, the body's user data.
+    b2Body* CreateStrokeBody(const Vec2f& position, float angle, const CShapeDefList& shapes);
+    void FinishStrokeBody(b2Body* body, CPindleGraphicsBridge* bridge, bool removable, int drawingKind);
 };
+
+// Sets the flag IsGlobalEditorMode answers.
+void SetGlobalEditorMode(bool editor);
 
 }  // namespace pindle
