@@ -103,10 +103,12 @@ protected:
         timing.reset(new pindle::CTimedScriptCommands([this] { return &events; }));
         pindle::ForgetLevelScriptRefusals();
         Arrived().clear();
+        capture.reset(new vosk::test::CLogCapture);  // on the log the factory's deletion left
     }
 
     void TearDown() override
     {
+        capture.reset();
         timing.reset();
         for (const char* name : {"Game", "Audio"})
             delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
@@ -118,7 +120,7 @@ protected:
     std::vector<std::string> Refusals() const
     {
         std::vector<std::string> lines;
-        for (const auto& line : log.lines)
+        for (const auto& line : Log().lines)
             if (line.text.find("Level script refused") != std::string::npos)
                 lines.push_back(line.text.substr(0, line.text.size() - 1));
         return lines;
@@ -127,7 +129,8 @@ protected:
     vosk::CConsole* console = nullptr;
     pindle::CScriptedEvents events;
     std::unique_ptr<pindle::CTimedScriptCommands> timing;
-    vosk::test::CLogCapture log;
+    std::unique_ptr<vosk::test::CLogCapture> capture;
+    vosk::test::CLogCapture& Log() const { return *capture; }
 };
 
 struct CRefusedCase
@@ -172,7 +175,7 @@ TEST_F(LevelScriptTest, WhatALevelMayNotRunIsRefusedWithItsLine)
     };
     for (const CRefusedCase& c : cases) {
         pindle::ForgetLevelScriptRefusals();
-        log.lines.clear();
+        Log().lines.clear();
         Arrived().clear();
         const std::string answer = ExecuteLevelScript(c.line);
         EXPECT_EQ(std::vector<std::string>{}, Arrived()) << c.line;
@@ -238,12 +241,12 @@ TEST_F(LevelScriptTest, EachPathIsLoggedOncePerLevelAndHostileLinesEnd)
 
     // A new level logs again.
     events.Clear();
-    log.lines.clear();
+    Log().lines.clear();
     ExecuteLevelScript("quit()");
     EXPECT_EQ(std::vector<std::string>{"[WARNING] Level script refused: quit"}, Refusals());
 
     // Ten thousand pieces, deep nesting and long arguments end, refused or harmless.
-    log.lines.clear();
+    Log().lines.clear();
     std::string pieces;
     for (int i = 0; i < 10000; ++i)
         pieces += "quit();";
