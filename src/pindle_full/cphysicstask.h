@@ -140,7 +140,8 @@ public:
     bool PlaceUserPin(const b2Vec2& position, const SpriteHandle& picture, bool force);
     // The game pin of the drawing colour: the picture by the colour's red value (55, 102 and
     // 221 have their own), tinted with the colour; false during a pair overflow or when no
-    // body is near enough. A placed pin triggers the background's elements.
+    // body is near enough. A placed pin triggers the background's elements and is counted
+    // by the scripted events (drawn pins; a linked tutorial hears of it).
     bool AddGamePin(const b2Vec2& position, const Colour& colour);
     bool AddUserPinAt(const b2Vec2& position, const SpriteHandle& sprite, const Colour& colour);
     // Takes the pin over.
