@@ -88,7 +88,9 @@ public:
     void Update(const b2Vec2& position, float angle, const b2Vec2& extra) override;
     void SetDrawingKind(int kind) override { drawingKind = kind; }
     // The "Gfx" record (cpindlegraphicsbridge_xml.cpp): reading replaces the pictures, the
-    // drawing data, the reset record and the tint from the element.
+    // drawing data, the reset record, the tint and the collision listener from the element;
+    // a loaded listener takes the next number of a process-wide count, which also goes
+    // between "[UID]" and "[/UID]" in the id.
     void Serialize(vosk::CXmlFileSys& fs) override;
     int GetDrawingKind() const { return drawingKind; }
 

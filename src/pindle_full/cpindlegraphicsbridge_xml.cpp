@@ -76,6 +76,27 @@ struct CListenerXml
     void Serialize(vosk::CXmlFileSys& fs) { listener->Serialize(fs); }
 };
 
+// Listeners loaded since the program started; each loaded one gets the next number.
+int loadedListeners = 0;
+
+// The listener "CollisionListener" describes by its "type", read from it; none without the
+// element or for a type no listener has (logged by CreateNew).
+ICollisionListener* ReadCollisionListener(vosk::CXmlFileSys& fs)
+{
+    VOSK_XML_KEY(fs);
+    vosk::CXmlNode* element = fs.FindChild("CollisionListener");
+    if (!element)
+        return nullptr;
+    std::string type;
+    element->ReadAttribute("type", type);
+    ICollisionListener* listener = ICollisionListener::CreateNew(type);
+    if (listener) {
+        CListenerXml listenerXml{listener};
+        vosk::XmlConvertTo(element, listenerXml);
+    }
+    return listener;
+}
+
 }  // namespace
 
 void CPindleGraphicsBridge::Serialize(vosk::CXmlFileSys& fs)
@@ -158,6 +179,7 @@ void CPindleGraphicsBridge::ReadXml(vosk::CXmlFileSys& fs)
 
     CColorSerializer tintXml{&colour};
     VOSK_XML_ELEMENT(fs, "SpriteColor", tintXml);
+    SetCollisionListener(ReadCollisionListener(fs));
 
     std::string source;
     VOSK_XML_ATTRIBUTE(fs, "type", source);
@@ -203,6 +225,14 @@ void CPindleGraphicsBridge::ReadXml(vosk::CXmlFileSys& fs)
     }
     if (!IsOpaqueWhite(colour))
         SetColor(colour);
+
+    // Several loaded copies of one scripted object get different numbers, in the id and in
+    // the listener.
+    if (collisionListener) {
+        const int uid = ++loadedListeners;
+        collisionListener->SetUid(uid);
+        id = ReplaceUidTags(id, std::to_string(uid));
+    }
 }
 
 }  // namespace pindle

@@ -11,7 +11,9 @@
 #include "paint_test_support.h"
 #include "platform/png/png_codec.h"
 #include "pindle_full/ccamera.h"
+#include "pindle_full/ccannoncollision.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cscriptedcollisions.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/utils/xml/xml.h"
 
@@ -362,6 +364,60 @@ TEST_F(GraphicsBridgeXmlTest, AnOldSingleDrawingIsReadIntoACollection)
     ASSERT_EQ(strokes->drawings.size(), 1u);
     EXPECT_EQ(strokes->drawings[0]->Points.size(), 5u);
     EXPECT_FALSE(bridge->GetSprites().front().IsNull());
+}
+
+TEST_F(GraphicsBridgeXmlTest, ACollisionListenerIsWrittenWithItsTypeAndReadBack)
+{
+    pindle::CPindleGraphicsBridgeFactory factory;
+    std::unique_ptr<CPindleGraphicsBridge> bridge(factory.Create(nullptr));
+    bridge->SetId("gun");
+    auto* cannon = new pindle::CCannonCollision;
+    bridge->SetCollisionListener(cannon);
+    auto node = Write(*bridge);
+    const vosk::CXmlNode* element = Child(node.get(), "CollisionListener");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(Attribute(element, "type"), "cannon");
+    EXPECT_NE(Child(element, "ExplosionRadius"), nullptr);
+
+    std::unique_ptr<CPindleGraphicsBridge> read = Read(node.get());
+    ASSERT_NE(read->GetCollisionListener(), nullptr);
+    EXPECT_EQ(read->GetCollisionListener()->GetType(), "cannon");
+    EXPECT_EQ(read->GetId(), "gun") << "no tags, nothing replaced";
+
+    // No element, or a type no listener has: the bridge is left without one (the type is
+    // logged once).
+    bridge->SetCollisionListener(new pindle::CCannonCollision);
+    vosk::CXmlNode* plain = Parse("<Gfx><GameSpecificData>gun</GameSpecificData></Gfx>");
+    vosk::XmlConvertTo(plain, static_cast<vosk::physics::IGraphicsBridge&>(*bridge));
+    vosk::CXmlNode::FreeNode(plain);
+    EXPECT_EQ(bridge->GetCollisionListener(), nullptr);
+    const size_t errors = Lines(vosk::LOG_ERROR).size();
+    std::unique_ptr<CPindleGraphicsBridge> unknown = ReadText(
+        "<Gfx><GameSpecificData>gun</GameSpecificData><CollisionListener type=\"laser\"/></Gfx>");
+    EXPECT_EQ(unknown->GetCollisionListener(), nullptr);
+    EXPECT_EQ(Lines(vosk::LOG_ERROR).size(), errors + 1);
+}
+
+TEST_F(GraphicsBridgeXmlTest, LoadedCopiesOfAScriptedObjectGetSuccessiveNumbers)
+{
+    const std::string element =
+        "<Gfx><GameSpecificData>lever_[UID]0[/UID]</GameSpecificData>"
+        "<CollisionListener type=\"scripted\"><OnCollision limit_type=\"0\" time_out=\"100\">"
+        "<ExecuteScript>Game::PhysicsRemoveBodies(\"lever_[UID]0[/UID]\")</ExecuteScript>"
+        "</OnCollision></CollisionListener></Gfx>";
+    std::unique_ptr<CPindleGraphicsBridge> first = ReadText(element);
+    std::unique_ptr<CPindleGraphicsBridge> second = ReadText(element);
+    const std::string a = first->GetId(), b = second->GetId();
+    ASSERT_EQ(a.rfind("lever_[UID]", 0), 0u) << a;
+    const int n = std::stoi(a.substr(11));
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(a, "lever_[UID]" + std::to_string(n) + "[/UID]");
+    EXPECT_EQ(b, "lever_[UID]" + std::to_string(n + 1) + "[/UID]");
+    // The listener's scripts name their own copy.
+    auto* rules = dynamic_cast<pindle::CScriptedCollisions*>(second->GetCollisionListener());
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->GetRules().size(), 1u);
+    EXPECT_EQ(rules->GetRules()[0]->script, "Game::PhysicsRemoveBodies(\"" + b + "\")");
 }
 
 }  // namespace
