@@ -48,6 +48,7 @@ class CSprite;
 namespace pindle {
 
 class CForceObject;
+class CLevelMetaData;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
 class CUndoQueue;
@@ -116,6 +117,8 @@ public:
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
+    // The level's metadata, emptied by ClearLevel.
+    CLevelMetaData& GetLevelMetaData();
     // The level's event rules, timed scripts, particles and statistics.
     CScriptedEvents* GetScriptedEvents();
     CPhysicsTaskImpl* GetImpl() { return impl; }
