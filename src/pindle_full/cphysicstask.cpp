@@ -4,8 +4,10 @@
 
 #include "pindle_full/cnocollisiontable.h"
 #include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/gamesounds.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/physicsqueries.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/tasks/log.h"
 
@@ -35,6 +37,33 @@ void CPhysicsTask::SetLevelFinished(bool finished)
     impl->levelEndByScript = true;
 }
 
+void CPhysicsTask::ProcessContacts() { impl->ProcessContacts(); }
+void CPhysicsTask::CheckLevelEnd() { impl->CheckLevelEnd(); }
+void CPhysicsTask::RecheckBallPosition() { impl->RecheckBallPosition(); }
+void CPhysicsTask::StoreResetPositions() { impl->StoreResetPositions(); }
+void CPhysicsTask::ApplyDefaultRestitution(bool allBodies) { impl->ApplyDefaultRestitution(allBodies); }
+b2Vec2 CPhysicsTask::GetBallPosition() const { return impl->lastBallPosition; }
+void CPhysicsTask::KickBall(const b2Vec2& force, float torque) { impl->KickBall(force, torque); }
+b2Body* CPhysicsTask::FindBodyById(const std::string& id) { return impl->FindBodyById(id); }
+b2Body* CPhysicsTask::GetBodyAt(const b2Vec2& point) { return impl->GetBodyAt(point); }
+std::vector<b2Body*> CPhysicsTask::GetAllBodies() { return impl->GetAllBodies(); }
+void CPhysicsTask::AddExplosion(const b2Vec2& point, float radius, float strength)
+{
+    ApplyExplosion(impl->world.get(), point, radius, strength, true);
+}
+void CPhysicsTask::AddCollectable(const b2Vec2& point) { impl->AddCollectable(point); }
+void CPhysicsTask::CollectStar(int index, bool remove) { impl->CollectStar(index, remove); }
+int CPhysicsTask::GetCollectableAt(const b2Vec2& point) const { return impl->GetCollectableAt(point); }
+bool CPhysicsTask::RemoveCollectableAt(const b2Vec2& point) { return impl->RemoveCollectableAt(point); }
+const std::vector<CCollectable>& CPhysicsTask::GetCollectables() const { return impl->collectables; }
+void CPhysicsTask::SerializeCollectables(vosk::CXmlFileSys& fs) { impl->SerializeCollectables(fs); }
+void CPhysicsTask::EraseAt(const b2Vec2& point) { impl->EraseAt(point); }
+bool CPhysicsTask::RemoveObjectAt(const b2Vec2& point) { return impl->EraseAt(point); }
+bool CPhysicsTask::EraseAnythingAt(const b2Vec2& point) { return impl->EraseAnythingAt(point); }
+void CPhysicsTask::RemoveAllBodies() { impl->RemoveAllBodies(); }
+bool CPhysicsTask::IsEditorMode() const { return impl->editorMode; }
+void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphicsOnLoad = rebuild; }
+
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
 
@@ -54,6 +83,8 @@ CPhysicsTask::CPhysicsTaskImpl::~CPhysicsTaskImpl()
 
 void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
 {
+    ClearPlayState();
+
     // Every body but the ground leaves as RemoveBody would have it; then the world goes.
     if (world) {
         b2Body* ground = world->GetGroundBody();
@@ -127,6 +158,7 @@ void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)
     delete vosk::physics::GetGraphicsBridge(body);
     body->SetUserData(nullptr);
     CNoCollisionTable::RemoveBodyEntries(body);
+    ForgetImpactSoundBody(body);
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::RemoveBody(b2Body* body, bool destroy)

@@ -3,11 +3,15 @@
 // game world's own units include it. See cphysicstask.h for the behaviour.
 
 #include <memory>
+#include <vector>
 
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
+
+#include "pindle_full/cballtracker.h"
+#include "pindle_full/collectable.h"
 
 namespace pindle {
 
@@ -29,6 +33,41 @@ public:
     void ClearLevel();
     void Update(float dt);
     void StepAndSynchronise(float dt);
+
+    // Level objects in play (cphysicstask_play.cpp): contacts, the level end, the ball.
+    void ProcessContacts();
+    void CheckLevelEnd();
+    // After a step: the ball's velocity and last position to the tracker, and the answer to
+    // drawings lifting the ball.
+    void TrackBall(const b2Vec2& ballVelocity);
+    void RecheckBallPosition();
+    void StoreResetPositions();
+    void ApplyDefaultRestitution(bool allBodies);
+    void KickBall(const b2Vec2& force, float torque);
+    b2Body* FindBodyById(const std::string& id);
+    b2Body* GetBodyAt(const b2Vec2& point);
+    std::vector<b2Body*> GetAllBodies();
+    // What the level keeps for play goes with the level: sounds' pairs, stars, the tracker.
+    void ClearPlayState();
+
+    // Stars (cphysicstask_stars.cpp).
+    void AddCollectable(const b2Vec2& point);
+    // Picks the star up, or (remove) takes it out of the list; other indices do nothing.
+    void CollectStar(int index, bool remove);
+    // Every star not yet collected that the ball (at the position, of the radius) reaches.
+    void CollectStarsAt(const b2Vec2& ballPosition, float ballRadius);
+    int GetCollectableAt(const b2Vec2& point) const;
+    bool RemoveCollectableAt(const b2Vec2& point);
+    // The "Collectables" element.
+    void SerializeCollectables(vosk::CXmlFileSys& fs);
+
+    // Erasing (cphysicstask_erase.cpp).
+    bool EraseAt(const b2Vec2& point);
+    bool EraseAnythingAt(const b2Vec2& point);
+    // The nearest body within 0.25 of the point (removable ones unless all) goes, with its
+    // whole rope; all also destroys at once.
+    bool EraseBodyAt(const b2Vec2& point, bool all);
+    void RemoveAllBodies();
 
     void CreateBall(const b2Vec2& position);
     b2Body* FindBall();
@@ -57,6 +96,10 @@ public:
     b2Vec2 lastBallPosition{0.0f, 0.0f};
     bool useConstantForces = true;
     CPhysicsTask* owner;
+
+    // Level objects in play.
+    std::vector<CCollectable> collectables;  // a star's id is its place
+    CBallTracker ballTracker;
 
 private:
     // Out of the play area: put back, or removed after the level's end.
