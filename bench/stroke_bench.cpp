@@ -1,26 +1,39 @@
-// From a drawn stroke towards a body: the stroke analysis of a seeded 64-point concave closed
+// From a drawn stroke to a body: the stroke analysis of a seeded 64-point concave closed
 // stroke about 300 px across (one the analysis calls a polygon), the triangulation of its
 // outline beside GLU's tessellator on the same outline (plain triangles through its edge-flag
-// callback; benchmark only), and the analysis of a 5,000-point scribble and of a 5,000-point
-// spiral that never crosses itself (the crossing search's worst case).
-// Prints medians of repeated runs and the ratio ours / GLU.
-// Goals: the stroke's analysis and triangulation well inside 50 us; our triangulation no slower
-// than GLU's; the scribble under 5 ms. Exit status 1 when the concave stroke is not analysed as
-// a polygon or its triangles do not cover its outline.
+// callback; benchmark only), the physics task's AddPolygonObject of the analysed stroke
+// (triangulation, hollow decision, shapes, bridge) into a world with a ground and 50 bodies
+// beside the same body made straight through b2World::CreateBody from precomputed triangles,
+// the whole stroke (analysis and AddPolygonObject), and the analysis of a 5,000-point scribble
+// and of a 5,000-point spiral that never crosses itself (the crossing search's worst case).
+// Bodies are made and destroyed in turn; only the making is timed.
+// Prints medians of repeated runs and the ratios ours / GLU and ours / raw.
+// Goals: the whole stroke under 50 us; our triangulation no slower than GLU's; AddPolygonObject
+// within 2x of the raw CreateBody; the scribble under 5 ms. Exit status 1 when the concave
+// stroke is not analysed as a polygon, its triangles do not cover its outline, or the two
+// bodies differ in their shapes.
 
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "pindle_full/cphysicstask.h"
 #include "pindle_full/cstrokeanalysis.h"
+#include "pindle_full/strokebodies.h"
 #include "pindle_full/triangulateoutline.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/physics/collision/b2broadphase.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
 
 namespace {
 
@@ -188,6 +201,128 @@ void BM_Triangulate_Glu(benchmark::State& state)
     gluDeleteTess(tess);
 }
 
+// The level the bodies go into: a static 30 x 1 ground at (0, 3), 46 small boxes in rows on
+// and above it, and four more at the corners of the stroke's bounds (overlapping its bounding
+// box, outside its outline), so the hollow decision has bodies to look at.
+struct CLevel
+{
+    pindle::CPhysicsTask task;
+    pindle::CStrokeShape shape = pindle::AnalyseStroke(Concave());
+
+    CLevel()
+    {
+        b2World* world = task.GetWorld();
+        Box(world, b2Vec2(0, 3), b2Vec2(15, 0.5f), 0.0f);
+        for (int k = 0; k < 46; ++k)
+            Box(world, b2Vec2(-13.5f + 1.2f * static_cast<float>(k % 23), 2.0f - 1.0f * static_cast<float>(k / 23)),
+                b2Vec2(0.25f, 0.25f), 1.0f);
+        for (const Vec2f& corner : {shape.boundsMin, shape.boundsMax, Vec2f(shape.boundsMin.x, shape.boundsMax.y),
+                                    Vec2f(shape.boundsMax.x, shape.boundsMin.y)})
+            Box(world, b2Vec2(corner.x, corner.y), b2Vec2(0.25f, 0.25f), 1.0f);
+    }
+
+    static void Box(b2World* world, const b2Vec2& at, const b2Vec2& half, float density)
+    {
+        b2BoxDef box;
+        box.extents = half;
+        box.density = density;
+        b2BodyDef body;
+        body.position = at;
+        body.AddShape(&box);
+        world->CreateBody(&body);
+    }
+
+    // The body goes with its bridge; the broad phase forgets its pairs.
+    void Remove(b2Body* body)
+    {
+        task.RemoveBody(body, true);
+        task.GetWorld()->CleanBodyList();
+        task.GetWorld()->m_broadPhase->Commit();
+    }
+};
+
+// Made on first use, dropped at the end of main (before the engine's singletons go).
+std::unique_ptr<CLevel>& LevelHolder()
+{
+    static std::unique_ptr<CLevel> level;
+    return level;
+}
+
+CLevel& Level()
+{
+    if (!LevelHolder())
+        LevelHolder().reset(new CLevel);
+    return *LevelHolder();
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+b2Body* AddStroke(const pindle::CStrokeShape& shape)
+{
+    std::vector<Vec2f> outline = shape.points;
+    return Level().task.AddPolygonObject(shape.position, shape.angle, outline, shape.kind,
+                                         vosk::CSmartPtr<vosk::CSprite>(), false, true);
+}
+
+void BM_AddPolygonObject(benchmark::State& state)
+{
+    CLevel& level = Level();
+    int shapes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        b2Body* body = AddStroke(level.shape);
+        state.SetIterationTime(Seconds(start));
+        shapes = body ? body->m_shapeCount : 0;
+        level.Remove(body);
+    }
+    state.counters["shapes"] = shapes;
+}
+
+// The same triangles made once, as the engine's definitions with the same material.
+struct CRawBody
+{
+    pindle::CShapeDefList shapes;
+    b2BodyDef definition;
+
+    CRawBody()
+    {
+        std::vector<Vec2f> outline = Level().shape.points;
+        shapes = pindle::CreatePolygonShapes(outline, 0.3f, 1.0f);
+        definition.position.Set(Level().shape.position.x, Level().shape.position.y);
+        for (const auto& shape : shapes)
+            definition.AddShape(shape.get());
+    }
+};
+
+void BM_CreateBody_Raw(benchmark::State& state)
+{
+    CLevel& level = Level();
+    static const CRawBody raw;
+    int shapes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        b2Body* body = level.task.GetWorld()->CreateBody(&raw.definition);
+        state.SetIterationTime(Seconds(start));
+        shapes = body ? body->m_shapeCount : 0;
+        level.Remove(body);
+    }
+    state.counters["shapes"] = shapes;
+}
+
+void BM_WholeStroke(benchmark::State& state)
+{
+    CLevel& level = Level();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        b2Body* body = AddStroke(pindle::AnalyseStroke(Concave()));
+        state.SetIterationTime(Seconds(start));
+        level.Remove(body);
+    }
+}
+
 void BM_AnalyseStroke_Scribble5000(benchmark::State& state)
 {
     static const pindle::CStrokeInput scribble = Scribble();
@@ -207,6 +342,9 @@ void BM_AnalyseStroke_Spiral5000(benchmark::State& state)
 BENCHMARK(BM_AnalyseStroke_Concave64)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Triangulate_Ours)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Triangulate_Glu)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddPolygonObject)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CreateBody_Raw)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WholeStroke)->UseManualTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyseStroke_Scribble5000)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyseStroke_Spiral5000)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -218,11 +356,14 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                medians[run.run_name.function_name] =
+                    run.run_name.str().find("manual_time") != std::string::npos ? run.GetAdjustedRealTime()
+                                                                                 : run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Nanoseconds, or a negative value when the benchmark did not run.
+    // Nanoseconds (CPU time, or the timed part of benchmarks that time themselves), or a
+    // negative value when the benchmark did not run.
     double Median(const std::string& name) const
     {
         auto found = medians.find(name);
@@ -256,12 +397,32 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Both ways make the same solid body.
+    b2Body* added = AddStroke(shape);
+    const CRawBody raw;
+    b2Body* made = Level().task.GetWorld()->CreateBody(&raw.definition);
+    const bool same = added && made && added->m_shapeCount == triangles.count &&
+                      made->m_shapeCount == added->m_shapeCount && made->GetMass() == added->GetMass();
+    std::printf("AddPolygonObject: %d shapes, mass %.4f; raw CreateBody: %d shapes, mass %.4f\n",
+                added ? added->m_shapeCount : 0, added ? added->GetMass() : 0.0f, made ? made->m_shapeCount : 0,
+                made ? made->GetMass() : 0.0f);
+    Level().Remove(added);
+    Level().Remove(made);
+    if (!same) {
+        std::printf("FAILED: both ways must make the stroke's solid body of its triangles\n");
+        LevelHolder().reset();
+        return 1;
+    }
+
     CMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double analyse = reporter.Median("BM_AnalyseStroke_Concave64");
     const double ours = reporter.Median("BM_Triangulate_Ours");
     const double glu = reporter.Median("BM_Triangulate_Glu");
+    const double add = reporter.Median("BM_AddPolygonObject");
+    const double rawBody = reporter.Median("BM_CreateBody_Raw");
+    const double whole = reporter.Median("BM_WholeStroke");
     const double scribble = reporter.Median("BM_AnalyseStroke_Scribble5000");
     const double spiral = reporter.Median("BM_AnalyseStroke_Spiral5000");
     std::printf("\nMedians:\n");
@@ -270,14 +431,17 @@ int main(int argc, char** argv)
     if (ours > 0 && glu > 0)
         std::printf("  triangulation ours / GLU     %8.2f us / %.2f us = %.2f (goal: at most 1)\n", ours / 1e3,
                     glu / 1e3, ours / glu);
-    if (analyse > 0 && ours > 0)
-        std::printf("  analysis + triangulation     %8.2f us (the body's shapes come on top; the whole stroke's goal: "
-                    "under 50 us)\n",
-                    (analyse + ours) / 1e3);
+    if (add > 0 && rawBody > 0)
+        std::printf("  AddPolygonObject / raw body  %8.2f us / %.2f us = %.2f (goal: at most 2)\n", add / 1e3,
+                    rawBody / 1e3, add / rawBody);
+    if (whole > 0)
+        std::printf("  whole stroke                 %8.2f us (analysis and AddPolygonObject; goal: under 50 us)\n",
+                    whole / 1e3);
     if (scribble > 0)
         std::printf("  5,000-point scribble         %8.3f ms (goal: under 5 ms)\n", scribble / 1e6);
     if (spiral > 0)
         std::printf("  5,000-point spiral           %8.3f ms (no crossing anywhere)\n", spiral / 1e6);
+    LevelHolder().reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -27,11 +27,14 @@
 #include <vector>
 
 #include "vosk/physics/common/b2math.h"
+#include "vosk/utils/math/vector2.h"
+#include "vosk/utils/smartptr/smartptr.h"
 
 class b2Body;
 class b2World;
 
 namespace vosk {
+class CSprite;
 class CXmlFileSys;
 }
 
@@ -73,6 +76,28 @@ public:
     void RemoveBody(b2Body* body, bool destroy);
     // RemoveBody (b, true) for every body whose bridge id equals the id; flush destroys them now.
     void RemoveBodiesById(const std::string& id, bool flush);
+
+    // Bodies from strokes (cphysicstask_bodies.cpp): the position in world units, the outline
+    // relative to it; the sprite becomes the picture of the body's new bridge; a static body
+    // has no mass; a removable one gets the id "removeable". Null while the pair table is
+    // full, for refused input (a box or circle not above 0.03 on both sides, fewer than 3
+    // polygon or 2 line points after dropping points that are not finite, a position or angle
+    // that is not finite) and when the body has no usable shape. A box or closed shape drawn
+    // around another body (no user pin inside) becomes a chain of thin boxes along the
+    // outline when the gameplay options want hollow drawings.
+    // Kinds 0 (box: width x height) and 1 (circle: diameter width).
+    b2Body* AddBoxObject(const vosk::math::CVector2<float>& position, float angle,
+                         const vosk::math::CVector2<float>& extents, int kind,
+                         const vosk::CSmartPtr<vosk::CSprite>& sprite, bool isStatic, bool removable,
+                         const std::vector<vosk::math::CVector2<float>>& outline);
+    // Kind 2: the outline's triangles. The caller's outline grows by its first point.
+    b2Body* AddPolygonObject(const vosk::math::CVector2<float>& position, float angle,
+                             std::vector<vosk::math::CVector2<float>>& outline, int kind,
+                             const vosk::CSmartPtr<vosk::CSprite>& sprite, bool isStatic, bool removable);
+    // Kind 3: one thin box per segment of the open outline.
+    b2Body* AddLineObject(const vosk::math::CVector2<float>& position, float angle,
+                          const std::vector<vosk::math::CVector2<float>>& outline, int kind,
+                          const vosk::CSmartPtr<vosk::CSprite>& sprite, bool isStatic, bool removable);
 
     bool IsLevelFinished() const;
     // Set by a script: the value then stays until the level is cleared.

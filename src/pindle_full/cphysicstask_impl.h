@@ -7,6 +7,7 @@
 
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/strokebodies.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -40,6 +41,9 @@ public:
     // After a step: the ball's velocity and last position to the tracker, and the answer to
     // drawings lifting the ball.
     void TrackBall(const b2Vec2& ballVelocity);
+    // An object of the kind is being drawn at the position: outside the editor, the ball
+    // tracker logs it.
+    void NoteDrawnObject(int kind, const vosk::math::CVector2<float>& position);
     void RecheckBallPosition();
     void StoreResetPositions();
     void ApplyDefaultRestitution(bool allBodies);
@@ -77,6 +81,26 @@ public:
     void RemoveBody(b2Body* body, bool destroy);
     void RemoveBodiesById(const std::string& id, bool flush);
 
+    // Bodies from strokes (cphysicstask_bodies.cpp). Each builder ends with the bridge on
+    // its body (placed, "removeable" when removable) as the body's user data; the bridge is
+    // deleted when no body is made.
+    typedef vosk::math::CVector2<float> Vec2f;
+    b2Body* AddBoxObject(const Vec2f& position, float angle, const Vec2f& extents, int kind, const CSpriteHandle& sprite,
+                         bool isStatic, bool removable, const std::vector<Vec2f>& outline);
+    b2Body* AddPolygonObject(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                             const CSpriteHandle& sprite, bool isStatic, bool removable);
+    b2Body* AddLineObject(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
+                          const CSpriteHandle& sprite, bool isStatic, bool removable);
+    // One box (kind 0) or circle (kind 1) centred on the body; other kinds: none.
+    b2Body* CreateBoxBody(const Vec2f& position, float angle, const Vec2f& extents, int kind,
+                          CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    b2Body* CreatePolygonBody(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                              CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    b2Body* CreateLineBody(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
+                           CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
+    // Whether a closed drawing with this outline becomes a hollow chain of thin boxes.
+    bool IsHollowDrawing(const Vec2f& position, const std::vector<Vec2f>& outline);
+
     static bool IsBall(b2Body* body);
     static bool IsResettable(b2Body* body);
 
@@ -107,6 +131,10 @@ private:
     // Everything but the world lets go of the body: references, bridge, table entries.
     void DetachBody(b2Body* body);
     void MakeWorld();
+    // A body of the definitions (none without definitions), and the builders' common end:
+    // the bridge on the body with the drawing kind, placed, named, the body's user data.
+    b2Body* CreateStrokeBody(const Vec2f& position, float angle, const CShapeDefList& shapes);
+    void FinishStrokeBody(b2Body* body, CPindleGraphicsBridge* bridge, bool removable, int drawingKind);
 };
 
 }  // namespace pindle

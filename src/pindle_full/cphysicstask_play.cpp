@@ -130,6 +130,13 @@ void CPhysicsTask::CPhysicsTaskImpl::TrackBall(const b2Vec2& ballVelocity)
     }
 }
 
+void CPhysicsTask::CPhysicsTaskImpl::NoteDrawnObject(int kind, const vosk::math::CVector2<float>& position)
+{
+    if (editorMode)
+        return;
+    ballTracker.RecordDrawnObject(kind, b2Vec2(position.x, position.y));
+}
+
 void CPhysicsTask::CPhysicsTaskImpl::RecheckBallPosition()
 {
     int balls = 0;

@@ -385,6 +385,28 @@ TEST_F(LevelObjectsTest, DrawingsThatLiftTheBallPutItBack)
     pindle::CGlobalOptions::Destroy();
 }
 
+TEST_F(LevelObjectsTest, DrawnObjectsAreLoggedOutsideTheEditor)
+{
+    typedef vosk::math::CVector2<float> Vec2f;
+    task->AddBall(b2Vec2(0, 0));
+    task->Update(0.016f);  // the tracker learns where the ball is
+    const b2Vec2 ball = Impl()->ballTracker.lastPosition;
+    task->AddBoxObject(Vec2f(3, 4), 0.0f, Vec2f(1, 1), 0, pindle::CSpriteHandle(), false, true, {});
+    std::vector<Vec2f> line = {Vec2f(0, 0), Vec2f(1, 0)};
+    task->AddLineObject(Vec2f(-6, 0), 0.0f, line, 3, pindle::CSpriteHandle(), false, true);
+    task->AddBoxObject(Vec2f(3, 4), 0.0f, Vec2f(0.01f, 1), 0, pindle::CSpriteHandle(), false, true, {});
+    const auto& drawn = Impl()->ballTracker.drawnObjects;
+    ASSERT_EQ(drawn.size(), 2u) << "a refused stroke is not logged";
+    EXPECT_EQ(drawn[0].kind, 0);
+    EXPECT_EQ(drawn[0].frame, 1);
+    EXPECT_FLOAT_EQ(drawn[0].distance, (b2Vec2(3, 4) - ball).Length());
+    EXPECT_EQ(drawn[1].kind, 3);
+
+    Impl()->editorMode = true;
+    task->AddBoxObject(Vec2f(3, -4), 0.0f, Vec2f(1, 1), 0, pindle::CSpriteHandle(), false, true, {});
+    EXPECT_EQ(drawn.size(), 2u);
+}
+
 // The ball -----------------------------------------------------------------------------------------
 
 TEST_F(LevelObjectsTest, KickBallPushesOnlyBeyondTheBallsOwnMotion)

@@ -12,26 +12,8 @@ using Vec2f = vosk::math::CVector2<float>;
 
 namespace {
 
-double TwiceArea(const std::vector<Vec2f>& v)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const Vec2f& a = v[i];
-        const Vec2f& b = v[(i + 1) % v.size()];
-        sum += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
-    }
-    return sum;
-}
-
-std::vector<Vec2f> Ring(int corners, float radius)
-{
-    std::vector<Vec2f> v;
-    for (int k = 0; k < corners; ++k) {
-        const double a = 6.283185307179586 * k / corners;
-        v.push_back(Vec2f(static_cast<float>(radius * std::cos(a)), static_cast<float>(radius * std::sin(a))));
-    }
-    return v;
-}
+using stroketest::Ring;
+using stroketest::TwiceArea;
 
 std::vector<Vec2f> Closed(std::vector<Vec2f> v)
 {

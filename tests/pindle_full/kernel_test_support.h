@@ -1,0 +1,100 @@
+#pragma once
+// The program's own loop for in-process tests: a private working folder (and home) with
+// copies of chosen game files, a fake clock, and the kernel started from a start-up script
+// that opens the real window at 1024 x 768 (back-buffer pixels are internal pixels) with the
+// event and graphics tasks on SDL's dummy driver. Each pass comes 17 ms of the clock after the
+// last, so the graphics task draws a frame on every pass. Quit ends the run and returns the
+// lines of "log.txt"; the destructor ends a run that is still going. Further start-up lines
+// (the audio task, say) run after those.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/device.h"
+#include "pindle_full/ccamera.h"
+#include "scene_test_support.h"
+#include "support/fake_clock.h"
+#include "vosk/gfx/taskgfx.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/taskfactory.h"
+
+namespace kerneltest {
+
+class CKernelRun
+{
+public:
+    explicit CKernelRun(std::initializer_list<const char*> gameFiles, const std::string& moreStartLines = "")
+        : files(gameFiles), clock(1000)
+    {
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
+        testsupport::CTempHome::WriteFile("start.txt",
+                                          "taskload(d3d)\n"
+                                          "starttask(window, Window, 1000, 1024, 768)\n"
+                                          "starttask(event, Event)\n"
+                                          "starttask(gfx, Gfx, 900)\n"
+                                          "d3d_use_sprite_device = 0\n" +
+                                              moreStartLines);
+        application.reset(new vosk::CApplication);
+        application->Init({"start.txt"});
+    }
+    ~CKernelRun()
+    {
+        if (application)
+            Quit();
+    }
+    CKernelRun(const CKernelRun&) = delete;
+    CKernelRun& operator=(const CKernelRun&) = delete;
+
+    // One kernel pass; false once the kernel has ended.
+    bool Pass()
+    {
+        clock.Advance(17);
+        return application->Step();
+    }
+
+    // The graphics task's back buffer (0xAARRGGBB words, row by row); empty without the task.
+    std::vector<std::uint32_t> ReadBackBuffer(int& width, int& height)
+    {
+        std::vector<std::uint32_t> pixels;
+        width = height = 0;
+        auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
+        if (gfx)
+            gfx->GetDevice()->ReadBackBuffer(pixels, width, height);
+        return pixels;
+    }
+
+    std::vector<std::string> Quit()
+    {
+        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+        while (Pass()) {
+        }
+        application->Shutdown();
+        application.reset();
+        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
+            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+        pindle::CCamera::Delete();
+        std::ifstream in("log.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    scenetest::CGameFiles files;  // first: the working folder
+    testsupport::CFakeClock clock;
+    std::unique_ptr<vosk::CApplication> application;
+};
+
+}  // namespace kerneltest
