@@ -61,6 +61,26 @@ void CPhysicsTask::EraseAt(const b2Vec2& point) { impl->EraseAt(point); }
 bool CPhysicsTask::RemoveObjectAt(const b2Vec2& point) { return impl->EraseAt(point); }
 bool CPhysicsTask::EraseAnythingAt(const b2Vec2& point) { return impl->EraseAnythingAt(point); }
 void CPhysicsTask::RemoveAllBodies() { impl->RemoveAllBodies(); }
+CWallPin* CPhysicsTask::GetWallPinAt(const b2Vec2& point, float extraRadius)
+{
+    return impl->GetWallPinAt(point, extraRadius);
+}
+CForceObject* CPhysicsTask::GetForceObjectAt(const b2Vec2& point) { return impl->GetForceObjectAt(point); }
+CUserPin* CPhysicsTask::GetUserPinAt(const b2Vec2& point, float extraRadius)
+{
+    return impl->userPins ? impl->userPins->GetPinAt(Vec2f(point.x, point.y), extraRadius) : nullptr;
+}
+bool CPhysicsTask::RemoveWallPinAt(const b2Vec2& point) { return impl->RemoveWallPinAt(point); }
+bool CPhysicsTask::RemoveForceObjectAt(const b2Vec2& point) { return impl->RemoveForceObjectAt(point); }
+void CPhysicsTask::SetCollisionBetween(b2Body* a, b2Body* b, bool collide)
+{
+    if (!a || !b)
+        return;
+    if (collide)
+        EnableCollisionBetween(impl->world.get(), a, b);
+    else
+        DisableCollisionBetween(impl->world.get(), a, b);
+}
 bool CPhysicsTask::IsEditorMode() const { return impl->editorMode; }
 void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphicsOnLoad = rebuild; }
 
@@ -71,7 +91,9 @@ CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->b
 
 CPhysicsTask::CPhysicsTaskImpl::CPhysicsTaskImpl(CPhysicsTask* owner) : owner(owner)
 {
+    SetGlobalEditorMode(false);
     MakeWorld();
+    MakeUserPins();
     ClearLevel();
 }
 
@@ -84,6 +106,7 @@ CPhysicsTask::CPhysicsTaskImpl::~CPhysicsTaskImpl()
 void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
 {
     ClearPlayState();
+    DeleteAllConstantForces();
 
     // Every body but the ground leaves as RemoveBody would have it; then the world goes.
     if (world) {
@@ -95,13 +118,19 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
             body = next;
         }
     }
+    ForgetUserPins();
     MakeWorld();
+    MakeUserPins();
+    DeleteAllWallPins();
+    DeleteAllForceObjects();
 
     levelFinished = false;
     levelEndByScript = false;
     useConstantForces = true;
 
     CNoCollisionTable::Clear();
+
+    background.Clear();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()
@@ -150,6 +179,8 @@ void CPhysicsTask::CPhysicsTaskImpl::ForgetBody(b2Body* body)
         return;
     // The level's other holders of bodies (scripted events, constant forces, user pins) let go
     // of it here.
+    RemoveForcesOnBody(body);
+    userPins->ReleaseBody(body);
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)

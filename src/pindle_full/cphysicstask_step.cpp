@@ -35,6 +35,8 @@ void MoveBridge(b2Body* body)
 
 void CPhysicsTask::CPhysicsTaskImpl::Update(float dt)
 {
+    ApplyConstantForces(timeStep);
+
     // Step and synchronise.
     StepAndSynchronise(dt);
 
@@ -82,7 +84,11 @@ void CPhysicsTask::CPhysicsTaskImpl::StepAndSynchronise(float dt)
         body = next;
     }
 
+    // Wall pins follow their joints; the ball tracker learns of the ball; user pins follow
+    // their bodies.
+    MoveWallPins();
     TrackBall(ballVelocity);
+    userPins->UpdatePinPositions();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::CheckPlayArea(b2Body* body)

@@ -12,6 +12,8 @@
 #include "physics_test_support.h"
 #include "pindle_full/cballtracker.h"
 #include "pindle_full/ccamera.h"
+#include "pindle_full/cforceobject.h"
+#include "pindle_full/cnocollisiontable.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cphysicstask_impl.h"
@@ -20,6 +22,8 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/cuserpin.h"
+#include "pindle_full/cwallpin.h"
 #include "pindle_full/physicsqueries.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
@@ -726,6 +730,86 @@ TEST_F(LevelObjectsTest, ErasingTakesTheNearestRemovableBodyOrItsWholeRope)
     EXPECT_TRUE(task->EraseAnythingAt(b2Vec2(20, 0)));
     EXPECT_FALSE(InBodyList(World(), level));
     EXPECT_FALSE(task->EraseAnythingAt(b2Vec2(30, 0)));
+}
+
+TEST_F(LevelObjectsTest, ErasingPinsForcesAndTheEditorsOrder)
+{
+    typedef pindle::CUserPin::Vec2f Vec2f;
+    b2Body* board = MakeBox(World(), b2Vec2(0, 0), b2Vec2(3, 0.5f));
+    Attach(board, "removeable");
+    pindle::CUserPinList* pins = task->GetUserPins();
+    pindle::CUserPin* fixed = pins->AddAttachedPin(Vec2f(-2, 0), board, pindle::CUserPin::SpriteHandle());
+    fixed->SetRemoveable(false);
+    pindle::CUserPin* loose = pins->AddAttachedPin(Vec2f(2, 0), board, pindle::CUserPin::SpriteHandle());
+    EXPECT_EQ(task->GetUserPinAt(b2Vec2(2, 0), 0.0f), loose);
+    EXPECT_EQ(task->GetUserPinAt(b2Vec2(9, 9), 0.0f), nullptr);
+
+    // The player's eraser takes a removable pin and nothing else; a fixed pin is passed over
+    // and the body under it goes.
+    task->EraseAt(b2Vec2(2, 0));
+    EXPECT_EQ(pins->GetPins().size(), 1u);
+    EXPECT_TRUE(InBodyList(World(), board));
+    EXPECT_TRUE(task->RemoveObjectAt(b2Vec2(-2, 0)));
+    EXPECT_FALSE(InBodyList(World(), board));
+
+    // Two wall pins at one point: each removal takes one, the first in the list first.
+    auto* first = new pindle::CWallPin;
+    first->SetPosition(Vec2f(5, 5));
+    auto* second = new pindle::CWallPin;
+    second->SetPosition(Vec2f(5.1f, 5));
+    auto* elsewhere = new pindle::CWallPin;
+    elsewhere->SetPosition(Vec2f(-8, 5));
+    for (pindle::CWallPin* pin : {first, second, elsewhere})
+        task->AddWallPin(pin);
+    EXPECT_EQ(task->GetWallPinAt(b2Vec2(5, 5), 0.0f), first);
+    EXPECT_EQ(task->GetWallPinAt(b2Vec2(-8, 7), 0.0f), nullptr);
+    EXPECT_EQ(task->GetWallPinAt(b2Vec2(-8, 7), 2.0f), elsewhere) << "the extra radius widens the hit";
+    EXPECT_TRUE(task->RemoveWallPinAt(b2Vec2(5, 5)));
+    EXPECT_EQ(task->GetWallPins(), (std::vector<pindle::CWallPin*>{elsewhere, second}));
+    EXPECT_FALSE(task->RemoveWallPinAt(b2Vec2(20, 20)));
+
+    auto* force = new pindle::CForceObject;
+    force->SetPosition(Vec2f(10, 0));
+    force->SetDirectionVector(Vec2f(2, 0));
+    task->GetForceObjects().push_back(force);
+    EXPECT_EQ(task->GetForceObjectAt(b2Vec2(11, 0)), force);
+    EXPECT_EQ(task->GetForceObjectAt(b2Vec2(9, 0)), nullptr);
+
+    // The editor: wall pin, force object, any user pin, star, body, one per erase.
+    b2Body* crate = MakeBox(World(), b2Vec2(11, 0), b2Vec2(0.5f, 0.5f), 0.0f);
+    Attach(crate, "crate");
+    task->AddCollectable(b2Vec2(11, 0));
+    pins->AddAttachedPin(Vec2f(11, 0), crate, pindle::CUserPin::SpriteHandle())->SetRemoveable(false);
+    auto* wall = new pindle::CWallPin;
+    wall->SetPosition(Vec2f(11, 0));
+    task->AddWallPin(wall);
+    const size_t wallPins = task->GetWallPins().size();
+    const size_t userPins = pins->GetPins().size();
+
+    ASSERT_TRUE(task->EraseAnythingAt(b2Vec2(11, 0)));
+    EXPECT_EQ(task->GetWallPins().size(), wallPins - 1);
+    ASSERT_TRUE(task->EraseAnythingAt(b2Vec2(11, 0)));
+    EXPECT_TRUE(task->GetForceObjects().empty());
+    ASSERT_TRUE(task->EraseAnythingAt(b2Vec2(11, 0)));
+    EXPECT_EQ(pins->GetPins().size(), userPins - 1) << "a pin that may not be removed goes too";
+    ASSERT_TRUE(task->EraseAnythingAt(b2Vec2(11, 0)));
+    EXPECT_TRUE(task->GetCollectables().empty());
+    EXPECT_TRUE(InBodyList(World(), crate));
+    ASSERT_TRUE(task->EraseAnythingAt(b2Vec2(11, 0)));
+    EXPECT_FALSE(InBodyList(World(), crate));
+    EXPECT_FALSE(task->EraseAnythingAt(b2Vec2(11, 0)));
+}
+
+TEST_F(LevelObjectsTest, CollisionBetweenTwoBodiesIsSwitched)
+{
+    b2Body* a = MakeBox(World(), b2Vec2(0, 0), b2Vec2(1, 1));
+    b2Body* b = MakeBox(World(), b2Vec2(0.5f, 0), b2Vec2(1, 1));
+    task->SetCollisionBetween(a, b, false);
+    task->SetCollisionBetween(a, b, false);
+    EXPECT_FALSE(pindle::CNoCollisionTable::CanCollide(a, b));
+    task->SetCollisionBetween(b, a, true);
+    EXPECT_TRUE(pindle::CNoCollisionTable::CanCollide(a, b)) << "one switch on undoes any number off";
+    task->SetCollisionBetween(a, nullptr, false);
 }
 
 TEST_F(LevelObjectsTest, RemoveAllBodiesTakesTheRemovableOnes)
