@@ -81,6 +81,7 @@ void CPhysicsTask::SetCollisionBetween(b2Body* a, b2Body* b, bool collide)
     else
         DisableCollisionBetween(impl->world.get(), a, b);
 }
+CBackgroundHandler* CPhysicsTask::GetBackground() { return &impl->background; }
 bool CPhysicsTask::IsEditorMode() const { return impl->editorMode; }
 void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphicsOnLoad = rebuild; }
 

@@ -50,6 +50,7 @@ class CXmlFileSys;
 
 namespace pindle {
 
+class CBackgroundHandler;
 class CCollectable;
 class CForceObject;
 class CPindleGraphicsBridgeFactory;
@@ -185,6 +186,8 @@ public:
     // Lets the two bodies collide again, or stops them colliding.
     void SetCollisionBetween(b2Body* a, b2Body* b, bool collide);
 
+    // The level's background.
+    CBackgroundHandler* GetBackground();
     bool IsEditorMode() const;
     void SetRebuildGraphicsOnLoad(bool rebuild);
     // Called by the editor; nothing to do.
