@@ -87,6 +87,7 @@ void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphic
 
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
+CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvents; }
 
 // Construction and clearing ------------------------------------------------------------------
 
@@ -128,6 +129,8 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
     levelFinished = false;
     levelEndByScript = false;
     useConstantForces = true;
+
+    scriptedEvents.Clear();
 
     CNoCollisionTable::Clear();
 
@@ -180,6 +183,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ForgetBody(b2Body* body)
         return;
     // The level's other holders of bodies (scripted events, constant forces, user pins) let go
     // of it here.
+    scriptedEvents.RemoveBodyReferences(body);
     RemoveForcesOnBody(body);
     userPins->ReleaseBody(body);
 }

@@ -82,7 +82,11 @@ bool CPhysicsTask::CPhysicsTaskImpl::EraseAt(const b2Vec2& point)
         return false;
     if (userPins && userPins->RemovePinAt(ToVec(point), false))
         return true;
-    return EraseBodyAt(point, false);
+    if (!EraseBodyAt(point, false))
+        return false;
+    if (!editorMode)
+        scriptedEvents.OnEraseObject();
+    return true;
 }
 
 bool CPhysicsTask::CPhysicsTaskImpl::EraseAnythingAt(const b2Vec2& point)

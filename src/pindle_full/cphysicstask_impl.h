@@ -8,6 +8,7 @@
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/strokebodies.h"
 #include "vosk/physics/dynamics/b2world.h"
@@ -50,7 +51,10 @@ public:
     void RecheckBallPosition();
     void StoreResetPositions();
     void ApplyDefaultRestitution(bool allBodies);
+    // The push, then, outside the editor, the scripted events' OnBallClickLeft for a force x
+    // above 0 or OnBallClickRight below 0 (also without a ball).
     void KickBall(const b2Vec2& force, float torque);
+    void PushBall(float force, float torque);
     b2Body* FindBodyById(const std::string& id);
     b2Body* GetBodyAt(const b2Vec2& point);
     std::vector<b2Body*> GetAllBodies();
@@ -143,6 +147,7 @@ public:
     float defaultFriction = 0.3f;  // of the shapes the task makes
     CPindleGraphicsBridgeFactory bridgeFactory;
     bool rebuildGraphicsOnLoad = true;
+    CScriptedEvents scriptedEvents;
     CBackgroundHandler background;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};

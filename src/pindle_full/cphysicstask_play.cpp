@@ -111,6 +111,7 @@ void CPhysicsTask::CPhysicsTaskImpl::CheckLevelEnd()
         if (!star.collected)
             return;
     levelFinished = true;
+    scriptedEvents.OnLevelEnd();
 }
 
 // The ball --------------------------------------------------------------------------------------
@@ -127,6 +128,7 @@ void CPhysicsTask::CPhysicsTaskImpl::TrackBall(const b2Vec2& ballVelocity)
         if (CurrentGameplayOptions().resetBallIfShapeLifting)
             ResetBody(FindBall());
         ballTracker.liftCounter = 0;
+        ++scriptedEvents.GetLevelStats()->drawing_under_the_ball;
     }
 }
 
@@ -134,6 +136,7 @@ void CPhysicsTask::CPhysicsTaskImpl::NoteDrawnObject(int kind, const vosk::math:
 {
     if (editorMode)
         return;
+    scriptedEvents.OnDrawObject(kind);
     ballTracker.RecordDrawnObject(kind, b2Vec2(position.x, position.y));
 }
 
@@ -196,6 +199,17 @@ void CPhysicsTask::CPhysicsTaskImpl::ApplyDefaultRestitution(bool allBodies)
 
 void CPhysicsTask::CPhysicsTaskImpl::KickBall(const b2Vec2& force, float torque)
 {
+    PushBall(force.x, torque);
+    if (editorMode)
+        return;
+    if (force.x > 0.0f)
+        scriptedEvents.OnBallClickLeft();
+    else if (force.x < 0.0f)
+        scriptedEvents.OnBallClickRight();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::PushBall(float force, float torque)
+{
     b2Body* ball = FindBall();
     if (!ball)
         return;
@@ -204,7 +218,7 @@ void CPhysicsTask::CPhysicsTaskImpl::KickBall(const b2Vec2& force, float torque)
     if (slept)
         ball->WakeUp();
 
-    float fx = force.x;
+    float fx = force;
     bool changed = false;
     if ((fx > 0.0f && fx > f0) || (fx < 0.0f && fx < f0)) {
         fx -= f0;

@@ -22,15 +22,21 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/cwallpin.h"
 #include "pindle_full/physicsqueries.h"
+#include "pindle_full/timedscriptcommands.h"
+#include "pindle_full/utils/clevelstats.h"
+#include "scene_test_support.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml_filesys.h"
 #include "vosk/utils/xml/xml_node.h"
@@ -98,6 +104,7 @@ protected:
     }
 
     CPhysicsTask::CPhysicsTaskImpl* Impl() { return task->GetImpl(); }
+    pindle::CLevelStats& Stats() { return *task->GetScriptedEvents()->GetLevelStats(); }
     b2World* World() { return task->GetWorld(); }
 
     int Lines(const std::string& text) const
@@ -376,6 +383,7 @@ TEST_F(LevelObjectsTest, DrawingsThatLiftTheBallPutItBack)
         EXPECT_EQ(Impl()->ballTracker.liftCounter, 0);
         EXPECT_EQ(ball->GetCenterPosition().x, reset ? 3.0f : 0.0f) << reset;
     }
+    EXPECT_EQ(Stats().drawing_under_the_ball, 2) << "counted whether or not the ball is put back";
     EXPECT_EQ(Impl()->ballTracker.frameCounter, 2);
     EXPECT_EQ(Impl()->ballTracker.lastPosition.x, 0.0f) << "the ball's place after the step, before the reset";
 
@@ -401,6 +409,7 @@ TEST_F(LevelObjectsTest, DrawnObjectsAreLoggedOutsideTheEditor)
     task->AddBoxObject(Vec2f(3, 4), 0.0f, Vec2f(0.01f, 1), 0, pindle::CSpriteHandle(), false, true, {});
     const auto& drawn = Impl()->ballTracker.drawnObjects;
     ASSERT_EQ(drawn.size(), 2u) << "a refused stroke is not logged";
+    EXPECT_EQ(Stats().drawn_objects, 2);
     EXPECT_EQ(drawn[0].kind, 0);
     EXPECT_EQ(drawn[0].frame, 1);
     EXPECT_FLOAT_EQ(drawn[0].distance, (b2Vec2(3, 4) - ball).Length());
@@ -409,6 +418,7 @@ TEST_F(LevelObjectsTest, DrawnObjectsAreLoggedOutsideTheEditor)
     Impl()->editorMode = true;
     task->AddBoxObject(Vec2f(3, -4), 0.0f, Vec2f(1, 1), 0, pindle::CSpriteHandle(), false, true, {});
     EXPECT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(Stats().drawn_objects, 2);
 }
 
 // The ball -----------------------------------------------------------------------------------------
@@ -453,8 +463,17 @@ TEST_F(LevelObjectsTest, KickBallPushesOnlyBeyondTheBallsOwnMotion)
         EXPECT_NEAR(ball->m_torque, c.t, 1e-4f) << c.what;
     }
 
+    // Outside the editor every click with a sideways push is told, with or without a ball.
     task->ClearLevel();
-    task->KickBall(b2Vec2(500, 0), 1.0f);  // no ball: nothing
+    task->KickBall(b2Vec2(500, 0), 1.0f);
+    task->KickBall(b2Vec2(-500, 0), 1.0f);
+    task->KickBall(b2Vec2(0, 500), 1.0f);
+    EXPECT_EQ(Stats().clicked_ball, 2) << "x = 0 raises nothing";
+    Impl()->editorMode = true;
+    task->AddBall(b2Vec2(0, 0));
+    task->KickBall(b2Vec2(500, 0), 1.0f);
+    EXPECT_EQ(Stats().clicked_ball, 2) << "nothing in the editor";
+    EXPECT_NEAR(task->FindBall()->m_force.x, 250.0f, 1e-3f) << "the push itself still happens";
 }
 
 TEST_F(LevelObjectsTest, TheBallCheckCountsBallsAndKeepsTheLastOnesState)
@@ -567,6 +586,35 @@ TEST_F(LevelObjectsTest, LevelEndCheck)
     EXPECT_FALSE(task->IsLevelFinished()) << "a script's 'not finished' stays as well";
     task->ClearLevel();
     EXPECT_FALSE(task->IsLevelFinished());
+}
+
+TEST_F(LevelObjectsTest, TheLevelEndEventRunsOnEveryUpdateWhileAllStarsAreCollected)
+{
+    {
+        pindle::CTimedScriptCommands timing([this] { return task->GetScriptedEvents(); });
+        vosk::CXmlNode* root = scenetest::ParseXml(
+            "<Events><OnEvent event=\"event_levelend\"><ExecuteScript>SetTimeout(\"rec(end)\", 100000)"
+            "</ExecuteScript></OnEvent></Events>");
+        ASSERT_NE(root, nullptr);
+        vosk::XmlConvertTo(root, *task->GetScriptedEvents());
+        vosk::CXmlNode::FreeNode(root);
+        const auto& queue = task->GetScriptedEvents()->GetTimedQueue();
+
+        task->AddCollectable(b2Vec2(0, 0));
+        task->Update(0.016f);
+        EXPECT_TRUE(queue.empty());
+        task->CollectStar(0, false);
+        for (size_t i = 1; i <= 3; ++i) {
+            task->Update(0.016f);
+            EXPECT_EQ(queue.size(), i);
+        }
+        task->SetLevelFinished(true);
+        task->Update(0.016f);
+        EXPECT_EQ(queue.size(), 3u) << "a script's end stops the check and its event";
+    }
+    log.reset();  // it listens to the log the application owns
+    vosk::CKernel::Delete();
+    vosk::CApplicationFactory::Delete();
 }
 
 // Contacts ---------------------------------------------------------------------------------------
@@ -717,6 +765,7 @@ TEST_F(LevelObjectsTest, ErasingTakesTheNearestRemovableBodyOrItsWholeRope)
     task->EraseAt(b2Vec2(2.0f, 0.3f));  // 0.2 from the third segment
     for (b2Body* segment : rope)
         EXPECT_FALSE(InBodyList(World(), segment));
+    EXPECT_EQ(Stats().erased_objects, 1) << "one rope, one erase";
     EXPECT_TRUE(InBodyList(World(), otherRope));
 
     // A polygon's distance counts squared: 0.55 away is 0.3025, 0.45 away 0.2025.
@@ -748,6 +797,7 @@ TEST_F(LevelObjectsTest, ErasingPinsForcesAndTheEditorsOrder)
     // and the body under it goes.
     task->EraseAt(b2Vec2(2, 0));
     EXPECT_EQ(pins->GetPins().size(), 1u);
+    EXPECT_EQ(Stats().erased_objects, 0) << "a pin is not an erased object";
     EXPECT_TRUE(InBodyList(World(), board));
     EXPECT_TRUE(task->RemoveObjectAt(b2Vec2(-2, 0)));
     EXPECT_FALSE(InBodyList(World(), board));
