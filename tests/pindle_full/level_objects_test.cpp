@@ -714,6 +714,49 @@ TEST_F(ContactsTest, BodiesWithoutBridgesAreSeenOnlyWhenCollisionsAreShown)
     EXPECT_TRUE(audio.Lines().empty()) << "no bridges, no sound";
 }
 
+// A listener whose script removes its own body (and so the bridge and the listener itself)
+// while it hears a contact: the other body's listener still hears it, nothing touches what
+// went, and the contact is not heard of again.
+class CSelfRemovingListener : public pindle::ICollisionListener
+{
+public:
+    CSelfRemovingListener(CPhysicsTask* task, b2Body* own, int* calls) : task(task), calls(calls) { body = own; }
+    std::string GetType() const override { return "self"; }
+    void OnBodyRemoved() override {}
+    void OnCollision(b2Body*, float, const b2Vec2&) override
+    {
+        int* counter = calls;
+        task->RemoveBody(body, true);  // deletes this listener
+        ++*counter;
+    }
+    void Serialize(vosk::CXmlFileSys&) override {}
+    CPhysicsTask* task;
+    int* calls;
+};
+
+TEST_F(ContactsTest, AListenerMayRemoveItsOwnBody)
+{
+    b2Body* ground = MakeBox(World(), b2Vec2(0, 3), b2Vec2(10, 0.5f), 0.0f);
+    Attach(ground, "ground");
+    b2Body* crate = MakeBox(World(), b2Vec2(0, 2.0f), b2Vec2(0.5f, 0.5f));
+    Attach(crate, "crate");
+    int calls = 0;
+    std::vector<CCollision> groundHeard;
+    pindle::GetPindleBridge(crate)->SetCollisionListener(new CSelfRemovingListener(task.get(), crate, &calls));
+    pindle::GetPindleBridge(ground)->SetCollisionListener(new CSpyCollisionListener(&groundHeard));
+    crate->SetLinearVelocity(b2Vec2(0, 20));
+    for (int i = 0; i < 10 && calls == 0; ++i)
+        task->Update(0.016f);
+    ASSERT_EQ(calls, 1) << "the first point's call removed the body";
+    EXPECT_FALSE(InBodyList(World(), crate));
+    EXPECT_GE(groundHeard.size(), 1u) << "the ground heard the crate";
+    const size_t heard = groundHeard.size();
+    task->Update(0.016f);
+    task->Update(0.016f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(groundHeard.size(), heard) << "the removed body's contact is gone";
+}
+
 // A body that leaves takes its impact-sound pair times: a new body made at the very same
 // address is heard at once.
 TEST_F(ContactsTest, ANewBodyAtALeftBodysAddressIsNotSilenced)
