@@ -87,6 +87,7 @@ void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphic
 
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
+CLevelMetaData& CPhysicsTask::GetLevelMetaData() { return impl->metaData; }
 CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvents; }
 
 // Construction and clearing ------------------------------------------------------------------
@@ -135,6 +136,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
     CNoCollisionTable::Clear();
 
     background.Clear();
+    metaData.Clear();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()

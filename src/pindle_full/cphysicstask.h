@@ -54,6 +54,7 @@ namespace pindle {
 class CBackgroundHandler;
 class CCollectable;
 class CForceObject;
+class CLevelMetaData;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
 class CUndoQueue;
@@ -198,6 +199,8 @@ public:
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
+    // The level's metadata, emptied by ClearLevel.
+    CLevelMetaData& GetLevelMetaData();
     // The level's event rules, timed scripts, particles and statistics.
     CScriptedEvents* GetScriptedEvents();
     CPhysicsTaskImpl* GetImpl() { return impl; }
