@@ -143,7 +143,8 @@ public:
     // The ball's position after the last world step.
     b2Vec2 GetBallPosition() const;
     // The push of a click: only what exceeds the ball's own motion and spin (halved for an
-    // awake ball), nothing when neither does; no ball, nothing.
+    // awake ball), nothing when neither does; no ball, nothing. Outside the editor the
+    // scripted events then hear of the click when force x is not 0, ball or no ball.
     void KickBall(const b2Vec2& force, float torque);
     b2Body* FindBodyById(const std::string& id);
     // The first body (static ones too) under the point.
@@ -166,8 +167,9 @@ public:
     void SerializeCollectables(vosk::CXmlFileSys& fs);
 
     // The player's eraser: a removable user pin at the point, else the removable body nearest
-    // the point, within 0.25, goes (a rope piece takes its whole rope); nothing while the
-    // pair table is full.
+    // the point, within 0.25, goes (a rope piece takes its whole rope; a polygon's distance
+    // counts squared, so its edges are reached from 0.5); nothing while the pair table is
+    // full. Outside the editor the scripted events hear of an erased body.
     void EraseAt(const b2Vec2& point);
     // The same, answering whether something went.
     bool RemoveObjectAt(const b2Vec2& point);
