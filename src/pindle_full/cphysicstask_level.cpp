@@ -10,10 +10,7 @@
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/levelversion.h"
-#include "pindle_full/options/cglobaloptions.h"
-#include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/randomstring.h"
-#include "vosk/physics/collision/b2shape.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/timer/globalapptimer.h"
@@ -31,6 +28,13 @@ struct CLevelXml
 {
     CPhysicsTask::CPhysicsTaskImpl* impl;
     void Serialize(vosk::CXmlFileSys& fs) { impl->SerializeLevel(fs); }
+};
+
+// "Collectables": one "Collectable" per star.
+struct CCollectablesXml
+{
+    CPhysicsTask::CPhysicsTaskImpl* impl;
+    void Serialize(vosk::CXmlFileSys& fs) { impl->SerializeCollectables(fs); }
 };
 
 // The old world layout's "World", its bodies added through the task's builders.
@@ -78,9 +82,6 @@ void CPhysicsTask::LoadLevelFromXml(vosk::CXmlNode* root) { impl->LoadLevelFromX
 bool CPhysicsTask::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
 vosk::CXmlNode* CPhysicsTask::SaveLevelToXml() { return impl->SaveLevelToXml(); }
 void CPhysicsTask::RebuildGraphics() { impl->RebuildGraphics(); }
-void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphicsOnLoad = rebuild; }
-void CPhysicsTask::StoreResetPositions() { impl->StoreResetPositions(); }
-void CPhysicsTask::RecheckBallPosition() { impl->RecheckBallPosition(); }
 
 void CPhysicsTask::UpdateUndoState()
 {
@@ -172,6 +173,8 @@ void CPhysicsTask::CPhysicsTaskImpl::SerializeLevel(vosk::CXmlFileSys& fs)
     VOSK_XML_ELEMENT(fs, "MetaData", metaData);
     VOSK_XML_ELEMENT(fs, "Events", scriptedEvents);
     VOSK_XML_ELEMENT(fs, "Background", background);
+    CCollectablesXml stars{this};
+    VOSK_XML_ELEMENT(fs, "Collectables", stars);
     CWallPinsRecord pins{&wallPins, owner};
     VOSK_XML_ELEMENT(fs, "WallPins", pins);
     CForceObjectsRecord forces{&forceObjects, owner};
@@ -201,7 +204,12 @@ void CPhysicsTask::CPhysicsTaskImpl::ReadLegacyLevel(vosk::CXmlFileSys& fs, cons
         VOSK_XML_ELEMENT(fs, "Background", background);
     }
 
-    if (version != "1.1") {
+    if (version == "1.1") {
+        // The stars are the root's own "Collectable" children.
+        SerializeCollectables(fs);
+    } else {
+        CCollectablesXml stars{this};
+        VOSK_XML_ELEMENT(fs, "Collectables", stars);
         CWallPinsRecord pins{&wallPins, owner};
         VOSK_XML_ELEMENT(fs, "WallPins", pins);
         VOSK_XML_ELEMENT(fs, "UserPins", *userPins);
@@ -218,12 +226,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ReadLegacyLevel(vosk::CXmlFileSys& fs, cons
 void CPhysicsTask::CPhysicsTaskImpl::FinishLoading()
 {
     // The ball's shapes without bounce get the ball's own; no other body changes.
-    const float ballRestitution = CurrentGameplayOptions().pindleBallRestitution;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-        if (IsBall(body))
-            for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext())
-                if (shape->m_restitution == 0.0f)
-                    shape->m_restitution = ballRestitution;
+    ApplyDefaultRestitution(false);
 
     if (!rebuildGraphicsOnLoad)
         return;
@@ -238,46 +241,6 @@ void CPhysicsTask::CPhysicsTaskImpl::RebuildGraphics()
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
         if (CPindleGraphicsBridge* bridge = GetPindleBridge(body))
             bridge->RepaintFromDrawingData();
-}
-
-void CPhysicsTask::CPhysicsTaskImpl::RecheckBallPosition()
-{
-    int balls = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-        if (!IsBall(body))
-            continue;
-        ++balls;
-        ballStartPosition = body->GetCenterPosition();
-        ballStartLinearVelocity = body->GetLinearVelocity();
-        ballStartAngularVelocity = body->GetAngularVelocity();
-    }
-    if (balls == 0)
-        vosk::CLog::GetSingleton()->Error()
-            << "CPhysicsTask::RecheckBallPosition() - couldn't find any reference to the ball in this level."
-            << std::endl;
-    else if (balls > 1)
-        vosk::CLog::GetSingleton()->Error()
-            << "CPhysicsTask::RecheckBallPosition() - found multiple balls in this level, couldn't figure out which "
-               "to use."
-            << std::endl;
-}
-
-void CPhysicsTask::CPhysicsTaskImpl::StoreResetPositions()
-{
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
-        CPindleGraphicsBridge* bridge = GetPindleBridge(body);
-        if (!bridge)
-            continue;
-        if (bridge->GetId() == "da_ball" && !bridge->GetResetRecord())
-            bridge->SetResetRecord(new CResetRecord);
-        CResetRecord* record = bridge->GetResetRecord();
-        if (!record)
-            continue;
-        record->position = body->GetCenterPosition();
-        record->angle = body->GetRotation();
-        record->linearVelocity.Set(0.0f, 0.0f);
-        record->angularVelocity = 0.0f;
-    }
 }
 
 }  // namespace pindle

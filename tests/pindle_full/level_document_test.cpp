@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pindle_full/cforceobject.h"
+#include "pindle_full/collectable.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
@@ -184,6 +185,8 @@ protected:
     void AddRandomBodies(CPhysicsTask& into)
     {
         into.AddBall(b2Vec2(0.25f, -6.5f));
+        into.AddCollectable(b2Vec2(-3.5f, -12.0f));
+        into.AddCollectable(b2Vec2(7.0f, 1.25f));
         for (int i = 0; i < 60; ++i) {
             const int kind = i % 3;
             const Vec2f at(Uniform(-20, 20), Uniform(-30, 10));
@@ -207,20 +210,27 @@ TEST_F(LevelDocumentTest, VersionsChooseTheReaderAsTextAndEventsAreReadInEveryVe
 {
     // The current World holds "Bodies"; the old one holds its "Body" elements directly, so
     // each reader makes only its own body.
+    const std::string stars = "<Collectable><Position x=\"1\" y=\"1\"/></Collectable>"
+                              "<Collectable><Position x=\"2\" y=\"1\"/></Collectable>"
+                              "<Collectable><Position x=\"3\" y=\"1\"/></Collectable>";
     const std::string content =
+        stars + "<Collectables>" + stars + stars + "</Collectables>" +
         "<Events><OnEvent event=\"event_startup\"><ExecuteScript>ClearTimed()</ExecuteScript></OnEvent></Events>"
         "<World><Bodies><Body><Position x=\"1\" y=\"2\"/><Shapes><Shape shape_type=\"0\"><Radius>0.5</Radius>"
         "</Shape></Shapes><Gfx><GameSpecificData>current</GameSpecificData></Gfx></Body></Bodies>"
         "<Body shape=\"1\"><Position x=\"-1\" y=\"2\"/><Radius x=\"1\" y=\"1\"/>"
         "<GameSpecificData>old</GameSpecificData></Body></World>";
+    // Version 1.1 keeps its stars under the root, the others in "Collectables".
     struct Case
     {
         const char* version;  // null: no attribute
         bool legacy;
         int warnings;
+        size_t stars;
     };
-    const Case cases[] = {{nullptr, false, 0}, {"1.8.0", false, 0}, {"2.0", false, 0}, {"1.3.0", false, 0},
-                          {"1.10.0", true, 2}, {"1.2.9", true, 2},  {"1.1", true, 4},  {"0.9", true, 2}};
+    const Case cases[] = {{nullptr, false, 0, 6}, {"1.8.0", false, 0, 6}, {"2.0", false, 0, 6},
+                          {"1.3.0", false, 0, 6}, {"1.10.0", true, 2, 6},  {"1.2.9", true, 2, 6},
+                          {"1.1", true, 4, 3},    {"0.9", true, 2, 6}};
     for (const Case& c : cases) {
         const std::string label = c.version ? c.version : "(none)";
         log.listener.lines.clear();
@@ -231,6 +241,13 @@ TEST_F(LevelDocumentTest, VersionsChooseTheReaderAsTextAndEventsAreReadInEveryVe
         EXPECT_EQ(CountLines(log, "The current file is in older version of the game"), c.warnings / 2) << label;
         EXPECT_EQ(CountLines(log, "This might cause some problems."), c.warnings / 2) << label;
         EXPECT_EQ(task->GetScriptedEvents()->GetEventRules().count(1), 1u) << label;
+        const std::vector<pindle::CCollectable>& read = task->GetCollectables();
+        ASSERT_EQ(read.size(), c.stars) << label;
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].id, int(i)) << label;
+            EXPECT_EQ(read[i].position.x, float(i % 3 + 1)) << label;
+            EXPECT_FALSE(read[i].collected) << label;
+        }
         EXPECT_EQ(pindle::GetCurrentLevelHash().size(), 28u) << label;
     }
 
@@ -248,8 +265,8 @@ TEST_F(LevelDocumentTest, TheFixedOrderIsWrittenAndEveryElementIsFoundInAnyOrder
     std::vector<std::string> names;
     for (int i = 0; i < root->GetChildCount(); ++i)
         names.push_back(root->GetChild(i)->GetName());
-    EXPECT_EQ(names, (std::vector<std::string>{"MetaData", "Events", "Background", "WallPins", "ForceObjects",
-                                                "UserPins", "World"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"MetaData", "Events", "Background", "Collectables", "WallPins",
+                                                "ForceObjects", "UserPins", "World"}));
     vosk::CXmlNode::FreeNode(root);
 
     // Reversed and with strangers among them: everything is read, the strangers named once.
