@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cforceobject.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/cpindledrawingdata.h"
@@ -205,6 +206,49 @@ protected:
     std::unique_ptr<CPhysicsTask> task;
     std::unique_ptr<CPhysicsTask> other;
 };
+
+TEST_F(LevelDocumentTest, ALevelOfEveryElementLoadsAndSavesBackTheSame)
+{
+    std::filesystem::copy_file(std::filesystem::path(PINDLE_TEST_DATA_DIR) / "levels/every_element.xml", "every.xml");
+    ASSERT_TRUE(task->LoadLevel("every.xml"));
+    EXPECT_TRUE(gfxengine::LinesOf(log, vosk::LOG_ERROR).empty());
+
+    EXPECT_EQ(task->GetLevelMetaData().levelName, "Brimble & \"Quodd\" <3");
+    EXPECT_EQ(task->GetLevelMetaData().levelDescription, "Roll the <ball> past\nthe \"gate\" & home");
+    EXPECT_EQ(task->GetScriptedEvents()->GetEventRules().size(), 2u);
+    EXPECT_EQ(task->GetBackground()->GetElements().size(), 2u);
+    EXPECT_EQ(task->GetCollectables().size(), 3u);
+    EXPECT_EQ(task->GetForceObjects().size(), 1u);
+    EXPECT_EQ(task->GetConstantForces().size(), 1u) << "the pin inside the force object pushes the wedge";
+    ASSERT_EQ(task->GetWallPins().size(), 2u);
+    EXPECT_EQ(task->GetWallPins()[1]->GetJoints().size(), 1u) << "the other holds the wheel";
+    ASSERT_GE(task->GetUserPins()->GetPins().size(), 2u);
+    for (pindle::CUserPin* pin : task->GetUserPins()->GetPins())
+        EXPECT_TRUE(pin->IsAttached());
+    ASSERT_NE(task->FindBall(), nullptr);
+    for (const char* id : {"floor", "wheel", "wedge", "cannon", "gate"}) {
+        b2Body* body = BodyById(*task, id);
+        ASSERT_NE(body, nullptr) << id;
+        const CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
+        EXPECT_NE(bridge->GetDrawingData(), nullptr) << id;
+        EXPECT_EQ(bridge->GetSpriteColor(), vosk::CColor<unsigned char>(40, 90, 200, 255)) << id;
+    }
+    EXPECT_NE(pindle::GetPindleBridge(BodyById(*task, "cannon"))->GetCollisionListener(), nullptr);
+    EXPECT_NE(pindle::GetPindleBridge(BodyById(*task, "gate"))->GetCollisionListener(), nullptr);
+
+    // Load, save A, load A, save B.
+    ASSERT_TRUE(task->SaveLevel("a.xml"));
+    other.reset(new CPhysicsTask);
+    ASSERT_TRUE(other->LoadLevel("a.xml"));
+    ASSERT_TRUE(other->SaveLevel("b.xml"));
+    EXPECT_EQ(logtest::ReadFile("b.xml"), logtest::ReadFile("a.xml"));
+    ExpectSameWorld(*task, *other);
+    EXPECT_EQ(other->GetUserPins()->GetPins().size(), task->GetUserPins()->GetPins().size());
+    EXPECT_EQ(other->GetConstantForces().size(), 1u);
+    EXPECT_NE(logtest::ReadFile("a.xml").find("Brimble &amp; &quot;Quodd&quot; &lt;3"), std::string::npos)
+        << "escaped once";
+    EXPECT_TRUE(gfxengine::LinesOf(log, vosk::LOG_ERROR).empty());
+}
 
 TEST_F(LevelDocumentTest, VersionsChooseTheReaderAsTextAndEventsAreReadInEveryVersion)
 {
