@@ -142,7 +142,10 @@ public:
     // A new tree "Level"; the caller frees it.
     vosk::CXmlNode* SaveLevelToXml();
     // With an enabled undo queue: the level's tree pushed onto it, and the time it took as a
-    // debug line (another when over 500 ms).
+    // debug line (another when over 500 ms). The editing entries take one after their work:
+    // AddBall, AddCollectable, AddWallPin, AddConstantForce and RemoveConstantForce always;
+    // PlaceUserPin, AddGamePin and EraseAnythingAt when they did something; EraseAt when a
+    // body or rope went (not for a user pin).
     void UpdateUndoState();
     // Every bridge paints its main picture again from its drawing data.
     void RebuildGraphics();
