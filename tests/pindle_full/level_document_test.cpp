@@ -259,22 +259,25 @@ TEST_F(LevelDocumentTest, VersionsChooseTheReaderAsTextAndEventsAreReadInEveryVe
                               "<Collectable><Position x=\"3\" y=\"1\"/></Collectable>";
     const std::string content =
         stars + "<Collectables>" + stars + stars + "</Collectables>" +
+        "<Background>data/gfx/logo_background.xml</Background>" +
         "<Events><OnEvent event=\"event_startup\"><ExecuteScript>ClearTimed()</ExecuteScript></OnEvent></Events>"
         "<World><Bodies><Body><Position x=\"1\" y=\"2\"/><Shapes><Shape shape_type=\"0\"><Radius>0.5</Radius>"
         "</Shape></Shapes><Gfx><GameSpecificData>current</GameSpecificData></Gfx></Body></Bodies>"
         "<Body shape=\"1\"><Position x=\"-1\" y=\"2\"/><Radius x=\"1\" y=\"1\"/>"
         "<GameSpecificData>old</GameSpecificData></Body></World>";
-    // Version 1.1 keeps its stars under the root, the others in "Collectables".
+    // Version 1.1 keeps its stars under the root, the others in "Collectables"; below 1.2.1
+    // "Background" is only the picture's file name.
     struct Case
     {
         const char* version;  // null: no attribute
         bool legacy;
         int warnings;
         size_t stars;
+        bool backgroundFile;
     };
-    const Case cases[] = {{nullptr, false, 0, 6}, {"1.8.0", false, 0, 6}, {"2.0", false, 0, 6},
-                          {"1.3.0", false, 0, 6}, {"1.10.0", true, 2, 6},  {"1.2.9", true, 2, 6},
-                          {"1.1", true, 4, 3},    {"0.9", true, 2, 6}};
+    const Case cases[] = {{nullptr, false, 0, 6, false}, {"1.8.0", false, 0, 6, false}, {"2.0", false, 0, 6, false},
+                          {"1.3.0", false, 0, 6, false}, {"1.10.0", true, 2, 6, true},   {"1.2.9", true, 2, 6, false},
+                          {"1.1", true, 4, 3, true},     {"0.9", true, 2, 6, true}};
     for (const Case& c : cases) {
         const std::string label = c.version ? c.version : "(none)";
         log.listener.lines.clear();
@@ -285,6 +288,8 @@ TEST_F(LevelDocumentTest, VersionsChooseTheReaderAsTextAndEventsAreReadInEveryVe
         EXPECT_EQ(CountLines(log, "The current file is in older version of the game"), c.warnings / 2) << label;
         EXPECT_EQ(CountLines(log, "This might cause some problems."), c.warnings / 2) << label;
         EXPECT_EQ(task->GetScriptedEvents()->GetEventRules().count(1), 1u) << label;
+        const vosk::CSprite* picture = task->GetBackground()->GetFileSprite();
+        EXPECT_EQ(picture && picture->GetFileName() == "data/gfx/logo_background.xml", c.backgroundFile) << label;
         const std::vector<pindle::CCollectable>& read = task->GetCollectables();
         ASSERT_EQ(read.size(), c.stars) << label;
         for (size_t i = 0; i < read.size(); ++i) {
