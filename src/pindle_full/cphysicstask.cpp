@@ -42,7 +42,9 @@ CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->b
 
 CPhysicsTask::CPhysicsTaskImpl::CPhysicsTaskImpl(CPhysicsTask* owner) : owner(owner)
 {
+    SetGlobalEditorMode(false);
     MakeWorld();
+    MakeUserPins();
     ClearLevel();
 }
 
@@ -54,6 +56,8 @@ CPhysicsTask::CPhysicsTaskImpl::~CPhysicsTaskImpl()
 
 void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
 {
+    DeleteAllConstantForces();
+
     // Every body but the ground leaves as RemoveBody would have it; then the world goes.
     if (world) {
         b2Body* ground = world->GetGroundBody();
@@ -64,13 +68,19 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
             body = next;
         }
     }
+    ForgetUserPins();
     MakeWorld();
+    MakeUserPins();
+    DeleteAllWallPins();
+    DeleteAllForceObjects();
 
     levelFinished = false;
     levelEndByScript = false;
     useConstantForces = true;
 
     CNoCollisionTable::Clear();
+
+    background.Clear();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()
@@ -119,6 +129,8 @@ void CPhysicsTask::CPhysicsTaskImpl::ForgetBody(b2Body* body)
         return;
     // The level's other holders of bodies (scripted events, constant forces, user pins) let go
     // of it here.
+    RemoveForcesOnBody(body);
+    userPins->ReleaseBody(body);
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)

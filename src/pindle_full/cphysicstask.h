@@ -18,6 +18,15 @@
 // Bodies leave the world only through RemoveBody, a level clear or the world's bounds, and
 // every way takes the bridge (deleted), the no-collision entries and the references held by
 // the level with it, so nothing keeps a freed body. Null bodies do nothing. Main thread only.
+//
+// Pins and forces (cphysicstask_pins.cpp): the task owns the level's wall pins, force
+// objects, constant forces and user pins. Each update first applies the constant forces (in
+// list order, while they are switched on); each step that moves the world then moves every
+// wall pin to its joints and every user pin to its body. After a level load
+// AttachPinsAndForces turns wall pins inside force objects into rocket forces (made in the
+// order of the force objects' list) and the other wall pins into joints, or makes a body
+// held by two single-body wall pins static. Forces taken out of the list are deleted, each
+// once; a body that leaves takes its forces and its user pins' hold with it.
 
 #include <string>
 #include <vector>
@@ -37,9 +46,13 @@ class CSprite;
 
 namespace pindle {
 
+class CForceObject;
 class CPindleDrawingData;
 class CPindleGraphicsBridgeFactory;
 class CUndoQueue;
+class CUserPinList;
+class CWallPin;
+class IPhysicsConstantForce;
 
 class CPhysicsTask
 {
@@ -137,6 +150,52 @@ public:
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
     CPhysicsTaskImpl* GetImpl() { return impl; }
 
+    // Sets the task's editor flag and the process-wide one (cleared by every new task).
+    void SetEditorMode(bool editor);
+
+    // Pins and forces ------------------------------------------------------------------------
+    typedef vosk::CColor<unsigned char> Colour;
+    typedef vosk::CSmartPtr<vosk::CSprite> SpriteHandle;
+
+    // The player's pin on the nearest body within userPinInGameRadius (not the ball unless
+    // allowed), with the picture tinted; true without a new pin when one is already that
+    // near. With userPinsAttachToMultipleBodies every other body under the point joins it.
+    bool PlaceUserPinAt(const b2Vec2& position, const std::string& graphicFile, const Colour& tint);
+    // Wall pins inside force objects become relative forces on the bodies at them.
+    void AttachForcesAtPins();
+    // AttachForcesAtPins, then joints at the other wall pins (see the header comment).
+    void AttachPinsAndForces();
+    // A pin that the next level load attaches; refused (false) during a pair overflow, and,
+    // unless forced, on empty background when userPinsCanBeAttachedToBackground is off.
+    bool PlaceUserPin(const b2Vec2& position, const SpriteHandle& picture, bool force);
+    // The game pin of the drawing colour: the picture by the colour's red value (55, 102 and
+    // 221 have their own), tinted with the colour; false during a pair overflow or when no
+    // body is near enough. A placed pin triggers the background's elements.
+    bool AddGamePin(const b2Vec2& position, const Colour& colour);
+    bool AddUserPinAt(const b2Vec2& position, const SpriteHandle& sprite, const Colour& colour);
+    // Takes the pin over.
+    void AddWallPin(CWallPin* pin);
+    // Takes the force over.
+    void AddConstantForce(IPhysicsConstantForce* force);
+    // Every entry of the force goes (the last moved into its place); the force is deleted.
+    void RemoveConstantForce(IPhysicsConstantForce* force);
+    void RemoveForcesOnBody(b2Body* body);
+    // The user pins release the body, its wall-pin joints go, then every other joint of it
+    // except remove-collision joints.
+    void RemoveAllJoints(b2Body* body);
+    // The user pins release the body; the joints of the first wall pin holding it go.
+    void RemoveAJoint(b2Body* body);
+    void DeleteAllWallPins();
+    void DeleteAllForceObjects();
+    void DeleteAllConstantForces();
+    void ApplyConstantForces(float timeStep);
+    void SetUseConstantForces(bool use);
+
+    CUserPinList* GetUserPins();
+    std::vector<CWallPin*>& GetWallPins();
+    std::vector<CForceObject*>& GetForceObjects();
+    const std::vector<IPhysicsConstantForce*>& GetConstantForces();
+
     // While set, each body made from a stroke joins the user pins lying over it.
     bool pinNewBodies;
     // Set by the level editor; not owned.
@@ -150,5 +209,8 @@ private:
 // player the level must restart; otherwise nothing.
 void ShowOverloadMessage();
 inline void ShowPhysicsOverflowPopUp() { ShowOverloadMessage(); }
+
+// The process-wide editor flag the physics task sets; force objects show arrows while it is on.
+bool IsGlobalEditorMode();
 
 }  // namespace pindle

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/cuserpin.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/physicsqueries.h"
@@ -58,6 +59,14 @@ std::vector<Vec2f> Turned(const std::vector<Vec2f>& points, float angle)
     return turned;
 }
 
+// A new body joins the user pins lying on it while the task pins new bodies.
+b2Body* JoinPins(CPhysicsTask& task, b2Body* body)
+{
+    if (body && task.pinNewBodies)
+        task.GetUserPins()->AttachBodyToPins(body);
+    return body;
+}
+
 }  // namespace
 
 // The owner: refusals, then the implementation builds ------------------------------------------
@@ -78,9 +87,8 @@ b2Body* CPhysicsTask::AddBoxObject(const Vec2f& position, float angle, const Vec
     if (RefusePose(position, angle))
         return nullptr;
     std::vector<Vec2f> copy;
-    b2Body* body =
-        impl->AddBoxObject(position, angle, extents, kind, sprite, isStatic, removable, FiniteOutline(outline, copy));
-    return body;
+    return JoinPins(*this, impl->AddBoxObject(position, angle, extents, kind, sprite, isStatic, removable,
+                                              FiniteOutline(outline, copy)));
 }
 
 b2Body* CPhysicsTask::AddPolygonObject(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
@@ -91,8 +99,7 @@ b2Body* CPhysicsTask::AddPolygonObject(const Vec2f& position, float angle, std::
     DropNonFinite(outline);
     if (outline.size() < 3 || RefusePose(position, angle))
         return nullptr;
-    b2Body* body = impl->AddPolygonObject(position, angle, outline, kind, sprite, isStatic, removable);
-    return body;
+    return JoinPins(*this, impl->AddPolygonObject(position, angle, outline, kind, sprite, isStatic, removable));
 }
 
 b2Body* CPhysicsTask::AddLineObject(const Vec2f& position, float angle, const std::vector<Vec2f>& outline, int kind,
@@ -104,8 +111,7 @@ b2Body* CPhysicsTask::AddLineObject(const Vec2f& position, float angle, const st
     const std::vector<Vec2f>& points = FiniteOutline(outline, copy);
     if (points.size() < 2 || RefusePose(position, angle))
         return nullptr;
-    b2Body* body = impl->AddLineObject(position, angle, points, kind, sprite, isStatic, removable);
-    return body;
+    return JoinPins(*this, impl->AddLineObject(position, angle, points, kind, sprite, isStatic, removable));
 }
 
 // The implementation's part ---------------------------------------------------------------------
@@ -177,9 +183,10 @@ bool CPhysicsTask::CPhysicsTaskImpl::IsHollowDrawing(const Vec2f& position, cons
     if (!wanted || outline.size() < 3)
         return false;
     // The point tests count the edges between neighbours only: the outline is closed for them.
+    // A user pin inside keeps the drawing solid, so that the pin can hold it.
     std::vector<Vec2f> closed = TranslatePoints(position, outline);
     closed.push_back(closed.front());
-    return IsAnyBodyInsidePolygon(world.get(), closed);
+    return !userPins->IsAnyPinInsidePolygon(closed) && IsAnyBodyInsidePolygon(world.get(), closed);
 }
 
 // Builders ------------------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cuserpin.h"
 #include "pindle_full/strokebodies.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
@@ -22,7 +24,8 @@ public:
     CPhysicsTaskImpl& operator=(const CPhysicsTaskImpl&) = delete;
 
     // b2WorldListener
-    void NotifyJointDestroyed(b2Joint*) override {}
+    // The pins let go of a joint the world destroys with its body.
+    void NotifyJointDestroyed(b2Joint* joint) override;
     // Always the destroy answer; the body leaves the level first.
     b2BoundaryResponse NotifyBoundaryViolated(b2Body* body) override;
     // b2CollisionFilter
@@ -63,6 +66,27 @@ public:
     static bool IsBall(b2Body* body);
     static bool IsResettable(b2Body* body);
 
+    // Pins and forces (cphysicstask_pins.cpp).
+    bool PlaceUserPinAt(const b2Vec2& position, const std::string& graphicFile, const CPhysicsTask::Colour& tint);
+    void AttachForcesAtPins();
+    void AttachPinsAndForces();
+    bool PlaceUserPin(const b2Vec2& position, const CPhysicsTask::SpriteHandle& picture, bool force);
+    bool AddGamePin(const b2Vec2& position, const CPhysicsTask::Colour& colour);
+    void AddWallPin(CWallPin* pin);
+    void RemoveConstantForce(IPhysicsConstantForce* force);
+    void RemoveForcesOnBody(b2Body* body);
+    void RemoveAllJoints(b2Body* body);
+    void RemoveAJoint(b2Body* body);
+    void DeleteAllWallPins();
+    void DeleteAllForceObjects();
+    void DeleteAllConstantForces();
+    void ApplyConstantForces(float step);
+    // Every wall pin to the first anchor of its joints.
+    void MoveWallPins();
+    // A new world: a new empty user-pin list for it (the old pins go first, with their joints).
+    void ForgetUserPins();
+    void MakeUserPins();
+
     // Members, in this order.
     std::unique_ptr<b2World> world;
     float timeStep = 0.017f;   // seconds per physics step
@@ -72,11 +96,16 @@ public:
     float defaultFriction = 0.3f;  // of the shapes the task makes
     CPindleGraphicsBridgeFactory bridgeFactory;
     bool rebuildGraphicsOnLoad = true;
+    CBackgroundHandler background;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};
     b2Vec2 ballStartLinearVelocity{0.0f, 0.0f};
     float ballStartAngularVelocity = 0.0f;
     b2Vec2 lastBallPosition{0.0f, 0.0f};
+    std::vector<CForceObject*> forceObjects;             // owned
+    std::vector<CWallPin*> wallPins;                     // owned
+    std::unique_ptr<CUserPinList> userPins;              // replaced by every clear
+    std::vector<IPhysicsConstantForce*> constantForces;  // owned; applied in this order
     bool useConstantForces = true;
     CPhysicsTask* owner;
 
@@ -91,5 +120,8 @@ private:
     b2Body* CreateStrokeBody(const Vec2f& position, float angle, const CShapeDefList& shapes);
     void FinishStrokeBody(b2Body* body, CPindleGraphicsBridge* bridge, bool removable, int drawingKind);
 };
+
+// Sets the flag IsGlobalEditorMode answers.
+void SetGlobalEditorMode(bool editor);
 
 }  // namespace pindle

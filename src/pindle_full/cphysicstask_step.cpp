@@ -35,6 +35,8 @@ void MoveBridge(b2Body* body)
 
 void CPhysicsTask::CPhysicsTaskImpl::Update(float dt)
 {
+    ApplyConstantForces(timeStep);
+
     // Step and synchronise.
     StepAndSynchronise(dt);
 
@@ -63,6 +65,10 @@ void CPhysicsTask::CPhysicsTaskImpl::StepAndSynchronise(float dt)
         CheckPlayArea(body);
         body = next;
     }
+
+    // Wall pins follow their joints, user pins their bodies.
+    MoveWallPins();
+    userPins->UpdatePinPositions();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::CheckPlayArea(b2Body* body)

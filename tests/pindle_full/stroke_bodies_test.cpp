@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "physics_test_support.h"
+#include "pins_test_support.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cstrokeanalysis.h"
+#include "pindle_full/cuserpin.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/strokebodies.h"
 #include "pindle_full/stroke_test_support.h"
 #include "stroke_body_support.h"
 #include "support/temp_home.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/tasks/log_test_support.h"
 
 namespace {
@@ -343,6 +346,41 @@ TEST_F(StrokeBodiesTest, ClosedDrawingsAroundABodyAreHollow)
 
     EXPECT_EQ(BodyCount(), bodies + 5);
     EXPECT_EQ(inside->GetCenterPosition().x, 10.0f);
+}
+
+TEST_F(StrokeBodiesTest, DrawingsOverAUserPinStaySolidAndHangOnIt)
+{
+    b2Body* nail = MakeBox(World(), b2Vec2(0, 0), b2Vec2(0.5f, 0.5f), 0.0f);
+    pindle::CUserPin* pin = task->GetUserPins()->AddAttachedPin(Vec2f(0, 0), nail, CSpriteHandle());
+
+    // Around the pin's body, but the pin is inside too: solid, so that the pin can hold it.
+    std::vector<Vec2f> outline = Rectangle(4, 4);
+    b2Body* sheet = Polygon(Vec2f(0, 0), outline);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(Shapes(sheet).size(), 2u);
+    EXPECT_EQ(Lines("There was something inside"), 0);
+    b2Body* box = Box(Vec2f(0.5f, 0), Vec2f(2, 1), 0, false, true, Rectangle(2, 1));
+    b2Body* line = Line(Vec2f(-0.5f, 0), Row(11));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(line, nullptr);
+
+    // Each of the three kinds hangs on the pin's body and misses the others held there.
+    EXPECT_EQ(pin->GetBodies(), (std::vector<b2Body*>{sheet, box, line}));
+    ASSERT_EQ(pin->GetJoints().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pin->GetJoints()[i]->GetBody1(), nail);
+        EXPECT_EQ(pin->GetJoints()[i]->GetBody2(), pin->GetBodies()[i]);
+    }
+    EXPECT_EQ(pinstest::NoCollisionCounter(sheet, box), 1);
+    EXPECT_EQ(pinstest::NoCollisionCounter(sheet, line), 1);
+    EXPECT_EQ(pinstest::NoCollisionCounter(box, line), 1);
+
+    // Away from the pin, or while the task does not pin new bodies: not held.
+    ASSERT_NE(Box(Vec2f(8, 0), Vec2f(2, 1)), nullptr);
+    task->pinNewBodies = false;
+    ASSERT_NE(Box(Vec2f(0, 0), Vec2f(2, 1)), nullptr);
+    EXPECT_EQ(pin->GetJoints().size(), 3u);
+    EXPECT_EQ(pin->GetBodies().size(), 3u);
 }
 
 TEST_F(StrokeBodiesTest, HollowDrawingsFollowTheOptionsAndTheEditor)

@@ -1,0 +1,173 @@
+// A wall pin in the program's own loop: the kernel runs the real window (1024 x 768), event and
+// graphics tasks on SDL's dummy driver from a start-up script, and the test updates a physics
+// task once per kernel pass as the gameplay object will. A dynamic plank with a painted picture
+// is pinned at its centre by a wall pin; the ball falls onto one end and turns it, while the
+// pin keeps the plank's centre in place and the pin's pictures show there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "paint_test_support.h"
+#include "physics_test_support.h"
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cuserpin.h"
+#include "pindle_full/cwallpin.h"
+#include "support/fake_clock.h"
+#include "vosk/gfx/taskgfx.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/taskfactory.h"
+
+namespace {
+
+using pindle::CCamera;
+using pindle::CPhysicsTask;
+
+const uint32_t kClear = 0xff000000u;
+
+std::vector<std::string> ReadLines(const std::string& file)
+{
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void CopyGameFile(const std::string& name)
+{
+    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+    std::filesystem::copy_file(painttest::GameFolder() / name, name);
+}
+
+// The plank's outline as the player would draw it, in screen pixels: the 8 x 0.5 box at the
+// origin spans (384, 576) to (640, 592).
+pindle::CPindleDrawingData* PlankOutline()
+{
+    const std::vector<vosk::math::CVector2<float>> box = {{384, 576}, {640, 576}, {640, 592}, {384, 592}, {384, 576}};
+    auto* stroke = new pindle::CPindleDrawingData(box, 40, 160, 40, 255, vosk::math::CVector2<int>(512, 584));
+    stroke->brushFile = "data/gfx/pindle_brush.xml";
+    return stroke;
+}
+
+// Drawn pixels in the square of the given half size around the point.
+int DrawnAround(const std::vector<uint32_t>& pixels, int cx, int cy, int half)
+{
+    int drawn = 0;
+    for (int y = cy - half; y <= cy + half; ++y)
+        for (int x = cx - half; x <= cx + half; ++x)
+            drawn += gfxengine::CGfxRig::At(pixels, x, y) != kClear;
+    return drawn;
+}
+
+TEST(PhysicsTaskPinsKernelTest, TheBallTurnsAPlankOnAWallPinThatHoldsItsCentre)
+{
+    testsupport::CTempHome home;
+    testsupport::CFakeClock clock(1000);
+    vosk::CKernel::Delete();
+    vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
+    for (const char* file :
+         {"the_ball.xml", "the_ball.png", "pindle_brush.xml", "pindle_brush_round_a.png", "pindle_brush_round_b.png",
+          "pin_02.xml", "pin_02.png", "pin_03.xml", "pin_03.png", "pin_04.xml", "pin_04.png", "pin_05.xml", "pin_05.png",
+          "single_axis_pin_01.xml", "single_axis_pin_01.png", "cross_pin_01.xml", "cross_pin_01.png",
+          "game_pin_04.xml", "game_pin_04.png"})
+        CopyGameFile(std::string("data/gfx/") + file);
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(window, Window, 1000, 1024, 768)\n"
+                                      "starttask(event, Event)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    vosk::CApplication application;
+    application.Init({"start.txt"});
+    auto pass = [&] {
+        clock.Advance(17);
+        return application.Step();
+    };
+    EXPECT_TRUE(pass());  // the tasks start
+
+    float angle = 0.0f;
+    b2Vec2 centre(0, 0);
+    std::vector<uint32_t> pixels;
+    {
+        CPhysicsTask task;
+        b2Body* plank = physicstest::MakeBox(task.GetWorld(), b2Vec2(0, 0), b2Vec2(4, 0.25f));
+        pindle::CPindleDrawingDataCollection outline;
+        outline.AddDrawing(PlankOutline());
+        const pindle::CSpriteHandle picture = pindle::CreateDrawing(&outline, 0, 1.0f);
+        EXPECT_FALSE(picture.IsNull());
+        pindle::CPindleGraphicsBridge* bridge = task.GetBridgeFactory()->CreateWithSprite(plank, picture);
+        bridge->SetId("plank");
+        bridge->AddDrawingData(PlankOutline());
+        bridge->Update(plank->GetCenterPosition(), plank->GetRotation(), b2Vec2(0, 0));
+        plank->SetUserData(static_cast<vosk::physics::IGraphicsBridge*>(bridge));
+
+        auto* pin = new pindle::CWallPin;
+        pin->SetPosition(vosk::math::CVector2<float>(0, 0));
+        task.AddWallPin(pin);
+        task.AttachPinsAndForces();
+        ASSERT_EQ(pin->attachments.size(), 1u);
+        EXPECT_EQ(pin->attachments[0]->GetBody1(), plank);
+        EXPECT_EQ(pin->attachments[0]->GetBody2(), task.GetWorld()->GetGroundBody());
+        EXPECT_FALSE(plank->IsStatic());
+
+        task.AddBall(b2Vec2(3, -5));
+        ASSERT_NE(task.FindBall(), nullptr);
+
+        for (int frame = 1; frame <= 120; ++frame) {
+            EXPECT_TRUE(pass());
+            task.Update(0.016f);
+        }
+        angle = plank->GetRotation();
+        centre = plank->GetCenterPosition();
+        EXPECT_EQ(pin->screenPosition, CCamera::GetSingleton()->PhysicsToPixels(pin->position));
+        EXPECT_EQ(task.GetUserPins()->GetPins().size(), 1u) << "the user pin shown on the single-axis pin";
+
+        // One more frame draws the pictures where the last update put them.
+        EXPECT_TRUE(pass());
+        auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
+        ASSERT_NE(gfx, nullptr);
+        int w = 0, h = 0;
+        gfx->GetDevice()->ReadBackBuffer(pixels, w, h);
+        ASSERT_EQ(w, 1024);
+        ASSERT_EQ(h, 768);
+    }
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (pass()) {
+    }
+    application.Shutdown();
+    for (const char* name : {"Gfx", "Event", "Window"})
+        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
+    vosk::CKernel::Delete();
+    vosk::CApplicationFactory::Delete();
+    CCamera::Delete();
+
+    EXPECT_GT(std::fabs(angle), 0.05f) << "the ball turned the plank";
+    EXPECT_LT(std::fabs(centre.x), 0.01f);
+    EXPECT_LT(std::fabs(centre.y), 0.01f);
+
+    // The pin's pictures at its pixel point (512, 584), and the plank's outline (8 pixels off its
+    // axis) around points of its turned axis, three units out from the pin on both sides.
+    EXPECT_GT(DrawnAround(pixels, 512, 584, 4), 40);
+    for (float side : {-3.0f, 3.0f}) {
+        const int x = 512 + int(32.0f * side * std::cos(angle));
+        const int y = 584 + int(32.0f * side * std::sin(angle));
+        EXPECT_GT(DrawnAround(pixels, x, y, 10), 20) << side << " at angle " << angle;
+        // Where the level plank lay, nothing is drawn once it has turned well away.
+        if (std::fabs(std::sin(angle)) > 0.5f) {
+            EXPECT_EQ(DrawnAround(pixels, 512 + int(32.0f * side), 584, 10), 0) << side << " at angle " << angle;
+        }
+    }
+    for (const std::string& line : ReadLines("log.txt"))
+        EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+}
+
+}  // namespace
