@@ -50,6 +50,7 @@ class CForceObject;
 class CPindleDrawingData;
 class CPindleGraphicsBridgeFactory;
 class CUndoQueue;
+class CUserPin;
 class CUserPinList;
 class CWallPin;
 class IPhysicsConstantForce;
@@ -121,8 +122,9 @@ public:
     int AddNamedRope(const vosk::math::CVector2<float>& offset, float angle,
                      const std::vector<vosk::math::CVector2<float>>& points, std::vector<b2Body*>* bodies, bool flag,
                      bool removable, const CPindleDrawingData* drawing);
-    // The rope with that id: its segment bodies in group -3, joined, with their pictures; a
-    // builder stopped by a pair overflow leaves nothing. Always 0.
+    // The rope with that id: its segment bodies in group -3, joined, with their pictures, its
+    // first and last body held by the user pins at the path's ends; a builder stopped by a
+    // pair overflow leaves nothing. Always 0.
     int AddRopeWithId(const vosk::math::CVector2<float>& offset, float angle,
                       const std::vector<vosk::math::CVector2<float>>& points, std::vector<b2Body*>* bodies, bool flag1,
                       bool flag2, const CPindleDrawingData* drawing, const std::string& id);
@@ -141,6 +143,8 @@ public:
                            const std::string& name);
     // Every body whose bridge id equals the id, in body-list order.
     std::vector<b2Body*> GetBodiesById(const std::string& id);
+    // The first user pin the point hits within the pin's radius plus the extra radius, or none.
+    CUserPin* GetUserPinAt(const b2Vec2& point, float extraRadius);
 
     bool IsLevelFinished() const;
     // Set by a script: the value then stays until the level is cleared.

@@ -72,6 +72,13 @@ int CPhysicsTask::AddRopeWithId(const Vec2f& offset, float angle, const std::vec
     }
     RaiseRopeCounterFor(id);
     BuildRopeGraphics(made, drawing ? drawing->color : vosk::CColor<unsigned char>(0, 0, 0, 255), id);
+    // The ends hang on the user pins under them.
+    const Vec2f first = points.front() + offset;
+    const Vec2f last = points.back() + offset;
+    if (CUserPin* pin = impl->userPins->GetPinAt(first, 0.0f))
+        pin->AttachBody(made.front());
+    if (CUserPin* pin = impl->userPins->GetPinAt(last, 0.0f))
+        pin->AttachBody(made.back());
     if (bodies)
         bodies->insert(bodies->end(), made.begin(), made.end());
     return 0;
@@ -175,6 +182,11 @@ void CPhysicsTask::BuildRopeGraphics(const std::vector<b2Body*>& bodies, const v
         body->SetUserData(static_cast<vosk::physics::IGraphicsBridge*>(bridge));
         previous = body;
     }
+}
+
+CUserPin* CPhysicsTask::GetUserPinAt(const b2Vec2& point, float extraRadius)
+{
+    return impl->userPins->GetPinAt(Vec2f(point.x, point.y), extraRadius);
 }
 
 std::vector<b2Body*> CPhysicsTask::GetBodiesById(const std::string& id)

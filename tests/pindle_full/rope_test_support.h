@@ -1,5 +1,5 @@
 #pragma once
-// Fixture of the rope tests: a private home holding the rope piece pictures, the graphics
+// Fixture of the rope tests: a private home holding the rope piece and pin pictures, the graphics
 // device set up as the graphics task sets it up, created options and a physics task.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cuserpin.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "support/temp_home.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(home.Root().empty());
-        std::vector<std::string> files;
+        std::vector<std::string> files = {"data/gfx/game_pin_01.xml", "data/gfx/game_pin_01.png"};
         for (int i = 1; i <= 5; ++i)
             files.push_back("data/gfx/rope_piece_0" + std::to_string(i) + ".png");
         CopyGameFiles(files);

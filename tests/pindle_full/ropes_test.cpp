@@ -298,6 +298,41 @@ TEST_F(RopeTest, PiecesAreCutOrStretchedToTheSegmentWidth)
     }
 }
 
+TEST_F(RopeTest, ARopeHangsFromThePinsAtItsEnds)
+{
+    // Pins on the background at (-4, -2) and (4, -2), and one at (10, -2) for a rope with one end.
+    for (float x : {-4.0f, 4.0f, 10.0f})
+        ASSERT_TRUE(task->PlaceUserPin(b2Vec2(x, -2), pindle::CSpriteHandle(), true));
+    task->GetUserPins()->AttachLoosePins();
+    physicstest::MakeBox(World(), b2Vec2(0, 3), b2Vec2(15, 0.5f), 0.0f);
+
+    const std::vector<b2Body*> between = AddRope({{-4, 0}, {-2, 0.5f}, {0, 0.7f}, {2, 0.5f}, {4, 0}}, true,
+                                                 Vec2f(0, -2));
+    const std::vector<b2Body*> hanging = AddRope({{10, -2}, {10.5f, -2}, {13.5f, -2}});
+    ASSERT_GE(between.size(), 7u);
+    ASSERT_EQ(3u, hanging.size());
+    for (int step = 0; step < 300; ++step)
+        task->Update(0.017f);
+
+    // Both ends stay at their pins, the middle hangs below them and above the ground.
+    const float half = Options().ropeExtents.x / 2;
+    const b2Vec2 start = between.front()->GetWorldPoint(b2Vec2(-half, 0));
+    EXPECT_LT((start - b2Vec2(-4, -2)).Length(), 0.25f);
+    const b2Vec2 middle = between[between.size() / 2]->GetCenterPosition();
+    EXPECT_GT(middle.y, -2.0f);
+    EXPECT_LT(middle.y, 2.5f);
+    for (b2Body* body : between) {
+        EXPECT_GT(body->GetCenterPosition().x, -4.5f);
+        EXPECT_LT(body->GetCenterPosition().x, 4.5f);
+    }
+    // The rope with one pinned end swings from it and does not fall away.
+    const b2Vec2 top = hanging.front()->GetWorldPoint(b2Vec2(-half, 0));
+    EXPECT_LT((top - b2Vec2(10, -2)).Length(), 0.25f);
+    EXPECT_LT((hanging.back()->GetCenterPosition() - b2Vec2(10, -2)).Length(), 3.0f);
+    EXPECT_EQ(task->GetUserPinAt(b2Vec2(10, -2), 0.0f), task->GetUserPins()->GetPins()[2]);
+    EXPECT_EQ(nullptr, task->GetUserPinAt(b2Vec2(7, -2), 0.0f));
+}
+
 TEST_F(RopeTest, OneBodyRopeAndRefusals)
 {
     const std::vector<b2Body*> one = AddRope({{0, 0}, {1.5f, 0}});
