@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,16 @@ TEST(ColorCollection, FileRoundTripAndMissingFile)
     EXPECT_FALSE(read.Load("no_such_scheme.xml"));
     EXPECT_EQ(3u, read.GetColors().size());
     EXPECT_EQ(1, read.GetCurrentIndex());
+}
+
+TEST(ColorCollection, TheGameSchemeReads)
+{
+    CColorCollection colours;
+    ASSERT_TRUE(colours.Load((std::filesystem::path(__FILE__).parent_path() / "../../../game/data/gfx/game_colors.xml").string()));
+    EXPECT_EQ(0, colours.GetCurrentIndex());
+    ASSERT_GE(colours.GetColors().size(), 3u);
+    for (const Color& c : colours.GetColors())
+        EXPECT_EQ(255, c.a);
 }
 
 }  // namespace
