@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The developer console in a real X window (under scripts/xvfb_check.sh): the game's
+# executable in a copy of game/ runs the window, event, graphics, debug, UI and keyboard tasks
+# with F12 bound to "debug::ToggleConsole()". The frame-rate box reads "Fps: N". F12 opens
+# the Dev-tool window; a click into its input line, typing "starttask(linkprobe)" and Return
+# run the line: log.txt has it echoed and the task's start, and a grab shows the line in the
+# window's log view. A second F12 closes the window (a grab shows the cleared screen there);
+# opened again, a click on its close button closes it too. SIGTERM ends the run with status 0
+# and no error line in log.txt.
+# Arguments: <work folder> <pindle executable> <game folder> <devconsole_grab>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+folder="$work/devconsole"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(debug, debug)" "starttask(ui, ui)" "starttask(keyboard, keyboard)" \
+  'keyboard::Bind(f12, "debug::ToggleConsole()", 3)'
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+
+# grab <name> <what...>: grabs the window until the reader finds what is asked (up to 10 s).
+grab() {
+  local name="$1"
+  shift
+  for _ in $(seq 100); do
+    xwd -silent -id "$id" -out "$folder/$name.xwd"
+    "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && return 0
+    sleep 0.1
+  done
+  cat "$folder/$name.txt" >&2
+  fail_run "$folder" "grab $name does not show: $*"
+}
+
+xdotool mousemove --sync --window "$id" 700 500
+grab fps fps
+grab start closed
+
+xdotool key F12
+grab opened shown ""
+xdotool mousemove --sync --window "$id" 100 197 click 1
+xdotool type --delay 40 'starttask(linkprobe)'
+xdotool key Return
+wait_for_log "$folder" "Link probe task started"
+[ "$(log_count "$folder" "starttask(linkprobe)")" -eq 1 ] || fail_run "$folder" "the line is not echoed once"
+grab typed shown "starttask(linkprobe)"
+grep -qF "Link probe task started" "$folder/typed.txt" || fail_run "$folder" "the view misses the task's start"
+
+xdotool key F12
+grab toggled closed
+
+# Opened again; its close button (20 x 20, 25 from the window's right edge) closes it.
+xdotool key F12
+grab reopened shown "starttask(linkprobe)"
+xdotool mousemove --sync --window "$id" 395 22 click 1
+grab closed closed
+
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> |\[ERROR\]' "$folder/log.txt" | grep -vF "a task script_done that" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+echo "ok: $folder"
