@@ -37,6 +37,7 @@ void CPhysicsTask::SetLevelFinished(bool finished)
 
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
+CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvents; }
 
 // Construction and clearing ------------------------------------------------------------------
 
@@ -77,6 +78,8 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
     levelFinished = false;
     levelEndByScript = false;
     useConstantForces = true;
+
+    scriptedEvents.Clear();
 
     CNoCollisionTable::Clear();
 
@@ -129,6 +132,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ForgetBody(b2Body* body)
         return;
     // The level's other holders of bodies (scripted events, constant forces, user pins) let go
     // of it here.
+    scriptedEvents.RemoveBodyReferences(body);
     RemoveForcesOnBody(body);
     userPins->ReleaseBody(body);
 }

@@ -11,7 +11,9 @@
 // Update(dt): one world step of 0.017 s with 15 iterations whatever dt is (0 only moves the
 // pictures to their bodies), then every bridge follows its body and every resettable body
 // that left the play area (x outside -35..35, y outside -40..15) is put back, or removed once
-// the level is finished unless the gameplay option gameResetThingsIfLevelFinished is set.
+// the level is finished unless the gameplay option gameResetThingsIfLevelFinished is set;
+// then, when dt > 0, the scripted events advance by 17 ms (timed scripts, emitters,
+// particles).
 // While the physics engine's pair table is full nothing steps or moves, and every update
 // asks for the overload message box.
 //
@@ -49,6 +51,7 @@ namespace pindle {
 class CForceObject;
 class CPindleDrawingData;
 class CPindleGraphicsBridgeFactory;
+class CScriptedEvents;
 class CUndoQueue;
 class CUserPin;
 class CUserPinList;
@@ -152,6 +155,8 @@ public:
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
+    // The level's event rules, timed scripts, particles and statistics.
+    CScriptedEvents* GetScriptedEvents();
     CPhysicsTaskImpl* GetImpl() { return impl; }
 
     // Sets the task's editor flag and the process-wide one (cleared by every new task).
@@ -174,7 +179,8 @@ public:
     bool PlaceUserPin(const b2Vec2& position, const SpriteHandle& picture, bool force);
     // The game pin of the drawing colour: the picture by the colour's red value (55, 102 and
     // 221 have their own), tinted with the colour; false during a pair overflow or when no
-    // body is near enough. A placed pin triggers the background's elements.
+    // body is near enough. A placed pin triggers the background's elements and is counted
+    // by the scripted events (drawn pins; a linked tutorial hears of it).
     bool AddGamePin(const b2Vec2& position, const Colour& colour);
     bool AddUserPinAt(const b2Vec2& position, const SpriteHandle& sprite, const Colour& colour);
     // Takes the pin over.

@@ -8,6 +8,7 @@
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/strokebodies.h"
 #include "vosk/physics/dynamics/b2world.h"
@@ -96,6 +97,7 @@ public:
     float defaultFriction = 0.3f;  // of the shapes the task makes
     CPindleGraphicsBridgeFactory bridgeFactory;
     bool rebuildGraphicsOnLoad = true;
+    CScriptedEvents scriptedEvents;
     CBackgroundHandler background;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};

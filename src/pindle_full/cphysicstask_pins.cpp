@@ -183,8 +183,10 @@ bool CPhysicsTask::CPhysicsTaskImpl::AddGamePin(const b2Vec2& position, const CP
     // The tint is the drawing colour itself, fully opaque.
     const CPhysicsTask::Colour tint(colour.r, colour.g, colour.b, 255);
     const bool placed = PlaceUserPinAt(position, GamePinPicture(colour.r), tint);
-    if (placed)
+    if (placed) {
         background.TriggerElements();
+        scriptedEvents.OnDrawPin();
+    }
     return placed;
 }
 

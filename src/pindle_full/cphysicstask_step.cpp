@@ -40,6 +40,10 @@ void CPhysicsTask::CPhysicsTaskImpl::Update(float dt)
     // Step and synchronise.
     StepAndSynchronise(dt);
 
+    // Scripted time: timed scripts, emitters and particles (only for steps forward).
+    if (dt > 0.0f)
+        scriptedEvents.Update(static_cast<std::uint32_t>(scriptStep));
+
     // The overload message, on every update while the pair table is full.
     ShowOverloadMessage();
 }

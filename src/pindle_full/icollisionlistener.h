@@ -23,6 +23,10 @@ class ICollisionListener
 public:
     virtual ~ICollisionListener() = default;
 
+    // "scripted" a CScriptedCollisions, "cannon" a CCannonCollision (exact names); any other
+    // name logs one error line and gives none. The caller owns the listener.
+    static ICollisionListener* CreateNew(const std::string& type);
+
     virtual std::string GetType() const = 0;
     // The body is leaving the world.
     virtual void OnBodyRemoved() = 0;

@@ -414,6 +414,8 @@ TEST_F(PhysicsTaskPinsTest, GamePinsTakeTheirPictureFromTheColoursRedValue)
     Box(b2Vec2(0, 0), b2Vec2(20, 1), 0.0f);
     EXPECT_FALSE(task->AddGamePin(b2Vec2(0, 5), CPhysicsTask::Colour(55, 1, 2))) << "nothing near";
     EXPECT_FALSE(element->IsTriggered());
+    auto drawnPins = [&] { return task->GetScriptedEvents()->GetLevelStats()->drawn_pins; };
+    EXPECT_EQ(drawnPins(), 0);
 
     struct SCase
     {
@@ -438,6 +440,7 @@ TEST_F(PhysicsTaskPinsTest, GamePinsTakeTheirPictureFromTheColoursRedValue)
         EXPECT_FLOAT_EQ(colour[2], 200 / 255.0f);
     }
     EXPECT_TRUE(element->IsTriggered()) << "the background heard of the pin";
+    EXPECT_EQ(drawnPins(), 4) << "the scripted events counted every pin placed";
     EXPECT_TRUE(task->AddUserPinAt(b2Vec2(x + 5, 0), CPhysicsTask::SpriteHandle(), CPhysicsTask::Colour(102, 0, 0)));
     EXPECT_EQ(task->GetUserPins()->GetPins().back()->GetSprite()->GetFileName(), "data/gfx/game_pin_03.xml");
 
@@ -446,8 +449,10 @@ TEST_F(PhysicsTaskPinsTest, GamePinsTakeTheirPictureFromTheColoursRedValue)
     EXPECT_FALSE(task->PlaceUserPin(b2Vec2(x + 10, 0), CPhysicsTask::SpriteHandle(), true));
     b2SetPairOverflow(false);
     EXPECT_EQ(task->GetUserPins()->GetPins().size(), 5u);
+    EXPECT_EQ(drawnPins(), 5);
 
     task->ClearLevel();
+    EXPECT_EQ(drawnPins(), 0);
     EXPECT_TRUE(Impl()->background.GetElements().empty());
     EXPECT_TRUE(task->GetUserPins()->GetPins().empty());
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "vosk/tasks/consoleguard.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/string/vosk_string.h"
 
@@ -183,6 +184,7 @@ std::string CConsole::ExecuteLine(const std::string& line)
         return ExecuteCompound(line);
 
     const std::string name = TrimBlanksAndTabs(GetCommandName(line));
+    const unsigned long refusalsBefore = console_guard::RefusalCount();
     // Arguments run even when no command takes them, except in an assignment, whose
     // right-hand side runs them itself: running them twice per level would make nested
     // assignments cost 2^depth.
@@ -190,6 +192,16 @@ std::string CConsole::ExecuteLine(const std::string& line)
     if (FindCommand(name) || FindOutsideQuotes("=", line) == npos)
         params.reset(MakeParams(line));
     CConsoleCommand* command = FindCommand(name);  // the arguments may have changed the table
+
+    // Under a guard: a refused argument refuses the line, and every command or call is asked.
+    if (GetConsoleGuard() && (command || params)) {
+        if (console_guard::RefusalCount() != refusalsBefore)
+            return console_guard::LastRefusal();
+        std::string answer;
+        if (!console_guard::Check(IConsoleGuard::kCommand, console_guard::PathOf(name), params.get(), answer))
+            return answer;
+    }
+
     if (command)
         return params ? command->Execute(params.get()) : command->Execute();
     return ExecuteVariable(line, name);
@@ -271,6 +283,9 @@ std::string CConsole::ExecuteVariable(const std::string& line, const std::string
     const std::string name = TrimString(line.substr(0, equals));
     if (name.empty())
         return std::string();  // "= value" names no variable
+    std::string answer;
+    if (!console_guard::Check(IConsoleGuard::kAssignment, console_guard::PathOf(name), nullptr, answer))
+        return answer;
     const std::string value = TrimString(Execute(line.substr(equals + 1), false));
     SetVariable(name, value);
     return GetVariableValue(name);

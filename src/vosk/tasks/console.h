@@ -35,6 +35,9 @@
 // ExecuteFile reads only regular files: a FIFO, a device or a folder is refused with one
 // error line and the open never waits; a script's lines are read one at a time, and a line
 // over the length limit is refused without being held whole in memory.
+// While a vosk::IConsoleGuard is set (consoleguard.h), every console asks it before a
+// command or call runs and before a variable is set, and the console bridge before a line
+// goes to a task; a refused line runs nothing and answers the guard's text.
 // Nothing is thrown; commands report errors as result texts. Main thread only.
 
 #include <cstddef>

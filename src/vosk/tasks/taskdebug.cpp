@@ -7,6 +7,7 @@
 #include "vosk/gfx/pixel.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/textsprite.h"
+#include "vosk/input/inputrecording.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/assert/assert.h"
 #include "vosk/tasks/console.h"
@@ -65,6 +66,42 @@ std::string CConsoleCmdBanAsserts::Execute()
     return "";
 }
 
+const char* const CConsoleCmdRecordInput::kHelp =
+    "RecordInput -command, requires atleast one parameter, the file recording is saved to.";
+
+std::string CConsoleCmdRecordInput::Execute(CConsoleParams* params)
+{
+    if (params && params->GetCount() > 0 && params->IsType(0, CVariable::TYPE_STRING) && task) {
+        task->StartRecording(params->GetString(0));
+        return "";
+    }
+    return Execute();
+}
+
+std::string CConsoleCmdRecordInput::Execute()
+{
+    CLog::GetSingleton()->Error() << kHelp << std::endl;
+    return "";
+}
+
+const char* const CConsoleCmdPlaybackInput::kHelp =
+    "PlaybackInput -command, requires atleast one parameter, the file recording is saved to.";
+
+std::string CConsoleCmdPlaybackInput::Execute(CConsoleParams* params)
+{
+    if (params && params->GetCount() > 0 && params->IsType(0, CVariable::TYPE_STRING) && task) {
+        task->StartPlayback(params->GetString(0));
+        return "";
+    }
+    return Execute();
+}
+
+std::string CConsoleCmdPlaybackInput::Execute()
+{
+    CLog::GetSingleton()->Error() << kHelp << std::endl;
+    return "";
+}
+
 // The task
 
 CTaskDebug::CTaskDebug()
@@ -72,7 +109,9 @@ CTaskDebug::CTaskDebug()
       frameRateElement(nullptr),
       lastReportTime(0),
       frameCount(0),
-      commandToggleConsole(this)
+      commandToggleConsole(this),
+      commandRecordInput(this),
+      commandPlaybackInput(this)
 {
 }
 
@@ -85,6 +124,8 @@ void CTaskDebug::RegisterCommands()
 {
     console->AddCommand("ToggleConsole", &commandToggleConsole);
     console->AddCommand("BanAsserts", &commandBanAsserts);
+    console->AddCommand("RecordInput", &commandRecordInput);
+    console->AddCommand("PlaybackInput", &commandPlaybackInput);
 }
 
 bool CTaskDebug::Init()
@@ -120,6 +161,8 @@ void CTaskDebug::Update()
         frameCount = 0;
         lastReportTime = frameTimer.GetTime();
     }
+    if (inputDevice)
+        inputDevice->Update();
 }
 
 void CTaskDebug::Stop()
@@ -135,6 +178,7 @@ void CTaskDebug::Release()
     frameRateElement = nullptr;
     frameRateText = nullptr;
     console.reset();
+    inputDevice.reset();
 }
 
 bool CTaskDebug::ExecuteCommand(const std::string& line)
@@ -142,6 +186,18 @@ bool CTaskDebug::ExecuteCommand(const std::string& line)
     if (console)
         console->Execute(line, false);
     return true;
+}
+
+void CTaskDebug::StartRecording(const std::string& fileName)
+{
+    inputDevice.reset();  // the old device goes before the new one starts
+    inputDevice.reset(new CRecordMouse(fileName));
+}
+
+void CTaskDebug::StartPlayback(const std::string& fileName)
+{
+    inputDevice.reset();
+    inputDevice.reset(new CPlaybackMouse(fileName));
 }
 
 void CTaskDebug::ToggleConsoleWindow()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_clock.h"
+#include "vosk/gfx/eventbridge.h"
 #include "vosk/gfx/font_fakes.h"
 #include "vosk/gfx/guielement.h"
 #include "vosk/gfx/screenlayer.h"
@@ -17,6 +18,9 @@
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskdebug.h"
 #include "vosk/tasks/taskfactory.h"
+#include "vosk/input/inputrecording.h"
+#include "vosk/utils/random/random.h"
+#include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/consolewindow.h"
 #include "vosk/ui/desktopwidget.h"
@@ -100,7 +104,7 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
     EXPECT_EQ(task.GetConsoleWindow(), nullptr);
     ASSERT_TRUE(task.Init());
     ASSERT_NE(task.GetConsole(), nullptr);
-    for (const char* name : {"ToggleConsole", "BanAsserts", "toggleconsole"})
+    for (const char* name : {"ToggleConsole", "BanAsserts", "RecordInput", "PlaybackInput", "toggleconsole"})
         EXPECT_NE(task.GetConsole()->FindCommand(name), nullptr) << name;
     EXPECT_EQ(task.GetConsoleWindow(), nullptr);
 
@@ -283,6 +287,112 @@ TEST_F(TaskDebugTest, ATypedLineMayCloseTheWindowOrStopItsTask)
     EXPECT_EQ(task->GetConsoleWindow(), nullptr);
     EXPECT_EQ(task->GetConsole(), nullptr);
     EXPECT_TRUE(desktop->GetChildren().empty());
+}
+
+// Records what the event bridge delivers, with the application time.
+struct CMouseSpy : vosk::IMouseListener
+{
+    std::vector<std::string> seen;
+    CMouseSpy() { vosk::CEventBridge::GetSingleton()->AddMouseListener(this); }
+    static std::string At() { return "@" + std::to_string(vosk::CGlobalAppTimer::GetSingleton()->GetTime()); }
+    void OnMouseMove(int x, int y) override { seen.push_back("mm " + std::to_string(x) + " " + std::to_string(y) + At()); }
+    void OnMouseButtonDown(int b) override { seen.push_back("md " + std::to_string(b) + At()); }
+    void OnMouseButtonUp(int b) override { seen.push_back("mu " + std::to_string(b) + At()); }
+};
+
+TEST_F(TaskDebugTest, RecordAndPlaybackInputWantAFileName)
+{
+    CTaskDebug task;
+    ASSERT_TRUE(task.Init());
+    const std::string recordHelp = vosk::CConsoleCmdRecordInput::kHelp;
+    const std::string playbackHelp = vosk::CConsoleCmdPlaybackInput::kHelp;
+    EXPECT_EQ(recordHelp, "RecordInput -command, requires atleast one parameter, the file recording is saved to.");
+    EXPECT_EQ(playbackHelp, "PlaybackInput -command, requires atleast one parameter, the file recording is saved to.");
+    const struct
+    {
+        const char* line;
+        const std::string& help;
+    } cases[] = {
+        {"RecordInput(5)", recordHelp},  {"RecordInput()", recordHelp},  {"RecordInput", recordHelp},
+        {"PlaybackInput(5)", playbackHelp}, {"PlaybackInput()", playbackHelp}, {"PlaybackInput", playbackHelp},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        log.listener.lines.clear();
+        EXPECT_TRUE(task.ExecuteCommand(c.line));
+        // (the first line may carry the unended "StopTask() called" of an earlier test)
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].substr(errors[0].size() - std::min(errors[0].size(), c.help.size())), c.help);
+        EXPECT_EQ(task.GetInputDevice(), nullptr);
+    }
+}
+
+// The task's device: a recording that playback replaces ends with a complete file, the
+// player is driven by the task's updates, and a recording that replaces a player leaves the
+// clock running.
+TEST_F(TaskDebugTest, RecordingAndPlaybackThroughTheTask)
+{
+    vosk::CGlobalAppTimer::Delete();
+    vosk::CGlobalAppTimer* app = vosk::CGlobalAppTimer::GetSingleton();
+    logtest::CScratchFolder folder;
+    const std::string file = folder.File("rec.txt");
+    vosk::CEventBridge* bridge = vosk::CEventBridge::GetSingleton();
+    vosk::CConsole* console = vosk::CApplicationFactory::GetSingleton()->GetConsole();
+    console->Execute("starttask(debug, debug)");
+    auto* task = dynamic_cast<CTaskDebug*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("debug"));
+    ASSERT_NE(task, nullptr);
+
+    clock.Advance(40);
+    console->Execute("debug::RecordInput(" + vosk::QuoteConsoleArgument(file) + ")");
+    auto* recorder = dynamic_cast<vosk::CRecordMouse*>(task->GetInputDevice());
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_TRUE(recorder->IsRecording());
+    const float recordedRandom = vosk::RandomFloat();
+    clock.Advance(20);
+    bridge->MouseMove(7, 8, 1, 1);
+    clock.Advance(30);
+    bridge->MouseButtonDown(2);
+    bridge->MouseButtonUp(2);
+    task->Update();  // a recorder's update does nothing
+
+    console->Execute("debug::PlaybackInput(" + vosk::QuoteConsoleArgument(file) + ")");
+    EXPECT_FALSE(bridge->HasMouseListener(recorder));  // gone before the player was made
+    auto* player = dynamic_cast<vosk::CPlaybackMouse*>(task->GetInputDevice());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetRemainingCount(), 3u);
+    EXPECT_EQ(vosk::RandomFloat(), recordedRandom);
+    const std::string recording = logtest::ReadFile(file);
+
+    // Played back in a new run.
+    vosk::CGlobalAppTimer::Delete();
+    app = vosk::CGlobalAppTimer::GetSingleton();
+    CMouseSpy spy;
+    for (int i = 0; i < 20; ++i) {
+        clock.Advance(16);
+        task->Update();
+    }
+    EXPECT_EQ(spy.seen, (std::vector<std::string>{"mm 7 8@60", "md 2@90", "mu 2@90"}));
+    EXPECT_EQ(logtest::ReadFile(file), recording) << "nothing records the replayed events";
+
+    // A new recording ends the playback; the clock runs on.
+    console->Execute("debug::PlaybackInput(" + vosk::QuoteConsoleArgument(file) + ")");
+    clock.Advance(16);
+    task->Update();
+    console->Execute("debug::RecordInput(" + vosk::QuoteConsoleArgument(folder.File("second.txt")) + ")");
+    ASSERT_NE(dynamic_cast<vosk::CRecordMouse*>(task->GetInputDevice()), nullptr);
+    const std::uint32_t shown = app->GetTime();
+    clock.Advance(250);
+    EXPECT_EQ(app->GetTime(), shown + 250);
+    EXPECT_EQ(vosk::GetGlobalTime(), clock.Now());
+
+    // Stopping the task ends the recording.
+    console->Execute("stoptask(debug)");
+    EXPECT_EQ(task->GetInputDevice(), nullptr);
+    EXPECT_FALSE(vosk::IsRandomReplayHeld());
+    bridge->MouseButtonDown(1);
+    EXPECT_EQ(logtest::ReadFile(folder.File("second.txt")).find(" md "), std::string::npos);
+    vosk::CGlobalAppTimer::Delete();
 }
 
 }  // namespace

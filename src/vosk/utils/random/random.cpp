@@ -15,6 +15,7 @@ const double kScale = 4.656612875e-10;
 
 double floatSeed = 1.0;
 bool randomSeeded = false;
+int replayHolds = 0;
 
 void SeedFromClock()
 {
@@ -69,6 +70,36 @@ void SetRandomSeed(double seed)
     if (s < 0)
         s += static_cast<double>(kModulus);
     floatSeed = (s == 0) ? 1.0 : s;
+}
+
+void SeedRandomForReplay(std::int32_t seed)
+{
+    randomSeeded = true;
+    std::srand(static_cast<unsigned int>(seed));
+    SetRandomSeed(static_cast<double>(seed));
+}
+
+void SeedRandomFromClock()
+{
+    if (replayHolds > 0)
+        return;
+    SeedFromClock();
+}
+
+void BeginRandomReplayHold()
+{
+    ++replayHolds;
+}
+
+void EndRandomReplayHold()
+{
+    if (replayHolds > 0)
+        --replayHolds;
+}
+
+bool IsRandomReplayHeld()
+{
+    return replayHolds > 0;
 }
 
 double GetRandomSeed()

@@ -2,9 +2,12 @@
 // Random numbers: integers from the C library's rand(), and a reproducible float generator
 // (the minimal standard Park-Miller generator, multiplier 16807, modulus 2^31 - 1) whose
 // seed the input recorder stores and the input player sets again.
-// Both generators are seeded from the clock at program start and again by the first Random().
+// Both generators are seeded from the clock at program start and again by the first Random(),
+// unless a replay seed came first. While input is recorded or played back (a replay hold is
+// taken), SeedRandomFromClock does nothing, so a recorded run and its replay draw the same.
 // Main thread only: the float generator's state is one process-wide value.
 
+#include <cstdint>
 #include <vector>
 
 namespace vosk {
@@ -24,6 +27,19 @@ float RandomFloatInRange(float low, float high);
 void SetRandomSeed(double seed);
 inline void SeedRandomFloat(double seed) { SetRandomSeed(seed); }
 inline void SetRandomFloatSeed(double seed) { SetRandomSeed(seed); }
+
+// Seeds both generators (srand and SetRandomSeed) from a recording's seed, and cancels
+// the reseed from the clock of the first Random() call.
+void SeedRandomForReplay(std::int32_t seed);
+
+// Seeds both generators from the calendar time in seconds, as tasks do when they start;
+// does nothing while a replay hold is taken.
+void SeedRandomFromClock();
+
+// Taken by the input recorder and player while they record or play; holds nest.
+void BeginRandomReplayHold();
+void EndRandomReplayHold();
+bool IsRandomReplayHeld();
 
 // The float generator's current state.
 double GetRandomSeed();

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <set>
 #include <vector>
@@ -108,4 +109,74 @@ TEST(RandomWeighted, FavoursListedValuesAndStaysInRange)
     }
     EXPECT_EQ(vosk::RandomWeighted(4, 4, {}, 2.f), 4);
     EXPECT_EQ(vosk::RandomWeighted(4, 3, {}, 2.f), 4);
+}
+
+namespace {
+
+struct CDrawn
+{
+    int integer[4];
+    float real[4];
+    bool operator==(const CDrawn& o) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (integer[i] != o.integer[i] || real[i] != o.real[i])
+                return false;
+        return true;
+    }
+};
+
+CDrawn Draw()
+{
+    CDrawn d;
+    for (int i = 0; i < 4; ++i) {
+        d.integer[i] = vosk::Random(0, 1000000);
+        d.real[i] = vosk::RandomFloat();
+    }
+    return d;
+}
+
+}  // namespace
+
+// The first Random() of a process reseeds from the clock unless a replay seed came first;
+// only a fresh process shows it, so the check runs in a re-executed child.
+TEST(RandomReplaySeed, FirstRandomCallKeepsTheReplaySeed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            vosk::SeedRandomForReplay(777);
+            const CDrawn first = Draw();
+            vosk::SeedRandomForReplay(777);
+            std::exit(first == Draw() && vosk::GetRandomSeed() != 777 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(RandomReplaySeed, ClockSeedWaitsWhileAReplayHoldIsTaken)
+{
+    vosk::SeedRandomForReplay(4242);
+    const CDrawn expected = Draw();
+
+    vosk::SeedRandomForReplay(4242);
+    vosk::BeginRandomReplayHold();
+    vosk::BeginRandomReplayHold();  // holds nest
+    vosk::SeedRandomFromClock();
+    vosk::EndRandomReplayHold();
+    vosk::SeedRandomFromClock();
+    EXPECT_TRUE(vosk::IsRandomReplayHeld());
+    EXPECT_TRUE(Draw() == expected);
+
+    vosk::EndRandomReplayHold();
+    EXPECT_FALSE(vosk::IsRandomReplayHeld());
+    vosk::EndRandomReplayHold();  // an extra end is harmless
+    vosk::BeginRandomReplayHold();
+    EXPECT_TRUE(vosk::IsRandomReplayHeld());
+    vosk::EndRandomReplayHold();
+
+    const double before = static_cast<double>(std::time(nullptr));
+    vosk::SeedRandomFromClock();
+    const double after = static_cast<double>(std::time(nullptr));
+    EXPECT_GE(vosk::GetRandomSeed(), before);
+    EXPECT_LE(vosk::GetRandomSeed(), after);
 }
