@@ -116,7 +116,8 @@ public:
     // Ropes (cphysicstask_ropes.cpp, see cropes.h) -------------------------------------------
     // A new rope along the points moved by the offset, tinted with the drawing's colour (opaque
     // black without one), its id from the rope counter ("removeable_" in front when
-    // removable). Refused during a pair overflow and for fewer than 2 points. The rope's
+    // removable); outside the editor the scripted events count it first. Refused during a
+    // pair overflow and for fewer than 2 points. The rope's
     // bodies are appended to the list when one is given; the angle and the flag are not used.
     // Always 0.
     int AddRope(const vosk::math::CVector2<float>& offset, float angle,

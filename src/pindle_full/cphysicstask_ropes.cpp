@@ -6,6 +6,7 @@
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cropes.h"
+#include "pindle_full/cscriptedevents.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "vosk/gfx/spritefactory.h"
@@ -44,6 +45,8 @@ int CPhysicsTask::AddRope(const Vec2f& offset, float angle, const std::vector<Ve
 {
     if (b2GetPairOverflow() || points.size() < 2)
         return 0;
+    if (!impl->editorMode)
+        impl->scriptedEvents.OnDrawRope();
     AddNamedRope(offset, angle, points, bodies, flag, removable, drawing);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "physics_test_support.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cropes.h"
+#include "pindle_full/cscriptedevents.h"
 #include "rope_test_support.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
@@ -359,6 +360,19 @@ TEST_F(RopeTest, OneBodyRopeAndRefusals)
     EXPECT_TRUE(AddRope({{0, 0}, {5, 0}}).empty());
     EXPECT_EQ(bodies, World()->GetBodyCount());
     b2SetPairOverflow(false);
+}
+
+TEST_F(RopeTest, DrawnRopesAreCountedOutsideTheEditor)
+{
+    const pindle::CLevelStats* stats = task->GetScriptedEvents()->GetLevelStats();
+    const int drawn = stats->drawn_ropes;
+    AddRope({{0, 0}, {2.5f, 0}});
+    EXPECT_EQ(drawn + 1, stats->drawn_ropes);
+    AddRope({{0, 0}});
+    EXPECT_EQ(drawn + 1, stats->drawn_ropes) << "a refused rope is not counted";
+    task->SetEditorMode(true);
+    AddRope({{0, 3}, {2.5f, 3}});
+    EXPECT_EQ(drawn + 1, stats->drawn_ropes);
 }
 
 TEST_F(RopeTest, ARopeStoppedByPairOverflowLeavesNothing)
