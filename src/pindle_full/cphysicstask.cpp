@@ -37,6 +37,7 @@ void CPhysicsTask::SetLevelFinished(bool finished)
 
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
+CLevelMetaData& CPhysicsTask::GetLevelMetaData() { return impl->metaData; }
 CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvents; }
 
 // Construction and clearing ------------------------------------------------------------------
@@ -84,6 +85,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
     CNoCollisionTable::Clear();
 
     background.Clear();
+    metaData.Clear();
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()

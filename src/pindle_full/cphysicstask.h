@@ -49,6 +49,7 @@ class CSprite;
 namespace pindle {
 
 class CForceObject;
+class CLevelMetaData;
 class CPindleDrawingData;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
@@ -156,6 +157,8 @@ public:
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
+    // The level's metadata, emptied by ClearLevel.
+    CLevelMetaData& GetLevelMetaData();
     // The level's event rules, timed scripts, particles and statistics.
     CScriptedEvents* GetScriptedEvents();
     CPhysicsTaskImpl* GetImpl() { return impl; }

@@ -11,6 +11,7 @@
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/strokebodies.h"
+#include "pindle_full/utils/clevelmetadata.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
@@ -99,6 +100,7 @@ public:
     bool rebuildGraphicsOnLoad = true;
     CScriptedEvents scriptedEvents;
     CBackgroundHandler background;
+    CLevelMetaData metaData;
     bool editorMode = false;
     b2Vec2 ballStartPosition{0.0f, 0.0f};
     b2Vec2 ballStartLinearVelocity{0.0f, 0.0f};

@@ -87,6 +87,11 @@ public:
     // vosk::physics::IGraphicsBridge
     void Update(const b2Vec2& position, float angle, const b2Vec2& extra) override;
     void SetDrawingKind(int kind) override { drawingKind = kind; }
+    // The "Gfx" record (cpindlegraphicsbridge_xml.cpp): reading replaces the pictures, the
+    // drawing data, the reset record, the tint and the collision listener from the element;
+    // a loaded listener takes the next number of a process-wide count, which also goes
+    // between "[UID]" and "[/UID]" in the id.
+    void Serialize(vosk::CXmlFileSys& fs) override;
     int GetDrawingKind() const { return drawingKind; }
 
     std::string GetId() const { return id; }
@@ -152,6 +157,11 @@ public:
 
 private:
     float InitialRotation(size_t index) const;
+    void WriteXml(vosk::CXmlFileSys& fs);
+    void ReadXml(vosk::CXmlFileSys& fs);
+    // The main picture's centre point as a fraction of the picture (or of its drawing's
+    // bounds); 0.5 on an axis without extent.
+    Vec2f RelativeCentrePoint() const;
 
     std::vector<CSpriteHandle> sprites;
     CSpriteHandle highlightSprite;

@@ -24,18 +24,6 @@ const int kCanvasHeight = 768 + 2 * kCanvasMargin;
 // The visible rectangle grows by this much on each side the brush reaches.
 const int kVisibleStep = 50;
 
-// A name as it may appear in the log: control bytes become '?'.
-std::string LoggableName(const std::string& name)
-{
-    std::string out = name;
-    for (char& c : out) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            c = '?';
-    }
-    return out;
-}
-
 // The smallest rectangle holding both.
 vosk::CRect<int> Union(const vosk::CRect<int>& a, int left, int top, int right, int bottom)
 {

@@ -102,4 +102,15 @@ bool IsSafeDataPath(const std::string& path)
     return true;
 }
 
+std::string LoggableName(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f)
+            c = '?';
+    }
+    return out;
+}
+
 }  // namespace pindle

@@ -41,5 +41,7 @@ bool IsKnownLevelHash(const std::string& hash);
 // piece, no backslash and no control byte. Callers load nothing for a refused name and log
 // one line saying so.
 bool IsSafeDataPath(const std::string& path);
+// The name as it may appear in a log line: control bytes become '?'.
+std::string LoggableName(const std::string& name);
 
 }  // namespace pindle

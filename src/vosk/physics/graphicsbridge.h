@@ -15,6 +15,9 @@
 #include "vosk/physics/dynamics/b2body.h"
 
 namespace vosk {
+
+class CXmlFileSys;
+
 namespace physics {
 
 class IGraphicsBridge
@@ -32,6 +35,8 @@ public:
     virtual void SetSaved(bool flag) { saved = flag; }
     // What the body was drawn as (the implementation's own kinds).
     virtual void SetDrawingKind(int kind) = 0;
+    // Reads or writes the bridge's own record (the content of a body's "Gfx" element).
+    virtual void Serialize(CXmlFileSys& fs) = 0;
 
 protected:
     bool saved = true;

@@ -1,0 +1,385 @@
+#include "pindle_full/cphysicsserializer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/dynamics/b2world.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/xml/xml_node.h"
+
+namespace pindle {
+
+namespace {
+
+bool IsFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+void LogError(const std::string& text)
+{
+    vosk::CLog::GetSingleton()->Error() << "CPhysicsSerializer - " << text << std::endl;
+}
+
+// "Position", "LocalPosition", "Vertex": attributes "x" and "y"; a missing one is left as
+// it was.
+struct CVectorXml
+{
+    b2Vec2* vector;
+
+    void Serialize(vosk::CXmlFileSys& fs)
+    {
+        VOSK_XML_ATTRIBUTE(fs, "x", vector->x);
+        VOSK_XML_ATTRIBUTE(fs, "y", vector->y);
+    }
+};
+
+// "Vertices": the polygon's vertices when writing, every "Vertex" child when reading.
+struct CVertexListXml
+{
+    const b2PolyShape* polygon = nullptr;  // writing
+    std::vector<b2Vec2>* vertices = nullptr;  // reading
+
+    void Serialize(vosk::CXmlFileSys& fs)
+    {
+        if (fs.IsWriting()) {
+            for (int32_t i = 0; polygon && i < polygon->m_vertexCount; ++i) {
+                b2Vec2 v = polygon->m_vertices[i];
+                CVectorXml vertex{&v};
+                VOSK_XML_KEY(fs);
+                fs.WriteValue(vertex, "Vertex");
+            }
+            return;
+        }
+        if (!vertices || !fs.current)
+            return;
+        const int count = fs.current->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
+            if (child->GetName() != "Vertex")
+                continue;
+            b2Vec2 v(0.0f, 0.0f);  // a missing coordinate reads 0
+            CVectorXml vertex{&v};
+            vosk::XmlConvertTo(child, vertex);
+            vertices->push_back(v);
+        }
+    }
+};
+
+// One "Shape": written from the shape, read into a new definition.
+struct CShapeXmlRecord
+{
+    b2ShapeDef* shapeDef = nullptr;  // out, reading
+    b2Shape* shape = nullptr;        // in, writing
+
+    void Serialize(vosk::CXmlFileSys& fs)
+    {
+        if (fs.IsWriting())
+            Write(fs);
+        else
+            Read(fs);
+    }
+
+    void Write(vosk::CXmlFileSys& fs)
+    {
+        if (!shape)
+            return;
+        int shapeType = shape->GetType();
+        b2Vec2 localPosition = shape->m_localPosition;
+        float localRotation = 0.0f;
+        float friction = shape->m_friction;
+        float restitution = shape->m_restitution;
+        float density = shape->m_density;
+        int16_t groupIndex = shape->m_groupIndex;
+        CVectorXml position{&localPosition};
+        VOSK_XML_ATTRIBUTE(fs, "shape_type", shapeType);
+        VOSK_XML_ELEMENT(fs, "LocalPosition", position);
+        VOSK_XML_ELEMENT(fs, "LocalRotation", localRotation);
+        VOSK_XML_ELEMENT(fs, "Friction", friction);
+        VOSK_XML_ELEMENT(fs, "Restitution", restitution);
+        VOSK_XML_ELEMENT(fs, "Density", density);
+        VOSK_XML_ELEMENT(fs, "GroupIndex", groupIndex);
+        if (shapeType == e_circleShape) {
+            float radius = static_cast<b2CircleShape*>(shape)->m_radius;
+            VOSK_XML_ELEMENT(fs, "Radius", radius);
+        } else if (shapeType == e_polyShape) {
+            CVertexListXml list;
+            list.polygon = static_cast<const b2PolyShape*>(shape);
+            VOSK_XML_ELEMENT(fs, "Vertices", list);
+        }
+    }
+
+    void Read(vosk::CXmlFileSys& fs)
+    {
+        int shapeType = -1;
+        VOSK_XML_ATTRIBUTE(fs, "shape_type", shapeType);
+        std::unique_ptr<b2ShapeDef> def(CreateShapeDef(shapeType));
+        if (!def) {
+            LogError("a Shape without a known shape_type was left out");
+            return;
+        }
+        def->density = -1.0f;
+        CVectorXml position{&def->localPosition};
+        float localRotation = 0.0f;  // read and discarded: the definition keeps 0
+        VOSK_XML_ELEMENT(fs, "LocalPosition", position);
+        VOSK_XML_ELEMENT(fs, "LocalRotation", localRotation);
+        VOSK_XML_ELEMENT(fs, "Friction", def->friction);
+        VOSK_XML_ELEMENT(fs, "Restitution", def->restitution);
+        VOSK_XML_ELEMENT(fs, "Density", def->density);
+        VOSK_XML_ELEMENT(fs, "GroupIndex", def->groupIndex);
+        if (def->density < 0.0f)
+            def->density = CurrentGameplayOptions().physicsDefaultDensity;
+
+        bool finite = IsFinite(def->localPosition) && std::isfinite(def->friction) &&
+                      std::isfinite(def->restitution) && std::isfinite(def->density);
+        if (shapeType == e_circleShape) {
+            auto* circle = static_cast<b2CircleDef*>(def.get());
+            VOSK_XML_ELEMENT(fs, "Radius", circle->radius);
+            finite = finite && std::isfinite(circle->radius);
+        } else if (shapeType == e_polyShape) {
+            auto* polygon = static_cast<b2PolyDef*>(def.get());
+            std::vector<b2Vec2> vertices;
+            CVertexListXml list;
+            list.vertices = &vertices;
+            VOSK_XML_ELEMENT(fs, "Vertices", list);
+            polygon->vertexCount = std::min<int32_t>(static_cast<int32_t>(vertices.size()), b2_maxPolyVertices);
+            for (int32_t i = 0; i < polygon->vertexCount; ++i) {
+                polygon->vertices[i] = vertices[static_cast<size_t>(i)];
+                finite = finite && IsFinite(polygon->vertices[i]);
+            }
+            if (polygon->vertexCount < 3) {
+                LogError("a polygon Shape with fewer than 3 vertices was left out");
+                return;
+            }
+        }
+        if (!finite) {
+            LogError("a Shape with a value that is not finite was left out");
+            return;
+        }
+        shapeDef = def.release();
+    }
+};
+
+// "Shapes": the body's shapes when writing; every "Shape" child into the record when reading.
+struct CShapeListXml
+{
+    CBodyXmlRecord* record = nullptr;  // reading
+    b2Body* body = nullptr;            // writing
+
+    void Serialize(vosk::CXmlFileSys& fs)
+    {
+        if (fs.IsWriting()) {
+            for (b2Shape* shape = body ? body->GetShapeList() : nullptr; shape; shape = shape->GetNext()) {
+                CShapeXmlRecord shapeRecord;
+                shapeRecord.shape = shape;
+                VOSK_XML_KEY(fs);
+                fs.WriteValue(shapeRecord, "Shape");
+            }
+            return;
+        }
+        if (!record || !fs.current)
+            return;
+        const int count = fs.current->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
+            if (child->GetName() != "Shape")
+                continue;
+            CShapeXmlRecord shapeRecord;
+            vosk::XmlConvertTo(child, shapeRecord);
+            if (shapeRecord.shapeDef)
+                record->AddShapeDef(shapeRecord.shapeDef);
+        }
+    }
+};
+
+// The bridge's own record inside "Gfx".
+struct CBridgeXml
+{
+    vosk::physics::IGraphicsBridge* bridge;
+
+    void Serialize(vosk::CXmlFileSys& fs) { bridge->Serialize(fs); }
+};
+
+}  // namespace
+
+bool HasFiniteMassFrame(b2Body* body)
+{
+    return body && IsFinite(body->GetCenterPosition()) && std::isfinite(body->GetMass()) &&
+           std::isfinite(body->m_I);
+}
+
+b2ShapeDef* CreateShapeDef(int shapeType)
+{
+    switch (shapeType) {
+    case e_circleShape:
+        return new b2CircleDef;
+    case e_boxShape:
+        return new b2BoxDef;
+    case e_polyShape:
+        return new b2PolyDef;
+    default:
+        return nullptr;
+    }
+}
+
+// Body ---------------------------------------------------------------------------------------
+
+CBodyXmlRecord::CBodyXmlRecord(b2Body* body, vosk::physics::IGraphicsBridgeFactory* bridgeFactory, int id)
+    : body(body), bridgeFactory(bridgeFactory), id(id)
+{
+}
+
+CBodyXmlRecord::~CBodyXmlRecord()
+{
+    for (b2ShapeDef* def : shapeDefs)
+        delete def;
+    delete bridge;
+}
+
+vosk::physics::IGraphicsBridge* CBodyXmlRecord::ReleaseBridge()
+{
+    vosk::physics::IGraphicsBridge* released = bridge;
+    bridge = nullptr;
+    return released;
+}
+
+void CBodyXmlRecord::Serialize(vosk::CXmlFileSys& fs)
+{
+    if (fs.IsWriting())
+        Write(fs);
+    else
+        Read(fs);
+}
+
+void CBodyXmlRecord::SerializeAs(vosk::CXmlFileSys& fs, const std::string& name)
+{
+    VOSK_XML_KEY(fs);
+    if (fs.IsWriting())
+        fs.WriteValue(*this, name);
+    else
+        fs.ReadValue(*this, name);
+}
+
+void CBodyXmlRecord::Write(vosk::CXmlFileSys& fs)
+{
+    if (!body)
+        return;
+    if (id != 0)
+        VOSK_XML_ATTRIBUTE(fs, "id", id);
+    float linearDamping = 1.0f - body->m_linearDamping;
+    float angularDamping = 1.0f - body->m_angularDamping;
+    VOSK_XML_ATTRIBUTE(fs, "linearDamping", linearDamping);
+    VOSK_XML_ATTRIBUTE(fs, "angularDamping", angularDamping);
+    b2Vec2 position = body->GetCenterPosition();
+    float rotation = body->GetRotation();
+    CVectorXml positionXml{&position};
+    VOSK_XML_ELEMENT(fs, "Position", positionXml);
+    VOSK_XML_ELEMENT(fs, "Rotation", rotation);
+    CShapeListXml shapes;
+    shapes.body = body;
+    VOSK_XML_ELEMENT(fs, "Shapes", shapes);
+    vosk::physics::IGraphicsBridge* bodyBridge = vosk::physics::GetGraphicsBridge(body);
+    if (bodyBridge && writeGfx) {
+        CBridgeXml gfx{bodyBridge};
+        VOSK_XML_ELEMENT(fs, "Gfx", gfx);
+    }
+}
+
+void CBodyXmlRecord::Read(vosk::CXmlFileSys& fs)
+{
+    VOSK_XML_ATTRIBUTE(fs, "id", id);
+    VOSK_XML_ATTRIBUTE(fs, "linearDamping", bodyDef.linearDamping);
+    VOSK_XML_ATTRIBUTE(fs, "angularDamping", bodyDef.angularDamping);
+    CVectorXml position{&bodyDef.position};
+    VOSK_XML_ELEMENT(fs, "Position", position);
+    VOSK_XML_ELEMENT(fs, "Rotation", bodyDef.rotation);
+
+    // A value the engine cannot use reads as 0, the default of each.
+    bool repaired = false;
+    for (float* value : {&bodyDef.position.x, &bodyDef.position.y, &bodyDef.rotation, &bodyDef.linearDamping,
+                         &bodyDef.angularDamping}) {
+        if (!std::isfinite(*value)) {
+            *value = 0.0f;
+            repaired = true;
+        }
+    }
+    if (repaired)
+        LogError("a Body value that is not finite was read as 0");
+
+    CShapeListXml shapes;
+    shapes.record = this;
+    VOSK_XML_ELEMENT(fs, "Shapes", shapes);
+    // The body lists its shapes newest first: added last to first, they keep the document's
+    // order. Definitions beyond the body's slots are left out (deleted with the record).
+    const size_t kept = std::min<size_t>(shapeDefs.size(), b2_maxShapesPerBody);
+    for (size_t i = kept; i-- > 0;)
+        bodyDef.AddShape(shapeDefs[i]);
+
+    if (bridgeFactory) {
+        delete bridge;
+        bridge = bridgeFactory->Create(nullptr);
+        if (bridge && fs.HasChild("Gfx")) {
+            CBridgeXml gfx{bridge};
+            VOSK_XML_ELEMENT(fs, "Gfx", gfx);
+        }
+    }
+}
+
+// World --------------------------------------------------------------------------------------
+
+void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
+{
+    if (!world || !fs.current)
+        return;
+    if (fs.IsWriting()) {
+        VOSK_XML_KEY(fs);
+        if (!fs.BeginNode("Bodies"))
+            return;
+        b2Body* ground = world->GetGroundBody();
+        for (b2Body* body = world->GetBodyList(); body; body = body->GetNext()) {
+            const vosk::physics::IGraphicsBridge* bridge = vosk::physics::GetGraphicsBridge(body);
+            if (body == ground || !bridge || !bridge->IsSaved())
+                continue;
+            CBodyXmlRecord record(body, nullptr, 0);
+            record.SerializeAs(fs, "Body");
+        }
+        fs.EndNode("Bodies");
+        return;
+    }
+
+    VOSK_XML_KEY(fs);
+    vosk::CXmlNode* bodies = fs.FindChild("Bodies");
+    if (!bodies)
+        return;
+    // The world lists its bodies newest first: made last to first, they keep the document's
+    // order, so a level read and written again is the same text.
+    for (int i = bodies->GetChildCount() - 1; i >= 0; --i) {
+        vosk::CXmlNode* child = bodies->GetChild(static_cast<unsigned int>(i));
+        if (child->GetName() != "Body")
+            continue;
+        CBodyXmlRecord record(nullptr, bridgeFactory, 0);
+        vosk::XmlConvertTo(child, record);
+        b2Body* body = world->CreateBody(&record.GetBodyDef());
+        if (!body) {
+            LogError("the world refused a Body");
+            continue;
+        }
+        if (!HasFiniteMassFrame(body)) {
+            LogError("a Body whose mass is not finite was left out");
+            world->DestroyBody(body);
+            world->CleanBodyList();
+            continue;
+        }
+        vosk::physics::IGraphicsBridge* bridge = record.ReleaseBridge();
+        body->SetUserData(bridge);
+        if (!bridge)
+            continue;
+        if (auto* pindleBridge = dynamic_cast<CPindleGraphicsBridge*>(bridge))
+            pindleBridge->SetBody(body);
+        bridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
+    }
+}
+
+}  // namespace pindle
