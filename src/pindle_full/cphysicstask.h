@@ -44,6 +44,7 @@ class b2World;
 
 namespace vosk {
 class CSprite;
+class CXmlFileSys;
 }
 
 namespace pindle {
@@ -150,6 +151,9 @@ public:
     std::vector<b2Body*> GetBodiesById(const std::string& id);
     // The first user pin the point hits within the pin's radius plus the extra radius, or none.
     CUserPin* GetUserPinAt(const b2Vec2& point, float extraRadius);
+    // The content of the level's "Ropes" element: one "RopeBodies" per rope (with its
+    // bodies) and an empty one per other body; reading also takes the legacy "RopeBody".
+    void SerializeRopes(vosk::CXmlFileSys& fs);
 
     bool IsLevelFinished() const;
     // Set by a script: the value then stays until the level is cleared.

@@ -73,6 +73,10 @@ public:
     explicit CRopeRecord(b2Body* body);
     // Nothing for none or a body of no rope; otherwise the rope's bodies, the body's tint and id.
     void SetFromBody(b2Body* body);
+    // "game_specific" (the name), "Color", then one "RBody" per body (the world's body
+    // record). Bodies are read only with a physics task, into its world; when one cannot be
+    // made (no body, or a body without shapes) the rope is left out: no bodies at all.
+    void Serialize(vosk::CXmlFileSys& fs);
 
     std::vector<b2Body*> bodies;
     std::string name;
