@@ -154,8 +154,6 @@ public:
                            const std::string& name);
     // Every body whose bridge id equals the id, in body-list order.
     std::vector<b2Body*> GetBodiesById(const std::string& id);
-    // The first user pin the point hits within the pin's radius plus the extra radius, or none.
-    CUserPin* GetUserPinAt(const b2Vec2& point, float extraRadius);
     // The content of the level's "Ropes" element: one "RopeBodies" per rope (with its
     // bodies) and an empty one per other body; reading also takes the legacy "RopeBody".
     void SerializeRopes(vosk::CXmlFileSys& fs);

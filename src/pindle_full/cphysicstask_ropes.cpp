@@ -187,11 +187,6 @@ void CPhysicsTask::BuildRopeGraphics(const std::vector<b2Body*>& bodies, const v
     }
 }
 
-CUserPin* CPhysicsTask::GetUserPinAt(const b2Vec2& point, float extraRadius)
-{
-    return impl->userPins->GetPinAt(Vec2f(point.x, point.y), extraRadius);
-}
-
 std::vector<b2Body*> CPhysicsTask::GetBodiesById(const std::string& id)
 {
     std::vector<b2Body*> found;
