@@ -237,14 +237,17 @@ protected:
 
 TEST_F(BallTest, PressesOnTheBallKickItEitherWayWithTheSameSpin)
 {
+    // A ball at rest falls asleep; a sleeping ball takes the whole push.
+    Steps(120);
+    ASSERT_TRUE(ball->IsSleeping());
     controller->MoveMouseTo(Vec2f(512, 640));
     EXPECT_TRUE(controller->IsOverBall());
     EXPECT_EQ(CMouseCursor::kKickballIcon, CMouseCursor::GetSingleton()->GetKind());
 
     controller->OnMouseButtonDown(kLeft);
     // The push waits in the ball's force and torque for the next step.
-    EXPECT_GT(ball->m_force.x, 0.0f);
-    EXPECT_GT(ball->m_torque, 0.0f);
+    EXPECT_FLOAT_EQ(500.0f, ball->m_force.x);
+    EXPECT_FLOAT_EQ(4.95f, ball->m_torque);
     EXPECT_FALSE(controller->IsDrawing());
     EXPECT_FALSE(controller->HasNoBallKickBar());
     ASSERT_EQ(1u, spy.leftClicks.size());
@@ -258,12 +261,14 @@ TEST_F(BallTest, PressesOnTheBallKickItEitherWayWithTheSameSpin)
     ASSERT_TRUE(controller->HasNoBallKickBar());
     ball->SetLinearVelocity(b2Vec2(0, 0));
     ball->SetAngularVelocity(0);
+    Steps(120);
+    ASSERT_TRUE(ball->IsSleeping());
     controller->MoveMouseTo(Pixel(ball->GetCenterPosition()));
     ASSERT_TRUE(controller->IsOverBall());
     controller->OnMouseButtonDown(kRight);
     ASSERT_EQ(1u, spy.rightClicks.size());
-    EXPECT_LT(ball->m_force.x, 0.0f);
-    EXPECT_GT(ball->m_torque, 0.0f) << "atan2(0, -1) is not negative: the same spin";
+    EXPECT_FLOAT_EQ(-500.0f, ball->m_force.x);
+    EXPECT_FLOAT_EQ(4.95f, ball->m_torque) << "atan2(0, -1) is not negative: the same spin";
     controller->OnMouseButtonUp(kRight);
     Steps(1);
     EXPECT_LT(ball->GetLinearVelocity().x, -1.0f);
