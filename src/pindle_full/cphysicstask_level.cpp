@@ -37,6 +37,13 @@ struct CCollectablesXml
     void Serialize(vosk::CXmlFileSys& fs) { impl->SerializeCollectables(fs); }
 };
 
+// "Ropes": one "RopeBodies" per rope.
+struct CRopesXml
+{
+    CPhysicsTask* task;
+    void Serialize(vosk::CXmlFileSys& fs) { task->SerializeRopes(fs); }
+};
+
 // The old world layout's "World", its bodies added through the task's builders.
 void ReadOldWorld(vosk::CXmlFileSys& fs, CPhysicsTask* task, CPindleGraphicsBridgeFactory* factory)
 {
@@ -182,6 +189,8 @@ void CPhysicsTask::CPhysicsTaskImpl::SerializeLevel(vosk::CXmlFileSys& fs)
     VOSK_XML_ELEMENT(fs, "UserPins", *userPins);
     CWorldXmlRecord bodies{world.get(), &bridgeFactory};
     VOSK_XML_ELEMENT(fs, "World", bodies);
+    CRopesXml ropes{owner};
+    VOSK_XML_ELEMENT(fs, "Ropes", ropes);
 
     if (fs.IsReading())
         FinishLoading();

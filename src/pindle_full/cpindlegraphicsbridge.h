@@ -120,6 +120,7 @@ public:
     // that were not read.
     void SetReadGeometry(const std::shared_ptr<const CBodyReadGeometry>& geometry) { readGeometry = geometry; }
     const CBodyReadGeometry* GetReadGeometry() const { return readGeometry.get(); }
+    const std::shared_ptr<const CBodyReadGeometry>& GetSharedReadGeometry() const { return readGeometry; }
 
     // Paints the main picture again from the drawing data (a picture from a file, or none,
     // stays); the new picture takes the old one's centre point, depth, tint and place.

@@ -188,6 +188,8 @@ protected:
         into.AddBall(b2Vec2(0.25f, -6.5f));
         into.AddCollectable(b2Vec2(-3.5f, -12.0f));
         into.AddCollectable(b2Vec2(7.0f, 1.25f));
+        const std::vector<Vec2f> rope = {Vec2f(-12, -14), Vec2f(-10.5f, -14.25f), Vec2f(-9, -13.5f), Vec2f(-7.5f, -14)};
+        into.AddRope(Vec2f(0.125f, 0.5f), 0, rope, nullptr, false, true, nullptr);
         for (int i = 0; i < 60; ++i) {
             const int kind = i % 3;
             const Vec2f at(Uniform(-20, 20), Uniform(-30, 10));
@@ -235,6 +237,9 @@ TEST_F(LevelDocumentTest, ALevelOfEveryElementLoadsAndSavesBackTheSame)
     }
     EXPECT_NE(pindle::GetPindleBridge(BodyById(*task, "cannon"))->GetCollisionListener(), nullptr);
     EXPECT_NE(pindle::GetPindleBridge(BodyById(*task, "gate"))->GetCollisionListener(), nullptr);
+    const std::vector<b2Body*> rope = task->GetBodiesById("removeable_da_rope_1");
+    ASSERT_EQ(rope.size(), 4u);
+    EXPECT_NE(rope[0]->GetJointList(), nullptr);
 
     // Load, save A, load A, save B.
     ASSERT_TRUE(task->SaveLevel("a.xml"));
@@ -315,7 +320,7 @@ TEST_F(LevelDocumentTest, TheFixedOrderIsWrittenAndEveryElementIsFoundInAnyOrder
     for (int i = 0; i < root->GetChildCount(); ++i)
         names.push_back(root->GetChild(i)->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"MetaData", "Events", "Background", "Collectables", "WallPins",
-                                                "ForceObjects", "UserPins", "World"}));
+                                                "ForceObjects", "UserPins", "World", "Ropes"}));
     vosk::CXmlNode::FreeNode(root);
 
     // Reversed and with strangers among them: everything is read, the strangers named once.
