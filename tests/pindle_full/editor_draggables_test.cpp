@@ -402,6 +402,17 @@ TEST_F(EditorDraggablesTest, FilesTheFactoryCannotUseChangeNothing)
     CDraggableInterfaceFactory factory(task.get());
     EXPECT_EQ(factory.CreateFromXml(nullptr), nullptr);
 
+    // A selection skips the members the factory cannot make.
+    std::ofstream("mixed.xml") << "<Draggable type=\"6\"><CenterPoint x=\"512\" y=\"584\" />"
+                                  "<Draggable type=\"5\"><UserPin><Position x=\"1\" y=\"0\" /></UserPin></Draggable>"
+                                  "<Draggable type=\"8\" /><Draggable />"
+                                  "<Draggable type=\"5\"><UserPin><Position x=\"2\" y=\"0\" /></UserPin></Draggable>"
+                                  "</Draggable>";
+    EXPECT_TRUE(task->CreateDraggable("mixed.xml", b2Vec2(0.0f, 1.0f)));
+    ASSERT_EQ(task->GetUserPins()->GetPins().size(), 2u);
+    EXPECT_NEAR(task->GetUserPins()->GetPins()[1]->GetPosition().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(task->GetUserPins()->GetPins()[1]->GetPosition().y, 1.0f, 1e-4f);
+
     // A wall-pin handle without its pin element still makes a pin.
     std::ofstream("bare.xml") << "<Draggable type=\"1\" />";
     EXPECT_TRUE(task->CreateDraggable("bare.xml", b2Vec2(1.0f, 1.0f)));
