@@ -1,6 +1,8 @@
 #include "pindle_full/levelpng.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindledrawingdata.h"
@@ -39,10 +41,14 @@ png::SEncodeOptions LevelOptions()
     return options;
 }
 
-// Decodes the file; a failure is logged with the codec's number.
+// Decodes the file; a failure is logged with the codec's number. Files larger than any level
+// file can be are refused before they are read.
 bool DecodeLevelFile(const std::string& fileName, png::SImage& image)
 {
-    const unsigned error = png::DecodeFile(fileName, image);
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, failed);
+    const unsigned error =
+        !failed && size > kMaxLevelFileSize ? unsigned(png::kTooLarge) : png::DecodeFile(fileName, image);
     if (error != png::kOk) {
         vosk::CLog::GetSingleton()->Error() << "error: " << error << std::endl;
         return false;

@@ -9,8 +9,8 @@
 // window of 2048 bytes and no chunk of the encoder's own. The level text stays uncompressed
 // so that the level loader can find the "<Level" element among the file's raw bytes.
 //
-// Level files come from other players: a file that does not decode is logged
-// ("error: <n>") and gives nothing; a level text that does not match its checksum, or that
+// Level files come from other players: a file that does not decode, or is larger than
+// kMaxLevelFileSize, is logged ("error: <n>", the codec's error number) and gives nothing; a level text that does not match its checksum, or that
 // is longer than kMaxLevelTextSize, is refused with one line. A file from a newer program
 // logs "error: The level requires newer version of the game: <version>" and still loads,
 // unless the caller asks to refuse it. Main thread only.
@@ -38,6 +38,9 @@ constexpr int kLevelPngHeight = 192;
 constexpr int kLevelPngWindow = 2048;
 // Longest level text read from a file or picked out of a file's bytes.
 constexpr std::size_t kMaxLevelTextSize = 16u * 1024u * 1024u;
+// Largest file the readers decode: a level text at the cap and a picture of the largest size
+// the codec takes fit well below it.
+constexpr std::uintmax_t kMaxLevelFileSize = 64u * 1024u * 1024u;
 
 // The drawing painted at scale 1 and sampled into w x h RGBA pixels (rows from the top;
 // every output pixel takes the source pixel at (x * W / w, y * H / h) of the W x H painted

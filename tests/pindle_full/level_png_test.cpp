@@ -4,6 +4,7 @@
 // level element picked out of a file's bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,8 +185,10 @@ TEST_F(LevelPngTest, FilesThatDoNotDecodeGiveNothingAndOneLine)
     std::ofstream("truncated.png", std::ios::binary) << good.substr(0, good.size() / 2);
     std::ofstream("text.png", std::ios::binary) << kLevelText;
     std::ofstream("empty.png", std::ios::binary);
+    std::ofstream("huge.png", std::ios::binary) << good;
+    std::filesystem::resize_file("huge.png", pindle::kMaxLevelFileSize + 1);  // sparse: not read
 
-    for (const char* file : {"truncated.png", "text.png", "empty.png", "missing.png"}) {
+    for (const char* file : {"truncated.png", "text.png", "empty.png", "missing.png", "huge.png"}) {
         SCOPED_TRACE(file);
         log.listener.lines.clear();
         EXPECT_EQ(pindle::ReadLevelPngXml(file), "");
