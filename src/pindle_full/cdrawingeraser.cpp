@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pindle_full/cbackgroundhandler.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cstrokecanvas.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
 #include "vosk/utils/math/geometry.h"
 #include "vosk/utils/math/mathutils.h"
 
@@ -78,6 +84,49 @@ void CDrawingEraser::ClearTargets()
 {
     touched.clear();
     target = nullptr;
+}
+
+CEraserTargets::CEraserTargets() : collection(new CPindleDrawingDataCollection) {}
+
+CEraserTargets::~CEraserTargets() { collection->drawings.clear(); }
+
+void CollectEraserTargets(CPhysicsTask& task, CDrawingEraser& eraser, CEraserTargets& targets)
+{
+    CPindleDrawingDataCollection* target = targets.Get();
+    target->drawings.clear();
+    std::vector<CDrawingEraser::SpriteHandle> touched;
+    const auto touch = [&touched](vosk::CSprite* sprite) {
+        if (sprite)
+            touched.push_back(CDrawingEraser::SpriteHandle(sprite));
+    };
+
+    CBackgroundHandler& background = task.GetImpl()->background;
+    if (CPindleDrawingDataCollection* drawings = background.GetDrawingData()) {
+        for (IBackgroundImage* element : background.GetElements())
+            if (auto* image = dynamic_cast<CBackgroundDrawingDataImage*>(element))
+                touch(image->GetSprite());
+        touch(background.GetDrawingSprite());
+        for (const CDrawingEraser::SpriteHandle& sprite : background.GetStrokeSprites())
+            touch(sprite.Get());
+        for (CPindleDrawingData* drawing : drawings->drawings)
+            target->drawings.push_back(drawing);
+    }
+
+    b2World* world = task.GetWorld();
+    for (b2Body* body = world ? world->GetBodyList() : nullptr; body; body = body->GetNext()) {
+        CPindleGraphicsBridge* bridge = GetPindleBridge(body);
+        CPindleDrawingData* placed = bridge ? bridge->GetPlacedDrawingData() : nullptr;
+        if (!placed || placed->GetType() != 2)
+            continue;
+        for (const CSpriteHandle& sprite : bridge->GetSprites())
+            touch(sprite.Get());
+        for (CPindleDrawingData* drawing : static_cast<CPindleDrawingDataCollection*>(placed)->drawings) {
+            drawing->placement.reset(placed->placement ? new CDrawingPlacement(*placed->placement) : nullptr);
+            target->drawings.push_back(drawing);
+        }
+    }
+    eraser.SetTouchedSprites(touched);
+    eraser.SetTarget(target);
 }
 
 vosk::CRect<int> GetRotatedBoundingRect(int x, int y, int w, int h, float angle)

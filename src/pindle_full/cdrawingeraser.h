@@ -9,6 +9,7 @@
 // target is scaled about its top-left corner for the erase and back after it), then forgets
 // the path and the target. Main thread only.
 
+#include <memory>
 #include <vector>
 
 #include "vosk/gfx/cbrush.h"
@@ -22,7 +23,9 @@ class CSprite;
 
 namespace pindle {
 
+class CPhysicsTask;
 class CPindleDrawingData;
+class CPindleDrawingDataCollection;
 
 class CDrawingEraser
 {
@@ -62,6 +65,29 @@ private:
     vosk::CBrush brush;
     float scale;
 };
+
+// What the eraser may erase in a level: a collection that lists the level's drawings without
+// owning them (they stay with the background and the bodies). Keep it until the eraser's
+// Apply or ClearTargets; it empties itself when it goes.
+class CEraserTargets
+{
+public:
+    CEraserTargets();
+    ~CEraserTargets();
+    CEraserTargets(const CEraserTargets&) = delete;
+    CEraserTargets& operator=(const CEraserTargets&) = delete;
+
+    CPindleDrawingDataCollection* Get() const { return collection.get(); }
+
+private:
+    std::unique_ptr<CPindleDrawingDataCollection> collection;
+};
+
+// Gathers the targets anew and hands them to the eraser: when the background has drawing
+// data, its strokes and its sprites (the elements', its own and its stroke sprites); then,
+// for every body in the world's list whose bridge has a placed drawing collection, the
+// collection's strokes (each given the collection's placement) and the bridge's sprites.
+void CollectEraserTargets(CPhysicsTask& task, CDrawingEraser& eraser, CEraserTargets& targets);
 
 // The bounding box of the rectangle turned by the angle about its centre, truncated to ints.
 vosk::CRect<int> GetRotatedBoundingRect(int x, int y, int w, int h, float angle);

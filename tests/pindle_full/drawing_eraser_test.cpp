@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "paint_test_support.h"
+#include "physics_test_support.h"
+#include "pindle_full/ccamera.h"
 #include "pindle_full/cdrawingeraser.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cphysicstask_impl.h"
 #include "vosk/gfx/sprite.h"
 
 namespace {
@@ -114,6 +118,62 @@ TEST_F(DrawingEraserTest, ApplyErasesTheTargetAlongThePathAtItsScaleAndForgetsIt
     eraser.ClearTargets();
     EXPECT_TRUE(eraser.GetTouchedSprites().empty());
     EXPECT_EQ(eraser.GetTarget(), nullptr);
+}
+
+// Stamps of the drawing within the distance of the point.
+int StampsNear(const CPindleDrawingData& drawing, const Vec2f& point, float distance)
+{
+    int n = 0;
+    for (const Vec2f& p : drawing.UncompressedPoints)
+        n += (p - point).Length() <= distance;
+    return n;
+}
+
+TEST_F(DrawingEraserTest, TheLevelsBackgroundAndBodyDrawingsAreErasedWhereThePathCrossesThem)
+{
+    std::unique_ptr<pindle::CPhysicsTask> task(new pindle::CPhysicsTask);
+    const auto stroke = [](float x0, float x1) {
+        auto* s = new CPindleDrawingData({{x0, 300}, {x1, 300}}, 200, 40, 10, 255, Vec2i(0, 0));
+        s->brushFile = "data/gfx/plain_brush.xml";
+        pindle::ReadBrushFile(s->brush, s->brushFile);
+        return s;
+    };
+    CPindleDrawingData* background = stroke(100, 300);
+    CSpriteHandle backgroundSprite = pindle::CreateDrawing(background, 0, 1.0f);
+    task->GetImpl()->background.AddDrawing(background, backgroundSprite);
+    b2Body* body = physicstest::MakeBox(task->GetWorld(), b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 1.0f));
+    pindle::CPindleGraphicsBridge* bridge = physicstest::Attach(body, "removeable");
+    CPindleDrawingData* onBody = stroke(500, 600);
+    bridge->AddDrawingData(onBody);
+
+    CDrawingEraser eraser;
+    {
+        pindle::CEraserTargets targets;
+        pindle::CollectEraserTargets(*task, eraser, targets);
+        ASSERT_EQ(eraser.GetTarget(), targets.Get());
+        ASSERT_EQ(targets.Get()->drawings.size(), 2u);
+        EXPECT_EQ(targets.Get()->drawings[0], background);
+        EXPECT_EQ(targets.Get()->drawings[1], onBody);
+        ASSERT_EQ(eraser.GetTouchedSprites().size(), 1u);
+        EXPECT_EQ(eraser.GetTouchedSprites()[0].Get(), backgroundSprite.Get());
+
+        const int painted = CountPainted(PixelsOf(backgroundSprite.Get()));
+        for (const Vec2f& p : Points{{200, 280}, {200, 290}, {200, 300}, {200, 310}, {200, 320}, {550, 320},
+                                     {550, 310}, {550, 300}, {550, 290}})
+            eraser.AddPoint(p);
+        EXPECT_LT(CountPainted(PixelsOf(backgroundSprite.Get())), painted);
+        eraser.Apply();
+        eraser.ClearTargets();
+    }
+    // The drawings stay with their owners, erased where the path crossed them.
+    ASSERT_FALSE(background->UncompressedPoints.empty());
+    EXPECT_EQ(StampsNear(*background, Vec2f(200, 300), 4.0f), 0);
+    EXPECT_GT(StampsNear(*background, Vec2f(120, 300), 4.0f), 0);
+    ASSERT_FALSE(onBody->UncompressedPoints.empty());
+    EXPECT_EQ(StampsNear(*onBody, Vec2f(550, 300), 4.0f), 0);
+    EXPECT_GT(StampsNear(*onBody, Vec2f(590, 300), 4.0f), 0);
+    task.reset();
+    pindle::CCamera::Delete();
 }
 
 TEST_F(DrawingEraserTest, SegmentsMeetTheSpriteRectangleGrownByTheRadius)
