@@ -35,6 +35,17 @@ Vec2f Rotated(Vec2f point, const Vec2f& centre, float angle)
     return point;
 }
 
+// Just beyond the point of the body nearest to a far point up and right in its own frame.
+Vec2f RotateHandleOf(b2Body* body)
+{
+    if (!body)
+        return Vec2f(0.0f, 0.0f);
+    const b2Mat22& r = body->GetRotationMatrix();
+    const b2Vec2 far = body->GetCenterPosition() + b2Mul(r, b2Vec2(400.0f, -400.0f));
+    const b2Vec2 nearest = GetNearestPointOnBody(far, body);
+    return WorldToScreen(nearest + b2Mul(r, b2Vec2(0.25f, -0.25f)));
+}
+
 }  // namespace
 
 Vec2f WorldToScreen(const b2Vec2& world) { return CCamera::GetSingleton()->PhysicsToPixelsFloat(world); }
@@ -244,15 +255,7 @@ void CDraggableBody::SetHighlight(bool on)
         bridge->SetSelectionHighlight(on ? 1 : 0);
 }
 
-Vec2f CDraggableBody::GetRotateHandlePosition() const
-{
-    if (!body)
-        return Vec2f(0.0f, 0.0f);
-    const b2Mat22& r = body->GetRotationMatrix();
-    const b2Vec2 far = body->GetCenterPosition() + b2Mul(r, b2Vec2(400.0f, -400.0f));
-    const b2Vec2 nearest = GetNearestPointOnBody(far, body);
-    return WorldToScreen(nearest + b2Mul(r, b2Vec2(0.25f, -0.25f)));
-}
+Vec2f CDraggableBody::GetRotateHandlePosition() const { return RotateHandleOf(body); }
 
 void CDraggableBody::Serialize(vosk::CXmlFileSys& fs)
 {
