@@ -4,8 +4,10 @@
 
 #include "pindle_full/cnocollisiontable.h"
 #include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/gamesounds.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/physicsqueries.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/tasks/log.h"
 
@@ -35,6 +37,54 @@ void CPhysicsTask::SetLevelFinished(bool finished)
     impl->levelEndByScript = true;
 }
 
+void CPhysicsTask::ProcessContacts() { impl->ProcessContacts(); }
+void CPhysicsTask::CheckLevelEnd() { impl->CheckLevelEnd(); }
+void CPhysicsTask::RecheckBallPosition() { impl->RecheckBallPosition(); }
+void CPhysicsTask::StoreResetPositions() { impl->StoreResetPositions(); }
+void CPhysicsTask::ApplyDefaultRestitution(bool allBodies) { impl->ApplyDefaultRestitution(allBodies); }
+b2Vec2 CPhysicsTask::GetBallPosition() const { return impl->lastBallPosition; }
+void CPhysicsTask::KickBall(const b2Vec2& force, float torque) { impl->KickBall(force, torque); }
+b2Body* CPhysicsTask::FindBodyById(const std::string& id) { return impl->FindBodyById(id); }
+b2Body* CPhysicsTask::GetBodyAt(const b2Vec2& point) { return impl->GetBodyAt(point); }
+std::vector<b2Body*> CPhysicsTask::GetAllBodies() { return impl->GetAllBodies(); }
+void CPhysicsTask::AddExplosion(const b2Vec2& point, float radius, float strength)
+{
+    ApplyExplosion(impl->world.get(), point, radius, strength, true);
+}
+void CPhysicsTask::AddCollectable(const b2Vec2& point) { impl->AddCollectable(point); }
+void CPhysicsTask::CollectStar(int index, bool remove) { impl->CollectStar(index, remove); }
+int CPhysicsTask::GetCollectableAt(const b2Vec2& point) const { return impl->GetCollectableAt(point); }
+bool CPhysicsTask::RemoveCollectableAt(const b2Vec2& point) { return impl->RemoveCollectableAt(point); }
+const std::vector<CCollectable>& CPhysicsTask::GetCollectables() const { return impl->collectables; }
+void CPhysicsTask::SerializeCollectables(vosk::CXmlFileSys& fs) { impl->SerializeCollectables(fs); }
+void CPhysicsTask::EraseAt(const b2Vec2& point) { impl->EraseAt(point); }
+bool CPhysicsTask::RemoveObjectAt(const b2Vec2& point) { return impl->EraseAt(point); }
+bool CPhysicsTask::EraseAnythingAt(const b2Vec2& point) { return impl->EraseAnythingAt(point); }
+void CPhysicsTask::RemoveAllBodies() { impl->RemoveAllBodies(); }
+CWallPin* CPhysicsTask::GetWallPinAt(const b2Vec2& point, float extraRadius)
+{
+    return impl->GetWallPinAt(point, extraRadius);
+}
+CForceObject* CPhysicsTask::GetForceObjectAt(const b2Vec2& point) { return impl->GetForceObjectAt(point); }
+CUserPin* CPhysicsTask::GetUserPinAt(const b2Vec2& point, float extraRadius)
+{
+    return impl->userPins ? impl->userPins->GetPinAt(Vec2f(point.x, point.y), extraRadius) : nullptr;
+}
+bool CPhysicsTask::RemoveWallPinAt(const b2Vec2& point) { return impl->RemoveWallPinAt(point); }
+bool CPhysicsTask::RemoveForceObjectAt(const b2Vec2& point) { return impl->RemoveForceObjectAt(point); }
+void CPhysicsTask::SetCollisionBetween(b2Body* a, b2Body* b, bool collide)
+{
+    if (!a || !b)
+        return;
+    if (collide)
+        EnableCollisionBetween(impl->world.get(), a, b);
+    else
+        DisableCollisionBetween(impl->world.get(), a, b);
+}
+CBackgroundHandler* CPhysicsTask::GetBackground() { return &impl->background; }
+bool CPhysicsTask::IsEditorMode() const { return impl->editorMode; }
+void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphicsOnLoad = rebuild; }
+
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
 CLevelMetaData& CPhysicsTask::GetLevelMetaData() { return impl->metaData; }
@@ -58,6 +108,7 @@ CPhysicsTask::CPhysicsTaskImpl::~CPhysicsTaskImpl()
 
 void CPhysicsTask::CPhysicsTaskImpl::ClearLevel()
 {
+    ClearPlayState();
     DeleteAllConstantForces();
 
     // Every body but the ground leaves as RemoveBody would have it; then the world goes.
@@ -145,6 +196,7 @@ void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)
     delete vosk::physics::GetGraphicsBridge(body);
     body->SetUserData(nullptr);
     CNoCollisionTable::RemoveBodyEntries(body);
+    ForgetImpactSoundBody(body);
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::RemoveBody(b2Body* body, bool destroy)

@@ -11,9 +11,12 @@
 // Update(dt): one world step of 0.017 s with 15 iterations whatever dt is (0 only moves the
 // pictures to their bodies), then every bridge follows its body and every resettable body
 // that left the play area (x outside -35..35, y outside -40..15) is put back, or removed once
-// the level is finished unless the gameplay option gameResetThingsIfLevelFinished is set;
-// then, when dt > 0, the scripted events advance by 17 ms (timed scripts, emitters,
-// particles).
+// the level is finished unless the gameplay option gameResetThingsIfLevelFinished is set.
+// The ball picks up every star it reaches (centres closer than the two radii) and feeds the
+// ball tracker, which may put it back when drawings lift it (resetBallIfShapeLifting). Then,
+// when dt > 0, the scripted events advance by 17 ms (timed scripts, emitters, particles).
+// Every update then passes the contacts to the collision listeners and the impact sounds and
+// checks the level's end.
 // While the physics engine's pair table is full nothing steps or moves, and every update
 // asks for the overload message box.
 //
@@ -44,15 +47,19 @@ class b2World;
 
 namespace vosk {
 class CSprite;
+class CXmlFileSys;
 }
 
 namespace pindle {
 
+class CBackgroundHandler;
+class CCollectable;
 class CForceObject;
 class CLevelMetaData;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
 class CUndoQueue;
+class CUserPin;
 class CUserPinList;
 class CWallPin;
 class IDraggableInterface;
@@ -116,6 +123,83 @@ public:
     bool IsLevelFinished() const;
     // Set by a script: the value then stays until the level is cleared.
     void SetLevelFinished(bool finished);
+
+    // Level objects in play (cphysicstask_play.cpp, _stars.cpp, _erase.cpp) ---------------------
+    // Every touching contact's points: each body's collision listener hears the other body,
+    // the speed between the two bodies' material at the point and the point; then the impact
+    // sound (with the gameplay option playSoundEffects) and, with the debug option
+    // physicsShowCollisions, a white box at the point. Bodies without bridges are passed over
+    // unless collisions are shown.
+    void ProcessContacts();
+    // Unless a script set the end: finished exactly while the level has stars and all are
+    // collected (the level-end event then runs on every update).
+    void CheckLevelEnd();
+    // Counts the balls (an error line for none and for several) and keeps the last one's
+    // position and velocities as the ball's start state.
+    void RecheckBallPosition();
+    // Every reset record (the ball is given one) takes its body's pose, velocities zero.
+    void StoreResetPositions();
+    // Shapes of restitution exactly 0 get pindleBallRestitution (the ball) or, when all
+    // bodies, physicsDefaultRestitution (others).
+    void ApplyDefaultRestitution(bool allBodies);
+    // The ball's position after the last world step.
+    b2Vec2 GetBallPosition() const;
+    // The push of a click: only what exceeds the ball's own motion and spin (halved for an
+    // awake ball), nothing when neither does; no ball, nothing. Outside the editor the
+    // scripted events then hear of the click when force x is not 0, ball or no ball.
+    void KickBall(const b2Vec2& force, float torque);
+    b2Body* FindBodyById(const std::string& id);
+    // The first body (static ones too) under the point.
+    b2Body* GetBodyAt(const b2Vec2& point);
+    std::vector<b2Body*> GetAllBodies();
+    // Pushes every body within the radius, not only the player's.
+    void AddExplosion(const b2Vec2& point, float radius, float strength);
+
+    // The stars: a new one at the point, numbered by its place.
+    void AddCollectable(const b2Vec2& point);
+    // Picks the star up (its picture goes, the collectable listener hears it once), or with
+    // remove takes it out of the list (the last star moves into its place).
+    void CollectStar(int index, bool remove);
+    // The index of the first uncollected star whose circle holds the point strictly, or -1.
+    int GetCollectableAt(const b2Vec2& point) const;
+    int FindCollectableAt(const b2Vec2& point) const { return GetCollectableAt(point); }
+    bool RemoveCollectableAt(const b2Vec2& point);
+    const std::vector<CCollectable>& GetCollectables() const;
+    // The "Collectables" element of the level document, read or written.
+    void SerializeCollectables(vosk::CXmlFileSys& fs);
+
+    // The player's eraser: a removable user pin at the point, else the removable body nearest
+    // the point, within 0.25, goes (a rope piece takes its whole rope; a polygon's distance
+    // counts squared, so its edges are reached from 0.5); nothing while the pair table is
+    // full. Outside the editor the scripted events hear of an erased body.
+    void EraseAt(const b2Vec2& point);
+    // The same, answering whether something went.
+    bool RemoveObjectAt(const b2Vec2& point);
+    // The editor's erase, first hit wins: a wall pin, a force object, any user pin, an
+    // uncollected star holding the point, else the nearest body of any kind within 0.25
+    // (destroyed at once); true when something went.
+    bool EraseAnythingAt(const b2Vec2& point);
+    // Every removable body goes, its pictures fading out.
+    void RemoveAllBodies();
+
+    // The first wall pin (hit within its radius plus the extra), force object or user pin at
+    // the point, or none.
+    CWallPin* GetWallPinAt(const b2Vec2& point, float extraRadius);
+    CForceObject* GetForceObjectAt(const b2Vec2& point);
+    CUserPin* GetUserPinAt(const b2Vec2& point, float extraRadius);
+    // Deletes the first wall pin (force object) at the point; false when there is none.
+    bool RemoveWallPinAt(const b2Vec2& point);
+    bool RemoveForceObjectAt(const b2Vec2& point);
+    // Lets the two bodies collide again, or stops them colliding.
+    void SetCollisionBetween(b2Body* a, b2Body* b, bool collide);
+
+    // The level's background.
+    CBackgroundHandler* GetBackground();
+    bool IsEditorMode() const;
+    void SetRebuildGraphicsOnLoad(bool rebuild);
+    // Called by the editor; nothing to do.
+    void OnLevelLoaded() {}
+    void SetPlayMode(bool) {}
 
     b2World* GetWorld();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();

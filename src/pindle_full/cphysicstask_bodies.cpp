@@ -87,6 +87,7 @@ b2Body* CPhysicsTask::AddBoxObject(const Vec2f& position, float angle, const Vec
     if (RefusePose(position, angle))
         return nullptr;
     std::vector<Vec2f> copy;
+    impl->NoteDrawnObject(kind, position);
     return JoinPins(*this, impl->AddBoxObject(position, angle, extents, kind, sprite, isStatic, removable,
                                               FiniteOutline(outline, copy)));
 }
@@ -99,6 +100,7 @@ b2Body* CPhysicsTask::AddPolygonObject(const Vec2f& position, float angle, std::
     DropNonFinite(outline);
     if (outline.size() < 3 || RefusePose(position, angle))
         return nullptr;
+    impl->NoteDrawnObject(kind, position);
     return JoinPins(*this, impl->AddPolygonObject(position, angle, outline, kind, sprite, isStatic, removable));
 }
 
@@ -111,6 +113,7 @@ b2Body* CPhysicsTask::AddLineObject(const Vec2f& position, float angle, const st
     const std::vector<Vec2f>& points = FiniteOutline(outline, copy);
     if (points.size() < 2 || RefusePose(position, angle))
         return nullptr;
+    impl->NoteDrawnObject(kind, position);
     return JoinPins(*this, impl->AddLineObject(position, angle, points, kind, sprite, isStatic, removable));
 }
 

@@ -15,6 +15,9 @@
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/b2worldcallbacks.h"
 
+#include "pindle_full/cballtracker.h"
+#include "pindle_full/collectable.h"
+
 namespace pindle {
 
 class CPhysicsTask::CPhysicsTaskImpl : public b2WorldListener, public b2CollisionFilter
@@ -36,6 +39,53 @@ public:
     void ClearLevel();
     void Update(float dt);
     void StepAndSynchronise(float dt);
+
+    // Level objects in play (cphysicstask_play.cpp): contacts, the level end, the ball.
+    void ProcessContacts();
+    void CheckLevelEnd();
+    // After a step: the ball's velocity and last position to the tracker, and the answer to
+    // drawings lifting the ball.
+    void TrackBall(const b2Vec2& ballVelocity);
+    // An object of the kind is being drawn at the position: outside the editor, the ball
+    // tracker logs it.
+    void NoteDrawnObject(int kind, const vosk::math::CVector2<float>& position);
+    void RecheckBallPosition();
+    void StoreResetPositions();
+    void ApplyDefaultRestitution(bool allBodies);
+    // The push, then, outside the editor, the scripted events' OnBallClickLeft for a force x
+    // above 0 or OnBallClickRight below 0 (also without a ball).
+    void KickBall(const b2Vec2& force, float torque);
+    void PushBall(float force, float torque);
+    b2Body* FindBodyById(const std::string& id);
+    b2Body* GetBodyAt(const b2Vec2& point);
+    std::vector<b2Body*> GetAllBodies();
+    // What the level keeps for play goes with the level: sounds' pairs, stars, the tracker.
+    void ClearPlayState();
+
+    // Stars (cphysicstask_stars.cpp).
+    void AddCollectable(const b2Vec2& point);
+    // Picks the star up, or (remove) takes it out of the list; other indices do nothing.
+    void CollectStar(int index, bool remove);
+    // Every star not yet collected that the ball (at the position, of the radius) reaches.
+    void CollectStarsAt(const b2Vec2& ballPosition, float ballRadius);
+    int GetCollectableAt(const b2Vec2& point) const;
+    bool RemoveCollectableAt(const b2Vec2& point);
+    // The "Collectables" element.
+    void SerializeCollectables(vosk::CXmlFileSys& fs);
+
+    // Erasing (cphysicstask_erase.cpp).
+    bool EraseAt(const b2Vec2& point);
+    bool EraseAnythingAt(const b2Vec2& point);
+    // The nearest body within 0.25 of the point (removable ones unless all) goes, with its
+    // whole rope; all also destroys at once.
+    bool EraseBodyAt(const b2Vec2& point, bool all);
+    void RemoveAllBodies();
+    // The first wall pin or force object at the point; removing deletes it, the last of the
+    // list moving into its place.
+    CWallPin* GetWallPinAt(const b2Vec2& point, float extraRadius);
+    CForceObject* GetForceObjectAt(const b2Vec2& point);
+    bool RemoveWallPinAt(const b2Vec2& point);
+    bool RemoveForceObjectAt(const b2Vec2& point);
 
     void CreateBall(const b2Vec2& position);
     b2Body* FindBall();
@@ -112,6 +162,10 @@ public:
     std::vector<IPhysicsConstantForce*> constantForces;  // owned; applied in this order
     bool useConstantForces = true;
     CPhysicsTask* owner;
+
+    // Level objects in play.
+    std::vector<CCollectable> collectables;  // a star's id is its place
+    CBallTracker ballTracker;
 
 private:
     // Out of the play area: put back, or removed after the level's end.

@@ -44,6 +44,10 @@ void CPhysicsTask::CPhysicsTaskImpl::Update(float dt)
     if (dt > 0.0f)
         scriptedEvents.Update(static_cast<std::uint32_t>(scriptStep));
 
+    // Contacts to their listeners and sounds, then the level-end check.
+    ProcessContacts();
+    CheckLevelEnd();
+
     // The overload message, on every update while the pair table is full.
     ShowOverloadMessage();
 }
@@ -62,16 +66,32 @@ void CPhysicsTask::CPhysicsTaskImpl::StepAndSynchronise(float dt)
 
     world->Step(timeStep, kIterations);
 
-    // Every body, the next taken first: handling one may remove it.
+    // Every body, the next taken first: handling one may remove it. The ball picks up the
+    // stars it reaches (a ball without a circle first is tested at the origin, radius 0).
+    b2Vec2 ballPosition(0.0f, 0.0f);
+    b2Vec2 ballVelocity(0.0f, 0.0f);
+    float ballRadius = 0.0f;
     for (b2Body* body = world->GetBodyList(); body;) {
         b2Body* next = body->GetNext();
         MoveBridge(body);
+        if (IsBall(body)) {
+            b2Shape* shape = body->GetShapeList();
+            if (shape && shape->GetType() == e_circleShape) {
+                ballPosition = body->GetCenterPosition();
+                lastBallPosition = ballPosition;
+                ballVelocity = body->GetLinearVelocity();
+                ballRadius = static_cast<b2CircleShape*>(shape)->m_radius;
+            }
+            CollectStarsAt(ballPosition, ballRadius);
+        }
         CheckPlayArea(body);
         body = next;
     }
 
-    // Wall pins follow their joints, user pins their bodies.
+    // Wall pins follow their joints; the ball tracker learns of the ball; user pins follow
+    // their bodies.
     MoveWallPins();
+    TrackBall(ballVelocity);
     userPins->UpdatePinPositions();
 }
 

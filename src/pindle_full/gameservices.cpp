@@ -1,11 +1,20 @@
 #include "pindle_full/gameservices.h"
 
+#include "pindle_full/gamesounds.h"
 #include "pindle_full/options/cglobaloptions.h"
 
 namespace pindle {
 
-void StartGameServices() { CGlobalOptions::Create(); }
+void StartGameServices()
+{
+    CGlobalOptions::Create();
+    InstallUiSound();
+}
 
-void StopGameServices() { CGlobalOptions::Destroy(); }
+void StopGameServices()
+{
+    UninstallUiSound();
+    CGlobalOptions::Destroy();
+}
 
 }  // namespace pindle

@@ -3,7 +3,8 @@
 // up and before the start-up script runs, stopped after the kernel loop while the engine is
 // still up. main hands both to the application as its hooks.
 //
-// Start: creates the global options (default and option files). Stop: destroys them, which
+// Start: creates the global options (default and option files) and gives the engine's buttons
+// their click sound. Stop: takes the sound back and destroys the options, which
 // writes the option files to the player's folder. Main thread only.
 
 namespace pindle {

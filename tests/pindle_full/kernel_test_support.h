@@ -4,7 +4,8 @@
 // that opens the real window at 1024 x 768 (back-buffer pixels are internal pixels) with the
 // event and graphics tasks on SDL's dummy driver. Each pass comes 17 ms of the clock after the
 // last, so the graphics task draws a frame on every pass. Quit ends the run and returns the
-// lines of "log.txt"; the destructor ends a run that is still going.
+// lines of "log.txt"; the destructor ends a run that is still going. Further start-up lines
+// (the audio task, say) run after those.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ namespace kerneltest {
 class CKernelRun
 {
 public:
-    explicit CKernelRun(std::initializer_list<const char*> gameFiles) : files(gameFiles), clock(1000)
+    explicit CKernelRun(std::initializer_list<const char*> gameFiles, const std::string& moreStartLines = "")
+        : files(gameFiles), clock(1000)
     {
         vosk::CKernel::Delete();
         vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
@@ -39,7 +41,8 @@ public:
                                           "starttask(window, Window, 1000, 1024, 768)\n"
                                           "starttask(event, Event)\n"
                                           "starttask(gfx, Gfx, 900)\n"
-                                          "d3d_use_sprite_device = 0\n");
+                                          "d3d_use_sprite_device = 0\n" +
+                                              moreStartLines);
         application.reset(new vosk::CApplication);
         application->Init({"start.txt"});
     }
@@ -76,7 +79,7 @@ public:
         }
         application->Shutdown();
         application.reset();
-        for (const char* name : {"Gfx", "Event", "Window"})
+        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
             delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
         vosk::CKernel::Delete();
         vosk::CApplicationFactory::Delete();

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The developer console in a real X window (under scripts/xvfb_check.sh): the game's
-# executable in a copy of game/ runs the window, event, graphics, debug, UI and keyboard tasks
-# with F12 bound to "debug::ToggleConsole()". The frame-rate box reads "Fps: N". F12 opens
-# the Dev-tool window; a click into its input line, typing "starttask(linkprobe)" and Return
-# run the line: log.txt has it echoed and the task's start, and a grab shows the line in the
-# window's log view. A second F12 closes the window (a grab shows the cleared screen there);
+# executable in a copy of game/ runs the window, event, audio (the buttons' click sound goes
+# there), graphics, debug, UI and keyboard tasks with F12 bound to "debug::ToggleConsole()".
+# The frame-rate box reads "Fps: N". F12 opens the Dev-tool window; a click into its input
+# line, typing "starttask(linkprobe)" and Return run the line: log.txt has it echoed and the
+# task's start, and a grab shows the line in the window's log view. A second F12 closes the window (a grab shows the cleared screen there);
 # opened again, a click on its close button closes it too. SIGTERM ends the run with status 0
 # and no error line in log.txt.
 # Arguments: <work folder> <pindle executable> <game folder> <devconsole_grab>
@@ -24,6 +24,7 @@ rm -rf "$folder"
 cp -R "$game" "$folder"
 rm -rf "$folder/log.txt" "$folder/temp"
 start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
+  "taskload(sdl_mixer)" "starttask(audio, Audio)" \
   "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(debug, debug)" "starttask(ui, ui)" "starttask(keyboard, keyboard)" \
   'keyboard::Bind(f12, "debug::ToggleConsole()", 3)'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
