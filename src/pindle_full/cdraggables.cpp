@@ -5,13 +5,16 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ceditorselection.h"
 #include "pindle_full/cforceobject.h"
+#include "pindle_full/collectable.h"
 #include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/cwallpin.h"
 #include "pindle_full/physicsqueries.h"
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml.h"
@@ -106,6 +109,80 @@ void CDraggableWallPin::Serialize(vosk::CXmlFileSys& fs)
 }
 
 CWallPin* CDraggableWallPin::ReleaseReadObject() { return ownedPin.release(); }
+
+// Collectable ------------------------------------------------------------------------------
+
+CDraggableCollectable::CDraggableCollectable(std::vector<CCollectable>* stars, unsigned int place)
+    : list(stars), index(place), savedDepth(-1)
+{
+}
+
+CCollectable* CDraggableCollectable::Star() const
+{
+    return list && index < list->size() ? &(*list)[index] : nullptr;
+}
+
+bool CDraggableCollectable::IsSameObject(const IDraggableInterface* other) const
+{
+    return other && other->GetType() == GetType() &&
+           static_cast<const CDraggableCollectable*>(other)->index == index;
+}
+
+Vec2f CDraggableCollectable::GetScreenPosition() const
+{
+    const CCollectable* star = Star();
+    if (!star) {
+        vosk::CLog::GetSingleton()->Error()
+            << "CDraggableCollectable::GetScreenPosition() - myDragPos isn't legal anymore." << std::endl;
+        return Vec2f(0.0f, 0.0f);
+    }
+    return WorldToScreen(b2Vec2(star->position.x, star->position.y));
+}
+
+void CDraggableCollectable::DragTo(const Vec2f& screenPoint)
+{
+    CCollectable* star = Star();
+    if (!star) {
+        vosk::CLog::GetSingleton()->Error() << "CDraggableCollectable::DragTo() - myDragPos isn't legal anymore."
+                                            << std::endl;
+        return;
+    }
+    const b2Vec2 w = ScreenToWorld(screenPoint);
+    star->position = CCollectable::Vec2f(w.x, w.y);
+    if (star->sprite.IsNull())
+        return;
+    if (star->sprite->GetDepth() != -10) {
+        savedDepth = star->sprite->GetDepth();
+        star->sprite->SetDepth(-10);
+    }
+    star->sprite->SetCenterPosition(int(screenPoint.x), int(screenPoint.y));
+}
+
+void CDraggableCollectable::EndDrag()
+{
+    CCollectable* star = Star();
+    if (star && !star->sprite.IsNull())
+        star->sprite->SetDepth(savedDepth);
+}
+
+void CDraggableCollectable::RotateAround(const Vec2f& centre, float angle)
+{
+    DragTo(Rotated(GetScreenPosition(), centre, angle));
+}
+
+void CDraggableCollectable::SetHighlight(bool on)
+{
+    CCollectable* star = Star();
+    if (star && !star->sprite.IsNull())
+        star->sprite->PlayAnimation(on ? "highlight" : "default");
+}
+
+void CDraggableCollectable::Serialize(vosk::CXmlFileSys& fs)
+{
+    SerializeType(fs, GetType());
+    if (CCollectable* star = Star())
+        VOSK_XML_ELEMENT(fs, "Collectable", *star);
+}
 
 // User pin ---------------------------------------------------------------------------------
 
@@ -312,6 +389,15 @@ IDraggableInterface* CDraggableInterfaceFactory::CreateFromXml(vosk::CXmlNode* n
         CDraggableWallPin* handle = new CDraggableWallPin(nullptr);
         handle->Serialize(fs);
         task->AddWallPin(handle->ReleaseReadObject());
+        return handle;
+    }
+    case kDraggableCollectable: {
+        std::vector<CCollectable>& stars = task->GetImpl()->collectables;
+        stars.push_back(CCollectable());
+        const unsigned int place = unsigned(stars.size() - 1);
+        CDraggableCollectable* handle = new CDraggableCollectable(&stars, place);
+        handle->Serialize(fs);
+        stars[place].id = int(place);  // a star's id is its place
         return handle;
     }
     case kDraggableBody: {

@@ -21,6 +21,7 @@ class b2World;
 
 namespace pindle {
 
+class CCollectable;
 class CForceObject;
 class CPhysicsTask;
 class CPindleGraphicsBridgeFactory;
@@ -56,6 +57,36 @@ private:
     CWallPin* pin;
     std::unique_ptr<CWallPin> ownedPin;  // a pin read from XML, until released
     Vec2f screenPosition;
+};
+
+class CDraggableCollectable : public IDraggableInterface
+{
+public:
+    // The star at that place of the list (which is not owned and may change under it).
+    CDraggableCollectable(std::vector<CCollectable>* list, unsigned int index);
+
+    int GetType() const override { return kDraggableCollectable; }
+    bool IsSameObject(const IDraggableInterface* other) const override;
+    // The star's pixel point; (0, 0) and an error line when the place is no longer in the list.
+    Vec2f GetScreenPosition() const override;
+    // The star to the world point; its picture lifted to depth -10 (once) and centred there.
+    void DragTo(const Vec2f& screenPoint) override;
+    // The picture back to the depth it had before the drag (-1 when never dragged).
+    void EndDrag() override;
+    void RotateAround(const Vec2f& centre, float angle) override;
+    // The picture plays "highlight" or "default".
+    void SetHighlight(bool on) override;
+    // "type", then "Collectable" with the star at the handle's place.
+    void Serialize(vosk::CXmlFileSys& fs) override;
+
+    unsigned int GetIndex() const { return index; }
+
+private:
+    CCollectable* Star() const;
+
+    std::vector<CCollectable>* list;
+    unsigned int index;
+    int savedDepth;
 };
 
 class CDraggableUserPin : public IDraggableInterface
@@ -142,9 +173,9 @@ private:
     CPindleGraphicsBridgeFactory* factory;
 };
 
-// The physics task's factory: handles of kinds 1 (wall pin), 3 (body), 4 (force object),
-// 5 (user pin) and 6 (a selection, whose members it makes too), their objects added to the
-// task's level.
+// The physics task's factory: handles of kinds 1 (wall pin), 2 (collectable), 3 (body),
+// 4 (force object), 5 (user pin) and 6 (a selection, whose members it makes too), their
+// objects added to the task's level.
 class CDraggableInterfaceFactory : public IDraggableInterfaceFactory
 {
 public:

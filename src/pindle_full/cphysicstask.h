@@ -258,12 +258,13 @@ public:
 
     // Level picture and editor drag handles (cphysicstask_editor.cpp) ------------------------
     // The whole level as one drawing collection in screen pixels: the background's drawing,
-    // every body's drawing as it lies on screen (the ball's picture on the ball), and two
-    // invisible eraser dots at (0, 0) and (1024, 768), so that it spans the screen.
+    // every body's drawing as it lies on screen (the ball's picture on the ball), the star
+    // picture on every star still shown, and two invisible eraser dots at (0, 0) and
+    // (1024, 768), so that it spans the screen.
     vosk::CSmartPtr<CPindleDrawingData> BuildLevelDrawingData();
     vosk::CSmartPtr<CPindleDrawingData> GetLevelDrawingData() { return BuildLevelDrawingData(); }
     // The handle of the object at the world point, or null: a wall pin, a user pin, a force
-    // object, then the bodies at the point or the nearest within editorSelectionBuffer (with
+    // object, a star, then the bodies at the point or the nearest within editorSelectionBuffer (with
     // anyBody every body; without it only removable ones, of which only the ball and rockets
     // qualify). The caller deletes it with DeleteDraggable.
     IDraggableInterface* GetDraggableAt(const b2Vec2& point, bool anyBody);

@@ -5,6 +5,7 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cdraggables.h"
 #include "pindle_full/cforceobject.h"
+#include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindledrawingdata.h"
@@ -21,6 +22,7 @@ namespace pindle {
 namespace {
 
 const char* const kBallPictureFile = "data/gfx/drawing_theball.xml";
+const char* const kStarPictureFile = "data/gfx/drawing_thestar.xml";
 
 // A drawing collection read from the file's root element, whatever its name.
 std::unique_ptr<CPindleDrawingDataCollection> ReadPicture(const char* file)
@@ -48,7 +50,8 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 vosk::CSmartPtr<CPindleDrawingData> CPhysicsTask::BuildLevelDrawingData()
 {
     CPindleDrawingDataCollection* level = new CPindleDrawingDataCollection;
-    // The ball's picture is read once per call and freed with it.
+    // The star's and the ball's pictures are read once per call and freed with it.
+    std::unique_ptr<CPindleDrawingDataCollection> star = ReadPicture(kStarPictureFile);
     std::unique_ptr<CPindleDrawingDataCollection> ball = ReadPicture(kBallPictureFile);
 
     if (const CPindleDrawingDataCollection* background = impl->background.GetDrawingData())
@@ -65,6 +68,10 @@ vosk::CSmartPtr<CPindleDrawingData> CPhysicsTask::BuildLevelDrawingData()
             AddPictureAt(*level, *ball, *bridge->GetSprites().front());
     }
 
+    for (const CCollectable& collectable : impl->collectables)
+        if (collectable.sprite.Get())
+            AddPictureAt(*level, *star, *collectable.sprite);
+
     level->AddDrawing(CreateEraserDot(CPindleDrawingData::Vec2i(0, 0)));
     level->AddDrawing(CreateEraserDot(CPindleDrawingData::Vec2i(1024, 768)));
     return vosk::CSmartPtr<CPindleDrawingData>(level);
@@ -72,16 +79,15 @@ vosk::CSmartPtr<CPindleDrawingData> CPhysicsTask::BuildLevelDrawingData()
 
 IDraggableInterface* CPhysicsTask::GetDraggableAt(const b2Vec2& point, bool anyBody)
 {
-    const CWallPin::Vec2f at(point.x, point.y);
-    for (CWallPin* pin : impl->wallPins)
-        if (pin && pin->HitTest(at, 0.0f))
-            return new CDraggableWallPin(pin);
-    if (impl->userPins)
-        if (CUserPin* pin = impl->userPins->GetPinAt(CUserPin::Vec2f(point.x, point.y), 0.0f))
-            return new CDraggableUserPin(pin);
-    for (CForceObject* force : impl->forceObjects)
-        if (force && force->HitTest(CForceObject::Vec2f(point.x, point.y)))
-            return new CDraggableForceObject(force);
+    if (CWallPin* pin = GetWallPinAt(point, 0.0f))
+        return new CDraggableWallPin(pin);
+    if (CUserPin* pin = GetUserPinAt(point, 0.0f))
+        return new CDraggableUserPin(pin);
+    if (CForceObject* force = GetForceObjectAt(point))
+        return new CDraggableForceObject(force);
+    const int star = GetCollectableAt(point);
+    if (star != -1)
+        return new CDraggableCollectable(&impl->collectables, unsigned(star));
     if (!impl->world)
         return nullptr;
 

@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<CPhysicsTask> task;
 };
 
-TEST_F(EditorDraggablesTest, PicksWallPinThenUserPinThenForceObjectThenBodiesAtOnePoint)
+TEST_F(EditorDraggablesTest, PicksWallPinThenUserPinThenForceObjectThenStarThenBodiesAtOnePoint)
 {
     const b2Vec2 p(2.0f, -3.0f);
     const CWallPin::Vec2i pixel = pindle::CCamera::GetSingleton()->PhysicsToPixels(p);
@@ -77,6 +77,7 @@ TEST_F(EditorDraggablesTest, PicksWallPinThenUserPinThenForceObjectThenBodiesAtO
     force->SetPosition(CForceObject::Vec2f(p.x - 2.0f, p.y));  // its area reaches 5 right from there
     task->GetForceObjects().push_back(force);
     AddUserPin(p);
+    task->AddCollectable(p);
     b2World* world = task->GetWorld();
     b2Body* box = MakeBox(world, p, b2Vec2(1.0f, 1.0f));
     Attach(box, "removeable");
@@ -90,6 +91,8 @@ TEST_F(EditorDraggablesTest, PicksWallPinThenUserPinThenForceObjectThenBodiesAtO
     task->GetUserPins()->Clear();
     EXPECT_EQ(At(p, true)->GetType(), pindle::kDraggableForceObject);
     task->DeleteAllForceObjects();
+    EXPECT_EQ(At(p, true)->GetType(), pindle::kDraggableCollectable);
+    task->CollectStar(0, true);
 
     // Without "any body" a drawn box is passed over and the ball taken.
     std::unique_ptr<IDraggableInterface> handle = At(p, false);

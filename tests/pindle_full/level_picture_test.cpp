@@ -1,6 +1,7 @@
 // The picture of a whole level on the software device: what the level drawing holds (the
-// two invisible corner dots of an empty level, the ball's picture on each ball), and the
-// pictures painted from it into snapshot and level PNG files.
+// two invisible corner dots of an empty level, the ball's picture on each ball, the star's on
+// each star), the pictures painted from it into snapshot and level PNG files, and the drag
+// handle of a star with its picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 
 #include "paint_test_support.h"
 #include "pindle_full/ccamera.h"
+#include "pindle_full/cdraggables.h"
+#include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/levelpng.h"
@@ -24,6 +27,7 @@ using painttest::PaintTest;
 using pindle::CPhysicsTask;
 using pindle::CPindleDrawingData;
 using pindle::CPindleDrawingDataCollection;
+typedef pindle::IDraggableInterface::Vec2f IDraggableVec;
 namespace png = platform::png;
 
 class LevelPictureTest : public PaintTest
@@ -32,7 +36,8 @@ protected:
     void SetUp() override
     {
         PaintTest::SetUp();
-        for (const char* file : {"drawing_theball.xml", "the_ball.xml", "the_ball.png"})
+        for (const char* file : {"drawing_theball.xml", "the_ball.xml", "the_ball.png", "drawing_thestar.xml",
+                                 "collectable.xml", "collectable.png"})
             std::filesystem::copy_file(painttest::GameFolder() / "data/gfx" / file,
                                        std::filesystem::path("data/gfx") / file);
         task.reset(new CPhysicsTask);
@@ -119,6 +124,85 @@ TEST_F(LevelPictureTest, EveryBallGetsTheBallPictureOnItsSprite)
         EXPECT_NEAR(corner.y, float(sprites[i]->GetY()), 1e-3f);
     }
     EXPECT_EQ(level->drawings[2 * strokes]->color.a, 0);
+}
+
+TEST_F(LevelPictureTest, StarsStillShownGetTheStarPicture)
+{
+    task->AddCollectable(b2Vec2(2.0f, -3.0f));
+    task->AddCollectable(b2Vec2(-4.0f, -6.0f));
+    task->CollectStar(0, false);
+    const vosk::CSprite* shown = task->GetCollectables()[1].sprite.Get();
+    ASSERT_NE(shown, nullptr);
+    CPindleDrawingDataCollection star;
+    ASSERT_TRUE(vosk::LoadXmlFile(star, "data/gfx/drawing_thestar.xml", "DrawingData"));
+    ASSERT_GT(star.drawings.size(), 0u);
+
+    vosk::CSmartPtr<CPindleDrawingData> picture = task->GetLevelDrawingData();
+    CPindleDrawingDataCollection* level = Collection(picture);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->drawings.size(), star.drawings.size() + 2) << "the collected star has none";
+    CPindleDrawingData::Vec2f corner(1e9f, 1e9f);
+    for (size_t k = 0; k < star.drawings.size(); ++k) {
+        const CPindleDrawingData::Vec2f c = level->drawings[k]->GetTopLeft();
+        corner = CPindleDrawingData::Vec2f(std::min(corner.x, c.x), std::min(corner.y, c.y));
+    }
+    EXPECT_NEAR(corner.x, float(shown->GetX()), 1e-3f);
+    EXPECT_NEAR(corner.y, float(shown->GetY()), 1e-3f);
+}
+
+TEST_F(LevelPictureTest, AStarHandleLiftsThePictureOnceAndPutsItBack)
+{
+    task->AddCollectable(b2Vec2(2.0f, -3.0f));
+    std::unique_ptr<pindle::IDraggableInterface> handle(task->GetDraggableAt(b2Vec2(2.0f, -3.0f), false));
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(handle->GetType(), pindle::kDraggableCollectable);
+    vosk::CSprite* sprite = task->GetCollectables()[0].sprite.Get();
+    ASSERT_NE(sprite, nullptr);
+    const int depth = sprite->GetDepth();
+    ASSERT_NE(depth, -10);
+
+    handle->DragTo(pindle::WorldToScreen(b2Vec2(4.0f, -1.0f)));
+    handle->MoveBy(IDraggableVec(32.0f, 0.0f));
+    EXPECT_EQ(sprite->GetDepth(), -10);
+    EXPECT_NEAR(task->GetCollectables()[0].position.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(task->GetCollectables()[0].position.y, -1.0f, 1e-4f);
+    const vosk::math::CVector2<int> pixel = pindle::CCamera::GetSingleton()->PhysicsToPixels(b2Vec2(5.0f, -1.0f));
+    EXPECT_NEAR(sprite->GetX() + sprite->GetRect().w / 2, pixel.x, 1);
+    handle->EndDrag();
+    EXPECT_EQ(sprite->GetDepth(), depth) << "the depth before the first drag";
+
+    pindle::CDraggableCollectable fresh(&task->GetImpl()->collectables, 0);
+    fresh.EndDrag();
+    EXPECT_EQ(sprite->GetDepth(), -1) << "never dragged: the initial saved depth";
+
+    // The star leaves the list: the handle logs on every use and does nothing.
+    task->CollectStar(0, true);
+    log.listener.lines.clear();
+    EXPECT_EQ(handle->GetScreenPosition(), IDraggableVec(0.0f, 0.0f));
+    handle->DragTo(IDraggableVec(10.0f, 10.0f));
+    handle->EndDrag();
+    handle->SetHighlight(true);
+    EXPECT_EQ(Lines(vosk::LOG_ERROR),
+              (std::vector<std::string>{"CDraggableCollectable::GetScreenPosition() - myDragPos isn't legal anymore.",
+                                        "CDraggableCollectable::DragTo() - myDragPos isn't legal anymore."}));
+}
+
+TEST_F(LevelPictureTest, AStarFileImportsANewStarNumberedByItsPlace)
+{
+    task->AddCollectable(b2Vec2(2.0f, -3.0f));
+    pindle::CDraggableCollectable handle(&task->GetImpl()->collectables, 0);
+    ASSERT_TRUE(task->ExportDraggable(&handle, "star.xml"));
+    ASSERT_TRUE(task->CreateDraggable("star.xml", b2Vec2(-5.0f, -2.0f)));
+    ASSERT_EQ(task->GetCollectables().size(), 2u);
+    const pindle::CCollectable& star = task->GetCollectables()[1];
+    EXPECT_EQ(star.id, 1);
+    EXPECT_FALSE(star.collected);
+    EXPECT_NEAR(star.position.x, -5.0f, 1e-4f);
+    EXPECT_NEAR(star.position.y, -2.0f, 1e-4f);
+    EXPECT_NE(star.sprite.Get(), nullptr) << "its picture read from the file";
+    std::unique_ptr<pindle::IDraggableInterface> found(task->GetDraggableAt(b2Vec2(-5.0f, -2.0f), false));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetType(), pindle::kDraggableCollectable);
 }
 
 TEST_F(LevelPictureTest, SnapshotsAndLevelFilesShowTheLevelWhereItIs)
