@@ -164,8 +164,15 @@ private:
             ChooseBlockWithFreeSlot();
         if (current && SlotSize() >= size && current->memory && !current->freeSlots.empty())
             return current->Take();
-        return std::malloc(size);
+        return FallbackAllocate(size);
     }
+
+    // Out of line, so the compiler does not pair this malloc with the class's operator delete
+    // (which hands such pointers to free) and warn of a mismatch.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    static void* FallbackAllocate(std::size_t size) { return std::malloc(size); }
 
     // False when the pointer lies in a block but is not a slot in use (refused).
     bool FreeLocked(void* pointer)
