@@ -10,11 +10,13 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cropes.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/cwallpin.h"
 #include "pindle_full/physicsqueries.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml.h"
@@ -371,6 +373,109 @@ void CDraggableBody::Serialize(vosk::CXmlFileSys& fs)
     body = made;
 }
 
+// Rope -------------------------------------------------------------------------------------
+
+CDraggableBodies::CDraggableBodies(const std::vector<b2Body*>& ropeBodies, b2World* w, CPindleGraphicsBridgeFactory* f,
+                                   CPhysicsTask* t)
+    : bodies(ropeBodies), world(w), factory(f), task(t)
+{
+}
+
+bool CDraggableBodies::IsSameObject(const IDraggableInterface* other) const
+{
+    return other && other->GetType() == GetType() && static_cast<const CDraggableBodies*>(other)->bodies == bodies;
+}
+
+Vec2f CDraggableBodies::GetScreenPosition() const
+{
+    if (bodies.empty())
+        return Vec2f(0.0f, 0.0f);
+    size_t i = size_t(float(bodies.size()) * 0.5f);
+    if (i >= bodies.size())
+        i = bodies.size() - 1;
+    return bodies[i] ? WorldToScreen(bodies[i]->GetCenterPosition()) : Vec2f(0.0f, 0.0f);
+}
+
+void CDraggableBodies::DragTo(const Vec2f& screenPoint)
+{
+    const Vec2f delta = screenPoint - GetScreenPosition();
+    const CCamera* camera = CCamera::GetSingleton();
+    const b2Vec2 d(delta.x / camera->GetScale().x, delta.y / camera->GetScale().y);
+    for (b2Body* body : bodies)
+        if (body)
+            body->SetCenterPosition(body->GetCenterPosition() + d, body->GetRotation());
+    for (b2Body* body : bodies)
+        if (CPindleGraphicsBridge* bridge = body ? GetPindleBridge(body) : nullptr)
+            bridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
+}
+
+void CDraggableBodies::RotateAround(const Vec2f& centre, float angle)
+{
+    const b2Vec2 w = ScreenToWorld(centre);
+    const Vec2f pivot(w.x, w.y);
+    for (b2Body* body : bodies) {
+        if (!body)
+            continue;
+        Vec2f p(body->GetCenterPosition().x, body->GetCenterPosition().y);
+        p.RotateAround(pivot, angle);
+        body->SetCenterPosition(b2Vec2(p.x, p.y), body->GetRotation() + angle);
+        if (CPindleGraphicsBridge* bridge = GetPindleBridge(body))
+            bridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
+    }
+}
+
+void CDraggableBodies::SetHighlight(bool on)
+{
+    for (b2Body* body : bodies) {
+        CPindleGraphicsBridge* bridge = body ? GetPindleBridge(body) : nullptr;
+        if (!bridge)
+            continue;
+        if (!on) {
+            bridge->SetHighlightSprite(CSpriteHandle());
+            continue;
+        }
+        CSpriteHandle highlight(vosk::CSpriteFactory::GetSingleton()->LoadSprite("data/gfx/rope_highlight.png"));
+        bridge->PlaceLikeFirstSprite(highlight);
+        bridge->SetHighlightSprite(highlight);
+    }
+}
+
+Vec2f CDraggableBodies::GetRotateHandlePosition() const
+{
+    return bodies.empty() ? Vec2f(0.0f, 0.0f) : RotateHandleOf(bodies.back());
+}
+
+void CDraggableBodies::Serialize(vosk::CXmlFileSys& fs)
+{
+    SerializeType(fs, GetType());
+    if (fs.IsWriting()) {
+        if (!bodies.empty() && bodies.front()) {
+            CRopeRecord record(bodies.front());
+            VOSK_XML_ELEMENT(fs, "RopeBodies", record);
+        }
+        return;
+    }
+    bodies.clear();
+    if (!task || !fs.current)
+        return;
+    vosk::CXmlNode* node = fs.current;
+    for (int i = 0; i < node->GetChildCount() && world; ++i) {
+        vosk::CXmlNode* child = node->GetChild(static_cast<unsigned int>(i));
+        if (!child || child->GetName() != "RopeBodies")
+            continue;
+        CRopeRecord record;
+        record.physicsTask = task;
+        vosk::XmlConvertTo(child, record);
+        // A rope read back is a new rope: never the number stored in the file.
+        record.name = MakeRopeName(record.name.find("removeable") != std::string::npos);
+        if (!record.bodies.empty()) {
+            task->JoinRopeBodies(record.bodies);
+            task->BuildRopeGraphics(record.bodies, record.colour, record.name);
+        }
+        bodies = record.bodies;
+    }
+}
+
 // Factory ----------------------------------------------------------------------------------
 
 CDraggableInterfaceFactory::CDraggableInterfaceFactory(CPhysicsTask* physicsTask) : task(physicsTask) {}
@@ -423,6 +528,12 @@ IDraggableInterface* CDraggableInterfaceFactory::CreateFromXml(vosk::CXmlNode* n
         selection->Serialize(fs);
         selection->SetFactory(nullptr);
         return selection;
+    }
+    case kDraggableRope: {
+        CDraggableBodies* handle =
+            new CDraggableBodies(std::vector<b2Body*>(), task->GetWorld(), task->GetBridgeFactory(), task);
+        handle->Serialize(fs);
+        return handle;
     }
     default:
         vosk::CLog::GetSingleton()->Debug() << "No draggable of type " << type << std::endl;

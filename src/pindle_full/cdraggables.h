@@ -173,9 +173,45 @@ private:
     CPindleGraphicsBridgeFactory* factory;
 };
 
+// A rope: all its bodies move and turn together.
+class CDraggableBodies : public IDraggableInterface
+{
+public:
+    CDraggableBodies(const std::vector<b2Body*>& bodies, b2World* world, CPindleGraphicsBridgeFactory* factory,
+                     CPhysicsTask* task);
+
+    int GetType() const override { return kDraggableRope; }
+    // Same kind and the same bodies in the same order.
+    bool IsSameObject(const IDraggableInterface* other) const override;
+    // The pixel point of the middle body (index count / 2); (0, 0) for none.
+    Vec2f GetScreenPosition() const override;
+    // Every body moves by the same world distance; the pictures follow.
+    void DragTo(const Vec2f& screenPoint) override;
+    void EndDrag() override {}
+    // Every body goes round the centre and turns by the angle.
+    void RotateAround(const Vec2f& centre, float angle) override;
+    // Each piece shows "data/gfx/rope_highlight.png" over it, or nothing.
+    void SetHighlight(bool on) override;
+    bool HasRotateHandle() const override { return true; }
+    // The body handle's rotate point of the last body; (0, 0) for none.
+    Vec2f GetRotateHandlePosition() const override;
+    // "type", then "RopeBodies" (the rope record of the first body). Reading makes the ropes of
+    // every "RopeBodies" child (the last one stays the handle's) with fresh names from the rope
+    // counter ("removeable" kept), joined and with their pictures.
+    void Serialize(vosk::CXmlFileSys& fs) override;
+
+    const std::vector<b2Body*>& GetBodies() const { return bodies; }
+
+private:
+    std::vector<b2Body*> bodies;
+    b2World* world;
+    CPindleGraphicsBridgeFactory* factory;
+    CPhysicsTask* task;
+};
+
 // The physics task's factory: handles of kinds 1 (wall pin), 2 (collectable), 3 (body),
-// 4 (force object), 5 (user pin) and 6 (a selection, whose members it makes too), their
-// objects added to the task's level.
+// 4 (force object), 5 (user pin), 6 (a selection, whose members it makes too) and 7 (rope),
+// their objects added to the task's level.
 class CDraggableInterfaceFactory : public IDraggableInterfaceFactory
 {
 public:

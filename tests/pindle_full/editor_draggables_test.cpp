@@ -15,6 +15,7 @@
 #include "pindle_full/ceditorselection.h"
 #include "pindle_full/cforceobject.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cropes.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/cwallpin.h"
 #include "support/temp_home.h"
@@ -372,6 +373,61 @@ TEST_F(EditorDraggablesTest, ABodyFileMakesTheSameBodyAtTheImportPoint)
     std::ofstream("bare_body.xml") << "<Draggable type=\"3\" />";
     EXPECT_TRUE(task->CreateDraggable("bare_body.xml", b2Vec2(0.0f, 0.0f)));
     EXPECT_EQ(BodyCount(task->GetWorld()), 3);
+}
+
+TEST_F(EditorDraggablesTest, OneRopeSegmentGivesAHandleOfTheWholeRopeAndARopeReadBackIsANewRope)
+{
+    std::vector<b2Body*> rope;
+    const std::vector<Vec2f> path = {{-4.0f, -6.0f}, {4.0f, -6.0f}};
+    task->AddRope(Vec2f(0.0f, 0.0f), 0.0f, path, &rope, false, true, nullptr);
+    ASSERT_GE(rope.size(), 3u);
+    const std::string id = pindle::GetPindleBridge(rope[0])->GetId();
+    ASSERT_NE(id.find("removeable"), std::string::npos);
+
+    EXPECT_FALSE(At(rope[1]->GetCenterPosition(), false)) << "ropes are not the editor's without any body";
+    std::unique_ptr<IDraggableInterface> handle = At(rope[1]->GetCenterPosition(), true);
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(handle->GetType(), pindle::kDraggableRope);
+    // Every body of the rope, in the world's list order.
+    const std::vector<b2Body*> listed = task->GetBodiesById(id);
+    ASSERT_EQ(listed.size(), rope.size());
+    EXPECT_EQ(static_cast<pindle::CDraggableBodies*>(handle.get())->GetBodies(), listed);
+    EXPECT_EQ(handle->GetScreenPosition(), Screen(listed[listed.size() / 2]->GetCenterPosition()));
+
+    std::vector<b2Vec2> before;
+    for (b2Body* body : rope)
+        before.push_back(body->GetCenterPosition());
+    handle->MoveBy(Vec2f(64.0f, -32.0f));
+    for (size_t i = 0; i < rope.size(); ++i) {
+        EXPECT_NEAR(rope[i]->GetCenterPosition().x, before[i].x + 2.0f, 1e-4f);
+        EXPECT_NEAR(rope[i]->GetCenterPosition().y, before[i].y - 1.0f, 1e-4f);
+    }
+
+    ASSERT_TRUE(task->ExportDraggable(handle.get(), "rope.xml"));
+    ASSERT_TRUE(task->CreateDraggable("rope.xml", b2Vec2(0.0f, 2.0f)));
+    std::vector<b2Body*> copies;
+    std::string copyId;
+    for (b2Body* b = task->GetWorld()->GetBodyList(); b; b = b->GetNext()) {
+        const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(b);
+        if (bridge && bridge->GetId() != id && bridge->GetId().find("da_rope") != std::string::npos) {
+            copies.push_back(b);
+            copyId = bridge->GetId();
+        }
+    }
+    EXPECT_EQ(copies.size(), rope.size());
+    EXPECT_NE(copyId.find("removeable"), std::string::npos) << copyId;
+    EXPECT_GT(pindle::GetRopeNumber(copyId), pindle::GetRopeNumber(id)) << "a fresh number";
+    EXPECT_EQ(pindle::GetRopeNumber(copyId), pindle::GetRopeCounter());
+
+    // A rope handle without bodies writes only its type.
+    pindle::CDraggableBodies empty(std::vector<b2Body*>(), task->GetWorld(), task->GetBridgeFactory(), task.get());
+    ASSERT_TRUE(task->ExportDraggable(&empty, "empty_rope.xml"));
+    vosk::CXmlNode* root = vosk::XmlReadFile("empty_rope.xml");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetChildCount(), 0);
+    vosk::CXmlNode::FreeNode(root);
+    EXPECT_EQ(empty.GetScreenPosition(), Vec2f(0.0f, 0.0f));
+    EXPECT_EQ(empty.GetRotateHandlePosition(), Vec2f(0.0f, 0.0f));
 }
 
 TEST_F(EditorDraggablesTest, FilesTheFactoryCannotUseChangeNothing)
