@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/cpindledrawingdata.h"
 #include "vosk/physics/common/b2math.h"
 #include "vosk/utils/color/color.h"
 #include "vosk/utils/math/vector2.h"
@@ -64,6 +65,7 @@ class CUndoQueue;
 class CUserPin;
 class CUserPinList;
 class CWallPin;
+class IDraggableInterface;
 class IPhysicsConstantForce;
 
 class CPhysicsTask
@@ -325,6 +327,30 @@ public:
     std::vector<CWallPin*>& GetWallPins();
     std::vector<CForceObject*>& GetForceObjects();
     const std::vector<IPhysicsConstantForce*>& GetConstantForces();
+
+    // Level picture and editor drag handles (cphysicstask_editor.cpp) ------------------------
+    // The whole level as one drawing collection in screen pixels: the background's drawing,
+    // every body's drawing as it lies on screen (the ball's picture on the ball), the star
+    // picture on every star still shown, and two invisible eraser dots at (0, 0) and
+    // (1024, 768), so that it spans the screen.
+    vosk::CSmartPtr<CPindleDrawingData> BuildLevelDrawingData();
+    vosk::CSmartPtr<CPindleDrawingData> GetLevelDrawingData() { return BuildLevelDrawingData(); }
+    // The handle of the object at the world point, or null: a wall pin, a user pin, a force
+    // object, a star, then the bodies at the point or the nearest within editorSelectionBuffer (with
+    // anyBody every body; without it only removable ones, of which only the ball and rockets
+    // qualify). The caller deletes it with DeleteDraggable.
+    IDraggableInterface* GetDraggableAt(const b2Vec2& point, bool anyBody);
+    // Null is allowed; the object stays.
+    void DeleteDraggable(IDraggableInterface* draggable);
+    // Writes the handle to the file (root "Draggable"). False when it cannot be written.
+    bool ExportDraggable(IDraggableInterface* draggable, const std::string& fileName);
+    // Makes the object the file describes, dragged to the world position. True when an
+    // object was made.
+    bool CreateDraggableFromFile(const std::string& fileName, const b2Vec2& position);
+    bool CreateDraggable(const std::string& fileName, const b2Vec2& position)
+    {
+        return CreateDraggableFromFile(fileName, position);
+    }
 
     // While set, each body made from a stroke joins the user pins lying over it.
     bool pinNewBodies;
