@@ -272,6 +272,12 @@ void CBackgroundHandler::AddDrawing(CPindleDrawingData* drawing, const SpriteHan
         drawingData->drawings.push_back(drawing);
 }
 
+void CBackgroundHandler::SetBackgroundFile(const std::string& fileName)
+{
+    Clear();
+    fileSprite = LoadPicture(fileName, "CBackgroundHandler");
+}
+
 void CBackgroundHandler::AddElement(const std::string& fileName, const std::string& id)
 {
     if (!IsSafeDataPath(fileName)) {

@@ -113,6 +113,9 @@ public:
     // screen-sized canvas becomes the drawing sprite when there is none), and the drawing (taken
     // over) joins the drawing data.
     void AddDrawing(CPindleDrawingData* drawing, const vosk::CSmartPtr<vosk::CSprite>& strokeSprite);
+    // The background becomes the file's picture alone (older levels store only its name); a
+    // refused name loads nothing.
+    void SetBackgroundFile(const std::string& fileName);
     // Appends an element read from the file (root "BackgroundData"), with the given id.
     void AddElement(const std::string& fileName, const std::string& id);
     // The first element with the id; no match does nothing.

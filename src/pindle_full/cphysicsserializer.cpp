@@ -18,6 +18,19 @@ namespace {
 
 bool IsFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+bool Same(const b2Vec2& a, const b2Vec2& b) { return a.x == b.x && a.y == b.y; }
+
+// A polygon shape's vertices (none for other shapes).
+std::vector<b2Vec2> PolygonVertices(const b2Shape* shape)
+{
+    std::vector<b2Vec2> vertices;
+    if (shape->GetType() == e_polyShape) {
+        const auto* polygon = static_cast<const b2PolyShape*>(shape);
+        vertices.assign(polygon->m_vertices, polygon->m_vertices + polygon->m_vertexCount);
+    }
+    return vertices;
+}
+
 void LogError(const std::string& text)
 {
     vosk::CLog::GetSingleton()->Error() << "CPhysicsSerializer - " << text << std::endl;
@@ -39,14 +52,14 @@ struct CVectorXml
 // "Vertices": the polygon's vertices when writing, every "Vertex" child when reading.
 struct CVertexListXml
 {
-    const b2PolyShape* polygon = nullptr;  // writing
-    std::vector<b2Vec2>* vertices = nullptr;  // reading
+    const std::vector<b2Vec2>* written = nullptr;  // writing
+    std::vector<b2Vec2>* vertices = nullptr;       // reading
 
     void Serialize(vosk::CXmlFileSys& fs)
     {
         if (fs.IsWriting()) {
-            for (int32_t i = 0; polygon && i < polygon->m_vertexCount; ++i) {
-                b2Vec2 v = polygon->m_vertices[i];
+            for (size_t i = 0; written && i < written->size(); ++i) {
+                b2Vec2 v = (*written)[i];
                 CVectorXml vertex{&v};
                 VOSK_XML_KEY(fs);
                 fs.WriteValue(vertex, "Vertex");
@@ -73,6 +86,7 @@ struct CShapeXmlRecord
 {
     b2ShapeDef* shapeDef = nullptr;  // out, reading
     b2Shape* shape = nullptr;        // in, writing
+    const CBodyReadGeometry::Shape* read = nullptr;  // writing: the values read, when unchanged
 
     void Serialize(vosk::CXmlFileSys& fs)
     {
@@ -87,7 +101,7 @@ struct CShapeXmlRecord
         if (!shape)
             return;
         int shapeType = shape->GetType();
-        b2Vec2 localPosition = shape->m_localPosition;
+        b2Vec2 localPosition = read ? read->readPosition : shape->m_localPosition;
         float localRotation = 0.0f;
         float friction = shape->m_friction;
         float restitution = shape->m_restitution;
@@ -105,8 +119,11 @@ struct CShapeXmlRecord
             float radius = static_cast<b2CircleShape*>(shape)->m_radius;
             VOSK_XML_ELEMENT(fs, "Radius", radius);
         } else if (shapeType == e_polyShape) {
+            std::vector<b2Vec2> present;
+            if (!read)
+                present = PolygonVertices(shape);
             CVertexListXml list;
-            list.polygon = static_cast<const b2PolyShape*>(shape);
+            list.written = read ? &read->readVertices : &present;
             VOSK_XML_ELEMENT(fs, "Vertices", list);
         }
     }
@@ -167,13 +184,16 @@ struct CShapeListXml
 {
     CBodyXmlRecord* record = nullptr;  // reading
     b2Body* body = nullptr;            // writing
+    const CBodyReadGeometry* read = nullptr;  // writing: the values read, when unchanged
 
     void Serialize(vosk::CXmlFileSys& fs)
     {
         if (fs.IsWriting()) {
-            for (b2Shape* shape = body ? body->GetShapeList() : nullptr; shape; shape = shape->GetNext()) {
+            size_t index = 0;
+            for (b2Shape* shape = body ? body->GetShapeList() : nullptr; shape; shape = shape->GetNext(), ++index) {
                 CShapeXmlRecord shapeRecord;
                 shapeRecord.shape = shape;
+                shapeRecord.read = read ? &read->shapes[index] : nullptr;
                 VOSK_XML_KEY(fs);
                 fs.WriteValue(shapeRecord, "Shape");
             }
@@ -203,6 +223,64 @@ struct CBridgeXml
 };
 
 }  // namespace
+
+bool CBodyReadGeometry::Matches(b2Body* body) const
+{
+    if (!body || !Same(body->GetCenterPosition(), madePosition) || body->GetRotation() != madeRotation ||
+        body->m_linearDamping != madeLinearDamping || body->m_angularDamping != madeAngularDamping)
+        return false;
+    size_t index = 0;
+    for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext(), ++index) {
+        if (index >= shapes.size() || !Same(shape->m_localPosition, shapes[index].madePosition))
+            return false;
+        const std::vector<b2Vec2> vertices = PolygonVertices(shape);
+        if (vertices.size() != shapes[index].madeVertices.size() ||
+            !std::equal(vertices.begin(), vertices.end(), shapes[index].madeVertices.begin(), Same))
+            return false;
+    }
+    return index == shapes.size();
+}
+
+void RememberReadGeometry(const CBodyXmlRecord& record, b2Body* body)
+{
+    CPindleGraphicsBridge* bridge = GetPindleBridge(body);
+    if (!bridge)
+        return;
+    bridge->SetReadGeometry(nullptr);
+    auto geometry = std::make_shared<CBodyReadGeometry>();
+    const b2BodyDef& def = record.GetBodyDefinition();
+    geometry->readPosition = def.position;
+    geometry->readRotation = def.rotation;
+    geometry->readLinearDamping = def.linearDamping;
+    geometry->readAngularDamping = def.angularDamping;
+    geometry->madePosition = body->GetCenterPosition();
+    geometry->madeRotation = body->GetRotation();
+    geometry->madeLinearDamping = body->m_linearDamping;
+    geometry->madeAngularDamping = body->m_angularDamping;
+
+    // The body holds one shape per definition it was given, in the definitions' order.
+    const std::vector<b2ShapeDef*>& defs = record.GetShapeDefs();
+    const size_t given = std::min<size_t>(defs.size(), b2_maxShapesPerBody);
+    size_t index = 0;
+    for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext(), ++index) {
+        if (index >= given || (shape->GetType() == e_polyShape) != (defs[index]->type != e_circleShape))
+            return;
+        CBodyReadGeometry::Shape entry;
+        entry.readPosition = defs[index]->localPosition;
+        entry.madePosition = shape->m_localPosition;
+        if (defs[index]->type == e_polyShape) {
+            const auto* polygon = static_cast<const b2PolyDef*>(defs[index]);
+            entry.readVertices.assign(polygon->vertices, polygon->vertices + polygon->vertexCount);
+        } else if (defs[index]->type == e_boxShape) {
+            return;  // read without its vertices: written from the shape
+        }
+        entry.madeVertices = PolygonVertices(shape);
+        geometry->shapes.push_back(entry);
+    }
+    if (index != given)
+        return;
+    bridge->SetReadGeometry(geometry);
+}
 
 bool HasFiniteMassFrame(b2Body* body)
 {
@@ -268,17 +346,22 @@ void CBodyXmlRecord::Write(vosk::CXmlFileSys& fs)
         return;
     if (id != 0)
         VOSK_XML_ATTRIBUTE(fs, "id", id);
-    float linearDamping = 1.0f - body->m_linearDamping;
-    float angularDamping = 1.0f - body->m_angularDamping;
+    const CPindleGraphicsBridge* pindleBridge = GetPindleBridge(body);
+    const CBodyReadGeometry* read = pindleBridge ? pindleBridge->GetReadGeometry() : nullptr;
+    if (read && !read->Matches(body))
+        read = nullptr;
+    float linearDamping = read ? read->readLinearDamping : 1.0f - body->m_linearDamping;
+    float angularDamping = read ? read->readAngularDamping : 1.0f - body->m_angularDamping;
     VOSK_XML_ATTRIBUTE(fs, "linearDamping", linearDamping);
     VOSK_XML_ATTRIBUTE(fs, "angularDamping", angularDamping);
-    b2Vec2 position = body->GetCenterPosition();
-    float rotation = body->GetRotation();
+    b2Vec2 position = read ? read->readPosition : body->GetCenterPosition();
+    float rotation = read ? read->readRotation : body->GetRotation();
     CVectorXml positionXml{&position};
     VOSK_XML_ELEMENT(fs, "Position", positionXml);
     VOSK_XML_ELEMENT(fs, "Rotation", rotation);
     CShapeListXml shapes;
     shapes.body = body;
+    shapes.read = read;
     VOSK_XML_ELEMENT(fs, "Shapes", shapes);
     vosk::physics::IGraphicsBridge* bodyBridge = vosk::physics::GetGraphicsBridge(body);
     if (bodyBridge && writeGfx) {
@@ -376,8 +459,10 @@ void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
         body->SetUserData(bridge);
         if (!bridge)
             continue;
-        if (auto* pindleBridge = dynamic_cast<CPindleGraphicsBridge*>(bridge))
+        if (auto* pindleBridge = dynamic_cast<CPindleGraphicsBridge*>(bridge)) {
             pindleBridge->SetBody(body);
+            RememberReadGeometry(record, body);
+        }
         bridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
     }
 }

@@ -19,6 +19,12 @@
 // one error line; a body whose mass comes out infinite (huge sizes or densities) is left
 // out with one error line. A "Shape" without "Density" (or below 0) gets the gameplay option
 // physicsDefaultDensity; at most 8 vertices and 64 shapes are kept. Main thread only.
+//
+// The world recomputes each body's centre of mass and each polygon's centroid from what it
+// reads, which moves last digits; so every body read remembers, on its bridge, the values its
+// element held beside those the world made of them, and a body written while it is still
+// exactly as made (not moved, not turned) gives back the values read. A level read and
+// written again is then the same text.
 
 #include <string>
 #include <vector>
@@ -31,6 +37,40 @@ class b2World;
 struct b2ShapeDef;
 
 namespace pindle {
+
+class CBodyXmlRecord;
+
+// A body's pose, damping and shape geometry as its element held them ("read") and as the
+// world made them ("made": the body's centre of mass, rotation and damping factors, each
+// shape's local position and vertices, in shape-list order).
+struct CBodyReadGeometry
+{
+    struct Shape
+    {
+        b2Vec2 readPosition{0.0f, 0.0f};
+        b2Vec2 madePosition{0.0f, 0.0f};
+        std::vector<b2Vec2> readVertices;
+        std::vector<b2Vec2> madeVertices;
+    };
+
+    b2Vec2 readPosition{0.0f, 0.0f};
+    b2Vec2 madePosition{0.0f, 0.0f};
+    float readRotation = 0.0f;
+    float madeRotation = 0.0f;
+    float readLinearDamping = 0.0f;
+    float madeLinearDamping = 0.0f;
+    float readAngularDamping = 0.0f;
+    float madeAngularDamping = 0.0f;
+    std::vector<Shape> shapes;
+
+    // True while the body is exactly as the world made it.
+    bool Matches(b2Body* body) const;
+};
+
+// Keeps on the body's bridge (a game bridge; none: nothing) what the record read and what
+// the world made of it; a body whose shapes are not the record's definitions one for one
+// keeps nothing, and is written from its present values.
+void RememberReadGeometry(const CBodyXmlRecord& record, b2Body* body);
 
 // The content of "World".
 struct CWorldXmlRecord
@@ -53,6 +93,7 @@ public:
     CBodyXmlRecord& operator=(const CBodyXmlRecord&) = delete;
 
     b2BodyDef& GetBodyDef() { return bodyDef; }
+    const b2BodyDef& GetBodyDefinition() const { return bodyDef; }
     // The bridge read, still owned by the record (none before reading or without a factory).
     vosk::physics::IGraphicsBridge* GetBridge() const { return bridge; }
     // Hands the bridge over to the caller.

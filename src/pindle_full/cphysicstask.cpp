@@ -21,7 +21,11 @@ CPhysicsTask::~CPhysicsTask() { delete impl; }
 
 void CPhysicsTask::ClearLevel() { impl->ClearLevel(); }
 void CPhysicsTask::Update(float dt) { impl->Update(dt); }
-void CPhysicsTask::AddBall(const b2Vec2& position) { impl->CreateBall(position); }
+void CPhysicsTask::AddBall(const b2Vec2& position)
+{
+    impl->CreateBall(position);
+    UpdateUndoState();
+}
 void CPhysicsTask::CreateBall(const b2Vec2& position) { impl->CreateBall(position); }
 b2Body* CPhysicsTask::FindBall() { return impl->FindBall(); }
 void CPhysicsTask::ResetBody(b2Body* body) { impl->ResetBody(body); }
@@ -51,7 +55,11 @@ void CPhysicsTask::AddExplosion(const b2Vec2& point, float radius, float strengt
 {
     ApplyExplosion(impl->world.get(), point, radius, strength, true);
 }
-void CPhysicsTask::AddCollectable(const b2Vec2& point) { impl->AddCollectable(point); }
+void CPhysicsTask::AddCollectable(const b2Vec2& point)
+{
+    impl->AddCollectable(point);
+    UpdateUndoState();
+}
 void CPhysicsTask::CollectStar(int index, bool remove) { impl->CollectStar(index, remove); }
 int CPhysicsTask::GetCollectableAt(const b2Vec2& point) const { return impl->GetCollectableAt(point); }
 bool CPhysicsTask::RemoveCollectableAt(const b2Vec2& point) { return impl->RemoveCollectableAt(point); }
@@ -59,7 +67,13 @@ const std::vector<CCollectable>& CPhysicsTask::GetCollectables() const { return 
 void CPhysicsTask::SerializeCollectables(vosk::CXmlFileSys& fs) { impl->SerializeCollectables(fs); }
 void CPhysicsTask::EraseAt(const b2Vec2& point) { impl->EraseAt(point); }
 bool CPhysicsTask::RemoveObjectAt(const b2Vec2& point) { return impl->EraseAt(point); }
-bool CPhysicsTask::EraseAnythingAt(const b2Vec2& point) { return impl->EraseAnythingAt(point); }
+bool CPhysicsTask::EraseAnythingAt(const b2Vec2& point)
+{
+    const bool erased = impl->EraseAnythingAt(point);
+    if (erased)
+        UpdateUndoState();
+    return erased;
+}
 void CPhysicsTask::RemoveAllBodies() { impl->RemoveAllBodies(); }
 CWallPin* CPhysicsTask::GetWallPinAt(const b2Vec2& point, float extraRadius)
 {

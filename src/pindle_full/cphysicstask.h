@@ -49,7 +49,8 @@ class b2World;
 namespace vosk {
 class CSprite;
 class CXmlFileSys;
-}
+class CXmlNode;
+}  // namespace vosk
 
 namespace pindle {
 
@@ -121,6 +122,37 @@ public:
     b2Body* AddLineObject(const vosk::math::CVector2<float>& position, float angle,
                           const std::vector<vosk::math::CVector2<float>>& outline, int kind,
                           const vosk::CSmartPtr<vosk::CSprite>& sprite, bool isStatic, bool removable);
+
+    // Level documents (cphysicstask_level.cpp) -----------------------------------------------
+    // A level is one XML tree: root "Level" with "version" (written "1.8.0"; read as text,
+    // "1.8.0" when absent), then MetaData, Events, Background, Collectables, WallPins,
+    // ForceObjects, UserPins, World and Ropes, always written in this order. Reading clears
+    // the level first, takes each element present (others are ignored, one warning line for
+    // all), and reads documents below "1.3.0" (text order) in the old layout. After a read the
+    // ball's shapes of restitution 0 get pindleBallRestitution; then, while the task rebuilds
+    // graphics on load (the editor turns it off), the reset records are stored, every picture
+    // is repainted from its drawing, wall pins and force objects attach and loose user pins
+    // find their bodies. The loads then check that the level has exactly one ball.
+    //
+    // LoadLevel: the level hash becomes the file's 32-character hash; a file without an
+    // element, or one whose elements are not all closed (cut short, not a level), reads
+    // nothing (one warning line, the level stays) and answers false.
+    bool LoadLevel(const std::string& fileName);
+    // The level hash becomes 28 random characters; the caller keeps the tree.
+    void LoadLevelFromXml(vosk::CXmlNode* root);
+    // Replaces the file in one step; false with one "[ERROR]" line, the old file left, when
+    // it cannot be written.
+    bool SaveLevel(const std::string& fileName);
+    // A new tree "Level"; the caller frees it.
+    vosk::CXmlNode* SaveLevelToXml();
+    // With an enabled undo queue: the level's tree pushed onto it, and the time it took as a
+    // debug line (another when over 500 ms). The editing entries take one after their work:
+    // AddBall, AddCollectable, AddWallPin, AddConstantForce and RemoveConstantForce always;
+    // PlaceUserPin, AddGamePin and EraseAnythingAt when they did something; EraseAt when a
+    // body or rope went (not for a user pin); AddRope unless refused.
+    void UpdateUndoState();
+    // Every bridge paints its main picture again from its drawing data.
+    void RebuildGraphics();
 
     // Ropes (cphysicstask_ropes.cpp, see cropes.h) -------------------------------------------
     // A new rope along the points moved by the offset, tinted with the drawing's colour (opaque

@@ -84,6 +84,7 @@ bool CPhysicsTask::CPhysicsTaskImpl::EraseAt(const b2Vec2& point)
         return true;
     if (!EraseBodyAt(point, false))
         return false;
+    owner->UpdateUndoState();
     if (!editorMode)
         scriptedEvents.OnEraseObject();
     return true;

@@ -115,6 +115,19 @@ public:
     // Whether a closed drawing with this outline becomes a hollow chain of thin boxes.
     bool IsHollowDrawing(const Vec2f& position, const std::vector<Vec2f>& outline);
 
+    // Level documents (cphysicstask_level.cpp).
+    bool LoadLevel(const std::string& fileName);
+    void LoadLevelFromXml(vosk::CXmlNode* root);
+    bool SaveLevel(const std::string& fileName);
+    vosk::CXmlNode* SaveLevelToXml();
+    void ReadLevel(vosk::CXmlNode* root);
+    // The whole level as the content of the root, read or written.
+    void SerializeLevel(vosk::CXmlFileSys& fs);
+    void ReadLegacyLevel(vosk::CXmlFileSys& fs, const std::string& version);
+    // The steps after a current-layout read.
+    void FinishLoading();
+    void RebuildGraphics();
+
     static bool IsBall(b2Body* body);
     static bool IsResettable(b2Body* body);
 

@@ -106,20 +106,38 @@ void CPhysicsTask::AttachForcesAtPins() { impl->AttachForcesAtPins(); }
 void CPhysicsTask::AttachPinsAndForces() { impl->AttachPinsAndForces(); }
 bool CPhysicsTask::PlaceUserPin(const b2Vec2& position, const SpriteHandle& picture, bool force)
 {
-    return impl->PlaceUserPin(position, picture, force);
+    const bool placed = impl->PlaceUserPin(position, picture, force);
+    if (placed)
+        UpdateUndoState();
+    return placed;
 }
-bool CPhysicsTask::AddGamePin(const b2Vec2& position, const Colour& colour) { return impl->AddGamePin(position, colour); }
+bool CPhysicsTask::AddGamePin(const b2Vec2& position, const Colour& colour)
+{
+    const bool placed = impl->AddGamePin(position, colour);
+    if (placed)
+        UpdateUndoState();
+    return placed;
+}
 bool CPhysicsTask::AddUserPinAt(const b2Vec2& position, const SpriteHandle&, const Colour& colour)
 {
-    return impl->AddGamePin(position, colour);
+    return AddGamePin(position, colour);
 }
-void CPhysicsTask::AddWallPin(CWallPin* pin) { impl->AddWallPin(pin); }
+void CPhysicsTask::AddWallPin(CWallPin* pin)
+{
+    impl->AddWallPin(pin);
+    UpdateUndoState();
+}
 void CPhysicsTask::AddConstantForce(IPhysicsConstantForce* force)
 {
     if (force)
         impl->constantForces.push_back(force);
+    UpdateUndoState();
 }
-void CPhysicsTask::RemoveConstantForce(IPhysicsConstantForce* force) { impl->RemoveConstantForce(force); }
+void CPhysicsTask::RemoveConstantForce(IPhysicsConstantForce* force)
+{
+    impl->RemoveConstantForce(force);
+    UpdateUndoState();
+}
 void CPhysicsTask::RemoveForcesOnBody(b2Body* body) { impl->RemoveForcesOnBody(body); }
 void CPhysicsTask::RemoveAllJoints(b2Body* body) { impl->RemoveAllJoints(body); }
 void CPhysicsTask::RemoveAJoint(b2Body* body) { impl->RemoveAJoint(body); }

@@ -48,6 +48,7 @@ int CPhysicsTask::AddRope(const Vec2f& offset, float angle, const std::vector<Ve
     if (!impl->editorMode)
         impl->scriptedEvents.OnDrawRope();
     AddNamedRope(offset, angle, points, bodies, flag, removable, drawing);
+    UpdateUndoState();
     return 0;
 }
 
@@ -157,8 +158,18 @@ void CPhysicsTask::BuildRopeGraphics(const std::vector<b2Body*>& bodies, const v
     for (b2Body* body : bodies) {
         if (!body)
             continue;
-        CSpriteHandle sprite(
-            vosk::CSpriteFactory::GetSingleton()->LoadSprite(RopePieceFile(SeededRandom(0, kRopePieceCount - 1))));
+        // A segment read from a level keeps its piece picture and what the level held of it,
+        // so the level is written back the same.
+        std::string pieceFile;
+        std::shared_ptr<const CBodyReadGeometry> readGeometry;
+        if (const CPindleGraphicsBridge* old = GetPindleBridge(body)) {
+            if (!old->GetSprites().empty() && !old->GetSprites().front().IsNull())
+                pieceFile = old->GetSprites().front()->GetFileName();
+            readGeometry = old->GetSharedReadGeometry();
+        }
+        if (pieceFile.empty())
+            pieceFile = RopePieceFile(SeededRandom(0, kRopePieceCount - 1));
+        CSpriteHandle sprite(vosk::CSpriteFactory::GetSingleton()->LoadSprite(pieceFile));
         if (!sprite.IsNull()) {
             const vosk::CRect<int> rect = sprite->GetRect();
             if (rect.w > width)
@@ -174,6 +185,7 @@ void CPhysicsTask::BuildRopeGraphics(const std::vector<b2Body*>& bodies, const v
         if (!bridge)
             continue;
         bridge->SetColor(colour);
+        bridge->SetReadGeometry(readGeometry);
         bridge->SetSaved(false);
         bridge->SetBody(body);
         bridge->SetId(name);

@@ -233,6 +233,23 @@ void CPindleGraphicsBridge::SyncSprites()
     }
 }
 
+void CPindleGraphicsBridge::RepaintFromDrawingData()
+{
+    if (!drawingData || sprites.empty() || sprites.front().IsNull())
+        return;
+    CSpriteHandle painted = CreateDrawing(drawingData, 0, 1.0f);
+    if (painted.IsNull())
+        return;
+    const vosk::CSprite& old = *sprites.front();
+    if (const vosk::CSprite::CRotationInfo* pivot = old.GetRotationInfo())
+        painted->SetCenterPoint(pivot->centerX, pivot->centerY);
+    painted->SetZ(old.GetZ());
+    sprites.front() = painted;
+    if (colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255)
+        SetColor(colour);
+    SyncSprites();
+}
+
 void CPindleGraphicsBridge::SetColor(const vosk::CColor<unsigned char>& newColour)
 {
     colour = newColour;

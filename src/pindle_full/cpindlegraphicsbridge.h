@@ -36,6 +36,7 @@ class b2Shape;
 
 namespace pindle {
 
+struct CBodyReadGeometry;
 class CPindleDrawingData;
 class ICollisionListener;
 
@@ -115,6 +116,16 @@ public:
     void SetResetRecord(CResetRecord* record);
     CResetRecord* GetResetRecord() const { return resetRecord; }
 
+    // What the level document held for the body (cphysicsserializer.h); none for bodies
+    // that were not read.
+    void SetReadGeometry(const std::shared_ptr<const CBodyReadGeometry>& geometry) { readGeometry = geometry; }
+    const CBodyReadGeometry* GetReadGeometry() const { return readGeometry.get(); }
+    const std::shared_ptr<const CBodyReadGeometry>& GetSharedReadGeometry() const { return readGeometry; }
+
+    // Paints the main picture again from the drawing data (a picture from a file, or none,
+    // stays); the new picture takes the old one's centre point, depth, tint and place.
+    void RepaintFromDrawingData();
+
     void SetFadeOnDelete(bool fade) { fadeOnDelete = fade; }
     bool GetFadeOnDelete() const { return fadeOnDelete; }
     unsigned int GetCreationTime() const { return creationTime; }
@@ -182,6 +193,7 @@ private:
     ICollisionListener* collisionListener;    // owned
     CResetRecord* resetRecord;                // owned
     IOutlinePainter* outlinePainter;          // not owned
+    std::shared_ptr<const CBodyReadGeometry> readGeometry;
 };
 
 class CPindleGraphicsBridgeFactory : public vosk::physics::IGraphicsBridgeFactory

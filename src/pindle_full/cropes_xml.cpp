@@ -35,6 +35,7 @@ b2Body* ReadRopeBody(vosk::CXmlNode* node, CPhysicsTask& task)
     body->SetUserData(bridge);
     if (CPindleGraphicsBridge* pindleBridge = GetPindleBridge(body)) {
         pindleBridge->SetBody(body);
+        RememberReadGeometry(record, body);
         pindleBridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
     }
     return body;

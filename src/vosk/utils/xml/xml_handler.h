@@ -39,6 +39,9 @@ public:
 
     // The root of the last parse, or null when it found no element.
     CXmlNode* GetRootNode() const { return root; }
+    // True when the last parse found a root and closed every element it opened (a file cut
+    // short leaves some open).
+    bool IsComplete() const { return root && !current; }
 
 private:
     // The parser's events as it gives them to a tree builder: texts as views, valid during

@@ -1,0 +1,255 @@
+// The level document: reading and writing the whole level, the steps after a load, the
+// file operations and the editor's undo snapshot.
+#include <algorithm>
+#include <set>
+
+#include "pindle_full/clevellistrecords.h"
+#include "pindle_full/coldlevelworld.h"
+#include "pindle_full/cphysicsserializer.h"
+#include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/cundoqueue.h"
+#include "pindle_full/gameutils.h"
+#include "pindle_full/levelversion.h"
+#include "pindle_full/randomstring.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/crypt/checksum.h"
+#include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml.h"
+
+namespace pindle {
+
+namespace {
+
+const char* const kLevelElements[] = {"MetaData", "WallPins", "ForceObjects", "UserPins", "World",
+                                      "Events",   "Background", "Collectables", "Ropes"};
+
+// The level's record as the content of the root.
+struct CLevelXml
+{
+    CPhysicsTask::CPhysicsTaskImpl* impl;
+    void Serialize(vosk::CXmlFileSys& fs) { impl->SerializeLevel(fs); }
+};
+
+// "Collectables": one "Collectable" per star.
+struct CCollectablesXml
+{
+    CPhysicsTask::CPhysicsTaskImpl* impl;
+    void Serialize(vosk::CXmlFileSys& fs) { impl->SerializeCollectables(fs); }
+};
+
+// "Ropes": one "RopeBodies" per rope.
+struct CRopesXml
+{
+    CPhysicsTask* task;
+    void Serialize(vosk::CXmlFileSys& fs) { task->SerializeRopes(fs); }
+};
+
+// The old world layout's "World", its bodies added through the task's builders.
+void ReadOldWorld(vosk::CXmlFileSys& fs, CPhysicsTask* task, CPindleGraphicsBridgeFactory* factory)
+{
+    VOSK_XML_KEY(fs);
+    vosk::CXmlNode* element = fs.FindChild("World");
+    if (!element)
+        return;
+    COldLevelWorld oldWorld(task, factory);
+    vosk::XmlConvertTo(element, oldWorld);
+    OldSerializerHelper::AddToWorld(oldWorld);
+}
+
+// One warning line naming the root's children that are no part of a level.
+void WarnUnknownElements(const vosk::CXmlNode* root)
+{
+    int unknown = 0;
+    std::string first;
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        const std::string name = root->GetChild(static_cast<unsigned int>(i))->GetName();
+        if (std::find(std::begin(kLevelElements), std::end(kLevelElements), name) != std::end(kLevelElements))
+            continue;
+        if (unknown++ == 0)
+            first = name.substr(0, 64);
+    }
+    if (unknown > 0)
+        vosk::CLog::GetSingleton()->Warning()
+            << "CPhysicsTask - ignored " << unknown << " unknown level element(s), the first \""
+            << LoggableName(first) << "\"" << std::endl;
+}
+
+void WarnOldVersion()
+{
+    vosk::CLog::GetSingleton()->Warning() << "The current file is in older version of the game" << std::endl;
+    vosk::CLog::GetSingleton()->Warning() << "This might cause some problems." << std::endl;
+}
+
+}  // namespace
+
+// The owner forwards -----------------------------------------------------------------------------
+
+bool CPhysicsTask::LoadLevel(const std::string& fileName) { return impl->LoadLevel(fileName); }
+void CPhysicsTask::LoadLevelFromXml(vosk::CXmlNode* root) { impl->LoadLevelFromXml(root); }
+bool CPhysicsTask::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
+vosk::CXmlNode* CPhysicsTask::SaveLevelToXml() { return impl->SaveLevelToXml(); }
+void CPhysicsTask::RebuildGraphics() { impl->RebuildGraphics(); }
+
+void CPhysicsTask::UpdateUndoState()
+{
+    if (!undoQueue || !undoQueue->IsEnabled())
+        return;
+    vosk::CGlobalAppTimer* timer = vosk::CGlobalAppTimer::GetSingleton();
+    const unsigned int start = timer->GetTime();
+    undoQueue->Push(CUndoQueue::State(SaveLevelToXml()));
+    const unsigned int took = timer->GetTime() - start;
+    if (took > 500)
+        vosk::CLog::GetSingleton()->Debug() << "ERROR PROFILER TAKES WAY TOO LONG" << std::endl;
+    vosk::CLog::GetSingleton()->Debug() << "Profiler UpdateUndoState(): " << took << std::endl;
+}
+
+// Files --------------------------------------------------------------------------------------------
+
+bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
+{
+    SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
+    vosk::CXmlParser parser;
+    vosk::CXmlHandler handler;
+    parser.ParseFile(fileName, handler);
+    vosk::CXmlNode* root = handler.GetRootNode();
+    bool read = false;
+    if (!root) {
+        vosk::CLog::GetSingleton()->Warning()
+            << "CPhysicsTask::LoadLevel() - no level in \"" << LoggableName(fileName) << "\"" << std::endl;
+    } else if (!handler.IsComplete()) {
+        // Half a level would play (and save) as a broken one: the level stays as it was.
+        vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName)
+                                              << "\" is cut short or not a level; nothing was read" << std::endl;
+    } else {
+        ReadLevel(root);
+        read = true;
+    }
+    vosk::CXmlNode::FreeNode(root);
+    RecheckBallPosition();
+    return read;
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::LoadLevelFromXml(vosk::CXmlNode* root)
+{
+    SetCurrentLevelHash(GetRandomString(28));
+    if (root)
+        ReadLevel(root);
+    RecheckBallPosition();
+}
+
+bool CPhysicsTask::CPhysicsTaskImpl::SaveLevel(const std::string& fileName)
+{
+    vosk::CXmlNode* root = SaveLevelToXml();
+    const bool saved = vosk::XmlWriteFile(root, fileName);
+    vosk::CXmlNode::FreeNode(root);
+    return saved;
+}
+
+vosk::CXmlNode* CPhysicsTask::CPhysicsTaskImpl::SaveLevelToXml()
+{
+    CLevelXml level{this};
+    return vosk::XmlConvertFrom(level, "Level");
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::ReadLevel(vosk::CXmlNode* root)
+{
+    CLevelXml level{this};
+    vosk::XmlConvertTo(root, level);
+}
+
+// The document -----------------------------------------------------------------------------------
+
+void CPhysicsTask::CPhysicsTaskImpl::SerializeLevel(vosk::CXmlFileSys& fs)
+{
+    if (!fs.current)
+        return;
+    std::string version = kLevelVersion;
+    if (fs.IsWriting()) {
+        VOSK_XML_ATTRIBUTE(fs, "version", version);
+    } else {
+        version = GetLevelVersion(fs.current);
+        ClearLevel();
+        if (IsLegacyLevelVersion(version)) {
+            WarnOldVersion();
+            ReadLegacyLevel(fs, version);
+            return;
+        }
+        WarnUnknownElements(fs.current);
+    }
+
+    VOSK_XML_ELEMENT(fs, "MetaData", metaData);
+    VOSK_XML_ELEMENT(fs, "Events", scriptedEvents);
+    VOSK_XML_ELEMENT(fs, "Background", background);
+    CCollectablesXml stars{this};
+    VOSK_XML_ELEMENT(fs, "Collectables", stars);
+    CWallPinsRecord pins{&wallPins, owner};
+    VOSK_XML_ELEMENT(fs, "WallPins", pins);
+    CForceObjectsRecord forces{&forceObjects, owner};
+    VOSK_XML_ELEMENT(fs, "ForceObjects", forces);
+    VOSK_XML_ELEMENT(fs, "UserPins", *userPins);
+    CWorldXmlRecord bodies{world.get(), &bridgeFactory};
+    VOSK_XML_ELEMENT(fs, "World", bodies);
+    CRopesXml ropes{owner};
+    VOSK_XML_ELEMENT(fs, "Ropes", ropes);
+
+    if (fs.IsReading())
+        FinishLoading();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::ReadLegacyLevel(vosk::CXmlFileSys& fs, const std::string& version)
+{
+    ClearLevel();
+    userPins->Clear();
+
+    const bool textBackground = version == "1.1" || IsVersionBelow(version, "1.2.1");
+    if (version == "1.1")
+        WarnOldVersion();
+    VOSK_XML_ELEMENT(fs, "Events", scriptedEvents);
+    if (textBackground) {
+        VOSK_XML_KEY(fs);
+        if (vosk::CXmlNode* element = fs.FindChild("Background"))
+            background.SetBackgroundFile(element->GetContent());
+    } else {
+        VOSK_XML_ELEMENT(fs, "Background", background);
+    }
+
+    if (version == "1.1") {
+        // The stars are the root's own "Collectable" children.
+        SerializeCollectables(fs);
+    } else {
+        CCollectablesXml stars{this};
+        VOSK_XML_ELEMENT(fs, "Collectables", stars);
+        CWallPinsRecord pins{&wallPins, owner};
+        VOSK_XML_ELEMENT(fs, "WallPins", pins);
+        VOSK_XML_ELEMENT(fs, "UserPins", *userPins);
+    }
+    ReadOldWorld(fs, owner, &bridgeFactory);
+
+    if (version != "1.1" && rebuildGraphicsOnLoad) {
+        RebuildGraphics();
+        AttachPinsAndForces();
+        userPins->AttachLoosePins();
+    }
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::FinishLoading()
+{
+    // The ball's shapes without bounce get the ball's own; no other body changes.
+    ApplyDefaultRestitution(false);
+
+    if (!rebuildGraphicsOnLoad)
+        return;
+    StoreResetPositions();
+    RebuildGraphics();
+    AttachPinsAndForces();
+    userPins->AttachLoosePins();
+}
+
+void CPhysicsTask::CPhysicsTaskImpl::RebuildGraphics()
+{
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (CPindleGraphicsBridge* bridge = GetPindleBridge(body))
+            bridge->RepaintFromDrawingData();
+}
+
+}  // namespace pindle
