@@ -36,12 +36,14 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/cpindledrawingdata.h"
 #include "vosk/physics/common/b2math.h"
 #include "vosk/utils/color/color.h"
 #include "vosk/utils/math/vector2.h"
 #include "vosk/utils/smartptr/smartptr.h"
 
 class b2Body;
+class b2Joint;
 class b2World;
 
 namespace vosk {
@@ -56,12 +58,14 @@ class CBackgroundHandler;
 class CCollectable;
 class CForceObject;
 class CLevelMetaData;
+class CPindleDrawingData;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
 class CUndoQueue;
 class CUserPin;
 class CUserPinList;
 class CWallPin;
+class IDraggableInterface;
 class IPhysicsConstantForce;
 
 class CPhysicsTask
@@ -149,6 +153,44 @@ public:
     void UpdateUndoState();
     // Every bridge paints its main picture again from its drawing data.
     void RebuildGraphics();
+
+    // Ropes (cphysicstask_ropes.cpp, see cropes.h) -------------------------------------------
+    // A new rope along the points moved by the offset, tinted with the drawing's colour (opaque
+    // black without one), its id from the rope counter ("removeable_" in front when
+    // removable); outside the editor the scripted events count it first. Refused during a
+    // pair overflow and for fewer than 2 points. The rope's
+    // bodies are appended to the list when one is given; the angle and the flag are not used.
+    // Always 0.
+    int AddRope(const vosk::math::CVector2<float>& offset, float angle,
+                const std::vector<vosk::math::CVector2<float>>& points, std::vector<b2Body*>* bodies, bool flag,
+                bool removable, const CPindleDrawingData* drawing);
+    int AddNamedRope(const vosk::math::CVector2<float>& offset, float angle,
+                     const std::vector<vosk::math::CVector2<float>>& points, std::vector<b2Body*>* bodies, bool flag,
+                     bool removable, const CPindleDrawingData* drawing);
+    // The rope with that id: its segment bodies in group -3, joined, with their pictures, its
+    // first and last body held by the user pins at the path's ends; a builder stopped by a
+    // pair overflow leaves nothing. Always 0.
+    int AddRopeWithId(const vosk::math::CVector2<float>& offset, float angle,
+                      const std::vector<vosk::math::CVector2<float>>& points, std::vector<b2Body*>* bodies, bool flag1,
+                      bool flag2, const CPindleDrawingData* drawing, const std::string& id);
+    // One body per segment of the points moved by the position (the angle is not used), each
+    // box in the group, in rope order, joined; during a pair overflow the bodies made so far,
+    // unjoined.
+    std::vector<b2Body*> BuildRopeBodies(const vosk::math::CVector2<float>& position, float angle,
+                                         const std::vector<vosk::math::CVector2<float>>& points, int groupIndex);
+    // Two breakable revolute joints between each pair of neighbours, where the later one starts.
+    void JoinRopeBodies(const std::vector<b2Body*>& bodies);
+    // A plain revolute joint (no limit, no motor, not breakable, no collision between the two).
+    b2Joint* CreateRevoluteJoint(b2Body* body1, b2Body* body2, const b2Vec2& anchor);
+    // Each body a random rope piece picture (cut or stretched to the segment's width in
+    // pixels), tinted, named, linked to its neighbours; not written as a body of the world.
+    void BuildRopeGraphics(const std::vector<b2Body*>& bodies, const vosk::CColor<unsigned char>& colour,
+                           const std::string& name);
+    // Every body whose bridge id equals the id, in body-list order.
+    std::vector<b2Body*> GetBodiesById(const std::string& id);
+    // The content of the level's "Ropes" element: one "RopeBodies" per rope (with its
+    // bodies) and an empty one per other body; reading also takes the legacy "RopeBody".
+    void SerializeRopes(vosk::CXmlFileSys& fs);
 
     bool IsLevelFinished() const;
     // Set by a script: the value then stays until the level is cleared.
@@ -285,6 +327,30 @@ public:
     std::vector<CWallPin*>& GetWallPins();
     std::vector<CForceObject*>& GetForceObjects();
     const std::vector<IPhysicsConstantForce*>& GetConstantForces();
+
+    // Level picture and editor drag handles (cphysicstask_editor.cpp) ------------------------
+    // The whole level as one drawing collection in screen pixels: the background's drawing,
+    // every body's drawing as it lies on screen (the ball's picture on the ball), the star
+    // picture on every star still shown, and two invisible eraser dots at (0, 0) and
+    // (1024, 768), so that it spans the screen.
+    vosk::CSmartPtr<CPindleDrawingData> BuildLevelDrawingData();
+    vosk::CSmartPtr<CPindleDrawingData> GetLevelDrawingData() { return BuildLevelDrawingData(); }
+    // The handle of the object at the world point, or null: a wall pin, a user pin, a force
+    // object, a star, then the bodies at the point or the nearest within editorSelectionBuffer (with
+    // anyBody every body; without it only removable ones, of which only the ball and rockets
+    // qualify). The caller deletes it with DeleteDraggable.
+    IDraggableInterface* GetDraggableAt(const b2Vec2& point, bool anyBody);
+    // Null is allowed; the object stays.
+    void DeleteDraggable(IDraggableInterface* draggable);
+    // Writes the handle to the file (root "Draggable"). False when it cannot be written.
+    bool ExportDraggable(IDraggableInterface* draggable, const std::string& fileName);
+    // Makes the object the file describes, dragged to the world position. True when an
+    // object was made.
+    bool CreateDraggableFromFile(const std::string& fileName, const b2Vec2& position);
+    bool CreateDraggable(const std::string& fileName, const b2Vec2& position)
+    {
+        return CreateDraggableFromFile(fileName, position);
+    }
 
     // While set, each body made from a stroke joins the user pins lying over it.
     bool pinNewBodies;

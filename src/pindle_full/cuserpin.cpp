@@ -355,6 +355,14 @@ CUserPin* CUserPinList::AddAttachedPin(const Vec2f& position, b2Body* body, cons
     return pin;
 }
 
+void CUserPinList::AdoptPin(CUserPin* pin)
+{
+    if (!pin)
+        return;
+    pin->world = world;
+    pins.push_back(pin);
+}
+
 CUserPin* CUserPinList::AddPlacedPin(const Vec2f& position, const SpriteHandle& picture)
 {
     auto* pin = new CUserPin(world);

@@ -153,6 +153,9 @@ public:
 
     CUserPin* AddAttachedPin(const Vec2f& position, b2Body* body, const SpriteHandle& picture);
     CUserPin* AddPlacedPin(const Vec2f& position, const SpriteHandle& picture);
+    // Takes over a pin made elsewhere (read by the editor): it gets the list's world and is
+    // appended. Null does nothing.
+    void AdoptPin(CUserPin* pin);
     // Every unattached pin onto the first body at (or within normalPinBuffer of) its
     // position, or onto the ground body.
     void AttachLoosePins();

@@ -1,0 +1,121 @@
+// Ropes in the level XML: the rope record with its bodies ("RBody", the world's body record)
+// and the level's "Ropes" element.
+#include <set>
+
+#include "pindle_full/cphysicsserializer.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cropes.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
+#include "vosk/tasks/log.h"
+
+namespace pindle {
+
+namespace {
+
+typedef vosk::math::CVector2<float> Vec2f;
+
+// A body of the record read from the node, with its bridge; none when the world makes no body
+// or the body has no shape.
+b2Body* ReadRopeBody(vosk::CXmlNode* node, CPhysicsTask& task)
+{
+    CBodyXmlRecord record(nullptr, task.GetBridgeFactory(), 0);
+    vosk::XmlConvertTo(node, record);
+    b2World* world = task.GetWorld();
+    b2Body* body = world->CreateBody(&record.GetBodyDef());
+    if (!body)
+        return nullptr;
+    if (!body->GetShapeList()) {
+        world->DestroyBody(body);
+        return nullptr;
+    }
+    vosk::physics::IGraphicsBridge* bridge = record.ReleaseBridge();
+    body->SetUserData(bridge);
+    if (CPindleGraphicsBridge* pindleBridge = GetPindleBridge(body)) {
+        pindleBridge->SetBody(body);
+        pindleBridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
+    }
+    return body;
+}
+
+}  // namespace
+
+void CRopeRecord::Serialize(vosk::CXmlFileSys& fs)
+{
+    if (!fs.current)
+        return;
+    VOSK_XML_ATTRIBUTE(fs, "game_specific", name);
+    CColorSerializer colourBinder{&colour};
+    VOSK_XML_ELEMENT(fs, "Color", colourBinder);
+    if (fs.IsWriting()) {
+        vosk::physics::IGraphicsBridgeFactory* factory = physicsTask ? physicsTask->GetBridgeFactory() : nullptr;
+        for (b2Body* body : bodies) {
+            CBodyXmlRecord record(body, factory, 0);
+            record.SerializeAs(fs, "RBody");
+        }
+        return;
+    }
+    if (!physicsTask)
+        return;
+    bool failed = false;
+    for (int i = 0; i < fs.current->GetChildCount(); ++i) {
+        vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
+        if (child->GetName() != "RBody")
+            continue;
+        b2Body* body = ReadRopeBody(child, *physicsTask);
+        if (!body) {
+            failed = true;
+            break;
+        }
+        bodies.push_back(body);
+    }
+    if (failed) {
+        // A rope with a missing segment would be joined across the gap: none at all instead.
+        vosk::CLog::GetSingleton()->Error() << "CRopeRecord::Serialize() - a body of rope \"" << name
+                                            << "\" could not be made, the rope is left out" << std::endl;
+        for (b2Body* body : bodies)
+            physicsTask->RemoveBody(body, true);
+        bodies.clear();
+    }
+}
+
+void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
+{
+    if (!fs.current)
+        return;
+    if (fs.IsWriting()) {
+        std::set<b2Body*> written;
+        for (b2Body* body = GetWorld()->GetBodyList(); body; body = body->GetNext()) {
+            if (written.count(body))
+                continue;
+            CRopeRecord record(body);
+            record.physicsTask = this;
+            fs.WriteValue(record, "RopeBodies");
+            written.insert(record.bodies.begin(), record.bodies.end());
+        }
+        return;
+    }
+    for (int i = 0; i < fs.current->GetChildCount(); ++i) {
+        vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
+        if (child->GetName() == "RopeBodies") {
+            CRopeRecord record;
+            record.physicsTask = this;
+            vosk::XmlConvertTo(child, record);
+            if (record.bodies.empty())
+                continue;
+            JoinRopeBodies(record.bodies);
+            BuildRopeGraphics(record.bodies, record.colour, record.name);
+            RaiseRopeCounterFor(record.name);
+        } else if (child->GetName() == "RopeBody") {
+            CRopeData data;
+            vosk::XmlConvertTo(child, data);
+            CPindleDrawingData drawing;
+            drawing.color = data.colour;
+            AddRopeWithId(Vec2f(0.0f, 0.0f), 0.0f, data.points, nullptr, false, false, &drawing, data.name);
+        }
+    }
+}
+
+}  // namespace pindle

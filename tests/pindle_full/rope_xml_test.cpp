@@ -1,0 +1,145 @@
+// Ropes in the level XML: the "Ropes" element written and read back, its empty entries, the
+// legacy "RopeBody" form, rope records whose bodies cannot be made, and the rope counter.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "physics_test_support.h"
+#include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cropes.h"
+#include "rope_test_support.h"
+#include "vosk/utils/xml_test_support.h"
+#include "vosk/utils/xml/xml.h"
+
+namespace {
+
+using pindle::GetPindleBridge;
+using ropetest::RopeTest;
+using Vec2f = vosk::math::CVector2<float>;
+
+// The "Ropes" element of the task.
+xmltest::CTree WriteRopes(pindle::CPhysicsTask& task)
+{
+    xmltest::CTree root(vosk::CXmlNode::CreateNewNode());
+    root->SetName("Ropes");
+    vosk::CXmlFileSys fs(root.get(), vosk::CXmlFileSys::MODE_WRITE);
+    task.SerializeRopes(fs);
+    return root;
+}
+
+void ReadRopes(pindle::CPhysicsTask& task, vosk::CXmlNode* node)
+{
+    vosk::CXmlFileSys fs(node, vosk::CXmlFileSys::MODE_READ);
+    task.SerializeRopes(fs);
+}
+
+std::vector<vosk::CXmlNode*> Children(vosk::CXmlNode* node, const std::string& name)
+{
+    std::vector<vosk::CXmlNode*> found;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (node->GetChild(static_cast<unsigned int>(i))->GetName() == name)
+            found.push_back(node->GetChild(static_cast<unsigned int>(i)));
+    return found;
+}
+
+std::set<std::string> RopeIds(b2World* world)
+{
+    std::set<std::string> ids;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (pindle::IsRopeBody(body))
+            ids.insert(GetPindleBridge(body)->GetId());
+    return ids;
+}
+
+TEST_F(RopeTest, TwoRopesAndFiveOtherBodiesWriteSevenEntries)
+{
+    AddRope({{0, 0}, {3.2f, 0}}, false);
+    AddRope({{0, 4}, {2.2f, 4}}, true);
+    for (int i = 0; i < 4; ++i)
+        physicstest::Attach(physicstest::MakeBox(World(), b2Vec2(-5.0f - 2 * i, 0), b2Vec2(0.5f, 0.5f)),
+                            "removeable");
+    int others = 0;
+    for (b2Body* body = World()->GetBodyList(); body; body = body->GetNext())
+        others += !pindle::IsRopeBody(body);
+    ASSERT_EQ(5, others) << "four boxes and the ground body";
+
+    xmltest::CTree ropes = WriteRopes(*task);
+    const std::vector<vosk::CXmlNode*> entries = Children(ropes.get(), "RopeBodies");
+    ASSERT_EQ(7u, entries.size());
+    int withBodies = 0;
+    for (vosk::CXmlNode* entry : entries) {
+        const size_t bodies = Children(entry, "RBody").size();
+        std::string id;
+        entry->ReadAttribute("game_specific", id);
+        if (bodies) {
+            ++withBodies;
+            EXPECT_EQ(id.find("da_rope_") == 0 ? 3u : 2u, bodies) << id;
+        } else {
+            EXPECT_EQ("", id);
+        }
+    }
+    EXPECT_EQ(2, withBodies);
+}
+
+TEST_F(RopeTest, RopesReadBackJoinedNamedAndAboveTheCounter)
+{
+    pindle::CPindleDrawingData drawing({}, 30, 60, 90, 255, vosk::math::CVector2<int>(0, 0));
+    std::vector<b2Body*> written;
+    task->AddRope(Vec2f(0, 0), 0.0f, {{0, 0}, {3.2f, 0}}, &written, false, true, &drawing);
+    ASSERT_EQ(3u, written.size());
+    // A rope number far above the counter, as in a level saved by another run.
+    const std::string fileId = "removeable_da_rope_" + std::to_string(pindle::GetRopeCounter() + 500);
+    std::vector<b2Vec2> positions;
+    for (b2Body* body : written) {
+        positions.push_back(body->GetCenterPosition());
+        GetPindleBridge(body)->SetId(fileId);
+    }
+    xmltest::CTree ropes = WriteRopes(*task);
+
+    task->ClearLevel();
+    ReadRopes(*task, ropes.get());
+    const std::vector<b2Body*> read = task->GetBodiesById(fileId);
+    ASSERT_EQ(3u, read.size());
+    const std::vector<b2Body*> chain = pindle::CollectRopeChain(pindle::FindRopeStart(read[0]));
+    ASSERT_EQ(3u, chain.size());
+    for (size_t i = 0; i < chain.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(positions[i].x, chain[i]->GetCenterPosition().x, 1e-3f);
+        EXPECT_NEAR(positions[i].y, chain[i]->GetCenterPosition().y, 1e-3f);
+        EXPECT_EQ(-3, chain[i]->GetShapeList()->m_groupIndex);
+        EXPECT_EQ(30, GetPindleBridge(chain[i])->GetSpriteColor().r);
+        EXPECT_EQ(pindle::CPindleGraphicsBridge::kKindRopeSegment, GetPindleBridge(chain[i])->GetDrawingKind());
+    }
+    EXPECT_EQ(4, World()->GetJointCount());
+
+    // A rope drawn after the load takes a number above the one read.
+    const std::vector<b2Body*> next = AddRope({{0, 6}, {2.5f, 6}}, false);
+    ASSERT_FALSE(next.empty());
+    EXPECT_GT(pindle::GetRopeNumber(GetPindleBridge(next[0])->GetId()), pindle::GetRopeNumber(fileId));
+}
+
+TEST_F(RopeTest, LegacyRopeDataMakesTheRopeAnewAndBadEntriesLeaveNothing)
+{
+    xmltest::CTree ropes = xmltest::ParseText(
+        "<Ropes>"
+        "<RopeBody game_specific='da_rope_61'><Color r='9' g='8' b='7' a='255'/>"
+        "<RopeData><DrawData>0,0;2,0;4,0;</DrawData></RopeData></RopeBody>"
+        "<RopeBodies game_specific='da_rope_62'><Color r='1'/>"
+        "<RBody><Position x='0' y='0'/></RBody></RopeBodies>"
+        "<RopeBodies/>"
+        "<Other/>"
+        "</Ropes>");
+    const int bodies = World()->GetBodyCount();
+    ReadRopes(*task, ropes.get());
+    EXPECT_EQ((std::set<std::string>{"da_rope_61"}), RopeIds(World()));
+    const std::vector<b2Body*> legacy = task->GetBodiesById("da_rope_61");
+    EXPECT_EQ(4u, legacy.size());
+    EXPECT_EQ(9, GetPindleBridge(legacy[0])->GetSpriteColor().r);
+    World()->CleanBodyList();
+    EXPECT_EQ(bodies + 4, World()->GetBodyCount()) << "the shapeless body of the bad rope is gone";
+    EXPECT_GE(pindle::GetRopeCounter(), 61);
+}
+
+}  // namespace
