@@ -27,7 +27,10 @@ typedef CMouseController::Vec2i Vec2i;
 
 b2Vec2 ToB2(const Vec2f& v) { return b2Vec2(v.x, v.y); }
 
-Vec2f WholePixelsFloat(const Vec2f& p) { return Vec2f(static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y))); }
+Vec2f WholePixelsFloat(const Vec2f& p)
+{
+    return Vec2f(static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y)));
+}
 
 bool RunningDebugAtStart()
 {
