@@ -390,6 +390,9 @@ bool CMouseController::FinishStroke(bool click, CMousePath& stroke, const CSprit
             bridge->SetSelectionHighlight(2);
     }
 
+    // Also after a refused stroke, as the other finished strokes do.
+    physicsTask->UpdateUndoState();
+
     if (!sprite.IsNull()) {
         // Re-anchor the picture about its middle where the body put it.
         const int x1 = sprite->GetX();

@@ -10,6 +10,7 @@
 #include "physics_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cundoqueue.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
@@ -482,3 +483,25 @@ TEST(MouseControllerHelpers, BoundingBoxAndFrontPoint)
 }
 
 }  // namespace
+
+// Each finished object stroke leaves one undo snapshot.
+TEST_F(MouseControllerTest, EveryFinishedObjectStrokeTakesOneUndoSnapshot)
+{
+    pindle::CUndoQueue undo;
+    task->undoQueue = &undo;
+    auto snapshots = [&undo] { return undo.GetUndoList().size() + (undo.GetCurrentState().IsNull() ? 0 : 1); };
+    const int bodies = Bodies();
+
+    controller->shape = Box(Vec2f(8, -8), 1.5f, 1.5f);
+    Stroke({{700, 300}, {705, 301}, {710, 304}, {712, 310}});
+    EXPECT_EQ(bodies + 1, Bodies());
+    EXPECT_EQ(1u, snapshots());
+
+    clock.Advance(1000);
+    controller->shape = Box(Vec2f(-8, -8), 1.5f, 1.5f);
+    controller->shape.kind = pindle::STROKE_LINE;
+    Stroke({{200, 300}, {205, 301}, {210, 304}, {212, 310}});
+    EXPECT_EQ(bodies + 2, Bodies());
+    EXPECT_EQ(2u, snapshots());
+    task->undoQueue = nullptr;
+}
