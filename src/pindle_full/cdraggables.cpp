@@ -375,9 +375,8 @@ void CDraggableBody::Serialize(vosk::CXmlFileSys& fs)
 
 // Rope -------------------------------------------------------------------------------------
 
-CDraggableBodies::CDraggableBodies(const std::vector<b2Body*>& ropeBodies, b2World* w, CPindleGraphicsBridgeFactory* f,
-                                   CPhysicsTask* t)
-    : bodies(ropeBodies), world(w), factory(f), task(t)
+CDraggableBodies::CDraggableBodies(const std::vector<b2Body*>& ropeBodies, b2World* w, CPhysicsTask* t)
+    : bodies(ropeBodies), world(w), task(t)
 {
 }
 
@@ -531,7 +530,7 @@ IDraggableInterface* CDraggableInterfaceFactory::CreateFromXml(vosk::CXmlNode* n
     }
     case kDraggableRope: {
         CDraggableBodies* handle =
-            new CDraggableBodies(std::vector<b2Body*>(), task->GetWorld(), task->GetBridgeFactory(), task);
+            new CDraggableBodies(std::vector<b2Body*>(), task->GetWorld(), task);
         handle->Serialize(fs);
         return handle;
     }

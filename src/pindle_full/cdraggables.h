@@ -177,8 +177,7 @@ private:
 class CDraggableBodies : public IDraggableInterface
 {
 public:
-    CDraggableBodies(const std::vector<b2Body*>& bodies, b2World* world, CPindleGraphicsBridgeFactory* factory,
-                     CPhysicsTask* task);
+    CDraggableBodies(const std::vector<b2Body*>& bodies, b2World* world, CPhysicsTask* task);
 
     int GetType() const override { return kDraggableRope; }
     // Same kind and the same bodies in the same order.
@@ -205,7 +204,6 @@ public:
 private:
     std::vector<b2Body*> bodies;
     b2World* world;
-    CPindleGraphicsBridgeFactory* factory;
     CPhysicsTask* task;
 };
 

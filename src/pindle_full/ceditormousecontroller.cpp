@@ -17,7 +17,6 @@ namespace pindle {
 namespace {
 
 const int kButtonLeft = 1;
-const int kButtonMiddle = 2;
 const int kButtonRight = 4;
 // A single dragged object dropped below this screen row is removed.
 const float kDropRemoveY = 770.0f;

@@ -99,7 +99,7 @@ IDraggableInterface* CPhysicsTask::GetDraggableAt(const b2Vec2& point, bool anyB
             continue;
         const std::string id = bridge->GetId();
         if (anyBody && id.find("da_rope") != std::string::npos)
-            return new CDraggableBodies(GetBodiesById(id), impl->world.get(), &impl->bridgeFactory, this);
+            return new CDraggableBodies(GetBodiesById(id), impl->world.get(), this);
         if (anyBody || id == "da_ball" || StartsWith(id, "da_rocket"))
             return new CDraggableBody(body, impl->world.get(), &impl->bridgeFactory);
     }

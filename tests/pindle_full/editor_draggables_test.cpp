@@ -420,7 +420,7 @@ TEST_F(EditorDraggablesTest, OneRopeSegmentGivesAHandleOfTheWholeRopeAndARopeRea
     EXPECT_EQ(pindle::GetRopeNumber(copyId), pindle::GetRopeCounter());
 
     // A rope handle without bodies writes only its type.
-    pindle::CDraggableBodies empty(std::vector<b2Body*>(), task->GetWorld(), task->GetBridgeFactory(), task.get());
+    pindle::CDraggableBodies empty(std::vector<b2Body*>(), task->GetWorld(), task.get());
     ASSERT_TRUE(task->ExportDraggable(&empty, "empty_rope.xml"));
     vosk::CXmlNode* root = vosk::XmlReadFile("empty_rope.xml");
     ASSERT_NE(root, nullptr);
