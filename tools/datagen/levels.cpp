@@ -268,11 +268,12 @@ SRope HangingRope(const std::string& id, SPoint a, SPoint b, int segments)
         }
         return joints;
     };
-    // The sag whose chain of whole links ends closest to b.
+    // The deepest sag at which all but the last link are whole: the last one, from the last
+    // cut to b, is then a unit long too, to a hair.
     float low = 0, high = 10;
     for (int i = 0; i < 40; ++i) {
         const float mid = (low + high) / 2;
-        if (int(chain(mid).size()) - 1 > segments)
+        if (int(chain(mid).size()) > segments)
             high = mid;
         else
             low = mid;
@@ -280,8 +281,8 @@ SRope HangingRope(const std::string& id, SPoint a, SPoint b, int segments)
     SRope rope;
     rope.id = id;
     rope.joints = chain(low);
-    rope.joints.resize(size_t(segments) + 1);
-    rope.joints.back() = b;
+    rope.joints.resize(size_t(segments));
+    rope.joints.push_back(b);
     return rope;
 }
 
