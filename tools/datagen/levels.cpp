@@ -635,7 +635,7 @@ SLevel TheLongWayDown()
     level.uid = "pindle-level-06";
     level.name = "The Long Way Down";
     level.description = "Two floors, a pit and a gap: the ball needs help twice.";
-    level.events = {{"event_startup", "SetTimeout(\"Game::BackgroundShowElement(\\\"hint\\\")\", 1500)"}};
+    level.events = {{"event_startup", "SetTimeout(\"Game::BackgroundShowElement(hint)\", 1500)"}};
     level.background = {Cloud(-10, -16.5f, 4), Cloud(3, -15.5f, 5), Sun(11, -15.5f, 1.2f), Hill(-15, -2, 4, 2.5f),
                         Hill(-4, 8, 4, 3.5f), Hill(6, 15, 4, 2)};
     SBackgroundElement hint;
