@@ -147,13 +147,16 @@ double WallMs()
     return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
 }
 
-double Median(std::vector<double> values)
+// The value below which the fraction of the values lies (0.5: the median).
+double Quantile(std::vector<double> values, double fraction)
 {
     if (values.empty())
         return 0.0;
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
+
+double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
 
 // The program's own tasks: the window, events, the graphics task (no sprite device) and the
 // audio task, so impact sounds reach a real mixer.
@@ -1059,14 +1062,18 @@ int main(int argc, char** argv)
                 std::printf("FAILED: particles died during the run\n");
                 status = 1;
             }
-            if (repetition + 1 == repetitions)
-                std::printf("  after %d frames: %d bodies left in the world, %d in the raw world\n",
-                            frames + kCatchUpSteps * catchUps, CountBodies(task), [&] {
-                                int n = 0;
-                                for (b2Body* b = raw.raw.world->GetBodyList(); b; b = b->GetNext())
-                                    n += b != raw.raw.world->GetGroundBody();
-                                return n;
-                            }());
+            if (repetition + 1 == repetitions) {
+                int awake[2] = {0, 0}, left[2] = {0, 0};
+                b2World* worlds[2] = {task.GetWorld(), raw.raw.world.get()};
+                for (int k = 0; k < 2; ++k)
+                    for (b2Body* b = worlds[k]->GetBodyList(); b; b = b->GetNext())
+                        if (b != worlds[k]->GetGroundBody()) {
+                            ++left[k];
+                            awake[k] += !b->IsStatic() && !b->IsSleeping() && !b->IsFrozen();
+                        }
+                std::printf("  after %d steps: %d bodies (%d awake) in the world, %d (%d awake) in the raw world\n",
+                            frames + kCatchUpSteps * catchUps, left[0], awake[0], left[1], awake[1]);
+            }
         }
 
         if (status == 0) {
@@ -1080,6 +1087,8 @@ int main(int argc, char** argv)
                         Median(engine.wall));
             std::printf("    %-52s %8.3f ms physics task, %.3f ms graphics task\n", "of which", Median(engine.physics),
                         Median(engine.drawing));
+            std::printf("    %-52s %8.3f ms (slowest %.3f)\n", "95th percentile", Quantile(engine.cpu, 0.95),
+                        *std::max_element(engine.cpu.begin(), engine.cpu.end()));
             std::printf("  %-54s %8.3f ms  (repetitions %.3f .. %.3f; wall %.3f)\n",
                         "raw layers: b2World::Step, quads to the device", rawMs, rawTimes.Low(), rawTimes.High(),
                         Median(rawTimes.wall));
