@@ -680,7 +680,10 @@ public:
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             const vosk::CSprite* sprite = *it;
             auto* image = dynamic_cast<vosk::CPixelD3D*>(sprite->GetCurrentImage());
-            if (sprite->IsEmpty() || !image || !image->GetTexture() || !image->GetTexture()->texture) {
+            const vosk::IPixel* current = sprite->GetCurrentImage();
+            if (sprite->IsEmpty() || !current || current->IsNull() || (image && image->IsEmpty()))
+                continue;  // draws nothing
+            if (!image || !image->GetTexture() || !image->GetTexture()->texture) {
                 ++notQuads;
                 continue;
             }
