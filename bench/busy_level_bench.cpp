@@ -387,9 +387,11 @@ struct CBusyLevel
 
         // Ropes hanging between their pins, sagging 140 px: 12.4 segment lengths each.
         for (int r = 0; r < kRopes; ++r) {
-            const std::vector<Vec2f> path = {ToWorld(Vec2f(ropeLeft[r], 30.0f)), ToWorld(Vec2f(ropeLeft[r] + 140.0f, 170.0f)),
+            const std::vector<Vec2f> path = {ToWorld(Vec2f(ropeLeft[r], 30.0f)),
+                                             ToWorld(Vec2f(ropeLeft[r] + 140.0f, 170.0f)),
                                              ToWorld(Vec2f(ropeLeft[r] + 280.0f, 30.0f))};
             const vosk::CColor<unsigned char>& c = kColours[size_t(r)];
+            // A drawing only for its colour, the rope's tint.
             pindle::CPindleDrawingData colour(Trace({Vec2f(0, 0), Vec2f(10, 0)}, 3.0f), c.r, c.g, c.b, 255,
                                               vosk::math::CVector2<int>(0, 0));
             std::vector<b2Body*> bodies;
@@ -439,15 +441,14 @@ struct CBusyLevel
     {
         const int before = CountBodies(*task);
         controller.ReplayMousePath(MousePath(points), pindle::CSpriteHandle());
-        const b2Body* body = task->GetWorld()->GetBodyList();
-        if (CountBodies(*task) != before + 1 || !body) {
+        b2Body* body = task->GetWorld()->GetBodyList();  // the newest
+        if (CountBodies(*task) != before + 1 || !body)
             return false;
-        }
-        const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(const_cast<b2Body*>(body));
+        const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
         const int kind = bridge ? bridge->GetDrawingKind() : -1;
         if (kind >= 0 && kind < 4)
             ++kinds[kind];
-        statics += const_cast<b2Body*>(body)->IsStatic() ? 1 : 0;
+        statics += body->IsStatic() ? 1 : 0;
         ++drawn;
         return true;
     }
@@ -465,7 +466,9 @@ struct CBusyLevel
             if (int(rope.size()) != kRopeSegments)
                 return Fail("a rope of " + std::to_string(rope.size()) + " segments");
         if (pins != kRopePins + kBodyPins || int(task->GetUserPins()->GetPins().size()) != levelPins + pins)
-            return Fail(std::to_string(pins) + " pins placed, " + std::to_string(task->GetUserPins()->GetPins().size()) + " in the list, " + std::to_string(levelPins) + " of the level");
+            return Fail(std::to_string(pins) + " pins placed, " +
+                        std::to_string(task->GetUserPins()->GetPins().size()) + " in the list, " +
+                        std::to_string(levelPins) + " of the level");
         for (const pindle::CUserPin* pin : task->GetUserPins()->GetPins())
             holding += pin->IsAttached() && !pin->GetJoints().empty();
         if (int(task->GetScriptedEvents()->GetParticleSystem()->GetLive().size()) != kParticles)
@@ -962,8 +965,10 @@ int main(int argc, char** argv)
         int levelBodies = 0;
         bool shipped = false;
         const std::string level = ChooseLevel(folder, levelBodies, shipped);
-        std::printf("Busy level: %s (%s, %d bodies) + %d drawn bodies + %d ropes of %d segments + %d pins + %d particles\n",
-                    level.c_str(), shipped ? "the shipped level with the most bodies" : "no shipped levels: the fixture",
+        std::printf("Busy level: %s (%s, %d bodies) + %d drawn bodies + %d ropes of %d segments + %d pins + "
+                    "%d particles\n",
+                    level.c_str(),
+                    shipped ? "the shipped level with the most bodies" : "no shipped levels: the fixture",
                     levelBodies, kDrawnBodies, kRopes, kRopeSegments, kRopePins + kBodyPins, kParticles);
         std::printf("  the program's kernel runs the window, event, graphics and audio tasks (dummy video, disk audio "
                     "to /dev/null)%s\n",
@@ -1053,7 +1058,8 @@ int main(int argc, char** argv)
             engineCatchUp.EndRepetition(catchFrom);
             rawCatchUp.EndRepetition(catchFrom);
             if (repetition == 0) {
-                std::printf("  log during the frames: %zu warning or error lines\n", warnings.lines.size() - builtLines);
+                std::printf("  log during the frames: %zu warning or error lines\n",
+                            warnings.lines.size() - builtLines);
                 for (size_t i = builtLines; i < warnings.lines.size() && i < builtLines + 5; ++i)
                     std::printf("    %s\n", warnings.lines[i].c_str());
             }
@@ -1078,7 +1084,8 @@ int main(int argc, char** argv)
         if (status == 0) {
             const double frameMs = Median(engine.cpu), rawMs = Median(rawTimes.cpu);
             const double catchMs = Median(engineCatchUp.cpu), rawCatchMs = Median(rawCatchUp.cpu);
-            std::printf("One core; processor time per frame, medians of %d frames x %d repetitions (catch-up: %d x %d), "
+            std::printf("One core; processor time per frame, medians of %d frames x %d repetitions "
+                        "(catch-up: %d x %d), "
                         "engine and raw frames alternating\n",
                         frames, repetitions, catchUps, repetitions);
             std::printf("  %-54s %8.3f ms  (repetitions %.3f .. %.3f; wall %.3f)\n",
