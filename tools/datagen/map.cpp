@@ -81,16 +81,16 @@ void Backgrounds(COutput& out)
 void LevelBoxes(COutput& out)
 {
     // Completed (a tick), playable (a bright box) and out of reach (greyed).
-    const int s = 58;
-    PictureButton(out, "data/gfx/ui/map_select_empty", s, s, [s](CImage& img, float ox, int state) {
+    constexpr int s = 58;
+    PictureButton(out, "data/gfx/ui/map_select_empty", s, s, [](CImage& img, float ox, int state) {
         ButtonFace(img, ox, 0, float(s), float(s), Green(), state);
         img.Draw(Polyline({ox + 18, 28, ox + 27, 38, ox + 43, 16}, 3.0f), Green(), Ink(), 1.5f);
     });
-    PictureButton(out, "data/gfx/ui/map_select_filled", s, s, [s](CImage& img, float ox, int state) {
+    PictureButton(out, "data/gfx/ui/map_select_filled", s, s, [](CImage& img, float ox, int state) {
         ButtonFace(img, ox, 0, float(s), float(s), Yellow(), state);
         img.Draw(Star(ox + 31, 27, 15, 7, 5, 0), Yellow(), Ink(), 2.0f);
     });
-    PictureButton(out, "data/gfx/ui/map_select_unreachable", s, s, [s](CImage& img, float ox, int state) {
+    PictureButton(out, "data/gfx/ui/map_select_unreachable", s, s, [](CImage& img, float ox, int state) {
         ButtonFace(img, ox, 0, float(s), float(s), Metal(), state == 2 ? 0 : state);
         img.Fill(Capsule(ox + 20, 18, ox + 40, 36, 2.5f), InkSoft());
         img.Fill(Capsule(ox + 40, 18, ox + 20, 36, 2.5f), InkSoft());
@@ -103,8 +103,8 @@ void LevelBoxes(COutput& out)
     }
     // The boat of the sea entries: it rocks on the waves and swims left or right.
     {
-        const int w = 64, h = 58;
-        auto boat = [w](CImage& img, float ox, float tilt, bool left) {
+        constexpr int w = 64, h = 58;
+        auto boat = [](CImage& img, float ox, float tilt, bool left) {
             const float cx = ox + w * 0.5f;
             SShape hull = Polygon({cx - 26, 34, cx + 26, 34, cx + 18, 48, cx - 18, 48});
             SShape sail = left ? Polygon({cx + 2, 6, cx + 2, 30, cx - 18, 30}) : Polygon({cx - 2, 6, cx - 2, 30, cx + 18, 30});

@@ -66,9 +66,9 @@ void MenuScene(COutput& out)
 {
     // The background: sky, hills and the trees whose branches sway, with the game's name.
     {
-        const int w = 1100, h = 830;
+        constexpr int w = 1100, h = 830;
         CImage img(w, h);
-        img.FillAll([h](float, float y) { return Mix(Rgb(196, 226, 240), Paper(), std::min(1.0f, y / float(h) * 1.4f)); });
+        img.FillAll([](float, float y) { return Mix(Rgb(196, 226, 240), Paper(), std::min(1.0f, y / float(h) * 1.4f)); });
         img.Draw(Circle(900, 120, 46), Yellow(), Ink(), kLine);
         img.Draw(Ellipse(260, 900, 520, 220), Mix(Leaf(), Paper(), 0.35f), Ink(), kLine);
         img.Draw(Ellipse(860, 930, 480, 230), Mix(Leaf(), Paper(), 0.2f), Ink(), kLine);
