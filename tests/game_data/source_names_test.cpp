@@ -70,7 +70,7 @@ const std::set<std::string> kWrittenByTheProgram = {
 };
 
 // Files that other tools or later work make: the fonts, the widget library's pictures, the
-// levels, the map's data files and the editor's object files. Each is checked like the
+// map's data files and the editor's object files. Each is checked like the
 // others as soon as it exists.
 const std::set<std::string> kMadeElsewhere = {
     "data/gfx/font_mirrel_green.ogf",
@@ -83,7 +83,6 @@ const std::set<std::string> kMadeElsewhere = {
     "data/gui/text_cursor.png",
     "data/gui/text_input.xml",
     "data/gui/titlebar.png",
-    "data/levels/tutorial_draw_a_box.xml",
     "data/editor/empty_level.xml",
     "data/editor/force_object.xml",
     "data/editor/rocket_object.xml",

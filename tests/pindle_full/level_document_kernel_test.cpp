@@ -1,27 +1,23 @@
 // Levels in the program's own loop: the kernel runs the real window, event and graphics tasks
-// on SDL's dummy driver while a level is loaded into a physics task (every bridge paints its
-// pictures), saved, loaded again and saved again: the two files are the same and the log
-// holds no error line. A level saved as a level PNG file and as XML plays the same from
-// either. Then the saved level, loaded and updated once per frame for 600 frames in two
-// processes, lists the same bodies in the same order.
+// on SDL's dummy driver while a level (the level of every element, and the busiest shipped
+// level) is loaded into a physics task (every bridge paints its pictures), saved, loaded
+// again and saved again: the two files are the same and the log holds no error line. The
+// busiest shipped level saved as a level PNG file and as XML plays the same from either. Then
+// the saved level, loaded and updated once per frame for 600 frames in two processes, lists
+// the same bodies in the same order.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel_test_support.h"
+#include "level_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cphysicstask.h"
-#include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/levelpng.h"
 #include "platform/png/png_codec.h"
-#include "vosk/physics/dynamics/b2world.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/tasks/log_test_support.h"
 
@@ -29,31 +25,17 @@ namespace {
 
 using pindle::CPhysicsTask;
 
-// A level as the game ships them, with bodies of every kind.
-const char* const kShippedLevel = "every_element.xml";
+// The level of every element and the busiest shipped level.
+const char* const kLevels[] = {"every_element.xml", "data/levels/the_long_way_down.xml"};
 
 void CopyGameData()
 {
     std::filesystem::create_directories("data");
     std::filesystem::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(scenetest::GameFolder() / "data/levels", "data/levels",
+                          std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(std::filesystem::path(PINDLE_TEST_DATA_DIR) / "levels/every_element.xml",
                                "every_element.xml");
-}
-
-// Id, position and angle of every body with a bridge, to 3 decimals, in the world's order.
-std::string ListBodies(CPhysicsTask& task)
-{
-    std::string list;
-    for (b2Body* body = task.GetWorld()->GetBodyList(); body; body = body->GetNext()) {
-        const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
-        if (!bridge)
-            continue;
-        char line[160];
-        std::snprintf(line, sizeof line, " %.3f %.3f %.3f\n", body->GetCenterPosition().x,
-                      body->GetCenterPosition().y, body->GetRotation());
-        list += bridge->GetId() + line;
-    }
-    return list;
 }
 
 // The level loaded into a new task and updated once per frame.
@@ -63,36 +45,7 @@ std::string PlayAndList(const std::string& file, int frames)
     task.LoadLevel(file);
     for (int i = 0; i < frames; ++i)
         task.Update(0.016f);
-    return ListBodies(task);
-}
-
-// The same in a child process whose heap was shifted first; empty when the child failed.
-std::string PlayAndListInChild(const std::string& file, int frames)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        std::vector<std::unique_ptr<char[]>> padding;
-        for (size_t size = 16; size <= 2048; size += 16)
-            for (int i = 0; i < 5; ++i)
-                padding.emplace_back(new char[size]);
-        const std::string list = PlayAndList(file, frames);
-        const bool written = ::write(fds[1], list.data(), list.size()) == ssize_t(list.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(fds[1]);
-    std::string list;
-    char buffer[4096];
-    for (ssize_t n; child > 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        list.append(buffer, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? list : "";
+    return leveltest::ListBodies(task);
 }
 
 TEST(LevelDocumentKernelTest, ALevelSavedLoadedAndSavedAgainInTheRunningProgramGivesTheSameFile)
@@ -102,28 +55,31 @@ TEST(LevelDocumentKernelTest, ALevelSavedLoadedAndSavedAgainInTheRunningProgramG
     ASSERT_TRUE(run.Pass());  // the tasks start
     std::filesystem::create_directories("temp");
 
-    {
-        CPhysicsTask task;
-        ASSERT_TRUE(task.LoadLevel("every_element.xml"));
-        for (int i = 0; i < 5; ++i) {
-            task.Update(0.0f);
-            ASSERT_TRUE(run.Pass());
+    for (const char* level : kLevels) {
+        SCOPED_TRACE(level);
+        {
+            CPhysicsTask task;
+            ASSERT_TRUE(task.LoadLevel(level));
+            for (int i = 0; i < 5; ++i) {
+                task.Update(0.0f);
+                ASSERT_TRUE(run.Pass());
+            }
+            ASSERT_TRUE(task.SaveLevel("temp/r1.xml"));
         }
-        ASSERT_TRUE(task.SaveLevel("temp/r1.xml"));
-    }
-    {
-        CPhysicsTask task;
-        ASSERT_TRUE(task.LoadLevel("temp/r1.xml"));
-        for (int i = 0; i < 5; ++i) {
-            task.Update(0.0f);
-            ASSERT_TRUE(run.Pass());
+        {
+            CPhysicsTask task;
+            ASSERT_TRUE(task.LoadLevel("temp/r1.xml"));
+            for (int i = 0; i < 5; ++i) {
+                task.Update(0.0f);
+                ASSERT_TRUE(run.Pass());
+            }
+            ASSERT_TRUE(task.SaveLevel("temp/r2.xml"));
         }
-        ASSERT_TRUE(task.SaveLevel("temp/r2.xml"));
+        pindle::StopAllSlowDrawers();
+        const std::string r1 = logtest::ReadFile("temp/r1.xml");
+        EXPECT_FALSE(r1.empty());
+        EXPECT_EQ(logtest::ReadFile("temp/r2.xml"), r1);
     }
-    pindle::StopAllSlowDrawers();
-    const std::string r1 = logtest::ReadFile("temp/r1.xml");
-    EXPECT_FALSE(r1.empty());
-    EXPECT_EQ(logtest::ReadFile("temp/r2.xml"), r1);
 
     const std::vector<std::string> log = run.Quit();
     for (const std::string& line : log)
@@ -139,7 +95,7 @@ TEST(LevelDocumentKernelTest, ALevelSavedAsAPictureInTheRunningProgramPlaysAsIts
 
     {
         CPhysicsTask task;
-        ASSERT_TRUE(task.LoadLevel(kShippedLevel));
+        ASSERT_TRUE(task.LoadLevel(kLevels[1]));
         for (int i = 0; i < 5; ++i) {
             task.Update(0.0f);
             ASSERT_TRUE(run.Pass());
@@ -164,14 +120,14 @@ TEST(LevelDocumentKernelTest, ALevelSavedAsAPictureInTheRunningProgramPlaysAsIts
         png.LoadLevelFromXml(root);
         vosk::CXmlNode::FreeNode(root);
         ASSERT_TRUE(xml.LoadLevel("temp/x1.xml"));
-        const std::string start = ListBodies(xml);
+        const std::string start = leveltest::ListBodies(xml);
         for (int i = 0; i < 300; ++i) {
             png.Update(0.016f);
             xml.Update(0.016f);
             ASSERT_TRUE(run.Pass());
         }
-        fromPng = ListBodies(png);
-        fromXml = ListBodies(xml);
+        fromPng = leveltest::ListBodies(png);
+        fromXml = leveltest::ListBodies(xml);
         EXPECT_NE(fromXml, start) << "the level moved";
     }
     pindle::StopAllSlowDrawers();
@@ -188,20 +144,26 @@ TEST(LevelDocumentKernelTest, ASavedLevelPlaysTheSameInTwoProcesses)
     scenetest::CGameFiles files;
     CopyGameData();
     gfxengine::CGfxRig rig;
-    {
-        CPhysicsTask task;
-        ASSERT_TRUE(task.LoadLevel("every_element.xml"));
-        ASSERT_TRUE(task.SaveLevel("r1.xml"));
-    }
+    for (const char* level : kLevels) {
+        SCOPED_TRACE(level);
+        {
+            CPhysicsTask task;
+            ASSERT_TRUE(task.LoadLevel(level));
+            ASSERT_TRUE(task.SaveLevel("r1.xml"));
+        }
 
-    const std::string here = PlayAndList("r1.xml", 600);
-    const std::string there = PlayAndListInChild("r1.xml", 600);
+        const std::string here = PlayAndList("r1.xml", 600);
+        const std::string there = leveltest::RunInChild([] { return PlayAndList("r1.xml", 600); });
+        ASSERT_FALSE(there.empty());
+        EXPECT_EQ(there, here);
+        // The level moved: the ball has left where the file put it.
+        const std::string start = PlayAndList("r1.xml", 0);
+        const size_t ball = start.find("da_ball ");
+        ASSERT_NE(ball, std::string::npos);
+        EXPECT_EQ(here.find(start.substr(ball, start.find('\n', ball) - ball)), std::string::npos) << here;
+    }
     pindle::StopAllSlowDrawers();
     pindle::CCamera::Delete();
-    ASSERT_FALSE(there.empty());
-    EXPECT_EQ(there, here);
-    // The level moved: the ball has left where the file put it.
-    EXPECT_EQ(here.find("da_ball -8.000 -4.000"), std::string::npos) << here;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "level_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cforceobject.h"
 #include "pindle_full/collectable.h"
@@ -46,6 +47,9 @@ namespace {
 
 using pindle::CPhysicsTask;
 using pindle::CPindleGraphicsBridge;
+using leveltest::Bodies;
+using leveltest::ExpectSameWorld;
+using leveltest::Shapes;
 typedef vosk::math::CVector2<float> Vec2f;
 typedef vosk::math::CVector2<int> Vec2i;
 
@@ -68,57 +72,12 @@ void LoadText(CPhysicsTask& task, const std::string& text)
     vosk::CXmlNode::FreeNode(root);
 }
 
-std::vector<b2Body*> Bodies(CPhysicsTask& task)
-{
-    std::vector<b2Body*> bodies;
-    for (b2Body* b = task.GetWorld()->GetBodyList(); b; b = b->GetNext())
-        if (pindle::GetPindleBridge(b))
-            bodies.push_back(b);
-    return bodies;
-}
-
 b2Body* BodyById(CPhysicsTask& task, const std::string& id)
 {
     for (b2Body* b : Bodies(task))
         if (pindle::GetPindleBridge(b)->GetId() == id)
             return b;
     return nullptr;
-}
-
-std::vector<b2Shape*> Shapes(b2Body* body)
-{
-    std::vector<b2Shape*> shapes;
-    for (b2Shape* s = body->GetShapeList(); s; s = s->GetNext())
-        shapes.push_back(s);
-    return shapes;
-}
-
-bool Near(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::max(std::fabs(a), std::fabs(b))); }
-
-// The two worlds hold the same bodies in the same order, equal within 1e-5 relative.
-void ExpectSameWorld(CPhysicsTask& a, CPhysicsTask& b)
-{
-    const std::vector<b2Body*> first = Bodies(a), second = Bodies(b);
-    ASSERT_EQ(first.size(), second.size());
-    for (size_t i = 0; i < first.size(); ++i) {
-        b2Body* p = first[i];
-        b2Body* q = second[i];
-        const std::string id = pindle::GetPindleBridge(p)->GetId();
-        EXPECT_EQ(id, pindle::GetPindleBridge(q)->GetId());
-        EXPECT_TRUE(Near(p->GetCenterPosition().x, q->GetCenterPosition().x)) << id;
-        EXPECT_TRUE(Near(p->GetCenterPosition().y, q->GetCenterPosition().y)) << id;
-        EXPECT_TRUE(Near(p->GetRotation(), q->GetRotation())) << id;
-        EXPECT_TRUE(Near(p->GetMass(), q->GetMass())) << id;
-        const std::vector<b2Shape*> ps = Shapes(p), qs = Shapes(q);
-        ASSERT_EQ(ps.size(), qs.size()) << id;
-        for (size_t s = 0; s < ps.size(); ++s) {
-            EXPECT_EQ(ps[s]->GetType(), qs[s]->GetType()) << id;
-            EXPECT_TRUE(Near(ps[s]->m_position.x, qs[s]->m_position.x)) << id;
-            EXPECT_TRUE(Near(ps[s]->m_position.y, qs[s]->m_position.y)) << id;
-            EXPECT_EQ(ps[s]->m_friction, qs[s]->m_friction) << id;
-            EXPECT_EQ(ps[s]->m_restitution, qs[s]->m_restitution) << id;
-        }
-    }
 }
 
 int CountLines(const logtest::CRecordedLog& log, const std::string& part)

@@ -32,5 +32,6 @@ void MakeEditor(COutput& out);    // the level editor's toolbars
 void MakeTutorials(COutput& out); // tutorial pages
 void MakeGui(COutput& out);       // the widget library's own button, check box and slider
 void MakeDevTools(COutput& out);  // the developer tools' window and text field
+void MakeLevels(COutput& out);    // the shipped levels
 
 }  // namespace datagen

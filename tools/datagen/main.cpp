@@ -1,5 +1,5 @@
-// The game's data generator. Writes every picture, sprite file, brush file, sound and music
-// track of the data set under the given folder (the repository's game/ when regenerating),
+// The game's data generator. Writes every picture, sprite file, brush file, sound, music
+// track and shipped level of the data set under the given folder (the repository's game/ when regenerating),
 // and optionally one contact-sheet picture of all the pictures.
 //
 //   pindle_datagen --out <folder> [--contact-sheet <file.png>] [--list]
@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     datagen::MakeTutorials(out);
     datagen::MakeGui(out);
     datagen::MakeDevTools(out);
+    datagen::MakeLevels(out);
     datagen::MakeSounds(out);
     music.Write(out);
 

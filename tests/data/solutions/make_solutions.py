@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Writes the stored solutions of the shipped levels (game/data/levels/), one folder per level.
+
+A solution is what the solution recorder keeps of a played level: "recording.txt", whose first
+line is the level file and every further line one drawn stroke as the recorder writes it,
+"2|<step>|0|0|<mouse path file>" (the step: how many fixed physics steps had run when the
+stroke was finished), and the strokes themselves, "mouse_path_<n>.xml" (root "MousePath").
+
+The strokes are drawn by the seeded hand of ../strokes/make_strokes.py, through the mouse
+path's point recording, from shapes given in world units (32 pixels per unit, the world's
+origin at pixel (512, 584)). Each shape is placed with room to spare, so that the ball
+reaches every star clearly.
+
+Run from anywhere: python3 tests/data/solutions/make_solutions.py
+"""
+
+import importlib.util
+import math
+import os
+import random
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_spec = importlib.util.spec_from_file_location("make_strokes", os.path.join(HERE, "..", "strokes", "make_strokes.py"))
+strokes = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(strokes)
+
+
+def pixel(x, y):
+    return (512 + 32 * x, 584 + 32 * y)
+
+
+def box(rng, x0, y0, x1, y1):
+    """A box drawn clockwise on screen from its top-left corner."""
+    corners = [pixel(x0, y0), pixel(x1, y0), pixel(x1, y1), pixel(x0, y1)]
+    return strokes.draw(strokes.polygon_way(corners, 4), rng)
+
+
+def polygon(rng, corners):
+    return strokes.draw(strokes.polygon_way([pixel(x, y) for x, y in corners], 4), rng)
+
+
+def circle(rng, cx, cy, r):
+    """Once around, ending near the start."""
+    px, py = pixel(cx, cy)
+    way = [(px + 32 * r * math.cos(a / 48 * 6.1), py + 32 * r * math.sin(a / 48 * 6.1)) for a in range(49)]
+    return strokes.draw(way, rng)
+
+
+# Each level: the strokes in the order drawn, with the step at which each is finished.
+SOLUTIONS = {
+    # A box dropped into the pit fills it flush with the floor.
+    "tutorial_draw_a_box": lambda rng: [(0, box(rng, 0.2, 1.0, 4.8, 2.5))],
+    # A wheel rolls down the wedge into the ball and pushes it off the shelf.
+    "down_the_ramp": lambda rng: [(0, circle(rng, -13.4, -12.2, 0.9))],
+    # A plank over the gap, its ends on the ledges, flush with the shelves.
+    "mind_the_gap": lambda rng: [(0, box(rng, -4.7, -2.3, 4.7, -1.88))],
+    # A wedge against the step, its top a little above the step's.
+    "rocket_ball": lambda rng: [(0, polygon(rng, [(-3.5, 3.85), (1.9, 1.3), (1.9, 3.85)]))],
+    # A plank over the rope, from ledge to ledge.
+    "rope_bridge": lambda rng: [(0, box(rng, -5.7, -1.3, 5.7, -0.88))],
+    # A box into the pit of the upper floor, and later a plank over the gap of the middle one.
+    "the_long_way_down": lambda rng: [(0, box(rng, -3.8, -12.5, -0.2, -11.0)),
+                                      (200, box(rng, -12.2, -1.3, -2.8, -0.88))],
+}
+
+
+def main():
+    for level, make in SOLUTIONS.items():
+        folder = os.path.join(HERE, level)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        rng = random.Random(level)
+        lines = ["data/levels/%s.xml" % level]
+        for n, (step, path) in enumerate(make(rng), start=1):
+            name = "mouse_path_%d.xml" % n
+            with open(os.path.join(folder, name), "w") as out:
+                out.write(path.xml())
+            lines.append("2|%d|0|0|%s" % (step, name))
+        with open(os.path.join(folder, "recording.txt"), "w") as out:
+            out.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,278 @@
+// The shipped levels (game/data/levels/) and their stored solutions (tests/data/solutions/):
+// every level loads without an error line, with one ball and at least one star, and saves
+// back to the same text; every stored solution, its strokes replayed through the mouse
+// controller at their steps while the level runs, collects every star (and the level left
+// alone does not), and comes out the same in another process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_test_support.h"
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cmousepath.h"
+#include "pindle_full/collectable.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "scene_test_support.h"
+#include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/utils/crypt/checksum.h"
+#include "vosk/utils/random/random.h"
+#include "vosk/utils/xml/xml_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pindle::CPhysicsTask;
+
+// Long enough for every solution to finish: 15 s of play.
+const int kSteps = 900;
+
+fs::path SolutionFolder(const std::string& level) { return fs::path(PINDLE_TEST_DATA_DIR) / "solutions" / level; }
+
+// The shipped levels by name (the file name without ".xml"), sorted.
+std::vector<std::string> ShippedLevels()
+{
+    std::vector<std::string> levels;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scenetest::GameFolder() / "data/levels"))
+        if (entry.path().extension() == ".xml")
+            levels.push_back(entry.path().stem().string());
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
+// A stored solution: the level file of its first line and its strokes, each the step at
+// which it is drawn and its mouse path file ("2|<step>|0|0|<file>").
+struct SSolution
+{
+    std::string levelFile;
+    std::vector<std::pair<int, std::string>> strokes;
+};
+
+bool ReadSolution(const std::string& level, SSolution& solution)
+{
+    std::ifstream in(SolutionFolder(level) / "recording.txt");
+    if (!std::getline(in, solution.levelFile))
+        return false;
+    for (std::string line; std::getline(in, line);) {
+        int step = -1;
+        char file[128] = {};
+        if (std::sscanf(line.c_str(), "2|%d|0|0|%127[^|]", &step, file) != 2 || step < 0)
+            return false;
+        solution.strokes.emplace_back(step, (SolutionFolder(level) / file).string());
+    }
+    return !solution.strokes.empty();
+}
+
+// The exact state of the world: every body's id, pose and velocities as bits, and the stars.
+std::string ExactState(CPhysicsTask& task)
+{
+    std::string text;
+    for (b2Body* body : leveltest::Bodies(task)) {
+        text += pindle::GetPindleBridge(body)->GetId();
+        for (float v : {body->GetCenterPosition().x, body->GetCenterPosition().y, body->GetRotation(),
+                        body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()}) {
+            uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            char hex[10];
+            std::snprintf(hex, sizeof hex, " %08x", bits);
+            text += hex;
+        }
+        text += "\n";
+    }
+    for (const pindle::CCollectable& star : task.GetCollectables())
+        text += star.collected ? "*" : ".";
+    return text;
+}
+
+struct SPlay
+{
+    size_t stars = 0;
+    size_t collected = 0;
+    bool finished = false;
+    std::string checksum;  // of the exact final state
+    std::string ballPath;  // where the ball was every second
+};
+
+// A stroke drawn a little off: every point moved by (dx, dy) pixels, finished `delay` steps
+// later.
+struct SOff
+{
+    float dx = 0, dy = 0;
+    int delay = 0;
+};
+
+void Move(pindle::CMousePath& path, const SOff& off)
+{
+    const pindle::CMousePath::Vec2f by(off.dx, off.dy);
+    for (auto* list : {&path.PathPoints, &path.SimplifiedPathPoints})
+        for (pindle::CMousePath::Vec2f& p : *list)
+            p += by;
+    for (pindle::CMousePath::Vec2f* p :
+         {&path.PLeft, &path.PRight, &path.PTop, &path.PBottom, &path.RectMin, &path.RectMax})
+        *p += by;
+}
+
+// The level loaded and run for kSteps fixed steps with a mouse controller, as the gameplay
+// runs it; the solution's strokes are replayed before the step they were drawn at.
+SPlay Play(const std::string& level, const SSolution* solution, const SOff& off = SOff())
+{
+    SPlay play;
+    vosk::SetRandomSeed(11);
+    std::srand(11);
+    {
+        CPhysicsTask task;
+        task.LoadLevel("data/levels/" + level + ".xml");
+        pindle::CMouseController controller;
+        controller.SetPhysicsTask(&task);
+        for (int step = 0; step < kSteps; ++step) {
+            for (const auto& stroke : solution ? solution->strokes : std::vector<std::pair<int, std::string>>()) {
+                if (stroke.first + off.delay != step)
+                    continue;
+                pindle::CMousePath path;
+                EXPECT_TRUE(vosk::LoadXmlFile(path, stroke.second, "MousePath")) << stroke.second;
+                Move(path, off);
+                EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << stroke.second;
+            }
+            task.Update(0.016f);
+            controller.Update();
+            if (step % 60 == 59 && task.FindBall()) {
+                char at[48];
+                std::snprintf(at, sizeof at, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
+                              task.FindBall()->GetCenterPosition().y);
+                play.ballPath += at;
+            }
+        }
+        play.stars = task.GetCollectables().size();
+        for (const pindle::CCollectable& star : task.GetCollectables())
+            play.collected += star.collected;
+        play.finished = task.IsLevelFinished();
+        play.checksum = vosk::GetStringChecksum(ExactState(task), 32);
+    }
+    pindle::StopAllSlowDrawers();
+    return play;
+}
+
+class ShippedLevelsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories("data");
+        fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
+        fs::copy(scenetest::GameFolder() / "data/levels", "data/levels", fs::copy_options::recursive);
+        pindle::CGlobalOptions::Create();
+    }
+
+    void TearDown() override
+    {
+        pindle::StopAllSlowDrawers();
+        pindle::CMouseCursor::Delete();
+        pindle::CCamera::Delete();
+        pindle::CGlobalOptions::Destroy();
+    }
+
+    scenetest::CGameFiles files;  // first: the working folder
+    gfxengine::CGfxRig rig;
+    logtest::CRecordedLog log;
+};
+
+TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
+{
+    const std::vector<std::string> levels = ShippedLevels();
+    ASSERT_GE(levels.size(), 6u);
+    EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
+    for (const std::string& level : levels) {
+        SCOPED_TRACE(level);
+        log.listener.lines.clear();
+        CPhysicsTask task;
+        ASSERT_TRUE(task.LoadLevel("data/levels/" + level + ".xml"));
+        int balls = 0;
+        for (b2Body* body : leveltest::Bodies(task))
+            balls += pindle::GetPindleBridge(body)->GetId() == "da_ball";
+        EXPECT_EQ(balls, 1);
+        EXPECT_GE(task.GetCollectables().size(), 1u);
+        for (const pindle::CCollectable& star : task.GetCollectables())
+            EXPECT_FALSE(star.collected);
+
+        // Load, save A, load A, save B.
+        ASSERT_TRUE(task.SaveLevel("a.xml"));
+        CPhysicsTask other;
+        ASSERT_TRUE(other.LoadLevel("a.xml"));
+        ASSERT_TRUE(other.SaveLevel("b.xml"));
+        EXPECT_EQ(logtest::ReadFile("b.xml"), logtest::ReadFile("a.xml"));
+        leveltest::ExpectSameWorld(task, other);
+        EXPECT_EQ(other.GetCollectables().size(), task.GetCollectables().size());
+        EXPECT_EQ(other.GetWallPins().size(), task.GetWallPins().size());
+        EXPECT_EQ(other.GetConstantForces().size(), task.GetConstantForces().size());
+        EXPECT_TRUE(gfxengine::LinesOf(log, vosk::LOG_ERROR).empty())
+            << ::testing::PrintToString(gfxengine::LinesOf(log, vosk::LOG_ERROR));
+    }
+}
+
+TEST_F(ShippedLevelsTest, EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot)
+{
+    for (const std::string& level : ShippedLevels()) {
+        SCOPED_TRACE(level);
+        SSolution solution;
+        ASSERT_TRUE(ReadSolution(level, solution)) << "no readable solution in " << SolutionFolder(level);
+        EXPECT_EQ(solution.levelFile, "data/levels/" + level + ".xml");
+
+        const SPlay solved = Play(level, &solution);
+        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+        EXPECT_TRUE(solved.finished);
+
+        const SPlay alone = Play(level, nullptr);
+        EXPECT_LT(alone.collected, alone.stars) << "the ball went" << alone.ballPath;
+        EXPECT_FALSE(alone.finished);
+    }
+}
+
+// The levels leave room: each solution still works with its strokes a quarter of a unit off
+// and a quarter of a second late.
+TEST_F(ShippedLevelsTest, EveryStoredSolutionStillWorksDrawnALittleOff)
+{
+    const SOff offs[] = {{8, -8, 15}, {-8, 8, 15}};
+    for (const std::string& level : ShippedLevels()) {
+        SSolution solution;
+        ASSERT_TRUE(ReadSolution(level, solution)) << level;
+        for (const SOff& off : offs) {
+            SCOPED_TRACE(level + " moved by (" + std::to_string(int(off.dx)) + ", " + std::to_string(int(off.dy)) + ")");
+            const SPlay solved = Play(level, &solution, off);
+            EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+        }
+    }
+}
+
+TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
+{
+    for (const std::string& level : ShippedLevels()) {
+        SCOPED_TRACE(level);
+        SSolution solution;
+        ASSERT_TRUE(ReadSolution(level, solution));
+        const std::string here = Play(level, &solution).checksum;
+        const std::string there = leveltest::RunInChild([&] {
+            const std::string checksum = Play(level, &solution).checksum;
+            pindle::CMouseCursor::Delete();
+            pindle::CCamera::Delete();
+            return checksum;
+        });
+        ASSERT_EQ(there.size(), 32u);
+        EXPECT_EQ(there, here);
+    }
+}
+
+}  // namespace

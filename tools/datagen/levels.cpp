@@ -1,0 +1,682 @@
+// The shipped levels under "data/levels/", written as level documents (root "Level", version
+// "1.8.0", the fixed child order). The play area is the 1024 x 768 screen at 32 pixels per
+// world unit with the world's origin at pixel (512, 584), so x runs from -16 to 16 and y
+// (down the screen) from -18.25 to 5.75. Scenery is static (density 0) convex pieces, each
+// a body painted from its own outline; ropes are written segment by segment as the game
+// writes them. Every level has one ball and at least one star, walls on both sides and a
+// floor; its stored solution lives in tests/data/solutions/<level>/.
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content.h"
+#include "xml.h"
+
+namespace datagen {
+
+namespace {
+
+struct SPoint
+{
+    float x, y;
+};
+
+struct SRgb
+{
+    int r, g, b;
+};
+
+const SRgb kEarth{132, 96, 64};
+const SRgb kGrass{96, 150, 72};
+const SRgb kStone{126, 130, 140};
+const SRgb kWood{176, 120, 70};
+const SRgb kRope{120, 60, 20};
+const SRgb kCloud{150, 190, 220};
+const SRgb kHill{170, 200, 140};
+const SRgb kSun{240, 190, 60};
+const SRgb kHint{221, 72, 60};
+
+const char* const kBrush = "data/gfx/pindle_brush.xml";
+
+// World units to screen pixels.
+float PixelX(float x) { return 512.0f + 32.0f * x; }
+float PixelY(float y) { return 584.0f + 32.0f * y; }
+
+Attributes Colour(const SRgb& c)
+{
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02XFF", c.b, c.g, c.r);
+    return {{"_hex", hex}, {"a", "255"}, {"b", Num(c.b)}, {"g", Num(c.g)}, {"r", Num(c.r)}};
+}
+
+// A pixel coordinate to a thousandth, without trailing zeros.
+std::string Pixel(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", double(v));
+    std::string out = text;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+    return out == "-0" ? "0" : out;
+}
+
+// The outline as the drawing's point text, closed.
+std::string PointText(const std::vector<SPoint>& worldPoints, bool closed)
+{
+    std::string text;
+    std::vector<SPoint> points = worldPoints;
+    if (closed)
+        points.push_back(points.front());
+    for (const SPoint& p : points)
+        text += Pixel(PixelX(p.x)) + "," + Pixel(PixelY(p.y)) + ";";
+    return text;
+}
+
+// One stroke of drawing data ("DrawData"), centred at the pixel.
+void DrawData(CXml& xml, const std::vector<SPoint>& points, bool closed, const SRgb& colour, int cx, int cy)
+{
+    xml.Open("DrawData", {{"is_erasable", "0"}, {"version", "1.3.1"}});
+    xml.Leaf("Color", Colour(colour));
+    xml.Value("BrushFile", kBrush);
+    xml.Leaf("CenterPoint", {{"x", Num(cx)}, {"y", Num(cy)}});
+    xml.Open("Points").Value("DrawData", PointText(points, closed)).Close();
+    xml.Open("UncompressedPoints").Open("Vertices").Close().Close();
+    xml.Close();
+}
+
+// A decoration stroke of a background.
+struct SStroke
+{
+    std::vector<SPoint> points;
+    bool closed;
+    SRgb colour;
+};
+
+// A body: its shapes are one convex polygon (or a circle) around its centre.
+struct SBody
+{
+    std::string id;
+    SPoint centre;
+    float angle = 0;
+    std::vector<SPoint> vertices;  // relative to the centre, counter-clockwise with y up
+    float radius = 0;              // a circle when above 0
+    float density = 0;             // 0: static scenery
+    float friction = 0.4f;
+    float restitution = 0.1f;
+    SRgb colour = kEarth;
+    bool ball = false;
+};
+
+struct SWallPin
+{
+    SPoint at;
+    int picture;  // 2..5
+};
+
+struct SForce
+{
+    SPoint at, direction;
+};
+
+struct SRope
+{
+    std::string id;
+    std::vector<SPoint> joints;  // segment ends, one more than segments
+};
+
+struct SBackgroundElement
+{
+    std::string id, type;
+    std::vector<SStroke> strokes;
+};
+
+struct SLevel
+{
+    std::string file, name, description, uid;
+    std::vector<std::pair<std::string, std::string>> events;  // event name, script
+    std::vector<SStroke> background;
+    std::vector<SBackgroundElement> elements;
+    std::vector<SPoint> stars;
+    std::vector<SWallPin> wallPins;
+    std::vector<SForce> forces;
+    std::vector<SBody> bodies;
+    std::vector<SRope> ropes;
+};
+
+// The centroid of a polygon (shoelace).
+SPoint Centroid(const std::vector<SPoint>& p)
+{
+    double a = 0, cx = 0, cy = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const SPoint& u = p[i];
+        const SPoint& v = p[(i + 1) % p.size()];
+        const double cross = double(u.x) * v.y - double(v.x) * u.y;
+        a += cross;
+        cx += (u.x + v.x) * cross;
+        cy += (u.y + v.y) * cross;
+    }
+    a *= 0.5;
+    return {float(cx / (6 * a)), float(cy / (6 * a))};
+}
+
+double SignedArea(const std::vector<SPoint>& p)
+{
+    double a = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        a += double(p[i].x) * p[(i + 1) % p.size()].y - double(p[(i + 1) % p.size()].x) * p[i].y;
+    return a * 0.5;
+}
+
+// A static piece of scenery from its corners in world units (any winding), centred on its
+// centroid with the winding the world expects.
+SBody Piece(const std::string& id, std::vector<SPoint> corners, const SRgb& colour)
+{
+    if (SignedArea(corners) < 0)
+        corners.assign(corners.rbegin(), corners.rend());
+    const SPoint c = Centroid(corners);
+    const SPoint centre{std::round(c.x * 1024.0f) / 1024.0f, std::round(c.y * 1024.0f) / 1024.0f};
+    SBody body;
+    body.id = id;
+    body.centre = centre;
+    for (const SPoint& p : corners)
+        body.vertices.push_back({p.x - centre.x, p.y - centre.y});
+    body.colour = colour;
+    return body;
+}
+
+SBody Block(const std::string& id, float x0, float y0, float x1, float y1, const SRgb& colour)
+{
+    return Piece(id, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, colour);
+}
+
+// A dynamic board (density 1) of the size, its centre at the point.
+SBody Board(const std::string& id, float x, float y, float w, float h, const SRgb& colour)
+{
+    SBody body = Block(id, x - w / 2, y - h / 2, x + w / 2, y + h / 2, colour);
+    body.density = 1;
+    body.friction = 0.3f;
+    body.restitution = 0.15f;
+    return body;
+}
+
+SBody Ball(float x, float y)
+{
+    SBody ball;
+    ball.id = "da_ball";
+    ball.centre = {x, y};
+    ball.radius = 0.75f;
+    ball.density = 1;
+    ball.friction = 0.3f;
+    ball.restitution = 0;  // the game's ball restitution is applied on loading
+    ball.ball = true;
+    return ball;
+}
+
+// Walls at both sides of the screen.
+void AddWalls(SLevel& level)
+{
+    level.bodies.push_back(Block("wall", -16, -17, -15, 5.5f, kStone));
+    level.bodies.push_back(Block("wall", 15, -17, 16, 5.5f, kStone));
+}
+
+// Two shelves of the top `top` down to `bottom`, either side of a gap from -half to half,
+// each with a ledge 0.5 lower and 2 wide at the gap on which a plank lies flush.
+void AddNotchedGap(SLevel& level, float top, float bottom, float half)
+{
+    level.bodies.push_back(Block("shelf", -15, top, -half - 2, bottom, kEarth));
+    level.bodies.push_back(Block("ledge", -half - 2, top + 0.5f, -half, bottom, kStone));
+    level.bodies.push_back(Block("ledge", half, top + 0.5f, half + 2, bottom, kStone));
+    level.bodies.push_back(Block("shelf", half + 2, top, 15, bottom, kEarth));
+}
+
+// A point on the slope from a to b at x, lifted along the slope's upward normal.
+SPoint OnSlope(SPoint a, SPoint b, float x, float lift)
+{
+    const float t = (x - a.x) / (b.x - a.x);
+    const SPoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+    float nx = b.y - a.y, ny = -(b.x - a.x);
+    if (ny > 0) {
+        nx = -nx;
+        ny = -ny;
+    }
+    const float length = std::sqrt(nx * nx + ny * ny);
+    return {p.x + lift * nx / length, p.y + lift * ny / length};
+}
+
+// A rope from a to b of `segments` links of length 1 hanging in a parabola.
+SRope HangingRope(const std::string& id, SPoint a, SPoint b, int segments)
+{
+    auto chain = [&](float sag) {
+        // Walk the parabola in fine steps, cutting a joint at every unit of chord.
+        std::vector<SPoint> joints{a};
+        SPoint last = a;
+        const int fine = 20000;
+        for (int i = 1; i <= fine; ++i) {
+            const float t = float(i) / fine;
+            const SPoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t + 4 * sag * t * (1 - t)};
+            const float d = std::hypot(p.x - last.x, p.y - last.y);
+            if (d >= 1.0f) {
+                const float back = (d - 1.0f) / d;
+                const SPoint cut{p.x - (p.x - last.x) * back, p.y - (p.y - last.y) * back};
+                joints.push_back(cut);
+                last = cut;
+            }
+        }
+        return joints;
+    };
+    // The deepest sag at which all but the last link are whole: the last one, from the last
+    // cut to b, is then a unit long too, to a hair.
+    float low = 0, high = 10;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = (low + high) / 2;
+        if (int(chain(mid).size()) > segments)
+            high = mid;
+        else
+            low = mid;
+    }
+    SRope rope;
+    rope.id = id;
+    rope.joints = chain(low);
+    rope.joints.resize(size_t(segments));
+    rope.joints.push_back(b);
+    return rope;
+}
+
+void WriteShape(CXml& xml, const SBody& body, int group)
+{
+    xml.Open("Shape", {{"shape_type", body.radius > 0 ? "0" : "2"}});
+    xml.Leaf("LocalPosition", {{"x", "0"}, {"y", "0"}});
+    xml.Value("LocalRotation", "0");
+    xml.Value("Friction", Num(body.friction));
+    xml.Value("Restitution", Num(body.restitution));
+    xml.Value("Density", Num(body.density));
+    xml.Value("GroupIndex", Num(group));
+    if (body.radius > 0) {
+        xml.Value("Radius", Num(body.radius));
+    } else {
+        xml.Open("Vertices");
+        for (const SPoint& v : body.vertices)
+            xml.Point("Vertex", v.x, v.y);
+        xml.Close();
+    }
+    xml.Close();
+}
+
+void WriteBodyPose(CXml& xml, const SBody& body)
+{
+    xml.Point("Position", body.centre.x, body.centre.y);
+    xml.Value("Rotation", Num(body.angle));
+}
+
+void WriteBody(CXml& xml, const SBody& body)
+{
+    xml.Open("Body", {{"angularDamping", "0"}, {"linearDamping", "0"}});
+    WriteBodyPose(xml, body);
+    xml.Open("Shapes");
+    WriteShape(xml, body, 0);
+    xml.Close();
+
+    Attributes gfx{{"shape", body.ball ? "1" : "0"}};
+    if (body.density > 0)
+        gfx.push_back({"reset_phys_pos", "1"});
+    gfx.push_back({"type", body.ball ? "file" : "drawing_collection"});
+    xml.Open("Gfx", gfx);
+    xml.Value("GameSpecificData", body.id);
+    xml.Value("InitialRotation", "0");
+    if (body.ball) {
+        xml.Point("CenterPoint", 0.5f, 0.5f);
+        xml.Value("GfxFilename", "data/gfx/the_ball.xml");
+    } else {
+        // The outline in pixels; the body's centre as a fraction of the outline's bounds.
+        std::vector<SPoint> outline;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const SPoint& v : body.vertices) {
+            const SPoint p{body.centre.x + v.x, body.centre.y + v.y};
+            outline.push_back(p);
+            x0 = std::fmin(x0, PixelX(p.x));
+            x1 = std::fmax(x1, PixelX(p.x));
+            y0 = std::fmin(y0, PixelY(p.y));
+            y1 = std::fmax(y1, PixelY(p.y));
+        }
+        const float cx = PixelX(body.centre.x), cy = PixelY(body.centre.y);
+        const float fx = std::round((cx - x0) / (x1 - x0) * 1e4f) / 1e4f;
+        const float fy = std::round((cy - y0) / (y1 - y0) * 1e4f) / 1e4f;
+        xml.Point("CenterPoint", fx, fy);
+        xml.Open("DrawingData");
+        xml.Leaf("MoveBy", {{"x", "0"}, {"y", "0"}});
+        DrawData(xml, outline, true, body.colour, int(std::lround(cx)), int(std::lround(cy)));
+        xml.Close();
+    }
+    xml.Close();
+    xml.Close();
+}
+
+void WriteRope(CXml& xml, const SRope& rope)
+{
+    xml.Open("RopeBodies", {{"game_specific", rope.id}});
+    xml.Leaf("Color", Colour(kRope));
+    for (size_t i = 0; i + 1 < rope.joints.size(); ++i) {
+        const SPoint a = rope.joints[i], b = rope.joints[i + 1];
+        SBody link;
+        link.centre = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+        link.angle = std::atan2(b.y - a.y, b.x - a.x);
+        // A link of length 1 overlapping its neighbours by 0.2 at each end, 0.4 thick.
+        link.vertices = {{0.7f, 0.2f}, {-0.7f, 0.2f}, {-0.7f, -0.2f}, {0.7f, -0.2f}};
+        link.density = 0.5f;
+        link.friction = 0.9f;
+        link.restitution = 0;
+        xml.Open("RBody", {{"angularDamping", "0"}, {"linearDamping", "0"}});
+        WriteBodyPose(xml, link);
+        xml.Open("Shapes");
+        WriteShape(xml, link, -3);
+        xml.Close();
+        xml.Open("Gfx", {{"shape", "4"}, {"type", "file"}});
+        xml.Value("GameSpecificData", rope.id);
+        xml.Leaf("SpriteColor", Colour(kRope));
+        xml.Value("InitialRotation", "0");
+        xml.Point("CenterPoint", 0.5f, 0.5f);
+        xml.Value("GfxFilename", "data/gfx/rope_piece_0" + Num(int(i % 5) + 1) + ".png");
+        xml.Close();
+        xml.Close();
+    }
+    xml.Close();
+}
+
+void WriteBackgroundDrawing(CXml& xml, const std::vector<SStroke>& strokes)
+{
+    xml.Open("BackgroundDrawingData");
+    xml.Leaf("MoveBy", {{"x", "0"}, {"y", "0"}});
+    for (const SStroke& s : strokes) {
+        float cx = 0, cy = 0;
+        for (const SPoint& p : s.points) {
+            cx += PixelX(p.x);
+            cy += PixelY(p.y);
+        }
+        const float n = float(s.points.size());
+        DrawData(xml, s.points, s.closed, s.colour, int(std::lround(cx / n)), int(std::lround(cy / n)));
+    }
+    xml.Close();
+}
+
+CXml WriteLevel(const SLevel& level)
+{
+    CXml xml;
+    xml.Open("Level", {{"version", "1.8.0"}});
+    xml.Open("MetaData", {{"is_editable", "0"}});
+    xml.Value("UID", level.uid);
+    xml.Value("Author", "The Pindle project");
+    xml.Value("DateCreated", "2026-12-13 00:00");
+    xml.Value("GameVersion", "1.8.0");
+    xml.Value("LevelName", level.name);
+    xml.Value("LevelDescription", level.description);
+    xml.Close();
+
+    xml.Open("Events");
+    for (const auto& [event, script] : level.events) {
+        xml.Open("OnEvent", {{"event", event}});
+        xml.Value("ExecuteScript", script);
+        xml.Close();
+    }
+    xml.Close();
+
+    xml.Open("Background");
+    WriteBackgroundDrawing(xml, level.background);
+    xml.Value("BackgroundFile", "");
+    xml.Open("BackgroundHandler");
+    for (const SBackgroundElement& e : level.elements) {
+        xml.Open("BackgroundElement", {{"id", e.id}, {"type", e.type}});
+        WriteBackgroundDrawing(xml, e.strokes);
+        xml.Value("BackgroundFile", "");
+        xml.Close();
+    }
+    xml.Close();
+    xml.Close();
+
+    xml.Open("Collectables");
+    for (const SPoint& star : level.stars) {
+        xml.Open("Collectable", {{"gfx_file", "data/gfx/collectable.xml"}});
+        xml.Point("Position", star.x, star.y);
+        xml.Value("Radius", "1");
+        xml.Close();
+    }
+    xml.Close();
+
+    xml.Open("WallPins");
+    for (const SWallPin& pin : level.wallPins) {
+        xml.Open("WallPin", {{"gfx_file", "data/gfx/pin_0" + Num(pin.picture) + ".xml"}});
+        xml.Point("Position", pin.at.x, pin.at.y);
+        xml.Value("Radius", "0.25");
+        xml.Close();
+    }
+    xml.Close();
+
+    xml.Open("ForceObjects");
+    for (const SForce& force : level.forces) {
+        xml.Open("ForceObject");
+        xml.Point("ForcePosition", force.at.x, force.at.y);
+        xml.Point("ForceDirection", force.direction.x, force.direction.y);
+        xml.Close();
+    }
+    xml.Close();
+
+    xml.Open("UserPins").Close();
+
+    xml.Open("World").Open("Bodies");
+    for (const SBody& body : level.bodies)
+        WriteBody(xml, body);
+    xml.Close().Close();
+
+    xml.Open("Ropes");
+    for (const SRope& rope : level.ropes)
+        WriteRope(xml, rope);
+    xml.Close();
+    xml.Close();
+    return xml;
+}
+
+// Decorations -----------------------------------------------------------------------------
+
+SStroke Cloud(float x, float y, float w)
+{
+    std::vector<SPoint> points;
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) / 16 * 6.2831853f;
+        const float bump = 1.0f + 0.18f * std::sin(a * 5);
+        points.push_back({x + 0.5f * w * bump * std::cos(a), y + 0.22f * w * bump * std::sin(a)});
+    }
+    return {points, true, kCloud};
+}
+
+SStroke Hill(float x0, float x1, float base, float height)
+{
+    std::vector<SPoint> points;
+    for (int i = 0; i <= 12; ++i) {
+        const float t = float(i) / 12;
+        points.push_back({x0 + (x1 - x0) * t, base - height * std::sin(t * 3.14159265f)});
+    }
+    return {points, false, kHill};
+}
+
+SStroke Sun(float x, float y, float r)
+{
+    std::vector<SPoint> points;
+    for (int i = 0; i < 12; ++i) {
+        const float a = float(i) / 12 * 6.2831853f;
+        points.push_back({x + r * std::cos(a), y + r * std::sin(a)});
+    }
+    return {points, true, kSun};
+}
+
+// An arrow from a to b with a head at b.
+std::vector<SStroke> Arrow(SPoint a, SPoint b)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    const float ux = dx / l, uy = dy / l;
+    const SPoint left{b.x - 0.8f * ux - 0.5f * uy, b.y - 0.8f * uy + 0.5f * ux};
+    const SPoint right{b.x - 0.8f * ux + 0.5f * uy, b.y - 0.8f * uy - 0.5f * ux};
+    return {{{a, b}, false, kHint}, {{left, b, right}, false, kHint}};
+}
+
+// The levels ------------------------------------------------------------------------------
+
+// The ball rolls down a slope into a pit; a box dropped into the pit lets it cross.
+SLevel TutorialDrawABox()
+{
+    SLevel level;
+    level.file = "tutorial_draw_a_box.xml";
+    level.uid = "pindle-level-01";
+    level.name = "Draw a Box";
+    level.description = "Draw a box into the pit, and the ball rolls over it to the star.";
+    level.background = {Cloud(-8, -13, 5), Cloud(7, -11, 4)};
+    AddWalls(level);
+    level.bodies.push_back(Piece("ramp", {{-15, -1}, {-6, 4}, {-15, 4}}, kGrass));
+    level.bodies.push_back(Block("floor", -15, 4, 0, 5.5f, kEarth));
+    level.bodies.push_back(Block("pit", 0, 5.5f, 5, 6.5f, kStone));
+    level.bodies.push_back(Block("floor", 5, 4, 15, 5.5f, kEarth));
+    const SPoint ball = OnSlope({-15, -1}, {-6, 4}, -13, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.stars = {{10, 3.25f}};
+    return level;
+}
+
+// The ball waits on a shelf; something dropped down the wedge behind it sends it down the
+// long slope past both stars.
+SLevel DownTheRamp()
+{
+    SLevel level;
+    level.file = "down_the_ramp.xml";
+    level.uid = "pindle-level-02";
+    level.name = "Down the Ramp";
+    level.description = "Give the ball a push from behind.";
+    level.background = {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)};
+    AddWalls(level);
+    level.bodies.push_back(Block("shelf", -15, -8, -9, 4, kEarth));
+    level.bodies.push_back(Piece("wedge", {{-15, -11}, {-11.5f, -8}, {-15, -8}}, kStone));
+    level.bodies.push_back(Piece("ramp", {{-9, -8}, {9, 4}, {-9, 4}}, kGrass));
+    level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
+    level.bodies.push_back(Ball(-10.3f, -8.75f));
+    level.stars = {OnSlope({-9, -8}, {9, 4}, 0, 0.75f), {12, 3.25f}};
+    return level;
+}
+
+// The ball rolls down to a wide gap; a plank across it carries the ball to the stars.
+SLevel MindTheGap()
+{
+    SLevel level;
+    level.file = "mind_the_gap.xml";
+    level.uid = "pindle-level-03";
+    level.name = "Mind the Gap";
+    level.description = "Bridge the gap before the ball gets there.";
+    level.background = {Cloud(-6, -12, 5), Cloud(9, -14, 5)};
+    AddWalls(level);
+    level.bodies.push_back(Piece("ramp", {{-15, -6}, {-9, -2}, {-15, -2}}, kGrass));
+    AddNotchedGap(level, -2, 5.5f, 3);
+    level.bodies.push_back(Block("pit", -3, 4, 3, 5.5f, kStone));
+    const SPoint ball = OnSlope({-15, -6}, {-9, -2}, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.stars = {{7, -2.75f}, {12, -2.75f}};
+    return level;
+}
+
+// A rocket in the ball (a wall pin inside a force object) drives it into a high step; a
+// ramp against the step takes it up to the stars. A board turns on a wall pin above.
+SLevel RocketBall()
+{
+    SLevel level;
+    level.file = "rocket_ball.xml";
+    level.uid = "pindle-level-04";
+    level.name = "Rocket Ball";
+    level.description = "The ball has an engine, but it cannot climb walls.";
+    level.background = {Cloud(-4, -14, 6), Sun(10, -14, 1.5f)};
+    AddWalls(level);
+    level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
+    level.bodies.push_back(Block("step", 2, 1.5f, 15, 4, kStone));
+    level.bodies.push_back(Board("turnstile", -8, -11, 4, 0.5f, kWood));
+    level.bodies.push_back(Ball(-9, 3.25f));
+    level.wallPins = {{{-9, 3.25f}, 2}, {{-8, -11}, 3}};
+    level.forces = {{{-9.2f, 3.25f}, {0.25f, 0}}};
+    level.stars = {{6, 0.5f}, {12, 0.5f}};
+    return level;
+}
+
+// A slack rope hangs between wall pins over a gap; the ball stops in it. A plank over the
+// rope carries the ball across.
+SLevel RopeBridge()
+{
+    SLevel level;
+    level.file = "rope_bridge.xml";
+    level.uid = "pindle-level-05";
+    level.name = "Rope Bridge";
+    level.description = "The old rope sags. Lay something firm across.";
+    level.background = {Cloud(-9, -13, 4), Cloud(2, -15, 6), Hill(4, 15, -1, 2.5f)};
+    AddWalls(level);
+    level.bodies.push_back(Piece("ramp", {{-15, -5}, {-9, -1}, {-15, -1}}, kGrass));
+    AddNotchedGap(level, -1, 5.5f, 4);
+    level.bodies.push_back(Block("pit", -4, 4, 4, 5.5f, kStone));
+    const SPoint ball = OnSlope({-15, -5}, {-9, -1}, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.ropes.push_back(HangingRope("da_rope_1", {-4, 0.5f}, {4, 0.5f}, 10));
+    level.wallPins = {{{-4, 0.5f}, 4}, {{4, 0.5f}, 5}};
+    level.stars = {{8, -1.75f}, {12.5f, -1.75f}};
+    return level;
+}
+
+// The busiest level: a pit and a gap on two floors, stars on both and on the slope between,
+// swinging boards and a garland rope on wall pins, crates, hills and clouds, and a hint the
+// start-up script shows.
+SLevel TheLongWayDown()
+{
+    SLevel level;
+    level.file = "the_long_way_down.xml";
+    level.uid = "pindle-level-06";
+    level.name = "The Long Way Down";
+    level.description = "Two floors, a pit and a gap: the ball needs help twice.";
+    level.events = {{"event_startup", "SetTimeout(\"Game::BackgroundShowElement(hint)\", 1500)"}};
+    level.background = {Cloud(-10, -16.5f, 4), Cloud(3, -15.5f, 5), Sun(11, -15.5f, 1.2f), Hill(-15, -2, 4, 2.5f),
+                        Hill(-4, 8, 4, 3.5f), Hill(6, 15, 4, 2)};
+    SBackgroundElement hint;
+    hint.id = "hint";
+    hint.type = "hidden";
+    hint.strokes = Arrow({-7.5f, -4.5f}, {-7.5f, -1.8f});
+    level.elements.push_back(hint);
+    AddWalls(level);
+    // Upper floor: a slope, a shelf, a pit, a shelf.
+    level.bodies.push_back(Piece("ramp", {{-15, -14}, {-9, -10}, {-15, -10}}, kGrass));
+    level.bodies.push_back(Block("shelf", -15, -10, -4, -7.5f, kEarth));
+    level.bodies.push_back(Block("pit", -4, -8.5f, 0, -7.5f, kStone));
+    level.bodies.push_back(Block("shelf", 0, -10, 12, -7.5f, kEarth));
+    // Down the slope at the right to the middle floor, which has a gap.
+    level.bodies.push_back(Piece("ramp", {{15, -6}, {15, -1}, {3, -1}}, kGrass));
+    level.bodies.push_back(Block("shelf", -15, -1, -12.5f, 0, kEarth));
+    level.bodies.push_back(Block("ledge", -12.5f, -0.5f, -11, 0, kStone));
+    level.bodies.push_back(Block("ledge", -4, -0.5f, -2.5f, 0, kStone));
+    level.bodies.push_back(Block("shelf", -2.5f, -1, 15, 0, kEarth));
+    level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
+    // Things that move but keep out of the ball's way.
+    level.bodies.push_back(Board("sign", -12.5f, -15.5f, 3, 0.4f, kWood));
+    level.bodies.push_back(Board("sign", 13, -12, 2.4f, 0.4f, kWood));
+    level.bodies.push_back(Board("crate", 6, 3, 2, 2, kWood));
+    level.bodies.push_back(Board("crate", 9, 3.25f, 1.5f, 1.5f, kWood));
+    level.bodies.push_back(Board("crate", 7.5f, 1.25f, 1.5f, 1.5f, kWood));
+    const SPoint ball = OnSlope({-15, -14}, {-9, -10}, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.wallPins = {{{-12.5f, -15.5f}, 2}, {{13, -12}, 3}, {{-4, -17}, 4}, {{6, -17}, 5}};
+    level.ropes.push_back(HangingRope("da_rope_1", {-4, -17}, {6, -17}, 12));
+    level.stars = {{6, -10.75f}, OnSlope({15, -6}, {3, -1}, 9, 0.75f), {-13.5f, -1.75f}};
+    return level;
+}
+
+}  // namespace
+
+void MakeLevels(COutput& out)
+{
+    for (const SLevel& level :
+         {TutorialDrawABox(), DownTheRamp(), MindTheGap(), RocketBall(), RopeBridge(), TheLongWayDown()})
+        out.Xml("data/levels/" + level.file, WriteLevel(level));
+}
+
+}  // namespace datagen
