@@ -62,7 +62,8 @@ bool SaveImage(const std::string& fileName, const png::SImage& image)
 {
     const unsigned error = png::EncodeToFile(fileName, image, LevelOptions());
     if (error != png::kOk) {
-        vosk::CLog::GetSingleton()->Error() << "error: " << error << " writing " << fileName << std::endl;
+        vosk::CLog::GetSingleton()->Error() << "error: " << error << " writing " << fileName << ": "
+                                            << png::LastErrorDetail() << std::endl;
         return false;
     }
     return true;

@@ -615,6 +615,7 @@ TEST_F(LevelDocumentTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
 {
     AddRandomBodies(*task);
     testsupport::CTempHome::WriteFile("level.xml", "<Level/>\n");
+    testsupport::CTempHome::WriteFile("level.png", "old picture");
     log.listener.lines.clear();
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -623,17 +624,23 @@ TEST_F(LevelDocumentTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool written = task->SaveLevel("level.xml");
+    const bool pictureWritten = pindle::SaveLevelPng(*task, "level.png");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
     EXPECT_EQ(logtest::ReadFile("level.xml"), "<Level/>\n");
-    ASSERT_EQ(log.listener.lines.size(), 1u);
+    EXPECT_FALSE(pictureWritten);
+    EXPECT_EQ(logtest::ReadFile("level.png"), "old picture");
+    ASSERT_EQ(log.listener.lines.size(), 2u);
     EXPECT_EQ(log.listener.lines[0].first.rfind("[ERROR] ", 0), 0u) << log.listener.lines[0].first;
+    EXPECT_EQ(log.listener.lines[1].first.rfind("error: 2 writing level.png: ", 0), 0u)
+        << log.listener.lines[1].first;
 
     log.listener.lines.clear();
     EXPECT_FALSE(task->SaveLevel("missing/level.xml"));
-    EXPECT_EQ(log.listener.lines.size(), 1u);
+    EXPECT_FALSE(pindle::SaveLevelPng(*task, "missing/level.png"));
+    EXPECT_EQ(log.listener.lines.size(), 2u);
 }
 
 TEST_F(LevelDocumentTest, UndoSnapshotsArePushedOnlyOntoAnEnabledQueue)
