@@ -9,8 +9,10 @@
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/levelpng.h"
 #include "pindle_full/levelversion.h"
 #include "pindle_full/randomstring.h"
+#include "platform/file_system.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/timer/globalapptimer.h"
@@ -108,12 +110,24 @@ void CPhysicsTask::UpdateUndoState()
 bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
 {
     SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
+    std::string contents;
+    // A FIFO or a device is refused rather than waited on; such a file holds no level.
+    platform::ReadRegularFile(fileName, contents);
+    // A level PNG file carries its level text uncompressed among the picture's bytes: the
+    // level element is read from there, whatever lies around it.
+    bool tooLong = false;
+    if (HasPngSignature(contents))
+        contents = FindLevelElementText(contents, &tooLong);
     vosk::CXmlParser parser;
     vosk::CXmlHandler handler;
-    parser.ParseFile(fileName, handler);
+    parser.ParseLines(contents, handler);
+    std::string().swap(contents);
     vosk::CXmlNode* root = handler.GetRootNode();
     bool read = false;
-    if (!root) {
+    if (tooLong) {
+        vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - the level in \"" << LoggableName(fileName)
+                                              << "\" is too long; nothing was read" << std::endl;
+    } else if (!root) {
         vosk::CLog::GetSingleton()->Warning()
             << "CPhysicsTask::LoadLevel() - no level in \"" << LoggableName(fileName) << "\"" << std::endl;
     } else if (!handler.IsComplete()) {

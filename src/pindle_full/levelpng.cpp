@@ -7,6 +7,7 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cstrokecanvas.h"
+#include "pindle_full/cwebapierror.h"
 #include "pindle_full/integrityconstants.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/pixel.h"
@@ -14,6 +15,7 @@
 #include "vosk/tasks/log.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/xml/xml.h"
+#include "vosk/utils/xml/xml_stream_handler.h"
 
 namespace pindle {
 
@@ -60,7 +62,8 @@ bool SaveImage(const std::string& fileName, const png::SImage& image)
 {
     const unsigned error = png::EncodeToFile(fileName, image, LevelOptions());
     if (error != png::kOk) {
-        vosk::CLog::GetSingleton()->Error() << "error: " << error << " writing " << fileName << std::endl;
+        vosk::CLog::GetSingleton()->Error() << "error: " << error << " writing " << fileName << ": "
+                                            << png::LastErrorDetail() << std::endl;
         return false;
     }
     return true;
@@ -194,15 +197,31 @@ std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool*
     return levelText;
 }
 
-vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName)
+namespace {
+
+// Read line by line, as the level loader reads a level file: read as one string, every
+// text run would keep the line feeds and indentation the writer put around it.
+vosk::CXmlNode* ParseLevelText(const std::string& text)
 {
-    const std::string text = ReadLevelPngXml(fileName);
     if (text.empty())
         return nullptr;
     vosk::CXmlHandler handler;
     vosk::CXmlParser parser;
-    parser.ParseString(text, handler);
+    parser.ParseLines(text, handler);
     return handler.GetRootNode();
+}
+
+}  // namespace
+
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName) { return ParseLevelText(ReadLevelPngXml(fileName)); }
+
+vosk::CXmlNode* LoadLevelFromPng(CPhysicsTask&, const std::string& fileName, CWebApiError* error)
+{
+    bool newer = false;
+    const std::string text = ReadLevelPngXml(fileName, error != nullptr, &newer);
+    if (newer && error)
+        error->failed = true;
+    return ParseLevelText(text);
 }
 
 std::string ReadLevelPngWebId(const std::string& fileName)
@@ -283,8 +302,25 @@ bool SaveLevelPngWithText(CPhysicsTask& task, const std::string& fileName, const
     return WriteLevelPng(fileName, levelText, TaskPicture(task, kLevelPngWidth, kLevelPngHeight, true));
 }
 
-std::string FindLevelElementText(const std::string& bytes)
+bool SaveLevelPng(CPhysicsTask& task, const std::string& fileName)
 {
+    vosk::CXmlNode* root = task.SaveLevelToXml();
+    std::string levelText;
+    vosk::CXmlStreamHandler().WriteNodeTree(root, levelText);
+    vosk::CXmlNode::FreeNode(root);
+    return SaveLevelPngWithText(task, fileName, levelText);
+}
+
+bool HasPngSignature(const std::string& bytes)
+{
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    return bytes.size() >= sizeof signature && bytes.compare(0, sizeof signature, signature, sizeof signature) == 0;
+}
+
+std::string FindLevelElementText(const std::string& bytes, bool* tooLong)
+{
+    if (tooLong)
+        *tooLong = false;
     static const std::string open = "<Level", close = "</Level>";
     size_t start = bytes.find(open);
     // "<LevelName" and the like are other elements.
@@ -299,8 +335,8 @@ std::string FindLevelElementText(const std::string& bytes)
     const size_t end = bytes.find(close, start);
     const size_t stop = end == std::string::npos ? bytes.size() : end + close.size();
     if (stop - start > kMaxLevelTextSize) {
-        vosk::CLog::GetSingleton()->Error() << "error: the level text is too long (" << stop - start << " bytes)"
-                                            << std::endl;
+        if (tooLong)
+            *tooLong = true;
         return std::string();
     }
     return bytes.substr(start, stop - start);

@@ -28,6 +28,7 @@ namespace pindle {
 
 class CPhysicsTask;
 class CPindleDrawingData;
+struct CWebApiError;
 
 // Version of the level container, the "Version" chunk.
 inline const char* const kLevelPngVersion = "1.0.0";
@@ -60,8 +61,13 @@ std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool*
 
 // The level document of a level file as a new tree (the caller frees it with
 // vosk::CXmlNode::FreeNode), or null when ReadLevelPngXml gives "" or the text holds no
-// element.
+// element. The text is read line by line, as level files are, so the tree is the one the
+// level loader reads from the same file.
 vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName);
+// The same for a physics task's caller (the task itself is not touched). A file from a newer
+// program, when an error record is given, marks the record failed and gives null; without
+// one it is read.
+vosk::CXmlNode* LoadLevelFromPng(CPhysicsTask& task, const std::string& fileName, CWebApiError* error);
 
 // The first "WebId" of the file, or "" (also when the file does not decode, with the line).
 std::string ReadLevelPngWebId(const std::string& fileName);
@@ -82,12 +88,19 @@ bool SaveLevelSnapshotPng(CPhysicsTask& task, const std::string& fileName, float
 // Writes the level file of a level whose text is given: the level's drawing scaled by 0.5
 // about (0, 0) and sampled into 256 x 192 pixels, with the text chunks.
 bool SaveLevelPngWithText(CPhysicsTask& task, const std::string& fileName, const std::string& levelText);
+// Writes the level file of the physics task's level (its SaveLevelToXml tree as the XML
+// writer writes it), replacing the file in one step. False with one line when the picture
+// cannot be painted or the file cannot be written; an old file then stays.
+bool SaveLevelPng(CPhysicsTask& task, const std::string& fileName);
+
+// Whether the bytes start with the PNG signature.
+bool HasPngSignature(const std::string& bytes);
 
 // The level element of a text that may hold other bytes around it (a level PNG file handed
 // to the level loader): from the first "<Level" to the end of the first "</Level>" after
 // it, or to the end of the bytes when there is no closing tag; "" when there is no "<Level"
-// or the element would exceed kMaxLevelTextSize. Texts without "<Level" at all are left to
-// the caller.
-std::string FindLevelElementText(const std::string& bytes);
+// or the element would exceed kMaxLevelTextSize (`tooLong`, when given, then says so).
+// Nothing is logged.
+std::string FindLevelElementText(const std::string& bytes, bool* tooLong = nullptr);
 
 }  // namespace pindle

@@ -25,11 +25,15 @@
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/cwallpin.h"
+#include "pindle_full/cwebapierror.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/icollisionlistener.h"
+#include "pindle_full/integrityconstants.h"
+#include "pindle_full/levelpng.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/utils/clevelmetadata.h"
+#include "platform/png/png_codec.h"
 #include "scene_test_support.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/physics/collision/b2shape.h"
@@ -460,10 +464,158 @@ TEST_F(LevelDocumentTest, FilesLoadWithTheirHashAndBadFilesSayItOnce)
     }
 }
 
+// Warning and error lines of the log other than the ball check's.
+std::vector<std::string> OwnLines(const logtest::CRecordedLog& log)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : log.listener.lines)
+        if (line.second >= vosk::LOG_WARNING && line.first.find("RecheckBallPosition") == std::string::npos)
+            lines.push_back(line.first);
+    return lines;
+}
+
+// A PNG with these text chunks and a small picture, as another program might write it.
+void WritePng(const std::string& file, const std::vector<platform::png::STextChunk>& texts)
+{
+    platform::png::SImage image;
+    image.width = 4;
+    image.height = 4;
+    image.rgba.assign(4 * 4 * 4, 200);
+    image.texts = texts;
+    ASSERT_EQ(platform::png::EncodeToFile(file, image, platform::png::SEncodeOptions()), platform::png::kOk);
+}
+
+std::vector<platform::png::STextChunk> LevelChunks(const std::string& text, const std::string& sum,
+                                                   const std::string& version)
+{
+    return {{"PindleLevel", text}, {"Checksum", sum}, {"Version", "1.0.0"}, {"PindleVersion", version}};
+}
+
+TEST_F(LevelDocumentTest, ALevelPngReadsAsTheSameLevelThroughTheLevelLoaderAndThePngReader)
+{
+    AddRandomBodies(*task);
+    ASSERT_TRUE(task->SaveLevel("l1.xml"));
+    ASSERT_TRUE(pindle::SaveLevelPng(*task, "l1.png"));
+    platform::png::SImage image;
+    ASSERT_EQ(platform::png::DecodeFile("l1.png", image), platform::png::kOk);
+    EXPECT_EQ(image.width, 256);
+    EXPECT_EQ(image.height, 192);
+    ASSERT_FALSE(image.texts.empty());
+    EXPECT_EQ(image.texts[0].text, logtest::ReadFile("l1.xml")) << "the level text as the XML writer writes it";
+
+    // Bytes that look like markup after the picture's end are not the level's.
+    std::string bytes = logtest::ReadFile("l1.png");
+    bytes += "\n<Ghost version=\"9\" >\n<World>\n</World>\n</Level>\n";
+    testsupport::CTempHome::WriteFile("tail.png", bytes);
+
+    CPhysicsTask xml;
+    ASSERT_TRUE(xml.LoadLevel("l1.xml"));
+    const std::string fromXml = LevelText(xml);
+
+    for (const char* file : {"l1.png", "tail.png"}) {
+        SCOPED_TRACE(file);
+        log.listener.lines.clear();
+        other.reset(new CPhysicsTask);
+        ASSERT_TRUE(other->LoadLevel(file));
+        EXPECT_EQ(pindle::GetCurrentLevelHash(), vosk::GetFileChecksum(file, 32));
+        CPhysicsTask fromPng;
+        pindle::CWebApiError error;
+        vosk::CXmlNode* root = pindle::LoadLevelFromPng(fromPng, file, &error);
+        ASSERT_NE(root, nullptr);
+        EXPECT_FALSE(error.failed);
+        fromPng.LoadLevelFromXml(root);
+        vosk::CXmlNode::FreeNode(root);
+        EXPECT_TRUE(OwnLines(log).empty());
+
+        ExpectSameWorld(*other, fromPng);
+        EXPECT_EQ(LevelText(*other), LevelText(fromPng));
+        EXPECT_EQ(LevelText(*other), fromXml);
+    }
+}
+
+TEST_F(LevelDocumentTest, BadLevelPngsSayItOnceAndTheLevelStays)
+{
+    task->AddBall(b2Vec2(0, 0));
+    ASSERT_TRUE(pindle::SaveLevelPng(*task, "good.png"));
+    const std::string good = logtest::ReadFile("good.png");
+    const std::string text = pindle::ReadLevelPngXml("good.png");
+    ASSERT_FALSE(text.empty());
+    const std::string sum = vosk::GetStringChecksum(text, 32);
+    const std::string version = pindle::integrity::kBuildVersion;
+
+    // Cut inside the level text.
+    const size_t inText = good.find("</World>");
+    ASSERT_NE(inText, std::string::npos);
+    testsupport::CTempHome::WriteFile("truncated.png", good.substr(0, inText));
+    WritePng("chunkless.png", {});
+    std::string changed = text;
+    changed[changed.find("version=\"1.8.0\"") + 9] = '7';
+    WritePng("missummed.png", LevelChunks(changed, sum, version));
+    const std::string huge =
+        "<Level version=\"1.8.0\" >\n<" + std::string(pindle::kMaxLevelTextSize, 'q') + ">\n</Level>\n";
+    WritePng("oversized.png", LevelChunks(huge, vosk::GetStringChecksum(huge, 32), version));
+
+    struct Case
+    {
+        const char* file;
+        const char* readerLine;  // the one line of the PNG reader
+        const char* loaderLine;  // the one line of the level loader, or "" when it reads the level
+    };
+    const Case cases[] = {
+        {"truncated.png", "error: ", "is cut short or not a level"},
+        {"chunkless.png", "error: the file holds no level", "no level in"},
+        {"missummed.png", "error: checksum didn't match!", ""},
+        {"oversized.png", "error: the level text is too long", "is too long; nothing was read"},
+    };
+    const std::string before = LevelText(*task);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        log.listener.lines.clear();
+        pindle::CWebApiError error;
+        EXPECT_EQ(pindle::LoadLevelFromPng(*task, c.file, &error), nullptr);
+        EXPECT_FALSE(error.failed);
+        const std::vector<std::string> lines = OwnLines(log);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].find(c.readerLine), 0u) << lines[0];
+
+        if (!*c.loaderLine)
+            continue;
+        log.listener.lines.clear();
+        EXPECT_FALSE(task->LoadLevel(c.file));
+        EXPECT_EQ(OwnLines(log).size(), 1u);
+        EXPECT_EQ(CountLines(log, c.loaderLine), 1);
+        EXPECT_EQ(LevelText(*task), before);
+    }
+    // The level loader reads the level text as it is; only the PNG reader checks its sum.
+    EXPECT_TRUE(task->LoadLevel("missummed.png"));
+}
+
+TEST_F(LevelDocumentTest, ANewerProgramsLevelPngFailsACallerWithAnErrorRecordOnly)
+{
+    task->AddBall(b2Vec2(0, 0));
+    vosk::CXmlNode* level = task->SaveLevelToXml();
+    const std::string text = vosk::XmlTreeToString(level);
+    vosk::CXmlNode::FreeNode(level);
+    WritePng("newer.png", LevelChunks(text, vosk::GetStringChecksum(text, 32), "99.00.00"));
+    const std::string line = "error: The level requires newer version of the game: 99.00.00";
+
+    pindle::CWebApiError error;
+    EXPECT_EQ(pindle::LoadLevelFromPng(*task, "newer.png", &error), nullptr);
+    EXPECT_TRUE(error.failed);
+    EXPECT_EQ(CountLines(log, line), 1);
+
+    vosk::CXmlNode* root = pindle::LoadLevelFromPng(*task, "newer.png", nullptr);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(vosk::XmlTreeToString(root), text);
+    vosk::CXmlNode::FreeNode(root);
+    EXPECT_EQ(CountLines(log, line), 2);
+}
+
 TEST_F(LevelDocumentTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
 {
     AddRandomBodies(*task);
     testsupport::CTempHome::WriteFile("level.xml", "<Level/>\n");
+    testsupport::CTempHome::WriteFile("level.png", "old picture");
     log.listener.lines.clear();
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -472,17 +624,23 @@ TEST_F(LevelDocumentTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     const bool written = task->SaveLevel("level.xml");
+    const bool pictureWritten = pindle::SaveLevelPng(*task, "level.png");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
     EXPECT_EQ(logtest::ReadFile("level.xml"), "<Level/>\n");
-    ASSERT_EQ(log.listener.lines.size(), 1u);
+    EXPECT_FALSE(pictureWritten);
+    EXPECT_EQ(logtest::ReadFile("level.png"), "old picture");
+    ASSERT_EQ(log.listener.lines.size(), 2u);
     EXPECT_EQ(log.listener.lines[0].first.rfind("[ERROR] ", 0), 0u) << log.listener.lines[0].first;
+    EXPECT_EQ(log.listener.lines[1].first.rfind("error: 2 writing level.png: ", 0), 0u)
+        << log.listener.lines[1].first;
 
     log.listener.lines.clear();
     EXPECT_FALSE(task->SaveLevel("missing/level.xml"));
-    EXPECT_EQ(log.listener.lines.size(), 1u);
+    EXPECT_FALSE(pindle::SaveLevelPng(*task, "missing/level.png"));
+    EXPECT_EQ(log.listener.lines.size(), 2u);
 }
 
 TEST_F(LevelDocumentTest, UndoSnapshotsArePushedOnlyOntoAnEnabledQueue)

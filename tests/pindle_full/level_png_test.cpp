@@ -127,13 +127,16 @@ TEST_F(LevelPngTest, ReadsTheLevelTextBackAndAsATree)
     vosk::CXmlNode* root = pindle::LoadLevelFromPng("l1.png");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetName(), "Level");
-    // The same tree the level loader gets from the whole file's bytes.
+    // Texts without the writer's line feeds and indentation around them.
+    ASSERT_EQ(root->GetChildCount(), 2);
+    ASSERT_EQ(root->GetChild(0)->GetChildCount(), 1);
+    EXPECT_EQ(root->GetChild(0)->GetChild(0)->GetContent(), "Brimwold & Tess");
+    // The same tree the level loader gets from the whole file's bytes, read line by line.
     vosk::CXmlHandler handler;
     vosk::CXmlParser parser;
-    parser.ParseString(pindle::FindLevelElementText(FileBytes("l1.png")), handler);
+    parser.ParseLines(pindle::FindLevelElementText(FileBytes("l1.png")), handler);
     ASSERT_NE(handler.GetRootNode(), nullptr);
     EXPECT_EQ(vosk::XmlTreeToString(handler.GetRootNode()), vosk::XmlTreeToString(root));
-    EXPECT_NE(vosk::XmlTreeToString(root).find("Brimwold &amp; Tess"), std::string::npos);
     vosk::CXmlNode::FreeNode(handler.GetRootNode());
     vosk::CXmlNode::FreeNode(root);
     EXPECT_TRUE(ErrorLines().empty());

@@ -31,6 +31,15 @@ Events FileEvents(const std::string& contents)
     return handler.events;
 }
 
+// The same contents held in memory and read line by line.
+Events LinesEvents(const std::string& contents)
+{
+    xmltest::CRecordingHandler handler;
+    vosk::CXmlParser parser;
+    parser.ParseLines(contents, handler);
+    return handler.events;
+}
+
 struct SEventCase
 {
     const char* input;
@@ -107,6 +116,8 @@ TEST(XmlParser, FileLinesAreTrimmedAndJoined)
 {
     // Lines of one text run are joined without a separator; carriage returns are trimmed.
     EXPECT_EQ(FileEvents("<a>\r\n  hello  \r\n\tworld\r\n</a>\r\n"),
+              (Events{"start", "S:a[]", "T:helloworld", "E:a", "end"}));
+    EXPECT_EQ(LinesEvents("<a>\r\n  hello  \r\n\tworld\r\n</a>\r\n"),
               (Events{"start", "S:a[]", "T:helloworld", "E:a", "end"}));
     // A tag spread over lines is joined the same way.
     EXPECT_EQ(FileEvents("<a x=\"1\"\n  />"), (Events{"start", "S:a[x=1]", "E:a", "end"}));
@@ -246,6 +257,7 @@ TEST(XmlParser, FileLinesWithTags)
     };
     for (const SEventCase& c : cases) {
         EXPECT_EQ(FileEvents(c.input), c.expected) << c.input;
+        EXPECT_EQ(LinesEvents(c.input), c.expected) << c.input;
         ExpectSameTreeBothWays(c.input, true);
         ExpectSameTreeBothWays(c.input, false);
     }

@@ -102,6 +102,24 @@ public:
         }
     }
 
+    // A file's contents, line by line.
+    void FeedLines(std::string_view rest)
+    {
+        for (;;) {
+            if (const std::size_t used = FeedCommonLine(rest)) {
+                rest.remove_prefix(used);
+                continue;
+            }
+            const std::size_t lineFeed = Find(rest, '\n');
+            if (lineFeed == npos) {
+                Feed(rest);
+                return;
+            }
+            Feed(rest.substr(0, lineFeed));
+            rest.remove_prefix(lineFeed + 1);
+        }
+    }
+
     // A line of a file that starts with a common tag (blanks aside), read without first
     // looking for the line's end: the same as feeding the line. `rest` starts at the line;
     // returns how much of it was used (the line and its line feed), or 0 when the line is
@@ -278,22 +296,8 @@ bool CXmlParser::ParseFile(const std::string& fileName)
     std::string contents;
     // A FIFO or a device is refused rather than waited on.
     const bool read = platform::ReadRegularFile(fileName, contents);
-    if (read) {
-        std::string_view rest(contents);
-        for (;;) {
-            if (const std::size_t used = impl->FeedCommonLine(rest)) {
-                rest.remove_prefix(used);
-                continue;
-            }
-            const std::size_t lineFeed = Find(rest, '\n');
-            if (lineFeed == npos) {
-                impl->Feed(rest);
-                break;
-            }
-            impl->Feed(rest.substr(0, lineFeed));
-            rest.remove_prefix(lineFeed + 1);
-        }
-    }
+    if (read)
+        impl->FeedLines(contents);
     impl->End();
     return read;
 }
@@ -307,6 +311,14 @@ bool CXmlParser::ParseFile(const std::string& fileName, CXmlHandlerInterface* ha
 bool CXmlParser::ParseFile(const std::string& fileName, CXmlHandlerInterface& handler)
 {
     return ParseFile(fileName, &handler);
+}
+
+void CXmlParser::ParseLines(const std::string& text, CXmlHandlerInterface& handler)
+{
+    SetHandler(&handler);
+    impl->Begin();
+    impl->FeedLines(text);
+    impl->End();
 }
 
 void CXmlParser::ParseString(const std::string& text)

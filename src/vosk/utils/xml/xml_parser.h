@@ -76,6 +76,9 @@ public:
     bool ParseFile(const std::string& fileName, CXmlHandlerInterface* handler);
     bool ParseFile(const std::string& fileName, CXmlHandlerInterface& handler);
 
+    // Reads a text held in memory the way ParseFile reads a file's contents: line by line.
+    void ParseLines(const std::string& text, CXmlHandlerInterface& handler);
+
     // Reads a text held in memory; line feeds in it are kept as text.
     void ParseString(const std::string& text);
     void ParseString(const std::string& text, CXmlHandlerInterface* handler);
