@@ -69,6 +69,9 @@ struct b2BodyDef
 class b2Body
 {
 public:
+    // Turns up to this size (radians) turn the matrix by series terms.
+    static constexpr float k_smallTurn = 1.0f / 32.0f;
+
     enum
     {
         e_staticFlag = 0x0001,
@@ -104,6 +107,30 @@ public:
             m_R.Set(rotation);
         }
     }
+    // Turns by a position correction: the angle as SetRotation(m_rotation + delta) takes it,
+    // the matrix turned by delta (a small turn's sine and cosine from their series, exact to
+    // float rounding) instead of worked out from the angle. Position passes turn bodies this
+    // way and then set the matrices from the angles once (SyncRotation).
+    void Turn(float delta)
+    {
+        const float rotation = m_rotation + delta;
+        if (std::memcmp(&rotation, &m_rotation, sizeof(float)) == 0)
+            return;
+        m_rotation = rotation;
+        if (!(delta < k_smallTurn && delta > -k_smallTurn))
+        {
+            m_R.Set(rotation);
+            return;
+        }
+        const float d2 = delta * delta;
+        const float s = delta * (1.0f - d2 * (1.0f / 6.0f) * (1.0f - d2 * (1.0f / 20.0f)));
+        const float c = 1.0f - d2 * 0.5f * (1.0f - d2 * (1.0f / 12.0f));
+        const b2Vec2 col1 = m_R.col1;
+        m_R.col1.Set(c * col1.x - s * col1.y, s * col1.x + c * col1.y);
+        m_R.col2.Set(-m_R.col1.y, m_R.col1.x);
+    }
+    // The matrix of the angle again, after turns.
+    void SyncRotation() { m_R.Set(m_rotation); }
     const b2Mat22& GetRotationMatrix() const { return m_R; }
 
     void SetLinearVelocity(const b2Vec2& v) { m_linearVelocity = v; }

@@ -1,6 +1,7 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 
 #include <cstring>
+#include <cstdlib>
 
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
@@ -35,7 +36,7 @@ inline bool Moves(const b2Body* b)
 
 b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
                                  b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
-                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory)
+                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory, bool waves)
 {
     m_allocator = allocator;
     m_memory = memory;
@@ -58,6 +59,12 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_constraints = nullptr;
     m_rowBodies = nullptr;
     m_rowBlock = nullptr;
+    m_positionOrder = nullptr;
+    m_positionBatches = nullptr;
+    m_positionBatchCount = 0;
+    m_positionSlots = nullptr;
+    m_poses = nullptr;
+    m_rotations = nullptr;
 
     m_constraintCount = 0;
     int32_t fixedSides = 0;
@@ -110,7 +117,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     // the order cache.
     int32_t* pairs = nullptr;
     int32_t* places = nullptr;
-    if (m_itemCount >= k_wavedConstraints)
+    if (waves && m_itemCount >= k_wavedConstraints)
     {
         pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_itemCount);
         places = b2AllocateScratch<int32_t>(m_allocator, b2Max(m_constraintCount, 1));
@@ -238,6 +245,8 @@ void b2ContactSolver::FillPoints()
 
 b2ContactSolver::~b2ContactSolver()
 {
+    if (m_positionOrder)
+        m_allocator->Free(m_positionOrder);
     if (m_velocities)
         m_allocator->Free(m_velocities);
     if (m_velocityConstraints)
@@ -535,14 +544,14 @@ inline bool SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint*
         if (Watch)
             ++stamps[c->index1];
         b1->m_position -= c->invMass1 * impulse;
-        b1->SetRotation(b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
+        b1->Turn(-(c->invI1 * b2Cross(r1, impulse)));
     }
     if (c->moves2)
     {
         if (Watch)
             ++stamps[c->index2];
         b2->m_position += c->invMass2 * impulse;
-        b2->SetRotation(b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
+        b2->Turn(c->invI2 * b2Cross(r2, impulse));
     }
     return true;
 }
@@ -716,16 +725,29 @@ void b2ContactSolver::StoreImpulses()
 
 bool b2ContactSolver::SolvePositionConstraints()
 {
+    const bool okay = SweepPositions();
+    if (m_positionBatches)
+        SavePoses();
+    return okay;
+}
+
+bool b2ContactSolver::SweepPositions()
+{
     if (!m_pointsFilled)
+    {
         FillPoints();
+        OrderPositions();
+    }
     float minSeparation = 0.0f;
     bool sawNaN = false;
-    if (m_watchRest)
+    if (m_positionBatches)
+        minSeparation = SolvePositionLanes(&sawNaN);
+    else if (m_watchRest)
     {
         // Watching pays where many constraints rest: decided after the first sweep.
         int32_t rested = 0;
         for (int32_t i = 0; i < m_constraintCount; ++i)
-            rested += SolvePosition<true>(m_constraints + i, &minSeparation, &sawNaN, m_stamps) ? 1 : 0;
+            rested += SolvePosition<true>(m_constraints + m_positionOrder[i], &minSeparation, &sawNaN, m_stamps) ? 1 : 0;
         if (!m_restDecided)
         {
             m_restDecided = true;
@@ -735,21 +757,25 @@ bool b2ContactSolver::SolvePositionConstraints()
     else
     {
         for (int32_t i = 0; i < m_constraintCount; ++i)
-            SolvePosition<false>(m_constraints + i, &minSeparation, &sawNaN, m_stamps);
+            SolvePosition<false>(m_constraints + m_positionOrder[i], &minSeparation, &sawNaN, m_stamps);
     }
 
     // A NaN makes the minimum depend on the order of the points: take it in island order.
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
-    return minSeparation >= -b2_linearSlop;
+    static float k = getenv("STOPK") ? atof(getenv("STOPK")) : 1.0f;
+    return minSeparation >= -k * b2_linearSlop;
 }
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
 {
-    for (int32_t iteration = 0; iteration < iterations; ++iteration)
+    // Sweeps in lanes keep the poses in their rows until the end (an island with joints never
+    // runs in lanes).
+    int32_t iteration = 0;
+    for (; iteration < iterations; ++iteration)
     {
-        const bool contactsOkay = SolvePositionConstraints();
+        const bool contactsOkay = SweepPositions();
 
         bool jointsOkay = true;
         const bool lastIteration = iteration == iterations - 1;
@@ -764,9 +790,11 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
         }
 
         if (contactsOkay && jointsOkay)
-            return iteration;
+            break;
     }
-    return iterations;
+    if (m_positionBatches)
+        SavePoses();
+    return iteration;
 }
 
 float b2ContactSolver::IslandOrderMinSeparation() const
@@ -778,9 +806,18 @@ float b2ContactSolver::IslandOrderMinSeparation() const
     float minSeparation = 0.0f;
     for (int32_t r = 0; r < m_constraintCount; ++r)
     {
-        const b2ContactConstraint* c = m_constraints + byRank[r];
+        const int32_t k = byRank[r];
+        const b2ContactConstraint* c = m_constraints + k;
         for (int32_t j = 0; j < c->pointCount; ++j)
-            minSeparation = b2Min(minSeparation, c->points[j].lastSeparation);
+        {
+            float separation = c->points[j].lastSeparation;
+            if (m_positionBatches)
+            {
+                const int32_t slot = m_positionSlots[k];
+                separation = m_positionBatches[slot / b2_lanes].points[j].lastSeparation[slot % b2_lanes];
+            }
+            minSeparation = b2Min(minSeparation, separation);
+        }
     }
     m_allocator->Free(byRank);
     return minSeparation;
