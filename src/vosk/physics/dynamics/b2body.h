@@ -81,7 +81,8 @@ public:
         e_allowSleepFlag = 0x0010,
         e_destroyFlag = 0x0020,
         e_bulletFlag = 0x0040,
-        e_toiResolved = 0x0080
+        e_toiResolved = 0x0080,
+        e_turnedFlag = 0x0100  // the matrix was turned, not set from the angle
     };
 
     b2Body(const b2BodyDef* bd, b2World* world);
@@ -128,9 +129,17 @@ public:
         const b2Vec2 col1 = m_R.col1;
         m_R.col1.Set(c * col1.x - s * col1.y, s * col1.x + c * col1.y);
         m_R.col2.Set(-m_R.col1.y, m_R.col1.x);
+        m_flags |= e_turnedFlag;
     }
     // The matrix of the angle again, after turns.
-    void SyncRotation() { m_R.Set(m_rotation); }
+    void SyncRotation()
+    {
+        if (m_flags & e_turnedFlag)
+        {
+            m_R.Set(m_rotation);
+            m_flags &= ~e_turnedFlag;
+        }
+    }
     const b2Mat22& GetRotationMatrix() const { return m_R; }
 
     void SetLinearVelocity(const b2Vec2& v) { m_linearVelocity = v; }

@@ -62,6 +62,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_positionOrder = nullptr;
     m_positionBatches = nullptr;
     m_positionBatchCount = 0;
+    m_positionLanes = 0;
     m_positionSlots = nullptr;
     m_poses = nullptr;
     m_rotations = nullptr;
@@ -211,35 +212,36 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
 // itself).
 void b2ContactSolver::FillPoints()
 {
-    m_pointsFilled = true;
     for (int32_t i = 0; i < m_constraintCount; ++i)
+        FillPoints(m_constraints[i], m_constraints[i].points);
+}
+
+void b2ContactSolver::FillPoints(const b2ContactConstraint& c, b2ContactConstraintPoint* points)
+{
+    const b2Body* b1 = c.body1;
+    const b2Body* b2 = c.body2;
+    const b2Vec2 normal = c.normal;
+    for (int32_t k = 0; k < c.pointCount; ++k)
     {
-        b2ContactConstraint* c = m_constraints + i;
-        const b2Body* b1 = c->body1;
-        const b2Body* b2 = c->body2;
-        const b2Vec2 normal = c->normal;
-        for (int32_t k = 0; k < c->pointCount; ++k)
-        {
-            const b2ContactPoint* cp = c->manifold->points + k;
-            b2ContactConstraintPoint* ccp = c->points + k;
+        const b2ContactPoint* cp = c.manifold->points + k;
+        b2ContactConstraintPoint* ccp = points + k;
 
-            ccp->positionImpulse = 0.0f;
-            ccp->separation = cp->separation;
+        ccp->positionImpulse = 0.0f;
+        ccp->separation = cp->separation;
 
-            b2Vec2 r1 = cp->position - b1->m_position;
-            b2Vec2 r2 = cp->position - b2->m_position;
-            ccp->localAnchor1 = b2MulT(b1->m_R, r1);
-            ccp->localAnchor2 = b2MulT(b2->m_R, r2);
+        b2Vec2 r1 = cp->position - b1->m_position;
+        b2Vec2 r2 = cp->position - b2->m_position;
+        ccp->localAnchor1 = b2MulT(b1->m_R, r1);
+        ccp->localAnchor2 = b2MulT(b2->m_R, r2);
 
-            float r1Sqr = b2Dot(r1, r1);
-            float r2Sqr = b2Dot(r2, r2);
+        float r1Sqr = b2Dot(r1, r1);
+        float r2Sqr = b2Dot(r2, r2);
 
-            float rn1 = b2Dot(r1, normal);
-            float rn2 = b2Dot(r2, normal);
-            float kNormal = b1->m_invMass + b2->m_invMass;
-            kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
-            ccp->normalMass = 1.0f / kNormal;
-        }
+        float rn1 = b2Dot(r1, normal);
+        float rn2 = b2Dot(r2, normal);
+        float kNormal = b1->m_invMass + b2->m_invMass;
+        kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
+        ccp->normalMass = 1.0f / kNormal;
     }
 }
 
@@ -452,7 +454,7 @@ namespace {
 // by dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d); applying lambda d moves each body by
 // lambda times its step. Each lane of the packed velocities computes what the float code on
 // that component would.
-inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
+__attribute__((always_inline)) inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
 {
     const b2Float4 d = (V2 - V1) * c->normal;
     float vn = (d[0] + d[1]) + (V2[2] * ccp->rn2 - V1[2] * ccp->rn1);
@@ -467,7 +469,7 @@ inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp,
     V2 += lambda * ccp->normalStep2;
 }
 
-inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
+__attribute__((always_inline)) inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
 {
     const b2Float4 d = (V2 - V1) * c->tangent;
     float vt = (d[0] + d[1]) + (V2[2] * ccp->rt2 - V1[2] * ccp->rt1);
@@ -484,7 +486,7 @@ inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* cc
 }
 
 // Normal impulses of every point, then friction of every point.
-inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
+__attribute__((always_inline)) inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 {
     b2Float4 V1 = velocities[c->index1];
     b2Float4 V2 = velocities[c->index2];
@@ -504,6 +506,51 @@ inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 
     velocities[c->index1] = V1;
     velocities[c->index2] = V2;
+}
+
+// The plan of overlapping velocity sweeps of an island without joints, run window by window.
+struct Plan
+{
+    const int32_t* plan;
+    const int32_t* phaseStarts;
+    int32_t period;
+    int32_t windowCount;
+    int32_t sweeps;
+    int32_t* begin;
+    int32_t* end;
+};
+
+__attribute__((always_inline)) inline void RunPlan(const Plan& run, b2VelocityConstraint* constraints,
+                                                   b2Float4* velocities)
+{
+    for (int32_t window = 0; window < run.windowCount; ++window)
+    {
+        for (int32_t p = 0; p < run.period; ++p)
+        {
+            const int32_t phaseEnd = run.phaseStarts[p + 1];
+            int32_t begin = run.begin[p], end = run.end[p];
+            while (end < phaseEnd && run.plan[2 * end + 1] <= window)
+                ++end;
+            while (begin < end && run.plan[2 * begin + 1] <= window - run.sweeps)
+                ++begin;
+            run.begin[p] = begin;
+            run.end[p] = end;
+            for (int32_t e = begin; e < end; ++e)
+                SolveVelocity(constraints + run.plan[2 * e], velocities);
+        }
+    }
+}
+
+void RunPlanPlain(const Plan& run, b2VelocityConstraint* constraints, b2Float4* velocities)
+{
+    RunPlan(run, constraints, velocities);
+}
+
+// The same arithmetic in fewer instructions, where the processor has them.
+__attribute__((target("avx"))) void RunPlanAvx(const Plan& run, b2VelocityConstraint* constraints,
+                                                b2Float4* velocities)
+{
+    RunPlan(run, constraints, velocities);
 }
 
 // Lowers the minimum separation; notes a separation that is not a number. Answers whether the
@@ -657,22 +704,33 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep*
         for (int32_t p = 0; p < period; ++p)
             begin[p] = end[p] = phaseStarts[p];
         const int32_t windowCount = lastLead + sweeps;
-        for (int32_t window = 0; window < windowCount; ++window)
+        if (m_jointCount == 0)
         {
-            for (int32_t p = 0; p < period; ++p)
+            const Plan run = {plan, phaseStarts, period, windowCount, sweeps, begin, end};
+            if (b2HasAvx())
+                RunPlanAvx(run, m_velocityConstraints, m_velocities);
+            else
+                RunPlanPlain(run, m_velocityConstraints, m_velocities);
+        }
+        else
+        {
+            for (int32_t window = 0; window < windowCount; ++window)
             {
-                const int32_t phaseEnd = phaseStarts[p + 1];
-                while (end[p] < phaseEnd && plan[2 * end[p] + 1] <= window)
-                    ++end[p];
-                while (begin[p] < end[p] && plan[2 * begin[p] + 1] <= window - sweeps)
-                    ++begin[p];
-                for (int32_t e = begin[p]; e < end[p]; ++e)
+                for (int32_t p = 0; p < period; ++p)
                 {
-                    const int32_t k = plan[2 * e];
-                    if (k < n)
-                        SolveVelocity(m_velocityConstraints + k, m_velocities);
-                    else
-                        SolveJoint(k - n, step);
+                    const int32_t phaseEnd = phaseStarts[p + 1];
+                    while (end[p] < phaseEnd && plan[2 * end[p] + 1] <= window)
+                        ++end[p];
+                    while (begin[p] < end[p] && plan[2 * begin[p] + 1] <= window - sweeps)
+                        ++begin[p];
+                    for (int32_t e = begin[p]; e < end[p]; ++e)
+                    {
+                        const int32_t k = plan[2 * e];
+                        if (k < n)
+                            SolveVelocity(m_velocityConstraints + k, m_velocities);
+                        else
+                            SolveJoint(k - n, step);
+                    }
                 }
             }
         }
@@ -735,8 +793,10 @@ bool b2ContactSolver::SweepPositions()
 {
     if (!m_pointsFilled)
     {
-        FillPoints();
+        m_pointsFilled = true;
         OrderPositions();
+        if (!m_positionBatches)
+            FillPoints();
     }
     float minSeparation = 0.0f;
     bool sawNaN = false;
@@ -812,10 +872,7 @@ float b2ContactSolver::IslandOrderMinSeparation() const
         {
             float separation = c->points[j].lastSeparation;
             if (m_positionBatches)
-            {
-                const int32_t slot = m_positionSlots[k];
-                separation = m_positionBatches[slot / b2_lanes].points[j].lastSeparation[slot % b2_lanes];
-            }
+                separation = LaneSeparation(k, j);
             minSeparation = b2Min(minSeparation, separation);
         }
     }

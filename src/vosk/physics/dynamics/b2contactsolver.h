@@ -133,29 +133,6 @@ struct b2VelocityBatch
     b2VelocityBatchPoint points[b2_maxManifoldPoints];
 };
 
-// Position sweeps of four constraints of one colour side by side, one to a lane (lanes
-// without a constraint, or without a second point, change nothing).
-struct b2PositionBatchPoint
-{
-    b2Lanes anchor1X, anchor1Y, anchor2X, anchor2Y;  // in the bodies' frames
-    b2Lanes separation;                              // the manifold's
-    b2Lanes normalMass;
-    b2Lanes impulse;
-    b2Lanes lastSeparation;
-};
-
-struct b2PositionBatch
-{
-    int32_t index1[b2_lanes], index2[b2_lanes];  // pose rows
-    b2LaneMask present, hasSecondPoint;
-    b2LaneMask moves1, moves2;
-    int32_t pointCount;
-    bool full;  // every lane has a constraint whose bodies both move
-    b2Lanes normalX, normalY;
-    b2Lanes invMass1, invMass2, invI1, invI2;
-    b2PositionBatchPoint points[b2_maxManifoldPoints];
-};
-
 class b2ContactSolver
 {
 public:
@@ -182,6 +159,9 @@ public:
     // in the last allowed iteration its break check), until one finds every contact and joint
     // within tolerance. Returns the number of iterations before that one, or iterations.
     int32_t SolvePositions(int32_t iterations);
+
+    // The points of a constraint as position sweeps use them.
+    static void FillPoints(const b2ContactConstraint& c, b2ContactConstraintPoint* points);
 
     // Whether PreSolve chose to run the velocity sweeps in lanes.
     bool UsesLanes() const { return m_velocityBatches != nullptr; }
@@ -237,6 +217,8 @@ private:
     void OrderPositions();
     void PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount);
     float SolvePositionLanes(bool* sawNaN);
+    // The latest separation of a constraint's point, in lanes.
+    float LaneSeparation(int32_t k, int32_t point) const;
     void SavePoses() const;
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
@@ -267,8 +249,9 @@ private:
     // Position sweeps: constraints in colour order one at a time, or batches in lanes working
     // on packed poses.
     int32_t* m_positionOrder;
-    b2PositionBatch* m_positionBatches;
+    void* m_positionBatches;  // of m_positionLanes lanes each
     int32_t m_positionBatchCount;
+    int32_t m_positionLanes;
     int32_t* m_positionSlots;  // each constraint's slot
     b2Float4* m_poses;         // per row: (x, y, cos, sin)
     float* m_rotations;        // per row

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2contactsolver.h"
@@ -17,150 +18,371 @@ namespace {
 
 const int32_t k_colours = 64;
 
-// Poses as lanes: position, the rotation matrix's first column (the second is (-sin, cos)) and
-// the rotation.
-struct LanePose
+// Lanes of a width: four (the plain build) or eight (where the processor has AVX2).
+template <int32_t N>
+struct Lanes;
+template <>
+struct Lanes<4>
 {
-    b2Lanes x, y, cos, sin;
-    b2Lanes rotation;
+    typedef float F __attribute__((vector_size(16)));
+    typedef int32_t M __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<8>
+{
+    typedef float F __attribute__((vector_size(32)));
+    typedef int32_t M __attribute__((vector_size(32)));
 };
 
-inline bool Any(b2LaneMask mask)
+// What a position sweep uses of N constraints of one colour side by side, one to a lane (lanes
+// without a constraint, or without a second point, change nothing).
+template <int32_t N>
+struct PositionBatch
 {
-    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    struct Point
+    {
+        F anchor1X, anchor1Y, anchor2X, anchor2Y;  // in the bodies' frames
+        F separation;                              // the manifold's
+        F normalMass;
+        F impulse;
+        F lastSeparation;
+    };
+    int32_t index1[N], index2[N];  // pose rows
+    M present, hasSecondPoint;
+    M moves1, moves2;
+    F normalX, normalY;
+    F invMass1, invMass2, invI1, invI2;
+    Point points[b2_maxManifoldPoints];
+    int32_t pointCount;
+    bool full;  // every lane has a constraint whose bodies both move
+};
+
+// Vectors of either width go by reference: eight lanes are passed differently with AVX and
+// without.
+__attribute__((always_inline)) inline bool Any(const Lanes<4>::M& mask)
+{
+    return _mm_movemask_ps(reinterpret_cast<const __m128&>(mask)) != 0;
+}
+
+__attribute__((always_inline)) inline bool Any(const Lanes<8>::M& mask)
+{
+    const Lanes<4>::M low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+    const Lanes<4>::M high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+    return Any(low | high);
+}
+
+// Poses as lanes: position, the rotation matrix's first column (the second is (-sin, cos)) and
+// the rotation.
+template <int32_t N>
+struct LanePose
+{
+    typename Lanes<N>::F x, y, cos, sin, rotation;
+};
+
+// The matrices of the angles of the lanes in mask, worked out one by one (kept apart so that
+// the poses stay in registers).
+template <int32_t N>
+__attribute__((noinline)) void TurnLarge(LanePose<N>& pose, const typename Lanes<N>::F& rotation,
+                                         const typename Lanes<N>::M& mask)
+{
+    typedef typename Lanes<N>::F F;
+    float angles[N], cos[N], sin[N];
+    int32_t large[N];
+    std::memcpy(angles, &rotation, sizeof(angles));
+    std::memcpy(large, &mask, sizeof(large));
+    std::memcpy(cos, &pose.cos, sizeof(cos));
+    std::memcpy(sin, &pose.sin, sizeof(sin));
+    for (int32_t lane = 0; lane < N; ++lane)
+    {
+        if (!large[lane])
+            continue;
+        const b2Mat22 R(angles[lane]);
+        cos[lane] = R.col1.x;
+        sin[lane] = R.col1.y;
+    }
+    F c, s;
+    std::memcpy(&c, cos, sizeof(cos));
+    std::memcpy(&s, sin, sizeof(sin));
+    pose.cos = c;
+    pose.sin = s;
 }
 
 // b2Body::Turn lane by lane, for the lanes in apply.
-inline void TurnLanes(LanePose& pose, b2Lanes delta, b2LaneMask apply)
+template <int32_t N>
+__attribute__((always_inline)) inline void TurnLanes(LanePose<N>& pose, const typename Lanes<N>::F& delta,
+                                                     const typename Lanes<N>::M& turns)
 {
-    const b2Lanes rotation = pose.rotation + delta;
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    const F rotation = pose.rotation + delta;
     // A vector cast keeps the bits.
-    apply &= (b2LaneMask)rotation != (b2LaneMask)pose.rotation;
+    const M apply = turns & ((M)rotation != (M)pose.rotation);
     if (!Any(apply))
         return;
-    const b2Lanes k = b2SplatLanes(b2Body::k_smallTurn);
-    const b2LaneMask small = (delta < k) & (delta > -k);
-    const b2Lanes one = b2SplatLanes(1.0f);
-    const b2Lanes d2 = delta * delta;
-    const b2Lanes s = delta * (one - d2 * b2SplatLanes(1.0f / 6.0f) * (one - d2 * b2SplatLanes(1.0f / 20.0f)));
-    const b2Lanes c = one - d2 * b2SplatLanes(0.5f) * (one - d2 * b2SplatLanes(1.0f / 12.0f));
-    const b2Lanes cos = c * pose.cos - s * pose.sin;
-    const b2Lanes sin = s * pose.cos + c * pose.sin;
-    const b2LaneMask turnSmall = apply & small;
-    pose.rotation = b2SelectLanes(apply, rotation, pose.rotation);
-    pose.cos = b2SelectLanes(turnSmall, cos, pose.cos);
-    pose.sin = b2SelectLanes(turnSmall, sin, pose.sin);
-    const b2LaneMask turnLarge = apply & ~small;
-    if (!Any(turnLarge))
-        return;
-    for (int32_t lane = 0; lane < b2_lanes; ++lane)
-    {
-        if (!turnLarge[lane])
-            continue;
-        const b2Mat22 R(rotation[lane]);
-        pose.cos[lane] = R.col1.x;
-        pose.sin[lane] = R.col1.y;
-    }
+    // A scalar beside a vector stands for that value in every lane.
+    const M small = (delta < b2Body::k_smallTurn) & (delta > -b2Body::k_smallTurn);
+    const F d2 = delta * delta;
+    const F s = delta * (1.0f - d2 * (1.0f / 6.0f) * (1.0f - d2 * (1.0f / 20.0f)));
+    const F c = 1.0f - d2 * 0.5f * (1.0f - d2 * (1.0f / 12.0f));
+    const F cos = c * pose.cos - s * pose.sin;
+    const F sin = s * pose.cos + c * pose.sin;
+    const M turnSmall = apply & small;
+    pose.rotation = apply ? rotation : pose.rotation;
+    pose.cos = turnSmall ? cos : pose.cos;
+    pose.sin = turnSmall ? sin : pose.sin;
+    const M turnLarge = apply & ~small;
+    if (Any(turnLarge))
+        TurnLarge<N>(pose, rotation, turnLarge);
 }
 
 // One point of the lanes in mask, as SolvePositionPoint does it for one constraint. Not Masked,
 // every lane has the point and both its bodies move.
-template <bool Masked>
-inline void SolvePointLanes(const b2PositionBatch* c, b2PositionBatchPoint* p, LanePose& pose1, LanePose& pose2,
-                            b2LaneMask mask, b2Lanes& minSeparation, b2LaneMask& sawNaN)
+template <bool Masked, int32_t N>
+__attribute__((always_inline)) inline void SolvePointLanes(const PositionBatch<N>* c,
+                                                           typename PositionBatch<N>::Point* p, LanePose<N>& pose1,
+                                                           LanePose<N>& pose2, const typename Lanes<N>::M& mask,
+                                                           typename Lanes<N>::F& minSeparation,
+                                                           typename Lanes<N>::M& sawNaN)
 {
-    const b2Lanes r1x = pose1.cos * p->anchor1X + (-pose1.sin) * p->anchor1Y;
-    const b2Lanes r1y = pose1.sin * p->anchor1X + pose1.cos * p->anchor1Y;
-    const b2Lanes r2x = pose2.cos * p->anchor2X + (-pose2.sin) * p->anchor2Y;
-    const b2Lanes r2y = pose2.sin * p->anchor2X + pose2.cos * p->anchor2Y;
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    const F r1x = pose1.cos * p->anchor1X + (-pose1.sin) * p->anchor1Y;
+    const F r1y = pose1.sin * p->anchor1X + pose1.cos * p->anchor1Y;
+    const F r2x = pose2.cos * p->anchor2X + (-pose2.sin) * p->anchor2Y;
+    const F r2y = pose2.sin * p->anchor2X + pose2.cos * p->anchor2Y;
 
-    const b2Lanes dpx = (pose2.x + r2x) - (pose1.x + r1x);
-    const b2Lanes dpy = (pose2.y + r2y) - (pose1.y + r1y);
+    const F dpx = (pose2.x + r2x) - (pose1.x + r1x);
+    const F dpy = (pose2.y + r2y) - (pose1.y + r1y);
 
-    const b2Lanes separation = (dpx * c->normalX + dpy * c->normalY) + p->separation;
+    // b2Min lane by lane: a tie, and a NaN, answer the second argument.
+    const F separation = (dpx * c->normalX + dpy * c->normalY) + p->separation;
+    const F lower = minSeparation < separation ? minSeparation : separation;
     if (Masked)
     {
-        p->lastSeparation = b2SelectLanes(mask, separation, p->lastSeparation);
-        minSeparation = b2SelectLanes(mask, b2MinLanes(minSeparation, separation), minSeparation);
+        p->lastSeparation = mask ? separation : p->lastSeparation;
+        minSeparation = mask ? lower : minSeparation;
         sawNaN |= mask & (separation != separation);
     }
     else
     {
         p->lastSeparation = separation;
-        minSeparation = b2MinLanes(minSeparation, separation);
+        minSeparation = lower;
         sawNaN |= separation != separation;
     }
 
-    const b2Lanes C =
-        b2SplatLanes(0.2f) * b2MaxLanes(b2SplatLanes(-b2_maxLinearCorrection),
-                                        b2MinLanes(separation + b2SplatLanes(b2_linearSlop), b2SplatLanes(0.0f)));
-    b2Lanes dImpulse = -p->normalMass * C;
-    const b2Lanes impulse0 = p->impulse;
-    const b2Lanes impulse = b2MaxLanes(impulse0 + dImpulse, b2SplatLanes(0.0f));
-    p->impulse = Masked ? b2SelectLanes(mask, impulse, impulse0) : impulse;
+    // b2Clamp and b2Max lane by lane.
+    const F zero = F{} + 0.0f;
+    const F shallow = separation + b2_linearSlop;
+    const F upper = shallow < zero ? shallow : zero;
+    const F least = F{} - b2_maxLinearCorrection;
+    const F C = 0.2f * (least > upper ? least : upper);
+    F dImpulse = -p->normalMass * C;
+    const F impulse0 = p->impulse;
+    const F sum = impulse0 + dImpulse;
+    const F impulse = sum > zero ? sum : zero;
+    p->impulse = Masked ? (mask ? impulse : impulse0) : impulse;
     dImpulse = impulse - impulse0;
-    const b2LaneMask moved = (Masked ? mask : ~b2LaneMask{0, 0, 0, 0}) & ~(dImpulse == b2SplatLanes(0.0f));
+    const M moved = Masked ? mask & ~(dImpulse == zero) : ~(dImpulse == zero);
     if (!Any(moved))
         return;
 
-    const b2Lanes ix = dImpulse * c->normalX;
-    const b2Lanes iy = dImpulse * c->normalY;
-    const b2LaneMask moved1 = Masked ? moved & c->moves1 : moved;
-    const b2LaneMask moved2 = Masked ? moved & c->moves2 : moved;
-    pose1.x = b2SelectLanes(moved1, pose1.x - c->invMass1 * ix, pose1.x);
-    pose1.y = b2SelectLanes(moved1, pose1.y - c->invMass1 * iy, pose1.y);
-    TurnLanes(pose1, -(c->invI1 * (r1x * iy - r1y * ix)), moved1);
-    pose2.x = b2SelectLanes(moved2, pose2.x + c->invMass2 * ix, pose2.x);
-    pose2.y = b2SelectLanes(moved2, pose2.y + c->invMass2 * iy, pose2.y);
-    TurnLanes(pose2, c->invI2 * (r2x * iy - r2y * ix), moved2);
+    const F ix = dImpulse * c->normalX;
+    const F iy = dImpulse * c->normalY;
+    const M moved1 = Masked ? moved & c->moves1 : moved;
+    const M moved2 = Masked ? moved & c->moves2 : moved;
+    pose1.x = moved1 ? pose1.x - c->invMass1 * ix : pose1.x;
+    pose1.y = moved1 ? pose1.y - c->invMass1 * iy : pose1.y;
+    TurnLanes<N>(pose1, -(c->invI1 * (r1x * iy - r1y * ix)), moved1);
+    pose2.x = moved2 ? pose2.x + c->invMass2 * ix : pose2.x;
+    pose2.y = moved2 ? pose2.y + c->invMass2 * iy : pose2.y;
+    TurnLanes<N>(pose2, c->invI2 * (r2x * iy - r2y * ix), moved2);
 }
 
-__attribute__((always_inline)) inline void Gather(const b2Float4* poses, const float* rotations,
-                                                  const int32_t* index, LanePose& pose)
+__attribute__((always_inline)) inline void Gather(const b2Float4* poses, const float* rotations, const int32_t* index,
+                                                  LanePose<4>& pose)
 {
     b2GatherRows(poses, index, pose.x, pose.y, pose.cos, pose.sin);
     pose.rotation = b2Lanes{rotations[index[0]], rotations[index[1]], rotations[index[2]], rotations[index[3]]};
 }
 
 __attribute__((always_inline)) inline void Scatter(b2Float4* poses, float* rotations, const int32_t* index,
-                                                   const LanePose& pose)
+                                                   const LanePose<4>& pose)
 {
     b2ScatterRows(poses, index, pose.x, pose.y, pose.cos, pose.sin);
-    for (int32_t lane = 0; lane < b2_lanes; ++lane)
+    for (int32_t lane = 0; lane < 4; ++lane)
         rotations[index[lane]] = pose.rotation[lane];
 }
 
-__attribute__((always_inline)) inline void SolveBatch(b2PositionBatch* c, b2Float4* poses, float* rotations,
-                                                      b2Lanes& minSeparation, b2LaneMask& sawNaN)
+typedef Lanes<8>::F Lanes8;
+
+__attribute__((always_inline)) inline void Join(const b2Lanes& low, const b2Lanes& high, Lanes8& joined)
 {
-    LanePose pose1, pose2;
+    joined = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+__attribute__((always_inline)) inline void Gather(const b2Float4* poses, const float* rotations, const int32_t* index,
+                                                  LanePose<8>& pose)
+{
+    LanePose<4> low, high;
+    Gather(poses, rotations, index, low);
+    Gather(poses, rotations, index + 4, high);
+    Join(low.x, high.x, pose.x);
+    Join(low.y, high.y, pose.y);
+    Join(low.cos, high.cos, pose.cos);
+    Join(low.sin, high.sin, pose.sin);
+    Join(low.rotation, high.rotation, pose.rotation);
+}
+
+__attribute__((always_inline)) inline void Scatter(b2Float4* poses, float* rotations, const int32_t* index,
+                                                   const LanePose<8>& pose)
+{
+    LanePose<4> low, high;
+    low.x = __builtin_shufflevector(pose.x, pose.x, 0, 1, 2, 3);
+    low.y = __builtin_shufflevector(pose.y, pose.y, 0, 1, 2, 3);
+    low.cos = __builtin_shufflevector(pose.cos, pose.cos, 0, 1, 2, 3);
+    low.sin = __builtin_shufflevector(pose.sin, pose.sin, 0, 1, 2, 3);
+    low.rotation = __builtin_shufflevector(pose.rotation, pose.rotation, 0, 1, 2, 3);
+    high.x = __builtin_shufflevector(pose.x, pose.x, 4, 5, 6, 7);
+    high.y = __builtin_shufflevector(pose.y, pose.y, 4, 5, 6, 7);
+    high.cos = __builtin_shufflevector(pose.cos, pose.cos, 4, 5, 6, 7);
+    high.sin = __builtin_shufflevector(pose.sin, pose.sin, 4, 5, 6, 7);
+    high.rotation = __builtin_shufflevector(pose.rotation, pose.rotation, 4, 5, 6, 7);
+    Scatter(poses, rotations, index, low);
+    Scatter(poses, rotations, index + 4, high);
+}
+
+template <int32_t N>
+__attribute__((always_inline)) inline void SolveBatch(PositionBatch<N>* c, b2Float4* poses, float* rotations,
+                                                      typename Lanes<N>::F& minSeparation,
+                                                      typename Lanes<N>::M& sawNaN)
+{
+    LanePose<N> pose1, pose2;
     Gather(poses, rotations, c->index1, pose1);
     Gather(poses, rotations, c->index2, pose2);
 
     if (c->full)
-        SolvePointLanes<false>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
+        SolvePointLanes<false, N>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
     else
-        SolvePointLanes<true>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
+        SolvePointLanes<true, N>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
     if (c->pointCount > 1)
-        SolvePointLanes<true>(c, c->points + 1, pose1, pose2, c->hasSecondPoint, minSeparation, sawNaN);
+        SolvePointLanes<true, N>(c, c->points + 1, pose1, pose2, c->hasSecondPoint, minSeparation, sawNaN);
 
     Scatter(poses, rotations, c->index1, pose1);
     Scatter(poses, rotations, c->index2, pose2);
 }
 
-void SolveBatches(b2PositionBatch* batches, int32_t count, b2Float4* poses, float* rotations,
-                  b2Lanes& minSeparation, b2LaneMask& sawNaN)
+// One sweep; answers the least separation and whether some separation was not a number.
+template <int32_t N>
+__attribute__((always_inline)) inline float SolveBatches(void* batches, int32_t count, b2Float4* poses,
+                                                         float* rotations, bool* sawNaN)
 {
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    F minSeparation = F{} + 0.0f;
+    M nan = M{} + 0;
+    PositionBatch<N>* c = static_cast<PositionBatch<N>*>(batches);
     for (int32_t b = 0; b < count; ++b)
-        SolveBatch(batches + b, poses, rotations, minSeparation, sawNaN);
+        SolveBatch<N>(c + b, poses, rotations, minSeparation, nan);
+    *sawNaN = Any(nan);
+    float least = 0.0f;
+    for (int32_t lane = 0; lane < N; ++lane)
+        least = b2Min(least, minSeparation[lane]);
+    return least;
 }
 
-// Lane for lane the same arithmetic in fewer instructions, where the processor has them.
-__attribute__((target("avx"))) void SolveBatchesAvx(b2PositionBatch* batches, int32_t count, b2Float4* poses,
-                                                     float* rotations, b2Lanes& minSeparation, b2LaneMask& sawNaN)
+float SolveBatchesPlain(void* batches, int32_t count, b2Float4* poses, float* rotations, bool* sawNaN)
 {
-    for (int32_t b = 0; b < count; ++b)
-        SolveBatch(batches + b, poses, rotations, minSeparation, sawNaN);
+    return SolveBatches<4>(batches, count, poses, rotations, sawNaN);
+}
+
+// Eight lanes in the wider registers: lane for lane the same arithmetic.
+__attribute__((target("avx2"))) float SolveBatchesAvx2(void* batches, int32_t count, b2Float4* poses, float* rotations,
+                                                      bool* sawNaN)
+{
+    return SolveBatches<8>(batches, count, poses, rotations, sawNaN);
+}
+
+// Fills the batches: constraints in colour order, up to N of a colour to a batch, those of the
+// last group one to a batch; the slot of each constraint (batch x N + lane).
+template <int32_t N>
+void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* constraints, const int32_t* order,
+                 const int32_t* colourStarts, int32_t colourCount, int32_t emptyRow, int32_t* slots)
+{
+    // Empty lanes and second points hold zeros.
+    PositionBatch<N>* batches = static_cast<PositionBatch<N>*>(memory);
+    std::memset(memory, 0, sizeof(PositionBatch<N>) * static_cast<std::size_t>(batchCount));
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        for (int32_t lane = 0; lane < N; ++lane)
+        {
+            batches[b].index1[lane] = emptyRow;
+            batches[b].index2[lane] = emptyRow;
+        }
+    }
+
+    int32_t batch = 0;
+    for (int32_t colour = 0; colour < colourCount; ++colour)
+    {
+        const int32_t lanes = colour < k_colours ? N : 1;
+        int32_t lane = 0;
+        for (int32_t e = colourStarts[colour]; e < colourStarts[colour + 1]; ++e)
+        {
+            const int32_t k = order[e];
+            const b2ContactConstraint* c = constraints + k;
+            PositionBatch<N>* pb = batches + batch;
+            slots[k] = batch * N + lane;
+            pb->index1[lane] = c->index1;
+            pb->index2[lane] = c->index2;
+            pb->present[lane] = -1;
+            pb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
+            pb->moves1[lane] = c->moves1 ? -1 : 0;
+            pb->moves2[lane] = c->moves2 ? -1 : 0;
+            pb->pointCount = b2Max(pb->pointCount, c->pointCount);
+            pb->normalX[lane] = c->normal.x;
+            pb->normalY[lane] = c->normal.y;
+            pb->invMass1[lane] = c->invMass1;
+            pb->invMass2[lane] = c->invMass2;
+            pb->invI1[lane] = c->invI1;
+            pb->invI2[lane] = c->invI2;
+            b2ContactConstraintPoint points[b2_maxManifoldPoints];
+            b2ContactSolver::FillPoints(*c, points);
+            for (int32_t j = 0; j < c->pointCount; ++j)
+            {
+                const b2ContactConstraintPoint* cp = points + j;
+                typename PositionBatch<N>::Point* p = pb->points + j;
+                p->anchor1X[lane] = cp->localAnchor1.x;
+                p->anchor1Y[lane] = cp->localAnchor1.y;
+                p->anchor2X[lane] = cp->localAnchor2.x;
+                p->anchor2Y[lane] = cp->localAnchor2.y;
+                p->separation[lane] = cp->separation;
+                p->normalMass[lane] = cp->normalMass;
+                p->impulse[lane] = cp->positionImpulse;
+            }
+            if (++lane == lanes)
+            {
+                lane = 0;
+                ++batch;
+            }
+        }
+        if (lane != 0)
+            ++batch;
+    }
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        PositionBatch<N>* pb = batches + b;
+        bool full = true;
+        for (int32_t lane = 0; lane < N; ++lane)
+            full = full && pb->present[lane] && pb->moves1[lane] && pb->moves2[lane];
+        pb->full = full;
+    }
+}
+
+template <int32_t N>
+float LastSeparation(const void* batches, int32_t slot, int32_t point)
+{
+    return static_cast<const PositionBatch<N>*>(batches)[slot / N].points[point].lastSeparation[slot % N];
 }
 
 }  // namespace
@@ -211,27 +433,30 @@ void b2ContactSolver::OrderPositions()
         PlanPositionLanes(m_positionOrder, starts, colourCount);
 }
 
-// Batches of up to four constraints of one colour; those of the last group one to a batch.
+// Batches of up to eight constraints of one colour where the processor has AVX2, else four.
 void b2ContactSolver::PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount)
 {
     const int32_t n = m_constraintCount;
+    const int32_t lanes = b2HasAvx2() ? 8 : 4;
     int32_t batchCount = 0;
     for (int32_t colour = 0; colour < colourCount; ++colour)
     {
         const int32_t size = colourStarts[colour + 1] - colourStarts[colour];
-        batchCount += colour < k_colours ? (size + b2_lanes - 1) / b2_lanes : size;
+        batchCount += colour < k_colours ? (size + lanes - 1) / lanes : size;
     }
 
     const std::size_t poseBytes =
         ((sizeof(b2Float4) + sizeof(float)) * static_cast<std::size_t>(m_rowCount + 1) + 63) & ~static_cast<std::size_t>(63);
+    const std::size_t batchSize = lanes == 8 ? sizeof(PositionBatch<8>) : sizeof(PositionBatch<4>);
     const std::size_t batchBytes =
-        (sizeof(b2PositionBatch) * static_cast<std::size_t>(batchCount) + 63) & ~static_cast<std::size_t>(63);
+        (batchSize * static_cast<std::size_t>(batchCount) + 63) & ~static_cast<std::size_t>(63);
     char* block =
         static_cast<char*>(m_memory->Get(poseBytes + batchBytes + sizeof(int32_t) * static_cast<std::size_t>(n)));
     m_poses = reinterpret_cast<b2Float4*>(block);
     m_rotations = reinterpret_cast<float*>(block + sizeof(b2Float4) * static_cast<std::size_t>(m_rowCount + 1));
-    m_positionBatches = reinterpret_cast<b2PositionBatch*>(block + poseBytes);
+    m_positionBatches = block + poseBytes;
     m_positionBatchCount = batchCount;
+    m_positionLanes = lanes;
     m_positionSlots = reinterpret_cast<int32_t*>(block + poseBytes + batchBytes);
 
     // Rows past the bodies' are copies of bodies that do not move (one for each constraint's
@@ -245,82 +470,25 @@ void b2ContactSolver::PlanPositionLanes(const int32_t* order, const int32_t* col
     m_poses[m_rowCount] = b2Float4{0.0f, 0.0f, 0.0f, 0.0f};
     m_rotations[m_rowCount] = 0.0f;
 
-    std::memset(static_cast<void*>(m_positionBatches), 0, sizeof(b2PositionBatch) * static_cast<std::size_t>(batchCount));
-    for (int32_t b = 0; b < batchCount; ++b)
-    {
-        for (int32_t lane = 0; lane < b2_lanes; ++lane)
-        {
-            m_positionBatches[b].index1[lane] = m_rowCount;
-            m_positionBatches[b].index2[lane] = m_rowCount;
-        }
-    }
-
-    int32_t batch = 0;
-    for (int32_t colour = 0; colour < colourCount; ++colour)
-    {
-        const int32_t lanes = colour < k_colours ? b2_lanes : 1;
-        int32_t lane = 0;
-        for (int32_t e = colourStarts[colour]; e < colourStarts[colour + 1]; ++e)
-        {
-            const int32_t k = order[e];
-            const b2ContactConstraint* c = m_constraints + k;
-            b2PositionBatch* pb = m_positionBatches + batch;
-            m_positionSlots[k] = batch * b2_lanes + lane;
-            pb->index1[lane] = c->index1;
-            pb->index2[lane] = c->index2;
-            pb->present[lane] = -1;
-            pb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
-            pb->moves1[lane] = c->moves1 ? -1 : 0;
-            pb->moves2[lane] = c->moves2 ? -1 : 0;
-            pb->pointCount = b2Max(pb->pointCount, c->pointCount);
-            pb->normalX[lane] = c->normal.x;
-            pb->normalY[lane] = c->normal.y;
-            pb->invMass1[lane] = c->invMass1;
-            pb->invMass2[lane] = c->invMass2;
-            pb->invI1[lane] = c->invI1;
-            pb->invI2[lane] = c->invI2;
-            for (int32_t j = 0; j < c->pointCount; ++j)
-            {
-                const b2ContactConstraintPoint* cp = c->points + j;
-                b2PositionBatchPoint* p = pb->points + j;
-                p->anchor1X[lane] = cp->localAnchor1.x;
-                p->anchor1Y[lane] = cp->localAnchor1.y;
-                p->anchor2X[lane] = cp->localAnchor2.x;
-                p->anchor2Y[lane] = cp->localAnchor2.y;
-                p->separation[lane] = cp->separation;
-                p->normalMass[lane] = cp->normalMass;
-                p->impulse[lane] = cp->positionImpulse;
-            }
-            if (++lane == lanes)
-            {
-                lane = 0;
-                ++batch;
-            }
-        }
-        if (lane != 0)
-            ++batch;
-    }
-    for (int32_t b = 0; b < batchCount; ++b)
-    {
-        b2PositionBatch* pb = m_positionBatches + b;
-        const b2LaneMask all = pb->present & pb->moves1 & pb->moves2;
-        pb->full = (all[0] & all[1] & all[2] & all[3]) != 0;
-    }
+    if (lanes == 8)
+        FillBatches<8>(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
+                       m_positionSlots);
+    else
+        FillBatches<4>(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
+                       m_positionSlots);
 }
 
 float b2ContactSolver::SolvePositionLanes(bool* sawNaN)
 {
-    b2Lanes minSeparation = b2SplatLanes(0.0f);
-    b2LaneMask nan = {0, 0, 0, 0};
-    if (b2HasAvx())
-        SolveBatchesAvx(m_positionBatches, m_positionBatchCount, m_poses, m_rotations, minSeparation, nan);
-    else
-        SolveBatches(m_positionBatches, m_positionBatchCount, m_poses, m_rotations, minSeparation, nan);
-    *sawNaN = Any(nan);
-    float least = 0.0f;
-    for (int32_t lane = 0; lane < b2_lanes; ++lane)
-        least = b2Min(least, minSeparation[lane]);
-    return least;
+    if (m_positionLanes == 8)
+        return SolveBatchesAvx2(m_positionBatches, m_positionBatchCount, m_poses, m_rotations, sawNaN);
+    return SolveBatchesPlain(m_positionBatches, m_positionBatchCount, m_poses, m_rotations, sawNaN);
+}
+
+float b2ContactSolver::LaneSeparation(int32_t k, int32_t point) const
+{
+    return m_positionLanes == 8 ? LastSeparation<8>(m_positionBatches, m_positionSlots[k], point)
+                                : LastSeparation<4>(m_positionBatches, m_positionSlots[k], point);
 }
 
 void b2ContactSolver::SavePoses() const
@@ -332,8 +500,13 @@ void b2ContactSolver::SavePoses() const
             continue;
         const b2Float4 pose = m_poses[i];
         b->m_position.Set(pose[0], pose[1]);
-        b->m_rotation = m_rotations[i];
-        b->m_R.col1.Set(pose[2], pose[3]);
-        b->m_R.col2.Set(-pose[3], pose[2]);
+        // A changed angle has had its matrix turned (or set from it).
+        if (std::memcmp(&b->m_rotation, m_rotations + i, sizeof(float)) != 0)
+        {
+            b->m_rotation = m_rotations[i];
+            b->m_R.col1.Set(pose[2], pose[3]);
+            b->m_R.col2.Set(-pose[3], pose[2]);
+            b->m_flags |= b2Body::e_turnedFlag;
+        }
     }
 }

@@ -99,11 +99,7 @@ void b2Island::SolvePositions(const b2TimeStep* step)
 
     // The corrections turned the matrices; each is the matrix of its angle again.
     for (int32_t i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* b = m_bodies[i];
-        if (!b->IsStatic())
-            b->SyncRotation();
-    }
+        m_bodies[i]->SyncRotation();
 }
 
 void b2Island::UpdateSleep(const b2TimeStep* step)

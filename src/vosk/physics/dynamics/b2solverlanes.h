@@ -24,6 +24,13 @@ inline bool b2HasAvx()
     return has;
 }
 
+// Whether it has AVX2 (eight lanes of integers too).
+inline bool b2HasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+
 // b2Max and b2Min lane by lane: a tie, and a NaN, answer the second argument.
 inline b2Lanes b2MaxLanes(b2Lanes a, b2Lanes b)
 {
