@@ -1,7 +1,6 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 
 #include <cstring>
-#include <cstdlib>
 
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
@@ -824,8 +823,7 @@ bool b2ContactSolver::SweepPositions()
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
-    static float k = getenv("STOPK") ? atof(getenv("STOPK")) : 1.0f;
-    return minSeparation >= -k * b2_linearSlop;
+    return minSeparation >= -b2_linearSlop;
 }
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
