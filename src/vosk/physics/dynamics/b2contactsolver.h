@@ -212,7 +212,7 @@ private:
     void FillPoints();
     // A position sweep; in lanes it leaves the poses in the lanes' rows.
     bool SweepPositions();
-    // The position sweeps' order: constraints by colour (see SolvePositionConstraints); in
+    // The position sweeps' order: constraints by colour (see b2contactsolverpositions.cpp); in
     // lanes when the island allows, else one at a time.
     void OrderPositions();
     void PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount);
