@@ -56,7 +56,8 @@ struct PositionBatch
     F invMass1, invMass2, invI1, invI2;
     Point points[b2_maxManifoldPoints];
     int32_t pointCount;
-    bool full;  // every lane has a constraint whose bodies both move
+    bool full;        // every lane has a constraint whose bodies both move
+    bool fullSecond;  // and a second point
 };
 
 // Vectors of either width go by reference: eight lanes are passed differently with AVX and
@@ -266,7 +267,9 @@ __attribute__((always_inline)) inline void SolveBatch(PositionBatch<N>* c, b2Flo
         SolvePointLanes<false, N>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
     else
         SolvePointLanes<true, N>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
-    if (c->pointCount > 1)
+    if (c->fullSecond)
+        SolvePointLanes<false, N>(c, c->points + 1, pose1, pose2, c->hasSecondPoint, minSeparation, sawNaN);
+    else if (c->pointCount > 1)
         SolvePointLanes<true, N>(c, c->points + 1, pose1, pose2, c->hasSecondPoint, minSeparation, sawNaN);
 
     Scatter(poses, rotations, c->index1, pose1);
@@ -372,10 +375,14 @@ void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* co
     for (int32_t b = 0; b < batchCount; ++b)
     {
         PositionBatch<N>* pb = batches + b;
-        bool full = true;
+        bool full = true, second = true;
         for (int32_t lane = 0; lane < N; ++lane)
+        {
             full = full && pb->present[lane] && pb->moves1[lane] && pb->moves2[lane];
+            second = second && pb->hasSecondPoint[lane];
+        }
         pb->full = full;
+        pb->fullSecond = full && second;
     }
 }
 
@@ -397,8 +404,12 @@ void b2ContactSolver::OrderPositions()
     uint64_t* used = b2AllocateScratch<uint64_t>(m_allocator, m_bodyCount);
     for (int32_t i = 0; i < m_bodyCount; ++i)
         used[i] = 0;
-    int32_t* colours = b2AllocateScratch<int32_t>(m_allocator, n);
-    int32_t starts[k_colours + 2] = {};
+    // Within a colour (where the order changes nothing) constraints with two points come
+    // first, and of each those with both bodies moving, so that lanes mostly hold alike ones;
+    // the last group keeps island order.
+    const int32_t kinds = 4;
+    int32_t* groups = b2AllocateScratch<int32_t>(m_allocator, n);
+    int32_t groupStarts[(k_colours + 1) * kinds + 1] = {};
     int32_t colourCount = 0;
     for (int32_t k = 0; k < n; ++k)
     {
@@ -406,6 +417,7 @@ void b2ContactSolver::OrderPositions()
         const bool side1 = c.index1 < m_bodyCount, side2 = c.index2 < m_bodyCount;
         const uint64_t taken = (side1 ? used[c.index1] : 0) | (side2 ? used[c.index2] : 0);
         int32_t colour = k_colours;
+        int32_t kind = 0;
         if (taken != ~uint64_t(0))
         {
             colour = __builtin_ctzll(~taken);
@@ -413,20 +425,25 @@ void b2ContactSolver::OrderPositions()
                 used[c.index1] |= uint64_t(1) << colour;
             if (side2)
                 used[c.index2] |= uint64_t(1) << colour;
+            kind = (c.pointCount > 1 ? 0 : 2) + (c.moves1 && c.moves2 ? 0 : 1);
         }
-        colours[k] = colour;
-        ++starts[colour + 1];
+        groups[k] = colour * kinds + kind;
+        ++groupStarts[groups[k] + 1];
         colourCount = b2Max(colourCount, colour + 1);
     }
-    for (int32_t colour = 0; colour <= k_colours; ++colour)
-        starts[colour + 1] += starts[colour];
-    int32_t* next = b2AllocateScratch<int32_t>(m_allocator, k_colours + 1);
-    for (int32_t colour = 0; colour <= k_colours; ++colour)
-        next[colour] = starts[colour];
+    const int32_t groupCount = (k_colours + 1) * kinds;
+    for (int32_t g = 0; g < groupCount; ++g)
+        groupStarts[g + 1] += groupStarts[g];
+    int32_t starts[k_colours + 2];
+    for (int32_t colour = 0; colour <= k_colours + 1; ++colour)
+        starts[colour] = groupStarts[b2Min(colour * kinds, groupCount)];
+    int32_t* next = b2AllocateScratch<int32_t>(m_allocator, groupCount);
+    for (int32_t g = 0; g < groupCount; ++g)
+        next[g] = groupStarts[g];
     for (int32_t k = 0; k < n; ++k)
-        m_positionOrder[next[colours[k]]++] = k;
+        m_positionOrder[next[groups[k]]++] = k;
     m_allocator->Free(next);
-    m_allocator->Free(colours);
+    m_allocator->Free(groups);
     m_allocator->Free(used);
 
     if (m_memory && m_jointCount == 0 && n >= 2 * b2_lanes)
