@@ -295,15 +295,19 @@ TEST(ContactSolver, PositionLanesGiveTheResultsOfOneConstraintAtATime)
     // Position sweeps take the constraints by colour; in lanes four of a colour run side by
     // side, with the results of taking them one at a time. The heap has one- and two-point
     // constraints and sides on bodies that do not move; poured fast, its points are deep.
+    // A body whose position is not a number makes the least separation depend on the order
+    // of the points: the pass takes it in island order either way.
     struct Case
     {
         const char* name;
         void (*make)(b2World*);
         int steps;
+        bool broken;
     } cases[] = {
-        {"row", Row, 20},
-        {"heap", Heap, 20},
-        {"heap at rest", Heap, 200},
+        {"row", Row, 20, false},
+        {"heap", Heap, 20, false},
+        {"heap at rest", Heap, 200, false},
+        {"heap with a body gone wrong", Heap, 200, true},
     };
     for (const Case& c : cases)
     {
@@ -311,6 +315,17 @@ TEST(ContactSolver, PositionLanesGiveTheResultsOfOneConstraintAtATime)
         auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
         c.make(world.get());
         Step(world.get(), c.steps);
+        if (c.broken)
+        {
+            for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+            {
+                if (!b->IsStatic() && b->GetContactList())
+                {
+                    b->m_position.x = NAN;
+                    break;
+                }
+            }
+        }
         Island island(world.get());
 
         b2SolverMemory memory;
