@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "physics_test_support.h"
 #include "vosk/physics/collision/b2broadphase.h"
@@ -214,4 +215,72 @@ TEST(Body, IsConnectedFollowsTheJointsCollideFlag)
     bad.type = 8;
     EXPECT_EQ(world->CreateJoint(&bad), nullptr);
     EXPECT_EQ(world->GetJointCount(), 2);
+}
+
+TEST(Body, TurnsFollowTheAngle)
+{
+    auto world = MakeWorld();
+    struct Case
+    {
+        const char* name;
+        float start;
+        float delta;
+        int turns;
+    } cases[] = {
+        {"small turns", 0.3f, 0.004f, 200},        // the matrix turned by series terms
+        {"small turns back", -2.0f, -0.02f, 60},
+        {"large turns", 1.0f, 0.25f, 8},          // the matrix of the angle itself
+        {"turns the angle cannot hold", 1000.0f, 1e-6f, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        b2Body* b = AddBox(world.get(), b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 1.0f), 1.0f, c.start);
+        const b2Mat22 before = b->m_R;
+        float angle = b->m_rotation;
+        for (int i = 0; i < c.turns; ++i)
+        {
+            b->Turn(c.delta);
+            angle += c.delta;
+        }
+        EXPECT_EQ(b->m_rotation, angle);  // the angle as SetRotation takes it
+        const b2Mat22 exact(b->m_rotation);
+        const bool large = c.delta >= b2Body::k_smallTurn;
+        const float tolerance = large ? 0.0f : 4e-7f * static_cast<float>(c.turns);
+        EXPECT_NEAR(b->m_R.col1.x, exact.col1.x, tolerance);
+        EXPECT_NEAR(b->m_R.col1.y, exact.col1.y, tolerance);
+        EXPECT_EQ(b->m_R.col2.x, -b->m_R.col1.y);
+        EXPECT_EQ(b->m_R.col2.y, b->m_R.col1.x);
+        if (c.start + c.delta == c.start)
+        {
+            EXPECT_EQ(std::memcmp(&b->m_R, &before, sizeof(b2Mat22)), 0) << "an unchanged angle keeps its matrix";
+        }
+        b->SyncRotation();
+        EXPECT_EQ(std::memcmp(&b->m_R, &exact, sizeof(b2Mat22)), 0);
+    }
+}
+
+TEST(Body, AStepLeavesEveryMatrixThatOfItsAngle)
+{
+    // Position corrections turn the matrices; once a step is over each is exactly the matrix
+    // of its angle, as everything outside the step expects.
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+    AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(6.0f, 1.0f), 0.0f);
+    for (int i = 0; i < 40; ++i)
+    {
+        const b2Vec2 p(-4.0f + 1.1f * (i % 8), -1.0f - 1.1f * (i / 8));
+        if (i % 2)
+            AddCircle(world.get(), p, 0.5f, 1.0f);
+        else
+            AddBox(world.get(), p, b2Vec2(0.45f, 0.4f), 1.0f, 0.3f * i);
+    }
+    for (int step = 0; step < 120; ++step)
+    {
+        world->Step(0.017f, 15);
+        for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+        {
+            const b2Mat22 exact(b->m_rotation);
+            ASSERT_EQ(std::memcmp(&b->m_R, &exact, sizeof(b2Mat22)), 0) << "step " << step;
+        }
+    }
 }

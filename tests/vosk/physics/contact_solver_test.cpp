@@ -108,6 +108,44 @@ public:
         return Bits();
     }
 
+    // The island's position pass, in lanes when memory is given: the poses it leaves, bit for
+    // bit, then the number of iterations it ran.
+    std::vector<uint32_t> RunPositions(b2SolverMemory* memory, bool* lanes)
+    {
+        std::vector<b2Vec2> positions;
+        std::vector<float> rotations;
+        for (b2Body* b : bodies)
+        {
+            positions.push_back(b->m_position);
+            rotations.push_back(b->m_rotation);
+        }
+        std::unique_ptr<b2StackAllocator> allocator(new b2StackAllocator);
+        std::vector<float> values;
+        int32_t iterations = 0;
+        {
+            b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), nullptr, 0, bodies.data(),
+                                   static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory);
+            iterations = solver.SolvePositions(15);
+            *lanes = solver.UsesPositionLanes();
+        }
+        for (b2Body* b : bodies)
+        {
+            for (float f : {b->m_position.x, b->m_position.y, b->m_rotation, b->m_R.col1.x, b->m_R.col1.y,
+                            b->m_R.col2.x, b->m_R.col2.y})
+                values.push_back(f);
+        }
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            bodies[i]->m_position = positions[i];
+            bodies[i]->m_rotation = rotations[i];
+            bodies[i]->m_R.Set(rotations[i]);
+        }
+        std::vector<uint32_t> bits(values.size());
+        std::memcpy(bits.data(), values.data(), sizeof(float) * values.size());
+        bits.push_back(static_cast<uint32_t>(iterations));
+        return bits;
+    }
+
 private:
     // Velocities and contact impulses, bit for bit.
     std::vector<uint32_t> Bits() const
@@ -249,6 +287,54 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
             }
             EXPECT_EQ(withLanes, alone) << calls << " calls";
         }
+    }
+}
+
+TEST(ContactSolver, PositionLanesGiveTheResultsOfOneConstraintAtATime)
+{
+    // Position sweeps take the constraints by colour; in lanes four of a colour run side by
+    // side, with the results of taking them one at a time. The heap has one- and two-point
+    // constraints and sides on bodies that do not move; poured fast, its points are deep.
+    // A body whose position is not a number makes the least separation depend on the order
+    // of the points: the pass takes it in island order either way.
+    struct Case
+    {
+        const char* name;
+        void (*make)(b2World*);
+        int steps;
+        bool broken;
+    } cases[] = {
+        {"row", Row, 20, false},
+        {"heap", Heap, 20, false},
+        {"heap at rest", Heap, 200, false},
+        {"heap with a body gone wrong", Heap, 200, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+        c.make(world.get());
+        Step(world.get(), c.steps);
+        if (c.broken)
+        {
+            for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+            {
+                if (!b->IsStatic() && b->GetContactList())
+                {
+                    b->m_position.x = NAN;
+                    break;
+                }
+            }
+        }
+        Island island(world.get());
+
+        b2SolverMemory memory;
+        bool lanes = false, plain = true;
+        const std::vector<uint32_t> withLanes = island.RunPositions(&memory, &lanes);
+        const std::vector<uint32_t> alone = island.RunPositions(nullptr, &plain);
+        EXPECT_TRUE(lanes);
+        EXPECT_FALSE(plain);
+        EXPECT_EQ(withLanes, alone);
     }
 }
 

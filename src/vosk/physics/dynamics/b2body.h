@@ -69,6 +69,9 @@ struct b2BodyDef
 class b2Body
 {
 public:
+    // Turns up to this size (radians) turn the matrix by series terms.
+    static constexpr float k_smallTurn = 1.0f / 32.0f;
+
     enum
     {
         e_staticFlag = 0x0001,
@@ -78,7 +81,8 @@ public:
         e_allowSleepFlag = 0x0010,
         e_destroyFlag = 0x0020,
         e_bulletFlag = 0x0040,
-        e_toiResolved = 0x0080
+        e_toiResolved = 0x0080,
+        e_turnedFlag = 0x0100  // the matrix was turned, not set from the angle
     };
 
     b2Body(const b2BodyDef* bd, b2World* world);
@@ -102,6 +106,38 @@ public:
         {
             m_rotation = rotation;
             m_R.Set(rotation);
+        }
+    }
+    // Turns by a position correction: the angle as SetRotation(m_rotation + delta) takes it,
+    // the matrix turned by delta (a small turn's sine and cosine from their series, exact to
+    // float rounding) instead of worked out from the angle. Position passes turn bodies this
+    // way and then set the matrices from the angles once (SyncRotation).
+    void Turn(float delta)
+    {
+        const float rotation = m_rotation + delta;
+        if (std::memcmp(&rotation, &m_rotation, sizeof(float)) == 0)
+            return;
+        m_rotation = rotation;
+        if (!(delta < k_smallTurn && delta > -k_smallTurn))
+        {
+            m_R.Set(rotation);
+            return;
+        }
+        const float d2 = delta * delta;
+        const float s = delta * (1.0f - d2 * (1.0f / 6.0f) * (1.0f - d2 * (1.0f / 20.0f)));
+        const float c = 1.0f - d2 * 0.5f * (1.0f - d2 * (1.0f / 12.0f));
+        const b2Vec2 col1 = m_R.col1;
+        m_R.col1.Set(c * col1.x - s * col1.y, s * col1.x + c * col1.y);
+        m_R.col2.Set(-m_R.col1.y, m_R.col1.x);
+        m_flags |= e_turnedFlag;
+    }
+    // The matrix of the angle again, after turns.
+    void SyncRotation()
+    {
+        if (m_flags & e_turnedFlag)
+        {
+            m_R.Set(m_rotation);
+            m_flags &= ~e_turnedFlag;
         }
     }
     const b2Mat22& GetRotationMatrix() const { return m_R; }

@@ -35,7 +35,7 @@ inline bool Moves(const b2Body* b)
 
 b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
                                  b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
-                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory)
+                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory, bool waves)
 {
     m_allocator = allocator;
     m_memory = memory;
@@ -58,6 +58,13 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_constraints = nullptr;
     m_rowBodies = nullptr;
     m_rowBlock = nullptr;
+    m_positionOrder = nullptr;
+    m_positionBatches = nullptr;
+    m_positionBatchCount = 0;
+    m_positionLanes = 0;
+    m_positionSlots = nullptr;
+    m_poses = nullptr;
+    m_rotations = nullptr;
 
     m_constraintCount = 0;
     int32_t fixedSides = 0;
@@ -110,7 +117,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     // the order cache.
     int32_t* pairs = nullptr;
     int32_t* places = nullptr;
-    if (m_itemCount >= k_wavedConstraints)
+    if (waves && m_itemCount >= k_wavedConstraints)
     {
         pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_itemCount);
         places = b2AllocateScratch<int32_t>(m_allocator, b2Max(m_constraintCount, 1));
@@ -204,40 +211,43 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
 // itself).
 void b2ContactSolver::FillPoints()
 {
-    m_pointsFilled = true;
     for (int32_t i = 0; i < m_constraintCount; ++i)
+        FillPoints(m_constraints[i], m_constraints[i].points);
+}
+
+void b2ContactSolver::FillPoints(const b2ContactConstraint& c, b2ContactConstraintPoint* points)
+{
+    const b2Body* b1 = c.body1;
+    const b2Body* b2 = c.body2;
+    const b2Vec2 normal = c.normal;
+    for (int32_t k = 0; k < c.pointCount; ++k)
     {
-        b2ContactConstraint* c = m_constraints + i;
-        const b2Body* b1 = c->body1;
-        const b2Body* b2 = c->body2;
-        const b2Vec2 normal = c->normal;
-        for (int32_t k = 0; k < c->pointCount; ++k)
-        {
-            const b2ContactPoint* cp = c->manifold->points + k;
-            b2ContactConstraintPoint* ccp = c->points + k;
+        const b2ContactPoint* cp = c.manifold->points + k;
+        b2ContactConstraintPoint* ccp = points + k;
 
-            ccp->positionImpulse = 0.0f;
-            ccp->separation = cp->separation;
+        ccp->positionImpulse = 0.0f;
+        ccp->separation = cp->separation;
 
-            b2Vec2 r1 = cp->position - b1->m_position;
-            b2Vec2 r2 = cp->position - b2->m_position;
-            ccp->localAnchor1 = b2MulT(b1->m_R, r1);
-            ccp->localAnchor2 = b2MulT(b2->m_R, r2);
+        b2Vec2 r1 = cp->position - b1->m_position;
+        b2Vec2 r2 = cp->position - b2->m_position;
+        ccp->localAnchor1 = b2MulT(b1->m_R, r1);
+        ccp->localAnchor2 = b2MulT(b2->m_R, r2);
 
-            float r1Sqr = b2Dot(r1, r1);
-            float r2Sqr = b2Dot(r2, r2);
+        float r1Sqr = b2Dot(r1, r1);
+        float r2Sqr = b2Dot(r2, r2);
 
-            float rn1 = b2Dot(r1, normal);
-            float rn2 = b2Dot(r2, normal);
-            float kNormal = b1->m_invMass + b2->m_invMass;
-            kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
-            ccp->normalMass = 1.0f / kNormal;
-        }
+        float rn1 = b2Dot(r1, normal);
+        float rn2 = b2Dot(r2, normal);
+        float kNormal = b1->m_invMass + b2->m_invMass;
+        kNormal += b1->m_invI * (r1Sqr - rn1 * rn1) + b2->m_invI * (r2Sqr - rn2 * rn2);
+        ccp->normalMass = 1.0f / kNormal;
     }
 }
 
 b2ContactSolver::~b2ContactSolver()
 {
+    if (m_positionOrder)
+        m_allocator->Free(m_positionOrder);
     if (m_velocities)
         m_allocator->Free(m_velocities);
     if (m_velocityConstraints)
@@ -443,7 +453,7 @@ namespace {
 // by dot(v2 - v1, d) + w2 cross(r2, d) - w1 cross(r1, d); applying lambda d moves each body by
 // lambda times its step. Each lane of the packed velocities computes what the float code on
 // that component would.
-inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
+__attribute__((always_inline)) inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
 {
     const b2Float4 d = (V2 - V1) * c->normal;
     float vn = (d[0] + d[1]) + (V2[2] * ccp->rn2 - V1[2] * ccp->rn1);
@@ -458,7 +468,7 @@ inline void SolveNormal(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp,
     V2 += lambda * ccp->normalStep2;
 }
 
-inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
+__attribute__((always_inline)) inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* ccp, b2Float4& V1, b2Float4& V2)
 {
     const b2Float4 d = (V2 - V1) * c->tangent;
     float vt = (d[0] + d[1]) + (V2[2] * ccp->rt2 - V1[2] * ccp->rt1);
@@ -475,7 +485,7 @@ inline void SolveFriction(b2VelocityConstraint* c, b2VelocityConstraintPoint* cc
 }
 
 // Normal impulses of every point, then friction of every point.
-inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
+__attribute__((always_inline)) inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 {
     b2Float4 V1 = velocities[c->index1];
     b2Float4 V2 = velocities[c->index2];
@@ -495,6 +505,51 @@ inline void SolveVelocity(b2VelocityConstraint* c, b2Float4* velocities)
 
     velocities[c->index1] = V1;
     velocities[c->index2] = V2;
+}
+
+// The plan of overlapping velocity sweeps of an island without joints, run window by window.
+struct Plan
+{
+    const int32_t* plan;
+    const int32_t* phaseStarts;
+    int32_t period;
+    int32_t windowCount;
+    int32_t sweeps;
+    int32_t* begin;
+    int32_t* end;
+};
+
+__attribute__((always_inline)) inline void RunPlan(const Plan& run, b2VelocityConstraint* constraints,
+                                                   b2Float4* velocities)
+{
+    for (int32_t window = 0; window < run.windowCount; ++window)
+    {
+        for (int32_t p = 0; p < run.period; ++p)
+        {
+            const int32_t phaseEnd = run.phaseStarts[p + 1];
+            int32_t begin = run.begin[p], end = run.end[p];
+            while (end < phaseEnd && run.plan[2 * end + 1] <= window)
+                ++end;
+            while (begin < end && run.plan[2 * begin + 1] <= window - run.sweeps)
+                ++begin;
+            run.begin[p] = begin;
+            run.end[p] = end;
+            for (int32_t e = begin; e < end; ++e)
+                SolveVelocity(constraints + run.plan[2 * e], velocities);
+        }
+    }
+}
+
+void RunPlanPlain(const Plan& run, b2VelocityConstraint* constraints, b2Float4* velocities)
+{
+    RunPlan(run, constraints, velocities);
+}
+
+// The same arithmetic in fewer instructions, where the processor has them.
+__attribute__((target("avx"))) void RunPlanAvx(const Plan& run, b2VelocityConstraint* constraints,
+                                                b2Float4* velocities)
+{
+    RunPlan(run, constraints, velocities);
 }
 
 // Lowers the minimum separation; notes a separation that is not a number. Answers whether the
@@ -535,14 +590,14 @@ inline bool SolvePositionPoint(b2ContactConstraint* c, b2ContactConstraintPoint*
         if (Watch)
             ++stamps[c->index1];
         b1->m_position -= c->invMass1 * impulse;
-        b1->SetRotation(b1->m_rotation - c->invI1 * b2Cross(r1, impulse));
+        b1->Turn(-(c->invI1 * b2Cross(r1, impulse)));
     }
     if (c->moves2)
     {
         if (Watch)
             ++stamps[c->index2];
         b2->m_position += c->invMass2 * impulse;
-        b2->SetRotation(b2->m_rotation + c->invI2 * b2Cross(r2, impulse));
+        b2->Turn(c->invI2 * b2Cross(r2, impulse));
     }
     return true;
 }
@@ -648,22 +703,33 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep*
         for (int32_t p = 0; p < period; ++p)
             begin[p] = end[p] = phaseStarts[p];
         const int32_t windowCount = lastLead + sweeps;
-        for (int32_t window = 0; window < windowCount; ++window)
+        if (m_jointCount == 0)
         {
-            for (int32_t p = 0; p < period; ++p)
+            const Plan run = {plan, phaseStarts, period, windowCount, sweeps, begin, end};
+            if (b2HasAvx())
+                RunPlanAvx(run, m_velocityConstraints, m_velocities);
+            else
+                RunPlanPlain(run, m_velocityConstraints, m_velocities);
+        }
+        else
+        {
+            for (int32_t window = 0; window < windowCount; ++window)
             {
-                const int32_t phaseEnd = phaseStarts[p + 1];
-                while (end[p] < phaseEnd && plan[2 * end[p] + 1] <= window)
-                    ++end[p];
-                while (begin[p] < end[p] && plan[2 * begin[p] + 1] <= window - sweeps)
-                    ++begin[p];
-                for (int32_t e = begin[p]; e < end[p]; ++e)
+                for (int32_t p = 0; p < period; ++p)
                 {
-                    const int32_t k = plan[2 * e];
-                    if (k < n)
-                        SolveVelocity(m_velocityConstraints + k, m_velocities);
-                    else
-                        SolveJoint(k - n, step);
+                    const int32_t phaseEnd = phaseStarts[p + 1];
+                    while (end[p] < phaseEnd && plan[2 * end[p] + 1] <= window)
+                        ++end[p];
+                    while (begin[p] < end[p] && plan[2 * begin[p] + 1] <= window - sweeps)
+                        ++begin[p];
+                    for (int32_t e = begin[p]; e < end[p]; ++e)
+                    {
+                        const int32_t k = plan[2 * e];
+                        if (k < n)
+                            SolveVelocity(m_velocityConstraints + k, m_velocities);
+                        else
+                            SolveJoint(k - n, step);
+                    }
                 }
             }
         }
@@ -716,16 +782,31 @@ void b2ContactSolver::StoreImpulses()
 
 bool b2ContactSolver::SolvePositionConstraints()
 {
+    const bool okay = SweepPositions();
+    if (m_positionBatches)
+        SavePoses();
+    return okay;
+}
+
+bool b2ContactSolver::SweepPositions()
+{
     if (!m_pointsFilled)
-        FillPoints();
+    {
+        m_pointsFilled = true;
+        OrderPositions();
+        if (!m_positionBatches)
+            FillPoints();
+    }
     float minSeparation = 0.0f;
     bool sawNaN = false;
-    if (m_watchRest)
+    if (m_positionBatches)
+        minSeparation = SolvePositionLanes(&sawNaN);
+    else if (m_watchRest)
     {
         // Watching pays where many constraints rest: decided after the first sweep.
         int32_t rested = 0;
         for (int32_t i = 0; i < m_constraintCount; ++i)
-            rested += SolvePosition<true>(m_constraints + i, &minSeparation, &sawNaN, m_stamps) ? 1 : 0;
+            rested += SolvePosition<true>(m_constraints + m_positionOrder[i], &minSeparation, &sawNaN, m_stamps) ? 1 : 0;
         if (!m_restDecided)
         {
             m_restDecided = true;
@@ -735,7 +816,7 @@ bool b2ContactSolver::SolvePositionConstraints()
     else
     {
         for (int32_t i = 0; i < m_constraintCount; ++i)
-            SolvePosition<false>(m_constraints + i, &minSeparation, &sawNaN, m_stamps);
+            SolvePosition<false>(m_constraints + m_positionOrder[i], &minSeparation, &sawNaN, m_stamps);
     }
 
     // A NaN makes the minimum depend on the order of the points: take it in island order.
@@ -747,9 +828,12 @@ bool b2ContactSolver::SolvePositionConstraints()
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
 {
-    for (int32_t iteration = 0; iteration < iterations; ++iteration)
+    // Sweeps in lanes keep the poses in their rows until the end (an island with joints never
+    // runs in lanes).
+    int32_t iteration = 0;
+    for (; iteration < iterations; ++iteration)
     {
-        const bool contactsOkay = SolvePositionConstraints();
+        const bool contactsOkay = SweepPositions();
 
         bool jointsOkay = true;
         const bool lastIteration = iteration == iterations - 1;
@@ -764,9 +848,11 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
         }
 
         if (contactsOkay && jointsOkay)
-            return iteration;
+            break;
     }
-    return iterations;
+    if (m_positionBatches)
+        SavePoses();
+    return iteration;
 }
 
 float b2ContactSolver::IslandOrderMinSeparation() const
@@ -778,9 +864,15 @@ float b2ContactSolver::IslandOrderMinSeparation() const
     float minSeparation = 0.0f;
     for (int32_t r = 0; r < m_constraintCount; ++r)
     {
-        const b2ContactConstraint* c = m_constraints + byRank[r];
+        const int32_t k = byRank[r];
+        const b2ContactConstraint* c = m_constraints + k;
         for (int32_t j = 0; j < c->pointCount; ++j)
-            minSeparation = b2Min(minSeparation, c->points[j].lastSeparation);
+        {
+            float separation = c->points[j].lastSeparation;
+            if (m_positionBatches)
+                separation = LaneSeparation(k, j);
+            minSeparation = b2Min(minSeparation, separation);
+        }
     }
     m_allocator->Free(byRank);
     return minSeparation;

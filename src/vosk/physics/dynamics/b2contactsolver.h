@@ -7,8 +7,8 @@
 // Its data live on the world's stack allocator for the life of the solver, its lanes in
 // memory the world keeps for the solvers.
 //
-// Running order: a sweep gives the result of visiting the constraints one by one in the
-// island's order, then the joints. A constraint or joint reads and writes only its two bodies
+// Running order: a velocity sweep gives the result of visiting the constraints one by one in
+// the island's order, then the joints. A constraint or joint reads and writes only its two bodies
 // (and itself), so ones without a moving body in common may run in either order: the solver
 // keeps its constraints in waves of constraints that share no moving body, which the CPU works
 // on side by side, and lets a velocity sweep begin on bodies the sweep before has finished
@@ -19,8 +19,14 @@
 // sweeps run four constraints at a time in vector lanes that do for each lane exactly what the
 // plain float code does. Velocity sweeps work on packed copies of the bodies' velocities; the
 // bodies hold the velocities again after PreSolve and after every SolveVelocityConstraints.
-// Position sweeps pass over a constraint that moved nothing and whose bodies nothing has moved
-// since: it would find the same and move nothing again.
+//
+// A position sweep visits the constraints by colour (the lowest colour that no earlier
+// constraint in island order on either moving body has; see b2contactsolverpositions.cpp),
+// then the joints; its corrections turn the bodies' matrices (b2Body::Turn). A colour's
+// constraints share no moving body, so islands without joints run them side by side in vector
+// lanes on packed poses, with the results of visiting them one by one. One at a time, position
+// sweeps pass over a constraint that moved nothing and whose bodies nothing has moved since: it
+// would find the same and move nothing again.
 
 #include <cstdint>
 
@@ -133,10 +139,11 @@ public:
     // The order cache, when given, saves working out the running order of an island laid out
     // as one before; the memory, when given, lets velocity sweeps run in lanes. Both must
     // outlive the solver and serve no other solver meanwhile. The island's joints, when given,
-    // run their velocity sweeps and position corrections with the constraints'.
+    // run their velocity sweeps and position corrections with the constraints'. Without waves
+    // the constraints stay in island order: enough for a solver that only runs position sweeps.
     b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
                     b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
-                    b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr);
+                    b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr, bool waves = true);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
@@ -153,8 +160,13 @@ public:
     // within tolerance. Returns the number of iterations before that one, or iterations.
     int32_t SolvePositions(int32_t iterations);
 
+    // The points of a constraint as position sweeps use them.
+    static void FillPoints(const b2ContactConstraint& c, b2ContactConstraintPoint* points);
+
     // Whether PreSolve chose to run the velocity sweeps in lanes.
     bool UsesLanes() const { return m_velocityBatches != nullptr; }
+    // Whether position sweeps run in lanes (decided by the first).
+    bool UsesPositionLanes() const { return m_positionBatches != nullptr; }
 
     b2StackAllocator* m_allocator;
     b2ContactConstraint* m_constraints;
@@ -198,6 +210,16 @@ private:
     void LoadVelocities();
     void SolveJoint(int32_t j, const b2TimeStep* step);
     void FillPoints();
+    // A position sweep; in lanes it leaves the poses in the lanes' rows.
+    bool SweepPositions();
+    // The position sweeps' order: constraints by colour (see b2contactsolverpositions.cpp); in
+    // lanes when the island allows, else one at a time.
+    void OrderPositions();
+    void PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount);
+    float SolvePositionLanes(bool* sawNaN);
+    // The latest separation of a constraint's point, in lanes.
+    float LaneSeparation(int32_t k, int32_t point) const;
+    void SavePoses() const;
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
 
@@ -223,4 +245,14 @@ private:
     int32_t m_laneLastLead;
     int32_t* m_laneSlots;  // each velocity constraint's slot
     b2SolverMemory* m_memory;
+
+    // Position sweeps: constraints in colour order one at a time, or batches in lanes working
+    // on packed poses.
+    int32_t* m_positionOrder;
+    void* m_positionBatches;  // of m_positionLanes lanes each
+    int32_t m_positionBatchCount;
+    int32_t m_positionLanes;
+    int32_t* m_positionSlots;  // each constraint's slot
+    b2Float4* m_poses;         // per row: (x, y, cos, sin)
+    float* m_rotations;        // per row
 };

@@ -218,7 +218,7 @@ inline void SolveFriction(const b2VelocityBatch* c, b2VelocityBatchPoint* p, Lan
 // Normal impulses of every point, then friction of every point, of the lanes in mask (all
 // lanes when not Masked); lanes with one point skip the second.
 template <bool Masked>
-inline void SolveBatch(b2VelocityBatch* c, b2Float4* velocities, b2LaneMask mask)
+__attribute__((always_inline)) inline void SolveBatch(b2VelocityBatch* c, b2Float4* velocities, b2LaneMask mask)
 {
     LaneVelocity v1, v2;
     b2GatherRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
@@ -242,27 +242,49 @@ inline void SolveBatch(b2VelocityBatch* c, b2Float4* velocities, b2LaneMask mask
     b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
 }
 
-}  // namespace
-
-void b2ContactSolver::SolveVelocityLanes(int32_t sweeps)
+// Windows before every constraint has begun and after some have ended hold only some runs.
+__attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches, int32_t batchCount,
+                                                        b2Float4* velocities, int32_t windowCount, int32_t sweeps)
 {
-    // Windows before every constraint has begun and after some have ended hold only some runs.
     const b2LaneMask all = {-1, -1, -1, -1};
-    const int32_t windowCount = m_laneLastLead + sweeps;
     for (int32_t window = 0; window < windowCount; ++window)
     {
-        for (int32_t b = 0; b < m_velocityBatchCount; ++b)
+        for (int32_t b = 0; b < batchCount; ++b)
         {
-            b2VelocityBatch* c = m_velocityBatches + b;
+            b2VelocityBatch* c = batches + b;
             if (window >= c->maxLead && window - c->minLead < sweeps)
             {
-                SolveBatch<false>(c, m_velocities, all);
+                SolveBatch<false>(c, velocities, all);
                 continue;
             }
             const b2LaneMask sweep = window - c->lead;
             const b2LaneMask mask = (sweep >= 0) & (sweep < sweeps);
             if (mask[0] | mask[1] | mask[2] | mask[3])
-                SolveBatch<true>(c, m_velocities, mask);
+                SolveBatch<true>(c, velocities, mask);
         }
     }
+}
+
+void SolveWindowsPlain(b2VelocityBatch* batches, int32_t batchCount, b2Float4* velocities, int32_t windowCount,
+                       int32_t sweeps)
+{
+    SolveWindows(batches, batchCount, velocities, windowCount, sweeps);
+}
+
+// Lane for lane the same arithmetic in fewer instructions, where the processor has them.
+__attribute__((target("avx"))) void SolveWindowsAvx(b2VelocityBatch* batches, int32_t batchCount,
+                                                     b2Float4* velocities, int32_t windowCount, int32_t sweeps)
+{
+    SolveWindows(batches, batchCount, velocities, windowCount, sweeps);
+}
+
+}  // namespace
+
+void b2ContactSolver::SolveVelocityLanes(int32_t sweeps)
+{
+    const int32_t windowCount = m_laneLastLead + sweeps;
+    if (b2HasAvx())
+        SolveWindowsAvx(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps);
+    else
+        SolveWindowsPlain(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps);
 }

@@ -90,12 +90,16 @@ void b2Island::Solve(const b2TimeStep* step, const b2Vec2& gravity)
 void b2Island::SolvePositions(const b2TimeStep* step)
 {
     b2ContactSolver contactSolver(m_contacts, m_contactCount, m_joints, m_jointCount, m_bodies, m_bodyCount,
-                                  m_allocator, m_orderCache);
+                                  m_allocator, nullptr, m_solverMemory, false);
 
     for (int32_t i = 0; i < m_jointCount; ++i)
         m_joints[i]->PreparePositionSolver();
 
     m_positionIterationCount = contactSolver.SolvePositions(step->iterations);
+
+    // The corrections turned the matrices; each is the matrix of its angle again.
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        m_bodies[i]->SyncRotation();
 }
 
 void b2Island::UpdateSleep(const b2TimeStep* step)

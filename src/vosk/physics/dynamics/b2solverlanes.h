@@ -16,6 +16,21 @@ typedef int32_t b2LaneMask __attribute__((vector_size(16)));
 // matrix (col1.x, col1.y, col2.x, col2.y).
 typedef b2Lanes b2Float4;
 
+// Whether the processor has the AVX instructions. Lane code compiled for them (VEX encodings,
+// blends) does lane for lane the same arithmetic as the plain build, in fewer instructions.
+inline bool b2HasAvx()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx") != 0);
+    return has;
+}
+
+// Whether it has AVX2 (eight lanes of integers too).
+inline bool b2HasAvx2()
+{
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+    return has;
+}
+
 // b2Max and b2Min lane by lane: a tie, and a NaN, answer the second argument.
 inline b2Lanes b2MaxLanes(b2Lanes a, b2Lanes b)
 {

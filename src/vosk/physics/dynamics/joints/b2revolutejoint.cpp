@@ -194,10 +194,10 @@ bool b2RevoluteJoint::SolvePositionConstraints()
     b2Vec2 impulse = K.Solve(-ptpC);
 
     b1->m_position -= b1->m_invMass * impulse;
-    b1->SetRotation(b1->m_rotation - b1->m_invI * b2Cross(r1, impulse));
+    b1->Turn(-(b1->m_invI * b2Cross(r1, impulse)));
 
     b2->m_position += b2->m_invMass * impulse;
-    b2->SetRotation(b2->m_rotation + b2->m_invI * b2Cross(r2, impulse));
+    b2->Turn(b2->m_invI * b2Cross(r2, impulse));
 
     // The limit.
     float angularError = 0.0f;
@@ -233,8 +233,8 @@ bool b2RevoluteJoint::SolvePositionConstraints()
             limitImpulse = m_limitPositionImpulse - oldLimitImpulse;
         }
 
-        b1->SetRotation(b1->m_rotation - b1->m_invI * limitImpulse);
-        b2->SetRotation(b2->m_rotation + b2->m_invI * limitImpulse);
+        b1->Turn(-(b1->m_invI * limitImpulse));
+        b2->Turn(b2->m_invI * limitImpulse);
     }
 
     return positionError <= b2_linearSlop && angularError <= b2_angularSlop;

@@ -1,0 +1,529 @@
+// The position sweeps' order and the sweeps in lanes. Constraints take colours in island order:
+// each the lowest colour that no earlier constraint on either of its moving bodies has, so a
+// colour's constraints share no moving body and may run side by side. A sweep runs the colours
+// one after the other (a body that has run out of colours puts its constraint in a last group
+// run one at a time in island order). A constraint's colour depends only on those of the
+// earlier constraints on its bodies, which come in island order in the solver's wave order as
+// well, so the colours are those of the island order.
+
+#include <cstddef>
+#include <cstring>
+#include <xmmintrin.h>
+
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2contactsolver.h"
+#include "vosk/physics/dynamics/b2solverscratch.h"
+
+namespace {
+
+const int32_t k_colours = 64;
+
+// Lanes of a width: four (the plain build) or eight (where the processor has AVX2).
+template <int32_t N>
+struct Lanes;
+template <>
+struct Lanes<4>
+{
+    typedef float F __attribute__((vector_size(16)));
+    typedef int32_t M __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<8>
+{
+    typedef float F __attribute__((vector_size(32)));
+    typedef int32_t M __attribute__((vector_size(32)));
+};
+
+// What a position sweep uses of N constraints of one colour side by side, one to a lane (lanes
+// without a constraint, or without a second point, change nothing).
+template <int32_t N>
+struct PositionBatch
+{
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    struct Point
+    {
+        F anchor1X, anchor1Y, anchor2X, anchor2Y;  // in the bodies' frames
+        F separation;                              // the manifold's
+        F normalMass;
+        F impulse;
+        F lastSeparation;
+    };
+    int32_t index1[N], index2[N];  // pose rows
+    M present, hasSecondPoint;
+    M moves1, moves2;
+    F normalX, normalY;
+    F invMass1, invMass2, invI1, invI2;
+    Point points[b2_maxManifoldPoints];
+    int32_t pointCount;
+    bool full;        // every lane has a constraint whose bodies both move
+    bool fullSecond;  // and a second point
+};
+
+// Vectors of either width go by reference: eight lanes are passed differently with AVX and
+// without.
+__attribute__((always_inline)) inline bool Any(const Lanes<4>::M& mask)
+{
+    return _mm_movemask_ps(reinterpret_cast<const __m128&>(mask)) != 0;
+}
+
+__attribute__((always_inline)) inline bool Any(const Lanes<8>::M& mask)
+{
+    const Lanes<4>::M low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+    const Lanes<4>::M high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+    return Any(low | high);
+}
+
+// Poses as lanes: position, the rotation matrix's first column (the second is (-sin, cos)) and
+// the rotation.
+template <int32_t N>
+struct LanePose
+{
+    typename Lanes<N>::F x, y, cos, sin, rotation;
+};
+
+// The matrices of the angles of the lanes in mask, worked out one by one (kept apart so that
+// the poses stay in registers).
+template <int32_t N>
+__attribute__((noinline)) void TurnLarge(LanePose<N>& pose, const typename Lanes<N>::F& rotation,
+                                         const typename Lanes<N>::M& mask)
+{
+    typedef typename Lanes<N>::F F;
+    float angles[N], cos[N], sin[N];
+    int32_t large[N];
+    std::memcpy(angles, &rotation, sizeof(angles));
+    std::memcpy(large, &mask, sizeof(large));
+    std::memcpy(cos, &pose.cos, sizeof(cos));
+    std::memcpy(sin, &pose.sin, sizeof(sin));
+    for (int32_t lane = 0; lane < N; ++lane)
+    {
+        if (!large[lane])
+            continue;
+        const b2Mat22 R(angles[lane]);
+        cos[lane] = R.col1.x;
+        sin[lane] = R.col1.y;
+    }
+    F c, s;
+    std::memcpy(&c, cos, sizeof(cos));
+    std::memcpy(&s, sin, sizeof(sin));
+    pose.cos = c;
+    pose.sin = s;
+}
+
+// b2Body::Turn lane by lane, for the lanes in apply.
+template <int32_t N>
+__attribute__((always_inline)) inline void TurnLanes(LanePose<N>& pose, const typename Lanes<N>::F& delta,
+                                                     const typename Lanes<N>::M& turns)
+{
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    const F rotation = pose.rotation + delta;
+    // A vector cast keeps the bits.
+    const M apply = turns & ((M)rotation != (M)pose.rotation);
+    if (!Any(apply))
+        return;
+    // A scalar beside a vector stands for that value in every lane.
+    const M small = (delta < b2Body::k_smallTurn) & (delta > -b2Body::k_smallTurn);
+    const F d2 = delta * delta;
+    const F s = delta * (1.0f - d2 * (1.0f / 6.0f) * (1.0f - d2 * (1.0f / 20.0f)));
+    const F c = 1.0f - d2 * 0.5f * (1.0f - d2 * (1.0f / 12.0f));
+    const F cos = c * pose.cos - s * pose.sin;
+    const F sin = s * pose.cos + c * pose.sin;
+    const M turnSmall = apply & small;
+    pose.rotation = apply ? rotation : pose.rotation;
+    pose.cos = turnSmall ? cos : pose.cos;
+    pose.sin = turnSmall ? sin : pose.sin;
+    const M turnLarge = apply & ~small;
+    if (Any(turnLarge))
+        TurnLarge<N>(pose, rotation, turnLarge);
+}
+
+// One point of the lanes in mask, as SolvePositionPoint does it for one constraint. Not Masked,
+// every lane has the point and both its bodies move.
+template <bool Masked, int32_t N>
+__attribute__((always_inline)) inline void SolvePointLanes(const PositionBatch<N>* c,
+                                                           typename PositionBatch<N>::Point* p, LanePose<N>& pose1,
+                                                           LanePose<N>& pose2, const typename Lanes<N>::M& mask,
+                                                           typename Lanes<N>::F& minSeparation,
+                                                           typename Lanes<N>::M& sawNaN)
+{
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    const F r1x = pose1.cos * p->anchor1X + (-pose1.sin) * p->anchor1Y;
+    const F r1y = pose1.sin * p->anchor1X + pose1.cos * p->anchor1Y;
+    const F r2x = pose2.cos * p->anchor2X + (-pose2.sin) * p->anchor2Y;
+    const F r2y = pose2.sin * p->anchor2X + pose2.cos * p->anchor2Y;
+
+    const F dpx = (pose2.x + r2x) - (pose1.x + r1x);
+    const F dpy = (pose2.y + r2y) - (pose1.y + r1y);
+
+    // b2Min lane by lane: a tie, and a NaN, answer the second argument.
+    const F separation = (dpx * c->normalX + dpy * c->normalY) + p->separation;
+    const F lower = minSeparation < separation ? minSeparation : separation;
+    if (Masked)
+    {
+        p->lastSeparation = mask ? separation : p->lastSeparation;
+        minSeparation = mask ? lower : minSeparation;
+        sawNaN |= mask & (separation != separation);
+    }
+    else
+    {
+        p->lastSeparation = separation;
+        minSeparation = lower;
+        sawNaN |= separation != separation;
+    }
+
+    // b2Clamp and b2Max lane by lane.
+    const F zero = F{} + 0.0f;
+    const F shallow = separation + b2_linearSlop;
+    const F upper = shallow < zero ? shallow : zero;
+    const F least = F{} - b2_maxLinearCorrection;
+    const F C = 0.2f * (least > upper ? least : upper);
+    F dImpulse = -p->normalMass * C;
+    const F impulse0 = p->impulse;
+    const F sum = impulse0 + dImpulse;
+    const F impulse = sum > zero ? sum : zero;
+    p->impulse = Masked ? (mask ? impulse : impulse0) : impulse;
+    dImpulse = impulse - impulse0;
+    const M moved = Masked ? mask & ~(dImpulse == zero) : ~(dImpulse == zero);
+    if (!Any(moved))
+        return;
+
+    const F ix = dImpulse * c->normalX;
+    const F iy = dImpulse * c->normalY;
+    const M moved1 = Masked ? moved & c->moves1 : moved;
+    const M moved2 = Masked ? moved & c->moves2 : moved;
+    pose1.x = moved1 ? pose1.x - c->invMass1 * ix : pose1.x;
+    pose1.y = moved1 ? pose1.y - c->invMass1 * iy : pose1.y;
+    TurnLanes<N>(pose1, -(c->invI1 * (r1x * iy - r1y * ix)), moved1);
+    pose2.x = moved2 ? pose2.x + c->invMass2 * ix : pose2.x;
+    pose2.y = moved2 ? pose2.y + c->invMass2 * iy : pose2.y;
+    TurnLanes<N>(pose2, c->invI2 * (r2x * iy - r2y * ix), moved2);
+}
+
+__attribute__((always_inline)) inline void Gather(const b2Float4* poses, const float* rotations, const int32_t* index,
+                                                  LanePose<4>& pose)
+{
+    b2GatherRows(poses, index, pose.x, pose.y, pose.cos, pose.sin);
+    pose.rotation = b2Lanes{rotations[index[0]], rotations[index[1]], rotations[index[2]], rotations[index[3]]};
+}
+
+__attribute__((always_inline)) inline void Scatter(b2Float4* poses, float* rotations, const int32_t* index,
+                                                   const LanePose<4>& pose)
+{
+    b2ScatterRows(poses, index, pose.x, pose.y, pose.cos, pose.sin);
+    for (int32_t lane = 0; lane < 4; ++lane)
+        rotations[index[lane]] = pose.rotation[lane];
+}
+
+typedef Lanes<8>::F Lanes8;
+
+__attribute__((always_inline)) inline void Join(const b2Lanes& low, const b2Lanes& high, Lanes8& joined)
+{
+    joined = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+__attribute__((always_inline)) inline void Gather(const b2Float4* poses, const float* rotations, const int32_t* index,
+                                                  LanePose<8>& pose)
+{
+    LanePose<4> low, high;
+    Gather(poses, rotations, index, low);
+    Gather(poses, rotations, index + 4, high);
+    Join(low.x, high.x, pose.x);
+    Join(low.y, high.y, pose.y);
+    Join(low.cos, high.cos, pose.cos);
+    Join(low.sin, high.sin, pose.sin);
+    Join(low.rotation, high.rotation, pose.rotation);
+}
+
+__attribute__((always_inline)) inline void Scatter(b2Float4* poses, float* rotations, const int32_t* index,
+                                                   const LanePose<8>& pose)
+{
+    LanePose<4> low, high;
+    low.x = __builtin_shufflevector(pose.x, pose.x, 0, 1, 2, 3);
+    low.y = __builtin_shufflevector(pose.y, pose.y, 0, 1, 2, 3);
+    low.cos = __builtin_shufflevector(pose.cos, pose.cos, 0, 1, 2, 3);
+    low.sin = __builtin_shufflevector(pose.sin, pose.sin, 0, 1, 2, 3);
+    low.rotation = __builtin_shufflevector(pose.rotation, pose.rotation, 0, 1, 2, 3);
+    high.x = __builtin_shufflevector(pose.x, pose.x, 4, 5, 6, 7);
+    high.y = __builtin_shufflevector(pose.y, pose.y, 4, 5, 6, 7);
+    high.cos = __builtin_shufflevector(pose.cos, pose.cos, 4, 5, 6, 7);
+    high.sin = __builtin_shufflevector(pose.sin, pose.sin, 4, 5, 6, 7);
+    high.rotation = __builtin_shufflevector(pose.rotation, pose.rotation, 4, 5, 6, 7);
+    Scatter(poses, rotations, index, low);
+    Scatter(poses, rotations, index + 4, high);
+}
+
+template <int32_t N>
+__attribute__((always_inline)) inline void SolveBatch(PositionBatch<N>* c, b2Float4* poses, float* rotations,
+                                                      typename Lanes<N>::F& minSeparation,
+                                                      typename Lanes<N>::M& sawNaN)
+{
+    LanePose<N> pose1, pose2;
+    Gather(poses, rotations, c->index1, pose1);
+    Gather(poses, rotations, c->index2, pose2);
+
+    if (c->full)
+        SolvePointLanes<false, N>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
+    else
+        SolvePointLanes<true, N>(c, c->points, pose1, pose2, c->present, minSeparation, sawNaN);
+    if (c->fullSecond)
+        SolvePointLanes<false, N>(c, c->points + 1, pose1, pose2, c->hasSecondPoint, minSeparation, sawNaN);
+    else if (c->pointCount > 1)
+        SolvePointLanes<true, N>(c, c->points + 1, pose1, pose2, c->hasSecondPoint, minSeparation, sawNaN);
+
+    Scatter(poses, rotations, c->index1, pose1);
+    Scatter(poses, rotations, c->index2, pose2);
+}
+
+// One sweep; answers the least separation and whether some separation was not a number.
+template <int32_t N>
+__attribute__((always_inline)) inline float SolveBatches(void* batches, int32_t count, b2Float4* poses,
+                                                         float* rotations, bool* sawNaN)
+{
+    typedef typename Lanes<N>::F F;
+    typedef typename Lanes<N>::M M;
+    F minSeparation = F{} + 0.0f;
+    M nan = M{} + 0;
+    PositionBatch<N>* c = static_cast<PositionBatch<N>*>(batches);
+    for (int32_t b = 0; b < count; ++b)
+        SolveBatch<N>(c + b, poses, rotations, minSeparation, nan);
+    *sawNaN = Any(nan);
+    float least = 0.0f;
+    for (int32_t lane = 0; lane < N; ++lane)
+        least = b2Min(least, minSeparation[lane]);
+    return least;
+}
+
+float SolveBatchesPlain(void* batches, int32_t count, b2Float4* poses, float* rotations, bool* sawNaN)
+{
+    return SolveBatches<4>(batches, count, poses, rotations, sawNaN);
+}
+
+// Eight lanes in the wider registers: lane for lane the same arithmetic.
+__attribute__((target("avx2"))) float SolveBatchesAvx2(void* batches, int32_t count, b2Float4* poses, float* rotations,
+                                                      bool* sawNaN)
+{
+    return SolveBatches<8>(batches, count, poses, rotations, sawNaN);
+}
+
+// Fills the batches: constraints in colour order, up to N of a colour to a batch, those of the
+// last group one to a batch; the slot of each constraint (batch x N + lane).
+template <int32_t N>
+void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* constraints, const int32_t* order,
+                 const int32_t* colourStarts, int32_t colourCount, int32_t emptyRow, int32_t* slots)
+{
+    // Empty lanes and second points hold zeros.
+    PositionBatch<N>* batches = static_cast<PositionBatch<N>*>(memory);
+    std::memset(memory, 0, sizeof(PositionBatch<N>) * static_cast<std::size_t>(batchCount));
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        for (int32_t lane = 0; lane < N; ++lane)
+        {
+            batches[b].index1[lane] = emptyRow;
+            batches[b].index2[lane] = emptyRow;
+        }
+    }
+
+    int32_t batch = 0;
+    for (int32_t colour = 0; colour < colourCount; ++colour)
+    {
+        const int32_t lanes = colour < k_colours ? N : 1;
+        int32_t lane = 0;
+        for (int32_t e = colourStarts[colour]; e < colourStarts[colour + 1]; ++e)
+        {
+            const int32_t k = order[e];
+            const b2ContactConstraint* c = constraints + k;
+            PositionBatch<N>* pb = batches + batch;
+            slots[k] = batch * N + lane;
+            pb->index1[lane] = c->index1;
+            pb->index2[lane] = c->index2;
+            pb->present[lane] = -1;
+            pb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
+            pb->moves1[lane] = c->moves1 ? -1 : 0;
+            pb->moves2[lane] = c->moves2 ? -1 : 0;
+            pb->pointCount = b2Max(pb->pointCount, c->pointCount);
+            pb->normalX[lane] = c->normal.x;
+            pb->normalY[lane] = c->normal.y;
+            pb->invMass1[lane] = c->invMass1;
+            pb->invMass2[lane] = c->invMass2;
+            pb->invI1[lane] = c->invI1;
+            pb->invI2[lane] = c->invI2;
+            b2ContactConstraintPoint points[b2_maxManifoldPoints];
+            b2ContactSolver::FillPoints(*c, points);
+            for (int32_t j = 0; j < c->pointCount; ++j)
+            {
+                const b2ContactConstraintPoint* cp = points + j;
+                typename PositionBatch<N>::Point* p = pb->points + j;
+                p->anchor1X[lane] = cp->localAnchor1.x;
+                p->anchor1Y[lane] = cp->localAnchor1.y;
+                p->anchor2X[lane] = cp->localAnchor2.x;
+                p->anchor2Y[lane] = cp->localAnchor2.y;
+                p->separation[lane] = cp->separation;
+                p->normalMass[lane] = cp->normalMass;
+                p->impulse[lane] = cp->positionImpulse;
+            }
+            if (++lane == lanes)
+            {
+                lane = 0;
+                ++batch;
+            }
+        }
+        if (lane != 0)
+            ++batch;
+    }
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        PositionBatch<N>* pb = batches + b;
+        bool full = true, second = true;
+        for (int32_t lane = 0; lane < N; ++lane)
+        {
+            full = full && pb->present[lane] && pb->moves1[lane] && pb->moves2[lane];
+            second = second && pb->hasSecondPoint[lane];
+        }
+        pb->full = full;
+        pb->fullSecond = full && second;
+    }
+}
+
+template <int32_t N>
+float LastSeparation(const void* batches, int32_t slot, int32_t point)
+{
+    return static_cast<const PositionBatch<N>*>(batches)[slot / N].points[point].lastSeparation[slot % N];
+}
+
+}  // namespace
+
+void b2ContactSolver::OrderPositions()
+{
+    const int32_t n = m_constraintCount;
+    if (n == 0)
+        return;
+    m_positionOrder = b2AllocateScratch<int32_t>(m_allocator, n);
+
+    uint64_t* used = b2AllocateScratch<uint64_t>(m_allocator, m_bodyCount);
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        used[i] = 0;
+    // Within a colour (where the order changes nothing) constraints with two points come
+    // first, and of each those with both bodies moving, so that lanes mostly hold alike ones;
+    // the last group keeps island order.
+    const int32_t kinds = 4;
+    int32_t* groups = b2AllocateScratch<int32_t>(m_allocator, n);
+    int32_t groupStarts[(k_colours + 1) * kinds + 1] = {};
+    int32_t colourCount = 0;
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const b2ContactConstraint& c = m_constraints[k];
+        const bool side1 = c.index1 < m_bodyCount, side2 = c.index2 < m_bodyCount;
+        const uint64_t taken = (side1 ? used[c.index1] : 0) | (side2 ? used[c.index2] : 0);
+        int32_t colour = k_colours;
+        int32_t kind = 0;
+        if (taken != ~uint64_t(0))
+        {
+            colour = __builtin_ctzll(~taken);
+            if (side1)
+                used[c.index1] |= uint64_t(1) << colour;
+            if (side2)
+                used[c.index2] |= uint64_t(1) << colour;
+            kind = (c.pointCount > 1 ? 0 : 2) + (c.moves1 && c.moves2 ? 0 : 1);
+        }
+        groups[k] = colour * kinds + kind;
+        ++groupStarts[groups[k] + 1];
+        colourCount = b2Max(colourCount, colour + 1);
+    }
+    const int32_t groupCount = (k_colours + 1) * kinds;
+    for (int32_t g = 0; g < groupCount; ++g)
+        groupStarts[g + 1] += groupStarts[g];
+    int32_t starts[k_colours + 2];
+    for (int32_t colour = 0; colour <= k_colours + 1; ++colour)
+        starts[colour] = groupStarts[b2Min(colour * kinds, groupCount)];
+    int32_t* next = b2AllocateScratch<int32_t>(m_allocator, groupCount);
+    for (int32_t g = 0; g < groupCount; ++g)
+        next[g] = groupStarts[g];
+    for (int32_t k = 0; k < n; ++k)
+        m_positionOrder[next[groups[k]]++] = k;
+    m_allocator->Free(next);
+    m_allocator->Free(groups);
+    m_allocator->Free(used);
+
+    if (m_memory && m_jointCount == 0 && n >= 2 * b2_lanes)
+        PlanPositionLanes(m_positionOrder, starts, colourCount);
+}
+
+// Batches of up to eight constraints of one colour where the processor has AVX2, else four.
+void b2ContactSolver::PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount)
+{
+    const int32_t n = m_constraintCount;
+    const int32_t lanes = b2HasAvx2() ? 8 : 4;
+    int32_t batchCount = 0;
+    for (int32_t colour = 0; colour < colourCount; ++colour)
+    {
+        const int32_t size = colourStarts[colour + 1] - colourStarts[colour];
+        batchCount += colour < k_colours ? (size + lanes - 1) / lanes : size;
+    }
+
+    const std::size_t poseBytes =
+        ((sizeof(b2Float4) + sizeof(float)) * static_cast<std::size_t>(m_rowCount + 1) + 63) & ~static_cast<std::size_t>(63);
+    const std::size_t batchSize = lanes == 8 ? sizeof(PositionBatch<8>) : sizeof(PositionBatch<4>);
+    const std::size_t batchBytes =
+        (batchSize * static_cast<std::size_t>(batchCount) + 63) & ~static_cast<std::size_t>(63);
+    char* block =
+        static_cast<char*>(m_memory->Get(poseBytes + batchBytes + sizeof(int32_t) * static_cast<std::size_t>(n)));
+    m_poses = reinterpret_cast<b2Float4*>(block);
+    m_rotations = reinterpret_cast<float*>(block + sizeof(b2Float4) * static_cast<std::size_t>(m_rowCount + 1));
+    m_positionBatches = block + poseBytes;
+    m_positionBatchCount = batchCount;
+    m_positionLanes = lanes;
+    m_positionSlots = reinterpret_cast<int32_t*>(block + poseBytes + batchBytes);
+
+    // Rows past the bodies' are copies of bodies that do not move (one for each constraint's
+    // side); the last row stands in for empty lanes.
+    for (int32_t r = 0; r < m_rowCount; ++r)
+    {
+        const b2Body* b = m_rowBodies[r];
+        m_poses[r] = b2Float4{b->m_position.x, b->m_position.y, b->m_R.col1.x, b->m_R.col1.y};
+        m_rotations[r] = b->m_rotation;
+    }
+    m_poses[m_rowCount] = b2Float4{0.0f, 0.0f, 0.0f, 0.0f};
+    m_rotations[m_rowCount] = 0.0f;
+
+    if (lanes == 8)
+        FillBatches<8>(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
+                       m_positionSlots);
+    else
+        FillBatches<4>(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
+                       m_positionSlots);
+}
+
+float b2ContactSolver::SolvePositionLanes(bool* sawNaN)
+{
+    if (m_positionLanes == 8)
+        return SolveBatchesAvx2(m_positionBatches, m_positionBatchCount, m_poses, m_rotations, sawNaN);
+    return SolveBatchesPlain(m_positionBatches, m_positionBatchCount, m_poses, m_rotations, sawNaN);
+}
+
+float b2ContactSolver::LaneSeparation(int32_t k, int32_t point) const
+{
+    return m_positionLanes == 8 ? LastSeparation<8>(m_positionBatches, m_positionSlots[k], point)
+                                : LastSeparation<4>(m_positionBatches, m_positionSlots[k], point);
+}
+
+void b2ContactSolver::SavePoses() const
+{
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+    {
+        b2Body* b = m_bodies[i];
+        if (b->m_invMass == 0.0f && b->m_invI == 0.0f)
+            continue;
+        const b2Float4 pose = m_poses[i];
+        b->m_position.Set(pose[0], pose[1]);
+        // A changed angle has had its matrix turned (or set from it).
+        if (std::memcmp(&b->m_rotation, m_rotations + i, sizeof(float)) != 0)
+        {
+            b->m_rotation = m_rotations[i];
+            b->m_R.col1.Set(pose[2], pose[3]);
+            b->m_R.col2.Set(-pose[3], pose[2]);
+            b->m_flags |= b2Body::e_turnedFlag;
+        }
+    }
+}
