@@ -46,6 +46,7 @@ struct CRing
     double quality[kMaxCorners];
     int reflex[kMaxCorners];  // corners that turned right when last looked at
     int reflexCount;
+    bool listed[kMaxCorners];  // in reflex
     int version[kMaxCorners];  // counts the looks at each corner's ear
     // Ears by quality, best on top; entries of an older look or a clipped corner are skipped
     // when they come to the top.
@@ -300,19 +301,31 @@ void UpdateEar(CRing& r, int v)
 void FindReflexCorners(CRing& r)
 {
     r.reflexCount = 0;
-    for (int k = 0; k < r.corners; ++k)
-        if (r.active[k] && r.Turn(k) < 0)
+    for (int k = 0; k < r.corners; ++k) {
+        r.listed[k] = r.active[k] && r.Turn(k) < 0;
+        if (r.listed[k])
             r.reflex[r.reflexCount++] = k;
+    }
 }
 
-void ThinReflexCorners(CRing& r)
+// Only a corner whose neighbours changed can stop being reflex; a corner taken out of the ring
+// may stay listed (the ear test skips it).
+void ThinReflexCorners(CRing& r, const int* changed, int changedCount)
 {
-    int kept = 0;
-    for (int k = 0; k < r.reflexCount; ++k) {
-        const int p = r.reflex[k];
-        if (r.active[p] && r.Turn(p) < 0)
-            r.reflex[kept++] = p;
+    bool thinned = false;
+    for (int k = 0; k < changedCount; ++k) {
+        const int p = changed[k];
+        if (r.listed[p] && !(r.active[p] && r.Turn(p) < 0)) {
+            r.listed[p] = false;
+            thinned = true;
+        }
     }
+    if (!thinned)
+        return;
+    int kept = 0;
+    for (int k = 0; k < r.reflexCount; ++k)
+        if (r.listed[r.reflex[k]])
+            r.reflex[kept++] = r.reflex[k];
     r.reflexCount = kept;
 }
 
@@ -373,7 +386,7 @@ bool ClipEars(CRing& ring, ZOLT_TriangleData& out)
         DropStraightCorners(ring, pending, 2, relinked, &relinkedCount);
         if (ring.size < 3)
             return true;
-        ThinReflexCorners(ring);
+        ThinReflexCorners(ring, relinked, relinkedCount);
         for (int k = 0; k < relinkedCount; ++k)
             if (ring.active[relinked[k]])
                 UpdateEar(ring, relinked[k]);
