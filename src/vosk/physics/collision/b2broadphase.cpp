@@ -132,7 +132,8 @@ void b2BroadPhase::IncrementTimeStamp()
 }
 
 template <typename Reaches, typename OverlapsX>
-void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX)
+void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX,
+                                   int32_t* lowerIndex, int32_t* upperIndex)
 {
     const b2Bound* bounds = m_bounds[1];
     int32_t lowerQuery = BinarySearch(bounds, boundCount, box.lowerValues[1]);
@@ -163,11 +164,14 @@ void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount,
             --i;
         }
     }
+    *lowerIndex = lowerQuery;
+    *upperIndex = upperQuery;
 }
 
 void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount)
 {
     const b2Bound* xBounds = m_bounds[0];
+    int32_t lowerIndex, upperIndex;
     CollectOverlaps(
         box, boundCount,
         [this](uint16_t id, int32_t index) { return index <= m_proxyPool[id].upperBounds[1]; },
@@ -175,7 +179,8 @@ void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount)
             const b2Proxy& p = m_proxyPool[id];
             return xBounds[p.lowerBounds[0]].value < box.upperValues[0] &&
                    xBounds[p.upperBounds[0]].value > box.lowerValues[0];
-        });
+        },
+        &lowerIndex, &upperIndex);
 }
 
 void b2BroadPhase::InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperIndex, uint16_t lowerValue,
@@ -288,12 +293,16 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
 
         // The pairs, from the bounds in place before this proxy's.
         const b2BoundValues* values = m_batchValues;
+        int32_t lowerIndex[2], upperIndex[2];
         CollectOverlaps(
             box, boundCount,
             [values, &box](uint16_t id, int32_t) { return values[id].upperValues[1] > box.lowerValues[1]; },
             [values, &box](uint16_t id) {
                 return values[id].lowerValues[0] < box.upperValues[0] && values[id].upperValues[0] > box.lowerValues[0];
-            });
+            },
+            lowerIndex + 1, upperIndex + 1);
+        lowerIndex[0] = BinarySearch(m_bounds[0], boundCount, box.lowerValues[0]);
+        upperIndex[0] = BinarySearch(m_bounds[0], boundCount, box.upperValues[0]);
         std::memcpy(m_batchPairs + pendingPairs, m_queryResults, m_queryResultCount * sizeof(uint16_t));
         pairCounts[pending] = m_queryResultCount;
         pendingIds[pending] = proxyId;
@@ -303,11 +312,9 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
 
         for (int32_t axis = 0; axis < 2; ++axis)
         {
-            int32_t lowerIndex = BinarySearch(m_bounds[axis], boundCount, box.lowerValues[axis]);
-            int32_t upperIndex = BinarySearch(m_bounds[axis], boundCount, box.upperValues[axis]);
-            InsertBounds(axis, lowerIndex, upperIndex, box.lowerValues[axis], box.upperValues[axis], proxyId,
-                         boundCount);
-            firstMoved[axis] = b2Min(firstMoved[axis], lowerIndex);
+            InsertBounds(axis, lowerIndex[axis], upperIndex[axis], box.lowerValues[axis], box.upperValues[axis],
+                         proxyId, boundCount);
+            firstMoved[axis] = b2Min(firstMoved[axis], lowerIndex[axis]);
         }
         boundCount += 2;
         ++m_proxyCount;

@@ -90,8 +90,10 @@ private:
     // Into m_queryResults: the proxies overlapping the box of these bound values, in y-array
     // order (see above). reaches(id, index) tells whether the proxy's y interval ends at or
     // after that index of the y array, overlapsX(id) whether its x interval meets the box's.
+    // Returns where the box's y bounds would go into the y array.
     template <typename Reaches, typename OverlapsX>
-    void CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX);
+    void CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX,
+                         int32_t* lowerIndex, int32_t* upperIndex);
     // Finds the overlaps using the proxies' bound indices (which must be current).
     void CollectOverlaps(const b2BoundValues& box, int32_t boundCount);
     // Opens a gap for the proxy's two bounds at these places (found by binary search) and
