@@ -61,22 +61,6 @@ CPolygonScratch& Scratch()
     return scratch;
 }
 
-// The filled bits of [x1, x2) in one row of words; x1 < x2. Inlined into the raster
-// primitives, which are built twice: with the processor's bit count and without.
-inline __attribute__((always_inline)) int CountRowBits(const std::uint64_t* row, int x1, int x2)
-{
-    const int first = x1 / 64;
-    const int last = (x2 - 1) / 64;
-    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
-    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
-    if (first == last)
-        return __builtin_popcountll(row[first] & head & tail);
-    int count = __builtin_popcountll(row[first] & head) + __builtin_popcountll(row[last] & tail);
-    for (int k = first + 1; k < last; ++k)
-        count += __builtin_popcountll(row[k]);
-    return count;
-}
-
 // Ascending; the few crossings of a row by insertion.
 inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::size_t count)
 {
@@ -108,8 +92,7 @@ int RoundFixed(std::int64_t c)
 
 COccupancyGrid::COccupancyGrid(int w, int h)
     : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), wordsPerRow((width + 63) / 64),
-      cells(static_cast<std::size_t>(width) * height + 1, 0),
-      bits(static_cast<std::size_t>(wordsPerRow) * height, 0)
+      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), counts(bits.size(), 0), countsStale(false)
 {
 }
 
@@ -119,17 +102,17 @@ bool COccupancyGrid::IsSet(int x, int y) const
         return false;
     x = std::min(std::max(x, 0), width - 1);
     y = std::min(std::max(y, 0), height - 1);
-    return cells[static_cast<std::size_t>(y) * width + x] != 0;
+    return Bit(x, y);
 }
 
 void COccupancyGrid::SetCell(int x, int y, int value)
 {
     if (x < 0 || x >= width || y < 0 || y >= height)
         return;
-    cells[static_cast<std::size_t>(y) * width + x] = value != 0 ? 1 : 0;
     std::uint64_t& word = bits[static_cast<std::size_t>(y) * wordsPerRow + x / 64];
     const std::uint64_t bit = std::uint64_t(1) << (x % 64);
     word = value != 0 ? (word | bit) : (word & ~bit);
+    countsStale = true;
 }
 
 void COccupancyGrid::FillBits(int y, int x1, int x2)
@@ -149,7 +132,30 @@ void COccupancyGrid::FillBits(int y, int x1, int x2)
     row[last] |= tail;
 }
 
-inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, int y, bool draw)
+// Inlined into the raster primitives, which are built twice: with the processor's bit count
+// and without.
+inline __attribute__((always_inline)) int COccupancyGrid::FilledBefore(int x, int y) const
+{
+    const std::size_t word = static_cast<std::size_t>(y) * wordsPerRow + static_cast<unsigned>(x) / 64;
+    const std::uint64_t below = (std::uint64_t(1) << (static_cast<unsigned>(x) % 64)) - 1;
+    return static_cast<int>(counts[word]) + __builtin_popcountll(bits[word] & below);
+}
+
+inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
+{
+    countsStale = false;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * wordsPerRow;
+        std::uint32_t sum = 0;
+        for (int k = 0; k < wordsPerRow; ++k) {
+            counts[row + k] = sum;
+            sum += static_cast<std::uint32_t>(__builtin_popcountll(bits[row + k]));
+        }
+    }
+}
+
+template <bool draw>
+inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, int y)
 {
     if (width == 0)
         return 0;
@@ -159,24 +165,23 @@ inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, i
     if (x2 < x1)
         std::swap(x1, x2);
 
-    int result = draw ? x2 - x1 : 0;
-    if (x1 == x2) {
-        if (cells[static_cast<std::size_t>(y) * width + x1] != 0)
-            ++result;
-        return result;
-    }
+    if (x1 == x2)
+        return Bit(x1, y) ? 1 : 0;
     if (draw) {
-        std::memset(&cells[static_cast<std::size_t>(y) * width + x1], 1, static_cast<std::size_t>(x2 - x1));
         FillBits(y, x1, x2);
-    } else {
-        result += CountRowBits(&bits[static_cast<std::size_t>(y) * wordsPerRow], x1, x2);
+        countsStale = true;
+        return x2 - x1;
     }
-    return result;
+    return FilledBefore(x2, y) - FilledBefore(x1, y);
 }
 
 PINDLE_POPCOUNT_CLONES int COccupancyGrid::HorizontalSpan(int x1, int x2, int y, bool draw)
 {
-    return Span(x1, x2, y, draw);
+    if (draw)
+        return Span<true>(x1, x2, y);
+    if (countsStale)
+        UpdateCounts();
+    return Span<false>(x1, x2, y);
 }
 
 PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int16_t y, std::int16_t r,
@@ -186,6 +191,9 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int
         return 0;
     if (r == 0)
         return IsSet(x, y) ? 1 : 0;
+    if (!draw && countsStale)
+        UpdateCounts();
+    auto span = [this, draw](int x1, int x2, int row) { return draw ? Span<true>(x1, x2, row) : Span<false>(x1, x2, row); };
 
     int cx = 0;
     int cy = r;
@@ -196,18 +204,18 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int
     while (cy >= cx) {
         if (cy != previousCy) {
             if (cy >= 1) {
-                sum += Span(x - cx, x + cx, y + cy, draw);
-                sum += Span(x - cx, x + cx, y - cy, draw);
+                sum += span(x - cx, x + cx, y + cy);
+                sum += span(x - cx, x + cx, y - cy);
             } else {
-                sum += Span(x - cx, x + cx, y, draw);
+                sum += span(x - cx, x + cx, y);
             }
         }
         if (cx != cy) {
             if (cx >= 1) {
-                sum += Span(x - cy, x + cy, y - cx, draw);
-                sum += Span(x - cy, x + cy, y + cx, draw);
+                sum += span(x - cy, x + cy, y - cx);
+                sum += span(x - cy, x + cy, y + cx);
             } else {
-                sum += Span(x - cy, x + cy, y, draw);
+                sum += span(x - cy, x + cy, y);
             }
         }
         previousCy = cy;
@@ -224,12 +232,10 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int
     return sum;
 }
 
-PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs, const std::int16_t* ys, int n,
-                                                         bool draw)
+template <bool draw>
+inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int16_t* xs, const std::int16_t* ys,
+                                                                  int n)
 {
-    if (n < 3 || !xs || !ys)
-        return -1;
-
     // Edges sorted by their upper end; each row looks only at the edges that reach it.
     CPolygonScratch& scratch = Scratch();
     std::vector<CEdge>& edges = scratch.edges;
@@ -280,6 +286,17 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
             // The common case of a convex outline: one span per row.
             CEdge& a = active[0];
             CEdge& b = active[1];
+            if (a.dx == 0 && b.dx == 0) {
+                // Two upright edges: the same span on every row (an upright edge's crossing
+                // does not depend on its walk).
+                const std::int64_t left = std::min(Crossing(a), Crossing(b));
+                const std::int64_t right = std::max(Crossing(a), Crossing(b));
+                const int x1 = RoundFixed(left + 1);
+                const int x2 = RoundFixed(right - 1);
+                for (; yy < bandEnd; ++yy)
+                    total += Span<draw>(x1, x2, yy);
+                continue;
+            }
             for (; yy < bandEnd; ++yy) {
                 std::int64_t left = Crossing(a);
                 std::int64_t right = Crossing(b);
@@ -287,7 +304,7 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
                     std::swap(left, right);
                 Step(a);
                 Step(b);
-                total += Span(RoundFixed(left + 1), RoundFixed(right - 1), yy, draw);
+                total += Span<draw>(RoundFixed(left + 1), RoundFixed(right - 1), yy);
             }
             continue;
         }
@@ -300,7 +317,7 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
                 }
                 SortSmall(crossings.data(), count);
                 for (std::size_t k = 0; k + 1 < count; k += 2)
-                    total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+                    total += Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
             }
             continue;
         }
@@ -315,10 +332,22 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
         }
         SortSmall(crossings.data(), count);
         for (std::size_t k = 0; k + 1 < count; k += 2)
-            total += Span(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy, draw);
+            total += Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
         ++yy;
     }
     return total;
+}
+
+PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs, const std::int16_t* ys, int n,
+                                                         bool draw)
+{
+    if (n < 3 || !xs || !ys)
+        return -1;
+    if (draw)
+        return Polygon<true>(xs, ys, n);
+    if (countsStale)
+        UpdateCounts();
+    return Polygon<false>(xs, ys, n);
 }
 
 Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const
@@ -334,7 +363,7 @@ Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const
     Vec2f p = start;
     for (int i = 0; static_cast<float>(i) < length; ++i) {
         if (p.x >= 0 && p.x < static_cast<float>(width) && p.y >= 0 && p.y < static_cast<float>(height) &&
-            cells[static_cast<std::size_t>(static_cast<int>(p.y)) * width + static_cast<int>(p.x)] != 0)
+            Bit(static_cast<int>(p.x), static_cast<int>(p.y)))
             return p;
         p += step;
     }

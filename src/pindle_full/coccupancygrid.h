@@ -1,5 +1,5 @@
 #pragma once
-// pindle::COccupancyGrid: the small grid of byte cells (0 empty, 1 filled) on which the stroke
+// pindle::COccupancyGrid: the small grid of cells (empty or filled) on which the stroke
 // analysis measures shapes. A stroke is filled into it once in draw mode; each candidate shape
 // is then rasterised in count mode, which leaves the grid unchanged and counts the cells of the
 // candidate that are already filled.
@@ -7,7 +7,9 @@
 // Primitives: horizontal spans [x1, x2), a disc by the integer midpoint circle, a polygon by
 // scan lines with 16.16 fixed-point crossings, and a ray march to the first filled cell.
 // Coordinates off the grid are clamped, so off-grid parts of a shape fall onto the border row
-// or column. Counting reads a bit mirror of the cells, a few words per span.
+// or column. The cells are kept one bit each; counting takes the filled cells before each end
+// of a span from per-word running counts of the row (made again after drawing), and one bit
+// count.
 //
 // The polygon fill keeps one process-wide scratch buffer (grown, never shrunk): main thread only.
 
@@ -52,16 +54,25 @@ public:
                                          const vosk::math::CVector2<float>& end) const;
 
 private:
-    int Span(int x1, int x2, int y, bool draw);
+    template <bool draw>
+    int Span(int x1, int x2, int y);
+    template <bool draw>
+    int Polygon(const std::int16_t* xs, const std::int16_t* ys, int n);
     void FillBits(int y, int x1, int x2);
+    bool Bit(int x, int y) const { return (bits[static_cast<std::size_t>(y) * wordsPerRow + x / 64] >> (x % 64)) & 1; }
+    // Filled cells of row y before column x.
+    int FilledBefore(int x, int y) const;
+    // Makes the running counts current after drawing.
+    void UpdateCounts();
 
     int width;
     int height;
     int wordsPerRow;
-    // Row after row, one spare cell after the last.
-    std::vector<std::uint8_t> cells;
-    // The same cells, one bit each, wordsPerRow 64-bit words per row: counting reads these.
+    // The cells, one bit each, wordsPerRow 64-bit words per row.
     std::vector<std::uint64_t> bits;
+    // Per word: the filled cells of its row in the words before it; current unless countsStale.
+    std::vector<std::uint32_t> counts;
+    bool countsStale;
 };
 
 }  // namespace pindle

@@ -260,9 +260,16 @@ b2Body* CPhysicsTask::CPhysicsTaskImpl::CreateStrokeBody(const Vec2f& position, 
     b2BodyDef definition;
     definition.position.Set(position.x, position.y);
     definition.rotation = angle;
-    for (const std::unique_ptr<b2ShapeDef>& shape : shapes)
-        if (!definition.AddShape(shape.get()))
+    // In order into the definition's slots, as AddShape would put them, without its search for
+    // the first free slot each time.
+    int32_t count = 0;
+    for (const std::unique_ptr<b2ShapeDef>& shape : shapes) {
+        if (!shape)
+            continue;
+        if (count == b2_maxShapesPerBody)
             break;
+        definition.shapes[count++] = shape.get();
+    }
     return world->CreateBody(&definition);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 ZOLT_VectorContainer::ZOLT_VectorContainer() : count(0)
 {
@@ -28,6 +29,7 @@ ZOLT_TriangleData::ZOLT_TriangleData() : count(0)
 namespace {
 
 const int kMaxCorners = ZOLT_VectorContainer::MaxPoints;
+static_assert(kMaxCorners <= 64, "the ears are bits of one word");
 
 // A corner's turn below this share of the outline's squared size counts as straight.
 const double kRelativeEpsilon = 1e-6;
@@ -42,21 +44,13 @@ struct CRing
     int prev[kMaxCorners];
     int next[kMaxCorners];
     bool active[kMaxCorners];
-    bool ear[kMaxCorners];
+    std::uint64_t ears;  // bit k: corner k is in the ring and an ear
     double quality[kMaxCorners];
     int reflex[kMaxCorners];  // corners that turned right when last looked at
+    double reflexX[kMaxCorners];  // their coordinates, for the ear test's box check
+    double reflexY[kMaxCorners];
     int reflexCount;
-    int version[kMaxCorners];  // counts the looks at each corner's ear
-    // Ears by quality, best on top; entries of an older look or a clipped corner are skipped
-    // when they come to the top.
-    struct CEar
-    {
-        double quality;
-        int corner;
-        int version;
-    };
-    CEar heap[4 * kMaxCorners];
-    int heapSize;
+    bool listed[kMaxCorners];  // in reflex
     int corners;  // corners gathered
     int size;     // corners still in the ring
     int first;    // any corner still in the ring
@@ -74,7 +68,7 @@ struct CRing
         next[prev[v]] = next[v];
         prev[next[v]] = prev[v];
         active[v] = false;
-        ear[v] = false;
+        ears &= ~(std::uint64_t(1) << v);
         if (first == v)
             first = next[v];
         --size;
@@ -115,16 +109,14 @@ bool GatherCorners(const ZOLT_VectorContainer& outline, CRing& ring)
         ring.prev[k] = k == 0 ? count - 1 : k - 1;
         ring.next[k] = k + 1 == count ? 0 : k + 1;
         ring.active[k] = true;
-        ring.ear[k] = false;
         ring.quality[k] = 0;
-        ring.version[k] = 0;
         minX = std::min(minX, ring.x[k]);
         maxX = std::max(maxX, ring.x[k]);
         minY = std::min(minY, ring.y[k]);
         maxY = std::max(maxY, ring.y[k]);
     }
     ring.corners = count;
-    ring.heapSize = 0;
+    ring.ears = 0;
     ring.size = count;
     ring.first = 0;
     const double scale = std::max(maxX - minX, maxY - minY);
@@ -242,35 +234,11 @@ bool MakeCounterClockwise(CRing& ring)
 // A corner is an ear when it turns left and no reflex corner lies in or on its triangle (in a
 // simple outline, a triangle that holds any corner holds a reflex one). Its quality is the
 // triangle's area over its squared sides (largest for an equilateral one).
-// Heap order: the better quality on top, of equal ones the lower corner.
-struct CEarBelow
-{
-    bool operator()(const CRing::CEar& a, const CRing::CEar& b) const
-    {
-        return a.quality < b.quality || (a.quality == b.quality && a.corner > b.corner);
-    }
-};
-
-void PushEar(CRing& r, int v)
-{
-    if (r.heapSize == 4 * kMaxCorners) {
-        // Full of stale entries: start again from the current ears.
-        r.heapSize = 0;
-        for (int k = 0; k < r.corners; ++k)
-            if (r.active[k] && r.ear[k] && k != v)
-                r.heap[r.heapSize++] = CRing::CEar{r.quality[k], k, r.version[k]};
-        std::make_heap(r.heap, r.heap + r.heapSize, CEarBelow());
-    }
-    r.heap[r.heapSize++] = CRing::CEar{r.quality[v], v, r.version[v]};
-    std::push_heap(r.heap, r.heap + r.heapSize, CEarBelow());
-}
-
 void UpdateEar(CRing& r, int v)
 {
     const int a = r.prev[v];
     const int c = r.next[v];
-    r.ear[v] = false;
-    ++r.version[v];
+    r.ears &= ~(std::uint64_t(1) << v);
     const double turn = r.Orient(a, v, c);
     if (!(turn > r.epsilon))
         return;
@@ -279,8 +247,10 @@ void UpdateEar(CRing& r, int v)
     const double minY = std::min({r.y[a], r.y[v], r.y[c]});
     const double maxY = std::max({r.y[a], r.y[v], r.y[c]});
     for (int k = 0; k < r.reflexCount; ++k) {
+        if (r.reflexX[k] < minX || r.reflexX[k] > maxX || r.reflexY[k] < minY || r.reflexY[k] > maxY)
+            continue;
         const int p = r.reflex[k];
-        if (r.x[p] < minX || r.x[p] > maxX || r.y[p] < minY || r.y[p] > maxY || p == a || p == c || !r.active[p])
+        if (p == a || p == c || !r.active[p])
             continue;
         if (r.Orient(a, v, p) >= -r.epsilon && r.Orient(v, c, p) >= -r.epsilon && r.Orient(c, a, p) >= -r.epsilon)
             return;
@@ -290,9 +260,8 @@ void UpdateEar(CRing& r, int v)
         const double dy = r.y[t] - r.y[s];
         return dx * dx + dy * dy;
     };
-    r.ear[v] = true;
+    r.ears |= std::uint64_t(1) << v;
     r.quality[v] = turn / (squared(a, v) + squared(v, c) + squared(c, a));
-    PushEar(r, v);
 }
 
 // The reflex corners of the ring. Clipping an ear only ever turns corners convex (or straight),
@@ -300,33 +269,53 @@ void UpdateEar(CRing& r, int v)
 void FindReflexCorners(CRing& r)
 {
     r.reflexCount = 0;
-    for (int k = 0; k < r.corners; ++k)
-        if (r.active[k] && r.Turn(k) < 0)
-            r.reflex[r.reflexCount++] = k;
+    for (int k = 0; k < r.corners; ++k) {
+        r.listed[k] = r.active[k] && r.Turn(k) < 0;
+        if (r.listed[k]) {
+            r.reflex[r.reflexCount] = k;
+            r.reflexX[r.reflexCount] = r.x[k];
+            r.reflexY[r.reflexCount] = r.y[k];
+            ++r.reflexCount;
+        }
+    }
 }
 
-void ThinReflexCorners(CRing& r)
+// Only a corner whose neighbours changed can stop being reflex; a corner taken out of the ring
+// may stay listed (the ear test skips it).
+void ThinReflexCorners(CRing& r, const int* changed, int changedCount)
 {
+    bool thinned = false;
+    for (int k = 0; k < changedCount; ++k) {
+        const int p = changed[k];
+        if (r.listed[p] && !(r.active[p] && r.Turn(p) < 0)) {
+            r.listed[p] = false;
+            thinned = true;
+        }
+    }
+    if (!thinned)
+        return;
     int kept = 0;
     for (int k = 0; k < r.reflexCount; ++k) {
-        const int p = r.reflex[k];
-        if (r.active[p] && r.Turn(p) < 0)
-            r.reflex[kept++] = p;
+        if (r.listed[r.reflex[k]]) {
+            r.reflex[kept] = r.reflex[k];
+            r.reflexX[kept] = r.reflexX[k];
+            r.reflexY[kept] = r.reflexY[k];
+            ++kept;
+        }
     }
     r.reflexCount = kept;
 }
 
-// The best ear, or -1 when there is none.
-int BestEar(CRing& ring)
+// The best ear: the best quality, of equal ones the lower corner; -1 when there is none.
+int BestEar(const CRing& ring)
 {
-    while (ring.heapSize > 0) {
-        const CRing::CEar& top = ring.heap[0];
-        if (ring.active[top.corner] && ring.ear[top.corner] && ring.version[top.corner] == top.version)
-            return top.corner;
-        std::pop_heap(ring.heap, ring.heap + ring.heapSize, CEarBelow());
-        --ring.heapSize;
+    int best = -1;
+    for (std::uint64_t rest = ring.ears; rest != 0; rest &= rest - 1) {
+        const int k = __builtin_ctzll(rest);
+        if (best < 0 || ring.quality[k] > ring.quality[best])
+            best = k;
     }
-    return -1;
+    return best;
 }
 
 void Emit(const CRing& ring, int a, int b, int c, ZOLT_TriangleData& out)
@@ -373,7 +362,7 @@ bool ClipEars(CRing& ring, ZOLT_TriangleData& out)
         DropStraightCorners(ring, pending, 2, relinked, &relinkedCount);
         if (ring.size < 3)
             return true;
-        ThinReflexCorners(ring);
+        ThinReflexCorners(ring, relinked, relinkedCount);
         for (int k = 0; k < relinkedCount; ++k)
             if (ring.active[relinked[k]])
                 UpdateEar(ring, relinked[k]);

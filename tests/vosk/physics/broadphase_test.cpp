@@ -335,3 +335,217 @@ TEST_F(BroadPhaseFixture, The513thProxyIsRefused)
     EXPECT_EQ(bp->CreateProxy(Box(-95.0f + 7 * 8.0f, -95.0f, -94.0f + 7 * 8.0f, -94.0f), Tag(7)), ids[7]);
     EXPECT_TRUE(callback.pairs.empty());
 }
+
+namespace {
+
+// Tells the pair callback's calls in order, the proxies' user data as numbers.
+class PairLog : public b2PairCallback
+{
+public:
+    typedef std::pair<intptr_t, intptr_t> Entry;
+
+    void* PairAdded(void* a, void* b) override
+    {
+        added.emplace_back(reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b));
+        return this;
+    }
+    void PairRemoved(void* a, void* b, void*) override
+    {
+        removed.emplace_back(reinterpret_cast<intptr_t>(a), reinterpret_cast<intptr_t>(b));
+    }
+
+    std::vector<Entry> added;
+    std::vector<Entry> removed;
+};
+
+// Boxes on a half-unit lattice, so that many bounds are equal.
+b2AABB LatticeBox(uint32_t& seed)
+{
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % range);
+    };
+    float x = -20.0f + 0.5f * next(60), y = -20.0f + 0.5f * next(60);
+    return Box(x, y, x + 0.5f + 0.5f * next(12), y + 0.5f + 0.5f * next(12));
+}
+
+void* Number(intptr_t i)
+{
+    return reinterpret_cast<void*>(i);
+}
+
+// Forty boxes, some moved, two destroyed: the history decides how equal bounds are ordered.
+std::vector<uint16_t> LatticeScene(b2BroadPhase& bp, uint32_t& seed)
+{
+    std::vector<uint16_t> ids;
+    for (intptr_t i = 1; i <= 40; ++i)
+        ids.push_back(bp.CreateProxy(LatticeBox(seed), Number(i)));
+    for (int i = 0; i < 40; i += 3)
+        bp.MoveProxy(ids[i], LatticeBox(seed));
+    bp.Commit();
+    bp.DestroyProxy(ids[5]);
+    bp.DestroyProxy(ids[17]);
+    return ids;
+}
+
+void ExpectSameState(b2BroadPhase& a, b2BroadPhase& b)
+{
+    ASSERT_EQ(a.GetProxyCount(), b.GetProxyCount());
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        for (int i = 0; i < 2 * a.GetProxyCount(); ++i)
+        {
+            const b2Bound& x = a.GetBounds(axis)[i];
+            const b2Bound& y = b.GetBounds(axis)[i];
+            ASSERT_EQ(x.value, y.value) << "axis " << axis << " bound " << i;
+            ASSERT_EQ(x.proxyId, y.proxyId) << "axis " << axis << " bound " << i;
+            ASSERT_EQ(x.stabbingCount, y.stabbingCount) << "axis " << axis << " bound " << i;
+        }
+    }
+    for (int id = 0; id < b2_maxProxies; ++id)
+    {
+        b2Proxy* p = a.GetProxy(id);
+        b2Proxy* q = b.GetProxy(id);
+        ASSERT_EQ(p == nullptr, q == nullptr) << id;
+        if (!p)
+            continue;
+        for (int axis = 0; axis < 2; ++axis)
+        {
+            ASSERT_EQ(p->lowerBounds[axis], q->lowerBounds[axis]) << id;
+            ASSERT_EQ(p->upperBounds[axis], q->upperBounds[axis]) << id;
+        }
+    }
+}
+
+}  // namespace
+
+// New pairs are reported in the order of the y axis, for a proxy made alone or in a batch; the
+// order decides the order of contacts and so replays. The table pins it.
+TEST(BroadPhaseOrder, NewAndRemovedPairsKeepTheirOrder)
+{
+    const std::vector<PairLog::Entry> added = {
+        {19, 103}, {39, 103},  {101, 104}, {4, 105},   {36, 106},  {31, 106},  {30, 107},  {104, 107},
+        {32, 108}, {16, 108},  {30, 108},  {106, 109}, {36, 109},  {31, 109},  {7, 110},   {19, 110},
+        {103, 110}, {39, 110}, {106, 111}, {109, 111}, {36, 111},  {31, 111},  {107, 112}, {30, 112},
+        {101, 112}, {104, 112}, {13, 113}, {26, 113},  {4, 113},   {105, 113}, {108, 114}, {30, 114},
+        {112, 115}, {104, 115}, {32, 116}, {1, 116},   {9, 116},   {30, 117},  {108, 117}, {11, 117},
+        {112, 117}, {14, 118}, {12, 118},  {29, 119},  {11, 119},  {7, 120},   {40, 120},  {37, 120}};
+    const std::vector<PairLog::Entry> removed = {{1, 32}, {1, 116}, {1, 9}};
+
+    for (bool batch : {false, true})
+    {
+        SCOPED_TRACE(batch ? "in one batch" : "one by one");
+        PairLog log;
+        b2BroadPhase bp(Box(-100.0f, -100.0f, 100.0f, 100.0f), &log);
+        uint32_t seed = 7;
+        std::vector<uint16_t> ids = LatticeScene(bp, seed);
+        log.added.clear();
+        log.removed.clear();
+
+        std::vector<b2AABB> boxes;
+        std::vector<void*> numbers;
+        for (intptr_t i = 101; i <= 120; ++i)
+        {
+            boxes.push_back(LatticeBox(seed));
+            numbers.push_back(Number(i));
+        }
+        std::vector<uint16_t> made(boxes.size());
+        if (batch)
+            bp.CreateProxies(static_cast<int32_t>(boxes.size()), boxes.data(), numbers.data(), made.data());
+        else
+            for (size_t k = 0; k < boxes.size(); ++k)
+                made[k] = bp.CreateProxy(boxes[k], numbers[k]);
+        EXPECT_EQ(log.added, added);
+        EXPECT_EQ(made.front(), ids[17]);  // the last freed first
+        EXPECT_EQ(made[1], ids[5]);
+
+        bp.DestroyProxy(ids[0]);
+        bp.DestroyProxy(ids[20]);
+        EXPECT_EQ(log.removed, removed);
+    }
+}
+
+// A batch leaves the broad phase exactly as proxies made one by one: ids, bounds, stabbing
+// counts, indices, and the pair callback told of the same pairs in the same order; also when
+// the pool runs out in the middle of the batch, and in crowded worlds with many equal bounds.
+TEST(BroadPhaseOrder, BatchMatchesOneByOne)
+{
+    std::mt19937 rng(5150u);
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        PairLog logA, logB;
+        b2BroadPhase a(Box(-100.0f, -100.0f, 100.0f, 100.0f), &logA);
+        b2BroadPhase b(Box(-100.0f, -100.0f, 100.0f, 100.0f), &logB);
+        uint32_t seed = rng();
+        const bool nearlyFull = round % 8 == 7;
+        const int existing = nearlyFull ? b2_maxProxies - 20 : static_cast<int>(rng() % 200);
+        std::vector<uint16_t> ids;
+        for (int i = 0; i < existing; ++i)
+        {
+            b2AABB box = LatticeBox(seed);
+            ids.push_back(a.CreateProxy(box, Number(i + 1)));
+            b.CreateProxy(box, Number(i + 1));
+        }
+        for (size_t i = 0; i < ids.size(); i += 4)
+        {
+            b2AABB box = LatticeBox(seed);
+            a.MoveProxy(ids[i], box);
+            b.MoveProxy(ids[i], box);
+        }
+        a.Commit();
+        b.Commit();
+        for (size_t i = 1; !nearlyFull && i < ids.size(); i += 9)
+        {
+            a.DestroyProxy(ids[i]);
+            b.DestroyProxy(ids[i]);
+        }
+
+        const int count = nearlyFull ? 64 : 1 + static_cast<int>(rng() % 64);
+        std::vector<b2AABB> boxes;
+        std::vector<void*> numbers;
+        for (int k = 0; k < count; ++k)
+        {
+            boxes.push_back(LatticeBox(seed));
+            numbers.push_back(Number(1000 + k));
+        }
+        std::vector<uint16_t> madeA(boxes.size()), madeB(boxes.size());
+        b2SetPairOverflow(false);
+        a.CreateProxies(count, boxes.data(), numbers.data(), madeA.data());
+        const bool overflowA = b2GetPairOverflow();
+        b2SetPairOverflow(false);
+        for (int k = 0; k < count; ++k)
+            madeB[static_cast<size_t>(k)] = b.CreateProxy(boxes[static_cast<size_t>(k)], numbers[static_cast<size_t>(k)]);
+        EXPECT_EQ(b2GetPairOverflow(), overflowA);
+        EXPECT_EQ(overflowA, nearlyFull);
+        b2SetPairOverflow(false);
+
+        EXPECT_EQ(madeA, madeB);
+        EXPECT_EQ(logA.added, logB.added);
+        ExpectSameState(a, b);
+        if (HasFatalFailure())
+            return;
+
+        // Both go on alike.
+        for (size_t k = 0; k < madeA.size(); k += 3)
+        {
+            if (madeA[k] == b2_nullProxy)
+                continue;
+            b2AABB box = LatticeBox(seed);
+            a.MoveProxy(madeA[k], box);
+            b.MoveProxy(madeA[k], box);
+        }
+        a.Commit();
+        b.Commit();
+        for (size_t k = 1; k < madeA.size(); k += 5)
+        {
+            a.DestroyProxy(madeA[k]);
+            b.DestroyProxy(madeA[k]);
+        }
+        EXPECT_EQ(logA.added, logB.added);
+        EXPECT_EQ(logA.removed, logB.removed);
+        ExpectSameState(a, b);
+        if (HasFatalFailure())
+            return;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "physics_test_support.h"
 #include "vosk/physics/collision/b2broadphase.h"
+#include "vosk/physics/dynamics/contacts/b2contact.h"
 
 using namespace physics_test;
 
@@ -147,6 +148,48 @@ TEST(ShapeConstruction, OutsideTheWorldGetsNoProxyAndFreezesItsBody)
     EXPECT_TRUE(mixed->IsFrozen());
     for (b2Shape* s = mixed->GetShapeList(); s; s = s->GetNext())
         EXPECT_EQ(s->m_proxyId, b2_nullProxy);
+}
+
+// Shapes get their proxies after the body has made them all; one outside the world still
+// freezes the body as if each had been added in turn: the proxies and pairs its earlier shapes
+// made are gone again and their contacts are marked to go.
+TEST(ShapeConstruction, ALaterShapeOutsideLeavesNoProxiesOrContacts)
+{
+    auto world = MakeWorld();
+    AddBox(world.get(), b2Vec2(0, 2), b2Vec2(10, 1), 0.0f);
+    const int32_t proxies = world->m_broadPhase->GetProxyCount();
+
+    b2BoxDef left, right, outside;
+    left.extents.Set(1, 1);
+    right.extents.Set(1, 1);
+    left.density = right.density = outside.density = 1.0f;
+    left.localPosition.Set(-0.75f, 0.0f);
+    right.localPosition.Set(0.75f, 0.0f);
+    outside.localPosition.Set(300.0f, 0.0f);
+    for (bool withOutside : {false, true})
+    {
+        SCOPED_TRACE(withOutside ? "a shape outside" : "all inside");
+        b2BodyDef bd;
+        bd.position.Set(0.0f, 0.5f);
+        bd.AddShape(&left);
+        bd.AddShape(&right);
+        if (withOutside)
+            bd.AddShape(&outside);
+        b2Body* body = world->CreateBody(&bd);
+        EXPECT_EQ(body->IsFrozen(), withOutside);
+        int withProxy = 0;
+        for (b2Shape* s = body->GetShapeList(); s; s = s->GetNext())
+            withProxy += s->m_proxyId != b2_nullProxy;
+        EXPECT_EQ(withProxy, withOutside ? 0 : 2);
+        EXPECT_EQ(world->m_broadPhase->GetProxyCount(), proxies + withProxy);
+        int contacts = 0;  // those of the frozen body's shapes wait for the next step to go
+        for (b2Contact* c = world->GetContactList(); c; c = c->m_next)
+            contacts += (c->m_flags & b2Contact::e_destroyFlag) == 0;
+        EXPECT_EQ(contacts, withOutside ? 0 : 2);
+        EXPECT_EQ(world->m_broadPhase->m_pairManager.GetPairCount(), withOutside ? 0 : 3);
+        world->DestroyBody(body);
+        world->CleanBodyList();
+    }
 }
 
 TEST(ShapeConstruction, DegenerateDefinitionsAreRefused)

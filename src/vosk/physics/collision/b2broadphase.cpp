@@ -117,22 +117,6 @@ bool b2BroadPhase::TestOverlap(const b2BoundValues& b, const b2Proxy& p) const
     return true;
 }
 
-void b2BroadPhase::IncrementOverlapCount(int32_t proxyId)
-{
-    b2Proxy* proxy = m_proxyPool + proxyId;
-    if (proxy->timeStamp < m_timeStamp)
-    {
-        proxy->timeStamp = m_timeStamp;
-        proxy->overlapCount = 1;
-    }
-    else
-    {
-        proxy->overlapCount = 2;
-        m_queryResults[m_queryResultCount] = static_cast<uint16_t>(proxyId);
-        ++m_queryResultCount;
-    }
-}
-
 void b2BroadPhase::IncrementTimeStamp()
 {
     if (m_timeStamp == 0xFFFF)
@@ -147,107 +131,196 @@ void b2BroadPhase::IncrementTimeStamp()
     }
 }
 
-void b2BroadPhase::Query(int32_t* lowerQueryOut, int32_t* upperQueryOut, uint16_t lowerValue, uint16_t upperValue,
-                         b2Bound* bounds, int32_t boundCount, int32_t axis)
+template <typename Reaches, typename OverlapsX>
+void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX,
+                                   int32_t* lowerIndex, int32_t* upperIndex)
 {
-    int32_t lowerQuery = BinarySearch(bounds, boundCount, lowerValue);
-    int32_t upperQuery = BinarySearch(bounds, boundCount, upperValue);
+    const b2Bound* bounds = m_bounds[1];
+    int32_t lowerQuery = BinarySearch(bounds, boundCount, box.lowerValues[1]);
+    int32_t upperQuery = BinarySearch(bounds, boundCount, box.upperValues[1]);
+    m_queryResultCount = 0;
 
     // Boxes starting inside the query interval.
     for (int32_t j = lowerQuery; j < upperQuery; ++j)
     {
-        if (bounds[j].IsLower())
-            IncrementOverlapCount(bounds[j].proxyId);
+        if (bounds[j].IsLower() && overlapsX(bounds[j].proxyId))
+            m_queryResults[m_queryResultCount++] = bounds[j].proxyId;
     }
 
-    // Boxes starting before the interval and reaching into it.
+    // Boxes starting before the interval and reaching into it: the stabbing count says how
+    // many there are.
     if (lowerQuery > 0)
     {
         int32_t i = lowerQuery - 1;
         int32_t s = bounds[i].stabbingCount;
         while (s > 0 && i >= 0)
         {
-            if (bounds[i].IsLower())
+            if (bounds[i].IsLower() && reaches(bounds[i].proxyId, lowerQuery))
             {
-                b2Proxy* proxy = m_proxyPool + bounds[i].proxyId;
-                if (lowerQuery <= proxy->upperBounds[axis])
-                {
-                    IncrementOverlapCount(bounds[i].proxyId);
-                    --s;
-                }
+                if (overlapsX(bounds[i].proxyId))
+                    m_queryResults[m_queryResultCount++] = bounds[i].proxyId;
+                --s;
             }
             --i;
         }
     }
+    *lowerIndex = lowerQuery;
+    *upperIndex = upperQuery;
+}
 
-    *lowerQueryOut = lowerQuery;
-    *upperQueryOut = upperQuery;
+void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount)
+{
+    const b2Bound* xBounds = m_bounds[0];
+    int32_t lowerIndex, upperIndex;
+    CollectOverlaps(
+        box, boundCount,
+        [this](uint16_t id, int32_t index) { return index <= m_proxyPool[id].upperBounds[1]; },
+        [this, &box, xBounds](uint16_t id) {
+            const b2Proxy& p = m_proxyPool[id];
+            return xBounds[p.lowerBounds[0]].value < box.upperValues[0] &&
+                   xBounds[p.upperBounds[0]].value > box.lowerValues[0];
+        },
+        &lowerIndex, &upperIndex);
+}
+
+void b2BroadPhase::InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperIndex, uint16_t lowerValue,
+                                uint16_t upperValue, uint16_t proxyId, int32_t boundCount)
+{
+    b2Bound* bounds = m_bounds[axis];
+    std::memmove(bounds + upperIndex + 2, bounds + upperIndex, (boundCount - upperIndex) * sizeof(b2Bound));
+    std::memmove(bounds + lowerIndex + 1, bounds + lowerIndex, (upperIndex - lowerIndex) * sizeof(b2Bound));
+
+    ++upperIndex;
+
+    bounds[lowerIndex].value = lowerValue;
+    bounds[lowerIndex].proxyId = proxyId;
+    bounds[upperIndex].value = upperValue;
+    bounds[upperIndex].proxyId = proxyId;
+
+    bounds[lowerIndex].stabbingCount = lowerIndex == 0 ? 0 : bounds[lowerIndex - 1].stabbingCount;
+    bounds[upperIndex].stabbingCount = bounds[upperIndex - 1].stabbingCount;
+
+    for (int32_t index = lowerIndex; index < upperIndex; ++index)
+        ++bounds[index].stabbingCount;
+}
+
+void b2BroadPhase::UpdateBoundIndices(int32_t axis, int32_t from, int32_t boundCount)
+{
+    const b2Bound* bounds = m_bounds[axis];
+    for (int32_t index = from; index < boundCount; ++index)
+    {
+        b2Proxy* p = m_proxyPool + bounds[index].proxyId;
+        if (bounds[index].IsLower())
+            p->lowerBounds[axis] = static_cast<uint16_t>(index);
+        else
+            p->upperBounds[axis] = static_cast<uint16_t>(index);
+    }
 }
 
 uint16_t b2BroadPhase::CreateProxy(const b2AABB& aabb, void* userData)
 {
-    uint16_t proxyId = m_freeProxy;
-    if (proxyId == b2_nullProxy)
-    {
-        // Every proxy is in use: the shape gets none (its body freezes) and the game
-        // shows its overload message.
-        b2SetPairOverflow(true);
-        return b2_nullProxy;
-    }
+    uint16_t proxyId = b2_nullProxy;
+    CreateProxies(1, &aabb, &userData, &proxyId);
+    return proxyId;
+}
 
-    b2Proxy* proxy = m_proxyPool + proxyId;
-    m_freeProxy = proxy->GetNext();
-    proxy->overlapCount = 0;
-    proxy->userData = userData;
-
+void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds)
+{
+    // While the new bounds go in, the proxies' bound indices go stale: the queries read bound
+    // values from a table instead, and the indices are written once when the new pairs are
+    // reported.
     int32_t boundCount = 2 * m_proxyCount;
-
-    uint16_t lowerValues[2], upperValues[2];
-    ComputeBounds(lowerValues, upperValues, aabb);
-
     for (int32_t axis = 0; axis < 2; ++axis)
     {
-        b2Bound* bounds = m_bounds[axis];
-        int32_t lowerIndex, upperIndex;
-        Query(&lowerIndex, &upperIndex, lowerValues[axis], upperValues[axis], bounds, boundCount, axis);
-
-        std::memmove(bounds + upperIndex + 2, bounds + upperIndex, (boundCount - upperIndex) * sizeof(b2Bound));
-        std::memmove(bounds + lowerIndex + 1, bounds + lowerIndex, (upperIndex - lowerIndex) * sizeof(b2Bound));
-
-        ++upperIndex;
-
-        bounds[lowerIndex].value = lowerValues[axis];
-        bounds[lowerIndex].proxyId = proxyId;
-        bounds[upperIndex].value = upperValues[axis];
-        bounds[upperIndex].proxyId = proxyId;
-
-        bounds[lowerIndex].stabbingCount = lowerIndex == 0 ? 0 : bounds[lowerIndex - 1].stabbingCount;
-        bounds[upperIndex].stabbingCount = bounds[upperIndex - 1].stabbingCount;
-
-        for (int32_t index = lowerIndex; index < upperIndex; ++index)
-            ++bounds[index].stabbingCount;
-
-        for (int32_t index = lowerIndex; index < boundCount + 2; ++index)
+        const b2Bound* bounds = m_bounds[axis];
+        for (int32_t i = 0; i < boundCount; ++i)
         {
-            b2Proxy* p = m_proxyPool + bounds[index].proxyId;
-            if (bounds[index].IsLower())
-                p->lowerBounds[axis] = static_cast<uint16_t>(index);
+            b2BoundValues& v = m_batchValues[bounds[i].proxyId];
+            if (bounds[i].IsLower())
+                v.lowerValues[axis] = bounds[i].value;
             else
-                p->upperBounds[axis] = static_cast<uint16_t>(index);
+                v.upperValues[axis] = bounds[i].value;
         }
     }
 
-    ++m_proxyCount;
+    int32_t firstMoved[2] = {boundCount, boundCount};
+    int32_t pending = 0;           // proxies made whose pairs are not reported yet
+    int32_t pendingPairs = 0;      // their pairs in m_batchPairs
+    int32_t pairCounts[b2_maxShapesPerBody];
+    uint16_t pendingIds[b2_maxShapesPerBody];
 
-    for (int32_t i = 0; i < m_queryResultCount; ++i)
-        m_pairManager.AddBufferedPair(proxyId, m_queryResults[i]);
+    // Reports the pairs of the proxies made so far, each proxy's as CreateProxy would.
+    auto report = [&]() {
+        for (int32_t axis = 0; axis < 2; ++axis)
+        {
+            UpdateBoundIndices(axis, firstMoved[axis], boundCount);
+            firstMoved[axis] = boundCount;
+        }
+        const uint16_t* pairs = m_batchPairs;
+        for (int32_t k = 0; k < pending; ++k)
+        {
+            for (int32_t i = 0; i < pairCounts[k]; ++i)
+                m_pairManager.AddBufferedPair(pendingIds[k], pairs[i]);
+            pairs += pairCounts[k];
+            m_pairManager.Commit();
+            IncrementTimeStamp();
+        }
+        pending = 0;
+        pendingPairs = 0;
+    };
 
-    m_pairManager.Commit();
+    for (int32_t k = 0; k < count; ++k)
+    {
+        uint16_t proxyId = m_freeProxy;
+        if (proxyId == b2_nullProxy)
+        {
+            // Every proxy is in use: the shape gets none (its body freezes) and the game
+            // shows its overload message.
+            b2SetPairOverflow(true);
+            proxyIds[k] = b2_nullProxy;
+            continue;
+        }
+        if (pending == b2_maxShapesPerBody || pendingPairs + m_proxyCount > b2_maxPairs)
+            report();
 
-    m_queryResultCount = 0;
-    IncrementTimeStamp();
+        b2Proxy* proxy = m_proxyPool + proxyId;
+        m_freeProxy = proxy->GetNext();
+        proxy->overlapCount = 0;
+        proxy->userData = userData[k];
 
-    return proxyId;
+        b2BoundValues& box = m_batchValues[proxyId];
+        ComputeBounds(box.lowerValues, box.upperValues, aabbs[k]);
+
+        // The pairs, from the bounds in place before this proxy's.
+        const b2BoundValues* values = m_batchValues;
+        int32_t lowerIndex[2], upperIndex[2];
+        CollectOverlaps(
+            box, boundCount,
+            [values, &box](uint16_t id, int32_t) { return values[id].upperValues[1] > box.lowerValues[1]; },
+            [values, &box](uint16_t id) {
+                return values[id].lowerValues[0] < box.upperValues[0] && values[id].upperValues[0] > box.lowerValues[0];
+            },
+            lowerIndex + 1, upperIndex + 1);
+        lowerIndex[0] = BinarySearch(m_bounds[0], boundCount, box.lowerValues[0]);
+        upperIndex[0] = BinarySearch(m_bounds[0], boundCount, box.upperValues[0]);
+        std::memcpy(m_batchPairs + pendingPairs, m_queryResults, m_queryResultCount * sizeof(uint16_t));
+        pairCounts[pending] = m_queryResultCount;
+        pendingIds[pending] = proxyId;
+        pendingPairs += m_queryResultCount;
+        ++pending;
+        m_queryResultCount = 0;
+
+        for (int32_t axis = 0; axis < 2; ++axis)
+        {
+            InsertBounds(axis, lowerIndex[axis], upperIndex[axis], box.lowerValues[axis], box.upperValues[axis],
+                         proxyId, boundCount);
+            firstMoved[axis] = b2Min(firstMoved[axis], lowerIndex[axis]);
+        }
+        boundCount += 2;
+        ++m_proxyCount;
+        proxyIds[k] = proxyId;
+    }
+    report();
 }
 
 void b2BroadPhase::DestroyProxy(int32_t proxyId)
@@ -257,6 +330,7 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
         return;
 
     int32_t boundCount = 2 * m_proxyCount;
+    b2BoundValues box;
 
     for (int32_t axis = 0; axis < 2; ++axis)
     {
@@ -264,27 +338,18 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
 
         int32_t lowerIndex = proxy->lowerBounds[axis];
         int32_t upperIndex = proxy->upperBounds[axis];
-        uint16_t lowerValue = bounds[lowerIndex].value;
-        uint16_t upperValue = bounds[upperIndex].value;
+        box.lowerValues[axis] = bounds[lowerIndex].value;
+        box.upperValues[axis] = bounds[upperIndex].value;
 
         std::memmove(bounds + lowerIndex, bounds + lowerIndex + 1, (upperIndex - lowerIndex - 1) * sizeof(b2Bound));
         std::memmove(bounds + upperIndex - 1, bounds + upperIndex + 1, (boundCount - upperIndex - 1) * sizeof(b2Bound));
 
-        for (int32_t index = lowerIndex; index < boundCount - 2; ++index)
-        {
-            b2Proxy* p = m_proxyPool + bounds[index].proxyId;
-            if (bounds[index].IsLower())
-                p->lowerBounds[axis] = static_cast<uint16_t>(index);
-            else
-                p->upperBounds[axis] = static_cast<uint16_t>(index);
-        }
+        UpdateBoundIndices(axis, lowerIndex, boundCount - 2);
 
         for (int32_t index = lowerIndex; index < upperIndex - 1; ++index)
             --bounds[index].stabbingCount;
-
-        int32_t ignored1, ignored2;
-        Query(&ignored1, &ignored2, lowerValue, upperValue, bounds, boundCount - 2, axis);
     }
+    CollectOverlaps(box, boundCount - 2);
 
     for (int32_t i = 0; i < m_queryResultCount; ++i)
         m_pairManager.RemoveBufferedPair(proxyId, m_queryResults[i]);
@@ -485,12 +550,9 @@ void b2BroadPhase::Commit()
 
 int32_t b2BroadPhase::Query(const b2AABB& aabb, void** userData, int32_t maxCount)
 {
-    uint16_t lowerValues[2], upperValues[2];
-    ComputeBounds(lowerValues, upperValues, aabb);
-
-    int32_t lowerIndex, upperIndex;
-    Query(&lowerIndex, &upperIndex, lowerValues[0], upperValues[0], m_bounds[0], 2 * m_proxyCount, 0);
-    Query(&lowerIndex, &upperIndex, lowerValues[1], upperValues[1], m_bounds[1], 2 * m_proxyCount, 1);
+    b2BoundValues box;
+    ComputeBounds(box.lowerValues, box.upperValues, aabb);
+    CollectOverlaps(box, 2 * m_proxyCount);
 
     int32_t count = 0;
     for (int32_t i = 0; i < m_queryResultCount && count < maxCount; ++i, ++count)

@@ -4,6 +4,9 @@
 // bounds sit in one sorted array whose stabbing counts let queries find boxes that start
 // before the query interval. Creating, moving and destroying proxies report pairs that start
 // or stop overlapping to the embedded pair manager, which buffers them until Commit.
+// Overlaps are found along the y axis and checked in x: every query reports in the order of
+// the y array (boxes starting inside the interval upward, then boxes reaching into it from
+// below, downward), and that order decides the order of new pairs and so of contacts.
 // Refuses: a 513th proxy (null proxy, pair-overflow flag raised); moves of the null id or of
 // invalid boxes. Callers test InRange before creating or moving a proxy. Main thread only.
 
@@ -57,6 +60,9 @@ public:
 
     // The new proxy's id, or b2_nullProxy (pair overflow raised) when all 512 are in use.
     uint16_t CreateProxy(const b2AABB& aabb, void* userData);
+    // The same as CreateProxy for each box in turn (the same ids, bounds and pairs, the pair
+    // callback told of them in the same order), with the bound arrays walked once for all.
+    void CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds);
     void DestroyProxy(int32_t proxyId);
     void MoveProxy(int32_t proxyId, const b2AABB& aabb);
 
@@ -81,9 +87,21 @@ public:
     void IncrementTimeStamp();
 
 private:
-    void Query(int32_t* lowerIndex, int32_t* upperIndex, uint16_t lowerValue, uint16_t upperValue,
-               b2Bound* bounds, int32_t boundCount, int32_t axis);
-    void IncrementOverlapCount(int32_t proxyId);
+    // Into m_queryResults: the proxies overlapping the box of these bound values, in y-array
+    // order (see above). reaches(id, index) tells whether the proxy's y interval ends at or
+    // after that index of the y array, overlapsX(id) whether its x interval meets the box's.
+    // Returns where the box's y bounds would go into the y array.
+    template <typename Reaches, typename OverlapsX>
+    void CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX,
+                         int32_t* lowerIndex, int32_t* upperIndex);
+    // Finds the overlaps using the proxies' bound indices (which must be current).
+    void CollectOverlaps(const b2BoundValues& box, int32_t boundCount);
+    // Opens a gap for the proxy's two bounds at these places (found by binary search) and
+    // fills it; the bound indices kept in the proxies are not updated.
+    void InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperIndex, uint16_t lowerValue, uint16_t upperValue,
+                      uint16_t proxyId, int32_t boundCount);
+    // Writes the bound indices into the proxies from this place of the axis on.
+    void UpdateBoundIndices(int32_t axis, int32_t from, int32_t boundCount);
 
 public:
     b2PairManager m_pairManager;
@@ -95,6 +113,11 @@ public:
 
     uint16_t m_queryResults[b2_maxProxies];
     int32_t m_queryResultCount;
+
+    // CreateProxies: every listed proxy's bound values, and the new pairs found for each
+    // new proxy (more than the pair table can hold would overflow it anyway).
+    b2BoundValues m_batchValues[b2_maxProxies];
+    uint16_t m_batchPairs[b2_maxPairs];
 
     b2AABB m_worldAABB;
     b2Vec2 m_quantizationFactor;

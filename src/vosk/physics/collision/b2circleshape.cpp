@@ -2,7 +2,8 @@
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 
-b2CircleShape::b2CircleShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter) : b2Shape(def, body)
+b2CircleShape::b2CircleShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter, b2AABB* proxyBox)
+    : b2Shape(def, body)
 {
     const b2CircleDef* circle = static_cast<const b2CircleDef*>(def);
 
@@ -19,7 +20,10 @@ b2CircleShape::b2CircleShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& 
     b2AABB aabb;
     aabb.minVertex.Set(m_position.x - m_radius, m_position.y - m_radius);
     aabb.maxVertex.Set(m_position.x + m_radius, m_position.y + m_radius);
-    CreateProxyOrFreeze(GetBroadPhase(), aabb);
+    if (proxyBox)
+        *proxyBox = aabb;
+    else
+        CreateProxyOrFreeze(GetBroadPhase(), aabb);
 }
 
 bool b2CircleShape::TestPoint(const b2Vec2& p)

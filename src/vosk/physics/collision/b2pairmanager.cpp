@@ -46,6 +46,7 @@ b2PairManager::b2PairManager()
     {
         m_pairBuffer[i].proxyId1 = b2_nullProxy;
         m_pairBuffer[i].proxyId2 = b2_nullProxy;
+        m_pairBuffer[i].pairIndex = 0;
     }
     m_freePair = 0;
     m_pairCount = 0;
@@ -153,6 +154,7 @@ void b2PairManager::AddBufferedPair(int32_t proxyId1, int32_t proxyId2)
         pair->SetBuffered();
         m_pairBuffer[m_pairBufferCount].proxyId1 = pair->proxyId1;
         m_pairBuffer[m_pairBufferCount].proxyId2 = pair->proxyId2;
+        m_pairBuffer[m_pairBufferCount].pairIndex = static_cast<uint16_t>(pair - m_pairs);
         ++m_pairBufferCount;
     }
     pair->ClearRemoved();
@@ -168,6 +170,7 @@ void b2PairManager::RemoveBufferedPair(int32_t proxyId1, int32_t proxyId2)
         pair->SetBuffered();
         m_pairBuffer[m_pairBufferCount].proxyId1 = pair->proxyId1;
         m_pairBuffer[m_pairBufferCount].proxyId2 = pair->proxyId2;
+        m_pairBuffer[m_pairBufferCount].pairIndex = static_cast<uint16_t>(pair - m_pairs);
         ++m_pairBufferCount;
     }
     pair->SetRemoved();
@@ -180,7 +183,11 @@ void b2PairManager::Commit()
 
     for (int32_t i = 0; i < m_pairBufferCount; ++i)
     {
-        b2Pair* pair = Find(m_pairBuffer[i].proxyId1, m_pairBuffer[i].proxyId2);
+        // The pair where it was buffered, unless it went meanwhile (then a search).
+        const b2BufferedPair& buffered = m_pairBuffer[i];
+        b2Pair* pair = m_pairs + buffered.pairIndex;
+        if (pair->proxyId1 != buffered.proxyId1 || pair->proxyId2 != buffered.proxyId2)
+            pair = Find(buffered.proxyId1, buffered.proxyId2);
         if (!pair)
         {
             LogCommitFault("Crashing or ending up in a endless loop in ", 309, "Reason: Find() returned NULL");

@@ -47,6 +47,7 @@ struct b2BufferedPair
 {
     uint16_t proxyId1;
     uint16_t proxyId2;
+    uint16_t pairIndex;  // where the pair was when buffered; Commit checks it still is
 };
 
 // Told of committed pair changes; the answer of PairAdded is the pair's user data.

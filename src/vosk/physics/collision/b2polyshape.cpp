@@ -2,7 +2,8 @@
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 
-b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newOrigin) : b2Shape(def, body)
+b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newOrigin, b2AABB* proxyBox)
+    : b2Shape(def, body)
 {
     m_type = e_polyShape;
     b2Mat22 localR(def->localRotation);
@@ -81,7 +82,10 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
     m_R = m_body->m_R;
     m_position = m_body->m_position + b2Mul(m_R, m_localCentroid);
 
-    CreateProxyOrFreeze(GetBroadPhase(), ComputeCurrentBox());
+    if (proxyBox)
+        *proxyBox = ComputeCurrentBox();
+    else
+        CreateProxyOrFreeze(GetBroadPhase(), ComputeCurrentBox());
 
     m_localPosition = m_localCentroid;
 }

@@ -195,6 +195,32 @@ bool b2ShapeDef::IsValid() const
     }
 }
 
+namespace {
+
+// A valid definition's shape; with proxyBox it gets no proxy and its box goes there.
+b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox)
+{
+    b2BlockAllocator& allocator = body->m_world->m_blockAllocator;
+    switch (def->type)
+    {
+    case e_circleShape:
+    {
+        void* mem = allocator.Allocate(sizeof(b2CircleShape));
+        return new (mem) b2CircleShape(def, body, center, proxyBox);
+    }
+    case e_boxShape:
+    case e_polyShape:
+    {
+        void* mem = allocator.Allocate(sizeof(b2PolyShape));
+        return new (mem) b2PolyShape(def, body, center, proxyBox);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
 b2Shape* b2Shape::Create(const b2ShapeDef* def, b2Body* body, const b2Vec2& center)
 {
     if (!def || !def->IsValid())
@@ -204,24 +230,38 @@ b2Shape* b2Shape::Create(const b2ShapeDef* def, b2Body* body, const b2Vec2& cent
             << std::endl;
         return nullptr;
     }
+    return MakeShape(def, body, center, nullptr);
+}
 
-    b2BlockAllocator& allocator = body->m_world->m_blockAllocator;
-    switch (def->type)
+b2Shape* b2Shape::CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox)
+{
+    return MakeShape(def, body, center, proxyBox);
+}
+
+void b2Shape::CreateProxies(b2Shape* const* shapes, const b2AABB* boxes, int32_t count)
+{
+    if (count <= 0)
+        return;
+    b2BroadPhase* broadPhase = shapes[0]->GetBroadPhase();
+    bool batch = !shapes[0]->m_body->IsFrozen() && count <= b2_maxShapesPerBody &&
+                 count <= b2_maxProxies - broadPhase->GetProxyCount();
+    for (int32_t k = 0; batch && k < count; ++k)
+        batch = broadPhase->InRange(boxes[k]);
+    if (!batch)
     {
-    case e_circleShape:
-    {
-        void* mem = allocator.Allocate(sizeof(b2CircleShape));
-        return new (mem) b2CircleShape(def, body, center);
+        // Some shape gets no proxy: one by one, the body freezes where it would.
+        for (int32_t k = 0; k < count; ++k)
+            shapes[k]->CreateProxyOrFreeze(broadPhase, boxes[k]);
+        return;
     }
-    case e_boxShape:
-    case e_polyShape:
-    {
-        void* mem = allocator.Allocate(sizeof(b2PolyShape));
-        return new (mem) b2PolyShape(def, body, center);
-    }
-    default:
-        return nullptr;
-    }
+
+    void* userData[b2_maxShapesPerBody];
+    uint16_t proxyIds[b2_maxShapesPerBody];
+    for (int32_t k = 0; k < count; ++k)
+        userData[k] = shapes[k];
+    broadPhase->CreateProxies(count, boxes, userData, proxyIds);
+    for (int32_t k = 0; k < count; ++k)
+        shapes[k]->m_proxyId = proxyIds[k];
 }
 
 void b2Shape::Destroy(b2Shape*& shape)

@@ -118,6 +118,13 @@ public:
     // Allocates the shape from the body's world; none for a refused definition.
     // center is the body's centre of mass in body coordinates.
     static b2Shape* Create(const b2ShapeDef* def, b2Body* body, const b2Vec2& center);
+    // As Create for a definition already found valid, but the shape gets no proxy yet: its
+    // box for the broad phase goes to proxyBox, for CreateProxies.
+    static b2Shape* CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox);
+    // Gives shapes of one body made by CreateWithoutProxy their proxies, as their constructors
+    // would have one after the other (the same proxies, pairs and freezing); in one batch of
+    // the broad phase when every box lies in the world and there are proxies for all.
+    static void CreateProxies(b2Shape* const* shapes, const b2AABB* boxes, int32_t count);
     // Destructs (removing the proxy), returns the memory and clears the pointer.
     static void Destroy(b2Shape*& shape);
 
@@ -172,7 +179,8 @@ protected:
 class b2CircleShape : public b2Shape
 {
 public:
-    b2CircleShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter);
+    // With proxyBox, the box for the proxy goes there and no proxy is made.
+    b2CircleShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter, b2AABB* proxyBox = nullptr);
 
     bool TestPoint(const b2Vec2& p) override;
     void ResetProxy(b2BroadPhase* broadPhase) override;
@@ -186,7 +194,8 @@ public:
 class b2PolyShape : public b2Shape
 {
 public:
-    b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter);
+    // With proxyBox, the box for the proxy goes there and no proxy is made.
+    b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter, b2AABB* proxyBox = nullptr);
 
     bool TestPoint(const b2Vec2& p) override;
     void ResetProxy(b2BroadPhase* broadPhase) override;

@@ -88,17 +88,23 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
     m_prev = nullptr;
     m_next = nullptr;
 
-    // Shapes, newest first.
+    // Shapes, newest first (a refused definition is logged by Create), then their proxies
+    // in the order of the definitions.
     m_shapeList = nullptr;
+    b2Shape* shapes[b2_maxShapesPerBody];
+    b2AABB proxyBoxes[b2_maxShapesPerBody];
     for (int32_t i = 0; i < defCount; ++i)
     {
-        b2Shape* shape = b2Shape::Create(bd->shapes[i], this, m_center);
+        b2Shape* shape = valid[i] ? b2Shape::CreateWithoutProxy(bd->shapes[i], this, m_center, proxyBoxes + m_shapeCount)
+                                  : b2Shape::Create(bd->shapes[i], this, m_center);
         if (!shape)
             continue;
         shape->m_next = m_shapeList;
         m_shapeList = shape;
+        shapes[m_shapeCount] = shape;
         ++m_shapeCount;
     }
+    b2Shape::CreateProxies(shapes, proxyBoxes, m_shapeCount);
 
     m_sleepTime = 0.0f;
     if (bd->allowSleep)
