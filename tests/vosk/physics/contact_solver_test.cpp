@@ -258,11 +258,11 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
         const char* name;
         void (*make)(b2World*);
         int steps;
-        bool lanes;  // whether the running order leaves enough side by side for lanes
     } cases[] = {
-        {"row", Row, 20, true},
-        {"leaning", Leaning, 300, true},
-        {"heap", Heap, 120, false},
+        {"row", Row, 20},
+        {"leaning", Leaning, 300},
+        // In island order its constraints form long chains; by colour they run side by side.
+        {"heap", Heap, 120},
     };
     for (const Case& c : cases)
     {
@@ -281,10 +281,7 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
             const std::vector<uint32_t> withLanes = island.Run(&memory, calls, sweeps, &lanes);
             const std::vector<uint32_t> alone = island.Run(nullptr, calls, sweeps, &plain);
             EXPECT_FALSE(plain);
-            if (c.lanes)
-            {
-                EXPECT_TRUE(lanes);
-            }
+            EXPECT_TRUE(lanes);
             EXPECT_EQ(withLanes, alone) << calls << " calls";
         }
     }
