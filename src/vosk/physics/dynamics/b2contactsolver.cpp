@@ -823,7 +823,9 @@ bool b2ContactSolver::SweepPositions()
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
-    return minSeparation >= -b2_linearSlop;
+    // Corrections aim at one slop deep; contacts within one more slop of that need no further
+    // sweep.
+    return minSeparation >= -2.0f * b2_linearSlop;
 }
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
