@@ -249,6 +249,16 @@ void Heap(b2World* world)
     }
 }
 
+// A moving plank carrying more small boxes than there are colours: its last constraints go
+// to the group that runs one at a time.
+void Crowded(b2World* world)
+{
+    AddBox(world, b2Vec2(0.0f, 1.0f), b2Vec2(40.0f, 1.0f), 0.0f);
+    AddBox(world, b2Vec2(0.0f, -0.25f), b2Vec2(36.0f, 0.25f), 1.0f);
+    for (int i = 0; i < 80; ++i)
+        AddBox(world, b2Vec2(-35.5f + 0.9f * i, -0.8f), b2Vec2(0.3f, 0.3f), 1.0f);
+}
+
 }  // namespace
 
 TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
@@ -262,7 +272,10 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
     } cases[] = {
         {"row", Row, 20, true},
         {"leaning", Leaning, 300, true},
-        {"heap", Heap, 120, false},
+        // In island order its constraints form long chains; by colour they run side by side.
+        {"heap", Heap, 120, true},
+        // Every constraint but the plank's own on the ground shares the plank.
+        {"crowded", Crowded, 30, false},
     };
     for (const Case& c : cases)
     {
@@ -281,10 +294,7 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
             const std::vector<uint32_t> withLanes = island.Run(&memory, calls, sweeps, &lanes);
             const std::vector<uint32_t> alone = island.Run(nullptr, calls, sweeps, &plain);
             EXPECT_FALSE(plain);
-            if (c.lanes)
-            {
-                EXPECT_TRUE(lanes);
-            }
+            EXPECT_EQ(lanes, c.lanes);
             EXPECT_EQ(withLanes, alone) << calls << " calls";
         }
     }

@@ -78,6 +78,65 @@ TEST(WorldStep, BoxComesToRestWithinTheSlopAndSleeps)
     EXPECT_EQ(resting->m_position.y, y);
 }
 
+TEST(WorldStep, PositionPassEndsOnceEveryContactIsWithinTwiceTheSlop)
+{
+    // A stack and a heap at rest, sleeping off: corrections aim at one slop deep, and once no
+    // contact is deeper than two the pass stops instead of sweeping on to the iteration limit.
+    struct Case
+    {
+        const char* name;
+        bool heap;
+    } cases[] = {{"stack", false}, {"heap", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+        AddGround(world.get());
+        std::vector<b2Body*> stack;
+        if (c.heap)
+        {
+            AddBox(world.get(), b2Vec2(-4.0f, -3.0f), b2Vec2(0.5f, 3.0f), 0.0f);
+            AddBox(world.get(), b2Vec2(4.0f, -3.0f), b2Vec2(0.5f, 3.0f), 0.0f);
+            for (int i = 0; i < 30; ++i)
+            {
+                const b2Vec2 p(-2.8f + 1.1f * (i % 6), -0.6f - 1.1f * (i / 6));
+                if (i % 2)
+                    AddCircle(world.get(), p, 0.5f, 1.0f);
+                else
+                    AddBox(world.get(), p, b2Vec2(0.5f, 0.4f), 1.0f, 0.1f * i);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < 8; ++i)
+                stack.push_back(AddBox(world.get(), b2Vec2(0.0f, -0.5f - 1.0f * i), b2Vec2(0.5f, 0.5f), 1.0f));
+        }
+
+        int iterations = 0, fullPasses = 0;
+        for (int step = 0; step < 400; ++step)
+        {
+            world->Step(k_dt, k_iterations);
+            if (step < 300)
+                continue;
+            iterations += world->GetPositionIterationCount();
+            fullPasses += world->GetPositionIterationCount() == k_iterations ? 1 : 0;
+        }
+        EXPECT_EQ(fullPasses, 0);
+        EXPECT_LE(iterations, 2 * 100);
+
+        // Each box of the stack stands upright on the one below, sunk in by at most two slops.
+        float support = 0.0f;
+        for (b2Body* box : stack)
+        {
+            const float bottom = box->m_position.y + 0.5f;
+            EXPECT_GE(bottom - support, 0.0f);
+            EXPECT_LE(bottom - support, 2.0f * b2_linearSlop + 1e-4f);
+            EXPECT_NEAR(box->m_position.x, 0.0f, 0.05f);
+            support = box->m_position.y - 0.5f;
+        }
+    }
+}
+
 TEST(WorldStep, FastBodyDoesNotTunnelThroughAStaticFloor)
 {
     struct Case

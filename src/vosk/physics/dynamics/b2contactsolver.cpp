@@ -35,7 +35,7 @@ inline bool Moves(const b2Body* b)
 
 b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
                                  b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
-                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory, bool waves)
+                                 b2SolverOrderCache* orderCache, b2SolverMemory* memory, bool colours)
 {
     m_allocator = allocator;
     m_memory = memory;
@@ -112,12 +112,12 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
             m_rowBodies[m_jointRows[2 * j + 1] = fixedRow++] = b2;
     }
 
-    // Each constraint's place: island order for a few, else wave order from its bodies' places.
+    // Each constraint's place: island order for a few, else colour order from its bodies' places.
     // The island's layout (the moving bodies of its constraints and joints) finds its entry in
     // the order cache.
     int32_t* pairs = nullptr;
     int32_t* places = nullptr;
-    if (waves && m_itemCount >= k_wavedConstraints)
+    if (colours && m_itemCount >= k_colouredConstraints)
     {
         pairs = b2AllocateScratch<int32_t>(m_allocator, 2 * m_itemCount);
         places = b2AllocateScratch<int32_t>(m_allocator, b2Max(m_constraintCount, 1));
@@ -148,7 +148,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
         }
         else
         {
-            PlaceByWaves(pairs, places);
+            PlaceByColours(pairs, places);
             if (cached)
             {
                 m_orderCache = orderCache->Add(pairs, m_itemCount, m_bodyCount, m_jointCount);
@@ -823,7 +823,9 @@ bool b2ContactSolver::SweepPositions()
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
-    return minSeparation >= -b2_linearSlop;
+    // Corrections aim at one slop deep; contacts within one more slop of that need no further
+    // sweep.
+    return minSeparation >= -2.0f * b2_linearSlop;
 }
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)

@@ -8,17 +8,20 @@
 // memory the world keeps for the solvers.
 //
 // Running order: a velocity sweep gives the result of visiting the constraints one by one in
-// the island's order, then the joints. A constraint or joint reads and writes only its two bodies
-// (and itself), so ones without a moving body in common may run in either order: the solver
-// keeps its constraints in waves of constraints that share no moving body, which the CPU works
-// on side by side, and lets a velocity sweep begin on bodies the sweep before has finished
-// with. Every body still meets its constraints and joints in the island's order, so the
-// results are bit for bit the same. A body that does not move (no inverse mass and no inverse
-// inertia: static bodies) lends each constraint a copy of its velocity and is never written,
-// so it orders nothing. Where the order leaves enough constraints side by side, velocity
-// sweeps run four constraints at a time in vector lanes that do for each lane exactly what the
-// plain float code does. Velocity sweeps work on packed copies of the bodies' velocities; the
-// bodies hold the velocities again after PreSolve and after every SolveVelocityConstraints.
+// colour order (each constraint takes the lowest colour that no earlier constraint in island
+// order on either moving body has; a body out of colours puts its constraint in a last group;
+// island order within a colour), then the joints. A constraint or joint reads and writes only
+// its two bodies (and itself), so ones without a moving body in common may run in either order:
+// a colour's constraints share none, so the chains of constraints that must run one after
+// another are short and the CPU works on many side by side; a velocity sweep may begin on bodies
+// the sweep before has finished with. Every body still meets its constraints and joints in the
+// same order, so the results are bit for bit those of the plain order. A body that does not move
+// (no inverse mass and no inverse inertia: static bodies) lends each constraint a copy of its
+// velocity and is never written, so it orders nothing. Where the order leaves enough constraints
+// side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
+// lane exactly what the plain float code does. Velocity sweeps work on packed copies of the
+// bodies' velocities; the bodies hold the velocities again after PreSolve and after every
+// SolveVelocityConstraints.
 //
 // A position sweep visits the constraints by colour (the lowest colour that no earlier
 // constraint in island order on either moving body has; see b2contactsolverpositions.cpp),
@@ -139,11 +142,11 @@ public:
     // The order cache, when given, saves working out the running order of an island laid out
     // as one before; the memory, when given, lets velocity sweeps run in lanes. Both must
     // outlive the solver and serve no other solver meanwhile. The island's joints, when given,
-    // run their velocity sweeps and position corrections with the constraints'. Without waves
-    // the constraints stay in island order: enough for a solver that only runs position sweeps.
+    // run their velocity sweeps and position corrections with the constraints'. Without colours
+    // the constraints stay in island order: the order of a solver that only runs position sweeps.
     b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2Joint** joints, int32_t jointCount,
                     b2Body** bodies, int32_t bodyCount, b2StackAllocator* allocator,
-                    b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr, bool waves = true);
+                    b2SolverOrderCache* orderCache = nullptr, b2SolverMemory* memory = nullptr, bool colours = true);
     ~b2ContactSolver();
     b2ContactSolver(const b2ContactSolver&) = delete;
     b2ContactSolver& operator=(const b2ContactSolver&) = delete;
@@ -179,7 +182,7 @@ public:
 
 private:
     // Fewer constraints stay in island order: the CPU sees them all at once anyway.
-    static const int32_t k_wavedConstraints = 8;
+    static const int32_t k_colouredConstraints = 8;
     // Smaller islands work their order out faster than they would look it up.
     static const int32_t k_cachedConstraints = 32;
     // Smaller islands run their velocity sweeps one after the other: too few constraints to
@@ -190,8 +193,8 @@ private:
     // time, run their velocity sweeps in lanes.
     static const int32_t k_laneFill = 2;
 
-    // Each constraint's place in wave order, from the bodies of each constraint (island order).
-    void PlaceByWaves(const int32_t* pairs, int32_t* places);
+    // Each constraint's place in colour order, from the bodies of each constraint (island order).
+    void PlaceByColours(const int32_t* pairs, int32_t* places);
     // The bodies (moving ones; -1 for a body that does not move) of the constraints in wave
     // order, then of the joints.
     void WaveOrderPairs(int32_t* pairs) const;

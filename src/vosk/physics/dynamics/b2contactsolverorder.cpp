@@ -1,31 +1,10 @@
-// The contact solver's running order: waves of constraints without a shared moving body, and
-// the plan by which velocity sweeps overlap.
+// The contact solver's running order: constraints by colour (no two of a colour share a moving
+// body), and the plan by which velocity sweeps overlap.
 
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 
 namespace {
-
-// Waves of a sequence of constraints, given as pairs of body places (-1 for a body that does
-// not move, which orders nothing): each constraint goes in the wave after the latest earlier
-// constraint that shares a moving body with it. nextWave holds, per body, the wave after the
-// body's latest constraint; waves receives the constraints'. Returns the number of waves.
-int32_t AssignWaves(const int32_t* pairs, int32_t count, int32_t* nextWave, int32_t* waves)
-{
-    int32_t waveCount = 0;
-    for (int32_t k = 0; k < count; ++k)
-    {
-        const int32_t i1 = pairs[2 * k], i2 = pairs[2 * k + 1];
-        const int32_t wave = b2Max(i1 >= 0 ? nextWave[i1] : 0, i2 >= 0 ? nextWave[i2] : 0);
-        if (i1 >= 0)
-            nextWave[i1] = wave + 1;
-        if (i2 >= 0)
-            nextWave[i2] = wave + 1;
-        waves[k] = wave;
-        waveCount = b2Max(waveCount, wave + 1);
-    }
-    return waveCount;
-}
 
 int32_t* ZeroedInts(b2StackAllocator* allocator, int32_t count)
 {
@@ -37,22 +16,40 @@ int32_t* ZeroedInts(b2StackAllocator* allocator, int32_t count)
 
 }  // namespace
 
-// One sweep's waves, then a counting sort: the constraints of a wave keep their order.
-void b2ContactSolver::PlaceByWaves(const int32_t* pairs, int32_t* places)
+// Colour order: each constraint takes the lowest colour that no earlier constraint (island
+// order) on either of its moving bodies has; a body out of colours puts its constraint in a
+// last group. Constraints go by colour, keeping island order within one: a colour's constraints
+// share no moving body, so the chains of constraints that must run one after another are at
+// most as long as there are colours.
+void b2ContactSolver::PlaceByColours(const int32_t* pairs, int32_t* places)
 {
     const int32_t n = m_constraintCount;
-    int32_t* nextWave = ZeroedInts(m_allocator, m_bodyCount);
-    const int32_t waveCount = AssignWaves(pairs, n, nextWave, places);
-    m_allocator->Free(nextWave);
-
-    int32_t* waveStart = ZeroedInts(m_allocator, waveCount + 1);
+    const int32_t lastGroup = 64;
+    uint64_t* used = b2AllocateScratch<uint64_t>(m_allocator, m_bodyCount);
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        used[i] = 0;
+    int32_t starts[lastGroup + 2] = {};
     for (int32_t k = 0; k < n; ++k)
-        ++waveStart[places[k] + 1];
-    for (int32_t w = 0; w < waveCount; ++w)
-        waveStart[w + 1] += waveStart[w];
+    {
+        const int32_t i1 = pairs[2 * k], i2 = pairs[2 * k + 1];
+        const uint64_t taken = (i1 >= 0 ? used[i1] : 0) | (i2 >= 0 ? used[i2] : 0);
+        int32_t colour = lastGroup;
+        if (taken != ~uint64_t(0))
+        {
+            colour = __builtin_ctzll(~taken);
+            if (i1 >= 0)
+                used[i1] |= uint64_t(1) << colour;
+            if (i2 >= 0)
+                used[i2] |= uint64_t(1) << colour;
+        }
+        places[k] = colour;
+        ++starts[colour + 1];
+    }
+    m_allocator->Free(used);
+    for (int32_t c = 0; c <= lastGroup; ++c)
+        starts[c + 1] += starts[c];
     for (int32_t k = 0; k < n; ++k)
-        places[k] = waveStart[places[k]]++;
-    m_allocator->Free(waveStart);
+        places[k] = starts[places[k]]++;
 }
 
 void b2ContactSolver::WaveOrderPairs(int32_t* pairs) const

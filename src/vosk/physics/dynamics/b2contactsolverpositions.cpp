@@ -517,8 +517,11 @@ void b2ContactSolver::SavePoses() const
             continue;
         const b2Float4 pose = m_poses[i];
         b->m_position.Set(pose[0], pose[1]);
-        // A changed angle has had its matrix turned (or set from it).
-        if (std::memcmp(&b->m_rotation, m_rotations + i, sizeof(float)) != 0)
+        // A changed angle has had its matrix turned (or set from it); one turned back to the
+        // same angle may have a matrix a rounding away from its own, as one at a time.
+        const float cosSin[2] = {pose[2], pose[3]};
+        if (std::memcmp(&b->m_rotation, m_rotations + i, sizeof(float)) != 0 ||
+            std::memcmp(&b->m_R.col1, cosSin, sizeof(cosSin)) != 0)
         {
             b->m_rotation = m_rotations[i];
             b->m_R.col1.Set(pose[2], pose[3]);
