@@ -136,7 +136,10 @@ struct COccupancyGrid::CCells
             std::swap(x1, x2);
 
         if (x1 == x2)
-            return static_cast<int>((bits[static_cast<std::size_t>(y) * wordsPerRow + x1 / 64] >> (x1 % 64)) & 1);
+            return static_cast<int>(
+                (bits[static_cast<std::size_t>(y) * wordsPerRow + static_cast<unsigned>(x1) / 64] >>
+                 (static_cast<unsigned>(x1) % 64)) &
+                1);
         if (draw) {
             FillRow(bits + static_cast<std::size_t>(y) * wordsPerRow, x1, x2);
             return x2 - x1;
@@ -307,11 +310,13 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
         if (nextEdge < edges.size())
             bandEnd = std::min(bandEnd, edges[nextEdge].y1);
         std::size_t kept = 0;
-        for (const CEdge& e : active) {
-            if (e.y2 < yy)
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            if (active[k].y2 < yy)
                 continue;  // finished for good
-            bandEnd = std::min(bandEnd, e.y2);
-            active[kept++] = e;
+            bandEnd = std::min(bandEnd, active[k].y2);
+            if (kept != k)
+                active[kept] = active[k];
+            ++kept;
         }
         active.resize(kept);
 
