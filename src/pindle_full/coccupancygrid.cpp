@@ -19,32 +19,32 @@ using Vec2f = vosk::math::CVector2<float>;
 
 namespace {
 
-// One non-horizontal polygon edge with y1 < y2, and its walk down the rows: on row y1 + k,
-// `along` is k * 65536 / (y2 - y1) (truncated), kept by adding the quotient and remainder of
-// 65536 / (y2 - y1) row by row.
+// One non-horizontal polygon edge with y1 < y2, and its walk down the rows. On row y1 + k
+// its crossing in 16.16 fixed point is x1 * 65536 + (k * 65536 / dy, truncated) * dx with
+// dy = y2 - y1: from row to row it moves by (65536 / dy) * dx, and by dx more whenever the
+// remainders of 65536 / dy add up to another dy.
 struct CEdge
 {
-    int y1, y2, x1, dx;
-    int stepQuotient, stepRemainder;
-    std::int64_t along;
-    int remainder;
+    std::int64_t crossing;
+    std::int64_t stepQuotient;
+    int dx, dy;
+    int stepRemainder, remainder;
+    int y1, y2;
 };
 
-// The edge's crossing with its current row in 16.16 fixed point: x1 * 65536 + along * dx.
+// The edge's crossing with its current row.
 inline std::int64_t Crossing(const CEdge& e)
 {
-    return static_cast<std::int64_t>(e.x1) * 65536 + e.along * e.dx;
+    return e.crossing;
 }
 
 // On to the next row.
 inline void Step(CEdge& e)
 {
-    e.along += e.stepQuotient;
     e.remainder += e.stepRemainder;
-    if (e.remainder >= e.y2 - e.y1) {
-        e.along += 1;
-        e.remainder -= e.y2 - e.y1;
-    }
+    const bool carry = e.remainder >= e.dy;
+    e.crossing += e.stepQuotient + (carry ? e.dx : 0);
+    e.remainder -= carry ? e.dy : 0;
 }
 
 // Scratch of the polygon fill, shared by every grid and kept for the life of the process.
@@ -82,13 +82,71 @@ inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::
     }
 }
 
-// A 16.16 crossing rounded to the nearest whole column.
-int RoundFixed(std::int64_t c)
+// A 16.16 crossing rounded to the nearest whole column, halves up: (c >> 16) + ((c >> 15) & 1).
+inline int RoundFixed(std::int64_t c)
 {
-    return static_cast<int>((c >> 16) + ((c >> 15) & 1));
+    return static_cast<int>((c + 32768) >> 16);
+}
+
+// Sets cells [x1, x2) of a row of words, x1 < x2.
+inline void FillRow(std::uint64_t* row, int x1, int x2)
+{
+    const int first = x1 / 64;
+    const int last = (x2 - 1) / 64;
+    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
+    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
+    if (first == last) {
+        row[first] |= head & tail;
+        return;
+    }
+    row[first] |= head;
+    for (int k = first + 1; k < last; ++k)
+        row[k] = ~std::uint64_t(0);
+    row[last] |= tail;
 }
 
 }  // namespace
+
+// A grid's cells and running counts as the raster primitives use them. Copied into locals, so
+// that the compiler keeps them in registers while the primitives write their own state.
+struct COccupancyGrid::CCells
+{
+    std::uint64_t* bits;
+    const std::uint32_t* counts;
+    std::size_t wordsPerRow;
+    int lastColumn, lastRow;
+
+    // Filled cells of row y before column x (the counts must be current).
+    inline __attribute__((always_inline)) int FilledBefore(int x, int y) const
+    {
+        const std::size_t word = static_cast<std::size_t>(y) * wordsPerRow + static_cast<unsigned>(x) / 64;
+        const std::uint64_t below = (std::uint64_t(1) << (static_cast<unsigned>(x) % 64)) - 1;
+        return static_cast<int>(counts[word]) + __builtin_popcountll(bits[word] & below);
+    }
+
+    // A span on a grid with cells (see HorizontalSpan); the caller marks the counts stale
+    // after drawing.
+    template <bool draw>
+    inline __attribute__((always_inline)) int Span(int x1, int x2, int y) const
+    {
+        x1 = std::min(std::max(x1, 0), lastColumn);
+        x2 = std::min(std::max(x2, 0), lastColumn);
+        y = std::min(std::max(y, 0), lastRow);
+        if (x2 < x1)
+            std::swap(x1, x2);
+
+        if (x1 == x2)
+            return static_cast<int>(
+                (bits[static_cast<std::size_t>(y) * wordsPerRow + static_cast<unsigned>(x1) / 64] >>
+                 (static_cast<unsigned>(x1) % 64)) &
+                1);
+        if (draw) {
+            FillRow(bits + static_cast<std::size_t>(y) * wordsPerRow, x1, x2);
+            return x2 - x1;
+        }
+        return FilledBefore(x2, y) - FilledBefore(x1, y);
+    }
+};
 
 COccupancyGrid::COccupancyGrid(int w, int h)
     : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), wordsPerRow((width + 63) / 64),
@@ -115,30 +173,9 @@ void COccupancyGrid::SetCell(int x, int y, int value)
     countsStale = true;
 }
 
-void COccupancyGrid::FillBits(int y, int x1, int x2)
+inline __attribute__((always_inline)) COccupancyGrid::CCells COccupancyGrid::Cells()
 {
-    std::uint64_t* row = &bits[static_cast<std::size_t>(y) * wordsPerRow];
-    const int first = x1 / 64;
-    const int last = (x2 - 1) / 64;
-    const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
-    const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
-    if (first == last) {
-        row[first] |= head & tail;
-        return;
-    }
-    row[first] |= head;
-    for (int k = first + 1; k < last; ++k)
-        row[k] = ~std::uint64_t(0);
-    row[last] |= tail;
-}
-
-// Inlined into the raster primitives, which are built twice: with the processor's bit count
-// and without.
-inline __attribute__((always_inline)) int COccupancyGrid::FilledBefore(int x, int y) const
-{
-    const std::size_t word = static_cast<std::size_t>(y) * wordsPerRow + static_cast<unsigned>(x) / 64;
-    const std::uint64_t below = (std::uint64_t(1) << (static_cast<unsigned>(x) % 64)) - 1;
-    return static_cast<int>(counts[word]) + __builtin_popcountll(bits[word] & below);
+    return CCells{bits.data(), counts.data(), static_cast<std::size_t>(wordsPerRow), width - 1, height - 1};
 }
 
 inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
@@ -154,25 +191,16 @@ inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
     }
 }
 
+// Inlined into the raster primitives, which are built twice: with the processor's bit count
+// and without.
 template <bool draw>
 inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, int y)
 {
     if (width == 0)
         return 0;
-    x1 = std::min(std::max(x1, 0), width - 1);
-    x2 = std::min(std::max(x2, 0), width - 1);
-    y = std::min(std::max(y, 0), height - 1);
-    if (x2 < x1)
-        std::swap(x1, x2);
-
-    if (x1 == x2)
-        return Bit(x1, y) ? 1 : 0;
-    if (draw) {
-        FillBits(y, x1, x2);
+    if (draw)
         countsStale = true;
-        return x2 - x1;
-    }
-    return FilledBefore(x2, y) - FilledBefore(x1, y);
+    return Cells().Span<draw>(x1, x2, y);
 }
 
 PINDLE_POPCOUNT_CLONES int COccupancyGrid::HorizontalSpan(int x1, int x2, int y, bool draw)
@@ -236,6 +264,12 @@ template <bool draw>
 inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int16_t* xs, const std::int16_t* ys,
                                                                   int n)
 {
+    if (width == 0)
+        return 0;
+    const CCells cells = Cells();
+    if (draw)
+        countsStale = true;
+
     // Edges sorted by their upper end; each row looks only at the edges that reach it.
     CPolygonScratch& scratch = Scratch();
     std::vector<CEdge>& edges = scratch.edges;
@@ -252,7 +286,9 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
         const int top = down ? before : k;
         const int bottom = down ? k : before;
         const int dy = ys[bottom] - ys[top];
-        edges.push_back(CEdge{ys[top], ys[bottom], xs[top], xs[bottom] - xs[top], 65536 / dy, 65536 % dy, 0, 0});
+        const int dx = xs[bottom] - xs[top];
+        edges.push_back(CEdge{static_cast<std::int64_t>(xs[top]) * 65536, static_cast<std::int64_t>(65536 / dy) * dx, dx,
+                              dy, 65536 % dy, 0, ys[top], ys[bottom]});
     }
     std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
 
@@ -274,18 +310,20 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
         if (nextEdge < edges.size())
             bandEnd = std::min(bandEnd, edges[nextEdge].y1);
         std::size_t kept = 0;
-        for (const CEdge& e : active) {
-            if (e.y2 < yy)
+        for (std::size_t k = 0; k < active.size(); ++k) {
+            if (active[k].y2 < yy)
                 continue;  // finished for good
-            bandEnd = std::min(bandEnd, e.y2);
-            active[kept++] = e;
+            bandEnd = std::min(bandEnd, active[k].y2);
+            if (kept != k)
+                active[kept] = active[k];
+            ++kept;
         }
         active.resize(kept);
 
         if (bandEnd > yy && active.size() == 2) {
             // The common case of a convex outline: one span per row.
-            CEdge& a = active[0];
-            CEdge& b = active[1];
+            CEdge a = active[0];
+            CEdge b = active[1];
             if (a.dx == 0 && b.dx == 0) {
                 // Two upright edges: the same span on every row (an upright edge's crossing
                 // does not depend on its walk).
@@ -294,7 +332,7 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                 const int x1 = RoundFixed(left + 1);
                 const int x2 = RoundFixed(right - 1);
                 for (; yy < bandEnd; ++yy)
-                    total += Span<draw>(x1, x2, yy);
+                    total += cells.Span<draw>(x1, x2, yy);
                 continue;
             }
             for (; yy < bandEnd; ++yy) {
@@ -304,8 +342,10 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                     std::swap(left, right);
                 Step(a);
                 Step(b);
-                total += Span<draw>(RoundFixed(left + 1), RoundFixed(right - 1), yy);
+                total += cells.Span<draw>(RoundFixed(left + 1), RoundFixed(right - 1), yy);
             }
+            active[0] = a;
+            active[1] = b;
             continue;
         }
         if (bandEnd > yy) {
@@ -317,7 +357,7 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                 }
                 SortSmall(crossings.data(), count);
                 for (std::size_t k = 0; k + 1 < count; k += 2)
-                    total += Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
+                    total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
             }
             continue;
         }
@@ -332,7 +372,7 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
         }
         SortSmall(crossings.data(), count);
         for (std::size_t k = 0; k + 1 < count; k += 2)
-            total += Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
+            total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
         ++yy;
     }
     return total;

@@ -58,10 +58,14 @@ private:
     int Span(int x1, int x2, int y);
     template <bool draw>
     int Polygon(const std::int16_t* xs, const std::int16_t* ys, int n);
-    void FillBits(int y, int x1, int x2);
-    bool Bit(int x, int y) const { return (bits[static_cast<std::size_t>(y) * wordsPerRow + x / 64] >> (x % 64)) & 1; }
-    // Filled cells of row y before column x.
-    int FilledBefore(int x, int y) const;
+    // The cell at (x, y), both on the grid.
+    bool Bit(int x, int y) const
+    {
+        const unsigned column = static_cast<unsigned>(x);
+        return (bits[static_cast<std::size_t>(y) * wordsPerRow + column / 64] >> (column % 64)) & 1;
+    }
+    struct CCells;
+    CCells Cells();
     // Makes the running counts current after drawing.
     void UpdateCounts();
 

@@ -270,6 +270,8 @@ b2Body* CPhysicsTask::CPhysicsTaskImpl::CreateStrokeBody(const Vec2f& position, 
             break;
         definition.shapes[count++] = shape.get();
     }
+    // The stroke builders keep only definitions that passed the engine's check.
+    definition.shapesChecked = true;
     return world->CreateBody(&definition);
 }
 

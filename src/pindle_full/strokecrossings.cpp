@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "vosk/utils/math/geometry.h"
 
@@ -42,8 +43,22 @@ CStrokeCrossings::CStrokeCrossings(const std::vector<Vec2f>& points)
         boxes[static_cast<std::size_t>(i)] = CBox{std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow,
                                                   std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow};
     }
-    if (segments < kGridFrom || !finite || !std::isfinite(size))
+    if (segments < kGridFrom || !finite || !std::isfinite(size)) {
+        const float inf = std::numeric_limits<float>::infinity();
+        for (int first = 0; first < segments; first += kRun) {
+            CBox run = boxes[static_cast<std::size_t>(first)];
+            bool runFinite = true;
+            for (int i = first; i < std::min(first + kRun, segments); ++i) {
+                const CBox& box = boxes[static_cast<std::size_t>(i)];
+                runFinite = runFinite && std::isfinite(box.minX) && std::isfinite(box.minY) &&
+                            std::isfinite(box.maxX) && std::isfinite(box.maxY);
+                run = CBox{std::min(run.minX, box.minX), std::min(run.minY, box.minY), std::max(run.maxX, box.maxX),
+                           std::max(run.maxY, box.maxY)};
+            }
+            runBoxes.push_back(runFinite ? run : CBox{-inf, -inf, inf, inf});
+        }
         return;
+    }
 
     // The grid: about one cell per segment, each cell listing the segments whose box touches it.
     useGrid = true;
@@ -85,9 +100,7 @@ CStrokeCrossings::CStrokeCrossings(const std::vector<Vec2f>& points)
 
 inline bool CStrokeCrossings::Meet(int d, int s, Vec2f& at) const
 {
-    const CBox& a = boxes[static_cast<std::size_t>(d)];
-    const CBox& b = boxes[static_cast<std::size_t>(s)];
-    if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY)
+    if (Apart(boxes[static_cast<std::size_t>(d)], boxes[static_cast<std::size_t>(s)]))
         return false;
     return vosk::math::SegmentIntersection(points[static_cast<std::size_t>(d)],
                                            points[static_cast<std::size_t>(d) + 1],
@@ -127,7 +140,16 @@ int CStrokeCrossings::FirstCrossing(int s, int last, Vec2f& at)
         return -1;
     last = std::min(last, segments - 1);
     if (!useGrid) {
-        for (int d = 0; d <= last; ++d)
+        const CBox& box = boxes[static_cast<std::size_t>(s)];
+        int d = 0;
+        for (; d + kRun - 1 <= last; d += kRun) {
+            if (Apart(runBoxes[static_cast<std::size_t>(d / kRun)], box))
+                continue;
+            for (int k = d; k < d + kRun; ++k)
+                if (Meet(k, s, at))
+                    return k;
+        }
+        for (; d <= last; ++d)
             if (Meet(d, s, at))
                 return d;
         return -1;

@@ -33,6 +33,11 @@ private:
         float minX, minY, maxX, maxY;
     };
 
+    // Whether the boxes lie apart (then no segment in a meets one in b).
+    static bool Apart(const CBox& a, const CBox& b)
+    {
+        return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+    }
     bool Meet(int d, int s, Vec2f& at) const;
     // Calls visit(d) once for every segment listed in a cell that segment s's box touches.
     template <class TVisit>
@@ -41,6 +46,10 @@ private:
     const std::vector<Vec2f>& points;
     int segments;
     std::vector<CBox> boxes;
+    // Short strokes: the box around each run of kRun segments (all of the plane when one of
+    // them is not finite), so that a run apart from a segment is passed over at once.
+    static constexpr int kRun = 8;
+    std::vector<CBox> runBoxes;
 
     // The grid (long strokes only): cells x cells over the points, the segments of each cell.
     bool useGrid;

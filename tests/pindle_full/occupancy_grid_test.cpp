@@ -285,6 +285,28 @@ TEST(OccupancyGrid, PolygonsFillAsThePlainScanLineDoes)
             for (int x = 0; x < 201; ++x)
                 ASSERT_EQ(grid.IsSet(x, y), plain.cells[y * 201 + x] != 0) << round << ": " << x << ", " << y;
     }
+
+    // Drawn strokes: 64 corners around a lobed blob, many short edges and rows where up to six
+    // edges cross; drawn, then counted again and against a thinner box turned across it.
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::int16_t> xs, ys;
+        const double lobes = 2 + round % 4, turn = 0.1 * round;
+        for (int k = 0; k < 64; ++k) {
+            const double a = 6.2831853 * k / 64;
+            const double r = 55 + 30 * std::sin(lobes * a + turn) + static_cast<int>(random() % 9) - 4;
+            xs.push_back(static_cast<std::int16_t>(100 + r * std::cos(a)));
+            ys.push_back(static_cast<std::int16_t>(75 + r * std::sin(a)));
+        }
+        COccupancyGrid grid(201, 150);
+        CPlainGrid plain{201, 150, std::vector<std::uint8_t>(201 * 150, 0)};
+        ASSERT_EQ(grid.FilledPolygon(xs.data(), ys.data(), 64, true), plain.Polygon(xs, ys, true)) << round;
+        ASSERT_EQ(grid.FilledPolygon(xs.data(), ys.data(), 64, false), plain.Polygon(xs, ys, false)) << round;
+        const std::vector<std::int16_t> bx{10, 180, 190, 20}, by{static_cast<std::int16_t>(20 + round), 130, 120, 10};
+        ASSERT_EQ(grid.FilledPolygon(bx.data(), by.data(), 4, false), plain.Polygon(bx, by, false)) << round;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 201; ++x)
+                ASSERT_EQ(grid.IsSet(x, y), plain.cells[y * 201 + x] != 0) << round << ": " << x << ", " << y;
+    }
 }
 
 TEST(OccupancyGrid, Rays)

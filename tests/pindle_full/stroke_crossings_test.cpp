@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +107,25 @@ TEST(StrokeCrossings, AnswerAsEveryPairDoes)
 
             pindle::CStrokeAnalysis analysis(pindle::CStrokeInput::FromPoints(p, p));
             EXPECT_EQ(analysis.CloseLoop(), CloseLoopOfEveryPair(p));
+        }
+    }
+
+    // A point not a number and one at infinity: the segments beside them are never passed over
+    // by their boxes.
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<Vec2f> p = MakeStroke(kind, 60, random);
+        p[13] = Vec2f(std::nanf(""), 200);
+        p[38].x = std::numeric_limits<float>::infinity();
+        pindle::CStrokeCrossings crossings(p);
+        for (int s = 0; s < 59; ++s) {
+            for (int last : {s - 3, s / 2, 58}) {
+                Vec2f expectedAt, at;
+                const int expected = FirstCrossingOfEveryPair(p, s, last, expectedAt);
+                ASSERT_EQ(crossings.FirstCrossing(s, last, at), expected) << "kind " << kind << " segment " << s;
+                if (expected >= 0) {
+                    ASSERT_EQ(std::memcmp(&at, &expectedAt, sizeof at), 0) << "segment " << s;  // NaN included
+                }
+            }
         }
     }
 }

@@ -39,7 +39,7 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
     for (; defCount < b2_maxShapesPerBody && bd->shapes[defCount]; ++defCount)
     {
         const b2ShapeDef* sd = bd->shapes[defCount];
-        valid[defCount] = sd->IsValid();
+        valid[defCount] = bd->shapesChecked || sd->IsValid();
         if (!valid[defCount])
             continue;
         b2MassData* massData = massDatas + defCount;

@@ -35,6 +35,7 @@ struct b2BodyDef
         isSleeping = false;
         preventRotation = false;
         isBullet = false;
+        shapesChecked = false;
     }
 
     // Puts the definition into the first empty slot; false when all 64 are taken.
@@ -64,6 +65,9 @@ struct b2BodyDef
     bool isSleeping;
     bool preventRotation;
     bool isBullet;  // continuous: impact times against every other body
+    // Every shape definition has passed b2ShapeDef::IsValid and is unchanged since: the body
+    // does not check them again.
+    bool shapesChecked;
 };
 
 class b2Body
