@@ -309,8 +309,8 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
             box, boundCount,
             [values, &box](uint16_t id, int32_t) { return values[id].upperValues[1] > box.lowerValues[1]; },
             [values, &box, pool, owner](uint16_t id) {
-                return values[id].lowerValues[0] < box.upperValues[0] &&
-                       values[id].upperValues[0] > box.lowerValues[0] && (owner == nullptr || pool[id].owner != owner);
+                return (owner == nullptr || pool[id].owner != owner) && values[id].lowerValues[0] < box.upperValues[0] &&
+                       values[id].upperValues[0] > box.lowerValues[0];
             },
             lowerIndex + 1, upperIndex + 1);
         lowerIndex[0] = BinarySearch(m_bounds[0], boundCount, box.lowerValues[0]);
