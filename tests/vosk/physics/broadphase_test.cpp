@@ -83,6 +83,7 @@ struct Live
 {
     b2AABB box;
     intptr_t tag;
+    const void* owner;  // proxies of one owner are never paired
 };
 
 // Sorted bounds, correct back-references and stabbing counts on both axes.
@@ -122,7 +123,8 @@ std::set<Key> BruteForcePairs(const b2BroadPhase& bp, const std::map<int, Live>&
     std::set<Key> pairs;
     for (auto a = live.begin(); a != live.end(); ++a)
         for (auto b = std::next(a); b != live.end(); ++b)
-            if (QuantisedOverlap(bp, a->second.box, b->second.box))
+            if ((!a->second.owner || a->second.owner != b->second.owner) &&
+                QuantisedOverlap(bp, a->second.box, b->second.box))
                 pairs.insert(MakeKey(Tag(a->second.tag), Tag(b->second.tag)));
     return pairs;
 }
@@ -253,15 +255,35 @@ TEST_F(BroadPhaseFixture, RandomSequencesMatchBruteForce)
         }
     };
 
+    // Proxies alone or of one of three owners; an owner's proxies come one by one or batched.
+    static const int owners[3] = {};
+    std::uniform_int_distribution<int> ownerOf(-1, 2);
+    size_t mostSameOwner = 0;
     for (int round = 0; round < 400; ++round)
     {
         int kind = op(rng);
         if ((kind < 3 && live.size() < 120) || live.empty())
         {
-            b2AABB b = randomBox();
-            uint16_t id = bp->CreateProxy(b, Tag(nextTag));
-            ASSERT_NE(id, b2_nullProxy);
-            live[id] = Live{b, nextTag++};
+            const int o = ownerOf(rng);
+            const void* owner = o < 0 ? nullptr : &owners[o];
+            const int count = o >= 0 && kind == 0 ? 4 : 1;
+            b2AABB boxes[4];
+            void* tags[4];
+            uint16_t ids[4];
+            for (int k = 0; k < count; ++k)
+            {
+                boxes[k] = randomBox();
+                tags[k] = Tag(nextTag + k);
+            }
+            if (count == 1)
+                ids[0] = bp->CreateProxy(boxes[0], tags[0], owner);
+            else
+                bp->CreateProxies(count, boxes, tags, ids, owner);
+            for (int k = 0; k < count; ++k)
+            {
+                ASSERT_NE(ids[k], b2_nullProxy);
+                live[ids[k]] = Live{boxes[k], nextTag++, owner};
+            }
         }
         else if (kind < 4)
         {
@@ -294,7 +316,14 @@ TEST_F(BroadPhaseFixture, RandomSequencesMatchBruteForce)
             bp->Commit();
         }
         ASSERT_EQ(callback.pairs, BruteForcePairs(*bp, live)) << "round " << round;
+        ASSERT_EQ(static_cast<size_t>(bp->m_pairManager.GetPairCount()), callback.pairs.size()) << "round " << round;
         mostPairs = std::max(mostPairs, callback.pairs.size());
+        size_t sameOwner = 0;  // overlapping pairs of one owner, left out above
+        for (auto a = live.begin(); a != live.end(); ++a)
+            for (auto b = std::next(a); b != live.end(); ++b)
+                sameOwner += a->second.owner && a->second.owner == b->second.owner &&
+                             QuantisedOverlap(*bp, a->second.box, b->second.box);
+        mostSameOwner = std::max(mostSameOwner, sameOwner);
         ExpectConsistent(*bp, live);
         if (HasFatalFailure())
             return;
@@ -313,6 +342,7 @@ TEST_F(BroadPhaseFixture, RandomSequencesMatchBruteForce)
     }
     EXPECT_FALSE(b2GetPairOverflow());
     EXPECT_GT(mostPairs, 50u);  // the sequence really exercised overlaps
+    EXPECT_GT(mostSameOwner, 50u);
 }
 
 TEST_F(BroadPhaseFixture, The513thProxyIsRefused)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "physics_test_support.h"
 #include "vosk/physics/collision/b2broadphase.h"
@@ -186,10 +187,51 @@ TEST(ShapeConstruction, ALaterShapeOutsideLeavesNoProxiesOrContacts)
         for (b2Contact* c = world->GetContactList(); c; c = c->m_next)
             contacts += (c->m_flags & b2Contact::e_destroyFlag) == 0;
         EXPECT_EQ(contacts, withOutside ? 0 : 2);
-        EXPECT_EQ(world->m_broadPhase->m_pairManager.GetPairCount(), withOutside ? 0 : 3);
+        // The ground with each box; the body's two boxes overlap but make no pair.
+        EXPECT_EQ(world->m_broadPhase->m_pairManager.GetPairCount(), withOutside ? 0 : 2);
         world->DestroyBody(body);
         world->CleanBodyList();
     }
+}
+
+// Shapes of one body never collide, so they take no room in the pair table: three bodies of 64
+// boxes piled on one spot (6,048 overlaps within bodies, more than the table holds) make no
+// pairs, and each makes one contact per box with the ground it rests on, also after moving.
+TEST(ShapeConstruction, ShapesOfOneBodyMakeNoPairs)
+{
+    auto world = MakeWorld();
+    AddBox(world.get(), b2Vec2(0, 2), b2Vec2(40, 1), 0.0f);
+    std::vector<b2BoxDef> boxes(b2_maxShapesPerBody);
+    std::vector<b2Body*> bodies;
+    for (int i = 0; i < 3; ++i)
+    {
+        b2BodyDef bd;
+        bd.position.Set(-20.0f + 20.0f * i, 0.5f);
+        for (int k = 0; k < b2_maxShapesPerBody; ++k)
+        {
+            boxes[k].extents.Set(1.0f, 0.5f);
+            boxes[k].density = 1.0f;
+            boxes[k].localPosition.Set(0.01f * k, 0.0f);
+            bd.AddShape(&boxes[k]);
+        }
+        bodies.push_back(world->CreateBody(&bd));
+        ASSERT_NE(bodies.back(), nullptr);
+    }
+    EXPECT_FALSE(b2GetPairOverflow());
+    EXPECT_EQ(world->m_broadPhase->m_pairManager.GetPairCount(), 3 * b2_maxShapesPerBody);
+    EXPECT_EQ(world->GetContactCount(), 3 * b2_maxShapesPerBody);
+    for (b2Contact* c = world->GetContactList(); c; c = c->m_next)
+        EXPECT_NE(c->m_shape1->m_body, c->m_shape2->m_body);
+
+    for (int frame = 0; frame < 30; ++frame)
+        world->Step(1.0f / 60.0f, 10);
+    EXPECT_FALSE(b2GetPairOverflow());
+    EXPECT_EQ(world->GetContactCount(), 3 * b2_maxShapesPerBody);
+    for (b2Body* body : bodies)
+        EXPECT_FALSE(body->IsFrozen());
+    world->DestroyBody(bodies[1]);
+    world->CleanBodyList();
+    EXPECT_EQ(world->m_broadPhase->m_pairManager.GetPairCount(), 2 * b2_maxShapesPerBody);
 }
 
 TEST(ShapeConstruction, DegenerateDefinitionsAreRefused)

@@ -22,6 +22,12 @@ int32_t BinarySearch(const b2Bound* bounds, int32_t count, uint16_t value)
     return low;
 }
 
+// False for two proxies of one owner: they never make a pair.
+inline bool MayPair(const b2Proxy& p1, const b2Proxy& p2)
+{
+    return p1.owner == nullptr || p1.owner != p2.owner;
+}
+
 }  // namespace
 
 b2BroadPhase::b2BroadPhase(const b2AABB& worldAABB, b2PairCallback* callback)
@@ -41,6 +47,7 @@ b2BroadPhase::b2BroadPhase(const b2AABB& worldAABB, b2PairCallback* callback)
         m_proxyPool[i].timeStamp = 0;
         m_proxyPool[i].overlapCount = b2_invalid;
         m_proxyPool[i].userData = nullptr;
+        m_proxyPool[i].owner = nullptr;
         m_proxyPool[i].lowerBounds[1] = b2_invalid;
         m_proxyPool[i].upperBounds[0] = b2_invalid;
         m_proxyPool[i].upperBounds[1] = b2_invalid;
@@ -50,6 +57,7 @@ b2BroadPhase::b2BroadPhase(const b2AABB& worldAABB, b2PairCallback* callback)
     last.timeStamp = 0;
     last.overlapCount = b2_invalid;
     last.userData = nullptr;
+    last.owner = nullptr;
     last.lowerBounds[1] = b2_invalid;
     last.upperBounds[0] = b2_invalid;
     last.upperBounds[1] = b2_invalid;
@@ -217,14 +225,15 @@ void b2BroadPhase::UpdateBoundIndices(int32_t axis, int32_t from, int32_t boundC
     }
 }
 
-uint16_t b2BroadPhase::CreateProxy(const b2AABB& aabb, void* userData)
+uint16_t b2BroadPhase::CreateProxy(const b2AABB& aabb, void* userData, const void* owner)
 {
     uint16_t proxyId = b2_nullProxy;
-    CreateProxies(1, &aabb, &userData, &proxyId);
+    CreateProxies(1, &aabb, &userData, &proxyId, owner);
     return proxyId;
 }
 
-void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds)
+void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds,
+                                 const void* owner)
 {
     // While the new bounds go in, the proxies' bound indices go stale: the queries read bound
     // values from a table instead, and the indices are written once when the new pairs are
@@ -287,18 +296,21 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
         m_freeProxy = proxy->GetNext();
         proxy->overlapCount = 0;
         proxy->userData = userData[k];
+        proxy->owner = owner;
 
         b2BoundValues& box = m_batchValues[proxyId];
         ComputeBounds(box.lowerValues, box.upperValues, aabbs[k]);
 
-        // The pairs, from the bounds in place before this proxy's.
+        // The pairs, from the bounds in place before this proxy's; none with the owner's others.
         const b2BoundValues* values = m_batchValues;
+        const b2Proxy* pool = m_proxyPool;
         int32_t lowerIndex[2], upperIndex[2];
         CollectOverlaps(
             box, boundCount,
             [values, &box](uint16_t id, int32_t) { return values[id].upperValues[1] > box.lowerValues[1]; },
-            [values, &box](uint16_t id) {
-                return values[id].lowerValues[0] < box.upperValues[0] && values[id].upperValues[0] > box.lowerValues[0];
+            [values, &box, pool, owner](uint16_t id) {
+                return (owner == nullptr || pool[id].owner != owner) && values[id].lowerValues[0] < box.upperValues[0] &&
+                       values[id].upperValues[0] > box.lowerValues[0];
             },
             lowerIndex + 1, upperIndex + 1);
         lowerIndex[0] = BinarySearch(m_bounds[0], boundCount, box.lowerValues[0]);
@@ -352,7 +364,10 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
     CollectOverlaps(box, boundCount - 2);
 
     for (int32_t i = 0; i < m_queryResultCount; ++i)
-        m_pairManager.RemoveBufferedPair(proxyId, m_queryResults[i]);
+    {
+        if (MayPair(*proxy, m_proxyPool[m_queryResults[i]]))
+            m_pairManager.RemoveBufferedPair(proxyId, m_queryResults[i]);
+    }
 
     m_pairManager.Commit();
 
@@ -360,6 +375,7 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
     IncrementTimeStamp();
 
     proxy->userData = nullptr;
+    proxy->owner = nullptr;
     proxy->overlapCount = b2_invalid;
     proxy->lowerBounds[0] = b2_invalid;
     proxy->lowerBounds[1] = b2_invalid;
@@ -422,7 +438,7 @@ void b2BroadPhase::MoveProxy(int32_t proxyId, const b2AABB& aabb)
 
                 if (prevBound->IsUpper())
                 {
-                    if (TestOverlap(newValues, *prevProxy))
+                    if (MayPair(*proxy, *prevProxy) && TestOverlap(newValues, *prevProxy))
                         m_pairManager.AddBufferedPair(proxyId, prevProxyId);
                     ++prevProxy->upperBounds[axis];
                     ++bound->stabbingCount;
@@ -455,7 +471,7 @@ void b2BroadPhase::MoveProxy(int32_t proxyId, const b2AABB& aabb)
 
                 if (nextBound->IsLower())
                 {
-                    if (TestOverlap(newValues, *nextProxy))
+                    if (MayPair(*proxy, *nextProxy) && TestOverlap(newValues, *nextProxy))
                         m_pairManager.AddBufferedPair(proxyId, nextProxyId);
                     --nextProxy->lowerBounds[axis];
                     ++bound->stabbingCount;
@@ -489,7 +505,7 @@ void b2BroadPhase::MoveProxy(int32_t proxyId, const b2AABB& aabb)
 
                 if (nextBound->IsUpper())
                 {
-                    if (TestOverlap(oldValues, *nextProxy))
+                    if (MayPair(*proxy, *nextProxy) && TestOverlap(oldValues, *nextProxy))
                         m_pairManager.RemoveBufferedPair(proxyId, nextProxyId);
                     --nextProxy->upperBounds[axis];
                     --bound->stabbingCount;
@@ -522,7 +538,7 @@ void b2BroadPhase::MoveProxy(int32_t proxyId, const b2AABB& aabb)
 
                 if (prevBound->IsLower())
                 {
-                    if (TestOverlap(oldValues, *prevProxy))
+                    if (MayPair(*proxy, *prevProxy) && TestOverlap(oldValues, *prevProxy))
                         m_pairManager.RemoveBufferedPair(proxyId, prevProxyId);
                     ++prevProxy->lowerBounds[axis];
                     --bound->stabbingCount;

@@ -46,6 +46,8 @@ struct b2Proxy
     uint16_t overlapCount;
     uint16_t timeStamp;
     void* userData;
+    // Proxies of one owner (a body's shapes) never make pairs; none for a proxy on its own.
+    const void* owner;
 };
 
 class b2BroadPhase
@@ -59,10 +61,12 @@ public:
     bool InRange(const b2AABB& aabb) const;
 
     // The new proxy's id, or b2_nullProxy (pair overflow raised) when all 512 are in use.
-    uint16_t CreateProxy(const b2AABB& aabb, void* userData);
+    // Proxies sharing a non-null owner are never paired (neither reported nor stored).
+    uint16_t CreateProxy(const b2AABB& aabb, void* userData, const void* owner = nullptr);
     // The same as CreateProxy for each box in turn (the same ids, bounds and pairs, the pair
     // callback told of them in the same order), with the bound arrays walked once for all.
-    void CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds);
+    void CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds,
+                       const void* owner = nullptr);
     void DestroyProxy(int32_t proxyId);
     void MoveProxy(int32_t proxyId, const b2AABB& aabb);
 

@@ -259,7 +259,7 @@ void b2Shape::CreateProxies(b2Shape* const* shapes, const b2AABB* boxes, int32_t
     uint16_t proxyIds[b2_maxShapesPerBody];
     for (int32_t k = 0; k < count; ++k)
         userData[k] = shapes[k];
-    broadPhase->CreateProxies(count, boxes, userData, proxyIds);
+    broadPhase->CreateProxies(count, boxes, userData, proxyIds, shapes[0]->m_body);
     for (int32_t k = 0; k < count; ++k)
         shapes[k]->m_proxyId = proxyIds[k];
 }
@@ -320,7 +320,7 @@ void b2Shape::CreateProxyOrFreeze(b2BroadPhase* broadPhase, const b2AABB& aabb)
         return;
     }
     if (broadPhase->InRange(aabb))
-        m_proxyId = broadPhase->CreateProxy(aabb, this);
+        m_proxyId = broadPhase->CreateProxy(aabb, this, m_body);
     else
         m_proxyId = b2_nullProxy;
     if (m_proxyId == b2_nullProxy)
