@@ -11,24 +11,14 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/task.h"
 #include "vosk/tasks/taskfactory.h"
+#include "task_spy.h"
 
 namespace playtest {
 
-class CAudioSpy : public vosk::CTask
+class CAudioSpy : public tasktest::CLineSpy<CAudioSpy>
 {
 public:
-    CAudioSpy() : vosk::CTask(10, "Audio") {}
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
+    CAudioSpy() : CLineSpy("Audio") {}
 };
 
 // Starts the spy for the scope; the lines start empty.

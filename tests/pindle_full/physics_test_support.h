@@ -14,6 +14,7 @@
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/tasks/task.h"
 #include "vosk/tasks/taskfactory.h"
+#include "task_spy.h"
 
 namespace physicstest {
 
@@ -62,21 +63,10 @@ inline bool InBodyList(b2World* world, const b2Body* body)
 }
 
 // A task started as "Game" that records the lines the console hands it.
-class CGameSpy : public vosk::CTask
+class CGameSpy : public tasktest::CLineSpy<CGameSpy>
 {
 public:
-    CGameSpy() : vosk::CTask(10, "Game") {}
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
+    CGameSpy() : CLineSpy("Game") {}
 };
 
 }  // namespace physicstest
