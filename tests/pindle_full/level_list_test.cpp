@@ -146,7 +146,7 @@ TEST_F(LevelListTest, ThePlayersListInTheUserFolderWinsOverTheShippedOne)
                                                     Level("2", "b", "B", 1, 1)));
     CPindleLevelList* list = CPindleLevelList::GetSingleton();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(Describe(list[0], 4), "- - 0 0 | a A 0 1 | b B 1 1 | c C 0 1");
+    EXPECT_EQ(Describe(*list, 4), "- - 0 0 | a A 0 1 | b B 1 1 | c C 0 1");
     EXPECT_EQ(list->GetLastPlayedLevel(), File("c"));
     EXPECT_FALSE(list->GetShowMap());
     EXPECT_EQ(list->GetCurrentLevel(), 0);
