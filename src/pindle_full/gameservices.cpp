@@ -1,5 +1,6 @@
 #include "pindle_full/gameservices.h"
 
+#include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/options/cglobaloptions.h"
 
@@ -13,6 +14,11 @@ void StartGameServices()
 
 void StopGameServices()
 {
+    // The player's progress is saved here, once, while the log and the folders are still
+    // there; the list is gone before static destruction begins.
+    if (const CPindleLevelList* levels = CPindleLevelList::GetExisting())
+        levels->SavePlayerList();
+    CPindleLevelList::Delete();
     UninstallUiSound();
     CGlobalOptions::Destroy();
 }

@@ -1,6 +1,6 @@
 // The shipped levels (game/data/levels/) and their stored solutions (tests/data/solutions/):
 // every level loads without an error line, with one ball and at least one star, and saves
-// back to the same text; every stored solution, its strokes replayed through the mouse
+// back to the same text; the shipped level list names every level, in playing order; every stored solution, its strokes replayed through the mouse
 // controller at their steps while the level runs, collects every star (and the level left
 // alone does not), and comes out the same in another process.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -272,6 +273,52 @@ TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
         });
         ASSERT_EQ(there.size(), 32u);
         EXPECT_EQ(there, here);
+    }
+}
+
+// The shipped level list names every shipped level once, in playing order from position 1,
+// each by the name the level gives itself, on island 1, not completed; every entry loads
+// without an error line.
+TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
+{
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    const std::vector<std::string> order = {"tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",
+                                            "rocket_ball",         "rope_bridge",   "the_long_way_down"};
+    std::vector<std::string> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(ShippedLevels(), sorted) << "every shipped level is listed";
+
+    const pindle::CPindleLevelList list;  // the working folder holds no player's list
+    ASSERT_EQ(list.GetLevelCount(), int(order.size()) + 1);
+    EXPECT_EQ(list.GetVersion(), 2);
+    EXPECT_TRUE(list.GetShowMap());
+    EXPECT_EQ(list.GetLevelFilename(0), "");
+    for (size_t i = 0; i < order.size(); ++i) {
+        const std::string file = "data/levels/" + order[i] + ".xml";
+        SCOPED_TRACE(file);
+        const pindle::CLevelListEntry& entry = list.GetLevels()[i + 1];
+        EXPECT_EQ(entry.filename, file);
+        EXPECT_FALSE(entry.completed);
+        EXPECT_EQ(entry.island_id, 1);
+
+        vosk::CXmlNode* root = vosk::XmlReadFile(file);
+        ASSERT_NE(root, nullptr);
+        std::string levelName;
+        for (int c = 0; c < root->GetChildCount(); ++c) {
+            const vosk::CXmlNode* child = root->GetChild(unsigned(c));
+            for (int m = 0; child->GetName() == "MetaData" && m < child->GetChildCount(); ++m)
+                if (child->GetChild(unsigned(m))->GetName() == "LevelName")
+                    levelName = child->GetChild(unsigned(m))->GetContent();
+        }
+        vosk::CXmlNode::FreeNode(root);
+        EXPECT_FALSE(levelName.empty());
+        EXPECT_EQ(entry.level_name, levelName);
+
+        log.listener.lines.clear();
+        CPhysicsTask task;
+        EXPECT_TRUE(task.LoadLevel(entry.filename));
+        EXPECT_TRUE(gfxengine::LinesOf(log, vosk::LOG_ERROR).empty())
+            << ::testing::PrintToString(gfxengine::LinesOf(log, vosk::LOG_ERROR));
     }
 }
 

@@ -4,11 +4,13 @@
 // (down the screen) from -18.25 to 5.75. Scenery is static (density 0) convex pieces, each
 // a body painted from its own outline; ropes are written segment by segment as the game
 // writes them. Every level has one ball and at least one star, walls on both sides and a
-// floor; its stored solution lives in tests/data/solutions/<level>/.
+// floor; its stored solution lives in tests/data/solutions/<level>/. The shipped level list
+// "data/level_list.xml" names them in playing order.
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content.h"
@@ -670,13 +672,47 @@ SLevel TheLongWayDown()
     return level;
 }
 
+// The shipped levels in the order the game plays them (a level's position in the level list
+// is its place here, from 1) and the island each stands on in the world map.
+struct SShippedLevel
+{
+    SLevel (*make)();
+    int island;
+};
+
+const SShippedLevel kShippedLevels[] = {
+    {TutorialDrawABox, 1}, {DownTheRamp, 1}, {MindTheGap, 1}, {RocketBall, 1}, {RopeBridge, 1}, {TheLongWayDown, 1},
+};
+
+// The shipped level list "data/level_list.xml" (root "LevelList", version 2, show map on):
+// one "Level" per shipped level, by position, named as the level names itself, not
+// completed. Attributes stand in name order, as the game's own writer puts them.
+CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
+{
+    CXml xml;
+    xml.Open("LevelList", {{"show_map", "1"}, {"version", "2"}});
+    int position = 1;
+    for (const auto& [level, island] : levels) {
+        xml.Leaf("Level", {{"completed", "0"},
+                           {"filename", "data/levels/" + level.file},
+                           {"island_id", Num(island)},
+                           {"level_name", level.name},
+                           {"position", Num(position++)}});
+    }
+    xml.Close();
+    return xml;
+}
+
 }  // namespace
 
 void MakeLevels(COutput& out)
 {
-    for (const SLevel& level :
-         {TutorialDrawABox(), DownTheRamp(), MindTheGap(), RocketBall(), RopeBridge(), TheLongWayDown()})
-        out.Xml("data/levels/" + level.file, WriteLevel(level));
+    std::vector<std::pair<SLevel, int>> levels;
+    for (const SShippedLevel& shipped : kShippedLevels) {
+        levels.emplace_back(shipped.make(), shipped.island);
+        out.Xml("data/levels/" + levels.back().first.file, WriteLevel(levels.back().first));
+    }
+    out.Xml("data/level_list.xml", WriteLevelList(levels));
 }
 
 }  // namespace datagen

@@ -1,5 +1,6 @@
 #include "pindle_full/utils/csolutionmanager.h"
 
+#include "pindle_full/utils/solutionchallenges.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/filepaths.h"
 #include "vosk/utils/files/fileutils.h"
@@ -27,6 +28,43 @@ CSolutionManager::CSolutionList CSolutionManager::GetLevelSolutions(const std::s
 {
     const auto found = solutions.find(vosk::StringToLower(levelName));
     return found == solutions.end() ? CSolutionList() : found->second;
+}
+
+bool CSolutionManager::HasSolution(const std::string& levelName, bool (*test)(const CLevelStats&)) const
+{
+    const auto found = solutions.find(vosk::StringToLower(levelName));
+    if (found == solutions.end())
+        return false;
+    for (const CLevelStats& stored : found->second) {
+        if (test(stored))
+            return true;
+    }
+    return false;
+}
+
+bool CSolutionManager::HasElegantSolution(const std::string& levelName) const
+{
+    return HasSolution(levelName, IsElegantSolution);
+}
+
+bool CSolutionManager::HasOldSchoolSolution(const std::string& levelName) const
+{
+    return HasSolution(levelName, IsOldSchoolSolution);
+}
+
+bool CSolutionManager::HasAwesomeSolution(const std::string& levelName) const
+{
+    return HasSolution(levelName, IsAwesomeSolution);
+}
+
+bool CSolutionManager::HasNoPinsSolution(const std::string& levelName) const
+{
+    return HasSolution(levelName, IsNoPinsSolution);
+}
+
+bool CSolutionManager::HasNoRopesSolution(const std::string& levelName) const
+{
+    return HasSolution(levelName, IsNoRopesSolution);
 }
 
 bool CSolutionManager::Load(const std::string& path, const std::string& rootName)

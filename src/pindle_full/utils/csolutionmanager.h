@@ -10,7 +10,11 @@
 // Load replaces the whole map with the file's records (other children are skipped, the root's
 // name is not checked); a missing file loads nothing silently; a file that is there but gives
 // no XML element keeps the map and logs one line. Save replaces the file in one step
-// (temporary file and rename) and creates missing folders. Main thread only.
+// (temporary file and rename) and creates missing folders.
+//
+// The challenge queries (HasElegantSolution and the four others) look up the level by its
+// lower-cased name and hold when at least one of its records passes the matching test of
+// solutionchallenges.h; a level without records has none. Main thread only.
 
 #include <map>
 #include <string>
@@ -38,6 +42,12 @@ public:
     CSolutionList GetLevelSolutions(const std::string& levelName) const;
     const CSolutionMap& GetSolutions() const { return solutions; }
 
+    bool HasElegantSolution(const std::string& levelName) const;
+    bool HasOldSchoolSolution(const std::string& levelName) const;
+    bool HasAwesomeSolution(const std::string& levelName) const;
+    bool HasNoPinsSolution(const std::string& levelName) const;
+    bool HasNoRopesSolution(const std::string& levelName) const;
+
     // True when the file gave an element and the map was replaced.
     bool Load(const std::string& path, const std::string& rootName);
     // True when the file was written.
@@ -47,6 +57,8 @@ public:
     void Serialize(vosk::CXmlFileSys& fs);
 
 private:
+    bool HasSolution(const std::string& levelName, bool (*test)(const CLevelStats&)) const;
+
     CSolutionMap solutions;
 };
 

@@ -1,0 +1,90 @@
+// The level list in the program's own run: the kernel started in a copy of game/ with the
+// game services as its hooks, HOME and the XDG folders on empty folders. Completing the
+// tutorial names the next shipped level; when the services stop, the player's list in the
+// user data folder holds the progress, also what changed after the last save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/gameservices.h"
+#include "scene_test_support.h"
+#include "support/fake_clock.h"
+#include "support/temp_home.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/taskfactory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pindle::CPindleLevelList;
+
+const char* const kTutorial = "data/levels/tutorial_draw_a_box.xml";
+const char* const kSecond = "data/levels/down_the_ramp.xml";
+
+TEST(LevelListKernel, TheTutorialCompletedInTheGamesRunIsSavedWhenTheServicesStop)
+{
+    testsupport::CTempHome home;
+    ASSERT_FALSE(home.Root().empty());
+    fs::copy(scenetest::GameFolder(), ".", fs::copy_options::recursive);
+    ASSERT_TRUE(fs::exists("data/level_list.xml"));
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(window, Window, 1000, 1024, 768)\n"
+                                      "starttask(event, Event)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    const std::string player = home.Root() + "/data/Pindle/data/player_level_list.xml";
+    {
+        testsupport::CFakeClock clock(1000);
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();  // the log starts afresh in this folder
+        vosk::SApplicationHooks hooks;
+        hooks.start = pindle::StartGameServices;
+        hooks.end = pindle::StopGameServices;
+        vosk::CApplication application;
+        application.SetHooks(hooks);
+        application.Init({"start.txt"});
+        clock.Advance(17);
+        ASSERT_TRUE(application.Step());
+
+        CPindleLevelList* list = CPindleLevelList::GetSingleton();
+        ASSERT_NE(list, nullptr);
+        list->SetCurrentLevel(kTutorial);
+        EXPECT_EQ(list->CompleteCurrentLevel(), kSecond);
+        EXPECT_TRUE(fs::exists(player));
+        list->SetLastPlayedLevel(kSecond);  // only the save at the stop writes this
+        list->GetStarManager().SetStar(kSecond, 1);
+
+        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+        for (int pass = 0; pass < 100 && application.Step(); ++pass)
+            clock.Advance(17);
+        application.Shutdown();
+        EXPECT_EQ(CPindleLevelList::GetExisting(), nullptr) << "the services free the list";
+        for (const char* name : {"Gfx", "Event", "Window"})
+            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+        pindle::CCamera::Delete();
+    }
+
+    ASSERT_TRUE(fs::exists(player));
+    CPindleLevelList saved;  // the shipped list, then the player's
+    EXPECT_TRUE(saved.IsLevelCompleted(kTutorial));
+    EXPECT_FALSE(saved.IsLevelCompleted(kSecond));
+    EXPECT_EQ(saved.GetLastPlayedLevel(), kSecond);
+    EXPECT_TRUE(saved.GetStarManager().HasStar(kSecond, 1));
+
+    std::ifstream in("log.txt");
+    ASSERT_TRUE(in.good());
+    for (std::string line; std::getline(in, line);)
+        EXPECT_NE(line.rfind("<!> ", 0), 0u) << line;
+}
+
+}  // namespace
