@@ -4,7 +4,7 @@
 // gets the mouse hub's moves and buttons from a listener, as level play forwards them. From
 // frame 60 pushed SDL events draw the stroke of the level's stored solution, one event per
 // frame: the box it makes fills the pit and the ball rolls to the star; the stroke shows on
-// the screen. Left alone, the level stays unfinished.
+// the screen (the sounds go to the audio task). Left alone, the level stays unfinished.
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
@@ -79,9 +79,10 @@ std::vector<SEvent> StrokeEvents(const pindle::CMousePath& path)
 SPlay Play(bool drawStroke)
 {
     SPlay play;
-    kerneltest::CKernelRun run({});
+    kerneltest::CKernelRun run({}, "taskload(sdl_mixer)\nstarttask(audio, Audio)\n");
     fs::create_directories("data/levels");
     fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
+    fs::copy(scenetest::GameFolder() / "data/sfx", "data/sfx", fs::copy_options::recursive);
     fs::copy_file(scenetest::GameFolder() / kLevel, kLevel);
     EXPECT_TRUE(run.Pass());  // the tasks start
 
@@ -129,6 +130,8 @@ SPlay Play(bool drawStroke)
                         for (int x = x0; x <= x1; ++x)
                             play.changed += after[y * width + x] != before[y * width + x];
             }
+            if (play.finishedAt >= 0 && play.strokeEnd >= 0 && frame > play.strokeEnd + 20)
+                break;
         }
     }
     pindle::StopAllSlowDrawers();
@@ -142,6 +145,9 @@ SPlay Play(bool drawStroke)
 TEST(GameplayKernel, TheStoredStrokeDrawnWithTheMouseFinishesTheTutorialLevel)
 {
     const SPlay play = Play(true);
+    RecordProperty("finished_at", play.finishedAt);
+    RecordProperty("stroke_end", play.strokeEnd);
+    RecordProperty("changed_pixels", play.changed);
     ASSERT_GT(play.strokeEnd, kStrokeFrom);
     EXPECT_GT(play.changed, 200) << "the stroke's box shows the drawing";
     EXPECT_GT(play.finishedAt, play.strokeEnd);

@@ -39,6 +39,15 @@ namespace {
 using pindle::CPindleGameplay;
 typedef std::vector<std::string> Lines;
 
+// The tree of a level text (the caller frees it), or null.
+vosk::CXmlNode* ParseLevel(const std::string& text)
+{
+    vosk::CXmlParser parser;
+    vosk::CXmlHandler handler;
+    parser.ParseLines(text, handler);
+    return handler.GetRootNode();
+}
+
 // A playback that writes down what the gameplay asks of it.
 class CFakePlayback : public pindle::IPlayback
 {
@@ -53,7 +62,7 @@ public:
     vosk::CXmlNode* GetLevelXml() override
     {
         calls.push_back("GetLevelXml");
-        return levelText.empty() ? nullptr : scenetest::ParseXml(levelText);
+        return levelText.empty() ? nullptr : ParseLevel(levelText);
     }
     void Start(const std::string& levelFileName) override { calls.push_back("Start(" + levelFileName + ")"); }
     void SetMouseController(pindle::CMouseController* controller) override
@@ -286,12 +295,12 @@ TEST_F(GameplayTest, LoadsRememberTheirSourceAndAnUnreadableLevelLeavesTheWorldS
     EXPECT_FLOAT_EQ(3.0f, BallX(game)) << "the world as it was";
 
     // From a tree: the gameplay owns it, a later load frees it (LeakSanitizer watches).
-    vosk::CXmlNode* tree = scenetest::ParseXml(LevelText("level_a.xml"));
+    vosk::CXmlNode* tree = ParseLevel(LevelText("level_a.xml"));
     game.LoadLevelFromXml(tree);
     EXPECT_EQ(tree, game.GetLevelNode());
     EXPECT_EQ("", game.GetLevelFileName());
     EXPECT_FLOAT_EQ(0.0f, BallX(game));
-    game.LoadLevelFromXml(scenetest::ParseXml(LevelText("level_b.xml")));
+    game.LoadLevelFromXml(ParseLevel(LevelText("level_b.xml")));
     EXPECT_FLOAT_EQ(3.0f, BallX(game));
     game.ReloadLevel();
     EXPECT_FLOAT_EQ(3.0f, BallX(game)) << "a reload reads the tree again";
