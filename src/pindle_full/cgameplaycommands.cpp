@@ -1,0 +1,39 @@
+#include "pindle_full/cgameplaycommands.h"
+
+#include "pindle_full/ipindlegameplayinterface.h"
+#include "pindle_full/timedscriptcommands.h"
+#include "vosk/tasks/basiccommands.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/consolecommand.h"
+
+namespace pindle {
+
+CGameplayCommands::CGameplayCommands(IPindleGameplayInterface* bound) : bound(bound)
+{
+    Add("Not", new vosk::CConsoleCmdNot);
+}
+
+CGameplayCommands::~CGameplayCommands() = default;
+
+void CGameplayCommands::Add(const std::string& name, vosk::CConsoleCommand* command)
+{
+    commands.emplace_back(name, std::unique_ptr<vosk::CConsoleCommand>(command));
+}
+
+void CGameplayCommands::Register(vosk::CConsole* console)
+{
+    if (console)
+        for (const auto& command : commands)
+            console->AddCommand(command.first, command.second.get());
+    IPindleGameplayInterface* events = bound;
+    timing.reset();
+    timing.reset(new CTimedScriptCommands([events] { return events ? events->GetScriptedEvents() : nullptr; }));
+}
+
+int& PushedCursorCount()
+{
+    static int count = 0;
+    return count;
+}
+
+}  // namespace pindle

@@ -1,0 +1,239 @@
+#include "pindle_full/cpindlegameplay.h"
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cgameplayconsole.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cscriptedevents.h"
+#include "pindle_full/iplayback.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsdebug.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml_node.h"
+
+namespace pindle {
+
+namespace {
+
+const int kMaxStepsPerFrame = 4;
+const float kPhysicsStep = 0.016f;  // any non-zero value: the task steps by its own fixed time
+
+}  // namespace
+
+const char* const CPindleGameplay::kColorSchemeFile = "data/gfx/game_colors.xml";
+
+CPindleGameplay::CPindleGameplay()
+    : ownsPhysicsTask(true),
+      physicsTask(new CPhysicsTask),
+      gameplayConsole(new CGameplayConsole(this)),
+      stepTimer(vosk::CGlobalAppTimer::GetSingleton()),
+      stepLength(17),
+      levelStartPending(false),
+      levelNode(nullptr),
+      playback(nullptr)
+{
+    mouseController.SetPhysicsTask(physicsTask);
+}
+
+CPindleGameplay::~CPindleGameplay()
+{
+    delete playback;
+    playback = nullptr;
+    delete retiredPlayback;
+    retiredPlayback = nullptr;
+    mouseController.SetPhysicsTask(nullptr);
+    if (ownsPhysicsTask)
+        delete physicsTask;
+    physicsTask = nullptr;
+    delete retiredTask;
+    retiredTask = nullptr;
+    ReplaceLevelNode(nullptr);
+    // The file name, the timer and the controller go with the members, the console last.
+}
+
+CBackgroundHandler* CPindleGameplay::GetBackground() { return physicsTask ? physicsTask->GetBackground() : nullptr; }
+
+CScriptedEvents* CPindleGameplay::GetScriptedEvents()
+{
+    return physicsTask ? physicsTask->GetScriptedEvents() : nullptr;
+}
+
+void CPindleGameplay::ReplaceLevelNode(vosk::CXmlNode* node)
+{
+    if (levelNode && levelNode != node)
+        vosk::CXmlNode::FreeNode(levelNode);
+    levelNode = node;
+}
+
+void CPindleGameplay::SetPhysicsTask(CPhysicsTask* task)
+{
+    if (!task) {
+        vosk::CLog::GetSingleton()->Warning() << "CPindleGameplay::SetPhysicsTask() - no physics task given"
+                                              << std::endl;
+        return;
+    }
+    if (task != physicsTask) {
+        if (ownsPhysicsTask) {
+            // The task may be the one updating now: it goes once its update has returned.
+            if (physicsUpdating) {
+                delete retiredTask;
+                retiredTask = physicsTask;
+            } else {
+                delete physicsTask;
+            }
+        }
+        ownsPhysicsTask = false;
+    }
+    physicsTask = task;
+    mouseController.SetPhysicsTask(task);
+    Reset();
+}
+
+void CPindleGameplay::LoadLevel(const std::string& fileName)
+{
+    levelFileName = fileName;
+    ReplaceLevelNode(nullptr);
+    ReloadLevel();
+}
+
+void CPindleGameplay::LoadLevelFromXml(vosk::CXmlNode* node)
+{
+    ReplaceLevelNode(node);
+    levelFileName.clear();
+    ReloadLevel();
+}
+
+void CPindleGameplay::ReloadLevel()
+{
+    if (physicsUpdating) {
+        reloadPending = true;
+        return;
+    }
+    if (playback) {
+        playback->OnNextLevel();
+        playback->Start(levelFileName);
+    }
+    Reset();
+    if (levelNode)
+        physicsTask->LoadLevelFromXml(levelNode);
+    else
+        physicsTask->LoadLevel(levelFileName);
+}
+
+void CPindleGameplay::Reset()
+{
+    int& pushed = PushedCursorCount();
+    while (pushed > 0) {
+        --pushed;
+        CMouseCursor::GetSingleton()->PopCursor(CMouseCursor::kAnything);
+    }
+    const bool colorsWereSet = mouseController.colorInitialised;
+    mouseController.colorInitialised = true;
+    mouseController.LoadColorScheme(kColorSchemeFile);
+    if (!colorsWereSet)
+        mouseController.SetRandomColor();
+    levelStartPending = true;
+    mouseController.SetCursorFeedback(true);
+}
+
+void CPindleGameplay::Update()
+{
+    if (levelStartPending) {
+        levelStartPending = false;
+        physicsTask->GetScriptedEvents()->OnLevelStart();
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(stepLength);
+    if (stepTimer.GetTime() <= length)
+        return;
+
+    int steps = 0;
+    while (steps < kMaxStepsPerFrame) {
+        stepTimer -= length;
+        ++steps;
+
+        physicsUpdating = true;
+        physicsTask->Update(kPhysicsStep);
+        physicsUpdating = false;
+        delete retiredTask;
+        retiredTask = nullptr;
+        if (reloadPending) {
+            // Asked for by the step itself: the new level starts with the next frame.
+            reloadPending = false;
+            ReloadLevel();
+            break;
+        }
+
+        mouseController.Update();
+        if (playback) {
+            updatingPlayback = playback;
+            playback->Update();
+            updatingPlayback = nullptr;
+            delete retiredPlayback;
+            retiredPlayback = nullptr;
+        }
+        if (stepTimer.GetTime() <= length)
+            break;
+    }
+
+    if (steps > 1 && CurrentDebugOptions().logSkippingFrames)
+        vosk::CLog::GetSingleton()->Warning() << "Skipping frames: " << steps << std::endl;
+    if (steps == kMaxStepsPerFrame)
+        stepTimer.Reset();
+}
+
+void CPindleGameplay::SetPlayback(IPlayback* newPlayback)
+{
+    IPlayback* old = playback;
+    playback = newPlayback;
+    if (old && old != newPlayback) {
+        if (old == updatingPlayback) {
+            delete retiredPlayback;
+            retiredPlayback = old;
+        } else {
+            delete old;
+        }
+    }
+    if (!newPlayback)
+        return;
+    newPlayback->SetMouseController(&mouseController);
+    newPlayback->Start(levelFileName);
+    if (newPlayback->IsRecorder())
+        return;
+    vosk::CXmlNode* node = newPlayback->GetLevelXml();
+    if (!node) {
+        vosk::CLog::GetSingleton()->Warning() << "CPindleGameplay::SetPlayback() - the playback carries no level"
+                                              << std::endl;
+        return;
+    }
+    LoadLevelFromXml(node);
+}
+
+void CPindleGameplay::ExecuteScript(const std::string& line) { gameplayConsole->Execute(line); }
+
+void CPindleGameplay::SavePlayback()
+{
+    if (playback)
+        playback->Save(physicsTask);
+}
+
+void CPindleGameplay::OnMouseButtonDown(int button) { mouseController.OnMouseButtonDown(button); }
+
+void CPindleGameplay::OnMouseButtonUp(int button) { mouseController.OnMouseButtonUp(button); }
+
+void CPindleGameplay::OnMouseMove(const vosk::math::CVector2<float>& point) { mouseController.MoveMouseTo(point); }
+
+void CPindleGameplay::OnMouseMoveScreen(int x, int y)
+{
+    OnMouseMove(CCamera::GetSingleton()->ScreenToWorld(vosk::math::CVector2<int>(x, y)));
+}
+
+void CPindleGameplay::RebindCommands(IPindleGameplayInterface* target)
+{
+    std::unique_ptr<CGameplayConsole> replacement(new CGameplayConsole(target));
+    gameplayConsole.swap(replacement);
+    // replacement now holds the old console, which goes here.
+}
+
+}  // namespace pindle
