@@ -173,7 +173,7 @@ void CPindleManagerTask::OnFileDropped(const std::string& path)
         webId = ReadLevelPngWebId(path);
         if (!IsValidLevelWebId(webId)) {
             vosk::CLog::GetSingleton()->Warning()
-                << "Drag-n-dropped: the web id of " << LoggableName(path) << " is not made of letters and digits"
+                << "Dropped file " << LoggableName(path) << ": its web id is not made of letters and digits"
                 << std::endl;
             kind = 0;
         }

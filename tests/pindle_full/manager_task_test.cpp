@@ -417,7 +417,10 @@ TEST_F(ManagerTaskTest, BoxWhoseDestructorOpensAPopUpMeetsAConsistentManager)
     Line("ClosePopUp()");
     Frame(2);
     ASSERT_NE(manager->GetPopUpHandler(), nullptr);
-    EXPECT_EQ(CStubB::last->pauseCount, 0) << "a soft layer in its place resumes the sub-task";
+    EXPECT_EQ(CStubB::last->pauseCount, 1) << "the soft request joins the modal layer, which keeps its mode";
+    Line("ClosePopUp()");
+    FrameUntilNoLayer();
+    EXPECT_EQ(CStubB::last->pauseCount, 0);
     pindle::SetPopUpCreator(0, oldLogin);
 }
 
