@@ -675,3 +675,49 @@ TEST_F(ManagerTaskTest, StopDeletesTheLayerFirstThenTheSubTaskThenSaves)
 }
 
 }  // namespace
+
+namespace {
+
+// A platform task whose Stop notes whether the manager had been stopped already.
+class CPlatformSpy : public vosk::CTask
+{
+public:
+    void Update() override {}
+    void Stop() override
+    {
+        auto* manager = dynamic_cast<CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+        managerStoppedFirst = manager && manager->IsStopping() && !manager->GetSubTask();
+        vosk::CTask::Stop();
+    }
+    static inline bool managerStoppedFirst = false;
+};
+
+TEST(ManagerTaskKernel, StartedAfterThePlatformTasksAtTheSamePriorityItIsStoppedFirst)
+{
+    scenetest::CGameFiles files;
+    vosk::CKernel::Delete();
+    pindle::CGlobalOptions::Create();
+    CRow row("StubA", &Make<CStubA>);
+    auto* factory = vosk::CTaskFactory::GetSingleton();
+    factory->GetMakers().Register<CPlatformSpy>("manager_test_platform");
+    vosk::CConsole* console = vosk::CApplicationFactory::GetSingleton()->GetConsole();
+    console->Execute("starttask(manager_test_platform, Platform)");
+    console->Execute("starttask(pindle, Game, StubA)");
+    ASSERT_NE(CStubA::last, nullptr);
+    CPlatformSpy::managerStoppedFirst = false;
+    vosk::CKernel::GetSingleton()->Step();
+    vosk::CKernel::GetSingleton()->RequestQuit();
+    vosk::CKernel::GetSingleton()->Step();
+    EXPECT_TRUE(CPlatformSpy::managerStoppedFirst);
+    EXPECT_EQ(CStubA::alive, 0);
+    delete factory->FindStartedTask("Game");
+    delete factory->FindStartedTask("Platform");
+    vosk::CKernel::Delete();
+    vosk::ui::CDesktopWidget::Delete();
+    pindle::CMouseCursor::Delete();
+    pindle::CCameraAnimator::DeleteSingleton();
+    pindle::CGlobalOptions::Destroy();
+    vosk::CApplicationFactory::Delete();
+}
+
+}  // namespace
