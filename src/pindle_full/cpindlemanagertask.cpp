@@ -104,7 +104,6 @@ void CPindleManagerTask::Stop()
         bridge->RemoveWindowListener(this);
     FinishPopUps();
 
-    const bool hadSubTask = subTask != nullptr;
     if (vosk::CTask* old = subTask) {
         subTask = nullptr;
         pausedForLayer = false;
@@ -115,8 +114,6 @@ void CPindleManagerTask::Stop()
 
     CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionFile), kSolutionRoot);
 
-    if (hadSubTask)
-        return;
     // The console set is running a line (the line stopped the manager): the destructor
     // deletes it instead.
     if (linesRunning == 0) {

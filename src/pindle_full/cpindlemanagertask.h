@@ -32,8 +32,9 @@
 // the pop-up layer is deleted first (boxes store what they hold while everything lives);
 // from then on lines still run, but none switches, opens a pop-up or applies options; the
 // sub-task is stopped and deleted; the solutions are saved to "data/solution_manager.xml" in
-// the player's folder. Without a sub-task the clean-up follows: the console goes, the mouse
-// cursor singleton goes, "Unloading fade images" and the fade images are unloaded.
+// the player's folder. Then, with nothing left that needs them, the console goes (unless it
+// is running the line that stopped the manager: the destructor deletes it then), the mouse
+// cursor singleton goes, "Unloading fade images" and the fade images are given back.
 //
 // Dropped files (OnFileDropped, and the "DragNDropFile" command): kind by DetectFileKind and
 // the log line "Drag-n-dropped: <path>, <kind>"; a level opens the "Editor" sub-task with the

@@ -669,7 +669,8 @@ TEST_F(ManagerTaskTest, StopDeletesTheLayerFirstThenTheSubTaskThenSaves)
     EXPECT_EQ(manager->GetSubTask(), nullptr);
     std::ifstream file(saved);
     EXPECT_TRUE(file.good()) << "the solutions are saved";
-    EXPECT_TRUE(manager->ExecuteCommand("gameplay_ropeInUse")) << "the console stays after a Stop with a sub-task";
+    EXPECT_EQ(manager->GetConsoleImpl(), nullptr);
+    EXPECT_EQ(pindle::CMouseCursor::GetExisting(), nullptr);
     pindle::SetPopUpCreator(0, oldLogin);
     pindle::CSolutionManager::Delete();
 }
