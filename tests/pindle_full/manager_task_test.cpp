@@ -464,6 +464,19 @@ TEST_F(ManagerTaskTest, VariablesSetOptionFieldsAndReachTheSubTask)
     EXPECT_EQ(pindle::GetPopUpId("popup_offline"), 10);
 }
 
+TEST_F(ManagerTaskTest, DebugMemoryDumpWritesTwoDebugLines)
+{
+    StartManager({"StubA"});
+    Events().clear();
+    logtest::CRecordedLog log;
+    Line("DebugMemoryDump()");
+    ASSERT_EQ(log.listener.lines.size(), 2u);
+    EXPECT_EQ(log.listener.lines[0].first.rfind("CMemoryPool Dump: ", 0), 0u);
+    EXPECT_EQ(log.listener.lines[1].first.rfind("Number o textures: ", 0), 0u);
+    EXPECT_EQ(log.listener.lines[1].second, vosk::LOG_DEBUG);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"A got DebugMemoryDump()"})) << "no manager command takes it";
+}
+
 TEST_F(ManagerTaskTest, ApplyGameOptionsLines)
 {
     struct SCase

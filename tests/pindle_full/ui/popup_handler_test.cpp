@@ -3,10 +3,12 @@
 // destructors reach the handler again.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pindle_full/ui/popupbox.h"
 #include "popup_test_support.h"
 #include "vosk/ui/desktopwidget.h"
 
@@ -287,6 +289,26 @@ TEST_F(PopUpHandlerTest, PopUpWhoseDestructorOpensAnotherMeetsASettledHandler)
     e->onDelete = [&reached] { reached = true; };
     handler.reset();
     EXPECT_TRUE(reached);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PopUpBox, CoordinatesTruncateTowardZeroWithinBounds)
+{
+    struct SCase
+    {
+        float value;
+        int expected;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const SCase& c : {SCase{249.76f, 249}, SCase{-0.5f, 0}, SCase{-299.9f, -299}, SCase{3e9f, 1000000},
+                           SCase{-3e9f, -1000000}, SCase{inf, 1000000}, SCase{-inf, -1000000},
+                           SCase{std::numeric_limits<float>::quiet_NaN(), 0}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(pindle::TruncatePopUpCoordinate(c.value), c.expected);
+    }
 }
 
 }  // namespace
