@@ -155,6 +155,8 @@ void UnloadFadeImages()
 {
     for (int i = 0; i <= 7; ++i)
         Gfx::UnloadImage(FaderImage(i));
+    for (int j = 1; j <= 6; ++j)
+        Gfx::UnloadImage("data/gfx/pindle_brush_0" + std::to_string(j) + ".png");
 }
 
 }  // namespace pindle

@@ -90,7 +90,7 @@ void FadeFromBlack(unsigned int ms);
 
 // "data/gfx/title_fader_00.png" ... "_07.png" and "data/gfx/pindle_brush_01.png" ... "_06.png".
 void PreloadFadeImages();
-// "data/gfx/title_fader_00.png" ... "_07.png".
+// Gives back what PreloadFadeImages took: the fader pictures and the brushes.
 void UnloadFadeImages();
 
 }  // namespace pindle

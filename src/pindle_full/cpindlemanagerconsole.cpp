@@ -1,0 +1,254 @@
+#include "pindle_full/cpindlemanagerconsole.h"
+
+#include <sstream>
+
+#include "pindle_full/gameutils.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsdebug.h"
+#include "pindle_full/options/coptionsgame.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/gfx/texturemanager.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/consolecommand.h"
+#include "vosk/tasks/consoleparams.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/xml/xml_node.h"
+
+namespace pindle {
+
+namespace {
+
+struct SPopUpName
+{
+    const char* name;
+    int id;
+};
+
+const SPopUpName kPopUpNames[] = {{"popup_login", 0},      {"popup_connecting", 1},     {"popup_messagebox", 2},
+                                  {"popup_upload", 3},     {"popup_timeplayed", 4},     {"popup_slideshow", 5},
+                                  {"popup_options", 6},    {"popup_register", 7},       {"popup_offline", 10},
+                                  {"popup_levelsolutions", 11}, {"popup_newstarbox", 12}};
+
+std::string VolumeText(float volume)
+{
+    std::ostringstream out;
+    out << volume;
+    return out.str();
+}
+
+int DerivedHeight(int width)
+{
+    switch (width) {
+    case 640:
+        return 480;
+    case 800:
+        return 600;
+    case 1024:
+        return 768;
+    default:
+        return int(double(width) * 0.75);
+    }
+}
+
+// The texts of the parameters after the first.
+std::vector<std::string> ArgumentsAfterFirst(vosk::CConsoleParams* params)
+{
+    std::vector<std::string> args;
+    for (std::size_t i = 1; params && i < params->GetCount(); ++i)
+        args.push_back(params->GetString(i));
+    return args;
+}
+
+int PopUpIdOf(vosk::CConsoleParams* params)
+{
+    return params && params->IsType(0, vosk::CVariable::TYPE_STRING) ? GetPopUpId(params->GetString(0)) : 0;
+}
+
+}  // namespace
+
+int GetPopUpId(const std::string& name)
+{
+    for (const SPopUpName& entry : kPopUpNames)
+        if (name == entry.name)
+            return entry.id;
+    return 0;
+}
+
+std::vector<std::string> GetApplyGameOptionsLines(const COptionsGame& options)
+{
+    const int width = options.resolution;
+    const int height = options.resolutionY != 0 ? options.resolutionY : DerivedHeight(width);
+    return {"Window::Resize(" + std::to_string(width) + "," + std::to_string(height) + ")",
+            "Window::SetFullscreen(" + std::to_string(options.fullscreen) + ")",
+            "Audio::SetEffectVolume(" + VolumeText(options.soundFxVolume) + ")",
+            "Audio::SetMusicVolume(" + VolumeText(options.musicVolume) + ")"};
+}
+
+class CPindleManagerTask::CConsoleImpl::CStartNewSubTaskCmd : public vosk::CConsoleCommand
+{
+public:
+    explicit CStartNewSubTaskCmd(CPindleManagerTask* task) : task(task) {}
+
+    std::string Execute(vosk::CConsoleParams* params) override
+    {
+        std::string name;
+        vosk::CConsoleParams* rest = params;
+        if (params && params->IsType(0, vosk::CVariable::TYPE_STRING)) {
+            name = params->GetString(0);
+            params->RemoveFirst();
+            if (params->GetCount() == 0)
+                rest = nullptr;
+        }
+        task->CPindleTaskManager(name, rest);
+        return "";
+    }
+    std::string Execute() override { return ""; }
+
+private:
+    CPindleManagerTask* task;
+};
+
+class CPindleManagerTask::CConsoleImpl::CApplyGameOptionsCmd : public vosk::CConsoleCommand
+{
+public:
+    explicit CApplyGameOptionsCmd(CPindleManagerTask* task) : task(task) {}
+
+    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
+    std::string Execute() override
+    {
+        const CGlobalOptions* options = CGlobalOptions::GetSingleton();
+        if (task->IsStopping() || !options || !options->game)
+            return "";
+        for (const std::string& line : GetApplyGameOptionsLines(*options->game))
+            ExecuteConsoleLine(line);
+        return "";
+    }
+
+private:
+    CPindleManagerTask* task;
+};
+
+class CPindleManagerTask::CConsoleImpl::COpenPopUpCmd : public vosk::CConsoleCommand
+{
+public:
+    explicit COpenPopUpCmd(CPindleManagerTask* task, bool modal = true) : task(task), modal(modal) {}
+
+    std::string Execute(vosk::CConsoleParams* params) override
+    {
+        task->OpenPopUp(PopUpIdOf(params), ArgumentsAfterFirst(params), modal);
+        return "";
+    }
+    std::string Execute() override { return ""; }
+
+private:
+    CPindleManagerTask* task;
+    bool modal;
+};
+
+class CPindleManagerTask::CConsoleImpl::COpenPopUpSoftCmd : public COpenPopUpCmd
+{
+public:
+    explicit COpenPopUpSoftCmd(CPindleManagerTask* task) : COpenPopUpCmd(task, false) {}
+};
+
+class CPindleManagerTask::CConsoleImpl::CClosePopUpCmd : public vosk::CConsoleCommand
+{
+public:
+    explicit CClosePopUpCmd(CPindleManagerTask* task) : task(task) {}
+
+    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
+    std::string Execute() override
+    {
+        task->ClosePopUp();
+        return "";
+    }
+
+private:
+    CPindleManagerTask* task;
+};
+
+class CPindleManagerTask::CConsoleImpl::CDragNDropFileCmd : public vosk::CConsoleCommand
+{
+public:
+    explicit CDragNDropFileCmd(CPindleManagerTask* task) : task(task) {}
+
+    std::string Execute(vosk::CConsoleParams* params) override
+    {
+        const bool text = params && params->IsType(0, vosk::CVariable::TYPE_STRING);
+        task->OnFileDropped(text ? params->GetString(0) : std::string());
+        return "";
+    }
+    std::string Execute() override { return ""; }
+
+private:
+    CPindleManagerTask* task;
+};
+
+CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
+    : task(task), startCommand(new CStartNewSubTaskCmd(task)), optionsCommand(new CApplyGameOptionsCmd(task)),
+      console(new vosk::CConsole), openCommand(new COpenPopUpCmd(task)), softOpenCommand(new COpenPopUpSoftCmd(task)),
+      closeCommand(new CClosePopUpCmd(task)), dropCommand(new CDragNDropFileCmd(task))
+{
+    console->AddCommand("StartSubTask", startCommand.get());
+    console->AddCommand("ApplyGameOptions", optionsCommand.get());
+    console->AddCommand("OpenPopUp", openCommand.get());
+    console->AddCommand("OpenPopUpSoft", softOpenCommand.get());
+    console->AddCommand("ClosePopUp", closeCommand.get());
+    console->AddCommand("DragNDropFile", dropCommand.get());
+
+    CGlobalOptions* options = CGlobalOptions::GetSingleton();
+    if (!options || !options->debug || !options->gameplay || !options->game)
+        return;
+    COptionsDebug* debug = options->debug;
+    COptionsGameplay* gameplay = options->gameplay;
+    console->AddVar<bool>("debug_physicsShowCollisions", &debug->physicsShowCollisions);
+    console->AddVar<bool>("debug_physicsShowWireframeCollisions", &debug->physicsShowWireframeCollisions);
+    console->AddVar<bool>("debug_showScriptedLinesInLog", &debug->showScriptedLinesInLog);
+    console->AddVar<int>("gameplay_mouseOnlyMenu", &gameplay->mouseOnlyMenu);
+    console->AddVar<bool>("gameplay_touchpadControlsInUse", &options->game->touchpadControlsInUse);
+    console->AddVar<unsigned int>("gameplay_touchpadDoubleClickTime", &gameplay->touchpadDoubleClickTime);
+    console->AddVar<bool>("gameplay_ballClickForceInUse", &gameplay->ballClickForceInUse);
+    console->AddVar<float>("gameplay_ballClickForceAngular", &gameplay->ballClickForceAngular);
+    console->AddVar<unsigned int>("gameplay_ballClickTimeout", &gameplay->ballClickTimeout);
+    console->AddVar<bool>("gameplay_customCursorsInUse", &gameplay->customCursorsInUse);
+    console->AddVar<bool>("gameplay_userPinsCanBeAttachedToTheBall", &gameplay->userPinsCanBeAttachedToTheBall);
+    console->AddVar<float>("gameplay_rocketImpactThreshold", &gameplay->rocketImpactThreshold);
+    console->AddVar<bool>("gameplay_ropeInUse", &gameplay->ropeInUse);
+    console->AddVar<float>("gameplay_ropeUserPinExtraRadius", &gameplay->ropeUserPinExtraRadius);
+    console->AddVar<bool>("debug_runAutomatedTests", &debug->runAutomatedTests);
+}
+
+CPindleManagerTask::CConsoleImpl::~CConsoleImpl()
+{
+    // The console only points at the commands; it goes first.
+    console.reset();
+}
+
+bool CPindleManagerTask::CConsoleImpl::HandleLine(const std::string& text)
+{
+    // The line may end this console set (a line that stops the manager): only locals are
+    // used after it ran.
+    CPindleManagerTask* owner = task;
+    const std::string line = text;
+    const std::string result = console->Execute(line);
+    if (line == "DebugMemoryDump()") {
+        vosk::CLog* log = vosk::CLog::GetSingleton();
+        auto* pool = vosk::CXmlNode::GetMemoryPool();
+        log->Debug() << "CMemoryPool Dump: " << (pool ? pool->GetBlockCount() : 0) << " / "
+                     << (pool ? pool->GetUsedCount() : 0) << std::endl;
+        const auto* textures = vosk::CAutoList<vosk::CD3DTexture>::GetExistingList();
+        log->Debug() << "Number o textures: " << (textures ? textures->size() : 0) << " / "
+                     << vosk::CD3DDrawingHelper::GetLiveCount() << std::endl;
+    }
+    if (line == "EscPressed()" && owner->GetPopUpHandler()) {
+        owner->ClosePopUp();
+        return true;
+    }
+    if (line == "EnterPressed()" && owner->GetPopUpHandler()) {
+        owner->EnterPopUp();
+        return true;
+    }
+    return result.empty();
+}
+
+}  // namespace pindle

@@ -1,0 +1,277 @@
+#include "pindle_full/cpindlemanagertask.h"
+
+#include <new>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cpindlemanagerconsole.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/droppedfilekind.h"
+#include "pindle_full/gameutils.h"
+#include "pindle_full/installationid.h"
+#include "pindle_full/levelpng.h"
+#include "pindle_full/subtasktable.h"
+#include "pindle_full/ui/cpopuphandler.h"
+#include "pindle_full/utils/csolutionmanager.h"
+#include "vosk/gfx/eventbridge.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/consoleparams.h"
+#include "vosk/tasks/log.h"
+#include "vosk/tasks/taskfactory.h"
+#include "vosk/utils/files/userfolders.h"
+
+namespace pindle {
+
+namespace {
+
+vosk::CTaskMakerRegistration<CPindleManagerTask> registerManagerTask("pindle");
+
+const char* const kSolutionFile = "data/solution_manager.xml";
+const char* const kSolutionRoot = "SolutionManager";
+
+const char* const kUnknownFileLine =
+    "Game::OpenPopUp(\"popup_messagebox\", \"Unknown file format!\nSorry can't open drag and dropped file because the "
+    "file format is unknown (or the file has been corrupted).\", \"Game::ClosePopUp();\", \"Error\", \"\")";
+
+}  // namespace
+
+CPindleManagerTask::CPindleManagerTask()
+    : subTask(nullptr), popUps(nullptr), modal(true), console(nullptr), pausedForLayer(false), pausedForFocus(false),
+      stopping(false), linesRunning(0)
+{
+    CCamera::GetSingleton();
+}
+
+CPindleManagerTask::~CPindleManagerTask()
+{
+    CConsoleImpl* oldConsole = console;
+    console = nullptr;
+    delete oldConsole;
+    CPopUpHandler* oldPopUps = popUps;
+    popUps = nullptr;
+    delete oldPopUps;
+    vosk::CTask* oldSubTask = subTask;
+    subTask = nullptr;
+    delete oldSubTask;
+    if (vosk::CEventBridge* bridge = vosk::CEventBridge::GetExisting())
+        bridge->RemoveWindowListener(this);
+}
+
+bool CPindleManagerTask::Start(vosk::CConsoleParams* params)
+{
+    stopping = false;
+    CSolutionManager::GetSingleton()->Load(vosk::GetUserDataReadPath(kSolutionFile), kSolutionRoot);
+    vosk::CEventBridge::GetSingleton()->AddWindowListener(this);
+    PreloadFadeImages();
+    GetInstallationId();
+
+    std::string name;
+    vosk::CConsoleParams* rest = params;
+    if (params && params->IsType(0, vosk::CVariable::TYPE_STRING)) {
+        name = params->GetString(0);
+        params->RemoveFirst();
+        if (params->GetCount() == 0)
+            rest = nullptr;
+    }
+
+    CConsoleImpl* oldConsole = console;
+    console = new (std::nothrow) CConsoleImpl(this);
+    delete oldConsole;
+
+    CPindleTaskManager(name, rest);
+    return true;
+}
+
+bool CPindleManagerTask::Init() { return Start(nullptr); }
+
+void CPindleManagerTask::Update()
+{
+    if (popUps) {
+        if (popUps->IsDone())
+            FinishPopUps();
+        else
+            popUps->Update();
+    }
+    if (subTask && (!modal || !popUps))
+        subTask->Update();
+}
+
+void CPindleManagerTask::Stop()
+{
+    stopping = true;
+    if (vosk::CEventBridge* bridge = vosk::CEventBridge::GetExisting())
+        bridge->RemoveWindowListener(this);
+    FinishPopUps();
+
+    if (vosk::CTask* old = subTask) {
+        subTask = nullptr;
+        pausedForLayer = false;
+        pausedForFocus = false;
+        old->Stop();
+        delete old;
+    }
+
+    CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionFile), kSolutionRoot);
+
+    // The console set is running a line (the line stopped the manager): the destructor
+    // deletes it instead.
+    if (linesRunning == 0) {
+        CConsoleImpl* oldConsole = console;
+        console = nullptr;
+        delete oldConsole;
+    }
+    CMouseCursor::Delete();
+    vosk::CLog::GetSingleton()->Debug() << "Unloading fade images" << std::endl;
+    UnloadFadeImages();
+}
+
+void CPindleManagerTask::Pause()
+{
+    if (subTask && !pausedForFocus) {
+        pausedForFocus = true;
+        subTask->Pause();
+    }
+}
+
+void CPindleManagerTask::Resume()
+{
+    if (subTask && pausedForFocus) {
+        pausedForFocus = false;
+        subTask->Resume();
+    }
+}
+
+bool CPindleManagerTask::ExecuteCommand(const std::string& line)
+{
+    if (console) {
+        ++linesRunning;
+        const bool taken = console->HandleLine(line);
+        --linesRunning;
+        if (taken)
+            return true;
+    }
+    if (subTask)
+        return subTask->ExecuteCommand(line);
+    return true;
+}
+
+bool CPindleManagerTask::ShouldPauseOnFocusLose() const { return true; }
+
+void CPindleManagerTask::OnResize(int, int) {}
+
+void CPindleManagerTask::OnFocus(bool) {}
+
+void CPindleManagerTask::OnFileDropped(const std::string& path)
+{
+    int kind = DetectFileKind(path);
+    std::string webId;
+    if (kind == 3) {
+        webId = ReadLevelPngWebId(path);
+        if (!IsValidLevelWebId(webId)) {
+            vosk::CLog::GetSingleton()->Warning()
+                << "Dropped file " << LoggableName(path) << ": its web id is not made of letters and digits"
+                << std::endl;
+            kind = 0;
+        }
+    }
+    vosk::CLog::GetSingleton()->Debug() << "Drag-n-dropped: " << LoggableName(path) << ", " << kind << std::endl;
+
+    if (kind == 1 || kind == 2) {
+        vosk::CConsoleParams params;
+        params.AddString(path);
+        if (kind == 2)
+            params.AddString("playback");
+        CPindleTaskManager(kind == 1 ? "Editor" : "Game", &params);
+    } else if (kind == 3) {
+        ExecuteCommand("DownloadAndPlayLevel(" + vosk::QuoteConsoleArgument(webId) + ")");
+    } else {
+        ExecuteCommand(kUnknownFileLine);
+    }
+}
+
+void CPindleManagerTask::CPindleTaskManager(const std::string& name, vosk::CConsoleParams* params)
+{
+    if (stopping)
+        return;
+    const SubTaskCreator creator = FindSubTaskCreator(name);
+    if (!creator) {
+        vosk::CLog::GetSingleton()->Error() << "CPindleTaskManager - couldnt create new task called: " << name
+                                            << std::endl;
+        return;
+    }
+    DropSubTask();
+    vosk::CTask* made = creator();
+    if (!made) {
+        vosk::CLog::GetSingleton()->Error() << "CPindleTaskManager - couldnt create new task called: " << name
+                                            << std::endl;
+        return;
+    }
+    subTask = made;
+    // Start may switch again (the new task then is gone): it is not touched afterwards.
+    made->Start(params && params->GetCount() > 0 ? params : nullptr);
+}
+
+void CPindleManagerTask::DropSubTask()
+{
+    bool first = true;
+    while (first || subTask) {
+        first = false;
+        vosk::CTask* old = subTask;
+        subTask = nullptr;
+        pausedForLayer = false;
+        pausedForFocus = false;
+        if (old)
+            old->Stop();
+        CCameraAnimator::GetSingleton()->Clear();
+        CMouseCursor::GetSingleton()->Reset();
+        delete old;
+    }
+}
+
+void CPindleManagerTask::OpenPopUp(int id, const std::vector<std::string>& args, bool modalRequest)
+{
+    if (stopping)
+        return;
+    if (popUps && popUps->IsDone())
+        FinishPopUps();
+    if (!popUps) {
+        if (subTask && modalRequest && !pausedForLayer) {
+            pausedForLayer = true;
+            subTask->Pause();
+        }
+        modal = modalRequest;
+        popUps = new (std::nothrow) CPopUpHandler;
+        if (!popUps) {
+            FinishPopUps();
+            return;
+        }
+    }
+    popUps->OpenPopUp(id, args);
+}
+
+void CPindleManagerTask::ClosePopUp()
+{
+    if (popUps)
+        popUps->Close();
+}
+
+void CPindleManagerTask::EnterPopUp()
+{
+    if (popUps)
+        popUps->OnEnter();
+}
+
+void CPindleManagerTask::FinishPopUps()
+{
+    CPopUpHandler* old = popUps;
+    popUps = nullptr;
+    delete old;
+    if (pausedForLayer && !(popUps && modal)) {
+        pausedForLayer = false;
+        if (subTask)
+            subTask->Resume();
+    }
+}
+
+}  // namespace pindle

@@ -1,0 +1,111 @@
+#pragma once
+// pindle::CPindleManagerTask (task maker "pindle", run under the task name "Game"): the root of
+// the game. It owns one sub-task at a time (made from the sub-task table, subtasktable.h, and
+// driven by the manager alone: Start, Update, Stop, Pause, Resume, ExecuteCommand), the pop-up
+// layer (pindle::CPopUpHandler), and the manager console with its commands and option
+// variables (cpindlemanagerconsole.h). It loads the player's solutions at Start, saves them at
+// Stop, and takes files dropped on the game window.
+//
+// Frame: the pop-up layer first (a layer that reports done is deleted, and the sub-task that
+// was paused for it is resumed), then the sub-task, unless a modal layer is open.
+// Lines "Game::..." come to ExecuteCommand: the manager console first (taken when it answers
+// ""); "EscPressed()" and "EnterPressed()" go to the open layer; anything else goes on to the
+// sub-task. With no sub-task a line counts as taken.
+//
+// Switch (CPindleTaskManager): a name without a row in the table is refused with the error
+// line "CPindleTaskManager - couldnt create new task called: <name>" before anything stops,
+// and the current sub-task runs on. Otherwise: the old sub-task's Stop, the camera animations
+// cleared, the mouse cursor reset, the old sub-task deleted; then the new one is made, becomes
+// the sub-task and starts with the remaining parameters (null when there are none). The old
+// sub-task leaves the field before its Stop, so lines it runs while it goes (even a switch of
+// its own) meet a consistent manager; a sub-task that ran such a switch is stopped and deleted
+// as well, and the outer request is the one that stands.
+//
+// Pauses balance: the manager resumes only a sub-task that it paused itself, for a modal
+// layer or for the window's focus loss; a switch forgets both pauses with the old sub-task.
+// Opening a pop-up while the layer already reports done finishes that layer first, as Update
+// would, and opens the pop-up in a new one. The layer leaves its field before it is deleted,
+// so boxes that run lines while they die meet a consistent manager.
+//
+// Stop (once, when the kernel removes the manager; the manager, started after the platform
+// tasks at the same priority, stands before them and is stopped first): no more file drops;
+// the pop-up layer is deleted first (boxes store what they hold while everything lives);
+// from then on lines still run, but none switches, opens a pop-up or applies options; the
+// sub-task is stopped and deleted; the solutions are saved to "data/solution_manager.xml" in
+// the player's folder. Then, with nothing left that needs them, the console goes (unless it
+// is running the line that stopped the manager: the destructor deletes it then), the mouse
+// cursor singleton goes, "Unloading fade images" and the fade images are given back.
+//
+// Dropped files (OnFileDropped, and the "DragNDropFile" command): kind by DetectFileKind and
+// the log line "Drag-n-dropped: <path>, <kind>"; a level opens the "Editor" sub-task with the
+// file, a solution the "Game" sub-task with the file and "playback"; a picture of a shared
+// level hands its web id on as "DownloadAndPlayLevel(<id>)" through ExecuteCommand, but only
+// an id of letters and digits (another makes the file of unknown kind, with one warning);
+// anything else opens the "Unknown file format!" message box. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "vosk/gfx/eventlisteners.h"
+#include "vosk/tasks/task.h"
+
+namespace vosk {
+class CConsoleParams;
+}
+
+namespace pindle {
+
+class CPopUpHandler;
+
+class CPindleManagerTask : public vosk::CTask, public vosk::IWindowListener
+{
+public:
+    class CConsoleImpl;
+
+    CPindleManagerTask();
+    ~CPindleManagerTask() override;
+
+    bool Start(vosk::CConsoleParams* params) override;
+    bool Init() override;
+    void Update() override;
+    void Stop() override;
+    void Pause() override;
+    void Resume() override;
+    bool ExecuteCommand(const std::string& line) override;
+    bool ShouldPauseOnFocusLose() const override;
+
+    void OnResize(int width, int height) override;
+    void OnFocus(bool gained) override;
+    void OnFileDropped(const std::string& path) override;
+
+    // The sub-task switch; params (may be null) stay the caller's.
+    void CPindleTaskManager(const std::string& name, vosk::CConsoleParams* params);
+    void OpenPopUp(int id, const std::vector<std::string>& args, bool modal);
+    // The layer's Close and OnEnter; nothing without a layer.
+    void ClosePopUp();
+    void EnterPopUp();
+
+    vosk::CTask* GetSubTask() const { return subTask; }
+    CPopUpHandler* GetPopUpHandler() const { return popUps; }
+    bool IsModal() const { return modal; }
+    bool IsStopping() const { return stopping; }
+    CConsoleImpl* GetConsoleImpl() const { return console; }
+
+private:
+    // Stops, clears and deletes the sub-task (and any that a line made meanwhile).
+    void DropSubTask();
+    // Deletes the layer and resumes the sub-task paused for it, unless a new modal layer
+    // took its place meanwhile.
+    void FinishPopUps();
+
+    vosk::CTask* subTask;
+    CPopUpHandler* popUps;
+    bool modal;
+    CConsoleImpl* console;
+    bool pausedForLayer;
+    bool pausedForFocus;
+    bool stopping;
+    int linesRunning;
+};
+
+}  // namespace pindle

@@ -1,0 +1,150 @@
+#include "pindle_full/ui/cpopuphandler.h"
+
+#include <map>
+#include <new>
+
+#include "pindle_full/ui/cguistopevents.h"
+#include "vosk/tasks/log.h"
+#include "vosk/ui/desktopwidget.h"
+#include "vosk/utils/timer/globalapptimer.h"
+
+namespace pindle {
+
+namespace {
+
+typedef vosk::CSmartPtr<IPopUpWindow> PopUpPtr;
+
+std::map<int, PopUpCreator>& Creators()
+{
+    static std::map<int, PopUpCreator> creators;
+    return creators;
+}
+
+}  // namespace
+
+PopUpCreator SetPopUpCreator(int id, PopUpCreator creator)
+{
+    std::map<int, PopUpCreator>& creators = Creators();
+    const auto found = creators.find(id);
+    const PopUpCreator previous = found == creators.end() ? nullptr : found->second;
+    if (creator)
+        creators[id] = creator;
+    else if (found != creators.end())
+        creators.erase(found);
+    return previous;
+}
+
+PopUpCreator FindPopUpCreator(int id)
+{
+    const auto found = Creators().find(id);
+    return found == Creators().end() ? nullptr : found->second;
+}
+
+CPopUpHandler::CPopUpHandler()
+    : stopEvents(nullptr), updateTimer(vosk::CGlobalAppTimer::GetSingleton()), lastStep(0), done(false),
+      closing(false)
+{
+    // Children may stand outside the desktop from now on (boxes start off screen); the
+    // screen-sized widget is made after that, so a desktop of another size leaves it in place.
+    vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
+    if (desktop)
+        desktop->SetKeepChildrenInside(false);
+    stopEvents = new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", "");
+    if (stopEvents)
+        stopEventsWatch.reset(new (std::nothrow) vosk::ui::CWidgetWatch(stopEvents));
+}
+
+CPopUpHandler::~CPopUpHandler()
+{
+    // The widget tree may have been taken down before the layer (the desktop owns it too).
+    if (stopEventsWatch && stopEventsWatch->IsAlive())
+        delete stopEvents;
+    stopEvents = nullptr;
+    stopEventsWatch.reset();
+    current.Release();
+    leaving.Release();
+}
+
+vosk::ui::CWidget* CPopUpHandler::GetStopEventsWidget() const
+{
+    return stopEventsWatch && stopEventsWatch->IsAlive() ? stopEvents : nullptr;
+}
+
+void CPopUpHandler::Update()
+{
+    const std::uint32_t now = updateTimer.GetTime();
+    if (now - lastStep <= kStepWait)
+        return;
+    lastStep = now;
+
+    if (!current.IsNull()) {
+        PopUpPtr keep = current;
+        keep->Update();
+        if (current == keep && keep->IsCloseRequested())
+            Close();
+    }
+    {
+        // Held here so that the pop-up that arrives is deleted only once the field is clear.
+        PopUpPtr keep = leaving;
+        if (!keep.IsNull()) {
+            keep->Update();
+            if (leaving == keep && !keep->IsMoving())
+                leaving.Release();
+        }
+    }
+    if (closing && current.IsNull() && leaving.IsNull())
+        done = true;
+}
+
+bool CPopUpHandler::IsDone() const { return done; }
+
+void CPopUpHandler::Close()
+{
+    if (current.IsNull())
+        return;
+    PopUpPtr keep = current;
+    keep->OnClose();
+    // OnClose may have replaced the pop-up; the new one stays open.
+    if (current != keep || keep->IsMoving())
+        return;
+    closing = true;
+    SetPopUp(nullptr);
+}
+
+void CPopUpHandler::OnEnter()
+{
+    if (current.IsNull() || current->IsMoving())
+        return;
+    PopUpPtr keep = current;
+    keep->OnEnter();
+}
+
+void CPopUpHandler::SetPopUp(IPopUpWindow* popUp)
+{
+    PopUpPtr incoming(popUp);
+    // The pop-up that was leaving is let go only when this block ends, after both fields
+    // are settled: its destructor may run lines that reach this handler.
+    PopUpPtr dropped = leaving;
+    if (!current.IsNull()) {
+        current->MoveToHiddenPosition();
+        leaving = current;
+    }
+    current = incoming;
+    if (popUp)
+        popUp->MoveToShownPosition();
+}
+
+void CPopUpHandler::OpenPopUp(int id, const std::vector<std::string>& args)
+{
+    if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton())
+        desktop->SetKeepChildrenInside(false);
+    const PopUpCreator creator = FindPopUpCreator(id);
+    if (!creator)
+        vosk::CLog::GetSingleton()->Warning() << "CPopUpHandler::OpenPopUp - no pop-up of id " << id << std::endl;
+    IPopUpWindow* made = creator ? creator(args) : nullptr;
+    if (made)
+        SetPopUp(made);
+    closing = current.IsNull();
+}
+
+}  // namespace pindle

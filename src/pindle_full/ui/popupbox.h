@@ -1,0 +1,47 @@
+#pragma once
+// Helpers shared by the pop-up boxes. Every box derives from pindle::IPopUpWindow first and
+// vosk::ui::CWidget second and is built the same way:
+//   1. its widget is a child of the desktop at its shown rectangle, with its name and
+//      background sprite file;
+//   2. the widget takes a graphics record of the box's own (MakePopUpGraphics: depth offset
+//      -40, screen space), so that the box's sprites lie over the game and ignore the camera;
+//   3. SetWidgetPosition with the current position puts it at its hidden position at once;
+//   4. its children (relative rectangles) and their signal connections follow.
+// SetWidgetPosition of every box moves the widget to the position truncated toward zero
+// (MovePopUpWidget). The box keeps its graphics record and deletes its children in its own
+// destructor (DeletePopUpChildren), while the record still lives.
+//
+// Static texts and pictures of boxes are push buttons named "login_decoration" whose text
+// sprite shows the text (AddDecoration); clicking them does nothing unless the box connects
+// them. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "pindle_full/ui/ipopupwindow.h"
+#include "vosk/ui/buttonwidget.h"
+#include "vosk/ui/widgetgraphics.h"
+
+namespace pindle {
+
+std::unique_ptr<vosk::ui::CWidgetGraphics> MakePopUpGraphics();
+
+// Gives the box widget its graphics record; its sprite is then drawn without the camera.
+void SetPopUpGraphics(vosk::ui::CWidget* box, vosk::ui::CWidgetGraphics* graphics);
+
+// A "login_decoration" button at the rectangle relative to the box, showing the text.
+vosk::ui::CButtonWidget* AddDecoration(vosk::ui::CWidget* box, const vosk::CRect<int>& rect,
+                                       const std::string& spriteFile, const std::string& text);
+
+// The text shown by a widget's text sprite; "" when it has none.
+std::string GetWidgetText(const vosk::ui::CWidget* widget);
+
+// Toward zero; coordinates are held within +-1000000 (not a number gives 0), so positions
+// read from outside text never overflow.
+int TruncatePopUpCoordinate(float value);
+
+void MovePopUpWidget(vosk::ui::CWidget* box, const IPopUpWindow::Position& position);
+
+void DeletePopUpChildren(vosk::ui::CWidget* box);
+
+}  // namespace pindle

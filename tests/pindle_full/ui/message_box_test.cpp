@@ -1,0 +1,293 @@
+// The message, play-time and new-star boxes with their real sprite files: what a request with
+// so many arguments opens, the texts the sprites show, where the widget stands while it
+// slides, CLOSE, Enter and the link.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pindle_full/scene_test_support.h"
+#include "pindle_full/ui/cmessagebox.h"
+#include "pindle_full/ui/popupbox.h"
+#include "pindle_full/utils/clevelstats.h"
+#include "popup_test_support.h"
+#include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/consolecommand.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/ui/buttonwidget.h"
+
+namespace {
+
+using pindle::CMessageBox;
+using pindle::CNewStarBox;
+using pindle::CPopUpHandler;
+using pindle::GetWidgetText;
+
+// Records the lines run through the global console as "probe(...)" calls.
+class CProbeCommand : public vosk::CConsoleCommand
+{
+public:
+    std::string Execute(vosk::CConsoleParams*) override
+    {
+        ++calls;
+        return "";
+    }
+    std::string Execute() override
+    {
+        ++calls;
+        return "";
+    }
+    int calls = 0;
+};
+
+class MessageBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        console = vosk::CApplicationFactory::GetSingleton()->GetConsole();
+        console->AddCommand("probe", &probe);
+    }
+    void TearDown() override
+    {
+        handler.reset();
+        console->RemoveCommand("probe");
+    }
+
+    CMessageBox* OpenMessage(const std::vector<std::string>& args)
+    {
+        handler->OpenPopUp(2, args);
+        return dynamic_cast<CMessageBox*>(handler->GetPopUp());
+    }
+    void StepUntilStill()
+    {
+        for (int i = 0; i < 40 && handler->GetPopUp() && handler->GetPopUp()->IsMoving(); ++i)
+            clock.Step(*handler);
+    }
+    std::vector<std::string> Texts(const std::vector<vosk::ui::CButtonWidget*>& decorations)
+    {
+        std::vector<std::string> texts;
+        for (auto* d : decorations)
+            texts.push_back(GetWidgetText(d));
+        return texts;
+    }
+
+    scenetest::CGameFiles files{"data/gfx/ui/connecting_to_background.xml",
+                                "data/gfx/ui/connecting_to_background.png",
+                                "data/gfx/ui/message_box_title.xml",
+                                "data/gfx/ui/message_box_text.xml",
+                                "data/gfx/ui/message_box_button.xml",
+                                "data/gfx/ui/message_box_button_back.xml",
+                                "data/gfx/ui/message_box_button_back.png",
+                                "data/gfx/ui/new_star_background.xml",
+                                "data/gfx/ui/new_star_background.png",
+                                "data/gfx/ui/new_star_descrition.xml",
+                                "data/gfx/ui/new_star_small.xml",
+                                "data/gfx/ui/new_star_close.xml",
+                                "data/gfx/ui/new_star_close_back.xml",
+                                "data/gfx/ui/new_star_close_back.png",
+                                "data/gfx/font_mirrel_green.ogf",
+                                "data/gfx/font_mirrel_green.png"};
+    gfxengine::CGfxRig rig;
+    popuptest::CPopUpClock clock;
+    std::unique_ptr<CPopUpHandler> handler{new CPopUpHandler};
+    vosk::CConsole* console = nullptr;
+    CProbeCommand probe;
+};
+
+TEST_F(MessageBoxTest, ArgumentCountDecidesTitleAndLink)
+{
+    struct SCase
+    {
+        std::vector<std::string> args;
+        bool opens;
+        const char* title;
+        const char* link;
+    };
+    const SCase cases[] = {
+        {{}, false, "", ""},
+        {{"only text"}, false, "", ""},
+        {{"Kettle", "probe()"}, true, "Error:", ""},
+        {{"Kettle", "probe()", "Notice"}, true, "Notice", ""},
+        {{"Kettle", "probe()", "Notice", "https://example.invalid/x"}, true, "Notice", "https://example.invalid/x"},
+        {{"Kettle", "probe()", "Notice", "https://example.invalid/x", "ignored"},
+         true, "Notice", "https://example.invalid/x"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        handler.reset(new CPopUpHandler);
+        logtest::CRecordedLog log;
+        CMessageBox* box = OpenMessage(c.args);
+        if (!c.opens) {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_EQ(handler->GetPopUp(), nullptr);
+            EXPECT_EQ(log.listener.lines.size(), 1u) << "one line for a request that opens nothing";
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(Texts(box->GetDecorations()), (std::vector<std::string>{c.title, "Kettle"}));
+        EXPECT_EQ(GetWidgetText(box->GetCloseButton()), "CLOSE");
+        EXPECT_EQ(box->GetCommandLine(), "probe()");
+        EXPECT_EQ(box->GetLink(), c.link);
+        EXPECT_EQ(box->GetDecorations()[1]->clicked.GetSlots().size(), std::string(c.link).empty() ? 0u : 1u)
+            << "the text is clickable only with a link";
+    }
+}
+
+TEST_F(MessageBoxTest, WidgetStartsHiddenAndStandsAtItsRectangle)
+{
+    CMessageBox* box = OpenMessage({"Two\nlines", "probe()"});
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetName(), "connecting_to");
+    EXPECT_EQ(box->GetGraphics()->GetZOffset(), -40);
+    EXPECT_TRUE(box->GetGraphics()->IsScreenSpace());
+    EXPECT_EQ(GetWidgetText(box->GetDecorations()[1]), "Two\nlines");
+    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(251 + 208, -300 + 124, 109, 43));
+    StepUntilStill();
+    // The last step leaves the box 0.24 short of 250 (the snap does not move the widget).
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, 249, 521, 171));
+    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(459, 373, 109, 43));
+}
+
+TEST_F(MessageBoxTest, CloseAndEnterRunTheLineEscapeDoesNot)
+{
+    CMessageBox* box = OpenMessage({"Kettle", "probe()"});
+    handler->OnEnter();
+    EXPECT_EQ(probe.calls, 0) << "Enter while the box slides in does nothing";
+    StepUntilStill();
+    handler->OnEnter();
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_TRUE(box->IsCloseRequested());
+
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Kettle", "probe()"});
+    box->GetCloseButton()->clicked.Emit();
+    EXPECT_EQ(probe.calls, 2);
+    EXPECT_TRUE(box->IsCloseRequested());
+    clock.Step(*handler);
+    StepUntilStill();
+    clock.Step(*handler);
+    EXPECT_EQ(handler->GetPopUp(), nullptr) << "the close flag closes the box at a step after it stands";
+
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Kettle", "probe()"});
+    StepUntilStill();
+    handler->Close();
+    EXPECT_EQ(probe.calls, 2) << "Escape runs nothing";
+    EXPECT_EQ(handler->GetPopUp(), nullptr);
+
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Kettle", ""});
+    box->GetCloseButton()->clicked.Emit();
+    EXPECT_TRUE(box->IsCloseRequested()) << "an empty command line only closes";
+}
+
+TEST_F(MessageBoxTest, PlayTimeNoticeShowsMinutesSecondsAndHundredths)
+{
+    pindle::GetGlobalLevelStats()->time = 65432;
+    logtest::CRecordedLog log;
+    handler->OpenPopUp(4, {});
+    auto* box = dynamic_cast<CMessageBox*>(handler->GetPopUp());
+    pindle::GetGlobalLevelStats()->time = 0;
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Texts(box->GetDecorations()), (std::vector<std::string>{"Time:", "01:05:43"}));
+    EXPECT_EQ(box->GetCommandLine(), "Game::ClosePopUp()");
+    EXPECT_EQ(box->GetLink(), "");
+    ASSERT_FALSE(log.listener.lines.empty());
+    EXPECT_EQ(log.listener.lines[0].first, "Time: 65432\n");
+}
+
+TEST_F(MessageBoxTest, NewStarBoxHasItsFixedTextsAndOkCloses)
+{
+    handler->OpenPopUp(12, {"ignored"});
+    auto* box = dynamic_cast<CNewStarBox*>(handler->GetPopUp());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Texts(box->GetDecorations()),
+              (std::vector<std::string>{"You've earned a new star!", "For doing multiple solutions."}));
+    EXPECT_EQ(GetWidgetText(box->GetOkButton()), "OK");
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    box->GetOkButton()->clicked.Emit();
+    EXPECT_TRUE(box->IsCloseRequested());
+}
+
+// The link opens through a stand-in "xdg-open" first in PATH that records its argument.
+class MessageBoxLinkTest : public MessageBoxTest
+{
+protected:
+    void SetUp() override
+    {
+        MessageBoxTest::SetUp();
+        char cwd[4096];
+        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+        bin = std::string(cwd) + "/bin";
+        record = std::string(cwd) + "/opened.txt";
+        ::mkdir(bin.c_str(), 0700);
+        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record << ".part\"\nmv \"" << record
+                                         << ".part\" \"" << record << "\"\n";
+        ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
+        const char* path = std::getenv("PATH");
+        oldPath = path ? path : "";
+        ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("PATH", oldPath.c_str(), 1);
+        MessageBoxTest::TearDown();
+    }
+    std::string Opened() const
+    {
+        for (int i = 0; i < 300 && ::access(record.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(record);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    std::string bin, record, oldPath;
+};
+
+TEST_F(MessageBoxLinkTest, TextOpensTheLinkWithoutTheLineAndCloseRunsTheLineWithoutTheLink)
+{
+    CMessageBox* box = OpenMessage({"Kettle", "probe()", "Notice", "https://example.invalid/page"});
+    box->GetDecorations()[1]->clicked.Emit();
+    EXPECT_TRUE(box->IsCloseRequested());
+    EXPECT_EQ(probe.calls, 0);
+    EXPECT_EQ(Opened(), "https://example.invalid/page");
+
+    std::remove(record.c_str());
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Kettle", "probe()", "Notice", "https://example.invalid/page"});
+    box->GetCloseButton()->clicked.Emit();
+    EXPECT_EQ(probe.calls, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(::access(record.c_str(), F_OK), 0) << "CLOSE opens no link";
+}
+
+TEST_F(MessageBoxLinkTest, OnlyWebAddressesAreOpened)
+{
+    for (const char* link : {"file:///etc/passwd", "opened.txt", "javascript:alert(1)"}) {
+        SCOPED_TRACE(link);
+        handler.reset(new CPopUpHandler);
+        logtest::CRecordedLog log;
+        CMessageBox* box = OpenMessage({"Kettle", "probe()", "Notice", link});
+        box->GetDecorations()[1]->clicked.Emit();
+        EXPECT_TRUE(box->IsCloseRequested());
+        EXPECT_EQ(log.listener.lines.size(), 1u);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(::access(record.c_str(), F_OK), 0);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The manager task and its pop-up layer in a real X window (under scripts/xvfb_check.sh): the
+# game's executable in a copy of game/ runs the window (1024 x 768), event, graphics, UI and
+# keyboard tasks, then "starttask(pindle, Game)" (no sub-task: the one error line), with
+# Return bound to "Game::EnterPressed()".
+# First run: a dropped "notes.txt" is of unknown kind (log line "(d) Drag-n-dropped: notes.txt,
+# 0") and opens the message box; a grab shows it at (251, 250, 521, 171); Return closes it and
+# a grab shows it gone. SIGTERM ends the run with status 0; the only "<!> " line is the
+# manager's.
+# Second run: a message box whose command line is "Quit()"; a click on its CLOSE button at
+# (513, 395) ends the program by itself with status 0, and the solutions are saved to
+# "Pindle/data/solution_manager.xml" under XDG_DATA_HOME.
+# Arguments: <work folder> <pindle executable> <game folder> <popup_grab>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)" "starttask(keyboard, keyboard)")
+
+# grab <folder> <name> <what>: grabs the window until the reader finds what is asked (up to 10 s).
+grab() {
+  for _ in $(seq 100); do
+    xwd -silent -id "$id" -out "$1/$2.xwd"
+    "$reader" "$1/$2.xwd" "$3" >"$1/$2.txt" 2>&1 && return 0
+    sleep 0.1
+  done
+  "$reader" "$1/$2.xwd" png "$1/$2.png" || true
+  cat "$1/$2.txt" >&2
+  fail_run "$1" "grab $2 does not show the box $3"
+}
+
+folder="$work/drop"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+printf 'just words\n' >"$folder/notes.txt"
+start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bind(return, "Game::EnterPressed()")' \
+  'Game::DragNDropFile("notes.txt")'
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+[ "$(log_count "$folder" "(d) Drag-n-dropped: notes.txt, 0")" -eq 1 ] || fail_run "$folder" "no drop line"
+grab "$folder" shown shown
+"$reader" "$folder/shown.xwd" png "$folder/shown.png" >/dev/null || true
+xdotool key Return
+grab "$folder" gone gone
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" | grep -vxF "<!> CPindleTaskManager - couldnt create new task called: " || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+[ "$(log_count "$folder" "<!> CPindleTaskManager - couldnt create new task called: ")" -eq 1 ] ||
+  fail_run "$folder" "the manager's error line is missing"
+
+folder="$work/quit"
+rm -rf "$folder" "$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)" \
+  'Game::OpenPopUp("popup_messagebox", "Kettle", "Quit()")'
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+grab "$folder" shown shown
+xdotool mousemove --sync --window "$id" 513 395 click 1
+wait_for_end "$folder" "a click on CLOSE"
+[ -f "$XDG_DATA_HOME/Pindle/data/solution_manager.xml" ] || fail_run "$folder" "no solution_manager.xml"
+echo "ok: $work"
