@@ -68,7 +68,11 @@ bool CTextSprite::IsEmpty() const { return !font || CSprite::IsEmpty(); }
 
 // Text
 
-void CTextSprite::Render() { text = CLocalization::GetSingleton()->Translate(text); }
+void CTextSprite::Render()
+{
+    if (translating)
+        text = CLocalization::GetSingleton()->Translate(text);
+}
 
 void CTextSprite::SetText(const std::string& newText)
 {
