@@ -10,7 +10,9 @@
 #   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [-- script line ...]
 #
 #   --expect TEXT        a text log.txt must hold (repeatable)
-#   --expect-error TEXT  an error line "<!> TEXT" log.txt must hold exactly once (repeatable)
+#   --expect-error TEXT  an error line "<!> TEXT" (or the line TEXT holding "[ERROR]") log.txt
+#                        must hold exactly once (repeatable)
+#   --absent TEXT        a text log.txt must not hold (repeatable)
 #   --wait N             seconds before SIGTERM (default 30)
 #   --no-warnings        log.txt must hold no warning line ("(!)") either
 set -euo pipefail
@@ -22,6 +24,7 @@ shift
 [ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
 expected=()
 expected_errors=()
+absent=()
 lines=()
 wait_seconds=30
 no_warnings=0
@@ -29,6 +32,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --expect) expected+=("$2"); shift 2 ;;
     --expect-error) expected_errors+=("$2"); shift 2 ;;
+    --absent) absent+=("$2"); shift 2 ;;
     --wait) wait_seconds="$2"; shift 2 ;;
     --no-warnings) no_warnings=1; shift ;;
     --) shift; lines=("$@"); break ;;
@@ -90,11 +94,11 @@ wait "$pid" || status=$?
 
 [ "$status" -eq 0 ] || fail "exit status $status (ended by $ended_by)"
 [ -f "$work/log.txt" ] || fail "no log.txt"
-errors="$(grep '^<!>' "$work/log.txt" || true)"
+errors="$(grep -E '^<!>|\[ERROR\]' "$work/log.txt" || true)"
 for text in "${expected_errors[@]}"; do
-  count="$(grep -cxF -- "<!> $text" <<<"$errors" || true)"
-  [ "$count" -eq 1 ] || fail "log.txt holds the error line \"<!> $text\" $count times, not once"
-  errors="$(grep -vxF -- "<!> $text" <<<"$errors" || true)"
+  count="$(grep -cxF -e "<!> $text" -e "$text" <<<"$errors" || true)"
+  [ "$count" -eq 1 ] || fail "log.txt holds the error line \"$text\" $count times, not once"
+  errors="$(grep -vxF -e "<!> $text" -e "$text" <<<"$errors" || true)"
 done
 if [ -n "$errors" ]; then
   fail "error lines in log.txt: $(head -n 3 <<<"$errors" | tr '\n' ' ')"
@@ -104,5 +108,10 @@ if [ "$no_warnings" -eq 1 ] && grep -q '^(!)' "$work/log.txt"; then
 fi
 for text in "${expected[@]}"; do
   grep -qF -- "$text" "$work/log.txt" || fail "log.txt lacks \"$text\""
+done
+for text in "${absent[@]}"; do
+  if grep -qF -- "$text" "$work/log.txt"; then
+    fail "log.txt holds \"$text\""
+  fi
 done
 echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without unexpected errors"

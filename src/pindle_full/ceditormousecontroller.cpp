@@ -39,7 +39,8 @@ bool RunningDebugAtStart()
 
 }  // namespace
 
-CEditorMouseController::CEditorMouseController() = default;
+// What a designer draws is part of the level: the player cannot erase it.
+CEditorMouseController::CEditorMouseController() { removableObjects = false; }
 
 CEditorMouseController::~CEditorMouseController()
 {

@@ -69,11 +69,6 @@ unsigned int ApplicationTime() { return vosk::CGlobalAppTimer::GetSingleton()->G
 
 CMouseCursor* Cursor() { return CMouseCursor::GetSingleton(); }
 
-CMouseController::Color SwapRedBlue(const CMouseController::Color& c)
-{
-    return CMouseController::Color(c.b, c.g, c.r, c.a);
-}
-
 }  // namespace
 
 // Helpers ----------------------------------------------------------------------------------------
@@ -370,7 +365,7 @@ bool CMouseController::FinishStroke(bool click, CMousePath& stroke, const CSprit
         break;
     case STROKE_ROPE: {
         const Color c = canvas->GetColor();
-        CPindleDrawingData drawing(points, c.b, c.g, c.r, 255, Vec2i(0, 0));
+        CPindleDrawingData drawing(points, c.r, c.g, c.b, 255, Vec2i(0, 0));
         physicsTask->AddRope(shape.position, shape.angle, shape.points, nullptr, drawStatic, removableObjects,
                              &drawing);
         return true;
@@ -514,7 +509,7 @@ void CMouseController::SetDrawingColor(const Color& colour)
 {
     canvas->SetColor(colour);
     if (Feedback())
-        Cursor()->SetColor(SwapRedBlue(colour));
+        Cursor()->SetColor(colour);
 }
 
 void CMouseController::LoadBrush(const std::string& fileName) { canvas->LoadBrushFile(fileName); }

@@ -122,6 +122,14 @@ std::string MakeRopeName(bool removable)
     return removable ? "removeable_" + name : name;
 }
 
+std::string MakeRopeNameOf(const std::string& id)
+{
+    if (id.find("da_rope") != std::string::npos)
+        return id;
+    const std::string name = "da_rope_" + std::to_string(TakeRopeNumber());
+    return id.empty() ? name : id + "_" + name;
+}
+
 int GetRopeNumber(const std::string& id)
 {
     const std::string key = "da_rope_";

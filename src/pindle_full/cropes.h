@@ -57,6 +57,10 @@ int TakeRopeNumber();
 int GetRopeCounter();
 // The id of a new rope from the counter.
 std::string MakeRopeName(bool removable);
+// The id a rope read from a level goes by: an id with "da_rope" as it is; any other gains
+// "_da_rope_" and a number from the counter ("da_rope_" and the number when empty), so the
+// rope is written back as a rope.
+std::string MakeRopeNameOf(const std::string& id);
 // The number after the last "da_rope_" of the id, or -1 when there is none.
 int GetRopeNumber(const std::string& id);
 // The counter becomes at least the id's rope number.

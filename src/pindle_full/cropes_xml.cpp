@@ -27,8 +27,11 @@ b2Body* ReadRopeBody(vosk::CXmlNode* node, CPhysicsTask& task)
     b2Body* body = world->CreateBody(&record.GetBodyDef());
     if (!body)
         return nullptr;
-    if (!body->GetShapeList()) {
+    if (!body->GetShapeList() || !HasFiniteMassFrame(body)) {
+        // No shapes, or a mass or centre that is not finite (the body would vanish at the
+        // first step): the world reader's check.
         world->DestroyBody(body);
+        world->CleanBodyList();
         return nullptr;
     }
     vosk::physics::IGraphicsBridge* bridge = record.ReleaseBridge();
@@ -106,6 +109,7 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
             vosk::XmlConvertTo(child, record);
             if (record.bodies.empty())
                 continue;
+            record.name = MakeRopeNameOf(record.name);
             JoinRopeBodies(record.bodies);
             BuildRopeGraphics(record.bodies, record.colour, record.name);
             RaiseRopeCounterFor(record.name);
@@ -114,7 +118,8 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
             vosk::XmlConvertTo(child, data);
             CPindleDrawingData drawing;
             drawing.color = data.colour;
-            AddRopeWithId(Vec2f(0.0f, 0.0f), 0.0f, data.points, nullptr, false, false, &drawing, data.name);
+            AddRopeWithId(Vec2f(0.0f, 0.0f), 0.0f, data.points, nullptr, false, false, &drawing,
+                          MakeRopeNameOf(data.name));
         }
     }
 }

@@ -70,6 +70,7 @@ void CScriptedEvents::Clear()
     eventRules.clear();
     clock = 0;
     timedQueue.clear();
+    timedIndex.clear();
     ResetStats();
     particles.Clear();
     emitters.clear();
@@ -86,6 +87,7 @@ void CScriptedEvents::Update(std::uint32_t elapsedMs)
     // Timed scripts that are due, each out of the queue before it runs.
     while (!timedQueue.empty() && timedQueue.front().due <= clock) {
         const CTimedEntry entry = timedQueue.front();
+        timedIndex.erase(timedIndex.begin());  // the front: the earliest of the smallest time
         timedQueue.pop_front();
         RunScriptLine(entry.script, entry.fromLevel);
         if (!*living)
@@ -115,7 +117,20 @@ void CScriptedEvents::RemoveBodyReferences(b2Body* body)
 {
     if (!body)
         return;
-    timedQueue.remove_if([body](const CTimedEntry& entry) { return entry.body == body; });
+    bool dropped = false;
+    for (auto it = timedQueue.begin(); it != timedQueue.end();) {
+        if (it->body == body) {
+            it = timedQueue.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (dropped) {
+        timedIndex.clear();
+        for (auto it = timedQueue.begin(); it != timedQueue.end(); ++it)
+            timedIndex.emplace_hint(timedIndex.end(), it->due, it);
+    }
     for (size_t i = 0; i < emitters.size();) {
         if (emitters[i]->body == body) {
             emitters[i] = std::move(emitters.back());
@@ -233,10 +248,13 @@ void CScriptedEvents::OnBallClickRight()
 
 void CScriptedEvents::AddTimedScript(const std::string& line, std::uint32_t delayMs)
 {
-    timedQueue.push_back(CTimedEntry{SaturatedSum(clock, delayMs), line, GetCurrentCollisionBody(),
-                                     IsRunningLevelScript()});
-    // A stable sort: equal due times keep the order they were queued in.
-    timedQueue.sort([](const CTimedEntry& a, const CTimedEntry& b) { return a.due < b.due; });
+    const std::uint32_t due = SaturatedSum(clock, delayMs);
+    // Before the first entry due later: equal due times keep the order they were queued in.
+    const auto later = timedIndex.upper_bound(due);
+    const auto place = later == timedIndex.end() ? timedQueue.end() : later->second;
+    const auto entry =
+        timedQueue.insert(place, CTimedEntry{due, line, GetCurrentCollisionBody(), IsRunningLevelScript()});
+    timedIndex.emplace_hint(later, due, entry);
 }
 
 void CScriptedEvents::AddTimedScriptAt(const std::string& line, std::uint32_t timeMs)
@@ -245,7 +263,11 @@ void CScriptedEvents::AddTimedScriptAt(const std::string& line, std::uint32_t ti
         AddTimedScript(line, timeMs - clock);
 }
 
-void CScriptedEvents::ClearTimedScripts() { timedQueue.clear(); }
+void CScriptedEvents::ClearTimedScripts()
+{
+    timedQueue.clear();
+    timedIndex.clear();
+}
 
 void CScriptedEvents::ClearEvent(const std::string& eventName)
 {

@@ -122,6 +122,9 @@ private:
 
     std::map<int, std::string> eventRules;
     std::list<CTimedEntry> timedQueue;
+    // The queue's entries by due time, equal times in the order queued: a new entry goes in
+    // before the first later one without a walk through the queue.
+    std::multimap<std::uint32_t, std::list<CTimedEntry>::iterator> timedIndex;
     std::uint32_t clock;
     CLevelStats stats;
     std::vector<std::unique_ptr<CParticleEmitter>> emitters;

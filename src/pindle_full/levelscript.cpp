@@ -68,6 +68,29 @@ const CAllowedCommand kAllowedCommands[] = {
     {"Audio", "StopMusicFadeOut", kNoFile},
 };
 
+// The path as one printable log line: control characters and backslashes escaped.
+std::string ForTheLog(const std::string& path)
+{
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (const char c : path) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u == 0x7f)
+            out += std::string("\\x") + kHex[u >> 4] + kHex[u & 15];
+        else
+            out += c;
+    }
+    return out;
+}
+
 class CLevelScriptGuard : public vosk::IConsoleGuard
 {
 public:
@@ -76,9 +99,10 @@ public:
     {
         if (action != kAssignment && IsLevelScriptCommandAllowed(path, params))
             return true;
-        answer = "Error - Level script refused: " + path;
+        answer = "Error - Level script refused: " + ForTheLog(path);
         if (logged.insert(path).second)
-            vosk::CLog::GetSingleton()->Warning() << "[WARNING] Level script refused: " << path << std::endl;
+            vosk::CLog::GetSingleton()->Warning() << "[WARNING] Level script refused: " << ForTheLog(path)
+                                                    << std::endl;
         return false;
     }
 

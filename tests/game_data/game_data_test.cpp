@@ -174,7 +174,13 @@ TEST(GameData, TheGeneratorMakesWhatIsCommitted)
     const fs::path out = fs::path(PINDLE_BINARY_DIR) / "datagen_check";
     fs::remove_all(out);
     const std::string sheet = std::string(PINDLE_BINARY_DIR) + "/datagen_contact_sheet.png";
-    ASSERT_EQ(RunProgram(PINDLE_DATAGEN, {"--out", out.string(), "--contact-sheet", sheet}), 0);
+    const std::string hashes = std::string(PINDLE_BINARY_DIR) + "/datagen_knownlevelhashes.h";
+    ASSERT_EQ(RunProgram(PINDLE_DATAGEN, {"--out", out.string(), "--contact-sheet", sheet, "--level-hashes", hashes}),
+              0);
+    // The game's known level hashes are the generated ones.
+    EXPECT_TRUE(ReadBytes(hashes) == ReadBytes(fs::path(PINDLE_SOURCE_DIR) / "src/pindle_full/knownlevelhashes.h"))
+        << "the known level hashes differ; run: pindle_datagen --out game --level-hashes "
+           "src/pindle_full/knownlevelhashes.h";
 
     const std::vector<std::string> made = FilesUnder(out);
     ASSERT_GT(made.size(), 400u);

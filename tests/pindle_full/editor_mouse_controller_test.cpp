@@ -258,6 +258,26 @@ TEST_F(EditorMouseControllerTest, WithoutDragEverythingADrawnBoxIsNotPickedAndAP
     EXPECT_FALSE(controller->IsBusy());
 }
 
+// A designer's stroke becomes part of the level: a body without the player-erasable id,
+// which RemoveAllBodies (the player's "remove everything drawn") leaves in place.
+TEST_F(EditorMouseControllerTest, WhatADesignerDrawsIsNotPlayerErasable)
+{
+    Press(Vec2f(300.0f, 300.0f));
+    for (const Vec2f& p : {Vec2f(400.0f, 300.0f), Vec2f(400.0f, 400.0f), Vec2f(300.0f, 400.0f), Vec2f(300.0f, 305.0f)})
+        controller->OnMouseMove(p);
+    controller->OnMouseButtonUp(kLeft);
+    std::vector<b2Body*> drawn;
+    for (b2Body* b = task->GetWorld()->GetBodyList(); b; b = b->GetNext())
+        if (pindle::GetPindleBridge(b))
+            drawn.push_back(b);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(pindle::GetPindleBridge(drawn[0])->GetId().find("removeable"), std::string::npos)
+        << pindle::GetPindleBridge(drawn[0])->GetId();
+    task->RemoveAllBodies();
+    task->GetWorld()->CleanBodyList();
+    EXPECT_TRUE(InBodyList(task->GetWorld(), drawn[0]));
+}
+
 TEST_F(EditorMouseControllerTest, TheRightButtonRemovesTheObjectAndClearsTheSelection)
 {
     b2Body* a = Box(b2Vec2(-4.0f, 0.0f));

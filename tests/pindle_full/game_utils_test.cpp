@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/anycontainer/anycontainer.h"
+#include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/string/vosk_string.h"
 
 namespace {
@@ -126,9 +130,33 @@ TEST(LevelHash, CurrentHashAndKnownHashes)
     }
     EXPECT_FALSE(pindle::IsKnownLevelHash(""));
     // Letters compare with their case.
-    const std::string known = pindle::integrity::kKnownLevelHashes[7];
-    EXPECT_FALSE(pindle::IsKnownLevelHash(vosk::StringToLower(known)));
-    EXPECT_FALSE(pindle::IsKnownLevelHash(vosk::StringToUpper(known)));
+    for (const char* known : pindle::integrity::kKnownLevelHashes) {
+        if (vosk::StringToLower(known) != known) {
+            EXPECT_FALSE(pindle::IsKnownLevelHash(vosk::StringToLower(known))) << known;
+        }
+        if (vosk::StringToUpper(known) != known) {
+            EXPECT_FALSE(pindle::IsKnownLevelHash(vosk::StringToUpper(known))) << known;
+        }
+    }
+}
+
+// The known hashes are those of the shipped levels, each level's once: loading any shipped
+// level stores a known hash.
+TEST(LevelHash, TheKnownHashesAreThoseOfTheShippedLevels)
+{
+    const std::filesystem::path levels = std::filesystem::path(__FILE__).parent_path() / "../../game/data/levels";
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(levels)) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string hash = vosk::GetFileChecksum(entry.path().string(), 32);
+        EXPECT_TRUE(pindle::IsKnownLevelHash(hash)) << entry.path().filename() << " is not known";
+        shipped.insert(hash);
+    }
+    EXPECT_GE(shipped.size(), 1u);
+    const std::set<std::string> known(std::begin(pindle::integrity::kKnownLevelHashes),
+                                      std::end(pindle::integrity::kKnownLevelHashes));
+    EXPECT_EQ(known, shipped);
 }
 
 TEST(IsSafeDataPath, Table)

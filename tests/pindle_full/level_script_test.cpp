@@ -189,6 +189,32 @@ TEST_F(LevelScriptTest, WhatALevelMayNotRunIsRefusedWithItsLine)
     EXPECT_TRUE(vosk::CKernel::GetSingleton()->Step()) << "the kernel still runs its tasks";
 }
 
+// A refused name with control characters in it is logged escaped, on one line of its own: a
+// level cannot write a line of its choosing into the log.
+TEST_F(LevelScriptTest, ARefusedNameIsLoggedWithItsControlCharactersEscaped)
+{
+    const struct
+    {
+        const char* line;
+        const char* logged;
+    } cases[] = {
+        {"Game::Evil\x01Name()", "Game::Evil\\x01Name"},
+        {"Evil\tName\x1b[2J()", "Evil\\tName\\x1b[2J"},
+        {"Evil\rName()", "Evil\\rName"},
+        {"Evil\\Name()", "Evil\\\\Name"},
+    };
+    for (const auto& c : cases) {
+        pindle::ForgetLevelScriptRefusals();
+        Log().lines.clear();
+        const std::string answer = ExecuteLevelScript(c.line);
+        EXPECT_EQ(std::vector<std::string>{std::string("[WARNING] Level script refused: ") + c.logged}, Refusals())
+            << c.line;
+        for (const auto& line : Log().lines)
+            for (const char ch : line.text.substr(0, line.text.size() - 1))
+                EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << c.line;
+    }
+}
+
 TEST_F(LevelScriptTest, AllowedLinesArriveWithTheirParameters)
 {
     const char* const lines[] = {

@@ -9,7 +9,9 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "kernel_test_support.h"
 #include "physics_test_support.h"
+#include "pindle_full/ccamera.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
@@ -153,6 +156,92 @@ TEST(MouseControllerKernel, ABoxARopeBetweenPinsAndAKickFromPushedEvents)
     EXPECT_GT(std::hypot(ball.x - 0.0f, ball.y - 1.75f), 0.1f) << "the ball was kicked";
     for (const std::string& line : log)
         EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+}
+
+// Pixels of the back buffer in the rectangle whose colour leans to red, and to blue.
+struct CLean
+{
+    int red = 0, blue = 0;
+};
+
+CLean LeanIn(const std::vector<std::uint32_t>& pixels, int width, int height, int x0, int y0, int x1, int y1)
+{
+    CLean lean;
+    for (int y = std::max(y0, 0); y < std::min(y1, height); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, width); ++x) {
+            const std::uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const int r = int((p >> 16) & 0xff), b = int(p & 0xff);
+            lean.red += r > b + 60;
+            lean.blue += b > r + 60;
+        }
+    return lean;
+}
+
+// The colour the player picks is the colour every drawn thing shows on the screen: a
+// stroke, a rope between pins and the draw cursor's swatch all lean to the picked red.
+TEST(MouseControllerKernel, ThePickedColourIsTheColourOfStrokeRopeAndCursor)
+{
+    kerneltest::CKernelRun run(
+        {"data/gfx/pindle_brush.xml", "data/gfx/pindle_brush_round_a.png", "data/gfx/pindle_brush_round_b.png",
+         "data/gfx/game_pin_01.xml", "data/gfx/game_pin_01.png", "data/gfx/cursor_draw.xml",
+         "data/gfx/cursor_draw.png", "data/gfx/cursor_color.xml", "data/gfx/cursor_color.png",
+         "data/gfx/rope_piece_01.png", "data/gfx/rope_piece_02.png", "data/gfx/rope_piece_03.png",
+         "data/gfx/rope_piece_04.png", "data/gfx/rope_piece_05.png"});
+    ASSERT_TRUE(run.Pass());
+
+    std::deque<CTimedEvent> events;
+    AddStroke(events, 300, {{150, 150}, {260, 150}, {260, 260}, {150, 260}, {150, 155}});
+    AddStroke(events, 800, {{384, 520}, {450, 530}, {520, 535}, {580, 530}, {640, 520}});
+    events.push_back({1400, 0, 800, 300});
+
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    std::vector<Vec2i> ropePixels;
+    {
+        pindle::CPhysicsTask task;
+        for (float x : {-4.0f, 4.0f})
+            ASSERT_TRUE(task.PlaceUserPin(b2Vec2(x, -2), pindle::CSpriteHandle(), true));
+        task.GetUserPins()->AttachLoosePins();
+
+        pindle::CMouseController controller;
+        controller.SetPhysicsTask(&task);
+        controller.SetDrawingColor(pindle::CMouseController::Color(230, 40, 20, 255));
+        CForwarder forwarder(controller);
+        const int ropeNumber = pindle::GetRopeCounter() + 1;
+
+        for (unsigned int now = 0; now <= 1600; now += 17) {
+            while (!events.empty() && events.front().at <= now) {
+                Push(events.front());
+                events.pop_front();
+            }
+            ASSERT_TRUE(run.Pass());
+            controller.Update();
+        }
+        for (b2Body* body : task.GetBodiesById("removeable_da_rope_" + std::to_string(ropeNumber)))
+            ropePixels.push_back(pindle::CCamera::GetSingleton()->PhysicsToPixels(body->GetCenterPosition()));
+        ASSERT_TRUE(run.Pass());
+        pixels = run.ReadBackBuffer(width, height);
+    }
+    pindle::CMouseCursor::Delete();
+    run.Quit();
+    ASSERT_EQ(1024 * 768, width * height);
+    ASSERT_GE(ropePixels.size(), 2u);
+
+    const CLean stroke = LeanIn(pixels, width, height, 140, 140, 270, 270);
+    EXPECT_GT(stroke.red, 100);
+    EXPECT_EQ(stroke.blue, 0);
+    CLean rope;
+    for (const Vec2i& p : ropePixels) {
+        const CLean segment = LeanIn(pixels, width, height, p.x - 6, p.y - 6, p.x + 6, p.y + 6);
+        rope.red += segment.red;
+        rope.blue += segment.blue;
+    }
+    EXPECT_GT(rope.red, 10 * int(ropePixels.size()));
+    EXPECT_EQ(rope.blue, 0);
+    // The swatch hangs from the pointer at (800, 300) by the draw cursor's hotspot (-1, -70).
+    const CLean swatch = LeanIn(pixels, width, height, 790, 220, 890, 310);
+    EXPECT_GT(swatch.red, 100);
+    EXPECT_EQ(swatch.blue, 0);
 }
 
 }  // namespace

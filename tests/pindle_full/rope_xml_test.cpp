@@ -2,11 +2,13 @@
 // legacy "RopeBody" form, rope records whose bodies cannot be made, and the rope counter.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "physics_test_support.h"
+#include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cropes.h"
 #include "rope_test_support.h"
@@ -143,3 +145,47 @@ TEST_F(RopeTest, LegacyRopeDataMakesTheRopeAnewAndBadEntriesLeaveNothing)
 }
 
 }  // namespace
+
+// A rope whose id lacks "da_rope" is read as a rope and written back as one, bodies and all;
+// a rope with a body whose mass is not finite is left out whole.
+TEST_F(RopeTest, EveryRopeReadIsWrittenBackAsARopeAndBadMassesLeaveItOut)
+{
+    const std::string body = "<RBody><Position x='0' y='0'/><Shapes><Shape shape_type='1'><Density>1</Density>"
+                             "</Shape></Shapes></RBody>";
+    const std::string heavy = "<RBody><Position x='1' y='0'/><Shapes><Shape shape_type='1'><Density>3e38</Density>"
+                              "</Shape></Shapes></RBody>";
+    xmltest::CTree ropes = xmltest::ParseText("<Ropes>"
+                                              "<RopeBodies game_specific='bridge'><Color r='1'/>" +
+                                              body + body +
+                                              "</RopeBodies>"
+                                              "<RopeBodies game_specific='da_rope_70'><Color r='1'/>" +
+                                              body + heavy +
+                                              "</RopeBodies>"
+                                              "<RopeBody game_specific=''><Color r='9' g='8' b='7' a='255'/>"
+                                              "<RopeData><DrawData>0,4;2,4;4,4;</DrawData></RopeData></RopeBody>"
+                                              "</Ropes>");
+    const int bodies = World()->GetBodyCount();
+    ReadRopes(*task, ropes.get());
+    World()->CleanBodyList();
+    const std::set<std::string> ids = RopeIds(World());
+    ASSERT_EQ(2u, ids.size());
+    std::string bridge, unnamed;
+    for (const std::string& id : ids)
+        (id.rfind("bridge_da_rope_", 0) == 0 ? bridge : unnamed) = id;
+    EXPECT_GT(pindle::GetRopeNumber(bridge), 0) << bridge;
+    EXPECT_EQ(0u, unnamed.rfind("da_rope_", 0)) << unnamed;
+    EXPECT_EQ(2u, task->GetBodiesById(bridge).size());
+    EXPECT_EQ(bodies + 2 + 4, World()->GetBodyCount()) << "nothing of the heavy rope is left";
+    for (b2Body* b = World()->GetBodyList(); b; b = b->GetNext())
+        EXPECT_TRUE(pindle::HasFiniteMassFrame(b));
+
+    xmltest::CTree written = WriteRopes(*task);
+    std::map<std::string, size_t> segments;
+    for (vosk::CXmlNode* entry : Children(written.get(), "RopeBodies")) {
+        std::string id;
+        entry->ReadAttribute("game_specific", id);
+        if (!id.empty())
+            segments[id] = Children(entry, "RBody").size();
+    }
+    EXPECT_EQ((std::map<std::string, size_t>{{bridge, 2u}, {unnamed, 4u}}), segments);
+}

@@ -271,6 +271,36 @@ TEST_F(ScriptedEventsTest, TheFirstRuleOfAnEventWinsAndUnknownNamesWriteBackEmpt
     EXPECT_EQ("", CScriptedEvents::GetEventName(4));
 }
 
+// Many lines queued out of order, some for the same time: each goes in before the first
+// line due later, whatever was queued or taken out before it.
+TEST_F(ScriptedEventsTest, ManyTimedLinesKeepDueOrderAndArrivalOrderAcrossRunsAndClears)
+{
+    const int delays[] = {300, 100, 300, 200, 100, 400, 200, 300};
+    for (int i = 0; i < 8; ++i)
+        events.AddTimedScript("rec(" + std::to_string(i) + ")", std::uint32_t(delays[i]));
+    events.Update(150);
+    EXPECT_EQ((Lines{"rec(1)", "rec(4)"}), rec.calls);
+    events.AddTimedScript("rec(8)", 50);   // at 200, after the two queued for 200
+    events.AddTimedScript("rec(9)", 0);    // at 150: first
+    events.AddTimedScript("rec(10)", 250); // at 400, after 5
+    Lines queued;
+    for (const auto& entry : events.GetTimedQueue())
+        queued.push_back(entry.script + "@" + std::to_string(entry.due));
+    EXPECT_EQ((Lines{"rec(9)@150", "rec(3)@200", "rec(6)@200", "rec(8)@200", "rec(0)@300", "rec(2)@300", "rec(7)@300",
+                     "rec(5)@400", "rec(10)@400"}),
+              queued);
+    events.Update(1000);
+    EXPECT_EQ((Lines{"rec(1)", "rec(4)", "rec(9)", "rec(3)", "rec(6)", "rec(8)", "rec(0)", "rec(2)", "rec(7)", "rec(5)",
+                     "rec(10)"}),
+              rec.calls);
+    rec.calls.clear();
+    Run("ClearTimed()");
+    events.AddTimedScript("rec(late)", 20);
+    events.AddTimedScript("rec(soon)", 10);
+    events.Update(20);
+    EXPECT_EQ((Lines{"rec(soon)", "rec(late)"}), rec.calls);
+}
+
 // Bodies in a physics task: every way of leaving drops what the events hold of a body.
 class ScriptedDeparturesTest : public ::testing::Test
 {
@@ -317,7 +347,9 @@ TEST_F(ScriptedDeparturesTest, RemovalResetClearAndTheWorldsBoundsDropEntriesAnd
 
     task->RemoveBody(a, true);
     EXPECT_EQ((Lines{"b", "free"}), QueuedLines());
-    ASSERT_EQ(1u, Events().GetEmitters().size());
+    Events().AddTimedScript("sooner", 99999);  // the queue stays in order after a removal
+    Events().AddTimedScript("later", 100001);
+    EXPECT_EQ((Lines{"sooner", "b", "free", "later"}), QueuedLines());
     EXPECT_EQ(b, Events().GetEmitters().front()->body);
 
     // A body put back lets go too, and its rules start afresh.
@@ -330,7 +362,7 @@ TEST_F(ScriptedDeparturesTest, RemovalResetClearAndTheWorldsBoundsDropEntriesAnd
     pindle::SetCurrentCollisionBody(b);
     task->ResetBody(b);
     EXPECT_EQ(nullptr, pindle::GetCurrentCollisionBody());
-    EXPECT_EQ((Lines{"free"}), QueuedLines());
+    EXPECT_EQ((Lines{"sooner", "free", "later"}), QueuedLines());
     EXPECT_TRUE(Events().GetEmitters().empty());
     EXPECT_EQ(0u, rules->GetRules().front()->lastRun);
 

@@ -5,8 +5,10 @@
 # The frame-rate box reads "Fps: N". F12 opens the Dev-tool window; a click into its input
 # line, typing "starttask(linkprobe)" and Return run the line: log.txt has it echoed and the
 # task's start, and a grab shows the line in the window's log view. A second F12 closes the window (a grab shows the cleared screen there);
-# opened again, a click on its close button closes it too. SIGTERM ends the run with status 0
-# and no error line in log.txt.
+# opened again, a click on its close button closes it too. Opened once more, "stoptask(ui)"
+# and Return stop the UI task from the console's own key handling (the desktop goes while it
+# passes the key on): the program goes on running. SIGTERM ends the run with status 0 and no
+# error line in log.txt.
 # Arguments: <work folder> <pindle executable> <game folder> <devconsole_grab>
 set -euo pipefail
 work="$1"
@@ -65,6 +67,22 @@ xdotool key F12
 grab reopened shown "starttask(linkprobe)"
 xdotool mousemove --sync --window "$id" 395 22 click 1
 grab closed closed
+
+# The console stops the UI task, and with it the desktop that holds the console.
+xdotool key F12
+grab stopping shown ""
+xdotool mousemove --sync --window "$id" 100 197 click 1
+xdotool type --delay 40 'stoptask(ui)'
+xdotool key Return
+wait_for_log "$folder" "stoptask(ui)"
+for _ in $(seq 20); do
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended after stoptask(ui)"
+  sleep 0.1
+done
+xdotool mousemove --sync --window "$id" 300 300 click 1
+xdotool key a Return
+sleep 0.5
+kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended on input after stoptask(ui)"
 
 stop_pindle "$folder"
 complaints="$(grep -E '^<!> |\[ERROR\]' "$folder/log.txt" | grep -vF "a task script_done that" || true)"

@@ -23,22 +23,45 @@ int Shake(int64_t a, int64_t b, int lo, int hi)
     return lo + int((value % (3 * bb)) % (hi - lo + 1));
 }
 
+CFont* firstLiveFont = nullptr;
+
 }  // namespace
 
 // Construction
 
-CFont::CFont() : jitterSeed(Random(1000, 100000)) {}
+CFont::CFont() : jitterSeed(Random(1000, 100000))
+{
+    nextLive = firstLiveFont;
+    if (firstLiveFont)
+        firstLiveFont->previousLive = this;
+    firstLiveFont = this;
+}
 
 CFont::~CFont()
 {
-    Gfx::FreeImage(image);
+    if (image)
+        Gfx::FreeImage(image);
+    if (previousLive)
+        previousLive->nextLive = nextLive;
+    else
+        firstLiveFont = nextLive;
+    if (nextLive)
+        nextLive->previousLive = previousLive;
+}
+
+void CFont::ReleaseImagesOfAllFonts()
+{
+    for (CFont* font = firstLiveFont; font; font = font->nextLive)
+        if (font->image)
+            font->SetImage(nullptr);
 }
 
 void CFont::SetImage(IPixel* surface)
 {
     if (surface == image)
         return;
-    Gfx::FreeImage(image);
+    if (image)
+        Gfx::FreeImage(image);
     image = surface;
 }
 

@@ -64,6 +64,9 @@ public:
 
     // Frees the old image and keeps the new one (owned).
     void SetImage(IPixel* surface);
+    // Every live font gives its image back (the graphics task's Stop, while the factory can
+    // still free it); such a font measures and draws nothing from then on.
+    static void ReleaseImagesOfAllFonts();
     IPixel* GetImage() const { return image; }
     // The glyph scale; the image's display scale becomes half of it.
     void SetScale(float s);
@@ -102,6 +105,8 @@ private:
     float ImageScaleX() const;
     float ImageScaleY() const;
 
+    CFont* nextLive = nullptr;  // the list of live fonts
+    CFont* previousLive = nullptr;
     IPixel* image = nullptr;
     std::array<CRect<int>, 256> glyphs;
     std::unique_ptr<IFontAlign> alignment;

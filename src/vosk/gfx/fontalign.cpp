@@ -1,6 +1,7 @@
 #include "vosk/gfx/fontalign.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "vosk/gfx/font.h"
 #include "vosk/utils/math/mathutils.h"
@@ -32,25 +33,35 @@ void Draw(CFont* font, IPixel* target, const std::string& text, int x, int y)
     font->DrawText(ignored, target, text, x, y);
 }
 
+int ToInt(std::int64_t value) { return int(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 // Lays out the lines of a several-line text: each line of LineFit's characters goes to
 // place(line, first character, count, y). A line that fits nothing is tried again on the
 // next line; a line step of 0 or less ends after one line. Answers the y after the last line.
+// A line that fits nothing fits nothing on every further line (same width, same start), so
+// those lines are counted at once: the loop runs at most once per character.
 template <class Place>
 int LayOutLines(IFontAlign* align, CFont* font, const std::string& text, const CRect<int>& rect, Place place)
 {
-    const int step = font->GetLineStep(), length = Length(text);
-    int y = rect.y, used = 0, off = 0;
+    const std::int64_t step = font->GetLineStep();
+    const int length = Length(text);
+    std::int64_t y = rect.y, used = 0;
+    int off = 0;
     while (used < rect.h) {
         const int n = align->LineFit(font, text, rect, off);
-        if (n > 0)
-            place(off, n, y);
+        if (n > 0) {
+            place(off, n, ToInt(y));
+        } else if (step > 0) {
+            y += (rect.h - used + step - 1) / step * step;
+            break;
+        }
         y += step;
         used += step;
         off += n;
         if (off >= length || step <= 0)
             break;
     }
-    return y;
+    return ToInt(y);
 }
 
 // Steps through the lines of a several-line text for the cursor queries: every line takes

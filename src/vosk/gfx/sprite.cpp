@@ -224,6 +224,7 @@ void CSprite::Serialize(CXmlFileSys& fs)
 
     CRect<int> scroll;
     VOSK_XML_ELEMENT(fs, "ScrollRect", scroll);
+    scroll = ClampFileRect(scroll);
     if (scroll.w != 0 || scroll.h != 0)
         scrollRect.reset(new CRect<int>(scroll));
 
@@ -232,11 +233,12 @@ void CSprite::Serialize(CXmlFileSys& fs)
     VOSK_XML_ELEMENT(fs, "CenterPoint", centre);
 
     VOSK_XML_ELEMENT(fs, "ImageRect", rect);
+    rect = ClampFileRect(rect);
 
     if (fs.HasChild("ClipRect")) {
         CRect<int> clip;
         VOSK_XML_ELEMENT(fs, "ClipRect", clip);
-        SetClipRect(clip);
+        SetClipRect(ClampFileRect(clip));
     }
 
     VOSK_XML_ELEMENT(fs, "Z", z);
@@ -755,6 +757,14 @@ float CSprite::GetAngleInRadians() const
     if (angle == 0.0f)
         return 0.0f;
     return (360.0f - angle) * kRadiansPerDegree;
+}
+
+int ClampFileCoordinate(int value) { return std::clamp(value, -kMaxFileCoordinate, kMaxFileCoordinate); }
+
+CRect<int> ClampFileRect(const CRect<int>& rect)
+{
+    return CRect<int>(ClampFileCoordinate(rect.x), ClampFileCoordinate(rect.y), std::clamp(rect.w, 0, kMaxFileCoordinate),
+                      std::clamp(rect.h, 0, kMaxFileCoordinate));
 }
 
 }  // namespace vosk

@@ -236,4 +236,10 @@ private:
     CSprite* nextLive = nullptr;
 };
 
+// Positions and sizes read from sprite files are held to this magnitude (sizes to 0 and
+// up), so that the sums the drawing makes of a few of them stay inside int.
+constexpr int kMaxFileCoordinate = 1 << 24;
+int ClampFileCoordinate(int value);
+CRect<int> ClampFileRect(const CRect<int>& rect);
+
 }  // namespace vosk

@@ -5,6 +5,7 @@
 #include "platform/gfx/sprite_batch.h"
 #include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/eventbridge.h"
+#include "vosk/gfx/font.h"
 #include "vosk/gfx/gfxfactoryd3d.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/globald3d.h"
@@ -131,9 +132,10 @@ void CTaskGfxD3D::Stop()
     bridge->RemoveWindowListener(this);
     bridge->DropPendingEventsFor(&g_WindowRect);
 
-    // Sprites that outlive the task give their images back while the factory can free them,
+    // Sprites and fonts that outlive the task give their images back while the factory can free them,
     // so the texture manager goes empty and no texture record is left behind.
     CSprite::ReleaseImagesOfAllSprites();
+    CFont::ReleaseImagesOfAllFonts();
     Gfx::SetGfxFactory(nullptr);
     delete factory;
     factory = nullptr;

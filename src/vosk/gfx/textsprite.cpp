@@ -1,5 +1,8 @@
 #include "vosk/gfx/textsprite.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/fontalign.h"
 #include "vosk/gfx/spritefactory.h"
@@ -19,7 +22,14 @@ public:
     bool IsBuffered() const override { return false; }
 };
 
+// A sum held inside int.
+int SumToInt(int a, int b)
+{
+    return int(std::clamp<std::int64_t>(std::int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
+
 // The record's keys name this source for the warnings.
+
 void Key(CXmlFileSys& fs, unsigned int line) { fs.SetSource("..\\src\\vosk\\gfx\\ctextsprite", line); }
 
 CSpriteMakerRegistration<CTextSprite> registerTextSprite(kSpriteText);
@@ -58,7 +68,11 @@ bool CTextSprite::IsEmpty() const { return !font || CSprite::IsEmpty(); }
 
 // Text
 
-void CTextSprite::Render() { text = CLocalization::GetSingleton()->Translate(text); }
+void CTextSprite::Render()
+{
+    if (translating)
+        text = CLocalization::GetSingleton()->Translate(text);
+}
 
 void CTextSprite::SetText(const std::string& newText)
 {
@@ -133,12 +147,12 @@ void CTextSprite::SetBackdrop(CSprite* newBackdrop)
 
 CRect<int> CTextSprite::AbsoluteFontRect() const
 {
-    return CRect<int>(fontRect.x + GetX(), fontRect.y + GetY(), fontRect.w, fontRect.h);
+    return CRect<int>(SumToInt(fontRect.x, GetX()), SumToInt(fontRect.y, GetY()), fontRect.w, fontRect.h);
 }
 
 math::CVector2<int> CTextSprite::AbsoluteStartPosition() const
 {
-    return math::CVector2<int>(startPosition.x + GetX(), startPosition.y + GetY());
+    return math::CVector2<int>(SumToInt(startPosition.x, GetX()), SumToInt(startPosition.y, GetY()));
 }
 
 void CTextSprite::SetCursor(int index)
@@ -259,6 +273,10 @@ void CTextSprite::Serialize(CXmlFileSys& fs)
     XmlElementKey(fs, "Text", text);
     Key(fs, __LINE__);
     XmlElementKey(fs, "HackAnimation", hackAnimation);
+    if (fs.IsReading()) {
+        fontRect = ClampFileRect(fontRect);
+        startPosition = math::CVector2<int>(ClampFileCoordinate(startPosition.x), ClampFileCoordinate(startPosition.y));
+    }
 
     if (fs.IsWriting()) {
         if (backdrop) {

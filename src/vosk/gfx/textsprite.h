@@ -85,8 +85,13 @@ public:
     virtual CSprite* GetBackdrop() const { return backdrop; }
     // Takes the backdrop over (the old one is deleted) and resizes it to the sprite.
     virtual void SetBackdrop(CSprite* newBackdrop);
-    // Makes the text ready to draw: the immediate mode translates it.
+    // Makes the text ready to draw: the immediate mode translates it (unless translating is
+    // off).
     virtual void Render();
+    // Off for text the player types (a text field's): it is shown as it is and never enters
+    // the localization table, so no typed text (a password, say) is written to its file.
+    void SetTranslating(bool on) { translating = on; }
+    bool IsTranslating() const { return translating; }
 
     // Cursor support of text input fields, in absolute coordinates.
     void SetCursor(int index);
@@ -115,6 +120,7 @@ private:
     CFont* font = nullptr;
     std::string text;
     uint32_t hackAnimation = 0;
+    bool translating = true;
 };
 
 }  // namespace vosk

@@ -163,6 +163,7 @@ void CMouse::OnMouseMove(int newX, int newY)
 
     // Hit-tested pass: up to the first blocker under the pointer.
     IMouseable* blocker = nullptr;
+    std::size_t blockerAt = 0;
     for (std::size_t i = 0, n = mouseables.size(); i < n; ++i) {
         IMouseable* object = mouseables[i];
         if (!object || !Contains(object->GetMouseRect(), newX, newY))
@@ -172,18 +173,22 @@ void CMouse::OnMouseMove(int newX, int newY)
             break;  // removed by its own handler
         if (object->IsMouseBlocking()) {
             blocker = object;
+            blockerAt = i;
             break;
         }
     }
 
-    // The blocker becomes hovered; the one it replaces hears that the pointer left.
-    IMouseable* left = hovered != blocker ? hovered : nullptr;
+    // The object left hears it first, while the hub still holds it as hovered and the last
+    // position; then the blocker becomes hovered (unless the mouse-out removed it).
+    if (hovered && hovered != blocker) {
+        hovered->OnMouseOut(newX, newY);
+        if (blocker && mouseables[blockerAt] != blocker)
+            blocker = nullptr;
+    }
     hovered = blocker;
     x = newX;
     y = newY;
     hasPosition = true;
-    if (left)
-        left->OnMouseOut(newX, newY);
 }
 
 void CMouse::OnMouseRelativeMove(int dx, int dy)

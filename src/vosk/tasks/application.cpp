@@ -1,5 +1,8 @@
 #include "vosk/tasks/application.h"
 
+#include <cstdio>
+
+#include "platform/file_system.h"
 #include "vosk/tasks/basiccommands.h"
 #include "vosk/tasks/commandfactory.h"
 #include "vosk/tasks/consolebridge.h"
@@ -69,6 +72,19 @@ CLog* CApplicationFactory::GetLog() { return CLog::GetSingleton(); }
 
 int ApplicationMain(const std::vector<std::string>& arguments, const SApplicationHooks& hooks)
 {
+    // A start-up script that cannot be opened would leave nothing to run: said on standard
+    // error and in the log, and the program ends with status 1.
+    const std::string script = arguments.empty() ? "autoexec.txt" : arguments.front();
+    std::FILE* file = nullptr;
+    if (platform::OpenRegularFile(script, file) != platform::EOpenResult::kOpened) {
+        const std::string line = "[ERROR] Cannot open the start-up script \"" + script + "\"";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        CLog::GetSingleton()->Error() << line << std::endl;
+        CLog::Delete();
+        return 1;
+    }
+    std::fclose(file);
+
     CApplication application;
     application.SetHooks(hooks);
     application.Init(arguments);

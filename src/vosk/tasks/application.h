@@ -88,7 +88,9 @@ private:
     std::unique_ptr<CTemplateMaker<CConsole>> consoleMaker;
 };
 
-// Init with the arguments after the program name, Run, Shutdown. Returns 0.
+// Init with the arguments after the program name, Run, Shutdown. Returns 0; returns 1 at
+// once, with one line on standard error and in the log, when the start-up script cannot be
+// opened.
 int ApplicationMain(const std::vector<std::string>& arguments, const SApplicationHooks& hooks = {});
 
 }  // namespace vosk

@@ -52,11 +52,15 @@ int CDesktopWidget::CKeyRepeat::RunRepeatPass()
         return 0;
     lastRepeat = static_cast<int>(now);
     int sent = 0;
+    // A receiver may delete the desktop, and this with it, while it handles a repeat.
+    std::unique_ptr<CWidgetWatch> ownerWatch(owner ? new CWidgetWatch(owner) : nullptr);
     for (int key = 0; key < kKeyCount; ++key) {
         // A receiver may release keys while it handles a repeat: read the entry each time.
         if (keys[key] && now - keys[key]->downTime > repeatDelay) {
             SendToKeyboardReceiver(CKeyboardEvent(IEvent::event_key_down, key, keys[key]->character));
             ++sent;
+            if (ownerWatch && !ownerWatch->IsAlive())
+                break;
         }
     }
     return sent;
@@ -76,6 +80,7 @@ CDesktopWidget* CDesktopWidget::GetSingleton()
 
 CDesktopWidget::CDesktopWidget() : keyRepeat(new CKeyRepeat)
 {
+    keyRepeat->owner = this;
     if (!IsScreenSpace()) {
         const CRect<int> world = GetWorldRect();
         CWidget::Resize(Point(world.w, world.h));
@@ -91,6 +96,10 @@ CDesktopWidget::~CDesktopWidget()
 
 void CDesktopWidget::HandleEvent(const IEvent& event)
 {
+    // Any handler called from here may delete the desktop (a console line that stops the
+    // UI task): its life is checked after every call out.
+    CWidgetWatch self(this);
+
     // Captured objects and the keyboard receiver first.
     const CMouseEvent* mouse = dynamic_cast<const CMouseEvent*>(&event);
     const CKeyboardEvent* key = dynamic_cast<const CKeyboardEvent*>(&event);
@@ -117,8 +126,10 @@ void CDesktopWidget::HandleEvent(const IEvent& event)
         break;
     }
 
-    // The routing down the tree. A handler may delete the desktop.
-    CWidgetWatch self(this);
+    if (!self.IsAlive())
+        return;
+
+    // The routing down the tree.
     CWidget::HandleEvent(event);
     if (!self.IsAlive())
         return;
@@ -127,6 +138,8 @@ void CDesktopWidget::HandleEvent(const IEvent& event)
     if (event.type == IEvent::event_mouse_button_down && mouse && (mouse->buttons & 1) != 0) {
         const CFocusEvent request(IEvent::event_focus_gained, mouse->x, mouse->y);
         HandleEvent(request);
+        if (!self.IsAlive())
+            return;
         CWidget* focused = GetFocusedWidget();
         if (!request.IsHandled() && focused) {
             if (!focused->IsEventIgnored(IEvent::event_focus_lost))

@@ -51,7 +51,8 @@ public:
         // One update of the UI task: when keys are held and more than the repeat interval
         // has passed since the last repeat pass, this is a repeat pass: every key held for
         // more than the repeat delay, in ascending key order, sends one key-down event
-        // straight to the keyboard receiver. Answers the number of repeats sent.
+        // straight to the keyboard receiver; the pass ends early when a receiver deletes the
+        // owning desktop (and this with it). Answers the number of repeats sent.
         int RunRepeatPass();
 
         const CKeyEntry* GetEntry(int key) const;
@@ -64,6 +65,7 @@ public:
         int repeatDelay;
         int heldKeys;
         bool keepChildrenInside;
+        CWidget* owner = nullptr;  // the desktop that holds this; watched during a repeat pass
     };
 
     static CDesktopWidget* GetSingleton();

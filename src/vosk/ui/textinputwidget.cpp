@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "vosk/gfx/textsprite.h"
 #include "vosk/tasks/log.h"
 #include "vosk/ui/widgetfactory.h"
 #include "vosk/ui/widgetmath.h"
@@ -163,6 +164,9 @@ void CTextInputWidget::StoreText(std::string newText)
     std::string shown;
     if (!text.empty())
         shown = passwordMode ? std::string(text.size(), '*') : text;
+    // Typed text is no key of the localization table: it must not be collected into it.
+    if (CTextSprite* field = dynamic_cast<CTextSprite*>(GetSprite().Get()))
+        field->SetTranslating(false);
     GetGraphics()->SetSpriteText(GetSprite(), shown);
 }
 

@@ -253,6 +253,26 @@ TEST_F(AlignTest, LayoutsEndWithAWordWiderThanTheRectangleOrALineStepOfZero)
     EXPECT_EQ(font.GetCharIndexAt(Point(12, 0), "ab cd ef", CRect<int>(0, 0, 30, 100)), 1);
 }
 
+// A word that fits no line of a very tall rectangle: the layout does not try every line
+// of its height, and the end lies where those lines would have put it, held inside int.
+TEST_F(AlignTest, AWordThatFitsNoLineOfATallRectangleEndsAtOnce)
+{
+    const struct
+    {
+        int height, endY;
+    } cases[] = {{100000000, 100000000}, {2147483647, 2147483647}, {30, 40}};
+    for (const auto& c : cases)
+        for (int type = 1; type < 4; ++type) {
+            Point end;
+            EXPECT_TRUE(Print(type, "abcdefgh ij", CRect<int>(0, 0, 30, c.height), &end).empty()) << type;
+            EXPECT_EQ(end.y, c.endY) << c.height << " " << type;
+        }
+    // Lines that fit in such a rectangle are drawn where they belong.
+    const std::vector<SLine> lines = Print(1, "ab cd", CRect<int>(0, 0, 30, 2147483647));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].y, 20);
+}
+
 TEST(FontAlign, TypesAndNames)
 {
     for (int type = 0; type < 4; ++type) {

@@ -20,10 +20,12 @@
 #include "support/temp_home.h"
 #include "vosk/gfx/animatedsprite.h"
 #include "vosk/gfx/cbrush.h"
+#include "vosk/gfx/font.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/taskgfx.h"
+#include "vosk/gfx/textsprite.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
@@ -291,3 +293,42 @@ TEST_F(GfxKernelTest, TheGraphicsTaskPlaysTheAnimatedTesterToItsLastFrameAndAgai
 }
 
 }  // namespace
+
+// A font and a text sprite alive when the program quits give their images back in the
+// graphics task's Stop, as sprites do: nothing is left in the texture manager, nothing is
+// freed without a factory later, and the font draws nothing from then on.
+TEST_F(GfxKernelTest, FontsAliveAtQuitGiveTheirImagesBackInTheTasksStop)
+{
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n");
+    application.Init({"start.txt"});
+    ASSERT_NE(Task(), nullptr);
+    std::unique_ptr<vosk::CFont> font(new vosk::CFont);
+    vosk::CSystemFontLoader(font.get(), "");
+    ASSERT_NE(font->GetImage(), nullptr);
+    auto* textFont = new vosk::CFont;
+    vosk::CSystemFontLoader(textFont, "");
+    std::unique_ptr<vosk::CTextSprite> text(new vosk::CTextSprite(textFont, 200, 40));
+    text->SetText("Ombrel");
+    text->SetParent(vosk::CScreenLayer::GetSingleton());
+    ASSERT_TRUE(Pass());
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    EXPECT_EQ(font->GetImage(), nullptr);
+    EXPECT_EQ(textFont->GetImage(), nullptr);
+    vosk::math::CVector2<int> end;
+    font->DrawText(end, nullptr, "Ombrel", 0, 0);  // no image: measures nothing, frees nothing
+    font.reset();
+    text.reset();
+    application.Shutdown();
+
+    for (const std::string& line : ReadLines("log.txt")) {
+        EXPECT_EQ(line.find("unreleased garbage"), std::string::npos) << line;
+        EXPECT_EQ(line.find("no GFXFactory given"), std::string::npos) << line;
+        EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+    }
+}

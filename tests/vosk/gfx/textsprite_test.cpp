@@ -314,6 +314,25 @@ TEST_F(TextSpriteTest, ReadingLaysTheSpriteOutOnePixelNarrower)
     }
 }
 
+// Numbers at the ends of int in a sprite file are held to the file limit on reading, so
+// the sprite's width less one, the font rectangle plus the position and the layout stay
+// inside int.
+TEST_F(TextSpriteTest, ExtremeNumbersInTheRecordAreHeldOnReading)
+{
+    const int limit = vosk::kMaxFileCoordinate;
+    CTextSprite sprite;
+    Read(sprite, "<ImageRect x=\"2147483647\" y=\"-2147483648\" w=\"-2147483648\" h=\"2147483647\"/>\n"
+                 "<FontStartPosition x=\"2147483647\" y=\"-2147483648\"/>\n"
+                 "<FontRect x=\"2147483647\" y=\"-2147483648\" w=\"2147483647\" h=\"100000000\"/>\n"
+                 "<Text>Hop la</Text>\n"
+                 "<FontFile>nothing</FontFile>\n");
+    EXPECT_EQ(sprite.GetRect(), CRect<int>(limit, -limit, 0, limit));
+    EXPECT_EQ(sprite.GetFontRect(), CRect<int>(limit, -limit, limit, limit));
+    vosk::CSprite target(new CFakeSurface(400, 300));
+    sprite.Draw(&target);
+    EXPECT_EQ(sprite.GetEndPosition(), Point(2 * limit + 8 * 6, -2 * limit));
+}
+
 TEST_F(TextSpriteTest, TheBuiltInFontIgnoresTheAlignmentAndDrawsAtTheStartPosition)
 {
     CTextSprite sprite;

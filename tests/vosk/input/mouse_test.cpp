@@ -213,6 +213,22 @@ TEST_F(Mouse, PositionIsTheLastMove)
     EXPECT_EQ(hub->GetY(), 78);
 }
 
+// The object left hears its mouse-out before the hub changes anything: the hub still holds
+// it as hovered at the last position; the new blocker (or none) is hovered after.
+TEST_F(Mouse, MouseOutComesBeforeTheHoveredObjectAndPositionChange)
+{
+    CProbe* a = Add("A 0 0 50 50 b");
+    Add("B 60 0 50 50 b");
+    std::vector<std::string> seen;
+    a->hooks["out"] = [&] {
+        seen.push_back(State() + " " + std::to_string(hub->GetX()) + "," + std::to_string(hub->GetY()));
+    };
+    Play("m 10 10 m 70 10 m 10 20 m 200 200");
+    EXPECT_EQ(seen, (std::vector<std::string>{"A/- 10,10", "A/- 10,20"}));
+    EXPECT_EQ(State(), "-/-");
+    EXPECT_EQ(hub->GetX(), 200);
+}
+
 // Objects that remove or delete themselves or others from their handlers. Every object
 // covers the pointer at (10, 10). The hook runs on the first call of the event named.
 struct RemovalCase

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +146,31 @@ TEST_F(ApplicationTest, MissingScriptEndsAtOnceAndShutsDown)
     EXPECT_EQ(nullptr, CApplicationFactory::GetExisting());
     EXPECT_EQ(nullptr, CLog::GetExisting());
     EXPECT_TRUE(LogLines().empty());
+}
+
+// The program's main on a start-up script that is not there (or is a folder): one line on
+// standard error and in the log, exit status 1, nothing started.
+TEST_F(ApplicationTest, TheMainOnAMissingStartUpScriptSaysSoAndFails)
+{
+    ASSERT_EQ(0, ::mkdir("folder.txt", 0700));
+    bool started = false;
+    SApplicationHooks hooks;
+    hooks.start = [&started] { started = true; };
+    for (const char* script : {"missing.txt", "folder.txt"}) {
+        SCOPED_TRACE(script);
+        std::remove("log.txt");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(1, ApplicationMain({script}, hooks));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string line = std::string("[ERROR] Cannot open the start-up script \"") + script + "\"";
+        EXPECT_EQ(line + "\n", said);
+        const Journal lines = LogLines();
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_NE(std::string::npos, lines[0].find(line)) << lines[0];
+        EXPECT_EQ(nullptr, CLog::GetExisting());
+        EXPECT_EQ(nullptr, CKernel::GetExisting());
+    }
+    EXPECT_FALSE(started);
 }
 
 TEST_F(ApplicationTest, HooksRunAroundTheScriptAndTheLoopWhileTheEngineIsUp)

@@ -103,6 +103,32 @@ TEST(BuiltinTests, EachCoreTestPassesAndLeavesNothingBehind)
     EXPECT_TRUE(recorded.listener.lines.empty()) << recorded.listener.lines.front().first;
 }
 
+// The program's own jobs, made before the test and alive throughout (one due only every
+// 300 ms ahead of the test's job): the job test still passes.
+TEST(BuiltinTests, TheJobTestHoldsWithOtherJobsAlive)
+{
+    struct CSleeper : vosk::CFakeThread
+    {
+        explicit CSleeper(unsigned int interval)
+        {
+            SetInterval(interval);
+            Start();
+        }
+        void Update() override { ++updates; }
+        int updates = 0;
+    };
+    testertest::CFakeTime time;
+    CSleeper* slow = new CSleeper(300);
+    CSleeper* quick = new CSleeper(10);
+    vosk::UpdateFakeThreads(0);
+    CTester* tests = CTester::GetSingleton();
+    EXPECT_EQ(tests->RunTest(IndexOf("CFakeThreadTest")), 0) << tests->GetFailedAssert();
+    EXPECT_GT(slow->updates, 0);
+    EXPECT_GT(quick->updates, 0);
+    delete slow;
+    delete quick;
+}
+
 TEST(BuiltinTests, RunningTheTestsAgainGivesTheSameResults)
 {
     testertest::CScratchWorkingFolder folder;

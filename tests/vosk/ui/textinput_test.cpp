@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -218,6 +220,32 @@ TEST_F(TextInputTest, PasswordModeShowsStarsFromTheNextTextStored)
     EXPECT_EQ(Shown(field), "***");
     Type(field, {kBackspace});
     EXPECT_EQ(Shown(field), "**");
+}
+
+// What is typed into a field, a password above all, reaches no file: neither the
+// localization table (written to its file at the end) nor the log holds any part of it.
+TEST_F(TextInputTest, TypedTextReachesNeitherTheLocalizationTableNorTheLog)
+{
+    logtest::CRecordedLog log;
+    for (const bool password : {false, true}) {
+        CTextInputWidget* field = Field();
+        field->SetPasswordMode(password);
+        Press(110, 55);
+        Type(field, {Char('Q'), Char('u'), Char('i'), Char('x'), Char('e'), Char('l'), kBackspace, Char('z')});
+        EXPECT_EQ(field->GetText(), "Quixez");
+        EXPECT_EQ(Shown(field), password ? "******" : "Quixez");
+        delete field;
+    }
+    for (const auto& [key, value] : vosk::CLocalization::GetSingleton()->GetTable()) {
+        EXPECT_EQ(key.find_first_of("Q*"), std::string::npos) << key;
+        EXPECT_EQ(value.find_first_of("Q*"), std::string::npos) << value;
+    }
+    ASSERT_TRUE(vosk::CLocalization::GetSingleton()->SaveFile("localization.xml"));
+    std::ifstream saved("localization.xml");
+    const std::string file((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(file.find("Qui"), std::string::npos);
+    for (const auto& line : log.listener.lines)
+        EXPECT_EQ(line.first.find("Qui"), std::string::npos) << line.first;
 }
 
 TEST_F(TextInputTest, TheCursorLivesWhileTheFieldHasTheFocus)

@@ -73,7 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"UI", "Gfx", "Event", "Window"}) {
+        for (const char* name : {"UI", "debug", "Gfx", "Event", "Window"}) {
             vosk::CTask* task = vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
             if (task && !task->IsStopped())
                 task->Stop();
@@ -125,6 +125,8 @@ protected:
             gfx->GetDevice()->ReadBackBuffer(pixels, w, h);
         return pixels;
     }
+
+    void StopUiFromConsole(bool byRepeat);
 
     testsupport::CTempHome home;  // the working folder
     testsupport::CFakeClock clock{1000};
@@ -322,4 +324,73 @@ TEST_F(UiKernelTest, CtrlVPastesTheClipboardIntoTheFocusedField)
         EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
         EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
     }
+}
+
+// "stoptask(ui)" typed into the developer console and run by Return deletes the desktop
+// while it is still passing the key on, whether the Return is a press or a repeat of a held
+// key: the program goes on without the UI task and quits cleanly (the sanitizers watch
+// the freed desktop).
+void UiKernelTest::StopUiFromConsole(bool byRepeat)
+{
+    for (const char* folder : {"data/gui", "data/gfx"})
+        std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(kGame / "data/gui"))
+        std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
+    for (const char* file : {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"})
+        std::filesystem::copy_file(kGame / file, file);
+    testsupport::CTempHome::WriteFile("start.txt",
+                                      "taskload(d3d)\n"
+                                      "starttask(window, Window, 1000, 1024, 768)\n"
+                                      "starttask(event, Event)\n"
+                                      "starttask(gfx, Gfx, 900)\n"
+                                      "d3d_use_sprite_device = 0\n"
+                                      "starttask(debug, debug)\n"
+                                      "starttask(ui, ui)\n"
+                                      "debug::ToggleConsole()\n");
+    application.Init({"start.txt"});
+    ASSERT_TRUE(Pass());
+    ClickAt(100, 197);  // the console window's input line
+    if (byRepeat) {
+        testsupport::PushKey(SDL_KEYDOWN, SDLK_RETURN, 13);  // on an empty line: nothing runs
+        Pass();
+    }
+    for (const char c : std::string("stoptask(ui)")) {
+        testsupport::PushKey(SDL_KEYDOWN, c, Uint16(c));
+        Pass();
+        testsupport::PushKey(SDL_KEYUP, c, Uint16(c));
+        Pass();
+    }
+    ASSERT_NE(vosk::ui::CDesktopWidget::GetExisting(), nullptr);
+    if (byRepeat)
+        clock.Advance(1000);  // the held Return repeats
+    else
+        testsupport::PushKey(SDL_KEYDOWN, SDLK_RETURN, 13);
+    ASSERT_TRUE(Pass());
+    EXPECT_EQ(vosk::ui::CDesktopWidget::GetExisting(), nullptr);
+    testsupport::PushKey(SDL_KEYUP, SDLK_RETURN, 13);
+    for (int frame = 0; frame < 5; ++frame)
+        ASSERT_TRUE(Pass()) << frame;
+
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    while (Pass()) {
+    }
+    application.Shutdown();
+    std::ifstream log("log.txt");
+    int echoed = 0;
+    for (std::string line; std::getline(log, line);) {
+        EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+        EXPECT_EQ(line.find("[ERROR]"), std::string::npos) << line;
+        echoed += line.find("stoptask(ui)") != std::string::npos;
+    }
+    EXPECT_GE(echoed, 1);
+}
+
+TEST_F(UiKernelTest, StoppingTheUiTaskByAPressedReturnLeavesTheProgramRunning)
+{
+    StopUiFromConsole(false);
+}
+
+TEST_F(UiKernelTest, StoppingTheUiTaskByARepeatedReturnLeavesTheProgramRunning)
+{
+    StopUiFromConsole(true);
 }

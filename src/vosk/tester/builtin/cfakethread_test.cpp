@@ -1,11 +1,14 @@
 // Built-in test of the cooperative jobs: a running job is updated when due, a paused one is
-// not, and a job that stops itself is deleted by the scheduler. Runs the scheduler for
-// 800 ms of its clock; every other live job runs as well.
+// not, and a job that stops itself is deleted by the scheduler. Every other live job runs as
+// well: the program's own jobs, made earlier, come first in each pass and a pass ends at the
+// first job not yet due, so the test waits (up to two seconds of the clock) for what it
+// expects instead of assuming it comes within a fixed time.
 #include <algorithm>
 
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tester/builtin/builtin_tests.h"
 #include "vosk/tester/testcheck.h"
+#include "vosk/utils/timer/timer.h"
 
 namespace vosk {
 namespace test {
@@ -52,6 +55,20 @@ bool IsListed(const CFakeThread* job)
     return jobs && std::find(jobs->begin(), jobs->end(), job) != jobs->end();
 }
 
+// Runs the scheduler in short calls until the condition holds; false when it still does not
+// after two seconds of the clock.
+template <class Condition>
+bool RunUntil(Condition done)
+{
+    CTimer waited;
+    while (!done()) {
+        if (waited.GetTime() > 2000)
+            return false;
+        UpdateFakeThreads(10);
+    }
+    return true;
+}
+
 }  // namespace
 
 int CFakeThreadTest()
@@ -65,9 +82,8 @@ int CFakeThreadTest()
     VOSK_TEST_CHECK(alive && IsListed(job) && !job->IsStopped());
     job->GetTime();
 
-    UpdateFakeThreads(100);
+    VOSK_TEST_CHECK(RunUntil([] { return updateCount > 0; }));
     const int afterRunning = updateCount;
-    VOSK_TEST_CHECK(afterRunning > 0);
 
     job->Pause();
     const unsigned int atPause = job->GetTime();
@@ -79,14 +95,13 @@ int CFakeThreadTest()
 
     job->Resume();
     const int beforeResumed = updateCount;
-    UpdateFakeThreads(100);
-    VOSK_TEST_CHECK(updateCount > beforeResumed);
+    VOSK_TEST_CHECK(RunUntil([beforeResumed] { return updateCount > beforeResumed; }));
 
     stopTime = job->GetTime() + 100;
     stopEnabled = true;
-    UpdateFakeThreads(500);
+    const bool ended = RunUntil([] { return !alive; });
     stopEnabled = false;
-    VOSK_TEST_CHECK(!alive);
+    VOSK_TEST_CHECK(ended);
     VOSK_TEST_CHECK(!IsListed(job));
     return 0;
 }

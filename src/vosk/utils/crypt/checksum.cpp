@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "vosk/utils/files/fileutils.h"
+#include "vosk/utils/files/buffer.h"
 
 namespace vosk {
 
@@ -70,14 +70,6 @@ std::string GetChecksum(const CBuffer& buffer, int length)
 std::string GetStringChecksum(const std::string& text, int length)
 {
     return Checksum(reinterpret_cast<const unsigned char*>(text.data()), text.size(), length);
-}
-
-std::string GetFileChecksum(const std::string& path, int length)
-{
-    CBuffer buffer;
-    if (!ReadWholeFile(path, buffer))
-        return std::string();
-    return GetChecksum(buffer, length);
 }
 
 }  // namespace vosk
