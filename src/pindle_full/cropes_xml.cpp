@@ -79,6 +79,9 @@ void CRopeRecord::Serialize(vosk::CXmlFileSys& fs)
         for (b2Body* body : bodies)
             physicsTask->RemoveBody(body, true);
         bodies.clear();
+        // Gone now, as the world reader leaves its refused bodies: a body only marked for the
+        // next step would still be found by the pins that attach after the read.
+        physicsTask->GetWorld()->CleanBodyList();
     }
 }
 
