@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines.lines = 0;
     const std::string webId = pindle::ReadLevelPngWebId(file.Path());
     FUZZ_CHECK(lines.lines <= 1);
-    FUZZ_CHECK(webId.size() < size);
+    FUZZ_CHECK(webId.empty() || lines.lines == 0);  // an id only from a file that decodes
 
     if (tree) {
         task->LoadLevelFromXml(tree.get());
