@@ -14,6 +14,7 @@
 #include "pindle_full/cropes.h"
 #include "pindle_full/cwallpin.h"
 #include "rope_test_support.h"
+#include "scene_test_support.h"
 #include "vosk/utils/xml_test_support.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/utils/xml/xml.h"
@@ -181,6 +182,23 @@ TEST_F(RopeTest, ARopeWithASegmentThatCannotBeMadeLeavesNoBodyBehind)
     task->ClearLevel();
     ASSERT_TRUE(task->LoadLevel("broken_rope.xml"));
     task->Update(0.017f);
+}
+
+// A body of the world's element that carries a rope's id is written there alone: written as a
+// rope too, each save and load would add another copy of it.
+TEST_F(RopeTest, AWorldBodyWithARopeIdIsWrittenOnce)
+{
+    xmltest::CTree level = xmltest::ParseText(
+        "<Level version='1.8.0'><World><Bodies><Body><Position x='1' y='2'/><Shapes><Shape shape_type='0'>"
+        "<Radius>0.5</Radius></Shape></Shapes><Gfx shape='1' type='file'><GameSpecificData>da_rope_1"
+        "</GameSpecificData></Gfx></Body></Bodies></World><Ropes/></Level>");
+    task->LoadLevelFromXml(level.get());
+    ASSERT_EQ(1u, task->GetBodiesById("da_rope_1").size());
+    xmltest::CTree first(task->SaveLevelToXml());
+    task->LoadLevelFromXml(first.get());
+    EXPECT_EQ(1u, task->GetBodiesById("da_rope_1").size());
+    xmltest::CTree second(task->SaveLevelToXml());
+    EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
 }
 
 }  // namespace
