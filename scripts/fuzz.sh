@@ -51,6 +51,14 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build/fuzz/logs
 
+game_file_targets="level_xml level_png mouse_path input_recording options colour_scheme camera_animation background"
+# The level and background targets paint whole levels and backgrounds onto the graphics
+# device: under the sanitizers a shipped level takes up to a second and the process near 300 MB
+# (screen-sized canvases in the allocator's quarantine), so they get 3 s and 512 MB; no single
+# allocation may pass 256 MB in any of them.
+game_file_timeout() { case "$1" in level_xml | level_png | background) echo 3 ;; *) echo 1 ;; esac; }
+game_file_rss() { case "$1" in level_xml | level_png | background) echo 512 ;; *) echo 256 ;; esac; }
+
 # Runs one target; its result line goes to standard output, a failure's log tail to stderr.
 run_target() {
   local target="$1"
@@ -59,7 +67,16 @@ run_target() {
   local log="$root/build/fuzz/logs/$target.log"
   local run="$root/build/fuzz/run/$target"
   mkdir -p "$work" "$artifacts" "$run" "fuzz/corpus/$target"
-  local options=("${mode[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/")
+  local options=("${mode[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/")
+  # The readers of files a player can be handed (levels, level PNGs, paths, recordings,
+  # options, schemes, camera animations, backgrounds) take inputs of up to 128 KB from the
+  # start (no slow growth of the length limit), each under a second and 256 MB (see below for
+  # the heavier ones); the other targets keep their wider limits.
+  case " $game_file_targets " in
+    *" $target "*) options+=(-timeout="$(game_file_timeout "$target")" -rss_limit_mb="$(game_file_rss "$target")"
+                             -malloc_limit_mb=256 -max_len=131072 -len_control=0) ;;
+    *) options+=(-timeout=10 -rss_limit_mb=2048) ;;
+  esac
   [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="$root/fuzz/dict/$target.dict")
   # Each target runs in a folder of its own, where the program's log file lands.
   if (cd "$run" && "$root/build/fuzz/bin/fuzz_$target" "${options[@]}" "${extra[@]}" \

@@ -161,7 +161,11 @@ struct CShapeXmlRecord
             CVertexListXml list;
             list.vertices = &vertices;
             VOSK_XML_ELEMENT(fs, "Vertices", list);
-            polygon->vertexCount = std::min<int32_t>(static_cast<int32_t>(vertices.size()), b2_maxPolyVertices);
+            if (vertices.size() > static_cast<size_t>(b2_maxPolyVertices))
+                vosk::CLog::GetSingleton()->Warning()
+                    << "CPhysicsSerializer - a polygon Shape of " << vertices.size() << " vertices was cut to its first "
+                    << b2_maxPolyVertices << std::endl;
+            polygon->vertexCount = static_cast<int32_t>(std::min(vertices.size(), static_cast<size_t>(b2_maxPolyVertices)));
             for (int32_t i = 0; i < polygon->vertexCount; ++i) {
                 polygon->vertices[i] = vertices[static_cast<size_t>(i)];
                 finite = finite && IsFinite(polygon->vertices[i]);

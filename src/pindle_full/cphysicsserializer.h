@@ -18,7 +18,8 @@
 // without "x" or "y" reads 0 there; a body value that is not finite keeps its default, with
 // one error line; a body whose mass comes out infinite (huge sizes or densities) is left
 // out with one error line. A "Shape" without "Density" (or below 0) gets the gameplay option
-// physicsDefaultDensity; at most 8 vertices and 64 shapes are kept. Main thread only.
+// physicsDefaultDensity; at most 64 shapes are kept, and of a polygon its first 8 vertices
+// (a longer one is cut with one warning line). Main thread only.
 //
 // The world recomputes each body's centre of mass and each polygon's centroid from what it
 // reads, which moves last digits; so every body read remembers, on its bridge, the values its

@@ -72,6 +72,7 @@ int CPhysicsTask::AddRopeWithId(const Vec2f& offset, float angle, const std::vec
         // The builder stopped half way: unjoined segments would fall apart as loose boxes.
         for (b2Body* body : made)
             RemoveBody(body, true);
+        GetWorld()->CleanBodyList();  // none left for a pin to find
         return 0;
     }
     RaiseRopeCounterFor(id);

@@ -79,7 +79,8 @@ public:
     void SetFromBody(b2Body* body);
     // "game_specific" (the name), "Color", then one "RBody" per body (the world's body
     // record). Bodies are read only with a physics task, into its world; when one cannot be
-    // made (no body, or a body without shapes) the rope is left out: no bodies at all.
+    // made (no body, or a body without shapes) the rope is left out: no bodies at all, and
+    // none of its bodies left in the world's lists for a later pin to find.
     void Serialize(vosk::CXmlFileSys& fs);
 
     std::vector<b2Body*> bodies;

@@ -82,6 +82,9 @@ void CRopeRecord::Serialize(vosk::CXmlFileSys& fs)
         for (b2Body* body : bodies)
             physicsTask->RemoveBody(body, true);
         bodies.clear();
+        // Gone now, as the world reader leaves its refused bodies: a body only marked for the
+        // next step would still be found by the pins that attach after the read.
+        physicsTask->GetWorld()->CleanBodyList();
     }
 }
 
@@ -94,7 +97,10 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
         for (b2Body* body = GetWorld()->GetBodyList(); body; body = body->GetNext()) {
             if (written.count(body))
                 continue;
-            CRopeRecord record(body);
+            // A body the world's element writes (one that merely carries a rope's id) is no
+            // rope: written here too it would come back twice.
+            const vosk::physics::IGraphicsBridge* bridge = vosk::physics::GetGraphicsBridge(body);
+            CRopeRecord record(bridge && bridge->IsSaved() ? nullptr : body);
             record.physicsTask = this;
             fs.WriteValue(record, "RopeBodies");
             written.insert(record.bodies.begin(), record.bodies.end());

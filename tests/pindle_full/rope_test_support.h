@@ -24,7 +24,9 @@ namespace ropetest {
 
 typedef vosk::math::CVector2<float> Vec2f;
 
-inline std::filesystem::path GameFolder() { return std::filesystem::path(__FILE__).parent_path() / "../../game"; }
+// The game's working folder in the source tree (an absolute path: __FILE__ may be relative to the
+// build folder, and the fixture changes the working folder before it copies).
+inline std::filesystem::path GameFolder() { return std::filesystem::path(PINDLE_TEST_DATA_DIR) / "../../game"; }
 
 // Copies game files (relative to game/) into the working folder.
 inline void CopyGameFiles(const std::vector<std::string>& files)

@@ -2,8 +2,11 @@
 // legacy "RopeBody" form, rope records whose bodies cannot be made, and the rope counter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +14,11 @@
 #include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cropes.h"
+#include "pindle_full/cwallpin.h"
 #include "rope_test_support.h"
+#include "scene_test_support.h"
 #include "vosk/utils/xml_test_support.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace {
@@ -142,6 +148,59 @@ TEST_F(RopeTest, LegacyRopeDataMakesTheRopeAnewAndBadEntriesLeaveNothing)
     World()->CleanBodyList();
     EXPECT_EQ(bodies + 4, World()->GetBodyCount()) << "the shapeless body of the bad rope is gone";
     EXPECT_GE(pindle::GetRopeCounter(), 61);
+}
+
+// A segment that cannot be built (its box lost two vertices) leaves out the whole rope: the
+// segments already made must be gone from the world before the wall pins attach, or the pins
+// join them, the next step frees those joints and the next level change touches them.
+TEST_F(RopeTest, ARopeWithASegmentThatCannotBeMadeLeavesNoBodyBehind)
+{
+    std::filesystem::copy(ropetest::GameFolder() / "data/gfx", "data/gfx",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    std::stringstream shipped;
+    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/rope_bridge.xml").rdbuf();
+    std::string level = shipped.str();
+    // The third segment of the first rope keeps two of its four vertices.
+    size_t at = level.find("<RopeBodies");
+    for (int i = 0; i < 3; ++i)
+        at = level.find("<RBody", at + 1);
+    at = level.find("<Vertex ", at);
+    ASSERT_NE(std::string::npos, at);
+    const size_t line = level.rfind('\n', at) + 1;
+    for (int i = 0; i < 2; ++i)
+        level.erase(line, level.find('\n', line) + 1 - line);
+    ASSERT_EQ(level.compare(line, 18, "              <Ver"), 0) << "two of four vertex lines left";
+    std::ofstream("broken_rope.xml") << level;
+
+    ASSERT_TRUE(task->LoadLevel("broken_rope.xml"));
+    EXPECT_EQ(1, CountLines("could not be made, the rope is left out"));
+    EXPECT_EQ(0u, task->GetBodiesById("da_rope_1").size());
+    for (pindle::CWallPin* pin : task->GetWallPins())
+        for (b2Joint* joint : pin->GetJoints()) {
+            EXPECT_TRUE(physicstest::InBodyList(World(), joint->GetBody1()));
+            EXPECT_TRUE(physicstest::InBodyList(World(), joint->GetBody2()));
+        }
+    task->Update(0.017f);
+    task->ClearLevel();
+    ASSERT_TRUE(task->LoadLevel("broken_rope.xml"));
+    task->Update(0.017f);
+}
+
+// A body of the world's element that carries a rope's id is written there alone: written as a
+// rope too, each save and load would add another copy of it.
+TEST_F(RopeTest, AWorldBodyWithARopeIdIsWrittenOnce)
+{
+    xmltest::CTree level = xmltest::ParseText(
+        "<Level version='1.8.0'><World><Bodies><Body><Position x='1' y='2'/><Shapes><Shape shape_type='0'>"
+        "<Radius>0.5</Radius></Shape></Shapes><Gfx shape='1' type='file'><GameSpecificData>da_rope_1"
+        "</GameSpecificData></Gfx></Body></Bodies></World><Ropes/></Level>");
+    task->LoadLevelFromXml(level.get());
+    ASSERT_EQ(1u, task->GetBodiesById("da_rope_1").size());
+    xmltest::CTree first(task->SaveLevelToXml());
+    task->LoadLevelFromXml(first.get());
+    EXPECT_EQ(1u, task->GetBodiesById("da_rope_1").size());
+    xmltest::CTree second(task->SaveLevelToXml());
+    EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
 }
 
 }  // namespace

@@ -233,14 +233,25 @@ unsigned Decode(const uint8_t* data, size_t size, SImage& out)
     out = SImage();
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return Failure(kNotPng, ErrorText(kNotPng));
+    const auto be32 = [](const uint8_t* p) {
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    };
     // The size is looked at before libpng allocates anything for the image.
     if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-        const auto be32 = [](const uint8_t* p) {
-            return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-        };
         const uint32_t w = be32(data + 16), h = be32(data + 20);
         if (w == 0 || h == 0 || w > uint32_t(kMaxImageSide) || h > uint32_t(kMaxImageSide))
             return Failure(kTooLarge, "image size " + std::to_string(w) + " x " + std::to_string(h) + " refused");
+    }
+    // So is every chunk's length: libpng allocates (and clears) a chunk's buffer from its
+    // claimed length before reading it, so a claim the file cannot back is refused here.
+    for (size_t at = 8; size - at >= 8;) {
+        const uint32_t length = be32(data + at);
+        if (length > 0x7fffffffu || length > size - at - 8 || size - at - 8 - length < 4) {
+            return Failure(kCorrupt, "a chunk claims " + std::to_string(length) + " bytes, more than the file holds");
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + size_t(length);
     }
     SContext ctx;
     ctx.in = data;

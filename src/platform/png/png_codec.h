@@ -5,7 +5,8 @@
 // interlace expanded) and every text chunk of the file in file order (tEXt, zTXt, iTXt).
 // Errors are numbers with a text (ErrorText). Files are saved through
 // ReplaceFileContents (platform/atomic_file.h); only regular files are read, and reading a
-// FIFO never waits. Refuses: sides above kMaxImageSide, pixel data of the wrong length, keys that
+// FIFO never waits. Refuses: sides above kMaxImageSide, a chunk that claims more bytes than the
+// file holds after it (before anything is allocated), pixel data of the wrong length, keys that
 // PNG does not allow (empty, over 79 bytes, outside Latin-1 printable characters, leading,
 // trailing or double spaces), texts containing a zero byte, window sizes that are not a
 // power of two from 256 to 32768.

@@ -187,6 +187,29 @@ TEST(PngCodec, DecodingFailsCleanlyOnBadFiles)
     EXPECT_EQ(DecodeFile(fixtures::TempPath("no_such_file.png"), img), kCannotOpen);
 }
 
+// A text chunk whose length field claims far more than the file holds is refused by the
+// codec's own look at the chunks, before libpng allocates (and clears) a buffer of that size.
+TEST(PngCodec, AChunkClaimingMoreThanTheFileHoldsIsRefusedBeforeAnyAllocation)
+{
+    SImage image = RandomImage(16, 16);
+    image.texts = {{"PindleLevel", LevelText()}, {"Checksum", "abc"}};
+    std::vector<uint8_t> good;
+    ASSERT_EQ(Encode(image, {}, good), kOk);
+    for (const uint32_t claim : {0x7fffffffu, 0x80000000u, 0xffffffffu, uint32_t(good.size())}) {
+        std::vector<uint8_t> bytes = good;
+        const size_t length = fixtures::ChunkData(bytes, "tEXt") - 8;
+        for (int i = 0; i < 4; ++i)
+            bytes[length + size_t(i)] = uint8_t(claim >> (24 - 8 * i));
+        SImage img;
+        EXPECT_EQ(Decode(bytes.data(), bytes.size(), img), kCorrupt) << claim;
+        EXPECT_EQ(LastErrorDetail(), "a chunk claims " + std::to_string(claim) + " bytes, more than the file holds");
+        EXPECT_TRUE(img.texts.empty() && img.rgba.empty());
+    }
+    SImage img;
+    EXPECT_EQ(Decode(good.data(), good.size(), img), kOk) << "the chunks of a good file all fit";
+    EXPECT_EQ(img.texts.size(), 2u);
+}
+
 TEST(PngCodec, SavingReplacesTheFileThroughATemporaryName)
 {
     const std::string path = fixtures::TempPath("replace.png");

@@ -1,0 +1,268 @@
+// Hostile level files, made by hand: each loads or is refused with its one clear line, a
+// refused one leaves the level that was loaded before, no body ends up with a number that is
+// not finite, and nothing outside the working folder's "data/" is read or written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "level_test_support.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/levelpng.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "platform/png/png_codec.h"
+#include "scene_test_support.h"
+#include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/utils/xml/xml.h"
+
+namespace {
+
+using pindle::CPhysicsTask;
+
+std::string Shape(int type, const std::string& geometry)
+{
+    return "<Shape shape_type=\"" + std::to_string(type) +
+           "\"><LocalPosition x=\"0\" y=\"0\"/><Friction>0.3</Friction><Restitution>0</Restitution>"
+           "<Density>1</Density><GroupIndex>0</GroupIndex>" +
+           geometry + "</Shape>";
+}
+
+std::string Circle(float radius) { return Shape(0, "<Radius>" + std::to_string(radius) + "</Radius>"); }
+
+std::string Body(const std::string& x, const std::string& y, const std::string& shapes, const std::string& gfx = "")
+{
+    return "<Body><Position x=\"" + x + "\" y=\"" + y + "\"/><Rotation>0</Rotation><Shapes>" + shapes +
+           "</Shapes>" + gfx + "</Body>\n";
+}
+
+std::string Gfx(const std::string& id, const std::string& file)
+{
+    return "<Gfx shape=\"1\" type=\"file\"><GameSpecificData>" + id + "</GameSpecificData><GfxFilename>" + file +
+           "</GfxFilename></Gfx>";
+}
+
+std::string Ball() { return Body("0", "-8", Circle(0.75f), Gfx("da_ball", "data/gfx/the_ball.xml")); }
+
+// A level document: the parts before "World", the bodies (the ball first), the ropes.
+std::string Level(const std::string& before, const std::string& bodies, const std::string& ropes = "")
+{
+    return "<Level version=\"1.8.0\">" + before + "<World><Bodies>" + Ball() + bodies + "</Bodies></World><Ropes>" +
+           ropes + "</Ropes></Level>\n";
+}
+
+std::string ManyBodies(int count)
+{
+    std::string bodies;
+    for (int i = 0; i < count; ++i)
+        bodies += Body(std::to_string(-30 + (i % 300) * 0.2f), std::to_string(-30 + (i / 300) * 0.2f), Circle(0.05f));
+    return Level("", bodies);
+}
+
+std::string HugePolygon(int vertices)
+{
+    std::string list = "<Vertices>";
+    for (int i = 0; i < vertices; ++i) {
+        const double a = -2 * M_PI * i / vertices;
+        list += "<Vertex x=\"" + std::to_string(std::cos(a)) + "\" y=\"" + std::to_string(std::sin(a)) + "\"/>";
+    }
+    return Level("", Body("3", "0", Shape(2, list + "</Vertices>")));
+}
+
+std::string FarCoordinates()
+{
+    const std::string box = Shape(2, "<Vertices><Vertex x=\"-1e30\" y=\"-1\"/><Vertex x=\"1e30\" y=\"-1\"/>"
+                                     "<Vertex x=\"1e30\" y=\"1\"/><Vertex x=\"-1e30\" y=\"1\"/></Vertices>");
+    return Level("<WallPins><WallPin><Position x=\"1e30\" y=\"-1e30\"/><Radius>1e30</Radius></WallPin></WallPins>",
+                 Body("1e30", "1e30", Circle(1.0f)) + Body("0", "0", box) + Body("2", "2", Circle(1e30f)));
+}
+
+std::string LongRope(int segments)
+{
+    std::string points;
+    for (int i = 0; i <= segments; ++i)
+        points += std::to_string(100 + (i % 100) * 8) + "," + std::to_string(100 + (i / 100) * 5) + ";";
+    return Level("", "", "<RopeBody game_specific=\"da_rope_7\"><Color r=\"9\" g=\"8\" b=\"7\" a=\"255\"/>"
+                         "<RopeData><DrawData>" + points + "</DrawData></RopeData></RopeBody>");
+}
+
+std::string DeepXml(int depth)
+{
+    std::string text = "<Level version=\"1.8.0\">";
+    for (int i = 0; i < depth; ++i)
+        text += "<World>";
+    for (int i = 0; i < depth; ++i)
+        text += "</World>";
+    return text + "</Level>\n";
+}
+
+// Picture names that leave "data/" (a picture lies next to the working folder's "data/").
+std::string EscapingNames()
+{
+    const std::string outside = std::filesystem::absolute("outside.png").string();
+    return Level("<Background><BackgroundFile>" + outside + "</BackgroundFile></Background>"
+                 "<WallPins><WallPin gfx_file=\"data/../outside.png\"><Position x=\"1\" y=\"1\"/>"
+                 "<Radius>0.25</Radius></WallPin></WallPins>"
+                 "<Collectables><Collectable gfx_file=\"../outside.png\"><Position x=\"2\" y=\"2\"/>"
+                 "<Radius>1</Radius></Collectable></Collectables>",
+                 Body("4", "0", Circle(1.0f), Gfx("thing", "data/gfx/../../outside.png")));
+}
+
+// A level file of the small level whose "PindleLevel" chunk claims the length.
+std::vector<uint8_t> LevelPngClaiming(uint32_t claim)
+{
+    const std::string text = Level("", "");
+    EXPECT_TRUE(pindle::WriteLevelPng("claim.png", text, std::vector<uint8_t>(256 * 192 * 4, 128)));
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(platform::png::LoadFile("claim.png", bytes), 0u);
+    size_t at = 8;
+    while (at + 8 <= bytes.size() && std::string(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8) != "tEXt")
+        at += 12 + ((size_t(bytes[at]) << 24) | (size_t(bytes[at + 1]) << 16) | (size_t(bytes[at + 2]) << 8) | bytes[at + 3]);
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = uint8_t(claim >> (24 - 8 * i));
+    return bytes;
+}
+
+std::set<std::string> FolderEntries()
+{
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        entries.insert(entry.path().filename().string());
+    return entries;
+}
+
+class HostileLevelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories("data");
+        std::filesystem::copy(scenetest::GameFolder() / "data/gfx", "data/gfx",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file("data/gfx/the_ball.png", "outside.png");
+        task.reset(new CPhysicsTask);
+    }
+
+    void TearDown() override
+    {
+        task.reset();
+        pindle::StopAllSlowDrawers();
+        pindle::CGlobalOptions::Destroy();
+    }
+
+    std::string Saved()
+    {
+        vosk::CXmlNode* root = task->SaveLevelToXml();
+        const std::string text = scenetest::XmlText(root);
+        vosk::CXmlNode::FreeNode(root);
+        return text;
+    }
+
+    std::vector<std::string> Problems() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : log.listener.lines)
+            if (line.second >= vosk::LOG_WARNING)
+                lines.push_back(line.first);
+        return lines;
+    }
+
+    scenetest::CGameFiles files;  // first: the working folder
+    gfxengine::CGfxRig rig;
+    logtest::CRecordedLog log;
+    std::unique_ptr<CPhysicsTask> task;
+};
+
+TEST_F(HostileLevelTest, EachLoadsOrIsRefusedWithItsLine)
+{
+    enum EReader
+    {
+        kLevelFile,  // the level loader (LoadLevel)
+        kLevelPng,   // the level PNG reader (LoadLevelFromPng), the tree then loaded
+    };
+    struct Case
+    {
+        const char* what;
+        EReader reader;
+        std::function<std::string()> bytes;
+        bool loads;
+        std::vector<std::string> lines;  // the problem lines, each a part of one line
+        size_t bodies;                   // bodies with a bridge after a load (the ball included); 0: any
+    };
+    const auto png = [](uint32_t claim) {
+        return [claim] {
+            const std::vector<uint8_t> bytes = LevelPngClaiming(claim);
+            return std::string(bytes.begin(), bytes.end());
+        };
+    };
+    const Case cases[] = {
+        {"100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, true, {}, 100001},
+        {"a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, true,
+         {"a polygon Shape of 1000000 vertices was cut to its first 8"}, 2},
+        {"coordinates of 1e30", kLevelFile, FarCoordinates, true, {"a Body whose mass is not finite was left out"}, 3},
+        {"a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, true, {}, 0},
+        {"XML nested 100,000 deep", kLevelFile, [] { return DeepXml(100000); }, true,
+         {"couldn't find any reference to the ball"}, 0},
+        {"a level PNG whose text chunk claims 2 GB", kLevelPng, png(0x7fffffffu), false, {"error: 4"}, 0},
+        {"a level PNG whose text chunk claims 4 GB", kLevelPng, png(0xffffffffu), false, {"error: 4"}, 0},
+        {"picture names that leave data/", kLevelFile, EscapingNames, true,
+         {"refused", "refused", "refused", "refused"}, 2},
+    };
+    const std::string previous = Level("", Body("-3", "0", Circle(0.5f)));
+    std::ofstream("previous.xml") << previous;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(task->LoadLevel("previous.xml"));
+        const std::string before = Saved();
+        {
+            const std::string bytes = c.bytes();
+            std::ofstream("hostile.level", std::ios::binary) << bytes;
+        }
+        const std::set<std::string> entries = FolderEntries();
+        log.listener.lines.clear();
+
+        bool loaded = false;
+        if (c.reader == kLevelFile) {
+            loaded = task->LoadLevel("hostile.level");
+        } else {
+            vosk::CXmlNode* tree = pindle::LoadLevelFromPng("hostile.level");
+            if (tree)
+                task->LoadLevelFromXml(tree);
+            loaded = tree != nullptr;
+            vosk::CXmlNode::FreeNode(tree);
+        }
+        EXPECT_EQ(c.loads, loaded);
+        const std::vector<std::string> lines = Problems();
+        std::string all;
+        for (const std::string& line : lines)
+            all += line;
+        EXPECT_EQ(c.lines.size(), lines.size()) << all;
+        for (size_t i = 0; i < lines.size() && i < c.lines.size(); ++i)
+            EXPECT_NE(std::string::npos, lines[i].find(c.lines[i])) << lines[i];
+        if (!loaded) {
+            EXPECT_EQ(before, Saved()) << "the previous level stays";
+        } else if (c.bodies > 0) {
+            EXPECT_EQ(c.bodies, leveltest::Bodies(*task).size());
+        }
+
+        task->Update(0.017f);
+        for (b2Body* b = task->GetWorld()->GetBodyList(); b; b = b->GetNext()) {
+            ASSERT_TRUE(std::isfinite(b->GetCenterPosition().x) && std::isfinite(b->GetCenterPosition().y));
+            ASSERT_TRUE(std::isfinite(b->GetLinearVelocity().x) && std::isfinite(b->GetLinearVelocity().y));
+            ASSERT_TRUE(std::isfinite(b->GetMass()) && std::isfinite(b->GetRotation()));
+        }
+        EXPECT_EQ(entries, FolderEntries()) << "nothing written beside data/";
+        task->ClearLevel();
+    }
+}
+
+}  // namespace
