@@ -1,6 +1,7 @@
 #include "pindle_full/gameservices.h"
 
 #include "pindle_full/gamesounds.h"
+#include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
 
 namespace pindle {
@@ -13,6 +14,7 @@ void StartGameServices()
 
 void StopGameServices()
 {
+    StopHttpTransfers();
     UninstallUiSound();
     CGlobalOptions::Destroy();
 }
