@@ -1,7 +1,7 @@
 // A 20 MB GET from the loopback test service, through pindle::HttpGetToFile (streamed into a
 // temporary file, flushed and renamed over the target) and, side by side, through bare
-// libcurl writing with fwrite. Runs both in turn 9 times and prints the median times, their
-// ratio and the peak memory each adds to the process. Goal: at most 1.1x the bare transfer's
+// libcurl writing with fwrite. Runs both in turn 9 times (--rounds N) and prints the median
+// times, their ratio and the peak memory each adds to the process. Goal: at most 1.1x the bare transfer's
 // time and under 2 MB more memory. Exit status 1 when a transfer fails or a file comes out
 // wrong; a missed goal is reported, not failed.
 
@@ -11,17 +11,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "http_test_service.h"
 #include "pindle_full/httptransfer.h"
-#include "support/http_test_service.h"
 
 namespace {
 
 const std::uint64_t kBodyBytes = 20u * 1000u * 1000u;
-const int kRounds = 9;
+const int kDefaultRounds = 9;
 
 // Peak resident memory in KiB since the last reset (VmHWM).
 long PeakKib()
@@ -99,8 +100,17 @@ double Median(std::vector<double> values)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "--rounds N"; the smoke run's "--benchmark_min_time=0" means one round.
+    int rounds = kDefaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--benchmark_min_time=0")
+            rounds = 1;
+    }
     curl_global_init(CURL_GLOBAL_DEFAULT);
     testsupport::CHttpTestService service([](const testsupport::CHttpRequest&) {
         testsupport::CHttpReply reply;
@@ -118,7 +128,7 @@ int main()
 
     CMeasure measureOurs, measureBare;
     bool ok = true;
-    for (int round = 0; round < kRounds && ok; ++round) {
+    for (int round = 0; round < rounds && ok; ++round) {
         for (int which = 0; which < 2 && ok; ++which) {
             const bool isOurs = (which + round) % 2 == 0;  // alternate which goes first
             CMeasure& measure = isOurs ? measureOurs : measureBare;
@@ -145,7 +155,7 @@ int main()
     const double bareMedian = Median(measureBare.seconds);
     const double ratio = oursMedian / bareMedian;
     const long extraKib = measureOurs.extraKib - measureBare.extraKib;
-    std::printf("20 MB GET over loopback, median of %d\n", kRounds);
+    std::printf("20 MB GET over loopback, median of %d\n", rounds);
     std::printf("  HttpGetToFile (safe save):  %8.1f ms   peak +%ld KiB\n", oursMedian * 1000, measureOurs.extraKib);
     std::printf("  bare curl with fwrite:      %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
     std::printf("  time ratio %.3f (goal <= 1.1): %s\n", ratio, ratio <= 1.1 ? "met" : "NOT met");
