@@ -2,6 +2,7 @@
 
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/gamesounds.h"
+#include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
 
 namespace pindle {
@@ -14,6 +15,7 @@ void StartGameServices()
 
 void StopGameServices()
 {
+    StopHttpTransfers();
     // The player's progress is saved here, once, while the log and the folders are still
     // there; the list is gone before static destruction begins.
     if (const CPindleLevelList* levels = CPindleLevelList::GetExisting())

@@ -155,55 +155,108 @@ bool SyncFolder(const std::string& folder)
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error)
+namespace {
+
+// Splits a path into its folder ("." or "/" when it has none) and its file name.
+void SplitPath(const std::string& path, std::string& folder, std::string& fileName)
 {
     const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+CAtomicFileWriter::~CAtomicFileWriter()
+{
+    Discard();
+}
+
+bool CAtomicFileWriter::Open(const std::string& path, std::string& error)
+{
+    Discard();
+    std::string fileName;
+    SplitPath(path, folder, fileName);
     if (fileName.empty()) {
         error = path.empty() ? "empty file name" : "\"" + path + "\" names no file";
         return false;
     }
     RemoveStaleTemporaries(folder, fileName);
-
-    std::string temporary;
-    CDescriptor fd(CreateTemporary(path, temporary));
-    if (fd.Get() < 0) {
+    fd = CreateTemporary(path, temporary);
+    if (fd < 0) {
         error = Describe("cannot create a temporary file for", path);
+        temporary.clear();
         return false;
     }
+    target = path;
     struct stat old;
-    bool ok = true;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
         error = Describe("cannot give the old file's permissions to", temporary);
-        ok = false;
-    }
-    if (ok && !WriteAll(fd.Get(), static_cast<const char*>(data), size)) {
-        error = Describe("cannot write", temporary);
-        ok = false;
-    }
-    if (ok && ::fsync(fd.Get()) != 0) {
-        error = Describe("cannot flush", temporary);
-        ok = false;
-    }
-    // Renamed while still locked, so the temporary name never shows an unlocked file.
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = Describe("cannot replace", path);
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (!fd.Close()) {
-        error = Describe("cannot close", path);
-        return false;
-    }
-    if (!SyncFolder(folder)) {
-        error = Describe("cannot flush the folder of", path);
+        Discard();
         return false;
     }
     return true;
+}
+
+bool CAtomicFileWriter::Write(const void* data, std::size_t size, std::string& error)
+{
+    if (fd < 0) {
+        error = "no file is open";
+        return false;
+    }
+    if (!WriteAll(fd, static_cast<const char*>(data), size)) {
+        error = Describe("cannot write", temporary);
+        Discard();
+        return false;
+    }
+    return true;
+}
+
+bool CAtomicFileWriter::Commit(std::string& error)
+{
+    if (fd < 0) {
+        error = "no file is open";
+        return false;
+    }
+    if (::fsync(fd) != 0) {
+        error = Describe("cannot flush", temporary);
+        Discard();
+        return false;
+    }
+    // Renamed while still locked, so the temporary name never shows an unlocked file.
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = Describe("cannot replace", target);
+        Discard();
+        return false;
+    }
+    temporary.clear();
+    CDescriptor descriptor(fd);
+    fd = -1;
+    if (!descriptor.Close()) {
+        error = Describe("cannot close", target);
+        return false;
+    }
+    if (!SyncFolder(folder)) {
+        error = Describe("cannot flush the folder of", target);
+        return false;
+    }
+    return true;
+}
+
+void CAtomicFileWriter::Discard()
+{
+    if (fd < 0)
+        return;
+    ::unlink(temporary.c_str());
+    CDescriptor descriptor(fd);
+    fd = -1;
+    temporary.clear();
+}
+
+bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error)
+{
+    CAtomicFileWriter writer;
+    return writer.Open(path, error) && writer.Write(data, size, error) && writer.Commit(error);
 }
 
 bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error)

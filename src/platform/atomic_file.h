@@ -22,6 +22,32 @@
 
 namespace platform {
 
+// The same save for data that arrives in pieces (a download): Open removes stale temporary
+// files and creates the locked temporary file beside the target, Write appends to it, Commit
+// flushes it and renames it over the target. A failed step, Discard and the destructor
+// before Commit remove the temporary file and leave the target untouched. One writer serves
+// one thread.
+class CAtomicFileWriter
+{
+public:
+    CAtomicFileWriter() = default;
+    ~CAtomicFileWriter();
+    CAtomicFileWriter(const CAtomicFileWriter&) = delete;
+    CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
+
+    bool Open(const std::string& path, std::string& error);
+    bool Write(const void* data, std::size_t size, std::string& error);
+    bool Commit(std::string& error);
+    void Discard();
+    bool IsOpen() const { return fd >= 0; }
+
+private:
+    std::string target;
+    std::string folder;
+    std::string temporary;
+    int fd = -1;
+};
+
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error);
 bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error);
 

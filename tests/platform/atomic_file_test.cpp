@@ -143,3 +143,34 @@ TEST(SafeSave, FailuresLeaveNothingBehind)
     }
     ::chmod(folder.File("taken/inside").c_str(), 0755);
 }
+
+TEST(SafeSave, StreamedWriterReplacesOnlyAtCommit)
+{
+    CScratch scratch;
+    const std::string target = scratch.File("download.png");
+    Write(target, "old");
+    std::string error;
+    {
+        platform::CAtomicFileWriter writer;
+        ASSERT_TRUE(writer.Open(target, error)) << error;
+        ASSERT_TRUE(writer.Write("new ", 4, error));
+        ASSERT_TRUE(writer.Write("bytes", 5, error));
+        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(scratch.Entries().size(), 2u);
+        // Dropped before Commit: the target is untouched and no temporary file is left.
+    }
+    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"download.png"});
+
+    platform::CAtomicFileWriter writer;
+    ASSERT_TRUE(writer.Open(target, error));
+    ASSERT_TRUE(writer.Write("new bytes", 9, error));
+    ASSERT_TRUE(writer.Commit(error)) << error;
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(Read(target), "new bytes");
+    EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"download.png"});
+
+    EXPECT_FALSE(writer.Open(scratch.File("missing/x.png"), error));
+    EXPECT_FALSE(writer.Write("x", 1, error));
+    EXPECT_FALSE(writer.Commit(error));
+}

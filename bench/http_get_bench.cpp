@@ -1,0 +1,164 @@
+// A 20 MB GET from the loopback test service, through pindle::HttpGetToFile (streamed into a
+// temporary file, flushed and renamed over the target) and, side by side, through bare
+// libcurl writing with fwrite. Runs both in turn 9 times (--rounds N) and prints the median
+// times, their ratio and the peak memory each adds to the process. Goal: at most 1.1x the bare transfer's
+// time and under 2 MB more memory. Exit status 1 when a transfer fails or a file comes out
+// wrong; a missed goal is reported, not failed.
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "http_test_service.h"
+#include "pindle_full/httptransfer.h"
+
+namespace {
+
+const std::uint64_t kBodyBytes = 20u * 1000u * 1000u;
+const int kDefaultRounds = 9;
+
+// Peak resident memory in KiB since the last reset (VmHWM).
+long PeakKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+long CurrentKib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Makes the peak start again from the present resident size.
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::size_t WriteWithFwrite(void* data, std::size_t size, std::size_t count, void* file)
+{
+    return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+}
+
+bool BareCurl(const std::string& url, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteWithFwrite);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return std::fclose(file) == 0 && code == CURLE_OK;
+}
+
+bool BodyIsRight(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::uint64_t at = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i)
+            if (block[i] != testsupport::GeneratedByte(at + i))
+                return false;
+        at += got;
+    }
+    return at == kBodyBytes;
+}
+
+struct CMeasure
+{
+    std::vector<double> seconds;
+    long extraKib = 0;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // "--rounds N"; the smoke run's "--benchmark_min_time=0" means one round.
+    int rounds = kDefaultRounds;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argument == "--benchmark_min_time=0")
+            rounds = 1;
+    }
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    testsupport::CHttpTestService service([](const testsupport::CHttpRequest&) {
+        testsupport::CHttpReply reply;
+        reply.generatedBytes = kBodyBytes;
+        return reply;
+    });
+    if (!service.Start()) {
+        std::fprintf(stderr, "cannot start the loopback service\n");
+        return 1;
+    }
+    const std::string folder = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp"));
+    const std::string ours = folder + "/pindle_http_bench_" + std::to_string(::getpid()) + "_ours.bin";
+    const std::string bare = folder + "/pindle_http_bench_" + std::to_string(::getpid()) + "_bare.bin";
+    const std::string url = service.Url("big.bin");
+
+    CMeasure measureOurs, measureBare;
+    bool ok = true;
+    for (int round = 0; round < rounds && ok; ++round) {
+        for (int which = 0; which < 2 && ok; ++which) {
+            const bool isOurs = (which + round) % 2 == 0;  // alternate which goes first
+            CMeasure& measure = isOurs ? measureOurs : measureBare;
+            ResetPeak();
+            const long before = CurrentKib();
+            const auto start = std::chrono::steady_clock::now();
+            const bool done = isOurs ? pindle::HttpGetToFile(url, ours) : BareCurl(url, bare);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            measure.extraKib = std::max(measure.extraKib, PeakKib() - before);
+            measure.seconds.push_back(seconds);
+            if (!done || !BodyIsRight(isOurs ? ours : bare)) {
+                std::fprintf(stderr, "%s transfer failed or its file is wrong\n", isOurs ? "HttpGetToFile" : "bare curl");
+                ok = false;
+            }
+        }
+    }
+    std::remove(ours.c_str());
+    std::remove(bare.c_str());
+    service.Stop();
+    if (!ok)
+        return 1;
+
+    const double oursMedian = Median(measureOurs.seconds);
+    const double bareMedian = Median(measureBare.seconds);
+    const double ratio = oursMedian / bareMedian;
+    const long extraKib = measureOurs.extraKib - measureBare.extraKib;
+    std::printf("20 MB GET over loopback, median of %d\n", rounds);
+    std::printf("  HttpGetToFile (safe save):  %8.1f ms   peak +%ld KiB\n", oursMedian * 1000, measureOurs.extraKib);
+    std::printf("  bare curl with fwrite:      %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
+    std::printf("  time ratio %.3f (goal <= 1.1): %s\n", ratio, ratio <= 1.1 ? "met" : "NOT met");
+    std::printf("  extra peak memory %ld KiB (goal < 2048): %s\n", extraKib, extraKib < 2048 ? "met" : "NOT met");
+    return 0;
+}

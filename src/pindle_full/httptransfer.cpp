@@ -1,0 +1,277 @@
+#include "pindle_full/httptransfer.h"
+
+#include <curl/curl.h>
+
+#include <limits>
+
+#include "pindle_full/cwebapierror.h"
+#include "pindle_full/levelpng.h"
+#include "platform/atomic_file.h"
+#include "vosk/tasks/log.h"
+
+namespace pindle {
+
+const char* const kHttpHostNotFoundMessage =
+    "Couldn't find host. Check that your firewall allows pindle.exe to connect to the internet";
+
+namespace {
+
+const long kMaxRedirects = 5;
+const char* const kWebProtocols = "http,https";
+
+// Where a body goes: a string in memory or a temporary file beside a download's target.
+struct CBodySink
+{
+    std::string* text = nullptr;
+    platform::CAtomicFileWriter* file = nullptr;
+    std::uint64_t received = 0;
+    std::uint64_t cap = 0;
+    bool tooLarge = false;
+    std::string writeError;
+};
+
+std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* user)
+{
+    CBodySink* sink = static_cast<CBodySink*>(user);
+    if (!sink || (count != 0 && size > std::numeric_limits<std::size_t>::max() / count))
+        return 0;
+    const std::size_t bytes = size * count;
+    if (bytes > sink->cap - sink->received) {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->received += bytes;
+    if (sink->file)
+        return sink->file->Write(data, bytes, sink->writeError) ? bytes : 0;
+    return HttpAppendToString(data, size, count, sink->text);
+}
+
+int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const std::atomic<bool>* stop = static_cast<const std::atomic<bool>*>(user);
+    return stop && stop->load() ? 1 : 0;
+}
+
+// One easy handle with its error buffer, released on every way out.
+class CTransfer
+{
+public:
+    CTransfer() : handle(curl_easy_init()) { errorBuffer[0] = '\0'; }
+    ~CTransfer()
+    {
+        if (mime)
+            curl_mime_free(mime);
+        if (handle)
+            curl_easy_cleanup(handle);
+    }
+    CTransfer(const CTransfer&) = delete;
+    CTransfer& operator=(const CTransfer&) = delete;
+
+    CURL* Get() const { return handle; }
+
+    // The options every transfer shares.
+    void Configure(const std::string& url, const CHttpLimits& limits, CBodySink& sink)
+    {
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+        sink.cap = limits.maxBodyBytes;
+        const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max());
+        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(sink.cap < largest ? sink.cap : largest));
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckStop);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limits.stop));
+    }
+
+    // Adds the fields whose name and value are both non-empty, in order; files as file parts.
+    // False (with the library's code) when a file part cannot be read.
+    CURLcode AddForm(const CHttpFields& fields, const CHttpFields* files)
+    {
+        mime = curl_mime_init(handle);
+        if (!mime)
+            return CURLE_OUT_OF_MEMORY;
+        for (const auto& [name, value] : fields) {
+            if (name.empty() || value.empty())
+                continue;
+            curl_mimepart* part = curl_mime_addpart(mime);
+            if (!part || curl_mime_name(part, name.c_str()) != CURLE_OK ||
+                curl_mime_data(part, value.data(), value.size()) != CURLE_OK)
+                return CURLE_OUT_OF_MEMORY;
+        }
+        if (files) {
+            for (const auto& [name, path] : *files) {
+                if (name.empty() || path.empty())
+                    continue;
+                curl_mimepart* part = curl_mime_addpart(mime);
+                if (!part || curl_mime_name(part, name.c_str()) != CURLE_OK)
+                    return CURLE_OUT_OF_MEMORY;
+                const CURLcode code = curl_mime_filedata(part, path.c_str());
+                if (code != CURLE_OK)
+                    return code;
+            }
+        }
+        curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime);
+        return CURLE_OK;
+    }
+
+    // The code and text that describe a failed transfer; our own reasons take precedence over
+    // the library's code for them.
+    void Describe(CURLcode code, const CBodySink& sink, int& finalCode, std::string& text) const
+    {
+        finalCode = code;
+        text = errorBuffer;
+        if (sink.tooLarge) {
+            finalCode = CURLE_FILESIZE_EXCEEDED;
+            text = curl_easy_strerror(CURLE_FILESIZE_EXCEEDED);
+        } else if (!sink.writeError.empty()) {
+            finalCode = CURLE_WRITE_ERROR;
+            text = std::string(curl_easy_strerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError;
+        }
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (text.empty())
+            text = curl_easy_strerror(static_cast<CURLcode>(finalCode));
+    }
+
+private:
+    CURL* handle;
+    curl_mime* mime = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE];
+};
+
+void LogHttpError(int code, const std::string& text)
+{
+    vosk::CLog::GetSingleton()->Error() << "Error: [" << code << "] - " << text << std::endl;
+}
+
+std::string PostForm(const std::string& url, const CHttpFields* files, const CHttpFields& fields,
+                     CWebApiError* error, const CHttpLimits& limits)
+{
+    CTransfer transfer;
+    if (!transfer.Get())
+        return std::string();
+    std::string body;
+    CBodySink sink;
+    sink.text = &body;
+    transfer.Configure(url, limits, sink);
+    CURLcode code = transfer.AddForm(fields, files);
+    if (code == CURLE_OK && limits.stop && limits.stop->load())
+        code = CURLE_ABORTED_BY_CALLBACK;
+    if (code == CURLE_OK)
+        code = curl_easy_perform(transfer.Get());
+    if (code != CURLE_OK || sink.tooLarge) {
+        int finalCode = 0;
+        std::string text;
+        transfer.Describe(code, sink, finalCode, text);
+        SetHttpError(finalCode, error, text);
+        LogHttpError(finalCode, text);
+        return std::string();
+    }
+    return body;
+}
+
+}  // namespace
+
+std::atomic<bool>& GetHttpStopFlag()
+{
+    static std::atomic<bool> stop(false);
+    return stop;
+}
+
+void StopHttpTransfers()
+{
+    GetHttpStopFlag().store(true);
+}
+
+CHttpLimits CHttpLimits::FormReply()
+{
+    return CHttpLimits();
+}
+
+CHttpLimits CHttpLimits::LevelFile()
+{
+    CHttpLimits limits;
+    limits.totalTimeoutMs = 20000;
+    limits.maxBodyBytes = kMaxLevelFileSize;
+    return limits;
+}
+
+CHttpLimits CHttpLimits::UpdateFile(std::uint64_t maxBytes)
+{
+    CHttpLimits limits;
+    limits.totalTimeoutMs = 10L * 60L * 1000L;
+    limits.maxBodyBytes = maxBytes;
+    return limits;
+}
+
+bool HttpGetToFile(const std::string& url, const std::string& localFile, const CHttpLimits& limits)
+{
+    CTransfer transfer;
+    if (!transfer.Get())
+        return false;
+    platform::CAtomicFileWriter file;
+    CBodySink sink;
+    sink.file = &file;
+    if (!file.Open(localFile, sink.writeError)) {
+        LogHttpError(CURLE_WRITE_ERROR, std::string(curl_easy_strerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError);
+        return false;
+    }
+    transfer.Configure(url, limits, sink);
+    curl_easy_setopt(transfer.Get(), CURLOPT_HEADER, 0L);
+    curl_easy_setopt(transfer.Get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(transfer.Get(), CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(transfer.Get(), CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
+    CURLcode code = CURLE_OK;
+    if (limits.stop && limits.stop->load())
+        code = CURLE_ABORTED_BY_CALLBACK;
+    if (code == CURLE_OK)
+        code = curl_easy_perform(transfer.Get());
+    if (code == CURLE_OK && !sink.tooLarge && file.Commit(sink.writeError))
+        return true;
+    file.Discard();
+    int finalCode = 0;
+    std::string text;
+    transfer.Describe(code, sink, finalCode, text);
+    LogHttpError(finalCode, text);
+    return false;
+}
+
+std::string HttpPostForm(const std::string& url, const CHttpFields& fields, CWebApiError* error,
+                         const CHttpLimits& limits)
+{
+    return PostForm(url, nullptr, fields, error, limits);
+}
+
+std::string HttpPostFormWithFiles(const std::string& url, const CHttpFields& files, const CHttpFields& fields,
+                                  CWebApiError* error, const CHttpLimits& limits)
+{
+    return PostForm(url, &files, fields, error, limits);
+}
+
+std::size_t HttpAppendToString(void* data, std::size_t size, std::size_t count, void* target)
+{
+    std::string* text = static_cast<std::string*>(target);
+    if (!text || (count != 0 && size > std::numeric_limits<std::size_t>::max() / count))
+        return 0;
+    text->append(static_cast<const char*>(data), size * count);
+    return size * count;
+}
+
+void SetHttpError(int code, CWebApiError* error, const std::string& libraryText)
+{
+    if (!error)
+        return;
+    error->failed = true;
+    error->message = code == CURLE_COULDNT_RESOLVE_HOST ? kHttpHostNotFoundMessage : libraryText;
+}
+
+}  // namespace pindle

@@ -1,0 +1,68 @@
+// pindle_test_service: the level-sharing and update service on 127.0.0.1 for manual and
+// scripted checks of the game's online parts.
+//
+//   pindle_test_service [--data DIR] [--update FROM:TO] [--fault drop|slow|garbage|junk|huge|status500]
+//
+// Prints "port N" (the free port it listens on) on a line of its own, serves until SIGTERM or
+// SIGINT, then exits with 0. State and "requests.log" live in DIR (default: the working
+// folder). Exit status 2 for bad arguments, 1 when the service cannot start.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "http_test_service.h"
+#include "level_service.h"
+
+int main(int argc, char** argv)
+{
+    std::string data = ".";
+    std::string update;
+    testsupport::EHttpFault fault = testsupport::EHttpFault::None;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "pindle_test_service: %s needs a value\n", option.c_str());
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (option == "--data") {
+            data = value;
+        } else if (option == "--update" && value.find(':') != std::string::npos) {
+            update = value;
+        } else if (option == "--fault" && testsupport::ParseHttpFault(value, fault)) {
+        } else {
+            std::fprintf(stderr,
+                         "usage: pindle_test_service [--data DIR] [--update FROM:TO] "
+                         "[--fault drop|slow|garbage|junk|huge|status500]\n");
+            return 2;
+        }
+    }
+
+    // The signals are taken by sigwait below; every thread started later inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    testsupport::CLevelService service(data, update, fault);
+    if (!service.Prepare()) {
+        std::fprintf(stderr, "pindle_test_service: cannot use the data folder %s\n", data.c_str());
+        return 1;
+    }
+    testsupport::CHttpTestService server(
+        [&service](const testsupport::CHttpRequest& request) { return service.Handle(request); });
+    if (!server.Start()) {
+        std::fprintf(stderr, "pindle_test_service: cannot listen on 127.0.0.1: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::printf("port %d\n", server.Port());
+    std::fflush(stdout);
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+    return 0;
+}
