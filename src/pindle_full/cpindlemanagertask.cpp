@@ -6,6 +6,7 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cpindlemanagerconsole.h"
+#include "pindle_full/cwebfilecache.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/droppedfilekind.h"
 #include "pindle_full/gameutils.h"
@@ -100,6 +101,8 @@ void CPindleManagerTask::Update()
 void CPindleManagerTask::Stop()
 {
     stopping = true;
+    // Downloaded levels stay known to the next run.
+    CWebFileCache::GetSingleton()->Save();
     if (vosk::CEventBridge* bridge = vosk::CEventBridge::GetExisting())
         bridge->RemoveWindowListener(this);
     FinishPopUps();

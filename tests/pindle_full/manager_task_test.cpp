@@ -13,6 +13,7 @@
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cpindlemanagerconsole.h"
 #include "pindle_full/cpindlemanagertask.h"
+#include "pindle_full/cwebfilecache.h"
 #include "pindle_full/droppedfilekind.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
@@ -676,12 +677,16 @@ TEST_F(ManagerTaskTest, StopDeletesTheLayerFirstThenTheSubTaskThenSaves)
     Events().clear();
     const std::string saved = vosk::GetUserDataWritePath("data/solution_manager.xml");
     std::remove(saved.c_str());
+    const std::string cacheIndex = vosk::GetUserDataWritePath("cache/cache_manager.xml");
+    std::remove(cacheIndex.c_str());
     manager->Stop();
     EXPECT_EQ(Events(), (std::vector<std::string>{"popup deleted", "Stop A", "delete A"}));
     EXPECT_EQ(manager->GetPopUpHandler(), nullptr);
     EXPECT_EQ(manager->GetSubTask(), nullptr);
     std::ifstream file(saved);
     EXPECT_TRUE(file.good()) << "the solutions are saved";
+    EXPECT_TRUE(std::ifstream(cacheIndex).good()) << "the web cache's index is saved";
+    pindle::CWebFileCache::Delete();
     EXPECT_EQ(manager->GetConsoleImpl(), nullptr);
     EXPECT_EQ(pindle::CMouseCursor::GetExisting(), nullptr);
     pindle::SetPopUpCreator(0, oldLogin);
