@@ -18,6 +18,8 @@ phase_seconds=()
 started=$SECONDS
 report() {
   local status=$?
+  # A phase that failed is shown with the time it ran.
+  [ "$status" -eq 0 ] || [ ${#phase_seconds[@]} -eq 0 ] || phase_seconds[${#phase_seconds[@]} - 1]=$((SECONDS - phase_start))
   echo
   echo "Phase times:"
   local i
@@ -30,9 +32,11 @@ report() {
 trap report EXIT
 # phase <name> <command...>: runs the command and notes how long it took.
 current_phase=""
+phase_start=$SECONDS
 phase() {
   current_phase="$1"
   shift
+  phase_start=$SECONDS
   local start=$SECONDS
   echo "=== $current_phase"
   phase_names+=("$current_phase")
