@@ -1,28 +1,82 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test; builds the release configuration that ./run.sh starts and runs it on its
-# start-up script and on the built-in self-tests; builds the benchmarks and runs each once;
-# builds the fuzz targets and runs each for a bounded time. Compiler warnings are errors here.
+# runs every test; builds the release configuration (build/release: what ./run.sh starts,
+# with the benchmarks in the same tree) and runs the release program checks under ctest,
+# side by side (among them the idle check: the shipped start-up left alone under Xvfb);
+# runs each benchmark once; builds the fuzz targets and runs each for a bounded time.
+# Compiler warnings are errors here. The time of each phase is printed at the end, also
+# when a phase fails.
+#
+# A new phase: one `phase <name> <command...>` line; the phases run in the order written.
 set -euo pipefail
 cd "$(dirname "$0")"
 export PINDLE_WERROR=ON
-./scripts/deps.sh
-cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DPINDLE_SANITIZE=ON -DPINDLE_TESTS=ON -DPINDLE_WERROR=ON >/dev/null
-cmake --build build/test -j"$(nproc)"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure --no-tests=error -j"$(nproc)"
+jobs="$(nproc)"
 
-# What players run: the release build, started in game/ as ./run.sh starts it.
-./scripts/build_release.sh
-./scripts/check_program.sh build/release/bin/pindle --wait 3 --expect "GfxShutDown complete" \
-  --expect-error "CPixelScreenD3D::PutPixel() : not implemented!"
-./scripts/check_program.sh build/release/bin/pindle --expect "All tests OK" -- "starttask(unittest)" "quit"
+phase_names=()
+phase_seconds=()
+started=$SECONDS
+report() {
+  local status=$?
+  # A phase that failed is shown with the time it ran.
+  [ "$status" -eq 0 ] || [ ${#phase_seconds[@]} -eq 0 ] || phase_seconds[${#phase_seconds[@]} - 1]=$((SECONDS - phase_start))
+  echo
+  echo "Phase times:"
+  local i
+  for i in "${!phase_names[@]}"; do
+    printf '  %-28s %4d min %02d s\n' "${phase_names[$i]}" $((phase_seconds[i] / 60)) $((phase_seconds[i] % 60))
+  done
+  printf '  %-28s %4d min %02d s%s\n' "total" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) \
+    "$([ "$status" -eq 0 ] || echo "  (FAILED in ${current_phase:-set-up})")"
+}
+trap report EXIT
+# phase <name> <command...>: runs the command and notes how long it took.
+current_phase=""
+phase_start=$SECONDS
+phase() {
+  current_phase="$1"
+  shift
+  phase_start=$SECONDS
+  local start=$SECONDS
+  echo "=== $current_phase"
+  phase_names+=("$current_phase")
+  phase_seconds+=(0)
+  "$@"
+  phase_seconds[${#phase_seconds[@]} - 1]=$((SECONDS - start))
+}
 
-# Benchmarks: built with the release flags and each run once for the shortest time, so that
-# they keep building, running and passing their own checks.
-./scripts/bench_smoke.sh
-
+sanitizer_build() {
+  cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DPINDLE_SANITIZE=ON -DPINDLE_TESTS=ON -DPINDLE_WERROR=ON >/dev/null
+  cmake --build build/test -j"$jobs"
+}
+sanitizer_tests() {
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build/test --output-on-failure --no-tests=error -j"$jobs"
+}
+# What players run, the benchmarks and the release program checks: one release tree.
+release_build() {
+  PINDLE_RELEASE_EXTRA=ON ./scripts/build_release.sh
+}
+release_checks() {
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ctest --test-dir build/release --output-on-failure --no-tests=error -j"$jobs"
+}
+# Benchmarks: each run once for the shortest time, so that they keep building, running and
+# passing their own checks.
+benchmarks() {
+  ./scripts/bench_smoke.sh --no-build
+}
 # Fuzz targets: built with clang in build/fuzz and each run for a bounded time, so that they
 # keep building and keep passing. Longer runs: scripts/fuzz.sh --runs 10000000 [target ...].
-./scripts/fuzz.sh --seconds "${PINDLE_FUZZ_SECONDS:-30}"
+fuzz() {
+  ./scripts/fuzz.sh --seconds "${PINDLE_FUZZ_SECONDS:-30}"
+}
+
+phase "dependencies" ./scripts/deps.sh
+phase "sanitizer build" sanitizer_build
+phase "sanitizer tests" sanitizer_tests
+phase "release build" release_build
+phase "release program checks" release_checks
+phase "benchmarks" benchmarks
+phase "fuzz targets" fuzz

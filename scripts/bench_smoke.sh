@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build/bench as they are measured (release flags) and runs each
-# once, every case for the shortest time: a smoke run that fails when a benchmark does not
-# build, crashes, or fails its own checks (exit status). Measuring runs: see README.md.
-# Full output of each run: build/bench/logs/<benchmark>.log. PINDLE_WERROR=ON or OFF in the
-# environment sets whether warnings are errors (./test.sh: ON).
+# Builds the benchmarks as they are measured (release flags) in the release tree
+# build/release, beside the game, and runs each once, every case for the shortest time: a
+# smoke run that fails when a benchmark does not build, crashes, or fails its own checks
+# (exit status). Measuring runs: see README.md. Full output of each run:
+# build/release/bench/logs/<benchmark>.log. PINDLE_WERROR=ON or OFF in the environment sets
+# whether warnings are errors (./test.sh: ON).
+#   scripts/bench_smoke.sh [--no-build]   (--no-build: the tree is built already)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DPINDLE_BENCH=ON -DPINDLE_TESTS=OFF \
-  ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
-cmake --build build/bench -j"$(nproc)"
+if [ "${1:-}" != "--no-build" ]; then
+  PINDLE_RELEASE_EXTRA=ON ./scripts/build_release.sh
+fi
 
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-mkdir -p build/bench/logs
-benchmarks=$(find build/bench/bench -maxdepth 1 -type f -perm -u+x | sort)
-[ -n "$benchmarks" ] || { echo "no benchmarks in build/bench/bench" >&2; exit 1; }
+mkdir -p build/release/bench/logs
+benchmarks=$(find build/release/bench -maxdepth 1 -type f -perm -u+x | sort)
+[ -n "$benchmarks" ] || { echo "no benchmarks in build/release/bench" >&2; exit 1; }
 for benchmark in $benchmarks; do
   name=$(basename "$benchmark")
-  log="build/bench/logs/$name.log"
+  log="build/release/bench/logs/$name.log"
   start=$SECONDS
   # Google Benchmark's shortest run; the physics benchmark has its own repetition count.
   case "$name" in

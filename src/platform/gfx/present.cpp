@@ -2,6 +2,7 @@
 
 #include <SDL/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,15 +24,16 @@ uint32_t Convert(const SDL_PixelFormat* f, uint32_t argb)
            f->Amask;
 }
 
-void WriteRow(SDL_Surface* s, int y, const uint32_t* row)
+// Pixels x0 to x1 - 1 of row y; row holds the whole row.
+void WriteRow(SDL_Surface* s, int y, const uint32_t* row, int x0, int x1)
 {
     const SDL_PixelFormat* f = s->format;
     Uint8* out = static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch;
     if (f->BytesPerPixel == 4 && f->Rmask == 0xff0000u && f->Gmask == 0xff00u && f->Bmask == 0xffu) {
-        std::memcpy(out, row, size_t(s->w) * 4);
+        std::memcpy(out + size_t(x0) * 4, row + x0, size_t(x1 - x0) * 4);
         return;
     }
-    for (int x = 0; x < s->w; ++x) {
+    for (int x = x0; x < x1; ++x) {
         const uint32_t p = Convert(f, row[x]);
         switch (f->BytesPerPixel) {
         case 1: out[x] = Uint8(p); break;
@@ -45,6 +47,144 @@ void WriteRow(SDL_Surface* s, int y, const uint32_t* row)
         default: reinterpret_cast<Uint32*>(out)[x] = p; break;
         }
     }
+}
+
+// One axis of the scaling: the two source texels about an output pixel's centre and the
+// 7-bit weight of the second, as raster::SampleLinear finds them.
+struct STap
+{
+    int i0, i1;
+    uint32_t w;
+};
+
+std::vector<STap> Taps(int outSize, int inSize)
+{
+    std::vector<STap> taps(static_cast<size_t>(outSize));
+    for (int o = 0; o < outSize; ++o) {
+        const int64_t t = (int64_t(2 * o + 1) * inSize * 65536) / (2 * int64_t(outSize)) - 32768;
+        const int64_t q = raster::Quantize(t);
+        const int64_t i = q >> 7;
+        taps[size_t(o)] = {int(raster::AddressTexel(i, inSize, EAddress::Clamp)),
+                           int(raster::AddressTexel(i + 1, inSize, EAddress::Clamp)), uint32_t(q & 127)};
+    }
+    return taps;
+}
+
+// The output pixels [o0, o1) whose taps reach into the source pixels [i0, i1).
+void Reach(const std::vector<STap>& taps, int i0, int i1, int& o0, int& o1)
+{
+    const int n = int(taps.size());
+    o0 = 0;
+    while (o0 < n && std::max(taps[size_t(o0)].i0, taps[size_t(o0)].i1) < i0)
+        ++o0;
+    o1 = n;
+    while (o1 > o0 && std::min(taps[size_t(o1 - 1)].i0, taps[size_t(o1 - 1)].i1) >= i1)
+        --o1;
+}
+
+// raster::Bilerp two channels at a time: blue and red, green and alpha, each pair in the
+// two 32-bit halves of a 64-bit word (no sum reaches 2^23, so the halves never mix).
+inline uint64_t Lanes(uint32_t c) { return (c & 0xffu) | (uint64_t(c & 0xff0000u) << 16); }
+
+inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t wx, uint32_t wy)
+{
+    const uint64_t round = 8192 | (uint64_t(8192) << 32);
+    const uint64_t ax = 128 - wx, ay = 128 - wy;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 16; shift += 8) {
+        const uint64_t left = Lanes(c00 >> shift) * ay + Lanes(c01 >> shift) * wy;
+        const uint64_t right = Lanes(c10 >> shift) * ay + Lanes(c11 >> shift) * wy;
+        const uint64_t sum = (left * ax + right * wx + round) >> 14;
+        out |= (uint32_t(sum & 0xffu) | (uint32_t((sum >> 32) & 0xffu) << 16)) << shift;
+    }
+    return out;
+}
+
+// A rectangle [x0, x1) x [y0, y1).
+struct SBox
+{
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// What the video surface shows since the last present: the back buffer it was made from and
+// the surface's bytes as they were written. A present compares the new back buffer with the
+// old one and scales only the part that changed; any other change of the surface (a new
+// video mode, something else drawing there) is seen in its bytes and redraws it all.
+struct SShown
+{
+    const SDL_Surface* surface = nullptr;
+    void* surfacePixels = nullptr;
+    int w = 0, h = 0, pitch = 0;
+    SDL_PixelFormat format{};
+    int width = 0, height = 0;
+    std::vector<uint32_t> back;
+    std::vector<Uint8> bytes;
+
+    bool Matches(const SDL_Surface* s, int backWidth, int backHeight) const
+    {
+        const SDL_PixelFormat* f = s->format;
+        return s == surface && s->pixels == surfacePixels && s->w == w && s->h == h && s->pitch == pitch &&
+               f->BitsPerPixel == format.BitsPerPixel && f->Rmask == format.Rmask && f->Gmask == format.Gmask &&
+               f->Bmask == format.Bmask && f->Amask == format.Amask && backWidth == width &&
+               backHeight == height && bytes.size() == size_t(s->pitch) * size_t(s->h) &&
+               std::memcmp(s->pixels, bytes.data(), bytes.size()) == 0;
+    }
+
+    // The box of back-buffer pixels that differ from those shown; false when none does.
+    bool Changed(const uint32_t* pixels, int pitchIn, SBox& box) const
+    {
+        bool any = false;
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
+            const uint32_t* was = back.data() + size_t(y) * size_t(width);
+            if (std::memcmp(now, was, size_t(width) * 4) == 0)
+                continue;
+            int first = 0, last = width;
+            while (now[first] == was[first])
+                ++first;
+            while (now[last - 1] == was[last - 1])
+                --last;
+            if (!any) {
+                box = {first, y, last, y + 1};
+                any = true;
+            } else {
+                box.x0 = std::min(box.x0, first);
+                box.x1 = std::max(box.x1, last);
+                box.y1 = y + 1;
+            }
+        }
+        return any;
+    }
+
+    void Remember(const SDL_Surface* s, const uint32_t* pixels, int backWidth, int backHeight, int pitchIn,
+                  const SBox& changed, const SBox& written, bool all)
+    {
+        if (all) {
+            surface = s;
+            surfacePixels = s->pixels;
+            w = s->w;
+            h = s->h;
+            pitch = s->pitch;
+            format = *s->format;
+            format.palette = nullptr;
+            width = backWidth;
+            height = backHeight;
+            back.resize(size_t(backWidth) * size_t(backHeight));
+            bytes.resize(size_t(s->pitch) * size_t(s->h));
+        }
+        for (int y = changed.y0; y < changed.y1; ++y)
+            std::memcpy(back.data() + size_t(y) * size_t(width) + size_t(changed.x0),
+                        pixels + size_t(y) * size_t(pitchIn) + size_t(changed.x0), size_t(changed.x1 - changed.x0) * 4);
+        const Uint8* from = static_cast<const Uint8*>(s->pixels);
+        for (int y = written.y0; y < written.y1; ++y)
+            std::memcpy(bytes.data() + size_t(y) * size_t(pitch), from + size_t(y) * size_t(pitch), size_t(pitch));
+    }
+};
+
+SShown& Shown()
+{
+    static SShown shown;
+    return shown;
 }
 
 }  // namespace
@@ -69,29 +209,48 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch)
                                               << std::endl;
         return false;
     }
+    // Surfaces that must be locked may move their pixels: those are drawn whole each time.
+    SShown& shown = Shown();
+    const bool all = SDL_MUSTLOCK(s) || (s->flags & SDL_DOUBLEBUF) || !shown.Matches(s, width, height);
+    SBox changed{0, 0, width, height};
+    if (!all && !shown.Changed(pixels, pitch, changed)) {
+        SDL_UpdateRects(s, 0, nullptr);  // the same picture: nothing to send
+        return true;
+    }
+
+    SBox written{0, 0, s->w, s->h};
     if (s->w == width && s->h == height) {
-        for (int y = 0; y < height; ++y)
-            WriteRow(s, y, pixels + size_t(y) * size_t(pitch));
+        written = changed;
+        for (int y = written.y0; y < written.y1; ++y)
+            WriteRow(s, y, pixels + size_t(y) * size_t(pitch), written.x0, written.x1);
     } else {
-        // Pixel centres of the surface mapped onto the back buffer, bilinear taps.
-        raster::STextureView view{pixels, width, height, pitch};
-        std::vector<int64_t> tx(size_t(s->w));
-        for (int x = 0; x < s->w; ++x)
-            tx[size_t(x)] = (int64_t(2 * x + 1) * width * 65536) / (2 * int64_t(s->w)) - 32768;
+        // Bilinear filtering with clamped edges, the same bits as raster::SampleLinear at
+        // each pixel centre, with the taps of each column and row found once per frame.
+        const std::vector<STap> columns = Taps(s->w, width), rows = Taps(s->h, height);
+        Reach(columns, changed.x0, changed.x1, written.x0, written.x1);
+        Reach(rows, changed.y0, changed.y1, written.y0, written.y1);
         std::vector<uint32_t> row(size_t(s->w));
-        for (int y = 0; y < s->h; ++y) {
-            const int64_t ty = (int64_t(2 * y + 1) * height * 65536) / (2 * int64_t(s->h)) - 32768;
-            for (int x = 0; x < s->w; ++x)
-                row[size_t(x)] = raster::SampleLinear(view, EAddress::Clamp, EAddress::Clamp, tx[size_t(x)], ty);
-            WriteRow(s, y, row.data());
+        for (int y = written.y0; y < written.y1; ++y) {
+            const STap& r = rows[size_t(y)];
+            const uint32_t* top = pixels + size_t(r.i0) * size_t(pitch);
+            const uint32_t* bottom = pixels + size_t(r.i1) * size_t(pitch);
+            for (int x = written.x0; x < written.x1; ++x) {
+                const STap& c = columns[size_t(x)];
+                row[size_t(x)] = Bilerp(top[c.i0], top[c.i1], bottom[c.i0], bottom[c.i1], c.w, r.w);
+            }
+            WriteRow(s, y, row.data(), written.x0, written.x1);
         }
     }
+    shown.Remember(s, pixels, width, height, pitch, changed, written, all);
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
-    if (s->flags & SDL_DOUBLEBUF)
+    if (s->flags & SDL_DOUBLEBUF) {
         SDL_Flip(s);
-    else
-        SDL_UpdateRect(s, 0, 0, 0, 0);
+    } else {
+        SDL_Rect rect = {Sint16(written.x0), Sint16(written.y0), Uint16(written.x1 - written.x0),
+                         Uint16(written.y1 - written.y0)};
+        SDL_UpdateRects(s, written.x1 > written.x0 && written.y1 > written.y0 ? 1 : 0, &rect);
+    }
     return true;
 }
 

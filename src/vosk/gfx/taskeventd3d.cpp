@@ -3,6 +3,7 @@
 #include <SDL/SDL_syswm.h>
 
 #include "platform/clipboard.h"
+#include "platform/event_wait.h"
 #include "platform/sdl_window.h"
 #include "vosk/gfx/cursors.h"
 #include "vosk/gfx/eventbridge.h"
@@ -17,6 +18,9 @@ namespace {
 
 // The character of a key event: its Unicode value when that is 1 to 127, else 0.
 char KeyCharacter(const SDL_keysym& key) { return key.unicode >= 1 && key.unicode <= 127 ? char(key.unicode) : 0; }
+
+// The kernel's rest between passes: over as soon as an event is queued.
+void WaitForInput(unsigned int ms) { platform::WaitForEvents(ms); }
 
 }  // namespace
 
@@ -55,6 +59,7 @@ bool CTaskEventD3D::Init()
 {
     bridge->SetMouseHardware(this);
     SDL_EnableUNICODE(1);
+    CKernel::GetSingleton()->SetIdleWait(&WaitForInput);
     return true;
 }
 
@@ -62,6 +67,9 @@ void CTaskEventD3D::Stop()
 {
     if (bridge->GetMouseHardware() == this)
         bridge->SetMouseHardware(nullptr);
+    CKernel* kernel = CKernel::GetExisting();
+    if (kernel && kernel->GetIdleWait() == &WaitForInput)
+        kernel->SetIdleWait(nullptr);
 }
 
 void CTaskEventD3D::Update()
@@ -74,8 +82,16 @@ void CTaskEventD3D::Update()
             bridge->FocusChanged(hasFocus);
         }
     }
-    while (SDL_PollEvent(&event))
+    bool handled = false;
+    while (SDL_PollEvent(&event)) {
         HandleEvent(event);
+        handled = true;
+    }
+    // Tasks that come before this one in the pass see what the events set off in the
+    // next pass: it follows at once.
+    if (handled)
+        if (CKernel* kernel = CKernel::GetExisting())
+            kernel->WorkNow();
     const platform::EWindowLoss loss = platform::GetWindowLoss();
     if (loss != platform::EWindowLoss::Intact && !lossReported) {
         lossReported = true;

@@ -9,6 +9,8 @@
 // Requests for the text this program put on the X11 clipboard are answered here.
 // While it runs it is the bridge's mouse hardware: it shows and hides SDL's cursor, grabs
 // the input and sets the built-in cursors (vosk/gfx/cursors.h).
+// While it runs, the kernel rests between passes in an SDL event wait, which ends as soon as
+// an event arrives; a pass that handled events has the next pass follow at once.
 //
 // The window's focus is believed to be there at start and changes on SDL's focus events;
 // after a loss each update asks SDL whether it came back without one. A window size

@@ -15,6 +15,7 @@
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/timer/globalapptimer.h"
 
@@ -23,6 +24,8 @@ namespace vosk {
 CRect<int> g_WindowRect(0, 0, 0, 0);
 
 namespace {
+
+unsigned int framesDrawn = 0;
 
 const char* const kUseSpriteDeviceVariable = "d3d_use_sprite_device";
 
@@ -45,8 +48,11 @@ bool CTaskGfx::Init()
     return true;
 }
 
+unsigned int CTaskGfx::GetFramesDrawn() { return framesDrawn; }
+
 void CTaskGfx::Update()
 {
+    ++framesDrawn;
     if (CAnimationUpdator* animations = CAnimationUpdator::GetSingleton())
         animations->Update(frameTimer.GetTime());
     if (CScreenLayer* root = CScreenLayer::GetSingleton())
@@ -86,13 +92,22 @@ bool CTaskGfxD3D::Init()
 
 void CTaskGfxD3D::Update()
 {
-    using platform::gfx::EResult;
     // Pacing: an unsigned difference, so a clock that wrapped around draws.
     const uint32_t now = frameClock.GetTime();
-    if (uint32_t(now - lastFrameTime) < frameInterval)
-        return;
-    lastFrameTime = frameClock.GetTime();
+    if (uint32_t(now - lastFrameTime) >= frameInterval) {
+        lastFrameTime = frameClock.GetTime();
+        DrawFrame();
+    }
+    // The kernel may rest until the next paced frame.
+    if (CKernel* kernel = CKernel::GetExisting()) {
+        const uint32_t since = frameClock.GetTime() - lastFrameTime;
+        kernel->DueIn(since < frameInterval ? frameInterval - since : 0);
+    }
+}
 
+void CTaskGfxD3D::DrawFrame()
+{
+    using platform::gfx::EResult;
     if (platform::gfx::CDevice* device = objects->device) {
         const EResult level = device->TestCooperativeLevel();
         if (level != EResult::Ok) {

@@ -1,15 +1,16 @@
 #pragma once
 // The graphics tasks.
 //
-// vosk::CTaskGfx: the base; each Update advances the animation manager with the frame
-// timer's time and then lets the root screen layer draw the sprite tree. Its
+// vosk::CTaskGfx: the base; each Update draws one frame: it advances the animation manager
+// with the frame timer's time and then lets the root screen layer draw the sprite tree. Its
 // frame timer runs on the application timer, so it stands still while the window has no
 // input focus; Init starts it from 0, Stop pauses it and deletes the root screen layer.
 //
 // vosk::CTaskGfxD3D (maker "gfx" of the task library "d3d"; scripts start it after the
 // game's tasks, "starttask(gfx, Gfx, 900)", and then set "d3d_use_sprite_device = 0" to
 // get a picture): owns the graphics device with its 1024 x 768 back buffer. It draws at
-// most one frame per 16 ms of its frame clock (which keeps running in the background). A
+// most one frame per 16 ms of its frame clock (which keeps running in the background),
+// and tells the kernel when the next frame is due, so the loop can rest until then. A
 // frame: the device is tested (a lost device draws nothing and logs one line per loss; a
 // device waiting for its reset is reset, textures released before and made again after),
 // pending CPU pixels reach their textures, the sprite tree is drawn, the screen surface
@@ -56,6 +57,9 @@ public:
     void Stop() override;
 
     CTimer& GetFrameTimer() { return frameTimer; }
+    // Frames drawn by every graphics task of the process so far (each Update of this base
+    // draws one); the count wraps around.
+    static unsigned int GetFramesDrawn();
 
 private:
     CTimer frameTimer;
@@ -91,6 +95,8 @@ public:
     CPixelScreenD3D* GetScreen() const { return screen; }
 
 private:
+    // One frame, unpaced.
+    void DrawFrame();
     void ApplyFixedStates();
     // The back buffer's parameters; the internal drawing size follows them.
     platform::gfx::SPresentParams PresentParameters();

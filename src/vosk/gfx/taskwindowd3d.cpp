@@ -253,6 +253,10 @@ bool CTaskWindowD3D::InitVideo()
         log->Error() << "Exiting on error \n";
         return false;
     }
+    // No part of the program uses SDL's timers (its clock and delays work without them), and
+    // SDL 1.2 keeps a thread for them that wakes every millisecond for as long as the
+    // program runs: a resting program would not rest.
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
     // The event task receives the window system's messages (file drops among them).
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (!SDL_GetVideoSurface())

@@ -118,4 +118,22 @@ void UpdateFakeThreads(unsigned int budget)
     } while (stopwatch.GetTime() < budget);
 }
 
+bool GetFakeThreadsWait(unsigned int& ms)
+{
+    const CAutoList<CFakeThread>::list_type* jobs = CAutoList<CFakeThread>::GetExistingList();
+    if (!jobs || jobs->empty())
+        return false;
+    // A pass ends at the first job that is not due, so the first job decides.
+    const CFakeThread* first = jobs->front();
+    const unsigned int now = first->GetTime();
+    if (first->IsFinished() || now >= first->GetNextTime()) {
+        ms = 0;
+        return true;
+    }
+    if (first->IsStopped())
+        return false;
+    ms = first->GetNextTime() - now;
+    return true;
+}
+
 }  // namespace vosk

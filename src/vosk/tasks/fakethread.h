@@ -61,4 +61,10 @@ private:
 // pass ends at the first job that is not due yet.
 void UpdateFakeThreads(unsigned int budget);
 
+// When the scheduler next has work, in milliseconds from now: 0 when the first job is due
+// or finished, the time left on its clock when it is not due yet. False when there is no
+// job, or the first one is stopped short of its time (its clock stands, so the scheduler's
+// passes end there until someone starts it again).
+bool GetFakeThreadsWait(unsigned int& ms);
+
 }  // namespace vosk

@@ -1,6 +1,8 @@
 #include "vosk/tasks/kernel.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <list>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/task.h"
 #include "vosk/tasks/timedtasks.h"
+#include "vosk/utils/timer/globaltime.h"
 
 namespace vosk {
 
@@ -65,6 +68,58 @@ public:
     TaskList::iterator cursor;
     bool cursorMoved = false;
 
+    // What the tasks said during the pass about their next work.
+    bool workNow = false;
+    bool haveDue = false;
+    unsigned int due = 0;
+    CKernel::IdleWait idleWait = nullptr;
+
+    void BeginPass()
+    {
+        workNow = false;
+        haveDue = false;
+    }
+
+    void InsertRunning(CTask* task)
+    {
+        auto it = running.begin();
+        while (it != running.end() && (*it)->IsBefore(task))
+            ++it;
+        running.insert(it, task);
+        workNow = true;  // its first update, or its first after a pause
+    }
+
+    // Milliseconds until the earliest work said in this pass (or by the jobs), at most
+    // kMaxIdleWait; 0 when something has work now.
+    unsigned int IdleTime(bool jobsRun) const
+    {
+        if (workNow)
+            return 0;
+        unsigned int wait = kMaxIdleWait;
+        if (haveDue) {
+            // Signed: a time already past (also across a wrap of the clock) is due now.
+            const std::int32_t left = std::int32_t(due - GetGlobalTime());
+            if (left <= 0)
+                return 0;
+            wait = std::min(wait, unsigned(left));
+        }
+        unsigned int jobs = 0;
+        if (jobsRun && GetFakeThreadsWait(jobs))
+            wait = std::min(wait, jobs);
+        return wait;
+    }
+
+    void Rest(bool jobsRun) const
+    {
+        const unsigned int wait = IdleTime(jobsRun);
+        if (wait == 0)
+            return;
+        if (idleWait)
+            idleWait(wait);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+
     void Unlink(TaskList& list, TaskList::iterator it)
     {
         if (&list == &running && inPass && it == cursor)
@@ -75,16 +130,9 @@ public:
         list.erase(it);
     }
 
-    void InsertRunning(CTask* task)
-    {
-        auto it = running.begin();
-        while (it != running.end() && (*it)->IsBefore(task))
-            ++it;
-        running.insert(it, task);
-    }
-
     void UpdatePass()
     {
+        BeginPass();
         inPass = true;
         cursor = running.begin();
         while (cursor != running.end())
@@ -241,6 +289,33 @@ void RemoveAllTasks(CKernel& kernel, TaskList& running)
 
 }  // namespace
 
+void CKernel::DueAt(unsigned int globalTime)
+{
+    if (!impl)
+        return;
+    if (!impl->haveDue || std::int32_t(globalTime - impl->due) < 0)
+        impl->due = globalTime;
+    impl->haveDue = true;
+}
+
+void CKernel::DueIn(unsigned int ms) { DueAt(GetGlobalTime() + ms); }
+
+void CKernel::WorkNow()
+{
+    if (impl)
+        impl->workNow = true;
+}
+
+unsigned int CKernel::GetIdleTime() const { return impl ? impl->IdleTime(impl->focusHandler.hasFocus) : 0; }
+
+void CKernel::SetIdleWait(IdleWait wait)
+{
+    if (impl)
+        impl->idleWait = wait;
+}
+
+CKernel::IdleWait CKernel::GetIdleWait() const { return impl ? impl->idleWait : nullptr; }
+
 int CKernel::Run()
 {
     while (impl && !impl->running.empty() && !impl->inPass)
@@ -250,11 +325,17 @@ int CKernel::Run()
         impl->UpdatePass();
         if (impl->quit)
             RemoveAllTasks(*this, impl->running);
+        if (!impl)
+            break;
         const bool hasFocus = impl->focusHandler.hasFocus;
         if (!impl->running.empty() && hasFocus)
             UpdateFakeThreads(0);
+        if (!impl)
+            break;
         if (impl->pauseOnFocusLose && !hasFocus)
             std::this_thread::yield();
+        if (!impl->running.empty())
+            impl->Rest(hasFocus);
     }
     if (impl && !impl->inPass)
     {
@@ -292,6 +373,7 @@ void CKernel::OnFocus(bool hasFocus)
     if (!impl)
         return;
     impl->focusHandler.hasFocus = hasFocus;
+    impl->workNow = true;
     if (hasFocus)
     {
         // Resume what the focus loss paused, in its former order; resuming re-sorts.

@@ -7,6 +7,15 @@
 // request, run the cooperative jobs while the window has the focus, and yield while the
 // window lacks it (when pausing on focus loss is on).
 //
+// Resting: while a pass runs, each task may tell the kernel when it next has work, DueAt (a
+// global time, vosk::GetGlobalTime) or DueIn (milliseconds from now), or that it has work at
+// once (WorkNow); a task that says nothing has none before the next frame. A task that joins
+// or returns to the running list, and a change of focus, count as work now. After the pass
+// and the jobs, Run waits until the earliest time said and the earliest job (the jobs only
+// while the window has the focus), at most kMaxIdleWait, and not at all when anything has
+// work now. The wait goes through the idle wait that the event task installs, which returns
+// as soon as input arrives; without one the loop sleeps. Step never waits.
+//
 // The kernel neither owns nor deletes tasks; a task that is deleted unlinks itself. Tasks
 // may pause, resume, stop or delete themselves or each other during their own Update: the
 // pass goes on with the task that followed. Main thread only.
@@ -43,7 +52,23 @@ public:
     // First task of the running list, then of the paused list, with exactly this name.
     CTask* FindTask(const std::string& name) const;
 
-    // The main loop: passes until the running list is empty. Returns 0.
+    // The longest rest between two passes: one frame period of the graphics task.
+    static constexpr unsigned int kMaxIdleWait = 16;
+    // Waits up to ms milliseconds; may return earlier (input arrived).
+    using IdleWait = void (*)(unsigned int ms);
+
+    // What the tasks of the current pass have said about their next work.
+    void DueAt(unsigned int globalTime);
+    void DueIn(unsigned int ms);
+    void WorkNow();
+    // How long Run would rest now, after what this pass has said (0: not at all).
+    unsigned int GetIdleTime() const;
+    // Null puts the plain sleep back.
+    void SetIdleWait(IdleWait wait);
+    IdleWait GetIdleWait() const;
+
+    // The main loop: passes until the running list is empty, resting between passes while
+    // nothing is due. Returns 0.
     int Run();
     // One pass for a host that owns the loop; true while tasks are running.
     bool Step();

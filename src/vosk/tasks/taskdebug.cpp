@@ -6,6 +6,7 @@
 #include "vosk/gfx/guielement.h"
 #include "vosk/gfx/pixel.h"
 #include "vosk/gfx/screenlayer.h"
+#include "vosk/gfx/taskgfx.h"
 #include "vosk/gfx/textsprite.h"
 #include "vosk/input/inputrecording.h"
 #include "vosk/tasks/application.h"
@@ -108,7 +109,7 @@ CTaskDebug::CTaskDebug()
     : frameRateText(nullptr),
       frameRateElement(nullptr),
       lastReportTime(0),
-      frameCount(0),
+      framesAtLastReport(CTaskGfx::GetFramesDrawn()),
       commandToggleConsole(this),
       commandRecordInput(this),
       commandPlaybackInput(this)
@@ -154,11 +155,13 @@ void CTaskDebug::Update()
         if (window && window->IsClosed())
             consoleWindow->Toggle();
     }
-    ++frameCount;
     if (frameTimer.GetTime() - lastReportTime >= kReportInterval) {
+        // The frames the graphics tasks drew, not the kernel's passes (the loop rests
+        // between frames, and while it does not, passes are no frames either).
+        const unsigned int frames = CTaskGfx::GetFramesDrawn();
         if (frameRateText)
-            frameRateText->SetText("Fps: " + std::to_string(frameCount));
-        frameCount = 0;
+            frameRateText->SetText("Fps: " + std::to_string(frames - framesAtLastReport));
+        framesAtLastReport = frames;
         lastReportTime = frameTimer.GetTime();
     }
     if (inputDevice)

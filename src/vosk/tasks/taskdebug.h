@@ -1,7 +1,8 @@
 #pragma once
 // vosk::CTaskDebug (task maker "debug"): a developer task. While it runs it shows the frame
-// rate in a small box at the top-left corner of the screen ("Fps: N", N the updates of the
-// last period of at least a second), and its console offers its commands:
+// rate in a small box at the top-left corner of the screen ("Fps: N", N the frames the
+// graphics tasks drew in the last period of at least a second, not scaled to the second),
+// and its console offers its commands:
 //   ToggleConsole()   opens or closes the developer console window
 //   BanAsserts(n)     n truncated is not 0: no assertion dialog; 0: dialogs again. Anything
 //                     but a number logs the help line and bans; "BanAsserts()" does nothing.
@@ -116,7 +117,7 @@ private:
     CTextSprite* frameRateText;  // owned by the element
     vxgui::CGuiElement* frameRateElement;
     unsigned int lastReportTime;
-    unsigned int frameCount;
+    unsigned int framesAtLastReport;  // CTaskGfx::GetFramesDrawn at the last report
     std::unique_ptr<ITaskRecordingDeviceImpl> inputDevice;
     CTimer frameTimer;
 

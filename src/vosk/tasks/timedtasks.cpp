@@ -46,6 +46,15 @@ public:
                             [serial](const CEntry& e) { return e.serial == serial; });
     }
 
+    // The first entry runs once the present has passed its due time.
+    void TellKernelWhenDue() const
+    {
+        if (schedule.empty())
+            return;
+        if (CKernel* kernel = Kernel())
+            kernel->DueAt(schedule.front().due + 1);
+    }
+
     void Schedule(CTaskTimedTasks* self, CTask* task)
     {
         if (schedule.empty())
@@ -53,6 +62,7 @@ public:
                 kernel->ResumeTask(self);
         schedule.push_back({task, GetGlobalTime() + task->GetInterval(), nextSerial++});
         schedule.sort(EarlierDue);
+        TellKernelWhenDue();
     }
 };
 
@@ -72,8 +82,10 @@ void CTaskTimedTasks::Update()
         impl->schedule.remove_if([](const CEntry& e) { return e.task->IsStopped(); });
         impl->cleanUp = false;
     }
-    if (impl->schedule.empty() || GetGlobalTime() < impl->schedule.front().due)
+    if (impl->schedule.empty() || GetGlobalTime() < impl->schedule.front().due) {
+        impl->TellKernelWhenDue();
         return;
+    }
     while (!impl->schedule.empty() && impl->schedule.front().due < GetGlobalTime())
     {
         CEntry& first = impl->schedule.front();
@@ -96,6 +108,7 @@ void CTaskTimedTasks::Update()
             it->due += interval;
         impl->schedule.sort(EarlierDue);
     }
+    impl->TellKernelWhenDue();
 }
 
 void CTaskTimedTasks::Stop()

@@ -7,8 +7,9 @@
 // kernel resume it when the first task is scheduled.
 //
 // A task whose interval became 0 runs once per update and is then due at the present time,
-// so the catch-up always ends. Tasks may pause, stop or delete themselves (or each other)
-// while they run. Does not own the tasks. Main thread only.
+// so the catch-up always ends. Each update tells the kernel when the first entry is due.
+// Tasks may pause, stop or delete themselves (or each other) while they run. Does not own
+// the tasks. Main thread only.
 
 #include <memory>
 

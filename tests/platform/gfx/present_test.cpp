@@ -2,7 +2,10 @@
 // other sizes, converted to other depths; no surface, no harm.
 #include <SDL/SDL.h>
 
+#include <random>
+
 #include "gfx_test_support.h"
+#include "platform/gfx/raster/pixel_math.h"
 
 namespace {
 
@@ -81,6 +84,46 @@ TEST_F(PresentTest, OtherSizesAreScaledAndConverted)
     device->Present();
     EXPECT_EQ(Read(s, 5, 100), Argb(255, 255, 0, 0));
     EXPECT_EQ(Read(s, 300, 100), Argb(255, 0, 0, 255));
+}
+
+// The scaling samples every window pixel's centre exactly as the device's bilinear filter
+// with clamped edges does: a back buffer of noise, shrunk, enlarged and stretched.
+TEST_F(PresentTest, ScalingGivesTheBitsOfTheDevicesBilinearSampler)
+{
+    const int bw = 97, bh = 61;
+    *system.out() = CGfxSystem::Create();
+    SPresentParams p;
+    p.backBufferWidth = bw;
+    p.backBufferHeight = bh;
+    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    std::mt19937 noise(7);
+    for (int y = 0; y < bh; ++y)
+        for (int x = 0; x < bw; ++x) {
+            const SRect dot{x, y, x + 1, y + 1};
+            device->Clear(&dot, 1, uint32_t(noise()) | 0xff000000u);
+        }
+    std::vector<uint32_t> back;
+    int w = 0, h = 0;
+    device->ReadBackBuffer(back, w, h);
+    ASSERT_EQ(w, bw);
+    const raster::STextureView view{back.data(), bw, bh, bw};
+
+    const struct
+    {
+        int w, h;
+    } sizes[] = {{40, 30}, {200, 150}, {97, 200}, {13, 61}, {1, 1}};
+    for (const auto& size : sizes) {
+        SDL_Surface* s = Mode(size.w, size.h, 32);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(device->Present(), EResult::Ok);
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) {
+                const int64_t tx = (int64_t(2 * x + 1) * bw * 65536) / (2 * int64_t(size.w)) - 32768;
+                const int64_t ty = (int64_t(2 * y + 1) * bh * 65536) / (2 * int64_t(size.h)) - 32768;
+                const uint32_t expected = raster::SampleLinear(view, EAddress::Clamp, EAddress::Clamp, tx, ty);
+                ASSERT_EQ(Read(s, x, y), expected | 0xff000000u) << size.w << "x" << size.h << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST_F(PresentTest, ZeroBackBufferSizeTakesTheVideoSurfaceSize)

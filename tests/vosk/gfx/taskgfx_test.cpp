@@ -15,6 +15,7 @@
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
 
 namespace {
 
@@ -170,6 +171,29 @@ TEST_F(GfxTaskTest, AtMostOneFramePer16Milliseconds)
         task->Update();
         EXPECT_EQ(frames - before, step.frame ? 1 : 0) << "at " << step.now;
     }
+}
+
+// The kernel may rest between frames: each update says when the next paced frame is due.
+TEST_F(GfxTaskTest, EachUpdateTellsTheKernelWhenTheNextFrameIsDue)
+{
+    const struct
+    {
+        uint32_t now;
+        bool frame;
+        unsigned int rest;
+    } steps[] = {
+        {0, false, 16}, {15, false, 1}, {16, true, 16}, {20, false, 12}, {40, true, 16}, {55, false, 1},
+    };
+    for (const auto& step : steps) {
+        vosk::CKernel::Delete();  // a fresh pass: nothing said yet
+        vosk::CKernel* kernel = vosk::CKernel::GetSingleton();
+        const int before = frames;
+        clock.Set(step.now);
+        task->Update();
+        EXPECT_EQ(frames - before, step.frame ? 1 : 0) << "at " << step.now;
+        EXPECT_EQ(kernel->GetIdleTime(), step.rest) << "at " << step.now;
+    }
+    vosk::CKernel::Delete();
 }
 
 TEST_F(GfxTaskTest, ALostDeviceDrawsNothingLogsOnceAndIsResetWhenItCanBe)

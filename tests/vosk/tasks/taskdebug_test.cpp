@@ -10,6 +10,7 @@
 #include "vosk/gfx/font_fakes.h"
 #include "vosk/gfx/guielement.h"
 #include "vosk/gfx/screenlayer.h"
+#include "vosk/gfx/taskgfx.h"
 #include "vosk/gfx/textsprite.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/assert/assert.h"
@@ -149,31 +150,37 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
     task.Update();  // nothing left to show the rate in
 }
 
+// The box counts the frames the graphics tasks drew in the period, not the debug task's
+// own updates (the kernel's passes).
 TEST_F(TaskDebugTest, TheRateIsShownOnceASecondHasPassed)
 {
     CTaskDebug task;  // its frame timer starts now
     ASSERT_TRUE(task.Init());
+    vosk::CTaskGfx gfx;  // each update draws one frame
     vosk::CTextSprite* text = task.GetFrameRateText();
-    for (int i = 0; i < 9; ++i) {
-        clock.Advance(111);  // 999 ms after 9 updates
+    // step: milliseconds of the clock, frames drawn, then one update of the debug task
+    const struct
+    {
+        unsigned int step;
+        int frames;
+        const char* shown;
+    } steps[] = {
+        {500, 4, ""},
+        {499, 6, ""},          // 999 ms: not yet
+        {1, 0, "Fps: 10"},     // the frames since the last report
+        {300, 0, "Fps: 10"},   // updates without frames
+        {700, 3, "Fps: 3"},
+        {2500, 1, "Fps: 1"},   // a long period: the count is not scaled
+        {1000, 0, "Fps: 0"},
+    };
+    for (const auto& step : steps) {
+        clock.Advance(step.step);
+        for (int i = 0; i < step.frames; ++i)
+            gfx.Update();
         task.Update();
+        task.Update();  // more passes than frames change nothing
+        EXPECT_EQ(text->GetText(), step.shown) << "after " << step.step << " ms";
     }
-    EXPECT_EQ(text->GetText(), "");
-    clock.Advance(1);
-    task.Update();
-    EXPECT_EQ(text->GetText(), "Fps: 10");  // the updates since the last report, this one too
-
-    clock.Advance(500);
-    task.Update();
-    clock.Advance(499);
-    task.Update();
-    EXPECT_EQ(text->GetText(), "Fps: 10");
-    clock.Advance(1);
-    task.Update();
-    EXPECT_EQ(text->GetText(), "Fps: 3");
-    clock.Advance(2500);  // a long frame: the count is not scaled
-    task.Update();
-    EXPECT_EQ(text->GetText(), "Fps: 1");
 }
 
 TEST_F(TaskDebugTest, BanAssertsTakesANumberAndBansOnAnythingElse)
