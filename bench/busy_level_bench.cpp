@@ -32,7 +32,8 @@
 // alike; each repetition builds the level afresh and runs it from its first frame. Times are
 // the thread's processor time (the drawing thread is the main thread); medians over all
 // frames of all repetitions, with the range of the repetitions' medians and the wall-clock
-// medians beside them. Goals: a frame under 16.7 ms, at most 1.3x the raw layers; an unmet
+// medians beside them; the physics alone (the task's update against the bare world's step) has
+// a ratio of its own. Goals: a frame under 16.7 ms, at most 1.3x the raw layers; an unmet
 // goal is printed as "GOAL NOT MET" (the exit status stays 0). Exit status 1 when the level
 // is not what it claims (counts, kinds, copies) or the first frames differ.
 // --benchmark_min_time=0 (the smoke run) runs one short repetition.
@@ -1100,6 +1101,11 @@ int main(int argc, char** argv)
                         Median(rawTimes.wall));
             std::printf("    %-52s %8.3f ms step, %.3f ms quads\n", "of which", Median(rawTimes.physics),
                         Median(rawTimes.drawing));
+            // The physics alone: the task's update (world step, pins, ropes, scripted events)
+            // against the bare world's step of the same bodies and joints.
+            std::printf("  %-54s %8.3f ms / %.3f ms = %.3f\n", "physics only: task update / bare b2World::Step",
+                        Median(engine.physics), Median(rawTimes.physics),
+                        Median(engine.physics) / Median(rawTimes.physics));
             PrintGoal("engine frame", frameMs, kFrameGoalMs, " ms");
             PrintGoal("ratio engine / raw layers", frameMs / rawMs, kRatioGoal, "x");
             std::printf("  %-54s %8.3f ms  (repetitions %.3f .. %.3f; wall %.3f)\n",
@@ -1109,6 +1115,9 @@ int main(int argc, char** argv)
                         Median(engineCatchUp.physics), Median(engineCatchUp.drawing));
             std::printf("  %-54s %8.3f ms  ratio %.3f\n", "raw catch-up: 4 x b2World::Step, quads", rawCatchMs,
                         catchMs / rawCatchMs);
+            std::printf("  %-54s %8.3f ms / %.3f ms = %.3f\n", "catch-up physics only: task / bare world",
+                        Median(engineCatchUp.physics), Median(rawCatchUp.physics),
+                        Median(engineCatchUp.physics) / Median(rawCatchUp.physics));
             std::printf("  (the catch-up frame against the 16.7 ms budget: %s)\n",
                         catchMs <= kFrameGoalMs ? "within" : "over");
         }

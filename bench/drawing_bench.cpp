@@ -32,6 +32,7 @@
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/utils/math/mathutils.h"
 #include "vosk/utils/random/random.h"
+#include "interleaved_runs.h"
 
 namespace {
 
@@ -267,8 +268,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
+    bench::CInterleavedArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.Count(), arguments.Values());
+    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
         return 1;
     SScene owned;
     scene = &owned;

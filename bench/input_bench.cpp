@@ -17,6 +17,7 @@
 
 #include "vosk/gfx/mouseable.h"
 #include "vosk/input/mouse.h"
+#include "interleaved_runs.h"
 
 namespace {
 
@@ -182,8 +183,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
+    bench::CInterleavedArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.Count(), arguments.Values());
+    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
         return 1;
     CMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -34,6 +34,7 @@
 #include "vosk/physics/collision/b2broadphase.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
+#include "interleaved_runs.h"
 
 namespace {
 
@@ -378,8 +379,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
+    bench::CInterleavedArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.Count(), arguments.Values());
+    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
         return 1;
 
     // The work must be what it claims: a polygon whose triangles cover its outline.

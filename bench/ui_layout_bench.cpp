@@ -19,6 +19,7 @@
 
 #include "vosk/ui/layoutexpression.h"
 #include "vosk/ui/widget.h"
+#include "interleaved_runs.h"
 
 namespace {
 
@@ -242,8 +243,10 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
+    bench::CInterleavedArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.Count(), arguments.Values());
+    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
         return 1;
 
     // The work must be what it claims: the same rectangles on every path, frame after frame.

@@ -1,10 +1,12 @@
 // Reading and writing a level-sized document (about 2,000 elements with attributes) with the
-// engine's XML layer and, side by side, with pugixml; prints the engine/pugixml time ratios.
-// Goal: parsing within 2x of pugixml. Fails (exit status 1) when a reader misses elements.
+// engine's XML layer and, side by side, with pugixml; prints the engine/pugixml ratios of median
+// times over repetitions of both sides interleaved. Goal: parsing within 2x of pugixml. Fails
+// (exit status 1) when a reader misses elements.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "vosk/utils/xml/xml.h"
+#include "interleaved_runs.h"
 
 namespace {
 
@@ -178,43 +181,49 @@ void BM_Write_Pugixml(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
 }
 
-BENCHMARK(BM_Parse_File_Vosk);
-BENCHMARK(BM_Parse_File_Pugixml);
-BENCHMARK(BM_Parse_String_Vosk);
-BENCHMARK(BM_Parse_String_VoskEventsOnly);
-BENCHMARK(BM_Parse_String_Pugixml);
-BENCHMARK(BM_Write_Vosk);
-BENCHMARK(BM_Write_Pugixml);
+BENCHMARK(BM_Parse_File_Vosk)->Repetitions(9);
+BENCHMARK(BM_Parse_File_Pugixml)->Repetitions(9);
+BENCHMARK(BM_Parse_String_Vosk)->Repetitions(9);
+BENCHMARK(BM_Parse_String_VoskEventsOnly)->Repetitions(9);
+BENCHMARK(BM_Parse_String_Pugixml)->Repetitions(9);
+BENCHMARK(BM_Write_Vosk)->Repetitions(9);
+BENCHMARK(BM_Write_Pugixml)->Repetitions(9);
 
-// Keeps each benchmark's best time per iteration (CPU ns, over repetitions) for the ratios
-// printed at the end; the best time is the least disturbed by other load on the machine.
+// Keeps every repetition's time per iteration (CPU ns) of each benchmark; the ratios printed at
+// the end are ratios of the two sides' medians over repetitions interleaved with each other's.
 class CRatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
-                continue;
-            const double time = run.GetAdjustedCPUTime();
-            auto known = times.find(run.run_name.function_name);
-            if (known == times.end() || time < known->second)
-                times[run.run_name.function_name] = time;
-        }
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
     void PrintRatio(const std::string& what, const std::string& vosk, const std::string& pugixml) const
     {
-        auto v = times.find(vosk);
-        auto p = times.find(pugixml);
-        if (v == times.end() || p == times.end() || p->second <= 0)
+        const double v = Median(vosk), p = Median(pugixml);
+        if (v <= 0 || p <= 0)
             return;
-        std::printf("%-28s engine / pugixml = %.2f\n", what.c_str(), v->second / p->second);
+        std::printf("%-28s engine / pugixml = %.2f (medians %.1f / %.1f us of %zu repetitions)\n", what.c_str(),
+                    v / p, v / 1e3, p / 1e3, times.at(vosk).size());
     }
 
 private:
-    std::map<std::string, double> times;
+    double Median(const std::string& name) const
+    {
+        auto found = times.find(name);
+        if (found == times.end() || found->second.empty())
+            return 0;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> times;
 };
 
 int CountElements(const CXmlNode* root)
@@ -267,8 +276,10 @@ bool CheckReads()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
+    bench::CInterleavedArguments arguments(argc, argv);
+    benchmark::Initialize(arguments.Count(), arguments.Values());
+    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
         return 1;
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -2,11 +2,12 @@
 // off and on. Each repetition runs every scene in both engines one right after the other,
 // alternating which goes first, so that other work on the machine weighs on both alike. Only
 // the steps are timed, in the thread's processor time (building the scene is not; the checks
-// come from one more run of each after the timed ones). The table gives the median
-// time per step of each engine over the repetitions, their ratio, the range of the ratios of
-// single repetitions, the contact counts, and check columns showing that both engines did the
-// same thing: the bodies stayed where they belong, the stacks stand, the rows toppled, the
-// pins held, nothing exploded.
+// come from one more run of each after the timed ones). The table gives the median time per
+// step of each engine over the repetitions, their ratio, the range of the ratios of single
+// repetitions, the largest pin gap of each where the scene has pins, the contact counts, and
+// check columns showing that both engines did the same thing: the bodies stayed where they
+// belong, the stacks stand (the top neither down, nor aside, nor turned), the rows toppled,
+// the pins held, nothing exploded.
 //
 // Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
 //                      [--checksum]
@@ -57,7 +58,7 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// A timed run steps without looking; a checked run looks at the pins after every step.
+// A timed run steps without looking; a checked run looks at the pins (if any) after every step.
 Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
 {
     Run run;
@@ -71,7 +72,7 @@ Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
     for (int i = 0; i < plan.steps; ++i)
     {
         scene->Step();
-        if (checked && plan.check == Check::Pins)
+        if (checked && !plan.pins.empty())
         {
             scene->PinGaps(&gaps);
             for (float g : gaps)
@@ -125,12 +126,14 @@ std::string Describe(const ScenePlan& plan, const Run& run, bool* failed = nullp
     case Check::Standing:
     {
         // Standing: the top (the probe, the last dynamic body of these scenes) has not come
-        // down; a tower may sway.
+        // down, moved less than half a metre sideways and turned less than a tenth of a radian.
         const bench::BodyPlan& probe = plan.bodies[static_cast<size_t>(plan.probe)];
         const BodyState& s = run.end.back();
-        const float drop = s.y - probe.position.y;
-        std::snprintf(text, sizeof(text), "%s (top down %.3f, aside %.3f), above ground %d/%d",
-                      std::fabs(drop) <= 0.5f ? "stands" : "FELL", drop, s.x - probe.position.x, inBox, n);
+        const float drop = s.y - probe.position.y, aside = s.x - probe.position.x;
+        const float turn = s.angle - probe.angle;
+        const bool stands = std::fabs(drop) <= 0.5f && std::fabs(aside) < 0.5f && std::fabs(turn) < 0.1f;
+        std::snprintf(text, sizeof(text), "%s (top down %.3f, aside %.3f, turned %.3f), above ground %d/%d",
+                      stands ? "stands" : "FELL", drop, aside, turn, inBox, n);
         break;
     }
     case Check::InBox:
@@ -150,8 +153,13 @@ std::string Describe(const ScenePlan& plan, const Run& run, bool* failed = nullp
         break;
     }
     case Check::Pins:
-        std::snprintf(text, sizeof(text), "largest pin gap %.3f%s", run.largestPinGap,
-                      run.largestPinGap > 0.5f ? " CAME APART" : "");
+        // Pinned bodies among others in a container must also stay in it.
+        if (plan.keepMax.y < 1e8f)
+            std::snprintf(text, sizeof(text), "largest pin gap %.3f%s, in the box %d/%d%s", run.largestPinGap,
+                          run.largestPinGap > 0.5f ? " CAME APART" : "", inBox, n, inBox == n ? "" : " ESCAPED");
+        else
+            std::snprintf(text, sizeof(text), "largest pin gap %.3f%s", run.largestPinGap,
+                          run.largestPinGap > 0.5f ? " CAME APART" : "");
         break;
     }
     std::string out = text;
@@ -285,8 +293,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::printf("\n%-9s %-5s %10s %10s %6s %11s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
-                "rep ratios", "contacts", "check: ours | Chipmunk2D");
+    std::printf("\n%-9s %-5s %10s %10s %6s %11s %13s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
+                "rep ratios", "pin gap o/cp", "contacts", "check: ours | Chipmunk2D");
     double worst = 0.0;
     bool oursFailed = false;
     for (const Row& row : rows)
@@ -304,8 +312,13 @@ int main(int argc, char** argv)
         worst = std::max(worst, ratio);
         char contacts[32];
         std::snprintf(contacts, sizeof(contacts), "%d/%d", row.last[k_ours].contacts, row.last[k_reference].contacts);
-        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %9s  %s | %s\n", row.plan->name.c_str(),
-                    row.sleep ? "on" : "off", ours, reference, ratio, low, high, contacts,
+        // The largest pin gap of each engine over the checked run: speed at what accuracy.
+        char gaps[32] = "-";
+        if (!row.plan->pins.empty())
+            std::snprintf(gaps, sizeof(gaps), "%.4f/%.4f", row.last[k_ours].largestPinGap,
+                          row.last[k_reference].largestPinGap);
+        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %13s %9s  %s | %s\n", row.plan->name.c_str(),
+                    row.sleep ? "on" : "off", ours, reference, ratio, low, high, gaps, contacts,
                     Describe(*row.plan, row.last[k_ours], &oursFailed).c_str(),
                     Describe(*row.plan, row.last[k_reference]).c_str());
     }

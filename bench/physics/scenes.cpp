@@ -226,6 +226,46 @@ ScenePlan Chains()
     return s;
 }
 
+// Joints among contacts: short chains hanging from pins under the top of an open container,
+// with circles and boxes resting on its floor below them and more falling through them from
+// above; each chain is one group, and links knock into the other chains and the bodies.
+ScenePlan HangingChains()
+{
+    ScenePlan s;
+    s.name = "hanging";
+    s.steps = 800;
+    s.check = Check::Pins;
+    AddContainer(&s, 8.0f, 20.0f);
+    CRandom random(5);
+    for (int c = 0; c < 24; ++c)
+    {
+        const float x = -7.2f + 0.625f * c;
+        int previous = -1;
+        for (int i = 0; i < 6; ++i)
+        {
+            const float top = -14.0f + 0.7f * i;
+            BodyPlan link = Box(x, top + 0.35f, 0.08f, 0.35f);
+            link.group = c + 1;
+            s.bodies.push_back(link);
+            const int index = static_cast<int>(s.bodies.size()) - 1;
+            s.pins.push_back({previous, index, {x, top}});
+            previous = index;
+        }
+    }
+    for (int i = 0; i < 200; ++i)
+    {
+        // 120 on the floor, 80 above the chains.
+        const bool above = i >= 120;
+        const int j = above ? i - 120 : i;
+        const float x = -7.2f + 0.9f * (j % 17) + random.Uniform(-0.05f, 0.05f);
+        const float y = above ? -16.0f - 0.9f * (j / 17) : -0.45f - 0.9f * (j / 17);
+        BodyPlan b = i % 2 ? Circle(x, y, random.Uniform(0.3f, 0.4f))
+                           : Box(x, y, random.Uniform(0.25f, 0.4f), random.Uniform(0.25f, 0.4f));
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
 // Boxes stacked with small offsets on the ground: it has to stand.
 ScenePlan Tower()
 {
@@ -267,7 +307,7 @@ ScenePlan Polygons()
 
 std::vector<ScenePlan> MakeScenes()
 {
-    return {Pyramid(), Circles(), Chain(), Dominoes(), Pour(), Chains(), Tower(), Polygons()};
+    return {Pyramid(), Circles(), Chain(), Dominoes(), Pour(), Chains(), HangingChains(), Tower(), Polygons()};
 }
 
 }  // namespace bench

@@ -58,7 +58,7 @@ enum class Check
     Standing,  // the probe body stands where it started (pyramid, tower)
     InBox,     // every dynamic body lies in the keep-in box (piles, containers)
     Toppled,   // every thin box has fallen over (domino row)
-    Pins       // every pin holds: largest anchor gap over the run (chains)
+    Pins       // every pin holds: largest anchor gap over the run (chains); in a container, in the box too
 };
 
 struct ScenePlan

@@ -207,7 +207,7 @@ TEST(Determinism, RegressionChecksum)
 {
     // Pinned: a change here alters every replay. Update it only on purpose.
     std::vector<float> state = RunScene(300);
-    EXPECT_EQ(Checksum(state), 15303054456768887501ull);
+    EXPECT_EQ(Checksum(state), 11821520622615013001ull);
 }
 
 TEST(Determinism, PileRegressionChecksum)
@@ -215,7 +215,7 @@ TEST(Determinism, PileRegressionChecksum)
     // Pinned like the checksum above, on a scene whose large island the contact solver runs by
     // colour (overlapping sweeps, lanes, orders kept between steps): how it runs them must not
     // change a bit of the result.
-    EXPECT_EQ(Checksum(RunPile(250)), 9408153806688585444ull);
+    EXPECT_EQ(Checksum(RunPile(250)), 12855039632952574719ull);
 }
 
 TEST(Determinism, MixRegressionChecksum)
@@ -223,5 +223,5 @@ TEST(Determinism, MixRegressionChecksum)
     // Pinned like the checksums above, on many small islands that share static bodies beside a
     // large one, with joints and contacts in one island and sleeping allowed: the order in which
     // the solver takes islands and constraints must not change a bit of the result.
-    EXPECT_EQ(Checksum(RunMix(300)), 7042921746186937197ull);
+    EXPECT_EQ(Checksum(RunMix(300)), 15807414831027044918ull);
 }

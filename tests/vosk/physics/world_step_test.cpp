@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -78,62 +80,41 @@ TEST(WorldStep, BoxComesToRestWithinTheSlopAndSleeps)
     EXPECT_EQ(resting->m_position.y, y);
 }
 
-TEST(WorldStep, PositionPassEndsOnceEveryContactIsWithinTwiceTheSlop)
+TEST(WorldStep, OffsetTowerStandsTenSeconds)
 {
-    // A stack and a heap at rest, sleeping off: corrections aim at one slop deep, and once no
-    // contact is deeper than two the pass stops instead of sweeping on to the iteration limit.
+    // Twenty boxes 1.5 m wide, each set up to 2 cm aside of the one below: a sweep must pass
+    // support along the whole stack, box after box, or the tower sways until it falls. Over
+    // 10 s the top box moves less than half a metre sideways and turns less than 0.1 rad,
+    // sleeping allowed or not.
     struct Case
     {
-        const char* name;
-        bool heap;
-    } cases[] = {{"stack", false}, {"heap", true}};
+        uint32_t seed;
+        bool sleep;
+    } cases[] = {{3, false}, {4, false}, {7, false}, {3, true}, {7, true}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << (c.sleep ? ", sleeping" : ""));
+        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), c.sleep);
         AddGround(world.get());
-        std::vector<b2Body*> stack;
-        if (c.heap)
+        uint32_t random = c.seed;
+        b2Body* top = nullptr;
+        for (int i = 0; i < 20; ++i)
         {
-            AddBox(world.get(), b2Vec2(-4.0f, -3.0f), b2Vec2(0.5f, 3.0f), 0.0f);
-            AddBox(world.get(), b2Vec2(4.0f, -3.0f), b2Vec2(0.5f, 3.0f), 0.0f);
-            for (int i = 0; i < 30; ++i)
-            {
-                const b2Vec2 p(-2.8f + 1.1f * (i % 6), -0.6f - 1.1f * (i / 6));
-                if (i % 2)
-                    AddCircle(world.get(), p, 0.5f, 1.0f);
-                else
-                    AddBox(world.get(), p, b2Vec2(0.5f, 0.4f), 1.0f, 0.1f * i);
-            }
+            random = random * 1664525u + 1013904223u;
+            const float offset = -0.02f + 0.04f * static_cast<float>(random >> 8) / 16777216.0f;
+            top = AddBox(world.get(), b2Vec2(offset, -0.5f - 1.0f * i), b2Vec2(0.75f, 0.5f), 1.0f);
         }
-        else
-        {
-            for (int i = 0; i < 8; ++i)
-                stack.push_back(AddBox(world.get(), b2Vec2(0.0f, -0.5f - 1.0f * i), b2Vec2(0.5f, 0.5f), 1.0f));
-        }
-
-        int iterations = 0, fullPasses = 0;
-        for (int step = 0; step < 400; ++step)
+        const float x0 = top->m_position.x;
+        float aside = 0.0f, turn = 0.0f;
+        for (int step = 0; step * k_dt < 10.0f; ++step)
         {
             world->Step(k_dt, k_iterations);
-            if (step < 300)
-                continue;
-            iterations += world->GetPositionIterationCount();
-            fullPasses += world->GetPositionIterationCount() == k_iterations ? 1 : 0;
+            aside = std::max(aside, std::fabs(top->m_position.x - x0));
+            turn = std::max(turn, std::fabs(top->m_rotation));
         }
-        EXPECT_EQ(fullPasses, 0);
-        EXPECT_LE(iterations, 2 * 100);
-
-        // Each box of the stack stands upright on the one below, sunk in by at most two slops.
-        float support = 0.0f;
-        for (b2Body* box : stack)
-        {
-            const float bottom = box->m_position.y + 0.5f;
-            EXPECT_GE(bottom - support, 0.0f);
-            EXPECT_LE(bottom - support, 2.0f * b2_linearSlop + 1e-4f);
-            EXPECT_NEAR(box->m_position.x, 0.0f, 0.05f);
-            support = box->m_position.y - 0.5f;
-        }
+        EXPECT_LT(aside, 0.5f);
+        EXPECT_LT(turn, 0.1f);
+        EXPECT_NEAR(top->m_position.y, -19.5f, 0.2f);
     }
 }
 

@@ -823,35 +823,97 @@ bool b2ContactSolver::SweepPositions()
     if (sawNaN)
         minSeparation = IslandOrderMinSeparation();
 
-    // Corrections aim at one slop deep; contacts within one more slop of that need no further
-    // sweep.
-    return minSeparation >= -2.0f * b2_linearSlop;
+    // Acceptable once no contact is deeper than the slop.
+    return minSeparation >= -b2_linearSlop;
+}
+
+namespace {
+
+// A pin's position correction reads and writes only its bodies' poses (a working limit also
+// keeps an impulse of its own): one that moved nothing, its bodies' poses the same since, would
+// find the same error, move nothing again and answer the same.
+bool Watchable(const b2Joint* joint)
+{
+    if (joint->m_type != e_revoluteJoint)
+        return false;
+    const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
+    return !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
+}
+
+}  // namespace
+
+void b2ContactSolver::JointRest::Take(const b2Joint* joint)
+{
+    const b2Body* b1 = joint->m_body1;
+    const b2Body* b2 = joint->m_body2;
+    const float pose[6] = {b1->m_position.x, b1->m_position.y, b1->m_rotation,
+                           b2->m_position.x, b2->m_position.y, b2->m_rotation};
+    std::memcpy(poses, pose, sizeof(poses));
+}
+
+bool b2ContactSolver::JointRest::Same(const b2Joint* joint) const
+{
+    JointRest now;
+    now.Take(joint);
+    return std::memcmp(now.poses, poses, sizeof(poses)) == 0;
 }
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
 {
     // Sweeps in lanes keep the poses in their rows until the end (an island with joints never
-    // runs in lanes).
+    // runs in lanes). A joint's bodies count as moved (their stamps) only when it moved them.
+    JointRest* rest = nullptr;
     int32_t iteration = 0;
     for (; iteration < iterations; ++iteration)
     {
         const bool contactsOkay = SweepPositions();
+        if (!rest && m_jointCount > 0)
+        {
+            rest = b2AllocateScratch<JointRest>(m_allocator, m_jointCount);
+            for (int32_t j = 0; j < m_jointCount; ++j)
+            {
+                rest[j].rested = false;
+                rest[j].watched = Watchable(m_joints[j]);
+            }
+        }
 
         bool jointsOkay = true;
         const bool lastIteration = iteration == iterations - 1;
         for (int32_t j = 0; j < m_jointCount; ++j)
         {
-            const bool jointOkay = m_joints[j]->SolvePositionConstraints();
+            JointRest& r = rest[j];
+            const b2Joint* joint = m_joints[j];
+            bool jointOkay;
+            if (r.rested && r.Same(joint))
+            {
+                jointOkay = r.okay;
+            }
+            else if (r.watched)
+            {
+                r.Take(joint);
+                jointOkay = m_joints[j]->SolvePositionConstraints();
+                r.rested = r.Same(joint);
+                r.okay = jointOkay;
+            }
+            else
+            {
+                jointOkay = m_joints[j]->SolvePositionConstraints();
+            }
             if (lastIteration)
                 m_joints[j]->UpdateBreaking();
             jointsOkay = jointsOkay && jointOkay;
-            ++m_stamps[m_jointRows[2 * j]];
-            ++m_stamps[m_jointRows[2 * j + 1]];
+            if (!r.rested)
+            {
+                ++m_stamps[m_jointRows[2 * j]];
+                ++m_stamps[m_jointRows[2 * j + 1]];
+            }
         }
 
         if (contactsOkay && jointsOkay)
             break;
     }
+    if (rest)
+        m_allocator->Free(rest);
     if (m_positionBatches)
         SavePoses();
     return iteration;

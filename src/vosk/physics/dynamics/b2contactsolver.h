@@ -8,9 +8,10 @@
 // memory the world keeps for the solvers.
 //
 // Running order: a velocity sweep gives the result of visiting the constraints one by one in
-// colour order (each constraint takes the lowest colour that no earlier constraint in island
-// order on either moving body has; a body out of colours puts its constraint in a last group;
-// island order within a colour), then the joints. A constraint or joint reads and writes only
+// colour order (each constraint takes the lowest colour after those of the earlier constraints
+// in island order on either moving body, among the first few, else the lowest colour neither
+// body has; a body out of colours puts its constraint in a last group; island order within a
+// colour; see b2contactsolverorder.cpp), then the joints. A constraint or joint reads and writes only
 // its two bodies (and itself), so ones without a moving body in common may run in either order:
 // a colour's constraints share none, so the chains of constraints that must run one after
 // another are short and the CPU works on many side by side; a velocity sweep may begin on bodies
@@ -183,6 +184,10 @@ public:
 private:
     // Fewer constraints stay in island order: the CPU sees them all at once anyway.
     static const int32_t k_colouredConstraints = 8;
+    // Colours a constraint may take after its bodies' latest: enough for a body's constraints
+    // to keep island order along a stack of two dozen boxes, few enough to leave many
+    // constraints side by side in a pile.
+    static const int32_t k_chainColours = 24;
     // Smaller islands work their order out faster than they would look it up.
     static const int32_t k_cachedConstraints = 32;
     // Smaller islands run their velocity sweeps one after the other: too few constraints to
@@ -223,6 +228,17 @@ private:
     // The latest separation of a constraint's point, in lanes.
     float LaneSeparation(int32_t k, int32_t point) const;
     void SavePoses() const;
+    // A joint's position correction: whether the latest moved nothing (watched pins only), its
+    // answer then, and its bodies' poses (positions and angles, bit for bit) after it.
+    struct JointRest
+    {
+        bool rested;
+        bool okay;
+        bool watched;
+        float poses[6];
+        void Take(const b2Joint* joint);
+        bool Same(const b2Joint* joint) const;
+    };
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;
 

@@ -16,15 +16,23 @@ int32_t* ZeroedInts(b2StackAllocator* allocator, int32_t count)
 
 }  // namespace
 
-// Colour order: each constraint takes the lowest colour that no earlier constraint (island
-// order) on either of its moving bodies has; a body out of colours puts its constraint in a
-// last group. Constraints go by colour, keeping island order within one: a colour's constraints
-// share no moving body, so the chains of constraints that must run one after another are at
-// most as long as there are colours.
+// Colour order: each constraint takes the lowest colour after the latest colour of its moving
+// bodies' earlier constraints (island order) that neither body has, among the first
+// k_chainColours; where there is none, the lowest colour either body lacks; a body out of colours
+// puts its constraint in a last group. Constraints go by colour, keeping island order within
+// one: a colour's constraints share no moving body, so the chains of constraints that must run
+// one after another are at most as long as there are colours.
+//
+// Taking a colour after the bodies' latest keeps each body meeting its constraints in island
+// order wherever the chains are short enough, as in a stack: there a sweep passes each box's
+// load down (or its support up) the whole stack, box after box, as island order does. The
+// lowest free colour alone alternates along a stack (every other contact first, then the rest),
+// so a sweep passes support on by only two boxes, and tall stacks sway until they fall.
 void b2ContactSolver::PlaceByColours(const int32_t* pairs, int32_t* places)
 {
     const int32_t n = m_constraintCount;
     const int32_t lastGroup = 64;
+    const uint64_t chainColours = (uint64_t(1) << k_chainColours) - 1;
     uint64_t* used = b2AllocateScratch<uint64_t>(m_allocator, m_bodyCount);
     for (int32_t i = 0; i < m_bodyCount; ++i)
         used[i] = 0;
@@ -36,7 +44,10 @@ void b2ContactSolver::PlaceByColours(const int32_t* pairs, int32_t* places)
         int32_t colour = lastGroup;
         if (taken != ~uint64_t(0))
         {
-            colour = __builtin_ctzll(~taken);
+            // Colours above the highest taken one, within the chain colours.
+            const uint64_t after = taken == 0 ? ~uint64_t(0) : ~((uint64_t(2) << (63 - __builtin_clzll(taken))) - 1);
+            const uint64_t next = after & chainColours;
+            colour = __builtin_ctzll(next != 0 ? next : ~taken);
             if (i1 >= 0)
                 used[i1] |= uint64_t(1) << colour;
             if (i2 >= 0)
