@@ -98,9 +98,11 @@ void CSimpleUpdatableList::Update(int elapsedMs)
             ++it;
             continue;
         }
-        it = entries.erase(it);
+        // Appended before the unlinking, so that the walk goes on to it even when the
+        // finished entry was the last.
         if (CSimpleUpdatable* follow = entry->ReleaseNext())
             entries.push_back(follow);
+        it = entries.erase(it);
         delete entry;
     }
 }

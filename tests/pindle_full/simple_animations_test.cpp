@@ -97,8 +97,9 @@ TEST(SimpleUpdatableTest, RunnerStepsTable)
             EXPECT_GE(t, 0.0f) << c.name;
             EXPECT_LE(t, 1.0f) << c.name;
         }
-        if (c.lastT >= 0.0f)
+        if (c.lastT >= 0.0f) {
             EXPECT_FLOAT_EQ(c.lastT, seen.back()) << c.name;
+        }
         if (c.pingPong) {
             // Turned at both ends: it reached 1 and came back to 0 more than once.
             int ends = 0;
@@ -221,7 +222,7 @@ TEST(SimpleAnimationsTest, KindsOnASprite)
     }
 }
 
-TEST(ScreenPointsTest, HashedDrawsWorkedOutByHand)
+TEST(HashedDrawsTest, WorkedOutByHand)
 {
     struct Case
     {
