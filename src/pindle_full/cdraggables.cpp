@@ -48,14 +48,14 @@ Vec2f RotateHandleOf(b2Body* body)
     const b2Mat22& r = body->GetRotationMatrix();
     const b2Vec2 far = body->GetCenterPosition() + b2Mul(r, b2Vec2(400.0f, -400.0f));
     const b2Vec2 nearest = GetNearestPointOnBody(far, body);
-    return WorldToScreen(nearest + b2Mul(r, b2Vec2(0.25f, -0.25f)));
+    return PhysicsToScreen(nearest + b2Mul(r, b2Vec2(0.25f, -0.25f)));
 }
 
 }  // namespace
 
-Vec2f WorldToScreen(const b2Vec2& world) { return CCamera::GetSingleton()->PhysicsToPixelsFloat(world); }
+Vec2f PhysicsToScreen(const b2Vec2& world) { return CCamera::GetSingleton()->PhysicsToPixelsFloat(world); }
 
-b2Vec2 ScreenToWorld(const Vec2f& screen)
+b2Vec2 ScreenToPhysics(const Vec2f& screen)
 {
     const CCamera* camera = CCamera::GetSingleton();
     return b2Vec2((screen.x - camera->GetOrigin().x) / camera->GetScale().x,
@@ -138,7 +138,7 @@ Vec2f CDraggableCollectable::GetScreenPosition() const
             << "CDraggableCollectable::GetScreenPosition() - myDragPos isn't legal anymore." << std::endl;
         return Vec2f(0.0f, 0.0f);
     }
-    return WorldToScreen(b2Vec2(star->position.x, star->position.y));
+    return PhysicsToScreen(b2Vec2(star->position.x, star->position.y));
 }
 
 void CDraggableCollectable::DragTo(const Vec2f& screenPoint)
@@ -149,7 +149,7 @@ void CDraggableCollectable::DragTo(const Vec2f& screenPoint)
                                             << std::endl;
         return;
     }
-    const b2Vec2 w = ScreenToWorld(screenPoint);
+    const b2Vec2 w = ScreenToPhysics(screenPoint);
     star->position = CCollectable::Vec2f(w.x, w.y);
     if (star->sprite.IsNull())
         return;
@@ -201,14 +201,14 @@ Vec2f CDraggableUserPin::GetScreenPosition() const
 {
     if (!pin)
         return Vec2f(0.0f, 0.0f);
-    return WorldToScreen(b2Vec2(pin->GetPosition().x, pin->GetPosition().y));
+    return PhysicsToScreen(b2Vec2(pin->GetPosition().x, pin->GetPosition().y));
 }
 
 void CDraggableUserPin::DragTo(const Vec2f& screenPoint)
 {
     if (!pin)
         return;
-    const b2Vec2 w = ScreenToWorld(screenPoint);
+    const b2Vec2 w = ScreenToPhysics(screenPoint);
     pin->SetPosition(CUserPin::Vec2f(w.x, w.y));
 }
 
@@ -255,7 +255,7 @@ void CDraggableForceObject::DragTo(const Vec2f& screenPoint)
 {
     if (!force)
         return;
-    const b2Vec2 w = ScreenToWorld(screenPoint);
+    const b2Vec2 w = ScreenToPhysics(screenPoint);
     force->SetPosition(CForceObject::Vec2f(w.x, w.y));
 }
 
@@ -263,7 +263,7 @@ void CDraggableForceObject::RotateAround(const Vec2f& centre, float angle)
 {
     if (!force)
         return;
-    const b2Vec2 w = ScreenToWorld(centre);
+    const b2Vec2 w = ScreenToPhysics(centre);
     force->RotateAround(angle, CForceObject::Vec2f(w.x, w.y));
 }
 
@@ -307,14 +307,14 @@ bool CDraggableBody::IsSameObject(const IDraggableInterface* other) const
 
 Vec2f CDraggableBody::GetScreenPosition() const
 {
-    return body ? WorldToScreen(body->GetCenterPosition()) : Vec2f(0.0f, 0.0f);
+    return body ? PhysicsToScreen(body->GetCenterPosition()) : Vec2f(0.0f, 0.0f);
 }
 
 void CDraggableBody::DragTo(const Vec2f& screenPoint)
 {
     if (!body)
         return;
-    body->SetCenterPosition(ScreenToWorld(screenPoint), body->GetRotation());
+    body->SetCenterPosition(ScreenToPhysics(screenPoint), body->GetRotation());
     if (CPindleGraphicsBridge* bridge = GetPindleBridge(body))
         bridge->Update(body->GetCenterPosition(), body->GetRotation(), b2Vec2(0.0f, 0.0f));
 }
@@ -392,7 +392,7 @@ Vec2f CDraggableBodies::GetScreenPosition() const
     size_t i = size_t(float(bodies.size()) * 0.5f);
     if (i >= bodies.size())
         i = bodies.size() - 1;
-    return bodies[i] ? WorldToScreen(bodies[i]->GetCenterPosition()) : Vec2f(0.0f, 0.0f);
+    return bodies[i] ? PhysicsToScreen(bodies[i]->GetCenterPosition()) : Vec2f(0.0f, 0.0f);
 }
 
 void CDraggableBodies::DragTo(const Vec2f& screenPoint)
@@ -410,7 +410,7 @@ void CDraggableBodies::DragTo(const Vec2f& screenPoint)
 
 void CDraggableBodies::RotateAround(const Vec2f& centre, float angle)
 {
-    const b2Vec2 w = ScreenToWorld(centre);
+    const b2Vec2 w = ScreenToPhysics(centre);
     const Vec2f pivot(w.x, w.y);
     for (b2Body* body : bodies) {
         if (!body)

@@ -28,9 +28,10 @@ class CPindleGraphicsBridgeFactory;
 class CUserPin;
 class CWallPin;
 
-// Screen point of a world point and back, as floats.
-IDraggableInterface::Vec2f WorldToScreen(const b2Vec2& world);
-b2Vec2 ScreenToWorld(const IDraggableInterface::Vec2f& screen);
+// Screen point of a physics point and back, as floats (pindle::WorldToScreen is the
+// camera's mapping of world pixels, a different thing).
+IDraggableInterface::Vec2f PhysicsToScreen(const b2Vec2& world);
+b2Vec2 ScreenToPhysics(const IDraggableInterface::Vec2f& screen);
 
 class CDraggableWallPin : public IDraggableInterface
 {

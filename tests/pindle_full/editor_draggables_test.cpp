@@ -36,7 +36,7 @@ using pindle::CWallPin;
 using pindle::IDraggableInterface;
 typedef IDraggableInterface::Vec2f Vec2f;
 
-Vec2f Screen(const b2Vec2& w) { return pindle::WorldToScreen(w); }
+Vec2f Screen(const b2Vec2& w) { return pindle::PhysicsToScreen(w); }
 
 class EditorDraggablesTest : public ::testing::Test
 {

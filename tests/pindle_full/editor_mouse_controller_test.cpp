@@ -38,7 +38,7 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 const int kLeft = 1, kRight = 4;
 
-Vec2f Screen(const b2Vec2& w) { return pindle::WorldToScreen(w); }
+Vec2f Screen(const b2Vec2& w) { return pindle::PhysicsToScreen(w); }
 
 class EditorMouseControllerTest : public ::testing::Test
 {

@@ -161,7 +161,7 @@ TEST_F(LevelPictureTest, AStarHandleLiftsThePictureOnceAndPutsItBack)
     const int depth = sprite->GetDepth();
     ASSERT_NE(depth, -10);
 
-    handle->DragTo(pindle::WorldToScreen(b2Vec2(4.0f, -1.0f)));
+    handle->DragTo(pindle::PhysicsToScreen(b2Vec2(4.0f, -1.0f)));
     handle->MoveBy(IDraggableVec(32.0f, 0.0f));
     EXPECT_EQ(sprite->GetDepth(), -10);
     EXPECT_NEAR(task->GetCollectables()[0].position.x, 5.0f, 1e-4f);

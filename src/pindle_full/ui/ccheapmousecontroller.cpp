@@ -1,0 +1,103 @@
+#include "pindle_full/ui/ccheapmousecontroller.h"
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ui/ccheapwidget.h"
+#include "vosk/gfx/eventlisteners.h"
+#include "vosk/input/mouse.h"
+#include "vosk/ui/desktopwidget.h"
+#include "vosk/utils/math/mathutils.h"
+
+namespace pindle {
+
+using vosk::math::TruncateToInt;
+
+CCheapMouseController::CCheapMouseController(CCheapWidgetManager* manager)
+    : enabled(true), manager(manager), useCamera(true), pressPending(false), releasePending(false), buttonHeld(false),
+      latest(0.0f, 0.0f), lastForwarded(0.0f, 0.0f), inputLevel(1)
+{
+    if (manager)
+        manager->Attach(this);
+    vosk::CMouse::GetSingleton()->AddMouseable(this);
+}
+
+CCheapMouseController::~CCheapMouseController()
+{
+    if (manager)
+        manager->Detach(this);
+    if (vosk::CMouse* hub = vosk::CMouse::GetExisting())
+        hub->RemoveMouseable(this);
+}
+
+void CCheapMouseController::ForgetManager(const CCheapWidgetManager* dying)
+{
+    if (manager == dying)
+        manager = nullptr;
+}
+
+bool CCheapMouseController::TakesInput() const
+{
+    if (!enabled)
+        return false;
+    const vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetExisting();
+    const std::size_t children = desktop ? desktop->GetChildren().size() : 0;
+    return children <= inputLevel;
+}
+
+void CCheapMouseController::OnMouseMove(int x, int y)
+{
+    if (TakesInput())
+        latest = Vec2f(float(x), float(y));
+}
+
+void CCheapMouseController::OnMouseButtonDown(int buttons)
+{
+    if (buttons != vosk::MOUSE_BUTTON_LEFT || !TakesInput())
+        return;
+    pressPending = true;
+    buttonHeld = true;
+}
+
+void CCheapMouseController::OnMouseButtonUp(int buttons)
+{
+    if (buttons != vosk::MOUSE_BUTTON_LEFT || !TakesInput())
+        return;
+    releasePending = true;
+    buttonHeld = false;
+}
+
+void CCheapMouseController::Update()
+{
+    if (!manager)
+        return;
+    manager->SetButtonHeld(buttonHeld);
+
+    const bool moved = latest.x != lastForwarded.x || latest.y != lastForwarded.y;
+    if (moved) {
+        Vec2f point = latest;
+        if (useCamera)
+            if (const CCamera* camera = CCamera::GetExisting())
+                point = camera->ScreenToWorld(vosk::math::CVector2<int>(TruncateToInt(latest.x), TruncateToInt(latest.y)));
+        lastForwarded = latest;
+        // A slot may delete this controller or the manager: neither is touched afterwards
+        // unless both are still there.
+        const std::shared_ptr<const bool> alive = life.Watch();
+        manager->OnMouseMove(point);
+        if (!*alive || !manager)
+            return;
+    }
+
+    if (pressPending) {
+        pressPending = false;
+        manager->OnPress();
+        return;
+    }
+    if (releasePending) {
+        releasePending = false;
+        manager->OnRelease();
+        return;
+    }
+    if (!moved)
+        manager->UpdateAnimations();
+}
+
+}  // namespace pindle
