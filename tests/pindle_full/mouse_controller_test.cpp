@@ -426,8 +426,9 @@ TEST_F(MouseControllerTest, TheRightButtonErasesAndTheWheelStepsColours)
     EXPECT_EQ(40, controller->GetDrawingColor().r);
     Click(kWheelDown);
     EXPECT_EQ(10, controller->GetDrawingColor().r);
-    // The cursor shows the colour with red and blue exchanged.
-    EXPECT_EQ(30, CMouseCursor::GetSingleton()->GetColor().r);
+    // The cursor's swatch shows the colour as picked.
+    EXPECT_EQ(10, CMouseCursor::GetSingleton()->GetColor().r);
+    EXPECT_EQ(30, CMouseCursor::GetSingleton()->GetColor().b);
 }
 
 TEST_F(MouseControllerTest, PositionsAreClampedOnlyWhileDrawing)
