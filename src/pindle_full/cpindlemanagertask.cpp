@@ -12,6 +12,7 @@
 #include "pindle_full/gameutils.h"
 #include "pindle_full/installationid.h"
 #include "pindle_full/levelpng.h"
+#include "pindle_full/solutionscan.h"
 #include "pindle_full/subtasktable.h"
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/utils/csolutionmanager.h"
@@ -30,6 +31,7 @@ vosk::CTaskMakerRegistration<CPindleManagerTask> registerManagerTask("pindle");
 
 const char* const kSolutionFile = "data/solution_manager.xml";
 const char* const kSolutionRoot = "SolutionManager";
+const char* const kSolutionFolder = "My Solutions";
 
 const char* const kUnknownFileLine =
     "Game::OpenPopUp(\"popup_messagebox\", \"Unknown file format!\nSorry can't open drag and dropped file because the "
@@ -63,6 +65,7 @@ bool CPindleManagerTask::Start(vosk::CConsoleParams* params)
 {
     stopping = false;
     CSolutionManager::GetSingleton()->Load(vosk::GetUserDataReadPath(kSolutionFile), kSolutionRoot);
+    ScanSolutionFolder(vosk::GetMyDocumentsReadPath(kSolutionFolder), *CSolutionManager::GetSingleton());
     vosk::CEventBridge::GetSingleton()->AddWindowListener(this);
     PreloadFadeImages();
     GetInstallationId();

@@ -277,13 +277,14 @@ TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
 }
 
 // The shipped level list names every shipped level once, in playing order from position 1,
-// each by the name the level gives itself, on island 1, not completed; every entry loads
+// each by the name the level gives itself, on its island of the world map, not completed; every entry loads
 // without an error line.
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
     const std::vector<std::string> order = {"tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",
                                             "rocket_ball",         "rope_bridge",   "the_long_way_down"};
+    const int islands[] = {1, 1, 1, 2, 3, 4};
     std::vector<std::string> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ShippedLevels(), sorted) << "every shipped level is listed";
@@ -299,7 +300,7 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
         const pindle::CLevelListEntry& entry = list.GetLevels()[i + 1];
         EXPECT_EQ(entry.filename, file);
         EXPECT_FALSE(entry.completed);
-        EXPECT_EQ(entry.island_id, 1);
+        EXPECT_EQ(entry.island_id, islands[i]);
 
         vosk::CXmlNode* root = vosk::XmlReadFile(file);
         ASSERT_NE(root, nullptr);

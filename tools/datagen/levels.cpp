@@ -673,7 +673,8 @@ SLevel TheLongWayDown()
 }
 
 // The shipped levels in the order the game plays them (a level's position in the level list
-// is its place here, from 1) and the island each stands on in the world map.
+// is its place here, from 1) and the island each stands on in the world map (as the map's
+// data in map.cpp places it).
 struct SShippedLevel
 {
     SLevel (*make)();
@@ -681,7 +682,7 @@ struct SShippedLevel
 };
 
 const SShippedLevel kShippedLevels[] = {
-    {TutorialDrawABox, 1}, {DownTheRamp, 1}, {MindTheGap, 1}, {RocketBall, 1}, {RopeBridge, 1}, {TheLongWayDown, 1},
+    {TutorialDrawABox, 1}, {DownTheRamp, 1}, {MindTheGap, 1}, {RocketBall, 2}, {RopeBridge, 3}, {TheLongWayDown, 4},
 };
 
 // The shipped level list "data/level_list.xml" (root "LevelList", version 2, show map on):

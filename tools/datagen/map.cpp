@@ -2,10 +2,16 @@
 // between them, the star counter, the islands of the sea view (stored at 0.2925 of their
 // screen size, as the map stretches them) and the level solutions pop-up.
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "palette.h"
 #include "ui.h"
+#include "xml.h"
 
 namespace datagen {
 
@@ -320,6 +326,209 @@ void SolutionsPopup(COutput& out)
               10, "", k == 0 ? "-" : "");
 }
 
+
+// The map's data files under "data/map/" -----------------------------------------------------
+//
+// Four islands in a square, each with a landing point (type 1, no level) joined to its first
+// level. Island 1 needs no stars and holds levels 1-3 in a chain; each later island needs
+// what the levels before it give (levels 1-2 give 3, 1-3 give 5, 1-4 give 7, 1-5 give 9).
+// Island cameras show the world at scale 1 and scroll 100 px past any level's centred view;
+// the sea's camera (island 0) sees the whole map.
+
+struct SMapLevel
+{
+    const char* file;  // as the level list names it
+    int stars;
+    int island;
+    int x, y;
+};
+const SMapLevel kMapLevels[] = {
+    {"data/levels/tutorial_draw_a_box.xml", 1, 1, 430, 330},
+    {"data/levels/down_the_ramp.xml", 2, 1, 580, 420},
+    {"data/levels/mind_the_gap.xml", 2, 1, 730, 330},
+    {"data/levels/rocket_ball.xml", 2, 2, 1620, 380},
+    {"data/levels/rope_bridge.xml", 2, 3, 620, 1300},
+    {"data/levels/the_long_way_down.xml", 3, 4, 1620, 1300},
+};
+
+struct SMapIsland
+{
+    int id;
+    int stars;                 // needed to enter
+    int landingX, landingY;    // the landing point
+    int pictureX, pictureY;    // the island picture in the sea view
+};
+const SMapIsland kMapIslands[] = {
+    {1, 0, 300, 400, 180, 160},
+    {2, 4, 1460, 420, 560, 160},
+    {3, 6, 460, 1340, 180, 440},
+    {4, 8, 1460, 1340, 560, 440},
+};
+
+const char* const kRouteBrush = "data/gfx/pindle_brush.xml";
+
+// Whole numbers as integers, others as the shortest text that reads back the same.
+std::string Number(float v) { return v == std::floor(v) && std::fabs(v) < 1e6f ? Num(int(v)) : Num(v); }
+
+void PointLeaf(CXml& xml, const std::string& name, float x, float y)
+{
+    xml.Leaf(name, {{"x", Number(x)}, {"y", Number(y)}});
+}
+
+std::string PointList(const std::vector<std::pair<float, float>>& points)
+{
+    std::string text;
+    for (const auto& [x, y] : points)
+        text += Number(x) + "," + Number(y) + ";";
+    return text;
+}
+
+// A dotted sea route from one island picture to another, bowed a little.
+void RouteStroke(CXml& xml, float x0, float y0, float x1, float y1)
+{
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i <= 8; ++i) {
+        const float t = float(i) / 8;
+        const float bow = 24.0f * std::sin(t * kPi);
+        points.emplace_back(std::round(x0 + (x1 - x0) * t - (y1 - y0) / 400.0f * bow),
+                            std::round(y0 + (y1 - y0) * t + bow));
+    }
+    xml.Open("DrawData", {{"is_erasable", "0"}, {"version", "1.3.1"}});
+    xml.Leaf("Color", {{"_hex", "C07840FF"}, {"a", "255"}, {"b", "192"}, {"g", "120"}, {"r", "64"}});
+    xml.Value("BrushFile", kRouteBrush);
+    xml.Leaf("CenterPoint", {{"x", Num(int((x0 + x1) / 2))}, {"y", Num(int((y0 + y1) / 2))}});
+    xml.Open("Points").Value("DrawData", PointList(points)).Close();
+    xml.Open("UncompressedPoints").Open("Vertices").Close().Close();
+    xml.Close();
+}
+
+void CameraFile(COutput& out, const std::string& name, float lowX, float lowY, float highX, float highY, float scale)
+{
+    CXml xml;
+    xml.Open("MouseMoveCamera");
+    PointLeaf(xml, "WindowSize", 1024, 768);
+    PointLeaf(xml, "MoveBuffer", 80, 65);
+    PointLeaf(xml, "MaxSpeed", 6, 6);
+    PointLeaf(xml, "Acceleration", 0.6f, 0.6f);
+    PointLeaf(xml, "CameraRectLow", lowX, lowY);
+    PointLeaf(xml, "CameraRectHigh", highX, highY);
+    xml.Value("CameraScale", Number(scale));
+    xml.Close();
+    out.Xml(name, xml);
+}
+
+void MapData(COutput& out)
+{
+    // The level graph: per island its landing point, then its levels, each joined to the one
+    // before it.
+    CXml graph;
+    graph.Open("MapData");
+    std::vector<std::pair<int, int>> connections;
+    int id = 0;
+    for (const SMapIsland& island : kMapIslands) {
+        graph.Open("LevelEntry", {{"id", Num(id)}, {"island_id", Num(island.id)}, {"type", "1"}});
+        graph.Value("LevelFilename", "");
+        graph.Leaf("GfxPosition", {{"x", Num(island.landingX)}, {"y", Num(island.landingY)}});
+        graph.Value("StarAmount", "0");
+        graph.Close();
+        int previous = id++;
+        for (const SMapLevel& level : kMapLevels) {
+            if (level.island != island.id)
+                continue;
+            graph.Open("LevelEntry", {{"id", Num(id)}, {"island_id", Num(island.id)}, {"type", "0"}});
+            graph.Value("LevelFilename", level.file);
+            graph.Leaf("GfxPosition", {{"x", Num(level.x)}, {"y", Num(level.y)}});
+            graph.Value("StarAmount", Num(level.stars));
+            graph.Close();
+            connections.emplace_back(previous, id);
+            previous = id++;
+        }
+    }
+    for (const auto& [first, second] : connections)
+        graph.Leaf("Connection", {{"id_first", Num(first)}, {"id_second", Num(second)}});
+    graph.Close();
+    out.Xml("data/map/map_data.xml", graph);
+
+    CXml islands;
+    islands.Open("IslandData");
+    for (const SMapIsland& island : kMapIslands) {
+        islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(island.stars)}});
+        islands.Value("ImageFile", "data/gfx/ui/map_island_button_" + Num(island.id) + ".xml");
+        islands.Leaf("GfxPosition", {{"x", Num(island.pictureX)}, {"y", Num(island.pictureY)}});
+        PointLeaf(islands, "LockPosition", float(island.pictureX + 140), float(island.pictureY + 40));
+        PointLeaf(islands, "TextPosition", float(island.pictureX + 140), float(island.pictureY + 230));
+        islands.Close();
+    }
+    islands.Close();
+    out.Xml("data/map/island_data.xml", islands);
+
+    // Cameras: an island's offsets centre each of its levels (512 - x, 384 - y), with 100 px
+    // to spare on every side.
+    CXml cameras;
+    cameras.Open("IslandsAndCameras");
+    cameras.Leaf("IslandCameraData", {{"camera_filename", "data/map/camera_sea.xml"}, {"island_id", "0"},
+                                      {"stars_high", "100000"}, {"stars_low", "0"}});
+    CameraFile(out, "data/map/camera_sea.xml", -1400, -1100, 100, 100, 0.5f);
+    for (const SMapIsland& island : kMapIslands) {
+        float lowX = float(512 - island.landingX), highX = lowX, lowY = float(384 - island.landingY), highY = lowY;
+        for (const SMapLevel& level : kMapLevels) {
+            if (level.island != island.id)
+                continue;
+            lowX = std::min(lowX, float(512 - level.x));
+            highX = std::max(highX, float(512 - level.x));
+            lowY = std::min(lowY, float(384 - level.y));
+            highY = std::max(highY, float(384 - level.y));
+        }
+        const std::string file = "data/map/camera_island" + Num(island.id) + ".xml";
+        cameras.Leaf("IslandCameraData", {{"camera_filename", file}, {"island_id", Num(island.id)},
+                                          {"stars_high", "100000"}, {"stars_low", "0"}});
+        CameraFile(out, file, lowX - 100, lowY - 100, highX + 100, highY + 100, 1.0f);
+    }
+    cameras.Close();
+    out.Xml("data/map/islands_and_cameras.xml", cameras);
+
+    // Sea routes between neighbouring islands, and each island's lead-out (10 n + 2, n).
+    CXml routes;
+    routes.Open("SeaRoutesHandler");
+    auto centre = [](const SMapIsland& island) {
+        return std::make_pair(float(island.pictureX + 140), float(island.pictureY + 120));
+    };
+    for (size_t i = 0; i + 1 < std::size(kMapIslands); ++i) {
+        const auto [x0, y0] = centre(kMapIslands[i]);
+        const auto [x1, y1] = centre(kMapIslands[i + 1]);
+        routes.Open("SeaRoute", {{"island1", Num(kMapIslands[i].id)}, {"island2", Num(kMapIslands[i + 1].id)}});
+        RouteStroke(routes, x0, y0, x1, y1);
+        routes.Close();
+    }
+    for (const SMapIsland& island : kMapIslands) {
+        const auto [x0, y0] = centre(island);
+        routes.Open("SeaRoute", {{"island1", Num(10 * island.id + 2)}, {"island2", Num(island.id)}});
+        RouteStroke(routes, x0, y0, x0 + 90, y0 + 150);
+        routes.Close();
+    }
+    routes.Close();
+    out.Xml("data/map/sea_routes.xml", routes);
+
+    CXml colours;
+    colours.Open("ColorScheme");
+    colours.Value("CurrentColor", "0");
+    const int rgb[][3] = {{40, 60, 90}, {150, 60, 40}, {40, 110, 60}, {90, 50, 130}};
+    for (const auto& c : rgb)
+        colours.Leaf("Color", {{"a", "255"}, {"b", Num(c[2])}, {"g", Num(c[1])}, {"r", Num(c[0])}});
+    colours.Close();
+    out.Xml("data/map/map_colors.xml", colours);
+
+    // The drawings start empty: the player's own strokes go to the user's copies.
+    for (const SMapIsland& island : kMapIslands) {
+        CXml drawing;
+        drawing.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}}).Close();
+        out.Xml("data/map/island0" + Num(island.id) + "_drawing.xml", drawing);
+    }
+    CXml sea;
+    sea.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}}).Close();
+    out.Xml("data/map/sea_drawing.xml", sea);
+}
+
 }  // namespace
 
 void MakeMap(COutput& out)
@@ -329,6 +538,7 @@ void MakeMap(COutput& out)
     BallAndStars(out);
     Islands(out);
     SolutionsPopup(out);
+    MapData(out);
 }
 
 }  // namespace datagen

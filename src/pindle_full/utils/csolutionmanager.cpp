@@ -24,6 +24,20 @@ void CSolutionManager::AddSolution(const std::string& levelName, const CLevelSta
     list.back().LevelFilename = levelName;
 }
 
+void CSolutionManager::SetSolutionAwesome(CLevelStats& record, bool value)
+{
+    record.has_awesome_solution = value;
+    const auto found = solutions.find(vosk::StringToLower(record.LevelFilename));
+    if (found == solutions.end())
+        return;
+    for (CLevelStats& stored : found->second) {
+        if (stored.PlaybackFile == record.PlaybackFile) {
+            stored.has_awesome_solution = value;
+            return;
+        }
+    }
+}
+
 CSolutionManager::CSolutionList CSolutionManager::GetLevelSolutions(const std::string& levelName) const
 {
     const auto found = solutions.find(vosk::StringToLower(levelName));

@@ -38,6 +38,11 @@ public:
     // PlaybackFile (compared exactly).
     void AddSolution(const std::string& levelName, const CLevelStats& record);
 
+    // Sets the record's awesome mark, and that of the first stored record of its level (by the
+    // lower-cased LevelFilename) with the same PlaybackFile (compared exactly); no match
+    // changes only the record passed in. Nothing is saved here.
+    void SetSolutionAwesome(CLevelStats& record, bool value);
+
     // A copy of the level's list (looked up by the lower-cased name); empty when none.
     CSolutionList GetLevelSolutions(const std::string& levelName) const;
     const CSolutionMap& GetSolutions() const { return solutions; }

@@ -1,0 +1,161 @@
+// The shipped world-map data read through the game's own records: dense ids, every listed
+// level on the map once and on the island the level list gives it, every entry reachable from
+// a landing point, islands needing no more stars than the islands before them give, each
+// island with its camera, and every file those records name present.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/maprecords.h"
+#include "pindle_full/utils/ccolorcollection.h"
+#include "scene_test_support.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/utils/xml/xml_file.h"
+
+namespace {
+
+using scenetest::GameFolder;
+
+std::string GamePath(const std::string& file) { return (GameFolder() / file).string(); }
+
+TEST(ShippedMapData, TheLevelGraphIsDenseReachableAndMatchesTheLevelList)
+{
+    logtest::CRecordedLog log;
+    pindle::CLevelMapData map;
+    ASSERT_TRUE(vosk::LoadXmlFile(map, GamePath("data/map/map_data.xml"), "MapData"));
+    EXPECT_TRUE(log.listener.lines.empty()) << "no skipped entry or connection";
+
+    // Dense: every element's id is its place, so no entry is a gap.
+    vosk::CXmlNode* root = vosk::XmlReadFile(GamePath("data/map/map_data.xml"));
+    ASSERT_NE(root, nullptr);
+    int place = 0;
+    for (int i = 0; i < root->GetChildCount(); ++i) {
+        const vosk::CXmlNode* child = root->GetChild(unsigned(i));
+        int id = -1;
+        if (child->GetName() == "LevelEntry" && child->ReadAttribute("id", id)) {
+            EXPECT_EQ(id, place++);
+        }
+    }
+    vosk::CXmlNode::FreeNode(root);
+    ASSERT_EQ(place, int(map.entries.size()));
+
+    scenetest::CGameFiles files({"data/level_list.xml"});
+    const pindle::CPindleLevelList list;
+    std::set<std::string> listed;
+    for (const pindle::CLevelListEntry& level : list.GetLevels()) {
+        if (level.filename.empty())
+            continue;
+        listed.insert(level.filename);
+        int found = 0;
+        for (const pindle::CLevelEntry& entry : map.entries) {
+            if (entry.LevelFilename == level.filename) {
+                ++found;
+                EXPECT_EQ(entry.island_id, level.island_id) << level.filename;
+                EXPECT_EQ(entry.type, 0) << level.filename;
+            }
+        }
+        EXPECT_EQ(found, 1) << level.filename << " stands on the map once";
+    }
+    for (const pindle::CLevelEntry& entry : map.entries) {
+        if (entry.type == 1) {
+            EXPECT_TRUE(entry.LevelFilename.empty());
+        } else {
+            EXPECT_EQ(listed.count(entry.LevelFilename), 1u) << entry.LevelFilename;
+        }
+    }
+
+    // Reachable from the landing points along the connections, never leaving the island.
+    std::vector<bool> reached(map.entries.size(), false);
+    std::function<void(int)> visit = [&](int at) {
+        if (reached[size_t(at)])
+            return;
+        reached[size_t(at)] = true;
+        for (const pindle::CLevelConnection& c : map.connections) {
+            const int other = c.id_first == at ? c.id_second : c.id_second == at ? c.id_first : -1;
+            if (other < 0)
+                continue;
+            EXPECT_EQ(map.entries[size_t(other)].island_id, map.entries[size_t(at)].island_id);
+            visit(other);
+        }
+    };
+    std::set<int> landings;
+    for (size_t i = 0; i < map.entries.size(); ++i) {
+        if (map.entries[i].type == 1) {
+            EXPECT_TRUE(landings.insert(map.entries[i].island_id).second) << "one landing point per island";
+            visit(int(i));
+        }
+    }
+    for (size_t i = 0; i < map.entries.size(); ++i)
+        EXPECT_TRUE(reached[i]) << "entry " << i << " " << map.entries[i].LevelFilename;
+
+    // Islands: pictures 1-4, each with a landing point; the stars an island needs are given
+    // by the levels of the islands before it.
+    pindle::CIslandList islands;
+    ASSERT_TRUE(vosk::LoadXmlFile(islands, GamePath("data/map/island_data.xml"), "IslandData"));
+    ASSERT_EQ(islands.islands.size(), 4u);
+    int given = 0;
+    for (size_t i = 0; i < islands.islands.size(); ++i) {
+        const pindle::CIslandEntry& island = islands.islands[i];
+        EXPECT_EQ(island.island_id, int(i) + 1);
+        EXPECT_EQ(island.ImageFile, "data/gfx/ui/map_island_button_" + std::to_string(i + 1) + ".xml");
+        EXPECT_TRUE(std::filesystem::exists(GamePath(island.ImageFile)));
+        EXPECT_EQ(landings.count(island.island_id), 1u);
+        EXPECT_LE(island.star_amount, given) << "island " << island.island_id;
+        for (const pindle::CLevelEntry& entry : map.entries) {
+            given += entry.island_id == island.island_id ? entry.StarAmount : 0;
+        }
+    }
+}
+
+TEST(ShippedMapData, CamerasRoutesColoursAndDrawingsRead)
+{
+    pindle::CIslandCameraList cameras;
+    ASSERT_TRUE(vosk::LoadXmlFile(cameras, GamePath("data/map/islands_and_cameras.xml"), "IslandsAndCameras"));
+    std::set<int> withCamera;
+    for (const pindle::CIslandCameraData& camera : cameras.cameras) {
+        withCamera.insert(camera.island_id);
+        vosk::CXmlNode* root = vosk::XmlReadFile(GamePath(camera.camera_filename));
+        ASSERT_NE(root, nullptr) << camera.camera_filename;
+        EXPECT_EQ(root->GetName(), "MouseMoveCamera");
+        vosk::CXmlNode::FreeNode(root);
+    }
+    EXPECT_EQ(withCamera, (std::set<int>{0, 1, 2, 3, 4}));
+
+    pindle::CSeaRoutesHandler routes;
+    ASSERT_TRUE(vosk::LoadXmlFile(routes, GamePath("data/map/sea_routes.xml"), "SeaRoutesHandler"));
+    std::set<std::pair<int, int>> pairs;
+    for (const pindle::CSeaRoute& route : routes.routes) {
+        pairs.insert({route.island1, route.island2});
+        ASSERT_NE(route.DrawData, nullptr);
+        EXPECT_FALSE(route.DrawData->IsEmpty());
+    }
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(pairs.count({pindle::LeadOutRouteFirstId(n), n}), 1u) << "lead-out of island " << n;
+
+    pindle::CColorCollection colours;
+    ASSERT_TRUE(colours.Load(GamePath("data/map/map_colors.xml")));
+    EXPECT_FALSE(colours.GetColors().empty());
+
+    for (const std::string& file :
+         {pindle::GetIslandDrawingFileName(1), pindle::GetIslandDrawingFileName(2), pindle::GetIslandDrawingFileName(3),
+          pindle::GetIslandDrawingFileName(4), std::string("data/map/sea_drawing.xml")}) {
+        pindle::CPindleDrawingDataCollection drawing;
+        EXPECT_TRUE(vosk::LoadXmlFile(drawing, GamePath(file), "DrawingData")) << file;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(GameFolder() / "data/map")) {
+        const std::string name = entry.path().filename().string();
+        std::string lower = name;
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(name, lower) << "map file names are lower case: the caches read them so";
+    }
+}
+
+}  // namespace

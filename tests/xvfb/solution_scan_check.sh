@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The start-up scan of the player's solutions in a real X window (under scripts/xvfb_check.sh):
+# the game's executable in a copy of game/ with an empty HOME, per-user game options offline,
+# without the welcome screen or automatic updates, and five solution files in
+# "$HOME/Documents/Pindle/My Solutions/": versions 1.2.0 and 1.10.0 are taken, 1.0.9, "1.2.0a"
+# and a file without a version are refused with one "too old verion" line each. The run
+# starts the platform tasks and the manager task, then gets SIGTERM after 5 s: status 0, the
+# two taken solutions in "Pindle/data/solution_manager.xml" under the lower-cased level name,
+# and no "<!> " line but the manager's for its missing sub-task (no sub-task is built yet).
+# Arguments: <work folder> <pindle executable> <game folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+source "$(dirname "$0")/pindle_run.sh"
+
+rm -rf "$work/home"
+mkdir -p "$work/home"
+unset XDG_DOCUMENTS_DIR
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+options="$XDG_DATA_HOME/Pindle/data/dev"
+mkdir -p "$options"
+cat >"$options/gameoptions.xml" <<'XML'
+<GameOptions>
+  <fullscreen>0</fullscreen>
+  <automaticUpdates>0</automaticUpdates>
+  <playOffline>1</playOffline>
+  <showWelcomeMessage>0</showWelcomeMessage>
+</GameOptions>
+XML
+
+solutions="$HOME/Documents/Pindle/My Solutions"
+mkdir -p "$solutions"
+solution() { # <file> <playback attributes>
+  printf '<Playback%s>\n  <Level>\n    data/levels/Mind_The_Gap.xml\n  </Level>\n  <LevelStats drawn_objects="1" time="2500" >\n  </LevelStats>\n  <Recording>\n  </Recording>\n</Playback>\n' \
+    "$2" >"$solutions/$1"
+}
+solution "a_new.xml" ' version="1.2.0"'
+solution "b_newer.xml" ' version="1.10.0"'
+solution "c_old.xml" ' version="1.0.9"'
+solution "d_suffix.xml" ' version="1.2.0a"'
+solution "e_none.xml" ''
+
+folder="$work/run"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(pindle, Game)"
+sleep 5
+stop_pindle "$folder"
+
+for refused in c_old.xml d_suffix.xml e_none.xml; do
+  [ "$(log_count "$folder" "Can't load solution: $solutions/$refused, because it's of too old verion")" -eq 1 ] ||
+    fail_run "$folder" "no single refusal line for $refused"
+done
+[ "$(log_count "$folder" "because it's of too old verion")" -eq 3 ] || fail_run "$folder" "refusal lines other than the three"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" | grep -vxF "<!> CPindleTaskManager - couldnt create new task called: " || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+
+saved="$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
+[ -f "$saved" ] || fail_run "$folder" "no $saved"
+[ "$(grep -c '<Solution ' "$saved")" -eq 2 ] || fail_run "$folder" "not two solutions in $saved: $(cat "$saved")"
+for taken in a_new.xml b_newer.xml; do
+  grep -qF "$solutions/$taken" "$saved" || fail_run "$folder" "$taken not saved"
+done
+[ "$(grep -cF 'data/levels/mind_the_gap.xml' "$saved")" -eq 2 ] || fail_run "$folder" "level not lower-cased in $saved"
+echo "ok: $work"
