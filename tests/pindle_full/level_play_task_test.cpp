@@ -20,6 +20,9 @@
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
 #include "pindle_full/cscriptedevents.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/ctitlefader.h"
+#include "vosk/tasks/fakethread.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -147,6 +150,14 @@ protected:
                "  <Level completed=\"0\" filename=\"data/levels/b.xml\" island_id=\"1\" level_name=\"B\" position=\"2\" />\n"
                "</LevelList>\n";
         CStubSubTask::Started().clear();
+    }
+
+    ~LevelPlayTaskTest() override
+    {
+        // The fade's job and the drawers hold sprites: they go while the graphics live.
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        pindle::StopAllSlowDrawers();
+        vosk::UpdateFakeThreads(0);
     }
 
     static pindle::COptionsGameplay& Gameplay() { return *pindle::CGlobalOptions::GetSingleton()->gameplay; }
