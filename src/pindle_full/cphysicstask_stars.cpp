@@ -1,5 +1,6 @@
 // The stars of the level: adding, picking up, removing, and their "Collectables" element.
 #include "pindle_full/cphysicstask_impl.h"
+#include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml_filesys.h"
 
 namespace pindle {
@@ -37,8 +38,10 @@ void CPhysicsTask::CPhysicsTaskImpl::CollectStarsAt(const b2Vec2& ballPosition, 
         const float dx = star.position.x - ballPosition.x;
         const float dy = star.position.y - ballPosition.y;
         const float reach = star.radius + ballRadius;
-        if (dx * dx + dy * dy < reach * reach)
+        if (dx * dx + dy * dy < reach * reach) {
+            vosk::CLog::GetSingleton()->Debug() << "Star collected: " << i << std::endl;
             CollectStar(static_cast<int>(i), false);
+        }
     }
 }
 

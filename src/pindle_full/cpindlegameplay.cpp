@@ -122,6 +122,16 @@ void CPindleGameplay::ReloadLevel()
         physicsTask->LoadLevel(levelFileName);
 }
 
+void CPindleGameplay::LoadFileIntoPhysicsTask(const std::string& fileName)
+{
+    if (physicsUpdating) {
+        pendingTaskFile = fileName;
+        taskFilePending = true;
+        return;
+    }
+    physicsTask->LoadLevel(fileName);
+}
+
 void CPindleGameplay::Reset()
 {
     int& pushed = PushedCursorCount();
@@ -158,10 +168,16 @@ void CPindleGameplay::Update()
         physicsUpdating = false;
         delete retiredTask;
         retiredTask = nullptr;
-        if (reloadPending) {
+        if (reloadPending || taskFilePending) {
             // Asked for by the step itself: the new level starts with the next frame.
-            reloadPending = false;
-            ReloadLevel();
+            if (reloadPending) {
+                reloadPending = false;
+                ReloadLevel();
+            }
+            if (taskFilePending) {
+                taskFilePending = false;
+                physicsTask->LoadLevel(pendingTaskFile);
+            }
             break;
         }
 

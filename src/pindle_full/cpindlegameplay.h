@@ -75,6 +75,9 @@ public:
     // Takes the tree over.
     void LoadLevelFromXml(vosk::CXmlNode* node);
     void ReloadLevel();
+    // The physics task reads the file as it is; the gameplay keeps its level source. During
+    // the physics update the read waits, as a load does, until that update has returned.
+    void LoadFileIntoPhysicsTask(const std::string& fileName);
     void Reset();
     void Update();
 
@@ -118,6 +121,8 @@ private:
     // Work held back until the update that it would disturb has returned.
     bool physicsUpdating = false;
     bool reloadPending = false;
+    std::string pendingTaskFile;              // for LoadFileIntoPhysicsTask
+    bool taskFilePending = false;
     CPhysicsTask* retiredTask = nullptr;      // owned, replaced during its update
     IPlayback* updatingPlayback = nullptr;    // the playback whose update is running
     IPlayback* retiredPlayback = nullptr;     // owned, replaced during its update

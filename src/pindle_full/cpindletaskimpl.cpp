@@ -1,0 +1,360 @@
+#include "pindle_full/cpindletaskimpl.h"
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/gamesounds.h"
+#include "pindle_full/iplayback.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsdebug.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/gfx/animationupdator.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
+#include "vosk/input/mouse.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/random/random.h"
+#include "vosk/utils/timer/globalapptimer.h"
+
+namespace pindle {
+
+namespace {
+
+const unsigned int kEndFadeMs = 1000;
+const unsigned int kNextLevelFadeMs = 3000;
+const unsigned int kSlowDrawingOffValue = 2000;
+const int kScreenWidth = 1024;
+const int kScreenHeight = 768;
+const unsigned int kBarMoveMs = 2000;
+const unsigned int kBarKillMs = 2500;
+const char* const kBarCurve = "sin(t*1.57)";
+
+unsigned int AppTimeNow() { return vosk::CGlobalAppTimer::GetSingleton()->GetTime(); }
+
+void MoveBar(const CSpriteHandle& bar, int x, int y)
+{
+    if (bar.IsNull())
+        return;
+    // The animator list owns the animator.
+    new vosk::CExternalAnimator(new vosk::CSpriteMoveToUpdator(bar.Get(), vosk::math::CVector2<int>(x, y)),
+                                kBarMoveMs, kBarCurve, false);
+}
+
+}  // namespace
+
+const char* const CPindleTask::CPindleTaskImpl::kOverlayFile = "data/gfx/black_hole.xml";
+const char* const CPindleTask::CPindleTaskImpl::kMovieBarFile = "data/gfx/movie_bar.xml";
+const char* const CPindleTask::CPindleTaskImpl::kTempLevelFile = "temp/temp_crap.xml";
+
+CPindleTask::CPindleTaskImpl::CPindleTaskImpl(const std::string& argument)
+    : movieBars(2), levelEndTimer(vosk::CGlobalAppTimer::GetSingleton())
+{
+    levelEndTimer.Pause();
+    vosk::SeedRandomFromClock();
+    vosk::CMouse::GetSingleton()->AddMouseListener(this);
+    gameplay.RebindCommands(this);
+    // Until a world map records the stars of a level, level play does.
+    SetCollectableListener(this);
+
+    if (argument == "?open_map?") {
+        OpenMap("", false);
+    } else if (argument == "?playback?") {
+        playback = true;
+        playbackEnded = false;
+    } else if (!argument.empty()) {
+        LoadLevel(argument);
+    } else {
+        AdvanceToNextLevel();
+    }
+    if (overlay.IsNull())
+        MakeOverlay();
+}
+
+CPindleTask::CPindleTaskImpl::~CPindleTaskImpl()
+{
+    if (GetCollectableListener() == this)
+        SetCollectableListener(nullptr);
+    vosk::CMouse::GetSingleton()->ForgetMouseable(this);
+    ReleaseMovieBars();
+    overlay.Release();
+}
+
+void CPindleTask::CPindleTaskImpl::MakeOverlay()
+{
+    overlay = vosk::CSpriteFactory::GetSingleton()->LoadSprite(kOverlayFile);
+    if (overlay.IsNull())
+        return;
+    overlay->SetSize(kScreenWidth, kScreenHeight);
+    overlay->SetUseCamera(false);
+}
+
+void CPindleTask::CPindleTaskImpl::ReleaseMovieBars()
+{
+    for (CSpriteHandle& bar : movieBars)
+        bar.Release();
+}
+
+void CPindleTask::CPindleTaskImpl::SlowDrawingOn()
+{
+    const unsigned int duration = CurrentGameplayOptions().drawingAnimationDuration;
+    SetSlowDrawing(duration != 0, duration);
+    SetSlowDrawersRunning(false);
+}
+
+void CPindleTask::CPindleTaskImpl::SlowDrawingOff()
+{
+    SetSlowDrawing(false, kSlowDrawingOffValue);
+    SetSlowDrawersRunning(true);
+}
+
+void CPindleTask::CPindleTaskImpl::LowerPause()
+{
+    if (pauseCount > 0)
+        --pauseCount;
+}
+
+bool CPindleTask::CPindleTaskImpl::RunLineCommand(const std::string& line)
+{
+    if (line == "Reset()") {
+        RestartLevel();
+    } else if (line == "LoadNextLevel()") {
+        EndLevel();
+    } else if (line == "SaveLevel()") {
+        if (CPhysicsTask* task = GetPhysicsTask())
+            task->SaveLevel(kTempLevelFile);
+    } else if (line == "LoadLevel()") {
+        gameplay.LoadFileIntoPhysicsTask(kTempLevelFile);
+    } else if (line == "EscPressed()") {
+        ToggleMenu();
+    } else if (line == "CheatAllStars()") {
+        CPindleLevelList::GetSingleton()->CheatAllStars();
+    } else if (line == "TogglePhysicsCollisions()") {
+        if (CGlobalOptions* options = CGlobalOptions::GetSingleton())
+            options->debug->physicsShowWireframeCollisions = !options->debug->physicsShowWireframeCollisions;
+    } else if (line == "AddAGamePin()") {
+        if (CPhysicsTask* task = GetPhysicsTask()) {
+            const vosk::math::CVector2<int> mouse = GetMouseController()->GetMousePosition();
+            const auto point = CCamera::GetSingleton()->PixelsToPhysics(mouse);
+            CSpriteHandle pin = vosk::CSpriteFactory::GetSingleton()->LoadSprite("data/gfx/game_pin_01.xml");
+            task->PlaceUserPin(b2Vec2(point.x, point.y), pin, false);
+        }
+    } else if (line == "DebugExplosion()") {
+        // taken, nothing to do
+    } else if (line == "SwapToBetweenEditorAndGame()") {
+        goToEditor = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void CPindleTask::CPindleTaskImpl::RestartLevel()
+{
+    // A loaded world map would stand in front of the level here.
+    if (CGlobalOptions* options = CGlobalOptions::GetSingleton())
+        options->RestoreGameplayOptions();
+    // With a world map: the list's last played level, the map's level and its star counter.
+    if (overlay.IsNull())
+        MakeOverlay();
+    ReleaseMovieBars();
+
+    vosk::CLog::GetSingleton()->Debug() << "Loaded level: " << levelFile << std::endl;
+    if (IPlayback* player = gameplay.GetPlayback())
+        player->OnReset();
+    gameplay.LoadLevel(levelFile);
+
+    levelEnded = false;
+    nextLevelTime = 0;
+    levelEndTimer.Reset();
+    levelEndTimer.Pause();
+    playback = false;
+    playbackEnded = false;
+    CCameraAnimator::GetSingleton()->Clear();
+}
+
+void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
+{
+    levelFile = file;
+    CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    list->SetCurrentLevel(file);
+    list->SetLastPlayedLevel(file);
+    SlowDrawingOn();
+    RestartLevel();
+    SlowDrawingOff();
+}
+
+void CPindleTask::CPindleTaskImpl::EndLevel()
+{
+    if (levelEnded)
+        return;
+    levelEnded = true;
+    levelEndTimer.Reset();
+    levelEndTimer.Resume();
+    if (playback)
+        playbackEnded = true;
+    FadeToBlack(kEndFadeMs);
+}
+
+void CPindleTask::CPindleTaskImpl::AdvanceToNextLevel()
+{
+    if (playback) {
+        if (playbackLevel.empty()) {
+            goToMenu = true;
+            return;
+        }
+        if (CPhysicsTask* task = GetPhysicsTask())
+            task->ClearLevel();
+        SetSlowDrawing(false, kSlowDrawingOffValue);
+        OpenMap(playbackLevel, true);
+        return;
+    }
+
+    gameplay.SavePlayback();
+    SlowDrawingOn();
+    // Only the list's current level is completed, and only when it is the level that ended
+    // (no level yet: the current one, entry 0 standing for "before the first level"); a level
+    // from elsewhere goes on as after the last level.
+    CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    std::string next;
+    const int current = list->GetCurrentLevel();
+    const bool listed = current >= 0 && current < list->GetLevelCount();
+    if (listed && (levelFile.empty() || list->GetLevelFilename(current) == levelFile))
+        next = list->CompleteCurrentLevel();
+    if (next.empty()) {
+        // After the last level the world map would open; without one, play ends.
+        SlowDrawingOff();
+        goToMenu = true;
+        return;
+    }
+    levelFile = next;
+    // Without a world map the next level loads whatever showMapAfterLevelFinish says.
+    list->SetLastPlayedLevel(levelFile);
+    RestartLevel();
+    SlowDrawingOff();
+}
+
+void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLevel)
+{
+    (void)afterLevel;  // the map's progress animation
+    if (playback) {
+        playbackLevel.clear();
+    }
+    std::string level = file.empty() ? CPindleLevelList::GetSingleton()->GetLastPlayedLevel() : file;
+    // Without a world map the level is played instead (the list's first level when none was
+    // played yet).
+    if (level.empty())
+        level = CPindleLevelList::GetSingleton()->GetLevelFilename(1);
+    if (!level.empty())
+        LoadLevel(level);
+}
+
+void CPindleTask::CPindleTaskImpl::ToggleMenu()
+{
+    // The in-game menu is not part of level play yet: the line is taken and does nothing.
+}
+
+void CPindleTask::CPindleTaskImpl::Update()
+{
+    // Without a world map there is no map frame to run before the level.
+    CCameraAnimator::GetSingleton()->Update();
+    if (pauseCount != 0)
+        return;
+
+    gameplay.Update();
+    const CPhysicsTask* task = gameplay.GetPhysicsTask();
+    const bool finished = task && task->IsLevelFinished();
+    if (!finished && !playbackEnded)
+        return;
+    const unsigned int now = AppTimeNow();
+    if (nextLevelTime == 0 && finished)
+        nextLevelTime = now + CurrentGameplayOptions().waitBeforeLoadingNextLevel;
+    // With a world map its star counter must be idle as well.
+    if (!levelEnded && now >= nextLevelTime)
+        EndLevel();
+    if (levelEnded && levelEndTimer.GetTime() > kEndFadeMs) {
+        AdvanceToNextLevel();
+        FadeFromBlack(kNextLevelFadeMs);
+    }
+}
+
+void CPindleTask::CPindleTaskImpl::OpenMovieBars()
+{
+    const int startY[2] = {-81, kScreenHeight};
+    const int endY[2] = {-3, 693};
+    for (int i = 0; i < 2; ++i) {
+        CSpriteHandle& bar = movieBars[static_cast<std::size_t>(i)];
+        bar = vosk::CSpriteFactory::GetSingleton()->LoadSprite(kMovieBarFile);
+        if (bar.IsNull())
+            continue;
+        bar->SetSize(1030, 81);
+        bar->SetUseCamera(false);
+        bar->SetPosition(-3, startY[i]);
+        MoveBar(bar, -3, endY[i]);
+    }
+}
+
+void CPindleTask::CPindleTaskImpl::CloseMovieBars()
+{
+    // Without bars there is nothing to move.
+    const int endY[2] = {-86, 779};
+    for (int i = 0; i < 2; ++i) {
+        CSpriteHandle& bar = movieBars[static_cast<std::size_t>(i)];
+        if (bar.IsNull())
+            continue;
+        MoveBar(bar, -3, endY[i]);
+        vosk::KillSpriteAfter(bar, kBarKillMs);
+        bar.Release();
+    }
+}
+
+void CPindleTask::CPindleTaskImpl::OnLevelSelected(std::string file)
+{
+    // With a world map: the pause it raised is lowered and the map unloaded first.
+    LoadLevel(file);
+}
+
+void CPindleTask::CPindleTaskImpl::OnSolutionSelected(std::string solutionFile, std::string file)
+{
+    // Only a world map offers solutions; without one there is nothing to do.
+    (void)solutionFile;
+    (void)file;
+}
+
+void CPindleTask::CPindleTaskImpl::OnCollected(int id, float x, float y)
+{
+    (void)x;
+    (void)y;
+    if (!playback)
+        CPindleLevelList::GetSingleton()->GetStarManager().SetStar(levelFile, id);
+    PlayUiSound(1);
+}
+
+void CPindleTask::CPindleTaskImpl::OnMouseMove(int x, int y)
+{
+    if (pauseCount != 0)
+        return;
+    if (!playback)
+        gameplay.OnMouseMoveScreen(x, y);
+}
+
+void CPindleTask::CPindleTaskImpl::OnMouseButtonDown(int button)
+{
+    if (pauseCount != 0 || playback)
+        return;
+    gameplay.OnMouseButtonDown(button);
+    mouseButtonHeld = true;
+}
+
+void CPindleTask::CPindleTaskImpl::OnMouseButtonUp(int button)
+{
+    if (pauseCount != 0 || playback)
+        return;
+    mouseButtonHeld = false;
+    gameplay.OnMouseButtonUp(button);
+}
+
+}  // namespace pindle

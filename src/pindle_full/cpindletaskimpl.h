@@ -1,0 +1,132 @@
+#pragma once
+// pindle::CPindleTask::CPindleTaskImpl: one play period of the level-play task. It embeds the
+// gameplay object of the current level, is the game's IPindleGameplayInterface (the gameplay's
+// script commands are bound to it), its level callback and a mouse listener on the hub's
+// capture list, and, until a world map takes that role, the listener of collected stars.
+//
+// Construction: the float random generator seeded from the clock; the capture list joined;
+// the commands rebound here; then by the argument: "?open_map?" opens the map, "?playback?"
+// turns playback on without a level, any other text loads that level, "" completes the
+// level list's current level and goes on to the next; last the whole-screen overlay
+// "data/gfx/black_hole.xml" (1024 x 768, without the camera).
+// Without a world map (not part of the game yet) OpenMap plays the level it was given (the
+// last played level when that is empty, else the list's first level), and the step after a
+// finished level loads the next level whatever showMapAfterLevelFinish says; where a map
+// would open after the last level, play ends towards the main menu.
+//
+// Frame (Update): camera animations; at pause count 0 the gameplay's fixed step, then the end
+// of a finished level: the wait waitBeforeLoadingNextLevel from the first finished frame,
+// EndLevel (fade to black over 1000 ms), and once the level-end timer shows more than
+// 1000 ms the next level (AdvanceToNextLevel) fading in over 3000 ms. "LoadNextLevel()" ends
+// an unfinished level at once; the next step then waits for the level to finish.
+// A collected star is stored in the level list's star manager (not during playback) and
+// plays the star sound. Only the list's current level is completed, and only when it is
+// the finished level; otherwise the step goes on as after the last level.
+//
+// The pause count rises and falls in pairs and never goes below 0; while it is not 0 the
+// gameplay stands and mouse input is not passed on. Loads that a line asks for during the
+// physics update ("Reset()", "LoadLevel()") wait until that update has returned.
+// Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "pindle_full/collectable.h"
+#include "pindle_full/cpindlegameplay.h"
+#include "pindle_full/cpindletask.h"
+#include "pindle_full/cstrokecanvas.h"
+#include "pindle_full/ipindlelevelcallback.h"
+#include "vosk/gfx/mouseable.h"
+#include "vosk/utils/timer/timer.h"
+
+namespace pindle {
+
+class CPindleTask::CPindleTaskImpl : public vosk::CMouseableImpl,
+                                     public IPindleGameplayInterface,
+                                     public IPindleLevelCallback,
+                                     public ICollectableListener
+{
+public:
+    static const char* const kOverlayFile;    // "data/gfx/black_hole.xml"
+    static const char* const kMovieBarFile;   // "data/gfx/movie_bar.xml"
+    static const char* const kTempLevelFile;  // "temp/temp_crap.xml"
+
+    explicit CPindleTaskImpl(const std::string& argument);
+    ~CPindleTaskImpl() override;
+    CPindleTaskImpl(const CPindleTaskImpl&) = delete;
+    CPindleTaskImpl& operator=(const CPindleTaskImpl&) = delete;
+
+    // The line commands; false when the line is not one of them.
+    bool RunLineCommand(const std::string& line);
+
+    void RestartLevel();
+    void LoadLevel(const std::string& levelFile);
+    void AdvanceToNextLevel();
+    void OpenMap(const std::string& levelFile, bool afterLevel);
+    void ToggleMenu();
+    void Update();
+
+    void RaisePause() { ++pauseCount; }
+    // Lowers the pause count, never below 0.
+    void LowerPause();
+
+    // IPindleGameplayInterface
+    void EndLevel() override;
+    CBackgroundHandler* GetBackground() override { return gameplay.GetBackground(); }
+    CPhysicsTask* GetPhysicsTask() override { return gameplay.GetPhysicsTask(); }
+    CScriptedEvents* GetScriptedEvents() override { return gameplay.GetScriptedEvents(); }
+    CMouseController* GetMouseController() override { return gameplay.GetMouseController(); }
+    void OpenMovieBars() override;
+    void CloseMovieBars() override;
+    void SetPlayback(IPlayback* playbackObject) override { gameplay.SetPlayback(playbackObject); }
+
+    // IPindleLevelCallback
+    void OnLevelSelected(std::string levelFile) override;
+    void OnSolutionSelected(std::string solutionFile, std::string levelFile) override;
+
+    // ICollectableListener
+    void OnCollected(int id, float x, float y) override;
+
+    // vosk::IMouseable
+    void OnMouseMove(int x, int y) override;
+    void OnMouseButtonDown(int button) override;
+    void OnMouseButtonUp(int button) override;
+
+    CPindleGameplay& GetGameplay() { return gameplay; }
+    int GetPauseCount() const { return pauseCount; }
+    bool IsLevelEnded() const { return levelEnded; }
+    unsigned int GetNextLevelTime() const { return nextLevelTime; }
+    const vosk::CTimer& GetLevelEndTimer() const { return levelEndTimer; }
+    const std::string& GetLevelFile() const { return levelFile; }
+    bool IsMouseButtonHeld() const { return mouseButtonHeld; }
+    bool GoToMenu() const { return goToMenu; }
+    bool GoToEditor() const { return goToEditor; }
+    bool IsPlayback() const { return playback; }
+    const CSpriteHandle& GetOverlay() const { return overlay; }
+    const std::vector<CSpriteHandle>& GetMovieBars() const { return movieBars; }
+
+private:
+    void MakeOverlay();
+    void ReleaseMovieBars();
+    // The level's shapes are drawn in over drawingAnimationDuration (off when it is 0), the
+    // drawers waiting until SlowDrawingOff.
+    static void SlowDrawingOn();
+    static void SlowDrawingOff();
+
+    CPindleGameplay gameplay;
+    int pauseCount = 0;
+    CSpriteHandle overlay;
+    std::vector<CSpriteHandle> movieBars;
+    bool levelEnded = false;
+    unsigned int nextLevelTime = 0;
+    vosk::CTimer levelEndTimer;
+    std::string levelFile;
+    bool mouseButtonHeld = false;
+    bool goToMenu = false;
+    bool goToEditor = false;
+    bool playback = false;
+    std::string playbackLevel;
+    bool playbackEnded = false;
+};
+
+}  // namespace pindle

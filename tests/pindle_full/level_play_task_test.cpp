@@ -1,0 +1,519 @@
+// The level-play task on a fake clock: its start modes, the end of a level (the wait, the fade,
+// the next level strictly after 1000 ms), "LoadNextLevel()" on an unfinished level, the pause
+// count, loads asked for by the level's own scripts during the physics update, bad level
+// files, the stars it stores, and the manager deleting the task in the task's closing line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cpindlemanagertask.h"
+#include "pindle_full/cpindletask.h"
+#include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/cscriptedevents.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/ctitlefader.h"
+#include "vosk/tasks/fakethread.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsdebug.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/subtasktable.h"
+#include "pindle_full/utils/csolutionmanager.h"
+#include "scene_test_support.h"
+#include "support/fake_clock.h"
+#include "support/temp_home.h"
+#include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/consoleparams.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/tasks/taskfactory.h"
+#include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml.h"
+#include "vosk/utils/xml/xml_file.h"
+
+namespace {
+
+using pindle::CPindleLevelList;
+using pindle::CPindleTask;
+typedef CPindleTask::CPindleTaskImpl Impl;
+
+// A level with the ball at (0, -5) and a star at the given point; startup: a start-up rule.
+void WriteLevel(const std::string& file, float starX, float starY, const std::string& startup = "")
+{
+    std::string text;
+    {
+        pindle::CPhysicsTask task;
+        task.AddBall(b2Vec2(0, -5));
+        task.AddCollectable(b2Vec2(starX, starY));
+        vosk::CXmlNode* root = task.SaveLevelToXml();
+        vosk::CXmlStreamHandler writer;
+        writer.WriteNodeTree(root, text);
+        vosk::CXmlNode::FreeNode(root);
+    }
+    if (!startup.empty()) {
+        const size_t at = text.find("<Events>");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>" + startup +
+                                "</ExecuteScript></OnEvent>");
+    }
+    std::ofstream(file) << text;
+}
+
+std::string PlayerList()
+{
+    std::ifstream in(std::string(getenv("XDG_DATA_HOME")) + "/Pindle/data/player_level_list.xml");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Deletes the engine's singletons after every other member.
+struct CEngineScope
+{
+    ~CEngineScope()
+    {
+        CPindleLevelList::Delete();
+        pindle::CSolutionManager::Delete();
+        pindle::PushedCursorCount() = 0;
+        pindle::CMouseCursor::Delete();
+        pindle::CCameraAnimator::DeleteSingleton();
+        pindle::CCamera::Delete();
+        pindle::CGlobalOptions::Destroy();
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+        vosk::CGlobalAppTimer::Delete();
+    }
+};
+
+// A sub-task row of the manager's table for the life of the test.
+class CRow
+{
+public:
+    CRow(const std::string& name, pindle::SubTaskCreator creator) : name(name)
+    {
+        previous = pindle::SetSubTaskCreator(name, creator);
+    }
+    ~CRow() { pindle::SetSubTaskCreator(name, previous); }
+
+private:
+    std::string name;
+    pindle::SubTaskCreator previous;
+};
+
+// A sub-task that writes down how it was started.
+class CStubSubTask : public vosk::CTask
+{
+public:
+    bool Start(vosk::CConsoleParams* params) override
+    {
+        std::string text = "Start(";
+        for (std::size_t i = 0; params && i < params->GetCount(); ++i)
+            text += (i ? "," : "") + params->GetString(i);
+        Started().push_back(text + ")");
+        return true;
+    }
+    void Update() override {}
+    static std::vector<std::string>& Started()
+    {
+        static std::vector<std::string> started;
+        return started;
+    }
+};
+
+vosk::CTask* MakeStub() { return new CStubSubTask; }
+
+class LevelPlayTaskTest : public ::testing::Test
+{
+protected:
+    LevelPlayTaskTest()
+    {
+        pindle::CGlobalOptions::Create();
+        Gameplay().drawingAnimationDuration = 0;
+        SetWait(0);
+        std::filesystem::create_directories("data/levels");
+        WriteLevel("data/levels/a.xml", 0, 0);    // the ball falls through the star
+        WriteLevel("data/levels/b.xml", 0, 0);
+        WriteLevel("data/levels/far.xml", 20, -20);  // out of the ball's way
+        std::ofstream("data/level_list.xml")
+            << "<LevelList show_map=\"1\" version=\"2\">\n"
+               "  <Level completed=\"0\" filename=\"data/levels/a.xml\" island_id=\"1\" level_name=\"A\" position=\"1\" />\n"
+               "  <Level completed=\"0\" filename=\"data/levels/b.xml\" island_id=\"1\" level_name=\"B\" position=\"2\" />\n"
+               "</LevelList>\n";
+        CStubSubTask::Started().clear();
+    }
+
+    ~LevelPlayTaskTest() override
+    {
+        // The fade's job and the drawers hold sprites: they go while the graphics live.
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        pindle::StopAllSlowDrawers();
+        vosk::UpdateFakeThreads(0);
+    }
+
+    static pindle::COptionsGameplay& Gameplay() { return *pindle::CGlobalOptions::GetSingleton()->gameplay; }
+    // Level play undoes in-memory option changes at each level: these go through the file.
+    static void SetWait(unsigned int ms)
+    {
+        Gameplay().waitBeforeLoadingNextLevel = ms;
+        std::filesystem::create_directories("data/dev");
+        ASSERT_TRUE(vosk::SaveXmlFile(Gameplay(), "data/dev/gameplayoptions.xml", "GameplayOptions"));
+        pindle::CGlobalOptions::GetSingleton()->Reload();
+        ASSERT_EQ(ms, Gameplay().waitBeforeLoadingNextLevel);
+    }
+
+    std::unique_ptr<CPindleTask> StartTask(const std::vector<std::string>& args)
+    {
+        std::unique_ptr<CPindleTask> task(new CPindleTask);
+        vosk::CConsoleParams params;
+        for (const std::string& a : args)
+            params.AddString(a);
+        EXPECT_TRUE(task->Start(args.empty() ? nullptr : &params));
+        return task;
+    }
+
+    // One frame 17 ms after the last.
+    void Frame(CPindleTask& task, int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.Advance(17);
+            task.Update();
+        }
+    }
+
+    int CountLogged(const std::string& text) const
+    {
+        return static_cast<int>(std::count_if(log.listener.lines.begin(), log.listener.lines.end(),
+                                              [&](const std::pair<std::string, int>& line) {
+                                                  return line.first.find(text) != std::string::npos;
+                                              }));
+    }
+
+    testsupport::CTempHome home;
+    CEngineScope engine;
+    scenetest::CGameFiles files{"data/gfx/the_ball.xml",   "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
+                                "data/gfx/collectable.png", "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
+                                "data/gfx/game_colors.xml"};
+    gfxengine::CGfxRig rig;
+    testsupport::CFakeClock clock{100000};
+    logtest::CRecordedLog log;
+};
+
+TEST_F(LevelPlayTaskTest, StartModes)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> args;
+        std::string lastPlayed;  // before the start
+        std::string level;       // the level that plays
+        int current;             // the list's current level
+        bool entryZeroCompleted;
+    };
+    const SCase cases[] = {
+        {"a level file", {"data/levels/b.xml"}, "", "data/levels/b.xml", 2, false},
+        {"a file that the list does not hold", {"data/levels/far.xml"}, "", "data/levels/far.xml", 0, false},
+        {"nothing: the list's current level (entry 0) completes, the first level plays", {}, "", "data/levels/a.xml",
+         1, true},
+        {"the map, without one: the last played level", {"?open_map?"}, "data/levels/b.xml", "data/levels/b.xml", 2,
+         false},
+        {"the map with nothing played yet: the list's first level", {"?open_map?"}, "", "data/levels/a.xml", 1, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPindleLevelList::Delete();
+        CPindleLevelList::GetSingleton()->SetLastPlayedLevel(c.lastPlayed);
+        log.listener.lines.clear();
+        std::unique_ptr<CPindleTask> task = StartTask(c.args);
+        Impl* impl = task->GetImpl();
+        ASSERT_NE(impl, nullptr);
+        EXPECT_EQ(c.level, impl->GetLevelFile());
+        EXPECT_EQ(1, CountLogged("Loaded level: " + c.level));
+        EXPECT_EQ(c.level, impl->GetGameplay().GetLevelFileName());
+        ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "the level is in the world";
+        EXPECT_EQ(c.current, CPindleLevelList::GetSingleton()->GetCurrentLevel());
+        EXPECT_EQ(c.level, CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
+        EXPECT_EQ(c.entryZeroCompleted, CPindleLevelList::GetSingleton()->IsLevelCompleted(0));
+        ASSERT_FALSE(impl->GetOverlay().IsNull());
+        EXPECT_EQ(0, impl->GetPauseCount());
+        EXPECT_EQ(pindle::GetCollectableListener(), static_cast<pindle::ICollectableListener*>(impl));
+        task->Stop();
+        EXPECT_EQ(task->GetImpl(), nullptr);
+        EXPECT_EQ(pindle::GetCollectableListener(), nullptr);
+    }
+
+    // Playback mode: no level is loaded; a start parameter that is not text counts as absent.
+    std::unique_ptr<CPindleTask> task(new CPindleTask);
+    vosk::CConsoleParams params;
+    params.AddString("solution.xml");
+    params.AddString("playback");
+    task->Start(&params);
+    EXPECT_TRUE(task->GetImpl()->IsPlayback());
+    EXPECT_EQ(nullptr, task->GetImpl()->GetPhysicsTask()->FindBall());
+    task->ExecuteCommand("Reset()");
+    EXPECT_EQ(nullptr, task->GetImpl()->GetPhysicsTask()->FindBall()) << "Reset() is ignored during playback";
+}
+
+TEST_F(LevelPlayTaskTest, AFinishedLevelFadesOutAndTheNextFollowsStrictlyAfterOneSecond)
+{
+    SetWait(300);
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
+    Impl* impl = task->GetImpl();
+    int frames = 0;
+    while (impl->GetNextLevelTime() == 0 && frames < 300) {
+        Frame(*task);
+        ++frames;
+    }
+    ASSERT_TRUE(impl->GetPhysicsTask()->IsLevelFinished());
+    EXPECT_EQ(1, CountLogged("Star collected: 0"));
+    EXPECT_TRUE(CPindleLevelList::GetSingleton()->GetStarManager().HasStar("data/levels/a.xml", 0));
+    const unsigned int finishedAt = vosk::CGlobalAppTimer::GetSingleton()->GetTime();
+    EXPECT_EQ(finishedAt + 300, impl->GetNextLevelTime());
+    EXPECT_FALSE(impl->IsLevelEnded());
+
+    clock.Advance(299);
+    task->Update();
+    EXPECT_FALSE(impl->IsLevelEnded()) << "the wait is not over";
+    clock.Advance(1);
+    task->Update();
+    ASSERT_TRUE(impl->IsLevelEnded());
+    EXPECT_EQ(0u, impl->GetLevelEndTimer().GetTime());
+
+    clock.Advance(1000);
+    task->Update();
+    EXPECT_EQ("data/levels/a.xml", impl->GetLevelFile()) << "1000 ms is not more than 1000 ms";
+    clock.Advance(1);
+    task->Update();
+    EXPECT_EQ("data/levels/b.xml", impl->GetLevelFile());
+    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/b.xml"));
+    EXPECT_FALSE(impl->IsLevelEnded());
+    EXPECT_EQ(0u, impl->GetNextLevelTime());
+    EXPECT_FALSE(impl->GetPhysicsTask()->IsLevelFinished());
+    EXPECT_TRUE(CPindleLevelList::GetSingleton()->IsLevelCompleted(1));
+    EXPECT_EQ(2, CPindleLevelList::GetSingleton()->GetCurrentLevel());
+    const std::string saved = PlayerList();
+    EXPECT_NE(saved.find("completed=\"1\" filename=\"data/levels/a.xml\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("data/levels/a.xml_s0"), std::string::npos) << saved;
+    EXPECT_FALSE(impl->GoToMenu());
+
+    // The last level of the list: play ends towards the main menu.
+    SetWait(0);
+    for (int i = 0; i < 400 && task->GetImpl() && !impl->GoToMenu(); ++i) {
+        clock.Advance(17);
+        impl->Update();
+    }
+    EXPECT_TRUE(impl->GoToMenu());
+    EXPECT_TRUE(CPindleLevelList::GetSingleton()->IsLevelCompleted(2));
+}
+
+TEST_F(LevelPlayTaskTest, LoadNextLevelOnAnUnfinishedLevelWaitsForTheFinish)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
+    Impl* impl = task->GetImpl();
+    EXPECT_TRUE(task->ExecuteCommand("LoadNextLevel()"));
+    EXPECT_TRUE(impl->IsLevelEnded());
+    // The star is not reached in the first frame; level time goes on under the black screen.
+    clock.Advance(1500);
+    task->Update();
+    ASSERT_FALSE(impl->GetPhysicsTask()->IsLevelFinished());
+    EXPECT_EQ("data/levels/a.xml", impl->GetLevelFile()) << "not finished: no next level";
+    EXPECT_GT(impl->GetLevelEndTimer().GetTime(), 1000u);
+
+    impl->GetPhysicsTask()->SetLevelFinished(true);
+    Frame(*task);
+    EXPECT_EQ("data/levels/b.xml", impl->GetLevelFile()) << "finished: at once";
+}
+
+TEST_F(LevelPlayTaskTest, PausesCountInPairsAndAStrayResumeStopsAtZero)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/far.xml"});
+    Impl* impl = task->GetImpl();
+    const auto stepped = [&] { return impl->GetScriptedEvents()->GetClock(); };
+    Frame(*task);
+    task->Pause();
+    task->Pause();
+    task->Resume();
+    EXPECT_EQ(1, impl->GetPauseCount());
+    const unsigned int before = stepped();
+    Frame(*task, 5);
+    EXPECT_EQ(before, stepped()) << "paused: the world stands";
+    task->Resume();
+    EXPECT_EQ(0, impl->GetPauseCount());
+    task->Resume();
+    EXPECT_EQ(0, impl->GetPauseCount()) << "a stray resume";
+    Frame(*task);
+    EXPECT_GT(stepped(), before);
+    task->Pause();
+    EXPECT_EQ(1, impl->GetPauseCount()) << "one pause pauses again";
+
+    CPindleTask bare;
+    bare.Pause();
+    bare.Resume();
+    EXPECT_TRUE(bare.ExecuteCommand("Reset()")) << "nothing happens without an implementation";
+    bare.Update();
+}
+
+TEST_F(LevelPlayTaskTest, LineCommandsAndLinesForTheScriptCommands)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/far.xml"});
+    Impl* impl = task->GetImpl();
+    std::filesystem::create_directories("temp");
+    EXPECT_TRUE(task->ExecuteCommand("SaveLevel()"));
+    EXPECT_TRUE(std::filesystem::exists("temp/temp_crap.xml"));
+
+    const bool wire = pindle::CGlobalOptions::GetSingleton()->debug->physicsShowWireframeCollisions;
+    task->ExecuteCommand("TogglePhysicsCollisions()");
+    EXPECT_NE(wire, pindle::CGlobalOptions::GetSingleton()->debug->physicsShowWireframeCollisions);
+    task->ExecuteCommand("CheatAllStars()");
+    EXPECT_TRUE(CPindleLevelList::GetSingleton()->IsLevelCompleted(2));
+
+    log.listener.lines.clear();
+    for (const char* line : {"EscPressed()", "DebugExplosion()", "Nonsense()"})
+        EXPECT_TRUE(task->ExecuteCommand(line));
+    EXPECT_EQ(1, CountLogged("Unknown command - Nonsense()")) << "on to the script commands";
+    EXPECT_EQ(0, CountLogged("Unknown command - EscPressed()"));
+
+    // The bars: opened, closed, and closed again without bars.
+    impl->CloseMovieBars();
+    EXPECT_TRUE(impl->GetMovieBars()[0].IsNull());
+
+    EXPECT_FALSE(impl->GoToEditor());
+    task->ExecuteCommand("SwapToBetweenEditorAndGame()");
+    EXPECT_TRUE(impl->GoToEditor());
+}
+
+TEST_F(LevelPlayTaskTest, ResetAndLoadLevelFromTheLevelsOwnScriptWaitForTheUpdate)
+{
+    // The task runs as the kernel task "Game", so the level's lines reach it.
+    std::filesystem::create_directories("temp");
+    WriteLevel("temp/temp_crap.xml", 3, 3);
+    // The game's own timed lines (a level may not run these) run inside the physics update.
+    WriteLevel("data/levels/reset.xml", 20, -20);
+    WriteLevel("data/levels/load.xml", 20, -20);
+    for (const char* file : {"data/levels/reset.xml", "data/levels/load.xml"}) {
+        SCOPED_TRACE(file);
+        log.listener.lines.clear();
+        vosk::CConsoleParams params;
+        params.AddString(file);
+        ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("game", "Game", 10, &params));
+        auto* task = dynamic_cast<CPindleTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+        ASSERT_NE(task, nullptr);
+        Frame(*task);
+        const std::string line = std::string(file) == "data/levels/reset.xml" ? "Game::Reset()" : "Game::LoadLevel()";
+        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute(
+            "SetTimeout(" + vosk::QuoteConsoleArgument(line) + ", 100)", false);
+        ASSERT_EQ(1u, task->GetImpl()->GetScriptedEvents()->GetTimedQueue().size());
+        Frame(*task, 12);  // past 100 ms of level time
+        if (std::string(file) == "data/levels/reset.xml") {
+            EXPECT_EQ(2, CountLogged(std::string("Loaded level: ") + file)) << "restarted";
+        } else {
+            ASSERT_EQ(1u, task->GetImpl()->GetPhysicsTask()->GetCollectables().size());
+            EXPECT_EQ(3.0f, task->GetImpl()->GetPhysicsTask()->GetCollectables()[0].position.x) << "the saved level";
+        }
+        EXPECT_LT(task->GetImpl()->GetScriptedEvents()->GetClock(), 200u) << "the level started again";
+        delete task;
+    }
+}
+
+TEST_F(LevelPlayTaskTest, AMissingLevelFileKeepsTheWorldAndPlayGoesOn)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/missing.xml"});
+    Impl* impl = task->GetImpl();
+    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/missing.xml"));
+    EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall()) << "empty at start";
+    Frame(*task, 3);
+    task->ExecuteCommand("Reset()");
+    EXPECT_EQ(2, CountLogged("Loaded level: data/levels/missing.xml"));
+    task->ExecuteCommand("LoadNextLevel()");
+    EXPECT_TRUE(impl->IsLevelEnded());
+    Frame(*task, 100);
+    EXPECT_EQ("data/levels/missing.xml", impl->GetLevelFile()) << "never finished";
+
+    // A broken file over a played level keeps that level's world.
+    std::ofstream("data/levels/broken.xml") << "<Level><World><Bodies>";
+    impl->LoadLevel("data/levels/a.xml");
+    ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+    impl->LoadLevel("data/levels/broken.xml");
+    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/broken.xml"));
+    EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+}
+
+TEST_F(LevelPlayTaskTest, AnUnlistedFinishedLevelCompletesNothingAndPlayEnds)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/b.xml"});
+    Impl* impl = task->GetImpl();
+    impl->LoadLevel("data/levels/other.xml");  // not listed: the list's current level stays b
+    WriteLevel("data/levels/other.xml", 0, 0);
+    impl->RestartLevel();
+    for (int i = 0; i < 400 && !impl->GoToMenu(); ++i) {
+        clock.Advance(17);
+        impl->Update();
+    }
+    EXPECT_TRUE(impl->GoToMenu());
+    EXPECT_FALSE(CPindleLevelList::GetSingleton()->IsLevelCompleted(2)) << "b was not played to its end";
+}
+
+TEST_F(LevelPlayTaskTest, TheManagerDeletesTheTaskInItsClosingLine)
+{
+    struct SCase
+    {
+        const char* line;     // what ends play
+        std::string started;  // the stub's start
+    };
+    CRow menu("Menu", &MakeStub);
+    CRow editor("Editor", &MakeStub);
+    const SCase cases[] = {
+        {"LoadNextLevel()", "Start()"},  // an unlisted level's end leads to the main menu
+        {"SwapToBetweenEditorAndGame()", "Start(data/levels/far.xml,1)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        CStubSubTask::Started().clear();
+        // The manager runs as the kernel task "Game", so "Game::" lines reach it.
+        vosk::CConsoleParams params;
+        params.AddString("Game");
+        params.AddString("data/levels/far.xml");
+        ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params));
+        auto* manager =
+            dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(dynamic_cast<CPindleTask*>(manager->GetSubTask()), nullptr);
+        manager->ExecuteCommand(c.line);
+        if (std::string(c.line) == "LoadNextLevel()")
+            dynamic_cast<CPindleTask*>(manager->GetSubTask())->GetImpl()->GetPhysicsTask()->SetLevelFinished(true);
+        for (int i = 0; i < 100 && CStubSubTask::Started().empty(); ++i) {
+            clock.Advance(17);
+            manager->Update();
+        }
+        ASSERT_EQ(1u, CStubSubTask::Started().size());
+        EXPECT_EQ(c.started, CStubSubTask::Started()[0]);
+        EXPECT_NE(dynamic_cast<CStubSubTask*>(manager->GetSubTask()), nullptr);
+        manager->Stop();
+        delete manager;
+    }
+}
+
+TEST_F(LevelPlayTaskTest, TheTutorialLeftAloneIsUnfinishedAtFrame1500)
+{
+    scenetest::CGameFiles::Copy("data/levels/tutorial_draw_a_box.xml");
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/tutorial_draw_a_box.xml"});
+    Impl* impl = task->GetImpl();
+    ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+    for (int frame = 0; frame < 1500; ++frame) {
+        Frame(*task);
+        ASSERT_FALSE(impl->GetPhysicsTask()->IsLevelFinished()) << frame;
+    }
+    EXPECT_FALSE(impl->IsLevelEnded());
+    EXPECT_EQ("data/levels/tutorial_draw_a_box.xml", impl->GetLevelFile());
+}
+
+}  // namespace
