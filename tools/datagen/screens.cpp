@@ -117,7 +117,8 @@ void Credits(COutput& out)
     };
     CXml show;
     show.Open("SlideShow");
-    show.Value("CommandAtEnd", "");
+    // After the last picture the player is back in the options, where CREDITS was pressed.
+    show.Value("CommandAtEnd", "Game::OpenPopUp(popup_options)");
     for (int k = 0; k < 3; ++k) {
         CImage img = PaperScreen(kW, kH);
         DrawText(img, slides[k].title, EFace::Bold, 72, 512, 300, EAlign::Center, Ink());
