@@ -1,5 +1,6 @@
 # Starts the game's executable on a FIFO as its start-up script, with no writer on the other
-# end: the program must not wait for one, but refuse the script with one error line and end.
+# end: the program must not wait for one, but refuse the script with one error line and end
+# with status 1, as for any start-up script it cannot open.
 # Arguments: -DPINDLE=<executable> -DWORKDIR=<folder>.
 file(REMOVE_RECURSE "${WORKDIR}")
 file(MAKE_DIRECTORY "${WORKDIR}")
@@ -9,8 +10,8 @@ if(NOT made EQUAL 0)
 endif()
 execute_process(COMMAND "${PINDLE}" script.fifo WORKING_DIRECTORY "${WORKDIR}"
                 RESULT_VARIABLE result TIMEOUT 30)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "pindle on a FIFO script did not end normally: ${result}")
+if(NOT result EQUAL 1)
+  message(FATAL_ERROR "pindle on a FIFO script should end with status 1, it gave: ${result}")
 endif()
 file(STRINGS "${WORKDIR}/log.txt" lines)
 set(own "")
@@ -21,6 +22,6 @@ foreach(line IN LISTS lines)
   endif()
   list(APPEND own "${line}")
 endforeach()
-if(NOT own STREQUAL "<!> [ERROR] Not running script script.fifo: not a regular file")
+if(NOT own STREQUAL "<!> [ERROR] Cannot open the start-up script \"script.fifo\"")
   message(FATAL_ERROR "log.txt should end with the one refusal line, it has:\n${own}")
 endif()
