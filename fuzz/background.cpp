@@ -5,11 +5,9 @@
 // Properties: after one settling pass writing and reading agree; the element added from the
 // file is there, with its id, whatever the file holds.
 
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include "game_fixture.h"
 #include "xml_fixture.h"
@@ -49,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzsupport::SetUpGame();
     static fuzzsupport::CMemoryFile file("pindle_fuzz_background");
-    static bool linked = [] {
-        std::filesystem::create_directories("data/fuzz");
-        ::unlink(kFile);
-        return ::symlink(file.Path().c_str(), kFile) == 0;
-    }();
+    static bool linked = file.LinkAs(kFile);
     FUZZ_CHECK(linked);
     file.Write(data, size);
 

@@ -5,12 +5,10 @@
 // animation; after one settling pass writing and reading agree; at most one log line per
 // track read.
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 
 #include "game_fixture.h"
 #include "xml_fixture.h"
@@ -40,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzsupport::SetUpGame();
     static fuzzsupport::CMemoryFile file("pindle_fuzz_camera");
-    static bool linked = [] {
-        std::filesystem::create_directories("data/fuzz");
-        ::unlink(kFile);
-        return ::symlink(file.Path().c_str(), kFile) == 0;
-    }();
+    static bool linked = file.LinkAs(kFile);
     FUZZ_CHECK(linked);
     file.Write(data, size);
 

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "vosk/tasks/log.h"
@@ -62,6 +64,15 @@ public:
     }
     void Write(const std::string& text) { Write(text.data(), text.size()); }
     const std::string& Path() const { return path; }
+    // Makes `link` (whose folder is created) a symbolic link to this file, for readers that
+    // look at the name; true when it was made.
+    bool LinkAs(const char* link) const
+    {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(link).parent_path(), ignored);
+        ::unlink(link);
+        return ::symlink(path.c_str(), link) == 0;
+    }
 
 private:
     int fd;
