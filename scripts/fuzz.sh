@@ -29,7 +29,9 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
+all_targets=0
 if [ ${#targets[@]} -eq 0 ]; then
+  all_targets=1
   for source in fuzz/*.cpp; do
     targets+=("$(basename "$source" .cpp)")
   done
@@ -40,24 +42,32 @@ jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
-build_targets=()
-for target in "${targets[@]}"; do
-  [ -f "fuzz/$target.cpp" ] || { echo "no fuzz target fuzz/$target.cpp" >&2; exit 2; }
-  build_targets+=(--target "fuzz_$target")
-done
+# All targets are built in one go (their sources compile side by side); named ones one by one.
+build_targets=(--target fuzz_targets)
+if [ "$all_targets" -eq 0 ]; then
+  build_targets=()
+  for target in "${targets[@]}"; do
+    [ -f "fuzz/$target.cpp" ] || { echo "no fuzz target fuzz/$target.cpp" >&2; exit 2; }
+    build_targets+=(--target "fuzz_$target")
+  done
+fi
 cmake --build build/fuzz -j"$jobs" "${build_targets[@]}"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The allocator's quarantine of freed memory is held to 64 MB (its default, 256 MB, would
+# take half of the game-file targets' memory limit below).
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p build/fuzz/logs
 
 game_file_targets="level_xml level_png mouse_path input_recording options colour_scheme camera_animation background"
 # The level and background targets paint whole levels and backgrounds onto the graphics
-# device: under the sanitizers a shipped level takes up to a second and the process near 300 MB
-# (screen-sized canvases in the allocator's quarantine), so they get 3 s and 512 MB; no single
-# allocation may pass 256 MB in any of them.
+# device: under the sanitizers a shipped level takes up to a second, so they get 3 s. Every
+# game-file target keeps the screen-sized device of the game, and the sanitizer's allocator
+# holds on to freed memory of every size an input asked for: such a process settles between
+# 230 and 300 MB over a long run, so the whole process may reach 512 MB; no single allocation
+# may pass 256 MB in any of them.
 game_file_timeout() { case "$1" in level_xml | level_png | background) echo 3 ;; *) echo 1 ;; esac; }
-game_file_rss() { case "$1" in level_xml | level_png | background) echo 512 ;; *) echo 256 ;; esac; }
+game_file_rss() { echo 512; }
 
 # Runs one target; its result line goes to standard output, a failure's log tail to stderr.
 run_target() {
@@ -70,8 +80,8 @@ run_target() {
   local options=("${mode[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/")
   # The readers of files a player can be handed (levels, level PNGs, paths, recordings,
   # options, schemes, camera animations, backgrounds) take inputs of up to 128 KB from the
-  # start (no slow growth of the length limit), each under a second and 256 MB (see below for
-  # the heavier ones); the other targets keep their wider limits.
+  # start (no slow growth of the length limit), each under a second (see above for the
+  # heavier ones and the memory limits); the other targets keep their wider limits.
   case " $game_file_targets " in
     *" $target "*) options+=(-timeout="$(game_file_timeout "$target")" -rss_limit_mb="$(game_file_rss "$target")"
                              -malloc_limit_mb=256 -max_len=131072 -len_control=0) ;;
