@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a check in a real X window: starts a private Xvfb (1280 x 1024, 24 bits) on a free
-# display, runs the check there with a scratch folder as its first argument, followed by
-# the arguments given after the check's path, and stops the server again.
-#   scripts/xvfb_check.sh <check> [arguments...]
+# Runs a check in a real X window: starts a private Xvfb (1280 x 1024, 24 bits, or the
+# screen XVFB_SCREEN names, such as 1024x768x24) on a free display, runs the check there with
+# a scratch folder as its first argument, followed by the arguments given after the check's
+# path, and stops the server again.
+#   [XVFB_SCREEN=WxHxD] scripts/xvfb_check.sh <check> [arguments...]
 set -euo pipefail
 check="$1"
 shift
@@ -26,7 +27,7 @@ trap cleanup EXIT
 # connects meanwhile finds no display.
 # No server key repeat: on a busy machine the time between a simulated press and its release
 # can pass the repeat delay, and a second press would arrive.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
+Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
   3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do

@@ -1,12 +1,16 @@
-// Reads what an XWD grab of the game's 1024 x 768 window shows where the message box stands,
-// (251, 250, 521, 171), against the cleared screen (the colour at the window's top-left):
-//   popup_grab <grab> shown        the box fills its rectangle (more than half of its inner
-//                                  pixels differ from the cleared screen, and the lines
-//                                  around it, 6 pixels out, are the cleared screen)
-//   popup_grab <grab> gone         the rectangle is the cleared screen
-//   popup_grab <grab> png <file>   writes the grab as a PNG, to look at
+// Reads what an XWD grab of the game's 1024 x 768 window shows where a pop-up stands (the
+// message box's (251, 250, 521, 171) unless a rectangle x y w h follows), against the cleared
+// screen (the colour at the window's top-left):
+//   popup_grab <grab> shown [x y w h]  the box fills its rectangle (more than half of its inner
+//                                      pixels differ from the cleared screen, and the lines
+//                                      around it, 6 pixels out, are the cleared screen)
+//   popup_grab <grab> filled [x y w h] more than half of the inner pixels differ from the
+//                                      cleared screen (a pop-up as large as the screen)
+//   popup_grab <grab> gone [x y w h]   the rectangle is the cleared screen
+//   popup_grab <grab> png <file>       writes the grab as a PNG, to look at
 // Prints what it counted; exit status 0 when the grab shows it.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/png/png_codec.h"
@@ -14,7 +18,7 @@
 
 namespace {
 
-const int kX = 251, kY = 250, kW = 521, kH = 171;
+int kX = 251, kY = 250, kW = 521, kH = 171;
 
 }  // namespace
 
@@ -28,6 +32,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string what = argv[2];
+    if (argc == 7 && what != "png") {
+        kX = std::atoi(argv[3]);
+        kY = std::atoi(argv[4]);
+        kW = std::atoi(argv[5]);
+        kH = std::atoi(argv[6]);
+        if (kX < 6 || kY < 6 || kW < 11 || kH < 11 || kX + kW + 6 >= grab.width || kY + kH + 6 >= grab.height) {
+            std::printf("rectangle out of the grab\n");
+            return 2;
+        }
+    }
     if (what == "png" && argc > 3) {
         platform::png::SImage image;
         image.width = grab.width;
@@ -58,6 +72,8 @@ int main(int argc, char** argv)
                 aroundDrawn, around);
     if (what == "shown")
         return innerDrawn * 2 > inner && aroundDrawn == 0 ? 0 : 1;
+    if (what == "filled")
+        return innerDrawn * 2 > inner ? 0 : 1;
     if (what == "gone")
         return innerDrawn == 0 ? 0 : 1;
     return 2;
