@@ -4,8 +4,9 @@
 //   popup_grab <grab> shown [x y w h]  the box fills its rectangle (more than half of its inner
 //                                      pixels differ from the cleared screen, and the lines
 //                                      around it, 6 pixels out, are the cleared screen)
-//   popup_grab <grab> filled [x y w h] more than half of the inner pixels differ from the
-//                                      cleared screen (a pop-up as large as the screen)
+//   popup_grab <grab> filled [x y w h] more than half of the inner pixels are not black, the
+//                                      colour a frame is cleared to (a pop-up as large as
+//                                      the screen, which covers the top-left too)
 //   popup_grab <grab> gone [x y w h]   the rectangle is the cleared screen
 //   popup_grab <grab> png <file>       writes the grab as a PNG, to look at
 // Prints what it counted; exit status 0 when the grab shows it.
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
             image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
         return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
     }
-    const uint32_t cleared = grab.At(0, 0);
+    const uint32_t cleared = what == "filled" ? 0 : grab.At(0, 0);
     long inner = 0, innerDrawn = 0;
     for (int y = kY + 5; y < kY + kH - 5; ++y)
         for (int x = kX + 5; x < kX + kW - 5; ++x) {
