@@ -86,20 +86,27 @@ void InputField(COutput& out, const std::string& base, int w, int h)
 void CheckBox(COutput& out, const std::string& base, int w, int h, bool withLabel)
 {
     const int box = std::min(h, 26);
-    const CImage strip = Strip(2, box, box, [&](CImage& img, float ox, int checked) {
-        img.Draw(RoundRect(ox + 2, 2, float(box) - 4, float(box) - 4, 4), White(), Ink(), kLine);
+    // With a label the box is the backdrop of a text sprite, which is resized to the whole
+    // check box: each frame is then the check box's size, the square at its left, beside the
+    // label's first line (rows of labelled check boxes may overlap below it).
+    const int frameW = withLabel ? w : box, frameH = withLabel ? h : box;
+    const int top = withLabel ? std::min((h - box) / 2, 6) : 0;
+    const CImage strip = Strip(2, frameW, frameH, [&](CImage& img, float ox, int checked) {
+        const float y = float(top);
+        img.Draw(RoundRect(ox + 2, y + 2, float(box) - 4, float(box) - 4, 4), White(), Ink(), kLine);
         if (checked)
-            img.Draw(Polyline({ox + box * 0.25f, box * 0.5f, ox + box * 0.45f, box * 0.72f, ox + box * 0.8f, box * 0.22f},
+            img.Draw(Polyline({ox + box * 0.25f, y + box * 0.5f, ox + box * 0.45f, y + box * 0.72f, ox + box * 0.8f,
+                               y + box * 0.22f},
                               2.2f),
                      Green(), Ink(), 1.2f);
     });
-    std::vector<SAnimation> anims = CheckAnimations(box, box);
+    std::vector<SAnimation> anims = CheckAnimations(frameW, frameH);
     const std::string boxBase = withLabel ? base + "_box" : base;
-    AnimatedPicture(out, boxBase, strip, box, box, anims, "check_false", 0, (h - box) / 2);
+    AnimatedPicture(out, boxBase, strip, frameW, frameH, anims, "check_false", 0, withLabel ? 0 : (h - box) / 2);
     if (withLabel) {
         STextSprite t;
         t.sprite.rect = {0, 0, w, h};
-        t.fontRect = {box + 8, 0, w - box - 8, h};
+        t.fontRect = {box + 8, top, w - box - 8, h - top};
         t.alignment = "left";
         t.backdrop = boxBase + ".xml";
         out.Xml(base + ".xml", TextSprite(t));

@@ -135,12 +135,14 @@ void CPixelD3D::Clean(const CRect<int>& r)
         std::fill(lock.Row(row), lock.Row(row) + area.w, clear);
 }
 
+// The part shown (the clip rectangle, the whole image unless clipped) is drawn at w x h: an
+// animation strip resized shows each frame at that size, not the whole strip squeezed into it.
 IPixel* CPixelD3D::Resize(int w, int h)
 {
-    if (wholeRect.w > 0)
-        scaleX = float(w) / float(wholeRect.w);
-    if (wholeRect.h > 0)
-        scaleY = float(h) / float(wholeRect.h);
+    if (rect.w > 0)
+        scaleX = float(w) / float(rect.w);
+    if (rect.h > 0)
+        scaleY = float(h) / float(rect.h);
     return this;
 }
 

@@ -525,8 +525,8 @@ void CSprite::Scale(float sx, float sy)
     if (!current)
         return;
     int w = 0, h = 0;
-    if (!TruncToInt(double(float(current->GetWholeWidth()) * sx), w) ||
-        !TruncToInt(double(float(current->GetWholeHeight()) * sy), h) || w < 0 || h < 0)
+    if (!TruncToInt(double(float(current->GetWidth()) * sx), w) ||
+        !TruncToInt(double(float(current->GetHeight()) * sy), h) || w < 0 || h < 0)
         return;
     const math::CVector2<float> centre = GetAbsoluteCenterPoint();
     Resize(w, h);

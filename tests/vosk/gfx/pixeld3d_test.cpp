@@ -76,6 +76,25 @@ TEST_F(SurfaceTest, AResizedSurfaceKeepsItsSizeAndDrawsAtTheNewOne)
     EXPECT_EQ(CGfxRig::At(px, 99, 120), kBlack);
 }
 
+// A strip of frames (an animated sprite's picture) clipped to one frame and resized shows
+// that frame at the asked size, not the whole strip squeezed into it.
+TEST_F(SurfaceTest, AClippedSurfaceResizedShowsItsFrameAtTheNewSize)
+{
+    const uint32_t kRed = 0xffff0000u, kGreen = 0xff00ff00u, kBlue = 0xff0000ffu;
+    IPixel* s = Buffer(96, 32, [&](int x, int) { return x < 32 ? kRed : x < 64 ? kGreen : kBlue; });
+    s->SetRect(CRect<int>(32, 0, 32, 32));
+    EXPECT_EQ(s->Resize(64, 48), s);
+    EXPECT_EQ(s->GetWidth(), 32);
+    EXPECT_EQ(s->GetScale(), (vosk::math::CVector2<float>(2, 1.5f)));
+    rig.Frame([&] { Blit(s, 100, 100); });
+    const auto px = rig.ReadBack();
+    for (int x : {101, 131, 162})
+        for (int y : {101, 147})
+            EXPECT_EQ(CGfxRig::At(px, x, y), kGreen) << x << ", " << y;
+    EXPECT_EQ(CGfxRig::At(px, 165, 120), kBlack);
+    EXPECT_EQ(CGfxRig::At(px, 120, 149), kBlack);
+}
+
 TEST_F(SurfaceTest, RotateStoresTheTurnInRadiansAndTheQuadTurnsAboutItsCentre)
 {
     IPixel* s = Solid(40, 20, kWhite);
