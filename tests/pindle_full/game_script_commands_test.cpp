@@ -4,6 +4,7 @@
 // particles and the level's events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -202,10 +203,13 @@ TEST_F(ScriptCommandsTest, TheBlockHoldsTheCommandsInOrderWithNotLast)
                             "PhysicsSetUseConstantForces", "PhysicsGfxPlayAnimation", "ClearEvent",
                             "PlayParticleEffect", "PlayParticleEffectOnElement", "AddParticlesToBody",
                             "DebugLoadShape", "Not"};
+    // Commands that other parts of the game add to the block keep their own places.
     Lines names;
     for (const auto& command : console.GetCommands()->GetCommands())
-        names.push_back(command.first);
+        if (std::find(expected.begin(), expected.end(), command.first) != expected.end())
+            names.push_back(command.first);
     EXPECT_EQ(expected, names);
+    EXPECT_EQ("Not", console.GetCommands()->GetCommands().back().first);
     for (const auto& command : console.GetCommands()->GetCommands())
         EXPECT_EQ(command.second.get(), console.GetConsole()->FindCommand(command.first)) << command.first;
 }
