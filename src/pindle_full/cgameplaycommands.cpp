@@ -1,5 +1,6 @@
 #include "pindle_full/cgameplaycommands.h"
 
+#include "pindle_full/gamescriptcommands.h"
 #include "pindle_full/ipindlegameplayinterface.h"
 #include "pindle_full/timedscriptcommands.h"
 #include "vosk/tasks/basiccommands.h"
@@ -10,6 +11,9 @@ namespace pindle {
 
 CGameplayCommands::CGameplayCommands(IPindleGameplayInterface* bound) : bound(bound)
 {
+    AddSceneScriptCommands(bound, commands);
+    AddPhysicsScriptCommands(bound, commands);
+    AddEventScriptCommands(bound, commands);
     Add("Not", new vosk::CConsoleCmdNot);
 }
 

@@ -1,0 +1,223 @@
+// The global timing commands of a gameplay console on the scripted-events clock, stepped by
+// the gameplay on a fake clock (a line at once, 1500 ms later at step 89, dropped by
+// "ClearTimed", unknown once the gameplay has gone), and the shipped level
+// the_long_way_down played by the level-play task: its start-up line shows the "hint"
+// element from step 89 on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pindle_full/cbackgroundhandler.h"
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlegameplay.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cpindletask.h"
+#include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/cscriptedevents.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/utils/csolutionmanager.h"
+#include "scene_test_support.h"
+#include "scripted_test_support.h"
+#include "support/fake_clock.h"
+#include "support/temp_home.h"
+#include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/consoleparams.h"
+#include "vosk/tasks/fakethread.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/tasks/taskfactory.h"
+#include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+typedef std::vector<std::string> Lines;
+
+// Deletes the engine's singletons after every other member.
+struct CEngineScope
+{
+    ~CEngineScope()
+    {
+        pindle::CPindleLevelList::Delete();
+        pindle::CSolutionManager::Delete();
+        pindle::PushedCursorCount() = 0;
+        pindle::CMouseCursor::Delete();
+        pindle::CCameraAnimator::DeleteSingleton();
+        pindle::CCamera::Delete();
+        pindle::CGlobalOptions::Destroy();
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+        vosk::CGlobalAppTimer::Delete();
+    }
+};
+
+std::string Global(const std::string& line)
+{
+    return vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute(line, false);
+}
+
+class ScriptTimingTest : public ::testing::Test
+{
+protected:
+    ScriptTimingTest()
+    {
+        pindle::CGlobalOptions::Create();
+        std::string text;
+        {
+            pindle::CPhysicsTask task;
+            task.AddBall(b2Vec2(0, -5));
+            vosk::CXmlNode* root = task.SaveLevelToXml();
+            vosk::CXmlStreamHandler writer;
+            writer.WriteNodeTree(root, text);
+            vosk::CXmlNode::FreeNode(root);
+        }
+        std::ofstream("level.xml") << text;
+    }
+
+    // One fixed step of the gameplay: the clock moves on until the step timer shows more
+    // than 17 ms.
+    void Step(pindle::CPindleGameplay& game)
+    {
+        const std::uint32_t before = game.GetScriptedEvents()->GetClock();
+        clock.Advance(game.GetStepTimer().GetTime() > 0 ? 17 : 18);
+        game.Update();
+        ASSERT_EQ(before + 17, game.GetScriptedEvents()->GetClock());
+    }
+
+    CEngineScope engine;
+    scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/game_colors.xml"};
+    gfxengine::CGfxRig rig;
+    testsupport::CFakeClock clock{5000};
+    logtest::CRecordedLog log;
+};
+
+TEST_F(ScriptTimingTest, SetTimeoutRunsAtOnceOrWhenTheScriptedClockPassesTheDelayAndClearTimedDropsIt)
+{
+    scriptedtest::CRecorder mark("mark");
+    {
+        pindle::CPindleGameplay game;
+        game.LoadLevel("level.xml");
+        game.Update();
+
+        EXPECT_EQ("", Global("SetTimeout(\"mark(now)\", 0)"));
+        EXPECT_EQ((Lines{"mark(now)"}), mark.calls) << "at once";
+        EXPECT_EQ("", Global("SetTimeout(\"mark(negative)\", -5)"));
+        EXPECT_EQ((Lines{"mark(now)", "mark(negative)"}), mark.calls);
+        mark.calls.clear();
+
+        EXPECT_EQ("", Global("SetTimeout(\"mark(later)\", 1500)"));
+        for (int step = 1; step <= 88; ++step) {
+            Step(game);
+            ASSERT_TRUE(mark.calls.empty()) << "step " << step;
+        }
+        EXPECT_EQ(1496u, game.GetScriptedEvents()->GetClock());
+        Step(game);
+        EXPECT_EQ((Lines{"mark(later)"}), mark.calls) << "step 89, at 1513 ms";
+        for (int step = 0; step < 100; ++step)
+            Step(game);
+        EXPECT_EQ(1u, mark.calls.size()) << "once";
+
+        // Dropped before its time.
+        mark.calls.clear();
+        EXPECT_EQ("", Global("SetTimeout(\"mark(dropped)\", 1500)"));
+        for (int step = 0; step < 50; ++step)
+            Step(game);
+        EXPECT_EQ("", Global("ClearTimed"));
+        EXPECT_TRUE(game.GetScriptedEvents()->GetTimedQueue().empty());
+        for (int step = 0; step < 100; ++step)
+            Step(game);
+        EXPECT_TRUE(mark.calls.empty());
+        EXPECT_EQ("", Global("SetTimeout(\"mark(queued)\", 10)"));
+    }
+    // The gameplay has gone with its queue: its timing commands are gone too.
+    const std::string line = "SetTimeout(\"x\", 10)";
+    EXPECT_EQ(line, Global(line));
+    EXPECT_EQ("SetTimeAt(\"x\", 10)", Global("SetTimeAt(\"x\", 10)"));
+    EXPECT_EQ("ClearTimed", Global("ClearTimed"));
+    EXPECT_TRUE(mark.calls.empty());
+}
+
+// The level-play task on the shipped game data, as the program plays it.
+class ShippedHintTest : public ::testing::Test
+{
+protected:
+    ShippedHintTest()
+    {
+        fs::create_directories("data");
+        for (const char* folder : {"data/gfx", "data/levels", "data/tutorials"})
+            fs::copy(scenetest::GameFolder() / folder, folder, fs::copy_options::recursive);
+        fs::copy_file(scenetest::GameFolder() / "data/level_list.xml", "data/level_list.xml");
+        pindle::CGlobalOptions::Create();
+    }
+
+    ~ShippedHintTest() override
+    {
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        pindle::StopAllSlowDrawers();
+        vosk::UpdateFakeThreads(0);
+    }
+
+    testsupport::CTempHome home;
+    CEngineScope engine;
+    scenetest::CGameFiles files;
+    gfxengine::CGfxRig rig;
+    testsupport::CFakeClock clock{100000};
+    logtest::CRecordedLog log;
+};
+
+TEST_F(ShippedHintTest, TheLongWayDownShowsItsHintFromStep89)
+{
+    vosk::CConsoleParams params;
+    params.AddString("data/levels/the_long_way_down.xml");
+    ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("game", "Game", 10, &params));
+    std::unique_ptr<pindle::CPindleTask> task(
+        dynamic_cast<pindle::CPindleTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game")));
+    ASSERT_NE(nullptr, task);
+    pindle::CPhysicsTask* physics = task->GetImpl()->GetPhysicsTask();
+    pindle::CBackgroundDrawingDataImage* hint = nullptr;
+    for (pindle::IBackgroundImage* element : physics->GetBackground()->GetElements()) {
+        auto* image = dynamic_cast<pindle::CBackgroundDrawingDataImage*>(element);
+        if (image && image->GetId() == "hint")
+            hint = image;
+    }
+    ASSERT_NE(nullptr, hint);
+    ASSERT_TRUE(hint->IsHidden());
+
+    std::uint32_t lastHidden = 0;
+    std::uint32_t firstShown = 0;
+    for (int frame = 0; frame < 400 && !firstShown; ++frame) {
+        clock.Advance(17);
+        task->Update();
+        ASSERT_EQ(physics, task->GetImpl()->GetPhysicsTask());
+        const std::uint32_t now = physics->GetScriptedEvents()->GetClock();
+        ASSERT_EQ(0u, now % 17);
+        if (hint->IsHidden())
+            lastHidden = now;
+        else
+            firstShown = now;
+    }
+    EXPECT_EQ(88u * 17u, lastHidden) << "hidden through step 88";
+    EXPECT_EQ(89u * 17u, firstShown) << "shown from step 89";
+    EXPECT_FALSE(std::any_of(log.listener.lines.begin(), log.listener.lines.end(),
+                             [](const std::pair<std::string, int>& line) {
+                                 return line.first.find("Level script refused") != std::string::npos;
+                             }));
+    task.reset();
+}
+
+}  // namespace
