@@ -1,6 +1,7 @@
 #include "pindle_full/cgameplaycommands.h"
 
 #include "pindle_full/ipindlegameplayinterface.h"
+#include "pindle_full/recordingcommands.h"
 #include "pindle_full/timedscriptcommands.h"
 #include "vosk/tasks/basiccommands.h"
 #include "vosk/tasks/console.h"
@@ -10,6 +11,8 @@ namespace pindle {
 
 CGameplayCommands::CGameplayCommands(IPindleGameplayInterface* bound) : bound(bound)
 {
+    Add("RecordingStart", NewRecordingStartCommand(bound));
+    Add("RecordingStop", NewRecordingStopCommand(bound));
     Add("Not", new vosk::CConsoleCmdNot);
 }
 
