@@ -10,8 +10,11 @@
 
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/cplaybackplayer.h"
+#include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/solutionchecksum.h"
+#include "pindle_full/solutionscan.h"
+#include "pindle_full/utils/csolutionmanager.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/crypt/cipher.h"
@@ -69,6 +72,11 @@ protected:
         CTempHome::MakeFolder("data/recordings/temp");
         CTempHome::WriteFile("data/levels/one.xml", kLevelXml);
         WriteStroke("data/recordings/temp/mouse_path_1.xml", 10, 20, 110, 220);
+    }
+    void TearDown() override
+    {
+        pindle::CSolutionManager::Delete();
+        pindle::CPindleLevelList::Delete();
     }
 
     CTempHome home;
@@ -221,6 +229,14 @@ TEST_F(SolutionFileTest, SavedSolutionReadsBackWithEqualEventsAndNoMismatch)
             EXPECT_EQ(b.stroke->RectMax, a.stroke->RectMax);
         }
     }
+
+    // The map's solution scan reads the file's level line and statistics.
+    pindle::CSolutionManager manager;
+    pindle::ReadSolutionStatistics("solution.xml", manager);
+    const auto scanned = manager.GetLevelSolutions("data/levels/one.xml");
+    ASSERT_EQ(scanned.size(), 1u);
+    EXPECT_EQ(scanned[0].time, 5120u);
+    EXPECT_EQ(scanned[0].clicked_ball, 2);
 
     // The level the solution carries, with its markup and script, parses as the level file.
     vosk::CXmlNode* level = read.GetLevelXml();
