@@ -2,6 +2,7 @@
 
 #include "pindle_full/gamescriptcommands.h"
 #include "pindle_full/ipindlegameplayinterface.h"
+#include "pindle_full/recordingcommands.h"
 #include "pindle_full/timedscriptcommands.h"
 #include "vosk/tasks/basiccommands.h"
 #include "vosk/tasks/console.h"
@@ -14,6 +15,8 @@ CGameplayCommands::CGameplayCommands(IPindleGameplayInterface* bound) : bound(bo
     AddSceneScriptCommands(bound, commands);
     AddPhysicsScriptCommands(bound, commands);
     AddEventScriptCommands(bound, commands);
+    Add("RecordingStart", NewRecordingStartCommand(bound));
+    Add("RecordingStop", NewRecordingStopCommand(bound));
     Add("Not", new vosk::CConsoleCmdNot);
 }
 

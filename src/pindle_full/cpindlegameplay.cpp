@@ -5,6 +5,7 @@
 #include "pindle_full/cgameplayconsole.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/iplayback.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -35,6 +36,8 @@ CPindleGameplay::CPindleGameplay()
       playback(nullptr)
 {
     mouseController.SetPhysicsTask(physicsTask);
+    if (CurrentDebugOptions().automaticRecording)
+        SetPlayback(new CPlaybackRecorder);
 }
 
 CPindleGameplay::~CPindleGameplay()

@@ -26,6 +26,9 @@
 // random drawing colour on the controller's first reset only, marks the level start pending
 // and gives the cursor back to the controller.
 //
+// With the debug option automaticRecording set, the constructor installs a solution recorder
+// (which starts with no level file name until the first load).
+//
 // Ownership: the physics task made here is deleted with the gameplay or when SetPhysicsTask
 // replaces it; a given task never. A level tree replaced or dropped by a load is deleted.
 // Destruction: playback, physics task (when owned), level tree, then the controller and

@@ -4,6 +4,7 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
@@ -242,6 +243,9 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
     (void)afterLevel;  // the map's progress animation
     if (playback) {
         playbackLevel.clear();
+        // Leaving a solution's playback: the player's own strokes are recorded again.
+        if (CurrentDebugOptions().automaticRecording)
+            gameplay.SetPlayback(new CPlaybackRecorder);
     }
     std::string level = file.empty() ? CPindleLevelList::GetSingleton()->GetLastPlayedLevel() : file;
     // Without a world map the level is played instead (the list's first level when none was

@@ -26,6 +26,10 @@ inline const char* const kReferenceStamp = "1003150930";
 // setting, whose default is the built-in key.
 inline const std::string& InstallationKey() { return vosk::GetCipherKey(vosk::ECipherKey::Installation); }
 
+// The cipher key of the sealed checksum of solution files (43 characters): the engine's
+// solution cipher-key setting, "cipher_key_solution".
+inline const std::string& SolutionKey() { return vosk::GetCipherKey(vosk::ECipherKey::Solution); }
+
 
 }  // namespace integrity
 }  // namespace pindle

@@ -63,6 +63,7 @@ const std::set<std::string> kWrittenByTheProgram = {
     "data/dev/gameoptions.xml",
     "data/solution_manager.xml",
     "data/player_level_list.xml",
+    "data/recordings/temp/",
     "data/recordings/temp/current_recording.tmp",
     "data/recordings/temp/mouse_path_",
     "data/map/map_data.xml_out",

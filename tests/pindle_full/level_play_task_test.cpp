@@ -15,6 +15,7 @@
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/cpindletask.h"
@@ -514,6 +515,29 @@ TEST_F(LevelPlayTaskTest, TheTutorialLeftAloneIsUnfinishedAtFrame1500)
     }
     EXPECT_FALSE(impl->IsLevelEnded());
     EXPECT_EQ("data/levels/tutorial_draw_a_box.xml", impl->GetLevelFile());
+}
+
+TEST_F(LevelPlayTaskTest, LeavingPlaybackForTheMapRecordsAgainOnlyUnderAutomaticRecording)
+{
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automaticRecording" : "no automaticRecording");
+        pindle::CGlobalOptions::GetSingleton()->debug->automaticRecording = automatic;
+        std::unique_ptr<CPindleTask> task(new CPindleTask);
+        vosk::CConsoleParams params;
+        params.AddString("solution.xml");
+        params.AddString("playback");
+        task->Start(&params);
+        Impl* impl = task->GetImpl();
+        impl->GetGameplay().SetPlayback(nullptr);  // the solution's player would stand here
+        impl->OpenMap("data/levels/a.xml", true);
+        auto* recorder = dynamic_cast<pindle::CPlaybackRecorder*>(impl->GetGameplay().GetPlayback());
+        EXPECT_EQ(recorder != nullptr, automatic);
+        if (recorder) {
+            EXPECT_EQ("data/levels/a.xml", recorder->GetLevelFileName());
+        }
+        task->Stop();
+    }
+    pindle::CGlobalOptions::GetSingleton()->debug->automaticRecording = false;
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# A solution recorded while the player plays (under scripts/xvfb_check.sh): the game's
+# executable in a copy of game/ with an empty HOME, per-user debug option automaticRecording
+# 1, gameplay options showMapAfterLevelFinish 0 and waitBeforeLoadingNextLevel 3000, plays
+# the tutorial "Draw a Box"; the stored stroke of its solution is drawn with the real mouse
+# (xdotool). Once "(d) Loaded level: data/levels/down_the_ramp.xml" is logged,
+# "$HOME/Documents/Pindle/My Solutions/" holds exactly one "Draw a Box - <yymmdd-hhmm>.xml"
+# starting with <Playback version="1.2.0" >, with one stroke event (action="2") and a
+# LevelData that decodes to the tutorial's own text; "current_recording.tmp" begins with the
+# next level's file; SIGTERM ends the run with status 0 and no "<!> " line.
+# Arguments: <work folder> <pindle executable> <game folder> <stored mouse path>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+stroke="$4"
+source "$(dirname "$0")/pindle_run.sh"
+
+rm -rf "$work/home"
+mkdir -p "$work/home"
+unset XDG_DOCUMENTS_DIR
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+options="$XDG_DATA_HOME/Pindle/data/dev"
+mkdir -p "$options"
+cat >"$options/gameoptions.xml" <<'XML'
+<GameOptions>
+  <fullscreen>0</fullscreen>
+  <automaticUpdates>0</automaticUpdates>
+  <playOffline>1</playOffline>
+  <showWelcomeMessage>0</showWelcomeMessage>
+</GameOptions>
+XML
+cat >"$options/debugoptions.xml" <<'XML'
+<DebugOptions>
+  <automaticRecording>1</automaticRecording>
+</DebugOptions>
+XML
+cat >"$options/gameplayoptions.xml" <<'XML'
+<GameplayOptions>
+  <showMapAfterLevelFinish>0</showMapAfterLevelFinish>
+  <waitBeforeLoadingNextLevel>3000</waitBeforeLoadingNextLevel>
+</GameplayOptions>
+XML
+
+folder="$work/run"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp" "$folder/data/recordings/temp"
+tutorial="data/levels/tutorial_draw_a_box.xml"
+start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
+  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)" "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" \
+  "starttask(game, Game, \"$tutorial\")"
+wait_for_log "$folder" "(d) Loaded level: $tutorial"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+# The stored stroke, point by point, in window pixels (the window is 1024 x 768), in one
+# xdotool run: the ball rolls at once, and the box must be in the pit before it gets there.
+points="$(sed -n 's:.*<PData>\(.*\)</PData>.*:\1:p' "$stroke" | head -n1 | tr ';' '\n' | sed '/^$/d')"
+[ -n "$points" ] || fail_run "$folder" "no points in $stroke"
+first="$(echo "$points" | head -n1)"
+moves=(mousemove --window "$id" "${first%,*}" "${first#*,}" sleep 0.05 mousedown 1)
+while IFS=, read -r x y; do
+  moves+=(sleep 0.01 mousemove --window "$id" "$x" "$y")
+done <<<"$points"
+moves+=(sleep 0.05 mouseup 1)
+xdotool "${moves[@]}"
+
+# The ball rolls over the box to the star, the level ends and the next one loads (the
+# sanitizer build steps slowly: up to 60 s).
+for _ in $(seq 600); do
+  [ "$(log_count "$folder" "(d) Loaded level: data/levels/down_the_ramp.xml")" -gt 0 ] && break
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the next level"
+  sleep 0.1
+done
+wait_for_log "$folder" "(d) Loaded level: data/levels/down_the_ramp.xml"
+sleep 0.5
+
+solutions="$HOME/Documents/Pindle/My Solutions"
+mapfile -t saved < <(find "$solutions" -maxdepth 1 -type f -name '*.xml' 2>/dev/null)
+[ "${#saved[@]}" -eq 1 ] || fail_run "$folder" "not one solution in $solutions: ${saved[*]:-none}"
+solution="${saved[0]}"
+[[ "$(basename "$solution")" =~ ^Draw\ a\ Box\ -\ [0-9]{6}-[0-9]{4}\.xml$ ]] ||
+  fail_run "$folder" "solution named $(basename "$solution")"
+[ "$(head -n1 "$solution")" = '<Playback version="1.2.0" >' ] || fail_run "$folder" "first line: $(head -n1 "$solution")"
+[ "$(grep -c 'action="2"' "$solution")" -eq 1 ] || fail_run "$folder" "not one stroke event in $solution"
+
+# The level text, decoded, is the tutorial's own text (lines trimmed and joined).
+level_data="$(awk '/<\/LevelData>/{p=0} p{sub(/^[ \t]+/, ""); printf "%s", $0} /<LevelData>/{p=1}' "$solution" |
+  sed -e 's/&#10;$//' -e 's/&lt;/</g' -e 's/&gt;/>/g' -e 's/&quot;/"/g' -e 's/&#9;/\t/g' -e 's/&#32;/ /g' -e 's/&amp;/\&/g')"
+expected="$(sed -e 's/^[ \t]*//' -e 's/[ \t\r]*$//' "$folder/$tutorial" | tr -d '\n')"
+[ "$level_data" = "$expected" ] || fail_run "$folder" "the LevelData is not the tutorial's text"
+case "$level_data" in "<Level "*"<LevelName>Draw a Box</LevelName>"*"</Level>") ;; *)
+  fail_run "$folder" "the LevelData is no level" ;;
+esac
+
+temp="$folder/data/recordings/temp/current_recording.tmp"
+[ "$(head -n1 "$temp")" = "data/levels/down_the_ramp.xml" ] || fail_run "$folder" "temporary recording: $(head -n1 "$temp")"
+
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+[ "$(log_count "$folder" "Solution, checksum mismatch")" -eq 0 ] || fail_run "$folder" "checksum mismatch"
+echo "ok: $work"
