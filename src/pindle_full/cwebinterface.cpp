@@ -132,8 +132,10 @@ void CWebInterface::OpenUploadPopUp(const std::string& levelFile)
 void CWebInterface::UploadLevel(const std::string& levelFile, const std::string& levelName, const std::string&,
                                 const std::string&)
 {
-    if (!IsLoggedIn())
+    if (!IsLoggedIn()) {
+        vosk::CLog::GetSingleton()->Warning() << "You have to be logged in to upload levels" << std::endl;
         return;
+    }
     if (!vosk::CanQuoteConsoleArgument(levelFile)) {
         vosk::CLog::GetSingleton()->Warning() << "Upload: the level file's name cannot be sent" << std::endl;
         return;

@@ -29,7 +29,7 @@
 //
 // Logged out (always, in this build): OpenUploadPopUp and DownloadAndPlayLevel keep their line
 // (the upload box, "Game::DownloadAndPlayLevel(id)") as the pending line and open the login
-// box; UploadLevel does nothing. AutoLogin does nothing when the game option playOffline is
+// box; UploadLevel does nothing but log "You have to be logged in to upload levels". AutoLogin does nothing when the game option playOffline is
 // set or the player is logged in; otherwise it opens the login box, which fills in a
 // remembered address and waits for the password. Main thread only.
 

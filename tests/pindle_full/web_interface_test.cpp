@@ -206,7 +206,12 @@ TEST_F(WebInterfaceTest, LoggedOutRequestsKeepTheirLineAndOpenTheLoginBox)
     EXPECT_EQ(Web().GetPendingLine(), "Game::DownloadAndPlayLevel(\"a1b2\")") << "the later request replaces";
 
     Lines().clear();
-    Web().UploadLevel("data/levels/x.png", "Name", "Words", "tags");
+    {
+        logtest::CRecordedLog log;
+        Web().UploadLevel("data/levels/x.png", "Name", "Words", "tags");
+        ASSERT_EQ(log.listener.lines.size(), 1u);
+        EXPECT_NE(log.listener.lines[0].first.find("You have to be logged in to upload levels"), std::string::npos);
+    }
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
 
