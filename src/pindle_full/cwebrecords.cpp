@@ -72,10 +72,12 @@ bool LoadSmallXmlRecord(T& record, const std::string& path, const char* rootName
     return true;
 }
 
-// Leaves the file at the path (made empty when it was not there) readable by its owner
-// only, so that the safe save, which keeps the mode of the file it replaces, writes it so.
-bool MakePrivateFile(const std::string& path, std::string& error)
+// Leaves the file at the path (made empty when it was not there: `created`) readable by its
+// owner only, so that the safe save, which keeps the mode of the file it replaces, writes it so.
+bool MakePrivateFile(const std::string& path, bool& created, std::string& error)
 {
+    struct stat before;
+    created = ::lstat(path.c_str(), &before) != 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = std::strerror(errno);
@@ -141,11 +143,16 @@ bool LoadWebServerConfig(CWebServerConfig& config, const std::string& path)
 bool SaveUserInfo(const CUserInfo& info, const std::string& path)
 {
     std::string error;
-    if (!MakePrivateFile(path, error)) {
+    bool created = false;
+    if (!MakePrivateFile(path, created, error)) {
         vosk::CLog::GetSingleton()->Error() << "Couldn't save " << LoggableName(path) << ": " << error << std::endl;
         return false;
     }
-    return vosk::SaveXmlFile(info, path, "UserInfo");
+    if (vosk::SaveXmlFile(info, path, "UserInfo"))
+        return true;
+    if (created)
+        ::unlink(path.c_str());  // no empty file is left in its place
+    return false;
 }
 
 }  // namespace pindle

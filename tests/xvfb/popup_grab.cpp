@@ -5,8 +5,10 @@
 //                                  around it, 6 pixels out, are the cleared screen)
 //   popup_grab <grab> gone         the rectangle is the cleared screen
 //   popup_grab <grab> png <file>   writes the grab as a PNG, to look at
+//   popup_grab <grab> shown|gone <x> <y> <w> <h>   the same for another box's rectangle
 // Prints what it counted; exit status 0 when the grab shows it.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/png/png_codec.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-const int kX = 251, kY = 250, kW = 521, kH = 171;
+int kX = 251, kY = 250, kW = 521, kH = 171;
 
 }  // namespace
 
@@ -35,6 +37,12 @@ int main(int argc, char** argv)
         for (const uint32_t c : grab.rgb)
             image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
         return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
+    }
+    if (argc >= 7) {
+        kX = std::atoi(argv[3]);
+        kY = std::atoi(argv[4]);
+        kW = std::atoi(argv[5]);
+        kH = std::atoi(argv[6]);
     }
     const uint32_t cleared = grab.At(0, 0);
     long inner = 0, innerDrawn = 0;
