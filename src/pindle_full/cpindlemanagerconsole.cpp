@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "pindle_full/cwebinterface.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
@@ -184,10 +185,24 @@ private:
     CPindleManagerTask* task;
 };
 
+class CPindleManagerTask::CConsoleImpl::CDownloadAndPlayLevelCmd : public vosk::CConsoleCommand
+{
+public:
+    std::string Execute(vosk::CConsoleParams* params) override
+    {
+        const bool text = params && params->GetCount() > 0;
+        if (CWebInterface* web = CWebInterface::GetSingleton())
+            web->DownloadAndPlayLevel(text ? params->GetString(0) : std::string());
+        return "";
+    }
+    std::string Execute() override { return ""; }
+};
+
 CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
     : task(task), startCommand(new CStartNewSubTaskCmd(task)), optionsCommand(new CApplyGameOptionsCmd(task)),
       console(new vosk::CConsole), openCommand(new COpenPopUpCmd(task)), softOpenCommand(new COpenPopUpSoftCmd(task)),
-      closeCommand(new CClosePopUpCmd(task)), dropCommand(new CDragNDropFileCmd(task))
+      closeCommand(new CClosePopUpCmd(task)), dropCommand(new CDragNDropFileCmd(task)),
+      downloadCommand(new CDownloadAndPlayLevelCmd)
 {
     console->AddCommand("StartSubTask", startCommand.get());
     console->AddCommand("ApplyGameOptions", optionsCommand.get());
@@ -195,6 +210,7 @@ CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
     console->AddCommand("OpenPopUpSoft", softOpenCommand.get());
     console->AddCommand("ClosePopUp", closeCommand.get());
     console->AddCommand("DragNDropFile", dropCommand.get());
+    console->AddCommand("DownloadAndPlayLevel", downloadCommand.get());
 
     CGlobalOptions* options = CGlobalOptions::GetSingleton();
     if (!options || !options->debug || !options->gameplay || !options->game)

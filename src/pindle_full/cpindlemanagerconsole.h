@@ -11,6 +11,8 @@
 //   OpenPopUpSoft(name, ...)  the same without pausing the sub-task
 //   ClosePopUp()              the layer's Close
 //   DragNDropFile(path)       as a file dropped on the window ("" when not a text)
+//   DownloadAndPlayLevel(id)  pindle::CWebInterface::DownloadAndPlayLevel with the first
+//                             parameter's text ("" when there is none)
 // Every command answers "" (the line is taken); a command without parentheses, other than
 // ClosePopUp and ApplyGameOptions, does nothing.
 // Fifteen variables are bound to option fields (reading gives the value, "name=value" sets
@@ -56,6 +58,7 @@ public:
     class COpenPopUpSoftCmd;
     class CClosePopUpCmd;
     class CDragNDropFileCmd;
+    class CDownloadAndPlayLevelCmd;
 
     explicit CConsoleImpl(CPindleManagerTask* task);
     // Deletes the console and the commands.
@@ -76,6 +79,7 @@ private:
     std::unique_ptr<COpenPopUpSoftCmd> softOpenCommand;
     std::unique_ptr<CClosePopUpCmd> closeCommand;
     std::unique_ptr<CDragNDropFileCmd> dropCommand;
+    std::unique_ptr<CDownloadAndPlayLevelCmd> downloadCommand;
 };
 
 }  // namespace pindle

@@ -13,6 +13,8 @@
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cpindlemanagerconsole.h"
 #include "pindle_full/cpindlemanagertask.h"
+#include "pindle_full/cwebapidata.h"
+#include "pindle_full/cwebinterface.h"
 #include "pindle_full/cwebfilecache.h"
 #include "pindle_full/droppedfilekind.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -625,9 +627,22 @@ TEST_F(ManagerTaskTest, DroppedFilesOpenByKind)
     manager->OnFileDropped("run.XML");
     EXPECT_EQ(Events(), (std::vector<std::string>{"Stop A", "delete A", "create B", "Start B(run.XML,playback)"}));
     Events().clear();
-    manager->OnFileDropped("shared.png");
-    EXPECT_EQ(Events(), (std::vector<std::string>{"B got DownloadAndPlayLevel(\"k7Q2\")"}));
-    EXPECT_EQ(manager->GetPopUpHandler(), nullptr);
+    {
+        // The web interface takes the id: logged out, it keeps the download for after the
+        // login and asks for the login box.
+        const pindle::PopUpCreator oldLogin = pindle::SetPopUpCreator(0, &MakeQuietProbe);
+        manager->OnFileDropped("shared.png");
+        EXPECT_TRUE(Events().empty()) << "the manager's own command takes the line";
+        ASSERT_NE(pindle::CWebInterface::GetExisting(), nullptr);
+        EXPECT_EQ(pindle::CWebInterface::GetExisting()->GetPendingLine(), "Game::DownloadAndPlayLevel(\"k7Q2\")");
+        ASSERT_NE(manager->GetPopUpHandler(), nullptr) << "the login box opens";
+        Line("ClosePopUp()");
+        FrameUntilNoLayer();
+        EXPECT_EQ(CStubB::last->pauseCount, 0);
+        pindle::SetPopUpCreator(0, oldLogin);
+        pindle::CWebInterface::Delete();
+        pindle::CWebApiData::Delete();
+    }
 
     Events().clear();
     manager->OnFileDropped("evil.png");
@@ -645,7 +660,7 @@ TEST_F(ManagerTaskTest, DroppedFilesOpenByKind)
     }
     EXPECT_EQ(debugLines, (std::vector<std::string>{"Drag-n-dropped: drop level.xml, 1\n", "Drag-n-dropped: run.XML, 2\n",
                                                     "Drag-n-dropped: shared.png, 3\n", "Drag-n-dropped: evil.png, 0\n"}));
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(warnings, 2) << "the refused web id, and no server settings in this folder";
 
     // The message's arguments, as the box would get them.
     Line("ClosePopUp()");

@@ -30,6 +30,39 @@ vosk::ui::CButtonWidget* AddDecoration(vosk::ui::CWidget* box, const vosk::CRect
     return button;
 }
 
+vosk::ui::CButtonWidget* AddPicture(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& spriteFile)
+{
+    return new (std::nothrow) vosk::ui::CButtonWidget(box, rect, true, "login_decoration", spriteFile);
+}
+
+vosk::ui::CButtonWidget* AddTextButton(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& name,
+                                       const std::string& spriteFile, const std::string& text)
+{
+    auto* button = new (std::nothrow) vosk::ui::CButtonWidget(box, rect, true, name, spriteFile);
+    if (button && button->GetGraphics())
+        button->GetGraphics()->SetSpriteText(button->GetSprite(), text);
+    return button;
+}
+
+vosk::ui::CCheckboxWidget* AddCheckbox(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& name,
+                                       const std::string& spriteFile, const std::string& text, bool checked)
+{
+    auto* checkbox = new (std::nothrow) vosk::ui::CCheckboxWidget(box, rect, true, name, spriteFile, checked);
+    if (checkbox && !text.empty() && checkbox->GetGraphics())
+        checkbox->GetGraphics()->SetSpriteText(checkbox->GetSprite(), text);
+    return checkbox;
+}
+
+vosk::ui::CTextInputWidget* AddTextInput(vosk::ui::CWidget* box, const vosk::CRect<int>& rect,
+                                         const std::string& spriteFile, bool singleLine, bool password)
+{
+    auto* input = new (std::nothrow) vosk::ui::CTextInputWidget(
+        box, rect, true, "input", spriteFile, "data/gfx/ui/login_box_text_cursor.xml", singleLine);
+    if (input)
+        input->SetPasswordMode(password);
+    return input;
+}
+
 std::string GetWidgetText(const vosk::ui::CWidget* widget)
 {
     if (!widget || widget->GetSprite().IsNull())

@@ -20,6 +20,8 @@
 
 #include "pindle_full/ui/ipopupwindow.h"
 #include "vosk/ui/buttonwidget.h"
+#include "vosk/ui/checkboxwidget.h"
+#include "vosk/ui/textinputwidget.h"
 #include "vosk/ui/widgetgraphics.h"
 
 namespace pindle {
@@ -32,6 +34,24 @@ void SetPopUpGraphics(vosk::ui::CWidget* box, vosk::ui::CWidgetGraphics* graphic
 // A "login_decoration" button at the rectangle relative to the box, showing the text.
 vosk::ui::CButtonWidget* AddDecoration(vosk::ui::CWidget* box, const vosk::CRect<int>& rect,
                                        const std::string& spriteFile, const std::string& text);
+
+// A "login_decoration" button that only shows its picture (no text is set on it).
+vosk::ui::CButtonWidget* AddPicture(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& spriteFile);
+
+// A push button of that name at the rectangle relative to the box, showing the text.
+vosk::ui::CButtonWidget* AddTextButton(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& name,
+                                       const std::string& spriteFile, const std::string& text);
+
+// A check box of that name at the rectangle relative to the box, showing the text (none when
+// empty), in the given state.
+vosk::ui::CCheckboxWidget* AddCheckbox(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& name,
+                                       const std::string& spriteFile, const std::string& text, bool checked);
+
+// A text input named "input" at the rectangle relative to the box, with the boxes' text
+// cursor ("data/gfx/ui/login_box_text_cursor.xml"); a password input shows one "*" per
+// character.
+vosk::ui::CTextInputWidget* AddTextInput(vosk::ui::CWidget* box, const vosk::CRect<int>& rect,
+                                         const std::string& spriteFile, bool singleLine, bool password);
 
 // The text shown by a widget's text sprite; "" when it has none.
 std::string GetWidgetText(const vosk::ui::CWidget* widget);

@@ -1,0 +1,150 @@
+#include "pindle_full/ui/cloginbox.h"
+
+#include <new>
+
+#include "pindle_full/cwebapidata.h"
+#include "pindle_full/cwebinterface.h"
+#include "pindle_full/gameutils.h"
+#include "pindle_full/ui/cpopuphandler.h"
+#include "pindle_full/ui/popupbox.h"
+#include "vosk/ui/desktopwidget.h"
+
+namespace pindle {
+
+namespace {
+
+const IPopUpWindow::Position kShown(276, 250);
+const IPopUpWindow::Position kHidden(276, -300);
+const vosk::CRect<int> kBoxRect(276, 250, 472, 261);
+
+CPopUpRegistration registerLoginBox(0, &MakeLoginBox);
+
+}  // namespace
+
+CLoginBox::CLoginBox(vosk::ui::CWidget* parent)
+    : IPopUpWindow(kShown, kHidden),
+      vosk::ui::CWidget(parent, kBoxRect, false, "login_box", "data/gfx/ui/login_box_background.xml"),
+      graphics(MakePopUpGraphics())
+{
+    SetPopUpGraphics(this, graphics.get());
+    SetWidgetPosition(GetPosition());
+
+    if (auto* title = AddPicture(this, {0, 0, 130, 51}, "data/gfx/ui/login_box_title.png"))
+        decorations.push_back(title);
+    const struct
+    {
+        vosk::CRect<int> rect;
+        const char* sprite;
+        const char* text;
+    } rows[] = {
+        {{64, 51, 365, 30}, "data/gfx/ui/login_box_description.xml", "You must be a registered user to login in."},
+        {{73, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "EMAIL"},
+        {{250, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "PASSWORD"},
+    };
+    for (const auto& row : rows)
+        if (auto* decoration = AddDecoration(this, row.rect, row.sprite, row.text))
+            decorations.push_back(decoration);
+    emailInput = AddTextInput(this, {73, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, false);
+    passwordInput = AddTextInput(this, {250, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, true);
+    playOfflineButton = AddTextButton(this, {56, 218, 148, 43}, "play offline",
+                                      "data/gfx/ui/login_box_wide_button.xml", "PLAY OFFLINE");
+    registerButton =
+        AddTextButton(this, {211, 218, 109, 43}, "register", "data/gfx/ui/login_box_small_button.xml", "REGISTER");
+    loginButton = AddTextButton(this, {324, 218, 109, 43}, "login", "data/gfx/ui/login_box_small_button.xml", "LOGIN");
+    rememberMeBox = AddCheckbox(this, {74, 146, 200, 50}, "remember_me", "data/gfx/ui/login_box_remember_me.xml",
+                                "Remember me", false);
+    troubleButton = AddTextButton(this, {64, 186, 341, 21}, "trouble", "data/gfx/ui/login_box_trouble.xml",
+                                  "Trouble signing in? Click here for help");
+
+    FocusEmail();
+    CWebInterface* web = CWebInterface::GetSingleton();
+    const std::string address = web ? web->GetUserInfo().EmailAddress : std::string();
+    if (emailInput)
+        emailInput->SetText(address);
+    if (rememberMeBox && web)
+        rememberMeBox->SetChecked(web->GetUserInfo().remember_me);
+    if (!address.empty())
+        FocusPassword();
+
+    if (emailInput) {
+        emailInput->onTab.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::FocusPassword));
+        emailInput->onEscape.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnEscape));
+        emailInput->onReturn.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnLogin));
+    }
+    if (passwordInput) {
+        passwordInput->onTab.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::FocusEmail));
+        passwordInput->onEscape.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnEscape));
+        passwordInput->onReturn.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnLogin));
+    }
+    if (loginButton)
+        loginButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnLogin));
+    if (troubleButton)
+        troubleButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnTrouble));
+    if (registerButton)
+        registerButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnRegister));
+    if (playOfflineButton)
+        playOfflineButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CLoginBox::OnPlayOffline));
+}
+
+CLoginBox::~CLoginBox()
+{
+    StoreAccount();
+    DeletePopUpChildren(this);
+}
+
+void CLoginBox::StoreAccount()
+{
+    CWebInterface* web = CWebInterface::GetSingleton();
+    if (!web)
+        return;
+    CUserInfo& account = web->GetUserInfo();
+    if (emailInput)
+        account.EmailAddress = emailInput->GetText();
+    if (rememberMeBox)
+        account.remember_me = rememberMeBox->IsChecked();
+    web->SaveUserInfo();
+}
+
+void CLoginBox::SetWidgetPosition(const Position& position) { MovePopUpWidget(this, position); }
+
+void CLoginBox::RequestClose()
+{
+    if (!IsMoving())
+        IPopUpWindow::RequestClose();
+}
+
+void CLoginBox::FocusEmail()
+{
+    if (emailInput)
+        SetFocus(emailInput);
+}
+
+void CLoginBox::FocusPassword()
+{
+    if (passwordInput)
+        SetFocus(passwordInput);
+}
+
+void CLoginBox::OnEscape() { RequestClose(); }
+
+void CLoginBox::OnLogin()
+{
+    const std::string email = emailInput ? emailInput->GetText() : std::string();
+    const std::string password = passwordInput ? passwordInput->GetText() : std::string();
+    // The login opens another pop-up that replaces this box: nothing of it is touched after.
+    if (CWebInterface* web = CWebInterface::GetSingleton())
+        web->Login(email, password, false);
+}
+
+void CLoginBox::OnTrouble() { OpenServicePage("lost_password.php"); }
+
+void CLoginBox::OnRegister() { ExecuteConsoleLine("Game::OpenPopUp(popup_register)"); }
+
+void CLoginBox::OnPlayOffline() { ExecuteConsoleLine("Game::OpenPopUp(popup_offline)"); }
+
+IPopUpWindow* MakeLoginBox(const std::vector<std::string>&)
+{
+    return new (std::nothrow) CLoginBox(vosk::ui::CDesktopWidget::GetSingleton());
+}
+
+}  // namespace pindle

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The login box in a real X window (under scripts/xvfb_check.sh): the game's executable in a
+# copy of game/ runs the platform tasks (window 1024 x 768), "starttask(pindle, Game)", Return
+# bound to "Game::EnterPressed()" and Escape to "Game::EscPressed()", and opens
+# "Game::OpenPopUp(popup_login)".
+# First run: the address typed into the e-mail input and a click on LOGIN (654, 489) without a
+# password log "(d) Login failed :(" and show the message box ("Please enter your password");
+# its CLOSE (513, 395) brings the login box back with the address; "Remember me" (450, 421) is
+# ticked, Escape closes the box, SIGTERM ends the run with status 0. Then
+# "Pindle/updates/userinfo.xml" under XDG_DATA_HOME has the root "UserInfo", remember_me 1, an
+# "EmailAddress" that deciphers to the address, no "Password", and mode 0600.
+# Second run: the box opens with the address and the focus in the password input: "pw" and
+# Return log in without a failure line and show the connecting box.
+# Arguments: <work folder> <pindle executable> <game folder> <popup_grab> <userinfo_read>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+account="$5"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+userinfo="$XDG_DATA_HOME/Pindle/updates/userinfo.xml"
+rm -f "$userinfo"
+
+platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)" "starttask(keyboard, keyboard)")
+script=("${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bind(return, "Game::EnterPressed()")'
+  'keyboard::Bind(escape, "Game::EscPressed()")' "Game::OpenPopUp(popup_login)")
+login=(276 250 472 261)
+
+# grab <folder> <name> <what> [rectangle]: grabs the window until the reader finds what is asked (up to 10 s).
+grab() {
+  local folder="$1" name="$2"
+  shift 2
+  local until=$((SECONDS + 10))
+  while :; do
+    xwd -silent -id "$id" -out "$folder/$name.xwd"
+    "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
+    [ "$SECONDS" -lt "$until" ] || break
+    sleep 0.1
+  done
+  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
+  "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 || {
+    cat "$folder/$name.txt" >&2
+    fail_run "$folder" "grab $name does not show: $*"
+  }
+}
+
+folder="$work/first"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+start_pindle "$folder" "${script[@]}"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+grab "$folder" login shown "${login[@]}"
+xdotool type --delay 40 'tarn@example.org'
+xdotool mousemove --sync --window "$id" 654 489 click 1
+wait_for_log "$folder" "(d) Login failed :("
+grab "$folder" message shown
+xdotool mousemove --sync --window "$id" 513 395 click 1
+grab "$folder" again shown "${login[@]}"
+xdotool mousemove --sync --window "$id" 450 421 click 1
+sleep 0.3
+xdotool key Escape
+grab "$folder" closed gone "${login[@]}"
+stop_pindle "$folder"
+[ "$(log_count "$folder" "(d) Login failed :(")" -eq 1 ] || fail_run "$folder" "one failed login expected"
+[ -f "$userinfo" ] || fail_run "$folder" "no $userinfo"
+stored="$("$account" "$userinfo")" || fail_run "$folder" "$userinfo: $stored"
+[ "$stored" = "root=UserInfo remember_me=1 email=tarn@example.org password=0" ] ||
+  fail_run "$folder" "userinfo.xml holds: $stored"
+[ "$(stat -c %a "$userinfo")" = "600" ] || fail_run "$folder" "userinfo.xml has mode $(stat -c %a "$userinfo")"
+if grep -q 'tarn@example.org' "$userinfo"; then fail_run "$folder" "the address is stored in the clear"; fi
+
+folder="$work/second"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+start_pindle "$folder" "${script[@]}"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+grab "$folder" login shown "${login[@]}"
+xdotool type --delay 40 'pw'
+xdotool key Return
+grab "$folder" connecting shown
+stop_pindle "$folder"
+[ "$(log_count "$folder" "Login failed")" -eq 0 ] || fail_run "$folder" "the password went elsewhere"
+stored="$("$account" "$userinfo")" || fail_run "$folder" "$userinfo: $stored"
+[ "$stored" = "root=UserInfo remember_me=1 email=tarn@example.org password=0" ] ||
+  fail_run "$folder" "userinfo.xml holds after the second run: $stored"
+echo "ok: $work"
