@@ -1,7 +1,8 @@
 #pragma once
 // pindle::CGameplayCommands: the block of game script commands that one gameplay console
 // carries, every command bound to one pindle::IPindleGameplayInterface (the scene, physics
-// and event commands of gamescriptcommands.h, in that order). Register puts them
+// and event commands of gamescriptcommands.h, then the recording commands of
+// recordingcommands.h, in that order). Register puts them
 // into the console in the block's order, the last being the engine's negation command as
 // "Not"; then it makes the global timing commands "SetTimeout", "SetTimeAt" and "ClearTimed"
 // (pindle::CTimedScriptCommands), which queue on the bound interface's scripted events and
