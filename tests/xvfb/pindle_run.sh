@@ -15,11 +15,12 @@ start_pindle() {
   wait_for_log "$folder" "Trying to stop a task script_done that doesn't exist."
 }
 
-# start_game <folder>: the run as ./run.sh starts it, in <folder> (a copy of game/) on the
-# game's own start-up script, "autoexec.txt"; its process id in PINDLE_PID.
+# start_game <folder> [script]: the run as ./run.sh starts it, in <folder> (a copy of game/)
+# on the game's own start-up script, "autoexec.txt", or on the named script of the folder
+# (as ./run.sh <script> starts it); its process id in PINDLE_PID.
 start_game() {
   rm -f "$1/log.txt"
-  (cd "$1" && exec "$PINDLE") >"$1/output.txt" 2>&1 &
+  (cd "$1" && exec "$PINDLE" ${2:+"$2"}) >"$1/output.txt" 2>&1 &
   PINDLE_PID=$!
 }
 
