@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +114,7 @@ struct SPlay
     std::string checksum;  // of the exact final state
     std::string ballPath;  // where the ball was every second
     std::vector<float> ballX;  // the ball's x after every step
+    int pictureOff = 0;        // how far a drawn body's picture strayed from it, in pixels
 };
 
 // A stroke drawn a little off: every point moved by (dx, dy) pixels, finished `delay` steps
@@ -158,6 +160,17 @@ SPlay Play(const std::string& level, const SSolution* solution, const SOff& off 
             task.Update(0.016f);
             controller.Update();
             play.ballX.push_back(task.FindBall() ? task.FindBall()->GetCenterPosition().x : 0.0f);
+            for (b2Body* body : leveltest::Bodies(task)) {
+                const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
+                if (!bridge || bridge->GetId() != "removeable" || bridge->GetSprites().empty() ||
+                    bridge->GetSprites()[0].IsNull())
+                    continue;
+                const vosk::CSprite& picture = *bridge->GetSprites()[0];
+                const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(body->GetCenterPosition());
+                const int middleX = picture.GetX() + picture.GetRect().w / 2;
+                const int middleY = picture.GetY() + picture.GetRect().h / 2;
+                play.pictureOff = std::max({play.pictureOff, std::abs(middleX - at.x), std::abs(middleY - at.y)});
+            }
             if (step % 60 == 59 && task.FindBall()) {
                 char at[48];
                 std::snprintf(at, sizeof at, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
@@ -292,7 +305,8 @@ TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
 
 // The tutorial gives a new player time: left alone, its ball reaches the pit (from x = 0)
 // no sooner than 10 s after the start; the stored stroke drawn at the start or 8 s later
-// (step 480) still solves it.
+// (step 480) still solves it, and the box's picture stays on the box, also once the box has
+// turned a little in the pit.
 TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSolvesItEarlyOrLate)
 {
     const std::string level = "tutorial_draw_a_box";
@@ -312,6 +326,7 @@ TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSol
         const SPlay solved = Play(level, &solution, SOff{0, 0, late});
         EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
         EXPECT_TRUE(solved.finished);
+        EXPECT_LE(solved.pictureOff, 2);
     }
 }
 
