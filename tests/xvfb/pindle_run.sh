@@ -33,9 +33,10 @@ log_count() {
   fi
 }
 
-# wait_for_log <folder> <text>: waits up to 20 s for a log line containing the text.
+# wait_for_log <folder> <text> [seconds]: waits up to 20 s (or the seconds given) for a log
+# line containing the text.
 wait_for_log() {
-  for _ in $(seq 400); do
+  for _ in $(seq $((${3:-20} * 20))); do
     [ "$(log_count "$1" "$2")" -gt 0 ] && return 0
     kill -0 "$PINDLE_PID" 2>/dev/null || { fail_run "$1" "the program ended before logging: $2"; }
     sleep 0.05
