@@ -16,8 +16,8 @@ add_test(NAME release_built_in_self_tests
 set_tests_properties(release_start_up_script release_gfx_demo_script release_built_in_self_tests PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
 
-# The shipped start-up left alone in a real X window: below 15 % of one core, frames every
-# 16-17 ms. A preloaded library notes the frames' times. Alone, so that the frame times are
+# The graphics demo (gfxtest.txt) left alone in a real X window: below 15 % of one core,
+# frames every 16-17 ms. A preloaded library notes the frames' times. Alone, so that the frame times are
 # its own.
 add_library(pindle_frame_clock MODULE ${CMAKE_CURRENT_LIST_DIR}/xvfb/frame_clock.c)
 target_link_libraries(pindle_frame_clock PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS})
