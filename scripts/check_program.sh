@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Runs the game's executable the way ./run.sh starts it: in its working folder game/ (a fresh
-# copy, so the checkout stays as it is), on the start-up script "autoexec.txt" or, when script
-# lines are given, on a script made of them. Passes when the program ends with exit status 0
+# copy, so the checkout stays as it is), on the start-up script "autoexec.txt", on another
+# script of game/ named with --script, or, when script lines are given, on a script made of
+# them. Passes when the program ends with exit status 0
 # and its "log.txt" holds no error line ("<!>") but those given with --expect-error, and every
 # text given with --expect.
 # A program still running after the wait is asked to quit with SIGTERM (as closing its window
 # would) and must then end the same way.
 #
-#   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [-- script line ...]
+#   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [--script NAME]
+#                            [-- script line ...]
 #
 #   --expect TEXT        a text log.txt must hold (repeatable)
 #   --expect-error TEXT  an error line "<!> TEXT" (or the line TEXT holding "[ERROR]") log.txt
 #                        must hold exactly once (repeatable)
 #   --absent TEXT        a text log.txt must not hold (repeatable)
 #   --wait N             seconds before SIGTERM (default 30)
+#   --script NAME        the start-up script NAME of game/ ("gfxtest.txt") in place of
+#                        "autoexec.txt"
 #   --no-warnings        log.txt must hold no warning line ("(!)") either
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,6 +31,7 @@ expected_errors=()
 absent=()
 lines=()
 wait_seconds=30
+script=""
 no_warnings=0
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -34,6 +39,7 @@ while [ $# -gt 0 ]; do
     --expect-error) expected_errors+=("$2"); shift 2 ;;
     --absent) absent+=("$2"); shift 2 ;;
     --wait) wait_seconds="$2"; shift 2 ;;
+    --script) script="$2"; shift 2 ;;
     --no-warnings) no_warnings=1; shift ;;
     --) shift; lines=("$@"); break ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -49,6 +55,11 @@ mkdir -p "$temp/home" "$temp/data" "$temp/docs"
 export HOME="$temp/home" XDG_DATA_HOME="$temp/data" XDG_DOCUMENTS_DIR="$temp/docs"
 arguments=()
 what="its start-up script"
+if [ -n "$script" ]; then
+  [ -f "$work/$script" ] || { echo "no start-up script $script in game/" >&2; exit 2; }
+  arguments=("$script")
+  what="$script"
+fi
 if [ ${#lines[@]} -gt 0 ]; then
   printf '%s\n' "${lines[@]}" >"$work/check_script.txt"
   arguments=(check_script.txt)

@@ -2,19 +2,22 @@
 # the release tree (-DPINDLE_PROGRAM_CHECKS=ON; ./test.sh runs them with ctest, side by side).
 # A new check: one add_test here; a check that measures time sets RUN_SERIAL.
 
-# On its start-up script (which shows the graphics demo until SIGTERM ends it, as closing the
-# window would), and on the built-in self-tests.
+# On its start-up script (which plays the tutorial level until SIGTERM ends it, as closing the
+# window would), on the graphics demo's script, and on the built-in self-tests.
 add_test(NAME release_start_up_script
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle> --wait 3
+          --expect "Loaded level: data/levels/tutorial_draw_a_box.xml" --expect "GfxShutDown complete")
+add_test(NAME release_gfx_demo_script
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle> --wait 3 --script gfxtest.txt
           --expect "GfxShutDown complete" --expect-error "CPixelScreenD3D::PutPixel() : not implemented!")
 add_test(NAME release_built_in_self_tests
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle>
           --expect "All tests OK" -- "starttask(unittest)" "quit")
-set_tests_properties(release_start_up_script release_built_in_self_tests PROPERTIES
+set_tests_properties(release_start_up_script release_gfx_demo_script release_built_in_self_tests PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
 
-# The shipped start-up left alone in a real X window: below 15 % of one core, frames every
-# 16-17 ms. A preloaded library notes the frames' times. Alone, so that the frame times are
+# The graphics demo (gfxtest.txt) left alone in a real X window: below 15 % of one core,
+# frames every 16-17 ms. A preloaded library notes the frames' times. Alone, so that the frame times are
 # its own.
 add_library(pindle_frame_clock MODULE ${CMAKE_CURRENT_LIST_DIR}/xvfb/frame_clock.c)
 target_link_libraries(pindle_frame_clock PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS})

@@ -389,13 +389,15 @@ bool CMouseController::FinishStroke(bool click, CMousePath& stroke, const CSprit
     physicsTask->UpdateUndoState();
 
     if (!sprite.IsNull()) {
-        // Re-anchor the picture about its middle where the body put it.
+        // Re-anchor the picture about its middle where the body put it. The pivot is set
+        // once the picture stands at its new place: a turn later starts from there, and the
+        // picture does not jump by half its size when the body first turns.
         const int x1 = sprite->GetX();
         const int y1 = sprite->GetY();
         const int dx = x1 - rect.x - static_cast<int>(-0.5f * static_cast<float>(rect.w));
         const int dy = y1 - rect.y - static_cast<int>(-0.5f * static_cast<float>(rect.h));
-        sprite->SetRotationCenter(dx, dy);
         sprite->SetPosition(rect.x + dx, rect.y + dy);
+        sprite->SetRotationCenter(dx, dy);
     }
     return true;
 }

@@ -7,12 +7,12 @@ namespace pindle {
 namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
-    " 5RsB6Cwyr0iV1Ub:sy&V#Y85Y}aP?_0",  // tutorial_draw_a_box.xml
-    "]zT'9*Ou.xSCzyP)nI7zc$+O]C:]#%$C",  // down_the_ramp.xml
-    "\\MrH%[3EunZR-pqeXT7jWf{dy8R-nM)v",  // mind_the_gap.xml
-    "k30psf'Z Gk&hb`<c@5!V[&>*t^mAD,O",  // rocket_ball.xml
-    "34(V*20=D%NbP>XgzU.cW\"eX3YGo#>_S",  // rope_bridge.xml
-    "HP_>y]2_kh&'e\"Y>PA8$m{x@1E+H>2hd",  // the_long_way_down.xml
+    "c0q;(rO5A{uSd\"Wfxj5/DI'/#KQ]zQTz",  // tutorial_draw_a_box.xml
+    "Kn-|x'{0CEPe!ZQ2X`^HD\"7/=wrX\"ClC",  // down_the_ramp.xml
+    "nr/)&^\\\"Grycm(]vCq9@fb%I]XUGi&?0",  // mind_the_gap.xml
+    "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
+    ",_Pa[ajqNcH1\\&R7q*Ts!X)(c0n{S/> ",  // rope_bridge.xml
+    "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
 };
 
 }  // namespace integrity

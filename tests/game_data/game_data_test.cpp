@@ -330,8 +330,9 @@ TEST(GameData, SoundsHaveTheirShape)
 }
 
 // Files named inside the data files exist: sprite images, parts of sliders, backdrops,
-// brush images, sounds of frames, slides and brushes of drawings. Frames and the shown part
-// of a sprite lie inside its picture, and type names are the factory's.
+// brush images, sounds of frames, slides, brushes of drawings and the background pictures of
+// levels. Frames and the shown part of a sprite lie inside its picture, and type names are
+// the factory's.
 TEST(GameData, WhatDataFilesNameExists)
 {
     const std::set<std::string> spriteTypes = {"sprite_base",     "sprite_layer",    "sprite_screenlayer", "sprite_text",
@@ -355,6 +356,8 @@ TEST(GameData, WhatDataFilesNameExists)
             const std::string& tag = node.GetName();
             if (tag == "ImageFilename" || tag == "TopSprite" || tag == "BottomSprite" || tag == "BackdropFile" ||
                 tag == "SpriteFile" || tag == "FontFile" || tag == "BrushFile")
+                exists(Trim(node.GetContent()));
+            if (tag == "BackgroundFile" && !Trim(node.GetContent()).empty())
                 exists(Trim(node.GetContent()));
             if (tag == "BrushImage")
                 exists(Attribute(node, "image_file"));

@@ -1,11 +1,14 @@
 // The shipped levels (game/data/levels/) and their stored solutions (tests/data/solutions/):
-// every level loads without an error line, with one ball and at least one star, and saves
-// back to the same text; the shipped level list names every level, in playing order; every stored solution, its strokes replayed through the mouse
-// controller at their steps while the level runs, collects every star (and the level left
-// alone does not), and comes out the same in another process.
+// every level loads without an error line, with one ball, at least one star and a background
+// picture over the whole screen, and saves back to the same text; the shipped level list
+// names every level, in playing order; every stored solution, its strokes replayed through
+// the mouse controller at their steps while the level runs, collects every star (and the
+// level left alone does not), and comes out the same in another process; the tutorial's
+// ball takes ten seconds to its pit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "level_test_support.h"
+#include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousecursor.h"
@@ -28,6 +32,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "scene_test_support.h"
 #include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/crypt/checksum.h"
@@ -39,8 +44,10 @@ namespace {
 namespace fs = std::filesystem;
 using pindle::CPhysicsTask;
 
-// Long enough for every solution to finish: 15 s of play.
-const int kSteps = 900;
+// Long enough for every solution to finish, even one drawn late: 20 s of play.
+const int kSteps = 1200;
+// One fixed step of play, in milliseconds.
+const int kStepMs = 17;
 
 fs::path SolutionFolder(const std::string& level) { return fs::path(PINDLE_TEST_DATA_DIR) / "solutions" / level; }
 
@@ -106,6 +113,8 @@ struct SPlay
     bool finished = false;
     std::string checksum;  // of the exact final state
     std::string ballPath;  // where the ball was every second
+    std::vector<float> ballX;  // the ball's x after every step
+    int pictureOff = 0;        // how far a drawn body's picture strayed from it, in pixels
 };
 
 // A stroke drawn a little off: every point moved by (dx, dy) pixels, finished `delay` steps
@@ -150,6 +159,18 @@ SPlay Play(const std::string& level, const SSolution* solution, const SOff& off 
             }
             task.Update(0.016f);
             controller.Update();
+            play.ballX.push_back(task.FindBall() ? task.FindBall()->GetCenterPosition().x : 0.0f);
+            for (b2Body* body : leveltest::Bodies(task)) {
+                const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
+                if (!bridge || bridge->GetId() != "removeable" || bridge->GetSprites().empty() ||
+                    bridge->GetSprites()[0].IsNull())
+                    continue;
+                const vosk::CSprite& picture = *bridge->GetSprites()[0];
+                const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(body->GetCenterPosition());
+                const int middleX = picture.GetX() + picture.GetRect().w / 2;
+                const int middleY = picture.GetY() + picture.GetRect().h / 2;
+                play.pictureOff = std::max({play.pictureOff, std::abs(middleX - at.x), std::abs(middleY - at.y)});
+            }
             if (step % 60 == 59 && task.FindBall()) {
                 char at[48];
                 std::snprintf(at, sizeof at, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
@@ -208,6 +229,12 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackT
         EXPECT_GE(task.GetCollectables().size(), 1u);
         for (const pindle::CCollectable& star : task.GetCollectables())
             EXPECT_FALSE(star.collected);
+        // Play is drawn on the level's background picture, which covers the screen.
+        const vosk::CSprite* paper = task.GetBackground()->GetFileSprite();
+        ASSERT_NE(paper, nullptr);
+        EXPECT_FALSE(paper->GetFileName().empty());
+        EXPECT_NE(paper->GetImage(paper), nullptr);
+        EXPECT_EQ(paper->GetRect(), vosk::CRect<int>(0, 0, 1024, 768));
 
         // Load, save A, load A, save B.
         ASSERT_TRUE(task.SaveLevel("a.xml"));
@@ -273,6 +300,33 @@ TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
         });
         ASSERT_EQ(there.size(), 32u);
         EXPECT_EQ(there, here);
+    }
+}
+
+// The tutorial gives a new player time: left alone, its ball reaches the pit (from x = 0)
+// no sooner than 10 s after the start; the stored stroke drawn at the start or 8 s later
+// (step 480) still solves it, and the box's picture stays on the box, also once the box has
+// turned a little in the pit.
+TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSolvesItEarlyOrLate)
+{
+    const std::string level = "tutorial_draw_a_box";
+    const SPlay alone = Play(level, nullptr);
+    const auto pit = std::find_if(alone.ballX.begin(), alone.ballX.end(), [](float x) { return x >= 0.0f; });
+    ASSERT_NE(pit, alone.ballX.end()) << "the ball never reached the pit; it went" << alone.ballPath;
+    const int reachedAt = int(pit - alone.ballX.begin()) + 1;
+    RecordProperty("pit_reached_at_ms", reachedAt * kStepMs);
+    EXPECT_GE(reachedAt * kStepMs, 10000) << "the ball went" << alone.ballPath;
+
+    SSolution solution;
+    ASSERT_TRUE(ReadSolution(level, solution));
+    ASSERT_EQ(solution.strokes.size(), 1u);
+    ASSERT_EQ(solution.strokes[0].first, 0);
+    for (const int late : {0, 480}) {
+        SCOPED_TRACE("drawn at step " + std::to_string(late));
+        const SPlay solved = Play(level, &solution, SOff{0, 0, late});
+        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+        EXPECT_TRUE(solved.finished);
+        EXPECT_LE(solved.pictureOff, 2);
     }
 }
 

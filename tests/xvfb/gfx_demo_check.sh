@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The game as ./run.sh starts it, in a real X window (under scripts/xvfb_check.sh): the
-# executable runs in a fresh copy of game/ on the game's own start-up script, which shows the
-# graphics demo in a 640 x 480 window.
+# The graphics demo as ./run.sh gfxtest.txt starts it, in a real X window (under
+# scripts/xvfb_check.sh): the executable runs in a fresh copy of game/ on the demo's start-up
+# script "gfxtest.txt", which shows the graphics demo in a 640 x 480 window.
 #   - A grab a second after the demo started, and another after a drag with the left button
 #     from the turning sprite's pivot (nothing there can be dragged), must match the picture
 #     the same script gives in-process on the dummy driver (gfx_demo_grab).
@@ -31,10 +31,10 @@ fresh_game() {
   rm -rf "$work/$1/log.txt" "$work/$1/temp"
 }
 
-# start_demo <folder>: the game in the copy, until its window shows the demo; the window
-# in WINDOW.
+# start_demo <folder>: the demo in the copy, until its window shows it; the window in
+# WINDOW.
 start_demo() {
-  start_game "$1"
+  start_game "$1" gfxtest.txt
   WINDOW="$(window_id)" || fail_run "$1" "no window titled SDL Window"
   wait_for_geometry "$1" "$WINDOW" "640x480+0+0"
   # The demo logs this as it paints its gradient.

@@ -1,10 +1,10 @@
 // Looks at a grab of the graphics demo's window (an XWD dump) against the picture the window
-// should show, which this program makes itself: it runs the game's start-up script in a copy
-// of game/ on SDL's dummy video driver, so the device presents the same frame into a window
-// surface of the same size in memory, with the demo's turning sprite at the angle that fits
-// the grab best (the running program turns it a little every kernel pass, so the grab's
-// angle is found: first from where the sprite's green lies about its pivot, then by trying
-// angles around that). Holds when
+// should show, which this program makes itself: it runs the demo's start-up script
+// "gfxtest.txt" in a copy of game/ on SDL's dummy video driver, so the device presents the
+// same frame into a window surface of the same size in memory, with the demo's turning
+// sprite at the angle that fits the grab best (the running program turns it a little every
+// kernel pass, so the grab's angle is found: first from where the sprite's green lies about
+// its pivot, then by trying angles around that). Holds when
 //   - every 16 x 16 block of the grab has its mean within 8 of the expected picture's, in
 //     each channel;
 //   - the gradient shows where nothing covers it: red x / 3, green 2 y, blue x mod 128 +
@@ -100,7 +100,7 @@ void WritePng(const std::string& path, const std::vector<uint32_t>& rgb, int w, 
     platform::png::EncodeToFile(path, image, {});
 }
 
-// The game's start-up script running in this process on the dummy driver, drawing frame by
+// The demo's start-up script running in this process on the dummy driver, drawing frame by
 // frame on a clock of its own.
 class CReference
 {
@@ -115,10 +115,10 @@ public:
         hooks.start = pindle::StartGameServices;
         hooks.end = pindle::StopGameServices;
         application.SetHooks(hooks);
-        application.Init({});
+        application.Init({"gfxtest.txt"});
         demo = dynamic_cast<vosk::CTestTaskGfx*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("gfxtest"));
         if (!demo || !demo->GetRotationScene() || !demo->GetRotationScene()->sprite) {
-            std::fprintf(stderr, "the start-up script of %s does not start the demo with its sprite\n", folder.c_str());
+            std::fprintf(stderr, "gfxtest.txt of %s does not start the demo with its sprite\n", folder.c_str());
             return false;
         }
         return true;

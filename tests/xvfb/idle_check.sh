@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The game as ./run.sh starts it (a fresh copy of game/ on its own start-up script, whatever
-# that shows) in a real X window under scripts/xvfb_check.sh, left alone: once its start-up
+# The graphics demo as ./run.sh gfxtest.txt starts it (a fresh copy of game/ on the demo's
+# start-up script) in a real X window under scripts/xvfb_check.sh, left alone: once its start-up
 # has settled, its processor time over the measured seconds, read from /proc/<pid>/stat (all
 # its threads), must stay below 15 % of one core, and its frames must still come every 16-17
 # ms. A preloaded library (frame_clock.c) notes when each frame is presented. Prints the CPU
@@ -24,7 +24,7 @@ folder="$work/idle"
 cp -R "$game" "$folder"
 rm -rf "$folder/log.txt" "$folder/temp"
 export PINDLE_FRAME_TIMES="$work/frames.txt"
-LD_PRELOAD="$frame_clock" start_game "$folder"
+LD_PRELOAD="$frame_clock" start_game "$folder" gfxtest.txt
 
 # utime + stime of the whole process, in clock ticks (fields 14 and 15 of its stat line; the
 # command name in parentheses may hold spaces, so count from the closing parenthesis).

@@ -15,11 +15,12 @@ start_pindle() {
   wait_for_log "$folder" "Trying to stop a task script_done that doesn't exist."
 }
 
-# start_game <folder>: the run as ./run.sh starts it, in <folder> (a copy of game/) on the
-# game's own start-up script, "autoexec.txt"; its process id in PINDLE_PID.
+# start_game <folder> [script]: the run as ./run.sh starts it, in <folder> (a copy of game/)
+# on the game's own start-up script, "autoexec.txt", or on the named script of the folder
+# (as ./run.sh <script> starts it); its process id in PINDLE_PID.
 start_game() {
   rm -f "$1/log.txt"
-  (cd "$1" && exec "$PINDLE") >"$1/output.txt" 2>&1 &
+  (cd "$1" && exec "$PINDLE" ${2:+"$2"}) >"$1/output.txt" 2>&1 &
   PINDLE_PID=$!
 }
 
@@ -32,9 +33,10 @@ log_count() {
   fi
 }
 
-# wait_for_log <folder> <text>: waits up to 20 s for a log line containing the text.
+# wait_for_log <folder> <text> [seconds]: waits up to 20 s (or the seconds given) for a log
+# line containing the text.
 wait_for_log() {
-  for _ in $(seq 400); do
+  for _ in $(seq $((${3:-20} * 20))); do
     [ "$(log_count "$1" "$2")" -gt 0 ] && return 0
     kill -0 "$PINDLE_PID" 2>/dev/null || { fail_run "$1" "the program ended before logging: $2"; }
     sleep 0.05

@@ -5,8 +5,11 @@
 // a body painted from its own outline; ropes are written segment by segment as the game
 // writes them. Every level has one ball and at least one star, walls on both sides and a
 // floor; its stored solution lives in tests/data/solutions/<level>/. The shipped level list
-// "data/level_list.xml" names them in playing order.
+// "data/level_list.xml" names them in playing order. Every level's background record names
+// the one paper picture, "data/gfx/level_paper.xml", which the strokes of its background
+// are painted over, so play is never drawn on black.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "content.h"
+#include "palette.h"
 #include "xml.h"
 
 namespace datagen {
@@ -41,6 +45,7 @@ const SRgb kSun{240, 190, 60};
 const SRgb kHint{221, 72, 60};
 
 const char* const kBrush = "data/gfx/pindle_brush.xml";
+const char* const kPaper = "data/gfx/level_paper";
 
 // World units to screen pixels.
 float PixelX(float x) { return 512.0f + 32.0f * x; }
@@ -427,7 +432,7 @@ CXml WriteLevel(const SLevel& level)
 
     xml.Open("Background");
     WriteBackgroundDrawing(xml, level.background);
-    xml.Value("BackgroundFile", "");
+    xml.Value("BackgroundFile", std::string(kPaper) + ".xml");
     xml.Open("BackgroundHandler");
     for (const SBackgroundElement& e : level.elements) {
         xml.Open("BackgroundElement", {{"id", e.id}, {"type", e.type}});
@@ -523,11 +528,32 @@ std::vector<SStroke> Arrow(SPoint a, SPoint b)
     return {{{a, b}, false, kHint}, {{left, b, right}, false, kHint}};
 }
 
+// The paper behind every level: the light paper of the data set over the whole 1024 x 768
+// screen, faintly mottled, with a few long fibres and its edges a shade darker. Behind
+// everything a level shows (the level's pictures lie at depths up to 110).
+void LevelPaper(COutput& out)
+{
+    const int w = 1024, h = 768;
+    CImage img(w, h);
+    img.FillAll([&](float x, float y) {
+        const float mottle = Fractal(x / 96.0f, y / 96.0f, 0x9a7e2u, 4);
+        const float fibre = Noise(x / 240.0f, y / 3.0f, 0x51b7u);
+        const float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
+        const float edge = std::clamp((std::sqrt(dx * dx * 0.7f + dy * dy) - 0.75f) / 0.6f, 0.0f, 1.0f);
+        const float shade = 0.22f * mottle + 0.35f * std::max(0.0f, fibre - 0.8f) + 0.45f * edge * edge;
+        return Mix(palette::Paper(), palette::PaperShade(), std::min(shade, 1.0f));
+    });
+    PlainPicture(out, kPaper, img, 0, 0, 200);
+}
+
 // The levels ------------------------------------------------------------------------------
 
-// The ball rolls down a slope into a pit; a box dropped into the pit lets it cross.
+// The ball rolls down a long, gentle slope into a pit; a box dropped into the pit lets it
+// cross. The slope is gentle enough that a new player has ten seconds and more before the
+// ball reaches the pit.
 SLevel TutorialDrawABox()
 {
+    const SPoint top{-15, 3.5f}, foot{0, 4};
     SLevel level;
     level.file = "tutorial_draw_a_box.xml";
     level.uid = "pindle-level-01";
@@ -535,11 +561,11 @@ SLevel TutorialDrawABox()
     level.description = "Draw a box into the pit, and the ball rolls over it to the star.";
     level.background = {Cloud(-8, -13, 5), Cloud(7, -11, 4)};
     AddWalls(level);
-    level.bodies.push_back(Piece("ramp", {{-15, -1}, {-6, 4}, {-15, 4}}, kGrass));
+    level.bodies.push_back(Piece("ramp", {top, foot, {-15, 4}}, kGrass));
     level.bodies.push_back(Block("floor", -15, 4, 0, 5.5f, kEarth));
     level.bodies.push_back(Block("pit", 0, 5.5f, 5, 6.5f, kStone));
     level.bodies.push_back(Block("floor", 5, 4, 15, 5.5f, kEarth));
-    const SPoint ball = OnSlope({-15, -1}, {-6, 4}, -13, 0.8f);
+    const SPoint ball = OnSlope(top, foot, -13.5f, 0.8f);
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.stars = {{10, 3.25f}};
     return level;
@@ -708,6 +734,7 @@ CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 
 void MakeLevels(COutput& out)
 {
+    LevelPaper(out);
     std::vector<std::pair<SLevel, int>> levels;
     for (const SShippedLevel& shipped : kShippedLevels) {
         levels.emplace_back(shipped.make(), shipped.island);

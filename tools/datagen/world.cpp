@@ -414,17 +414,18 @@ void KickBarAndOverlays(COutput& out)
     out.Xml("data/gfx/ballkick_bar.xml", SliderSprite("data/gfx/ballkick_bar_fill.png", "data/gfx/ballkick_bar_back.png",
                                                       {462, 24, 100, 10}, {458, 20, 108, 18}, 1.0f, true));
 
-    // The level's whole-screen overlay: darkened, worn edges around the paper.
-    CImage vignette(512, 384);
+    // The level's whole-screen overlay: darkened, worn edges around the paper. Made at the
+    // screen's size, so that it is drawn as it is, without scaling, every frame.
+    CImage vignette(1024, 768);
     vignette.FillAll([](float x, float y) {
-        const float dx = (x - 256) / 256, dy = (y - 192) / 192;
+        const float dx = (x - 512) / 512, dy = (y - 384) / 384;
         const float d = std::sqrt(dx * dx * 0.8f + dy * dy);
         const float a = std::max(0.0f, std::min(1.0f, (d - 0.78f) / 0.5f));
         return WithAlpha(Rgb(60, 48, 40), a * a * 0.55f);
     });
     SSprite s;
     s.image = "data/gfx/black_hole.png";
-    s.rect = {0, 0, 512, 384};
+    s.rect = {0, 0, 1024, 768};
     s.z = 20;
     out.Png(s.image, vignette);
     out.Xml("data/gfx/black_hole.xml", PlainSprite(s));

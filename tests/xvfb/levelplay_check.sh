@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# A level played from its load to the next level, in a real X window (under
+# scripts/xvfb_check.sh): the game's executable in a fresh copy of game/, on fresh HOME and
+# XDG folders, with the gameplay options showMapAfterLevelFinish 0 and
+# waitBeforeLoadingNextLevel 3000 in the player's option file, runs the platform tasks in a
+# 1024 x 768 window and 'starttask(game, Game, "data/levels/tutorial_draw_a_box.xml")'.
+#   - "(d) Loaded level: " with the tutorial; 2.5 s later a grab shows the level (its paper
+#     and its star);
+#   - the tutorial's stored stroke drawn with xdotool: a grab before the release differs from
+#     the level's in the stroke's box (the ink), one 2 s after the release in the pit (the
+#     box that fell into it) and no longer in the stroke's box;
+#   - "(d) Star collected: 0", and a grab then differs from the one before at the star's
+#     place;
+#   - the screen goes black (99 % of the window with every channel below 64) as the level
+#     fades out and the next one loads, "(d) Loaded level: data/levels/down_the_ramp.xml";
+#   - the player's level list has the tutorial completed and its star
+#     "data/levels/tutorial_draw_a_box.xml_s0";
+#   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
+# Every grab is written as a PNG into the grabs folder, to look at.
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <stroke file>
+#            <grabs folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+stroke="$5"
+grabs="$6"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home" "$grabs"
+rm -f "$grabs"/*.png
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+folder="$work/play"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+
+# The player's gameplay options: the next level loads at once (there is no map yet), 3 s
+# after the last star.
+mkdir -p "$XDG_DATA_HOME/Pindle/data/dev"
+cat >"$XDG_DATA_HOME/Pindle/data/dev/gameplayoptions.xml" <<'EOF'
+<GameplayOptions>
+  <showMapAfterLevelFinish>0</showMapAfterLevelFinish>
+  <waitBeforeLoadingNextLevel>3000</waitBeforeLoadingNextLevel>
+</GameplayOptions>
+EOF
+
+# The stroke's points ("x,y;" pairs of its recorded path, repeats dropped) and its box.
+points=()
+while IFS= read -r point; do
+  points+=("$point")
+done < <(sed -n '/<PathPoints>/,/<\/PathPoints>/s/.*<PData>\(.*\)<\/PData>.*/\1/p' "$stroke" | tr ';' '\n' |
+  awk -F, 'NF == 2 && $0 != last { print $1 " " $2; last = $0 }')
+[ "${#points[@]}" -gt 10 ] || { echo "FAIL: no stroke in $stroke" >&2; exit 1; }
+box() {
+  sed -n "s/.*<$1 x=\"\([0-9]*\)\" y=\"\([0-9]*\)\".*/\1 \2/p" "$stroke"
+}
+read -r x0 y0 <<<"$(box RectMin)"
+read -r x1 y1 <<<"$(box RectMax)"
+
+# grab <name>: the window now, as <name>.xwd; each grab becomes a PNG in the grabs folder
+# when the check ends, passed or not.
+grab() {
+  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+keep_grabs() {
+  local xwd
+  for xwd in "$folder"/*.xwd; do
+    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  return 0
+}
+trap keep_grabs EXIT
+
+# grab_until <name> <seconds> <reader arguments...>: grabs until the reader agrees.
+grab_until() {
+  local name="$1" seconds="$2"
+  shift 2
+  for _ in $(seq $((seconds * 4))); do
+    grab "$name"
+    "$reader" "$@" >"$folder/$name.txt" 2>&1 && { cat "$folder/$name.txt"; return 0; }
+    sleep 0.25
+  done
+  cat "$folder/$name.txt" >&2
+  fail_run "$folder" "the grab $name does not show it: $*"
+}
+
+# compare <differs|same> <name> <against> <x> <y> <w> <h> <percent>: the grab differs from
+# the other in at least, or in at most, the share of the box.
+compare() {
+  "$reader" "$1" "$folder/$3.xwd" "$folder/$2.xwd" "${@:4}" >"$folder/$2.txt" 2>&1 || {
+    cat "$folder/$2.txt" >&2
+    fail_run "$folder" "the grab $2 is not as asked ($1) against $3 in (${*:4:4})"
+  }
+  cat "$folder/$2.txt"
+}
+
+platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0")
+start_pindle "$folder" "${platform[@]}" 'starttask(game, Game, "data/levels/tutorial_draw_a_box.xml")'
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+wait_for_log "$folder" "(d) Loaded level: data/levels/tutorial_draw_a_box.xml"
+
+# The level, once its shapes have drawn themselves in.
+sleep 2.5
+grab_until level 10 level "$folder/level.xwd"
+
+# The stroke, drawn as a hand draws it; the ink shows before the release.
+read -r x y <<<"${points[0]}"
+xdotool mousemove --sync "$x" "$y" mousedown 1
+moves=()
+for point in "${points[@]:1}"; do
+  read -r x y <<<"$point"
+  moves+=(mousemove --sync "$x" "$y")
+done
+xdotool "${moves[@]}"
+sleep 0.5
+grab ink
+compare differs ink level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 15
+xdotool mouseup 1
+
+# The box falls into the pit, (0, 4) to (5, 5.5) in the world, pixels 512..672 x 712..760:
+# its outline shows there, and the ink has left the air.
+sleep 2
+grab body
+compare differs body level 512 700 160 64 10
+compare same body level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3
+
+# The ball takes the star at (10, 3.25), pixel (832, 688), in its 68 x 68 picture.
+wait_for_log "$folder" "(d) Star collected: 0" 60
+grab star
+compare differs star body 798 654 68 68 20
+
+# The level ends in black, and the next one loads: the window is grabbed again and again
+# until a grab is black, as the black lasts only from the end of the fade out into the first
+# part of the fade in, which follows the next level's load; at most until 3 s after the load.
+next="(d) Loaded level: data/levels/down_the_ramp.xml"
+loaded_at=""
+black=0
+for _ in $(seq 200); do
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended after the star"
+  grab black
+  if "$reader" black "$folder/black.xwd" >"$folder/black.txt"; then
+    black=1
+    cat "$folder/black.txt"
+    break
+  fi
+  if [ -z "$loaded_at" ] && [ "$(log_count "$folder" "$next")" -gt 0 ]; then
+    loaded_at="$SECONDS"
+  fi
+  [ -n "$loaded_at" ] && [ $((SECONDS - loaded_at)) -gt 3 ] && break
+done
+[ "$black" -eq 1 ] || fail_run "$folder" "no grab between the star and 3 s after the next level's load is black"
+wait_for_log "$folder" "$next"
+sleep 2.5
+grab next
+
+list="$XDG_DATA_HOME/Pindle/data/player_level_list.xml"
+[ -f "$list" ] || fail_run "$folder" "no player's level list at $list"
+grep -qF 'completed="1" filename="data/levels/tutorial_draw_a_box.xml"' "$list" ||
+  fail_run "$folder" "the player's list does not have the tutorial completed: $(cat "$list")"
+grep -qF 'data/levels/tutorial_draw_a_box.xml_s0' "$list" ||
+  fail_run "$folder" "the player's list does not have the tutorial's star: $(cat "$list")"
+
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+echo "ok: $work (grabs in $grabs)"
