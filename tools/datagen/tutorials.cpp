@@ -15,11 +15,13 @@ void Page(COutput& out, const std::string& name, const std::string& title, const
 {
     const int w = 520, h = 140;
     CImage img(w, h);
-    Card(img, 0, 0, float(w), float(h), 14, Paper());
+    // A sky-blue card: it stands out from the paper of the level behind it.
+    Card(img, 0, 0, float(w), float(h), 14, Sky());
     icon(img);
     DrawText(img, title, EFace::Bold, 26, 130, 46, EAlign::Left, Ink());
     DrawTextBox(img, text, EFace::Sans, 18, {130, 56, float(w) - 24, float(h) - 16}, EAlign::Left, InkSoft());
-    PlainPicture(out, name, img, (1024 - w) / 2, 24, -30);
+    // Depth 28: over the level, under the in-game menu's overlay (26, 27) and its window.
+    PlainPicture(out, name, img, (1024 - w) / 2, 24, 28);
 }
 
 void Key(CImage& img, const std::string& label, float w)
