@@ -359,12 +359,14 @@ TEST_F(LevelPlayMenuTest, OutcomesAtTheirDelays)
     EXPECT_EQ(impl->GetMenu(), nullptr);
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml")) << "once";
 
-    // END LEVEL: more than 700 ms after the closing began; without a world map the level is
-    // played again, fading in over 1000 ms.
+    // END LEVEL, even after CLOSE: more than 700 ms after the closing began; without a world
+    // map the level is played again, fading in over 1000 ms.
     impl->OpenMenu();
     log.listener.lines.clear();
+    Click(impl->GetMenu()->GetWidget()->GetContinueButton());
+    Frame(*task, 300);
     Click(impl->GetMenu()->GetWidget()->GetLoadLevelButton());
-    Frame(*task, 700);
+    Frame(*task, 400);
     EXPECT_EQ(0, CountLogged("Loaded level:"));
     Frame(*task, 1);
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml"));
