@@ -4,9 +4,9 @@
 # XDG folders, with the gameplay options showMapAfterLevelFinish 0 and
 # drawingAnimationDuration 0 in the player's option file, runs the platform, UI and keyboard
 # tasks, Escape bound to "Game::EscPressed()", and the tutorial level.
-#   - the page area (252, 24, 520 x 140) of a grab 6 s after the load differs from one at
-#     1.5 s in more than 20,000 pixels: the first page has appeared;
-#   - Escape: 1.5 s later (at most 8 s on a slow build) more than a quarter of the window has
+#   - the page area (252, 24, 520 x 140) of a grab 6 s after the load (at most 40 s on a slow
+#     build) differs from one at 1.5 s in more than 20,000 pixels: the first page has appeared;
+#   - Escape: 1.5 s later (at most 20 s on a slow build) more than a quarter of the window has
 #     changed (the level menu);
 #   - a click on RESTART LEVEL at (511, 294) loads the level a second time, and 1.5 s later
 #     the menu is gone: the grab differs from the one before Escape in at most 2 % of the
@@ -77,32 +77,42 @@ wait_for_log "$folder" "$loaded"
 start=$SECONDS
 
 # The first page: not there at 1.5 s, there at 6 s (it shows after 2 s of page time and fades
-# in over 1.4 s). 20,000 of the area's 72,800 pixels are 27.5 %.
+# in over 1.4 s). 20,000 of the area's 72,800 pixels are 27.5 %. Page time counts at most
+# 15 ms a frame, so where frames come slowly (a sanitizer build on a busy machine) the page
+# comes later: the grab is taken again until it shows, at most 40 s after the load.
 sleep 1.5
 grab early
 sleep 4.5
-grab page
+for _ in $(seq 136); do
+  grab page
+  "$reader" differs "$folder/early.xwd" "$folder/page.xwd" 252 24 520 140 27.5 >"$folder/page.txt" 2>&1 && break
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the page"
+  sleep 0.25
+done
 compare differs page early 252 24 520 140 27.5
+echo "the page showed $((SECONDS - start)) s after the load"
 
 # Escape opens the level menu: 1.5 s later, or, where frames come slowly (the menu darkens
 # by one step a frame, and a sanitizer build may draw its five whole-screen layers at ten
-# frames a second), as soon as a grab shows it, at most 8 s later.
+# frames a second), as soon as a grab shows it, at most 20 s later.
 xdotool mousemove --sync --window "$id" 40 740
 grab before
 xdotool key Escape
 opened=$SECONDS
 sleep 1.5
-for _ in $(seq 26); do
+for _ in $(seq 74); do
   grab menu
   "$reader" differs "$folder/before.xwd" "$folder/menu.xwd" 0 0 1024 768 25 >"$folder/menu.txt" 2>&1 && break
   sleep 0.25
 done
 compare differs menu before 0 0 1024 768 25
 echo "the menu showed $((SECONDS - opened)) s after Escape"
+# The window's last slide steps.
+sleep 0.5
 
 # RESTART LEVEL: the level loads again; the menu closes and goes.
 xdotool mousemove --sync --window "$id" 511 294 click 1
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   [ "$(log_count "$folder" "$loaded")" -ge 2 ] && break
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended after the click"
   sleep 0.05
