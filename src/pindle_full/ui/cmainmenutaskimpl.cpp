@@ -148,7 +148,7 @@ unsigned int Impl::GetTimeSinceFadeStart() const
     return now > fadeStart ? now - fadeStart : 0;
 }
 
-void Impl::BuildMenu()
+void Impl::BuildMenuWindow()
 {
     const bool hasProgress = CPindleLevelList::GetSingleton()->IsLevelCompleted(1);
     delete menuWindow;
@@ -156,14 +156,18 @@ void Impl::BuildMenu()
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton())
         menuWindow = new (std::nothrow)
             CMainMenuWidget(desktop, vosk::CRect<int>(261, 250, 522, 505), "mainmenu_window", false);
-    if (menuWindow) {
-        menuWindow->BuildMainMenu(hasProgress);
-        Connect(menuWindow->GetContinueButton(), this, &Impl::Continue);
-        Connect(menuWindow->GetNewGameButton(), this, &Impl::NewGame);
-        Connect(menuWindow->GetLoadLevelButton(), this, &Impl::RequestLoadPage);
-        Connect(menuWindow->GetLevelEditorButton(), this, &Impl::Editor);
-        Connect(menuWindow->GetQuitButton(), this, &Impl::Quit);
-    }
+    if (!menuWindow)
+        return;
+    menuWindow->BuildMainMenu(hasProgress);
+    Connect(menuWindow->GetContinueButton(), this, &Impl::Continue);
+    Connect(menuWindow->GetNewGameButton(), this, &Impl::NewGame);
+    Connect(menuWindow->GetLoadLevelButton(), this, &Impl::RequestLoadPage);
+    Connect(menuWindow->GetLevelEditorButton(), this, &Impl::Editor);
+    Connect(menuWindow->GetQuitButton(), this, &Impl::Quit);
+}
+
+void Impl::BuildMenu()
+{
     background.reset(new (std::nothrow) CMainMenuBackground);
     controller.reset();
     controller.reset(new (std::nothrow) CCheapMouseController(&widgets));
@@ -193,6 +197,8 @@ void Impl::StartMenuScene()
 {
     logo.reset();
     welcome.reset();
+    if (!menuWindow)
+        BuildMenuWindow();
     FadeFromBlack(kSceneFadeMs);
     clock.Restart();
     const CCameraTarget animationTarget = ReadCameraTarget(kAnimationCameraFile);

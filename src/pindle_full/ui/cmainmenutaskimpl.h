@@ -7,10 +7,12 @@
 // the welcome screen; otherwise the menu is built and the logo screen shown. Without intro:
 // the menu is built and its scene starts at once.
 //
-// Building the menu: the menu window (pindle::CMainMenuWidget on the desktop, (261, 250, 522,
-// 505), "mainmenu_window", in world space) with the main-menu buttons (CONTINUE when the level
-// list's level 1 is completed), its buttons wired to the members below, the background scene
-// (pindle::CMainMenuBackground), the cheap-widget mouse controller and the login area.
+// Building the menu: the background scene (pindle::CMainMenuBackground), the cheap-widget
+// mouse controller and the login area. The menu window (pindle::CMainMenuWidget on the
+// desktop, (261, 250, 522, 505), "mainmenu_window", in world space, with the main-menu buttons:
+// CONTINUE when the level list's level 1 is completed), its buttons wired to the members
+// below, comes with the scene: the desktop's widgets are drawn in front of every sprite, so a
+// window made earlier would stand over the logo screen.
 // Login area: a cheap widget drawn without the camera, "data/gfx/ui/main_menu_welcome.xml"
 // showing the user name when logged in, else "data/gfx/ui/main_menu_login.xml"; a click runs
 // "Game::OpenPopUp(popup_login)". "RefreshLogin()" builds it again.
@@ -135,6 +137,7 @@ public:
 
 private:
     void BuildMenu();
+    void BuildMenuWindow();
     void RefreshLoginArea();
     void StartMenuScene();
     void Leave();
