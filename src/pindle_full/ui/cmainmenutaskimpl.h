@@ -132,6 +132,7 @@ public:
     CLogoScreen* GetLogoScreen() const { return logo.get(); }
     CMainMenuBackground* GetBackground() const { return background.get(); }
     CCheapWidget* GetLoginArea() const { return loginArea; }
+    std::size_t GetCheapWidgetCount() const { return widgets.GetWidgets().size(); }
     CCameraAnimator& GetCameraAnimator() { return cameraAnimator; }
     const vosk::CSmartPtr<vosk::CSprite>& GetNewGameMessage() const { return newGameMessage; }
 
