@@ -54,13 +54,10 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/ui/ccheapwidget.h"
 #include "pindle_full/ui/cpindlemainmenutask.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/utils/signalslot/signal.h"
 #include "vosk/utils/smartptr/smartptr.h"
 #include "vosk/utils/timer/timer.h"
-
-namespace vosk {
-class CSprite;
-}
 
 namespace pindle {
 
