@@ -9,8 +9,9 @@
 #     the main menu over its scene (the sky between the title and the buttons), no box;
 #   - NEW GAME (522, 443): within 20 s exactly one "(d) Loaded level: " line, with the level
 #     list's first level, and the level in a grab (its paper and its star);
-#   - Escape: the pause menu slides in over the level; QUIT TO MENU (511, 494): the menu
-#     again, with the login box over it (the run's one automatic login);
+#   - Escape: the pause menu slides in over the level (its paper between OPTIONS and QUIT TO
+#     MENU, the level around it dimmed); QUIT TO MENU (511, 494): the menu again, with the
+#     login box over it (the run's one automatic login);
 #   - Escape closes the box; QUIT (522, 686): the program ends by itself with status 0.
 # Run 2: no welcome screen; the logo passes by itself and the login box stands over the menu;
 #   its PLAY OFFLINE (406, 489) opens the offline box, "Permanently Offline" (450, 460) is
@@ -138,9 +139,9 @@ first_level="$(sed -n 's:.*<Level [^>]*filename="\([^"]*\)"[^>]*position="1".*:\
   fail_run "$folder" "the level loaded is not the list's first, $first_level"
 grab_until level 15 level
 xdotool key Escape
-grab_until pause 10 differs level 280 125 460 500 50
+grab_until pause 10 near 300 375 420 85 "$paper" 4 90 + differs level 60 300 180 300 50
 click 511 494
-grab_until back 20 "${menu_shown[@]}" + "${box_shown[@]}"
+grab_until back 20 near "${sky_left[@]}" "$sky" 12 85 + "${box_shown[@]}"
 xdotool key Escape
 grab_until closed 10 "${no_box[@]}"
 click 522 686
