@@ -2,11 +2,13 @@
 # the release tree (-DPINDLE_PROGRAM_CHECKS=ON; ./test.sh runs them with ctest, side by side).
 # A new check: one add_test here; a check that measures time sets RUN_SERIAL.
 
-# On its start-up script (which plays the tutorial level until SIGTERM ends it, as closing the
-# window would), on the graphics demo's script, and on the built-in self-tests.
+# On its start-up script (the title screen with its intro, for a new player, until SIGTERM
+# ends it after 5 s, as closing the window would: status 0 and no error line), on the graphics
+# demo's script, and on the built-in self-tests.
 add_test(NAME release_start_up_script
-  COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle> --wait 3
-          --expect "Loaded level: data/levels/tutorial_draw_a_box.xml" --expect "GfxShutDown complete")
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle> --wait 5
+          --expect "Mixer API initialized succesfully" --expect "GfxShutDown complete"
+          --absent "couldnt create new task")
 add_test(NAME release_gfx_demo_script
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle> --wait 3 --script gfxtest.txt
           --expect "GfxShutDown complete" --expect-error "CPixelScreenD3D::PutPixel() : not implemented!")

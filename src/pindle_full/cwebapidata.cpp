@@ -39,6 +39,8 @@ CWebApiData::~CWebApiData() = default;
 
 const CWebApiLoginInfo& CWebApiData::GetLoginInfo() const { return impl->loginInfo; }
 
+void CWebApiData::SetLoginInfo(const CWebApiLoginInfo& info) { impl->loginInfo = info; }
+
 const CWebServerConfig& CWebApiData::GetServerConfig() const { return impl->serverConfig; }
 
 std::string CWebApiData::GetPageAddress(const std::string& page) const

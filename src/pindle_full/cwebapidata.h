@@ -26,6 +26,8 @@ public:
     CWebApiData& operator=(const CWebApiData&) = delete;
 
     const CWebApiLoginInfo& GetLoginInfo() const;
+    // Replaces the login record (the service's answer to a login or a logout).
+    void SetLoginInfo(const CWebApiLoginInfo& info);
     const CWebServerConfig& GetServerConfig() const;
 
     // The address of one of the service's pages (ServerAddress followed by the page), when

@@ -11,6 +11,11 @@
 //                                      between the grabs (some channel by more than 24)
 //   levelplay_grab same <a> <b> <x> <y> <w> <h> <percent>
 //                                      at most <percent> % of them differ
+//   levelplay_grab near <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
+//                                      at least <percent> % of the pixels of the box are
+//                                      within <tolerance> of the colour in every channel
+//   levelplay_grab notnear <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
+//                                      at most <percent> % of them are
 //   levelplay_grab png <grab> <file>   writes the grab as a PNG, to look at
 // Prints what it counted; exit status 0 when the grab shows it, 1 when not, 2 on bad use.
 #include <cstdio>
@@ -41,10 +46,10 @@ bool IsStarYellow(uint32_t c) { return Channel(c, 16) >= 200 && Channel(c, 8) >=
 
 bool IsBlack(uint32_t c) { return Channel(c, 16) < 64 && Channel(c, 8) < 64 && Channel(c, 0) < 64; }
 
-bool Differs(uint32_t a, uint32_t b)
+bool Differs(uint32_t a, uint32_t b, int tolerance = 24)
 {
     for (const int shift : {16, 8, 0})
-        if (std::abs(Channel(a, shift) - Channel(b, shift)) > 24)
+        if (std::abs(Channel(a, shift) - Channel(b, shift)) > tolerance)
             return true;
     return false;
 }
@@ -106,6 +111,19 @@ int main(int argc, char** argv)
         std::printf("%.1f %% of (%d, %d, %d, %d) differ (at %s %.1f %% asked)\n", differs, x, y, w, h,
                     same ? "most" : "least", percent);
         return (same ? differs <= percent : differs >= percent) ? 0 : 1;
+    }
+    if ((what == "near" || what == "notnear") && argc > 9) {
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]), h = std::atoi(argv[6]);
+        const uint32_t colour = uint32_t(std::strtoul(argv[7], nullptr, 16));
+        const int tolerance = std::atoi(argv[8]);
+        const double percent = std::atof(argv[9]);
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > kWidth || y + h > kHeight)
+            return 2;
+        const double near = Share(x, y, w, h, [&](int px, int py) { return !Differs(grab.At(px, py), colour, tolerance); });
+        const bool atLeast = what == "near";
+        std::printf("%.1f %% of (%d, %d, %d, %d) near %06x (at %s %.1f %% asked)\n", near, x, y, w, h,
+                    unsigned(colour), atLeast ? "least" : "most", percent);
+        return (atLeast ? near >= percent : near <= percent) ? 0 : 1;
     }
     return 2;
 }

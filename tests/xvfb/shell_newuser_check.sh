@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The game as a new player meets it, in a real X window (under scripts/xvfb_check.sh with a
+# 1024 x 768 screen): the game's executable in a fresh copy of game/ on its shipped start-up
+# script "autoexec.txt" (full screen, as the options stand for a new player), three runs in
+# one empty HOME. Grabs are of the screen, pointer places the screen's.
+# Run 1:
+#   - the welcome screen (its picture) with the account-creation box beside it;
+#   - the box's SKIP (834, 664) closes both; the logo screen fills the screen; Escape on it:
+#     the main menu over its scene (the sky between the title and the buttons), no box;
+#   - NEW GAME (522, 443): within 20 s exactly one "(d) Loaded level: " line, with the level
+#     list's first level, and the level in a grab (its paper and its star);
+#   - Escape: the pause menu slides in over the level (its paper between OPTIONS and QUIT TO
+#     MENU, the level around it dimmed); QUIT TO MENU (511, 494): the menu again, with the
+#     login box over it (the run's one automatic login);
+#   - Escape closes the box; QUIT (522, 686): the program ends by itself with status 0.
+# Run 2: no welcome screen; the logo passes by itself and the login box stands over the menu;
+#   its PLAY OFFLINE (406, 489) opens the offline box, "Permanently Offline" (450, 460) is
+#   ticked, its PLAY OFFLINE (640, 489) closes it; SIGTERM: status 0, and the per-user game
+#   options hold playOffline 1 and showWelcomeMessage 0.
+# Run 3: the menu, and no box comes over it.
+# No run writes a "<!> " line. Every grab is kept as a PNG in the grabs folder, to look at.
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+grabs="$5"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home" "$grabs"
+rm -f "$grabs"/*.png
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
+
+# The boxes' paper, the sky of the menu scene, and where they are told apart.
+paper=f6f0e2
+sky=e0eae8
+box_strip=(410 285 320 14)    # the top of the login and offline boxes, right of the login tab
+sky_area=(280 230 460 170)    # between the title and the buttons
+sky_left=(30 250 180 150)     # left of the boxes, between the branches
+
+folder=""
+# fresh_run <name>: a fresh copy of game/ at $work/<name>, in $folder.
+fresh_run() {
+  folder="$work/$1"
+  rm -rf "$folder"
+  cp -R "$game" "$folder"
+  rm -rf "$folder/log.txt" "$folder/temp"
+}
+keep_grabs() {
+  local xwd
+  for xwd in "$work"/run*/*.xwd; do
+    [ -f "$xwd" ] || continue
+    "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  return 0
+}
+trap keep_grabs EXIT
+
+# grab_until <name> <seconds> <reader mode> [arguments...]: grabs the screen until the reader
+# agrees on every test (tests are separated by "+").
+grab_until() {
+  local name="$1" seconds="$2"
+  shift 2
+  local until=$((SECONDS + seconds))
+  while :; do
+    xwd -silent -root -out "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen"
+    if check_grab "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1; then
+      cat "$folder/$name.txt"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$until" ] || break
+    sleep 0.2
+  done
+  cat "$folder/$name.txt" >&2
+  fail_run "$folder" "the grab $name does not show it: $*"
+}
+# check_grab <grab> <mode> [arguments...] [+ <mode> [arguments...]]...
+check_grab() {
+  local xwd="$1"
+  shift
+  local args=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "+" ]; then
+      run_reader "$xwd" "${args[@]}" || return 1
+      args=()
+    else
+      args+=("$1")
+    fi
+    shift
+  done
+  run_reader "$xwd" "${args[@]}"
+}
+run_reader() {
+  local xwd="$1" mode="$2"
+  shift 2
+  case "$mode" in
+    differs | same) "$reader" "$mode" "$xwd" "$folder/$1.xwd" "${@:2}" ;;
+    *) "$reader" "$mode" "$xwd" "$@" ;;
+  esac
+}
+
+# no_complaints: the run's log holds no "<!> " line.
+no_complaints() {
+  local complaints
+  complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+  [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+}
+# option <name>: the value of a per-user game option.
+option() {
+  tr -d ' \t\r\n' <"$options_file" | sed -n "s:.*<$1>\\([^<]*\\)</$1>.*:\\1:p"
+}
+click() {
+  xdotool mousemove --sync "$1" "$2" click 1
+}
+menu_shown=(near "${sky_area[@]}" "$sky" 12 85)
+box_shown=(near "${box_strip[@]}" "$paper" 4 90)
+no_box=(notnear "${box_strip[@]}" "$paper" 4 10)
+
+# Run 1: the new player's way from the welcome screen into the first level and back.
+fresh_run run1
+start_game "$folder"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+grab_until welcome 20 near 64 236 425 285 "$paper" 4 60 + near 548 380 470 290 "$paper" 4 50
+click 834 664
+grab_until logo 15 near 40 40 944 240 "$paper" 4 95
+xdotool key Escape
+grab_until menu 15 "${menu_shown[@]}" + "${no_box[@]}"
+click 522 443
+wait_for_log "$folder" "(d) Loaded level: " 20
+first_level="$(sed -n 's:.*<Level [^>]*filename="\([^"]*\)"[^>]*position="1".*:\1:p' "$folder/data/level_list.xml" | head -n1)"
+[ -n "$first_level" ] || fail_run "$folder" "no first level in the level list"
+[ "$(log_count "$folder" "(d) Loaded level: ")" -eq 1 ] || fail_run "$folder" "more than one level loaded"
+[ "$(log_count "$folder" "(d) Loaded level: $first_level")" -eq 1 ] ||
+  fail_run "$folder" "the level loaded is not the list's first, $first_level"
+grab_until level 15 level
+xdotool key Escape
+grab_until pause 10 near 300 375 420 85 "$paper" 4 90 + differs level 60 300 180 300 50
+click 511 494
+grab_until back 20 near "${sky_left[@]}" "$sky" 12 85 + "${box_shown[@]}"
+xdotool key Escape
+grab_until closed 10 "${no_box[@]}"
+click 522 686
+wait_for_end "$folder" "QUIT"
+no_complaints
+
+# Run 2: the login box over the menu; the player chooses to play offline for good.
+fresh_run run2
+start_game "$folder"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+grab_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$sky" 12 85
+click 406 489
+grab_until offline 10 differs login 340 350 340 40 5 + "${box_shown[@]}"
+click 450 460
+sleep 0.3
+click 640 489
+grab_until offline_closed 10 "${menu_shown[@]}" + "${no_box[@]}"
+stop_pindle "$folder"
+no_complaints
+[ "$(option playOffline)" = 1 ] || fail_run "$folder" "playOffline is $(option playOffline)"
+[ "$(option showWelcomeMessage)" = 0 ] || fail_run "$folder" "showWelcomeMessage is $(option showWelcomeMessage)"
+
+# Run 3: offline for good: the menu without a box.
+fresh_run run3
+start_game "$folder"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+grab_until menu 25 "${menu_shown[@]}" + "${no_box[@]}"
+sleep 2
+grab_until still 1 "${menu_shown[@]}" + "${no_box[@]}"
+stop_pindle "$folder"
+no_complaints
+echo "ok: $work"
