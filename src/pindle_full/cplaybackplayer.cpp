@@ -213,6 +213,7 @@ void CPlaybackPlayer::ShowPreview()
     previewShown = true;
     const std::uint32_t steps = event.time - stepCounter;
     const unsigned int ms = static_cast<unsigned int>(static_cast<float>(steps) * kStepMs);
+    previewTime = ms;
     if (!stroke)
         return;
     const CMousePath::Vec2f middle = stroke->RectMin + (stroke->RectMax - stroke->RectMin) * 0.5f;
@@ -273,6 +274,12 @@ vosk::CXmlNode* CPlaybackPlayer::GetLevelXml()
     vosk::CXmlParser parser;
     vosk::CXmlHandler handler;
     parser.ParseLines(levelData, handler);
+    // A text cut short gives a tree of what came before the cut: no level at all, rather
+    // than a level with parts missing.
+    if (!handler.IsComplete()) {
+        vosk::CXmlNode::FreeNode(handler.GetRootNode());
+        return nullptr;
+    }
     return handler.GetRootNode();
 }
 

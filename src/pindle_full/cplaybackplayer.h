@@ -24,7 +24,8 @@
 // escaped like any element text, so a level holding "</LevelData>" cannot cut it short.
 // The checksum text: level file name, the 32-character content checksum of the level text
 // ("" for none), the statistics' seven counters when there are statistics, then action and
-// time of every event.
+// time of every event. GetLevelXml gives the tree of the level text only when the whole text
+// parses (a text cut short gives none).
 //
 // Update, once per fixed step, counts the step and replays every event whose time has come,
 // in list order (the first Update replays the events of time 0 and 1). Before a stroke event
@@ -110,6 +111,8 @@ public:
     bool IsPreviewShown() const { return previewShown; }
     const CSpriteHandle& GetPreviewSprite() const { return previewSprite; }
     const CPindleDrawingData* GetPreviewDrawing() const { return previewDrawing.get(); }
+    // The drawing time of the last preview shown, in ms.
+    unsigned int GetPreviewTime() const { return previewTime; }
 
 private:
     void ReadTemporaryRecording(const std::string& fileName);
@@ -127,6 +130,7 @@ private:
     bool previewShown = false;
     CSpriteHandle previewSprite;
     std::unique_ptr<CPindleDrawingData> previewDrawing;
+    unsigned int previewTime = 0;
 };
 
 }  // namespace pindle
