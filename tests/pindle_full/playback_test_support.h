@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the playback tests: the digest of a world (every body's id, pose and velocities
-// as bits, and the stars), a run's digest at every step, and a recorder and a player that
+// Helpers of the playback tests: the digest of a world (every body's id, without a rope's
+// number, pose and velocities as bits, and the stars), a run's digest at every step, and a recorder and a player that
 // take the digest once per fixed step, before the step's events.
 
 #include <cstdint>
@@ -26,7 +26,13 @@ inline std::string Digest(pindle::CPhysicsTask& task)
     std::string text;
     for (b2Body* body : leveltest::Bodies(task)) {
         const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
-        text += bridge ? bridge->GetId() : std::string("?");
+        // A rope's number comes from a counter of the whole program, which goes on from one
+        // level to the next: not part of the world's state.
+        std::string id = bridge ? bridge->GetId() : std::string("?");
+        const std::size_t rope = id.rfind("da_rope_");
+        if (rope != std::string::npos)
+            id.erase(rope + 7);
+        text += id;
         for (float v : {body->GetCenterPosition().x, body->GetCenterPosition().y, body->GetRotation(),
                         body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()}) {
             std::uint32_t bits;

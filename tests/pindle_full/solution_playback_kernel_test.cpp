@@ -3,8 +3,9 @@
 // draw-a-box tutorial with a solution recorder. Frames are 17 ms of a fake clock, every 20th
 // 100 ms (the gameplay drops the backlog beyond 4 steps). Pushed SDL events, one a frame,
 // draw the tutorial's stored stroke, two user pins and a rope between them, click the ball
-// (a kick) and click it again 2,510 ms later, until the level ends and level play saves the
-// solution. That file, replayed at 1 and at 4 steps per frame, gives every body the same
+// (a kick) and click it again 2,510 ms of play later, just after the kick bar ran out (a
+// replay whose time gates read the application timer would swallow that click), until the
+// level ends and level play saves the solution. That file, replayed at 1 and at 4 steps per frame, gives every body the same
 // pose and velocities, as bits, at every step, and the level ends on the same step.
 #include <gtest/gtest.h>
 
@@ -43,7 +44,10 @@ namespace fs = std::filesystem;
 
 const char* const kLevel = "data/levels/tutorial_draw_a_box.xml";
 const int kMostFrames = 2400;
-const std::uint32_t kSecondClickMs = 2510;
+// The second click: 2,510 ms of play after the kick, the first step from then on (148 steps
+// of 17 ms). The kick bar of 2,500 ms has run out by then, in play and in a replay at any
+// speed, so the click kicks again.
+const std::uint32_t kSecondClickSteps = (2510 + 16) / 17;
 
 struct SEvent
 {
@@ -78,9 +82,10 @@ std::string ReadText(const fs::path& path)
 std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
 {
     std::string solution;
-    kerneltest::CKernelRun run({});
+    kerneltest::CKernelRun run({}, "taskload(sdl_mixer)\nstarttask(audio, Audio)\n");
     fs::create_directories("data/levels");
     fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
+    fs::copy(scenetest::GameFolder() / "data/sfx", "data/sfx", fs::copy_options::recursive);
     fs::copy_file(scenetest::GameFolder() / kLevel, kLevel);
     fs::copy_file(scenetest::GameFolder() / "data/levels/down_the_ramp.xml", "data/levels/down_the_ramp.xml");
     fs::copy_file(scenetest::GameFolder() / "data/level_list.xml", "data/level_list.xml");
@@ -104,20 +109,23 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
         box.emplace_back(static_cast<int>(p.x), static_cast<int>(p.y));
     std::vector<SEvent> events;
     AddStroke(events, box);
-    AddStroke(events, PinStroke(400, 120));
-    AddStroke(events, PinStroke(600, 120));
-    AddStroke(events, {{400, 120}, {440, 150}, {480, 165}, {520, 165}, {560, 150}, {600, 120}});
-    events.push_back({3, 0, 0});
+    // Two pins on the left wall, high above the ball, and a rope from one to the other.
+    AddStroke(events, PinStroke(16, 100));
+    AddStroke(events, PinStroke(16, 300));
+    AddStroke(events, {{16, 100}, {40, 150}, {60, 200}, {40, 250}, {16, 300}});
 
     std::size_t next = 0;
-    std::uint32_t kickAt = 0;
+    std::uint32_t kickAt = 0;  // the step of the kick's click
     bool secondClick = false;
     const fs::path solutions = fs::path(std::getenv("XDG_DOCUMENTS_DIR")) / "Pindle/My Solutions";
     for (int frame = 0; frame < kMostFrames && solution.empty(); ++frame) {
         SEvent e{-1, 0, 0};
+        pindle::CPhysicsTask* physics = task->GetImpl() ? task->GetImpl()->GetPhysicsTask() : nullptr;
         if (frame >= 5 && next < events.size())
             e = events[next++];
-        else if (kickAt != 0 && !secondClick && run.Now() >= kickAt + kSecondClickMs) {
+        else if (kickAt == 0 && physics && physics->FindBall() && physics->FindBall()->GetCenterPosition().x > -9.0f)
+            e = {3, 0, 0};  // the kick, towards the star, once the ball rolls
+        else if (kickAt != 0 && !secondClick && recorder->GetStepCounter() >= kickAt + kSecondClickSteps) {
             e = {3, 0, 0};
             secondClick = true;
         }
@@ -125,14 +133,14 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
             testsupport::PushMotion(e.x, e.y, 0, 0);
         } else if (e.kind == 1 || e.kind == 2) {
             testsupport::PushButton(e.kind == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
-        } else if (e.kind == 3 && task->GetImpl() && task->GetImpl()->GetPhysicsTask()->FindBall()) {
-            const b2Vec2 ball = task->GetImpl()->GetPhysicsTask()->FindBall()->GetCenterPosition();
+        } else if (e.kind == 3 && physics && physics->FindBall()) {
+            const b2Vec2 ball = physics->FindBall()->GetCenterPosition();
             const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(ball);
             testsupport::PushMotion(at.x, at.y, 0, 0);
             testsupport::PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
             testsupport::PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
             if (kickAt == 0)
-                kickAt = run.Now();
+                kickAt = std::max(recorder->GetStepCounter(), 1u);
         }
         if (!run.Pass(frame % 20 == 19 ? 100 : 17)) {
             ADD_FAILURE() << "the kernel ended at frame " << frame;
@@ -168,6 +176,7 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
 void Replay(const std::string& text, std::uint32_t frameMs, std::size_t steps, playbacktest::SRun& run)
 {
     scenetest::CGameFiles files;
+    fs::create_directories("data");
     fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
     std::ofstream("solution.xml", std::ios::binary) << text;
     pindle::CGlobalOptions::Create();
@@ -202,7 +211,7 @@ TEST(PlaybackKernel, ALevelPlayedWithTheMouseReplaysBitForBitAtOneAndFourStepsPe
     const std::string solution = PlayInTheKernel(play, kicks);
     ASSERT_FALSE(solution.empty()) << "level play saved the solution";
     ASSERT_GT(play.finishedAt, 0) << "the level ended";
-    EXPECT_EQ(kicks, 1) << "one kick; the second click came while the kick bar ran";
+    EXPECT_EQ(kicks, 2) << "the second click kicked again";
     EXPECT_NE(solution.find("action=\"2\""), std::string::npos);
     RecordProperty("finished_at_step", play.finishedAt);
     const std::size_t steps = static_cast<std::size_t>(play.finishedAt) + 10;
