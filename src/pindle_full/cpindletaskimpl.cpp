@@ -175,6 +175,7 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     levelEndTimer.Pause();
     playback = false;
     playbackEnded = false;
+    // The stop button is deleted here.
     CCameraAnimator::GetSingleton()->Clear();
 }
 
@@ -244,6 +245,7 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
     (void)afterLevel;  // the map's progress animation
     if (playback) {
         playbackLevel.clear();
+        // The stop button is deleted here.
         // Leaving a solution's playback: the player's own strokes are recorded again.
         if (CurrentDebugOptions().automaticRecording)
             gameplay.SetPlayback(new CPlaybackRecorder);

@@ -109,10 +109,11 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
         box.emplace_back(static_cast<int>(p.x), static_cast<int>(p.y));
     std::vector<SEvent> events;
     AddStroke(events, box);
-    // Two pins on the left wall, high above the ball, and a rope from one to the other.
+    // Two pins on the left wall, high above the ball, and a rope from one to the other that
+    // starts and ends a little off them (rope fixing puts the pins' points at its ends).
     AddStroke(events, PinStroke(16, 100));
     AddStroke(events, PinStroke(16, 300));
-    AddStroke(events, {{16, 100}, {40, 150}, {60, 200}, {40, 250}, {16, 300}});
+    AddStroke(events, {{24, 106}, {40, 150}, {60, 200}, {40, 250}, {24, 294}});
 
     std::size_t next = 0;
     std::uint32_t kickAt = 0;  // the step of the kick's click
@@ -155,6 +156,8 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
     for (std::size_t at = solution.find("action=\"4\""); at != std::string::npos;
          at = solution.find("action=\"4\"", at + 1))
         ++kicks;
+    // Level play goes before the program: the task is no kernel's to delete.
+    delete task;
     pindle::StopAllSlowDrawers();
     delete pindle::CBlackFaderUpdator::GetExisting();
     vosk::UpdateFakeThreads(0);
