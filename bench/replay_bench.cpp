@@ -64,6 +64,7 @@ namespace fs = std::filesystem;
 constexpr int kSteps = 3530;  // 60 s of play
 constexpr double kRatioGoal = 1.2, kTimeGoalMs = 1000.0;
 const char* const kLevel = "data/levels/the_long_way_down.xml";
+const char* const kStored = "data/stored_solution";
 
 // The program's clock, moved on by hand: 17 ms an Update.
 class CFrameClock : public vosk::IGlobalTimerImpl
@@ -110,8 +111,12 @@ public:
         previous = fs::current_path();
         path = fs::temp_directory_path() / ("pindle_replay_bench_" + std::to_string(::getpid()));
         fs::create_directories(path / "home");
-        fs::create_directory_symlink(root / "game/data", path / "data");
-        fs::copy(root / "tests/data/solutions/the_long_way_down", path / "stored");
+        // The game's data folders, and a folder of our own for the stored strokes (a
+        // recording's stroke files must lie under "data").
+        fs::create_directories(path / "data");
+        for (const fs::directory_entry& entry : fs::directory_iterator(root / "game/data"))
+            fs::create_symlink(entry.path(), path / "data" / entry.path().filename());
+        fs::copy(root / "tests/data/solutions/the_long_way_down", path / kStored);
         std::ofstream(path / "start.txt") << kStartScript;
         ::setenv("HOME", (path / "home").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
@@ -168,18 +173,19 @@ public:
 // player and saved as a solution file; the strokes and their steps for the bare side.
 bool MakeSolution(const std::string& solution, std::vector<std::pair<std::uint32_t, pindle::CMousePath>>& strokes)
 {
-    std::ifstream in("stored/recording.txt");
+    const std::string folder = std::string(kStored) + "/";
+    std::ifstream in(folder + "recording.txt");
     std::string line;
     if (!std::getline(in, line) || line != kLevel)
         return false;
-    std::ofstream recording("stored/recording.tmp");
+    std::ofstream recording(folder + "recording.tmp");
     recording << line << '\n';
     while (std::getline(in, line)) {
         unsigned int step = 0;
         char file[128] = {};
         if (std::sscanf(line.c_str(), "2|%u|0|0|%127[^|]", &step, file) != 2)
             return false;
-        const std::string name = std::string("stored/") + file;
+        const std::string name = folder + file;
         pindle::CMousePath path;
         if (!vosk::LoadXmlFile(path, name, "MousePath"))
             return false;
@@ -190,7 +196,10 @@ bool MakeSolution(const std::string& solution, std::vector<std::pair<std::uint32
     }
     recording.close();
     pindle::CPlaybackPlayer writer;
-    writer.Open("stored/recording.tmp");
+    writer.Open(folder + "recording.tmp");
+    for (const pindle::CPlaybackEvent& event : writer.GetEvents())
+        if (!event.stroke || event.stroke->IsEmpty())
+            return false;
     return writer.GetEvents().size() == strokes.size() && writer.SaveSolution(solution);
 }
 
