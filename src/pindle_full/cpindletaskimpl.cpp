@@ -1,5 +1,7 @@
 #include "pindle_full/cpindletaskimpl.h"
 
+#include <new>
+
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousecontroller.h"
@@ -7,8 +9,11 @@
 #include "pindle_full/cplaybackplayer.h"
 #include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
+#include "pindle_full/ctutorials.h"
+#include "pindle_full/gameutils.h"
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/iplayback.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -34,6 +39,10 @@ const int kScreenHeight = 768;
 const unsigned int kBarMoveMs = 2000;
 const unsigned int kBarKillMs = 2500;
 const char* const kBarCurve = "sin(t*1.57)";
+// The menu's outcome: end and quit wait for the menu's fade, the menu goes after its slide.
+const unsigned int kMenuActAfterMs = 700;
+const unsigned int kMenuGoneAfterMs = 800;
+const unsigned int kMenuEndFadeInMs = 1000;
 
 unsigned int AppTimeNow() { return vosk::CGlobalAppTimer::GetSingleton()->GetTime(); }
 
@@ -59,6 +68,8 @@ CPindleTask::CPindleTaskImpl::CPindleTaskImpl(const std::string& argument)
     vosk::SeedRandomFromClock();
     vosk::CMouse::GetSingleton()->AddMouseListener(this);
     gameplay.RebindCommands(this);
+    if (CurrentGameplayOptions().mouseOnlyMenu != 0)
+        openMenuButton.reset(new (std::nothrow) COpenMenuButton);
     // Until a world map records the stars of a level, level play does.
     SetCollectableListener(this);
 
@@ -81,6 +92,10 @@ CPindleTask::CPindleTaskImpl::~CPindleTaskImpl()
     if (GetCollectableListener() == this)
         SetCollectableListener(nullptr);
     vosk::CMouse::GetSingleton()->ForgetMouseable(this);
+    menu.reset();
+    SetTutorialRunner(nullptr);
+    stopButton.reset();
+    openMenuButton.reset();
     ReleaseMovieBars();
     overlay.Release();
 }
@@ -123,6 +138,8 @@ bool CPindleTask::CPindleTaskImpl::RunLineCommand(const std::string& line)
 {
     if (line == "Reset()") {
         RestartLevel();
+        if (!tutorial.IsNull())
+            tutorial->OnResetLevel();
     } else if (line == "LoadNextLevel()") {
         EndLevel();
     } else if (line == "SaveLevel()") {
@@ -132,6 +149,8 @@ bool CPindleTask::CPindleTaskImpl::RunLineCommand(const std::string& line)
         gameplay.LoadFileIntoPhysicsTask(kTempLevelFile);
     } else if (line == "EscPressed()") {
         ToggleMenu();
+        if (!tutorial.IsNull())
+            tutorial->OnAccessMenu();
     } else if (line == "CheatAllStars()") {
         CPindleLevelList::GetSingleton()->CheatAllStars();
     } else if (line == "TogglePhysicsCollisions()") {
@@ -175,7 +194,7 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     levelEndTimer.Pause();
     playback = false;
     playbackEnded = false;
-    // The stop button is deleted here.
+    stopButton.reset();
     CCameraAnimator::GetSingleton()->Clear();
 }
 
@@ -244,8 +263,8 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
 {
     (void)afterLevel;  // the map's progress animation
     if (playback) {
+        stopButton.reset();
         playbackLevel.clear();
-        // The stop button is deleted here.
         // Leaving a solution's playback: the player's own strokes are recorded again.
         if (CurrentDebugOptions().automaticRecording)
             gameplay.SetPlayback(new CPlaybackRecorder);
@@ -271,7 +290,7 @@ void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
     CPlaybackPlayer* player = new CPlaybackPlayer;
     player->Open(solutionFile);
     gameplay.SetPlayback(player);
-    // The stop button is made here.
+    MakeStopButton();
     playbackLevel = file;
     levelEnded = false;
     nextLevelTime = 0;
@@ -279,19 +298,136 @@ void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
     levelEndTimer.Pause();
 }
 
+void CPindleTask::CPindleTaskImpl::OpenMenu()
+{
+    // A second menu would raise the pause count again, and only one removal lowers it.
+    if (menu)
+        return;
+    RaisePause();
+    // With a world map shown: the short pause menu, the map's mouse input taken away.
+    const int kind = playback ? CGameMenu::kPlaybackMenu : CGameMenu::kLevelMenu;
+    menu.reset(new (std::nothrow) CGameMenu(kind));
+    if (!menu) {
+        LowerPause();
+        return;
+    }
+    if (openMenuButton)
+        openMenuButton->Hide();
+    if (stopButton)
+        stopButton->Hide();
+}
+
 void CPindleTask::CPindleTaskImpl::ToggleMenu()
 {
-    // The in-game menu is not part of level play yet: the line is taken and does nothing.
+    if (menu)
+        menu->Close();  // a world map would get its mouse input back here
+    else
+        OpenMenu();
+}
+
+void CPindleTask::CPindleTaskImpl::MakeStopButton() { stopButton.reset(new (std::nothrow) CStopMenuButton); }
+
+void CPindleTask::CPindleTaskImpl::SetTutorialRunner(ITutorialRunner* runner)
+{
+    tutorial = runner;
+    if (CScriptedEvents* events = GetScriptedEvents())
+        events->SetTutorial(tutorial);
+}
+
+void CPindleTask::CPindleTaskImpl::StartDefaultTutorial()
+{
+    if (!tutorial.IsNull() || playback)
+        return;
+    SetTutorialRunner(CreateTutorialRunner(0));
+}
+
+void CPindleTask::CPindleTaskImpl::StartTutorial(const std::string& fileName)
+{
+    if (playback)
+        return;
+    ITutorialRunner* runner = CreateTutorialRunner(1);
+    if (runner)
+        runner->Load(fileName);
+    SetTutorialRunner(runner);
+}
+
+void CPindleTask::CPindleTaskImpl::RunMenuOutcome()
+{
+    if (menu->restartRequested) {
+        menu->restartRequested = false;
+        RestartLevel();
+    } else if (menu->endRequested) {
+        if (menu->GetTimeClosing() > kMenuActAfterMs) {
+            menu->endRequested = false;
+            OpenMap(levelFile, false);
+            FadeFromBlack(kMenuEndFadeInMs);
+        }
+    } else if (menu->quitRequested) {
+        if (menu->GetTimeClosing() > kMenuActAfterMs) {
+            menu->quitRequested = false;
+            goToMenu = true;
+        }
+    }
+}
+
+void CPindleTask::CPindleTaskImpl::UpdateMenu()
+{
+    menu->Update();
+    if (!menu->IsClosing())
+        return;
+    RunMenuOutcome();
+    if (!menu || menu->GetTimeClosing() <= kMenuGoneAfterMs)
+        return;
+    if (openMenuButton)
+        openMenuButton->Show();
+    if (stopButton)
+        stopButton->Show();
+    menu.reset();
+    LowerPause();
+}
+
+void CPindleTask::CPindleTaskImpl::UpdateTutorial()
+{
+    if (tutorial.IsNull())
+        return;
+    tutorial->Update();
+    if (!tutorial.IsNull() && tutorial->IsFinished())
+        SetTutorialRunner(nullptr);
+}
+
+void CPindleTask::CPindleTaskImpl::UpdateEdgeButtons()
+{
+    bool menuClicked = false;
+    if (openMenuButton) {
+        openMenuButton->Update();
+        menuClicked = openMenuButton->WasClicked();
+    }
+    if (stopButton) {
+        stopButton->Update();
+        if (stopButton->WasClicked())
+            EndLevel();
+    }
+    // The option's line runs last: nothing of the frame is left to do after it.
+    if (menuClicked)
+        ExecuteConsoleLine(CurrentGameplayOptions().mouseOnlyMenuExecute);
 }
 
 void CPindleTask::CPindleTaskImpl::Update()
 {
+    if (menu)
+        UpdateMenu();
     // Without a world map there is no map frame to run before the level.
     CCameraAnimator::GetSingleton()->Update();
-    if (pauseCount != 0)
-        return;
+    UpdateTutorial();
+    if (pauseCount == 0) {
+        gameplay.Update();
+        UpdateLevelEnd();
+    }
+    UpdateEdgeButtons();
+}
 
-    gameplay.Update();
+void CPindleTask::CPindleTaskImpl::UpdateLevelEnd()
+{
     const CPhysicsTask* task = gameplay.GetPhysicsTask();
     const bool finished = task && task->IsLevelFinished();
     if (!finished && !playbackEnded)
@@ -368,6 +504,12 @@ void CPindleTask::CPindleTaskImpl::OnMouseMove(int x, int y)
         return;
     if (!playback)
         gameplay.OnMouseMoveScreen(x, y);
+    if (GetMouseController()->IsButtonDown())
+        return;
+    if (openMenuButton)
+        openMenuButton->OnMouseMove(x, y);
+    if (stopButton)
+        stopButton->OnMouseMove(x, y);
 }
 
 void CPindleTask::CPindleTaskImpl::OnMouseButtonDown(int button)

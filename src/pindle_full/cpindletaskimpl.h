@@ -23,25 +23,46 @@
 // plays the star sound. Only the list's current level is completed, and only when it is
 // the finished level; otherwise the step goes on as after the last level.
 //
+// In-game menu (OpenMenu, ToggleMenu on "EscPressed()"): opening raises the pause count and
+// hides the edge buttons; a second open while a menu exists is refused. While the menu closes
+// its outcome is run each frame: a restart at once, the end of the level (the map, faded in
+// over 1000 ms) or the way to the main menu more than 700 ms after the closing began; more
+// than 800 ms after it the menu goes, the edge buttons show and the pause count falls.
+// The kind: the playback menu during playback, else the level menu.
+// Edge buttons: the open-menu button (made when mouseOnlyMenu is not 0) runs the option
+// mouseOnlyMenuExecute when clicked; the stop button (MakeStopButton, during playback; gone
+// with RestartLevel and OpenMap) ends the level when clicked.
+// Tutorials (never during playback): StartDefaultTutorial only when none runs, StartTutorial
+// replaces a running one; the runner is shared with the scripted events, updated each frame
+// before the gameplay step (also while paused) and dropped from both once finished. "Reset()"
+// and "EscPressed()" tell it of the reset and of the menu.
+//
 // The pause count rises and falls in pairs and never goes below 0; while it is not 0 the
 // gameplay stands and mouse input is not passed on.
 //
 // Playback (PlaySolution, or the "?playback?" start that the task follows with it): the
-// gameplay takes a solution player, mouse input does not reach the gameplay, "Reset()" is
-// ignored (by the task), and the end of the replayed level leads to the map at the
-// playback level, or towards the main menu when there is none. Opening the map while
-// playback is on gives the gameplay a new solution recorder when automaticRecording is set. Loads that a line asks for during the
-// physics update ("Reset()", "LoadLevel()") wait until that update has returned.
+// gameplay takes a solution player, the stop button shows, mouse input does not reach the
+// gameplay, "Reset()" is ignored (by the task), and the end of the replayed level leads to
+// the map at the playback level, or towards the main menu when there is none. Opening the
+// map while playback is on gives the gameplay a new solution recorder when
+// automaticRecording is set.
+//
+// Loads that a line asks for during the physics update ("Reset()", "LoadLevel()") wait
+// until that update has returned.
 // Main thread only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pindle_full/collectable.h"
+#include "pindle_full/cgamemenu.h"
 #include "pindle_full/cpindlegameplay.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cstrokecanvas.h"
 #include "pindle_full/ipindlelevelcallback.h"
+#include "pindle_full/itutorialrunner.h"
+#include "pindle_full/ui/cingamemenubuttons.h"
 #include "vosk/gfx/mouseable.h"
 #include "vosk/utils/timer/timer.h"
 
@@ -75,6 +96,8 @@ public:
     void PlaySolution(const std::string& solutionFile, const std::string& levelFile);
     void ToggleMenu();
     void Update();
+    // Makes the stop button of a replay, replacing one that exists.
+    void MakeStopButton();
 
     void RaisePause() { ++pauseCount; }
     // Lowers the pause count, never below 0.
@@ -82,10 +105,13 @@ public:
 
     // IPindleGameplayInterface
     void EndLevel() override;
+    void StartDefaultTutorial() override;
+    void StartTutorial(const std::string& fileName) override;
     CBackgroundHandler* GetBackground() override { return gameplay.GetBackground(); }
     CPhysicsTask* GetPhysicsTask() override { return gameplay.GetPhysicsTask(); }
     CScriptedEvents* GetScriptedEvents() override { return gameplay.GetScriptedEvents(); }
     CMouseController* GetMouseController() override { return gameplay.GetMouseController(); }
+    void OpenMenu() override;
     void OpenMovieBars() override;
     void CloseMovieBars() override;
     void SetPlayback(IPlayback* playbackObject) override { gameplay.SetPlayback(playbackObject); }
@@ -116,6 +142,10 @@ public:
     const std::string& GetPlaybackLevel() const { return playbackLevel; }
     const CSpriteHandle& GetOverlay() const { return overlay; }
     const std::vector<CSpriteHandle>& GetMovieBars() const { return movieBars; }
+    CGameMenu* GetMenu() const { return menu.get(); }
+    const CTutorialRunnerPtr& GetTutorial() const { return tutorial; }
+    COpenMenuButton* GetOpenMenuButton() const { return openMenuButton.get(); }
+    CStopMenuButton* GetStopButton() const { return stopButton.get(); }
 
 private:
     void MakeOverlay();
@@ -124,9 +154,21 @@ private:
     // drawers waiting until SlowDrawingOff.
     static void SlowDrawingOn();
     static void SlowDrawingOff();
+    // The menu's frame: its animation and, while it closes, its outcome and its removal.
+    void UpdateMenu();
+    void RunMenuOutcome();
+    void UpdateTutorial();
+    // The end of a finished level, once the gameplay has stepped.
+    void UpdateLevelEnd();
+    void UpdateEdgeButtons();
+    // Both scripted events and level play hold the runner (null: none).
+    void SetTutorialRunner(ITutorialRunner* runner);
 
     CPindleGameplay gameplay;
     int pauseCount = 0;
+    CTutorialRunnerPtr tutorial;
+    std::unique_ptr<COpenMenuButton> openMenuButton;
+    std::unique_ptr<CStopMenuButton> stopButton;
     CSpriteHandle overlay;
     std::vector<CSpriteHandle> movieBars;
     bool levelEnded = false;
@@ -134,6 +176,7 @@ private:
     vosk::CTimer levelEndTimer;
     std::string levelFile;
     bool mouseButtonHeld = false;
+    std::unique_ptr<CGameMenu> menu;
     bool goToMenu = false;
     bool goToEditor = false;
     bool playback = false;

@@ -7,11 +7,11 @@ namespace pindle {
 namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
-    "c0q;(rO5A{uSd\"Wfxj5/DI'/#KQ]zQTz",  // tutorial_draw_a_box.xml
+    "2X#O%NlH9e]^u3),T/*3Oav{ntwV*x]B",  // tutorial_draw_a_box.xml
     "Kn-|x'{0CEPe!ZQ2X`^HD\"7/=wrX\"ClC",  // down_the_ramp.xml
     "nr/)&^\\\"Grycm(]vCq9@fb%I]XUGi&?0",  // mind_the_gap.xml
     "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
-    ",_Pa[ajqNcH1\\&R7q*Ts!X)(c0n{S/> ",  // rope_bridge.xml
+    "8KkhOjQ:Ys>\\]m/,NfqhRDq;.npmx>Dw",  // rope_bridge.xml
     "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
 };
 

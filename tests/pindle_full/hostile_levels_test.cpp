@@ -182,87 +182,104 @@ protected:
     std::unique_ptr<CPhysicsTask> task;
 };
 
-TEST_F(HostileLevelTest, EachLoadsOrIsRefusedWithItsLine)
+// Each case is a test of its own, so that the heavy ones (100,000 bodies, a million
+// vertices) run side by side under ctest.
+enum EReader
 {
-    enum EReader
-    {
-        kLevelFile,  // the level loader (LoadLevel)
-        kLevelPng,   // the level PNG reader (LoadLevelFromPng), the tree then loaded
+    kLevelFile,  // the level loader (LoadLevel)
+    kLevelPng,   // the level PNG reader (LoadLevelFromPng), the tree then loaded
+};
+
+struct HostileCase
+{
+    const char* name;  // the test's name
+    const char* what;
+    EReader reader;
+    std::function<std::string()> bytes;
+    bool loads;
+    std::vector<std::string> lines;  // the problem lines, each a part of one line
+    size_t bodies;                   // bodies with a bridge after a load (the ball included); 0: any
+};
+
+std::function<std::string()> PngClaiming(uint32_t claim)
+{
+    return [claim] {
+        const std::vector<uint8_t> bytes = LevelPngClaiming(claim);
+        return std::string(bytes.begin(), bytes.end());
     };
-    struct Case
-    {
-        const char* what;
-        EReader reader;
-        std::function<std::string()> bytes;
-        bool loads;
-        std::vector<std::string> lines;  // the problem lines, each a part of one line
-        size_t bodies;                   // bodies with a bridge after a load (the ball included); 0: any
-    };
-    const auto png = [](uint32_t claim) {
-        return [claim] {
-            const std::vector<uint8_t> bytes = LevelPngClaiming(claim);
-            return std::string(bytes.begin(), bytes.end());
-        };
-    };
-    const Case cases[] = {
-        {"100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, true, {}, 100001},
-        {"a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, true,
-         {"a polygon Shape of 1000000 vertices was cut to its first 8"}, 2},
-        {"coordinates of 1e30", kLevelFile, FarCoordinates, true, {"a Body whose mass is not finite was left out"}, 3},
-        {"a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, true, {}, 0},
-        {"XML nested 100,000 deep", kLevelFile, [] { return DeepXml(100000); }, true,
-         {"couldn't find any reference to the ball"}, 0},
-        {"a level PNG whose text chunk claims 2 GB", kLevelPng, png(0x7fffffffu), false, {"error: 4"}, 0},
-        {"a level PNG whose text chunk claims 4 GB", kLevelPng, png(0xffffffffu), false, {"error: 4"}, 0},
-        {"picture names that leave data/", kLevelFile, EscapingNames, true,
-         {"refused", "refused", "refused", "refused"}, 2},
-    };
+}
+
+const HostileCase kHostileCases[] = {
+    {"ManyBodies", "100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, true, {}, 100001},
+    {"HugePolygon", "a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, true,
+     {"a polygon Shape of 1000000 vertices was cut to its first 8"}, 2},
+    {"FarCoordinates", "coordinates of 1e30", kLevelFile, FarCoordinates, true,
+     {"a Body whose mass is not finite was left out"}, 3},
+    {"LongRope", "a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, true, {}, 0},
+    {"DeepXml", "XML nested 100,000 deep", kLevelFile, [] { return DeepXml(100000); }, true,
+     {"couldn't find any reference to the ball"}, 0},
+    {"PngClaiming2GB", "a level PNG whose text chunk claims 2 GB", kLevelPng, PngClaiming(0x7fffffffu), false,
+     {"error: 4"}, 0},
+    {"PngClaiming4GB", "a level PNG whose text chunk claims 4 GB", kLevelPng, PngClaiming(0xffffffffu), false,
+     {"error: 4"}, 0},
+    {"NamesLeavingData", "picture names that leave data/", kLevelFile, EscapingNames, true,
+     {"refused", "refused", "refused", "refused"}, 2},
+};
+
+class HostileLevelCase : public HostileLevelTest, public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+TEST_P(HostileLevelCase, LoadsOrIsRefusedWithItsLine)
+{
+    const HostileCase& c = GetParam();
+    SCOPED_TRACE(c.what);
     const std::string previous = Level("", Body("-3", "0", Circle(0.5f)));
     std::ofstream("previous.xml") << previous;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(task->LoadLevel("previous.xml"));
-        const std::string before = Saved();
-        {
-            const std::string bytes = c.bytes();
-            std::ofstream("hostile.level", std::ios::binary) << bytes;
-        }
-        const std::set<std::string> entries = FolderEntries();
-        log.listener.lines.clear();
-
-        bool loaded = false;
-        if (c.reader == kLevelFile) {
-            loaded = task->LoadLevel("hostile.level");
-        } else {
-            vosk::CXmlNode* tree = pindle::LoadLevelFromPng("hostile.level");
-            if (tree)
-                task->LoadLevelFromXml(tree);
-            loaded = tree != nullptr;
-            vosk::CXmlNode::FreeNode(tree);
-        }
-        EXPECT_EQ(c.loads, loaded);
-        const std::vector<std::string> lines = Problems();
-        std::string all;
-        for (const std::string& line : lines)
-            all += line;
-        EXPECT_EQ(c.lines.size(), lines.size()) << all;
-        for (size_t i = 0; i < lines.size() && i < c.lines.size(); ++i)
-            EXPECT_NE(std::string::npos, lines[i].find(c.lines[i])) << lines[i];
-        if (!loaded) {
-            EXPECT_EQ(before, Saved()) << "the previous level stays";
-        } else if (c.bodies > 0) {
-            EXPECT_EQ(c.bodies, leveltest::Bodies(*task).size());
-        }
-
-        task->Update(0.017f);
-        for (b2Body* b = task->GetWorld()->GetBodyList(); b; b = b->GetNext()) {
-            ASSERT_TRUE(std::isfinite(b->GetCenterPosition().x) && std::isfinite(b->GetCenterPosition().y));
-            ASSERT_TRUE(std::isfinite(b->GetLinearVelocity().x) && std::isfinite(b->GetLinearVelocity().y));
-            ASSERT_TRUE(std::isfinite(b->GetMass()) && std::isfinite(b->GetRotation()));
-        }
-        EXPECT_EQ(entries, FolderEntries()) << "nothing written beside data/";
-        task->ClearLevel();
+    ASSERT_TRUE(task->LoadLevel("previous.xml"));
+    const std::string before = Saved();
+    {
+        const std::string bytes = c.bytes();
+        std::ofstream("hostile.level", std::ios::binary) << bytes;
     }
+    const std::set<std::string> entries = FolderEntries();
+    log.listener.lines.clear();
+
+    bool loaded = false;
+    if (c.reader == kLevelFile) {
+        loaded = task->LoadLevel("hostile.level");
+    } else {
+        vosk::CXmlNode* tree = pindle::LoadLevelFromPng("hostile.level");
+        if (tree)
+            task->LoadLevelFromXml(tree);
+        loaded = tree != nullptr;
+        vosk::CXmlNode::FreeNode(tree);
+    }
+    EXPECT_EQ(c.loads, loaded);
+    const std::vector<std::string> lines = Problems();
+    std::string all;
+    for (const std::string& line : lines)
+        all += line;
+    EXPECT_EQ(c.lines.size(), lines.size()) << all;
+    for (size_t i = 0; i < lines.size() && i < c.lines.size(); ++i)
+        EXPECT_NE(std::string::npos, lines[i].find(c.lines[i])) << lines[i];
+    if (!loaded) {
+        EXPECT_EQ(before, Saved()) << "the previous level stays";
+    } else if (c.bodies > 0) {
+        EXPECT_EQ(c.bodies, leveltest::Bodies(*task).size());
+    }
+
+    task->Update(0.017f);
+    for (b2Body* b = task->GetWorld()->GetBodyList(); b; b = b->GetNext()) {
+        ASSERT_TRUE(std::isfinite(b->GetCenterPosition().x) && std::isfinite(b->GetCenterPosition().y));
+        ASSERT_TRUE(std::isfinite(b->GetLinearVelocity().x) && std::isfinite(b->GetLinearVelocity().y));
+        ASSERT_TRUE(std::isfinite(b->GetMass()) && std::isfinite(b->GetRotation()));
+    }
+    EXPECT_EQ(entries, FolderEntries()) << "nothing written beside data/";
+    task->ClearLevel();
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, HostileLevelCase, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -559,6 +559,7 @@ SLevel TutorialDrawABox()
     level.uid = "pindle-level-01";
     level.name = "Draw a Box";
     level.description = "Draw a box into the pit, and the ball rolls over it to the star.";
+    level.events = {{"event_startup", "Game::TutorialStart()"}};
     level.background = {Cloud(-8, -13, 5), Cloud(7, -11, 4)};
     AddWalls(level);
     level.bodies.push_back(Piece("ramp", {top, foot, {-15, 4}}, kGrass));
@@ -640,6 +641,7 @@ SLevel RopeBridge()
     level.uid = "pindle-level-05";
     level.name = "Rope Bridge";
     level.description = "The old rope sags. Lay something firm across.";
+    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_rope_bridge.xml\")"}};
     level.background = {Cloud(-9, -13, 4), Cloud(2, -15, 6), Hill(4, 15, -1, 2.5f)};
     AddWalls(level);
     level.bodies.push_back(Piece("ramp", {{-15, -5}, {-9, -1}, {-15, -1}}, kGrass));

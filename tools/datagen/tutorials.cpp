@@ -2,6 +2,7 @@
 
 #include "palette.h"
 #include "ui.h"
+#include "xml.h"
 
 namespace datagen {
 
@@ -14,11 +15,13 @@ void Page(COutput& out, const std::string& name, const std::string& title, const
 {
     const int w = 520, h = 140;
     CImage img(w, h);
-    Card(img, 0, 0, float(w), float(h), 14, Paper());
+    // A sky-blue card: it stands out from the paper of the level behind it.
+    Card(img, 0, 0, float(w), float(h), 14, Sky());
     icon(img);
     DrawText(img, title, EFace::Bold, 26, 130, 46, EAlign::Left, Ink());
     DrawTextBox(img, text, EFace::Sans, 18, {130, 56, float(w) - 24, float(h) - 16}, EAlign::Left, InkSoft());
-    PlainPicture(out, name, img, (1024 - w) / 2, 24, -30);
+    // Depth 28: over the level, under the in-game menu's overlay (26, 27) and its window.
+    PlainPicture(out, name, img, (1024 - w) / 2, 24, 28);
 }
 
 void Key(CImage& img, const std::string& label, float w)
@@ -50,6 +53,35 @@ void MakeTutorials(COutput& out)
     Page(out, "data/tutorials/text_use_spacebar_to", "Start again",
          "Press the space bar to put the level back as it was and try another way.",
          [](CImage& img) { Key(img, "SPACE", 92); });
+
+    // The rope bridge's own tutorial: a page that turns when the player draws a rope (or
+    // after 20 s), then a page that turns by itself after 8 s.
+    Page(out, "data/tutorials/text_draw_a_rope", "Tie a rope",
+         "Draw a line from one thing to another and it becomes a rope that holds them together.",
+         [](CImage& img) {
+             img.Fill(Circle(32, 64, 9), Ink());
+             img.Fill(Circle(88, 64, 9), Ink());
+             for (int i = 0; i < 5; ++i)
+                 img.Fill(Circle(44 + i * 8.0f, 64 + (i == 0 || i == 4 ? 4.0f : 9.0f), 3.5f), Bark());
+         });
+    Page(out, "data/tutorials/text_firm_bridge", "Lay it firm",
+         "A rope sags under the ball. Something stiff laid across the gap carries it over.",
+         [](CImage& img) {
+             img.Draw(RoundRect(22, 56, 76, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(60, 44, 10), Ink());
+         });
+    CXml rope;
+    rope.Open("TutorialGeneric");
+    rope.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_draw_a_rope.xml"},
+                               {"event_trigger", "event_draw_rope"},
+                               {"timeout", "20000"},
+                               {"use_timeout", "1"}});
+    rope.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_firm_bridge.xml"},
+                               {"event_trigger", "event_draw_none"},
+                               {"timeout", "8000"},
+                               {"use_timeout", "1"}});
+    rope.Close();
+    out.Xml("data/tutorials/tutorial_rope_bridge.xml", rope);
 }
 
 }  // namespace datagen
