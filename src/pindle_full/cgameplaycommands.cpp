@@ -15,8 +15,10 @@ CGameplayCommands::CGameplayCommands(IPindleGameplayInterface* bound) : bound(bo
     AddSceneScriptCommands(bound, commands);
     AddPhysicsScriptCommands(bound, commands);
     AddEventScriptCommands(bound, commands);
+    Add("DebugOpenRecording", NewDebugOpenRecordingCommand(bound));
     Add("RecordingStart", NewRecordingStartCommand(bound));
     Add("RecordingStop", NewRecordingStopCommand(bound));
+    Add("RecordingPlay", NewRecordingPlayCommand(bound));
     Add("Not", new vosk::CConsoleCmdNot);
 }
 

@@ -65,8 +65,6 @@ bool SaveDrawnDrawingsAtStart()
     return options && options->SaveDrawnDrawingsAtStart();
 }
 
-unsigned int ApplicationTime() { return vosk::CGlobalAppTimer::GetSingleton()->GetTime(); }
-
 CMouseCursor* Cursor() { return CMouseCursor::GetSingleton(); }
 
 }  // namespace
@@ -102,8 +100,8 @@ void InsertFrontPoint(std::vector<Vec2f>& points, const Vec2f& point) { points.i
 
 // The ball-kick bar ---------------------------------------------------------------------------
 
-CBallKickBar::CBallKickBar(unsigned int duration)
-    : vosk::CTimer(vosk::CGlobalAppTimer::GetSingleton()),
+CBallKickBar::CBallKickBar(unsigned int duration, vosk::CTimer* clock)
+    : vosk::CTimer(clock ? clock : vosk::CGlobalAppTimer::GetSingleton()),
       duration(duration),
       sprite(vosk::CSpriteFactory::GetSingleton()->LoadSprite("data/gfx/ballkick_bar.xml"))
 {
@@ -145,6 +143,11 @@ CMouseController::~CMouseController()
 {
     Cursor()->PopCursor(CMouseCursor::kDrawIcon);
     kickBar.reset();
+}
+
+vosk::CTimer* CMouseController::GetClock() const
+{
+    return clock ? clock : vosk::CGlobalAppTimer::GetSingleton();
 }
 
 CStrokeShape CMouseController::Analyse(const CMousePath& stroke) { return CStrokeAnalyser().Analyse(stroke); }
@@ -220,7 +223,7 @@ void CMouseController::OnMouseButtonUp(int button)
     buttonsDown &= ~button;
     bool click = false;
     if (button == kButtonLeft) {
-        const unsigned int now = ApplicationTime();
+        const unsigned int now = GetClock()->GetTime();
         click = now - lastLeftRelease < CurrentGameplayOptions().touchpadDoubleClickTime && moveCount < 3;
         lastLeftRelease = now;
     } else if (button == kWheelUp) {
@@ -453,7 +456,7 @@ bool CMouseController::OnBallClick(const Vec2i& point, const Vec2f& direction)
             listener->OnRightClick(point);
     }
     if (options.ballClickTimeout != 0)
-        kickBar.reset(new CBallKickBar(options.ballClickTimeout));
+        kickBar.reset(new CBallKickBar(options.ballClickTimeout, GetClock()));
     if (overBall && Feedback()) {
         overBall = false;
         Cursor()->PopCursor(CMouseCursor::kAnything);

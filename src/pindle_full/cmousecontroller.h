@@ -21,6 +21,11 @@
 // around the stroke; a stroke whose outline runs from pin to pin (or any stroke in rope
 // mode) becomes a rope; otherwise the body of its kind gets the stroke as drawing data.
 //
+// The time gates (the kick bar, the double click) read the controller's clock: the
+// application timer unless the owner sets another (the gameplay sets its step clock, so a
+// replay that runs the steps faster or slower than play sees the same gates at the same
+// steps).
+//
 // Without a physics task nothing is made and pins are refused. Main thread only.
 
 #include <memory>
@@ -58,11 +63,11 @@ public:
 // The bar shown after a kick while clicks on the ball are swallowed: "data/gfx/ballkick_bar.xml"
 // in screen space, fading in over 500 ms; a slider sprite shows the time left. Elapsed time
 // grows by at most 50 ms per update; 350 ms before its end the bar fades out (the sprite
-// lives 550 ms more).
+// lives 550 ms more). Measured on the given clock (null: the application timer).
 class CBallKickBar : public vosk::CTimer
 {
 public:
-    explicit CBallKickBar(unsigned int duration);
+    CBallKickBar(unsigned int duration, vosk::CTimer* clock);
     ~CBallKickBar() override;
     CBallKickBar(const CBallKickBar&) = delete;
     CBallKickBar& operator=(const CBallKickBar&) = delete;
@@ -129,6 +134,10 @@ public:
     bool GetCursorFeedback() const { return cursorFeedback; }
     bool HasNoBallKickBar() const { return !kickBar; }
     CBallKickBar* GetBallKickBar() const { return kickBar.get(); }
+    // The clock of the time gates (null: the application timer); not owned, it must outlive
+    // the controller's kick bar.
+    void SetClock(vosk::CTimer* newClock) { clock = newClock; }
+    vosk::CTimer* GetClock() const;
 
     // ClampToScreen, then OnMouseMove.
     void MoveMouseTo(const Vec2f& point);
@@ -186,6 +195,7 @@ protected:
     IMouseControllerListener* listener = nullptr;  // not owned
     int buttonsDown = 0;
     int dumpCounter = 0;
+    vosk::CTimer* clock = nullptr;  // not owned
 
 private:
     CUserPin* GetUserPinAt(const Vec2f& worldPoint) const;

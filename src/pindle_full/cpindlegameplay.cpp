@@ -36,6 +36,7 @@ CPindleGameplay::CPindleGameplay()
       playback(nullptr)
 {
     mouseController.SetPhysicsTask(physicsTask);
+    mouseController.SetClock(&stepClock);
     if (CurrentDebugOptions().automaticRecording)
         SetPlayback(new CPlaybackRecorder);
 }
@@ -165,6 +166,7 @@ void CPindleGameplay::Update()
     while (steps < kMaxStepsPerFrame) {
         stepTimer -= length;
         ++steps;
+        stepClock.Advance(length);
 
         physicsUpdating = true;
         physicsTask->Update(kPhysicsStep);

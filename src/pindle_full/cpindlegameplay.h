@@ -8,7 +8,8 @@
 // Update, once per frame, is the fixed step: a pending level start is raised first (also
 // when no step follows); then, while the step timer (on the application timer, so it stands
 // still without window focus) shows more than 17 ms, at most 4 times: 17 ms off the timer,
-// one physics update, one controller update, one playback update. More than one step logs
+// the step clock advanced by 17 ms, one physics update, one controller update, one playback
+// update. More than one step logs
 // "Skipping frames: " and their number with the debug option logSkippingFrames; after 4
 // steps the timer is zeroed and the time still owed is dropped.
 //
@@ -39,6 +40,7 @@
 #include <string>
 
 #include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cstepclock.h"
 #include "pindle_full/ipindlegameplayinterface.h"
 #include "vosk/utils/math/vector2.h"
 #include "vosk/utils/timer/timer.h"
@@ -106,6 +108,9 @@ public:
     const vosk::CXmlNode* GetLevelNode() const { return levelNode; }
     bool IsLevelStartPending() const { return levelStartPending; }
     const vosk::CTimer& GetStepTimer() const { return stepTimer; }
+    // Advanced by the step length at the start of every fixed step; the controller's time
+    // gates read it.
+    const CStepClock& GetStepClock() const { return stepClock; }
 
 private:
     void ReplaceLevelNode(vosk::CXmlNode* node);
@@ -113,6 +118,7 @@ private:
     bool ownsPhysicsTask;
     CPhysicsTask* physicsTask;
     std::unique_ptr<CGameplayConsole> gameplayConsole;
+    CStepClock stepClock;  // before the controller, whose kick bar is measured on it
     CMouseController mouseController;
     vosk::CTimer stepTimer;
     int stepLength;

@@ -38,7 +38,12 @@ bool CPindleTask::Start(vosk::CConsoleParams* params)
     const std::string argument = TextParameter(params, 0);
     const std::string mode = TextParameter(params, 1);
     impl.reset();  // the old period ends before the new one begins
-    impl.reset(new CPindleTaskImpl(mode == "playback" ? "?playback?" : argument));
+    if (mode == "playback") {
+        impl.reset(new CPindleTaskImpl("?playback?"));
+        impl->PlaySolution(argument, std::string());
+    } else {
+        impl.reset(new CPindleTaskImpl(argument));
+    }
     return true;
 }
 

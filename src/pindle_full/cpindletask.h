@@ -6,7 +6,8 @@
 //
 // Start (parameters): the first text parameter is the argument (a level file, "?open_map?",
 // or a solution file), the second text parameter the mode; parameters that are not texts
-// count as absent. Mode "playback" makes the implementation with "?playback?". Init is Start
+// count as absent. Mode "playback" makes the implementation with "?playback?" and has it
+// play the argument as a solution file (PlaySolution, no level file). Init is Start
 // without parameters. Pause and Resume move the implementation's pause count (Resume never
 // below 0).
 //

@@ -6,6 +6,7 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cplaybackplayer.h"
 #include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cscriptedevents.h"
@@ -277,6 +278,26 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
         LoadLevel(level);
 }
 
+void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile, const std::string& file)
+{
+    levelFile = file;
+    CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    list->SetCurrentLevel(file);
+    list->SetLastPlayedLevel(file);
+    // With a world map: the map's current level.
+    playback = true;
+    playbackEnded = false;
+    CPlaybackPlayer* player = new CPlaybackPlayer;
+    player->Open(solutionFile);
+    gameplay.SetPlayback(player);
+    MakeStopButton();
+    playbackLevel = file;
+    levelEnded = false;
+    nextLevelTime = 0;
+    levelEndTimer.Reset();
+    levelEndTimer.Pause();
+}
+
 void CPindleTask::CPindleTaskImpl::OpenMenu()
 {
     // A second menu would raise the pause count again, and only one removal lowers it.
@@ -461,7 +482,9 @@ void CPindleTask::CPindleTaskImpl::OnLevelSelected(std::string file)
 
 void CPindleTask::CPindleTaskImpl::OnSolutionSelected(std::string solutionFile, std::string file)
 {
-    // Only a world map offers solutions; without one there is nothing to do.
+    // Only a world map offers solutions; without one there is nothing to do. With one: the
+    // pause it raised is lowered, the map unloaded, PlaySolution, the black screen fades
+    // away over 3000 ms and the level is not ended.
     (void)solutionFile;
     (void)file;
 }

@@ -38,8 +38,17 @@
 // and "EscPressed()" tell it of the reset and of the menu.
 //
 // The pause count rises and falls in pairs and never goes below 0; while it is not 0 the
-// gameplay stands and mouse input is not passed on. Loads that a line asks for during the
-// physics update ("Reset()", "LoadLevel()") wait until that update has returned.
+// gameplay stands and mouse input is not passed on.
+//
+// Playback (PlaySolution, or the "?playback?" start that the task follows with it): the
+// gameplay takes a solution player, the stop button shows, mouse input does not reach the
+// gameplay, "Reset()" is ignored (by the task), and the end of the replayed level leads to
+// the map at the playback level, or towards the main menu when there is none. Opening the
+// map while playback is on gives the gameplay a new solution recorder when
+// automaticRecording is set.
+//
+// Loads that a line asks for during the physics update ("Reset()", "LoadLevel()") wait
+// until that update has returned.
 // Main thread only.
 
 #include <memory>
@@ -81,6 +90,10 @@ public:
     void LoadLevel(const std::string& levelFile);
     void AdvanceToNextLevel();
     void OpenMap(const std::string& levelFile, bool afterLevel);
+    // Replays the solution file: the level it carries is loaded, playback runs until the
+    // level ends, then the map opens at the level file (or, for "", play ends towards the
+    // main menu).
+    void PlaySolution(const std::string& solutionFile, const std::string& levelFile);
     void ToggleMenu();
     void Update();
     // Makes the stop button of a replay, replacing one that exists.
@@ -125,6 +138,8 @@ public:
     bool GoToMenu() const { return goToMenu; }
     bool GoToEditor() const { return goToEditor; }
     bool IsPlayback() const { return playback; }
+    bool IsPlaybackEnded() const { return playbackEnded; }
+    const std::string& GetPlaybackLevel() const { return playbackLevel; }
     const CSpriteHandle& GetOverlay() const { return overlay; }
     const std::vector<CSpriteHandle>& GetMovieBars() const { return movieBars; }
     CGameMenu* GetMenu() const { return menu.get(); }

@@ -6,13 +6,17 @@
 #include <fstream>
 #include <vector>
 
+#include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/cslowdrawer.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/solutionchecksum.h"
 #include "vosk/tasks/log.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/utils/crypt/checksum.h"
+#include "vosk/utils/random/random.h"
 #include "vosk/utils/string/vosk_string.h"
 #include "vosk/utils/xml/xml.h"
 
@@ -21,6 +25,23 @@ namespace pindle {
 namespace {
 
 const int kLevelDataChecksumLength = 32;
+const float kSmallStroke = 30.0f;           // pixels: smaller strokes get no preview
+const std::uint32_t kSmallStrokeDelay = 1000;  // steps until the next preview check
+const float kStepMs = 16.666666f;
+const int kLeastPreviewGap = 2;
+const int kMostPreviewGap = 120;
+
+enum EAction
+{
+    kRightClick = 1,
+    kStroke = 2,
+    kNextLevel = 3,
+    kLeftClick = 4,
+    kReset = 5,
+};
+
+const int kLeftButton = 1;
+const int kRightButton = 4;
 
 // One line of a file without its line end.
 bool ReadLine(std::istream& in, std::string& line)
@@ -147,7 +168,104 @@ const char* const CPlaybackPlayer::kSolutionVersion = "1.2.0";
 
 CPlaybackPlayer::CPlaybackPlayer() = default;
 
-CPlaybackPlayer::~CPlaybackPlayer() = default;
+CPlaybackPlayer::~CPlaybackPlayer()
+{
+    // The events' strokes and the statistics go with their owners; the drawing before its
+    // sprite, so that a drawer still painting finishes first.
+    previewDrawing.reset();
+    previewSprite.Release();
+}
+
+void CPlaybackPlayer::OnNextLevel()
+{
+    IPlayback::OnNextLevel();
+    nextPreviewStep = 0;
+    previewShown = false;
+    previewDrawing.reset();
+    previewSprite.Release();
+}
+
+void CPlaybackPlayer::Update()
+{
+    ++stepCounter;
+    if (events.empty())
+        return;
+    if (!previewShown && stepCounter > nextPreviewStep && events.front().action == kStroke)
+        ShowPreview();
+    while (!events.empty() && events.front().time <= stepCounter) {
+        CPlaybackEvent event = std::move(events.front());
+        events.pop_front();
+        Replay(event);
+    }
+}
+
+void CPlaybackPlayer::ShowPreview()
+{
+    const CPlaybackEvent& event = events.front();
+    const CMousePath* stroke = event.stroke.get();
+    if (stroke) {
+        const CMousePath::Vec2f size = stroke->RectMax - stroke->RectMin;
+        if (size.x < kSmallStroke && size.y < kSmallStroke) {
+            nextPreviewStep += kSmallStrokeDelay;
+            return;
+        }
+    }
+    previewShown = true;
+    const std::uint32_t steps = event.time - stepCounter;
+    const unsigned int ms = static_cast<unsigned int>(static_cast<float>(steps) * kStepMs);
+    previewTime = ms;
+    if (!stroke)
+        return;
+    const CMousePath::Vec2f middle = stroke->RectMin + (stroke->RectMax - stroke->RectMin) * 0.5f;
+    const vosk::math::CVector2<int> centre(static_cast<int>(middle.x), static_cast<int>(middle.y));
+    previewDrawing.reset(new CPindleDrawingData(stroke->PathPoints, event.colour.r, event.colour.g,
+                                                event.colour.b, event.colour.a, centre));
+    const bool wasOn = IsSlowDrawingOn();
+    const unsigned int wasDuration = GetSlowDrawingDuration();
+    SetSlowDrawing(true, ms);
+    previewSprite = CreateDrawing(previewDrawing.get(), 0, 1.0f);
+    SetSlowDrawing(wasOn, wasDuration);
+}
+
+void CPlaybackPlayer::Replay(CPlaybackEvent& event)
+{
+    if (!mouseController)
+        return;
+    const vosk::math::CVector2<float> point(static_cast<float>(event.x), static_cast<float>(event.y));
+    switch (event.action) {
+    case kRightClick:
+    case kLeftClick: {
+        const int button = event.action == kLeftClick ? kLeftButton : kRightButton;
+        mouseController->MoveMouseTo(point);
+        mouseController->OnMouseButtonDown(button);
+        mouseController->OnMouseButtonUp(button);
+        break;
+    }
+    case kStroke:
+        if (event.colour.a != 0)
+            mouseController->SetCurrentColor(event.colour);
+        if (event.stroke)
+            mouseController->ReplayMousePath(*event.stroke, previewSprite);
+        break;
+    case kNextLevel:
+        ExecuteConsoleLine("Game::LoadNextLevel()");
+        break;
+    case kReset:
+        ExecuteConsoleLine("Game::Reset()");
+        break;
+    default:
+        break;
+    }
+    EndPreview();
+}
+
+void CPlaybackPlayer::EndPreview()
+{
+    previewShown = false;
+    previewDrawing.reset();
+    previewSprite.Release();
+    nextPreviewStep = stepCounter + static_cast<std::uint32_t>(vosk::Random(kLeastPreviewGap, kMostPreviewGap));
+}
 
 vosk::CXmlNode* CPlaybackPlayer::GetLevelXml()
 {
@@ -156,6 +274,12 @@ vosk::CXmlNode* CPlaybackPlayer::GetLevelXml()
     vosk::CXmlParser parser;
     vosk::CXmlHandler handler;
     parser.ParseLines(levelData, handler);
+    // A text cut short gives a tree of what came before the cut: no level at all, rather
+    // than a level with parts missing.
+    if (!handler.IsComplete()) {
+        vosk::CXmlNode::FreeNode(handler.GetRootNode());
+        return nullptr;
+    }
     return handler.GetRootNode();
 }
 

@@ -24,14 +24,28 @@
 // escaped like any element text, so a level holding "</LevelData>" cannot cut it short.
 // The checksum text: level file name, the 32-character content checksum of the level text
 // ("" for none), the statistics' seven counters when there are statistics, then action and
-// time of every event. Replaying the events is not part of this class yet: Update counts
-// steps. Main thread only.
+// time of every event. GetLevelXml gives the tree of the level text only when the whole text
+// parses (a text cut short gives none).
+//
+// Update, once per fixed step, counts the step and replays every event whose time has come,
+// in list order (the first Update replays the events of time 0 and 1). Before a stroke event
+// it shows a preview: once the counter has passed the next preview step, the stroke is drawn
+// slowly (CreateDrawing under SetSlowDrawing) over the time left until its event, (event
+// time - counter) x 16.666666 ms; a stroke smaller than 30 x 30 pixels gets none and the next
+// check moves 1000 steps on. Replaying needs the controller: clicks move its mouse and press
+// and release button 4 (action 1) or 1 (action 4); a stroke sets the drawing colour when one
+// was recorded (alpha not 0) and goes to ReplayMousePath with the preview sprite; actions 3
+// and 5 run "Game::LoadNextLevel()" and "Game::Reset()" in the global console. A stroke event
+// without a stroke replays nothing. After each event the preview ends and the next check
+// comes 2 to 120 steps later (vosk::Random). Without a controller events are dropped unplayed.
+// OnNextLevel restarts the counter and drops the preview; the events stay. Main thread only.
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 
+#include "pindle_full/cstrokecanvas.h"
 #include "pindle_full/iplayback.h"
 #include "pindle_full/utils/clevelstats.h"
 #include "vosk/utils/color/color.h"
@@ -43,6 +57,7 @@ class CXmlFileSys;
 namespace pindle {
 
 class CMousePath;
+class CPindleDrawingData;
 
 // One recorded action at a fixed step.
 struct CPlaybackEvent
@@ -72,6 +87,8 @@ public:
 
     bool IsRecorder() override { return false; }
     vosk::CXmlNode* GetLevelXml() override;
+    void Update() override;
+    void OnNextLevel() override;
 
     void Open(const std::string& fileName);
     // Copies the record (null: nothing happens).
@@ -88,16 +105,32 @@ public:
     const std::string& GetLevelData() const { return levelData; }
     const std::string& GetChecksum() const { return checksum; }
     const CLevelStats* GetLevelStatsRecord() const { return levelStats.get(); }
+    // Appends an event (the events are replayed in list order).
+    void AddEvent(CPlaybackEvent event) { events.push_back(std::move(event)); }
+    std::uint32_t GetNextPreviewStep() const { return nextPreviewStep; }
+    bool IsPreviewShown() const { return previewShown; }
+    const CSpriteHandle& GetPreviewSprite() const { return previewSprite; }
+    const CPindleDrawingData* GetPreviewDrawing() const { return previewDrawing.get(); }
+    // The drawing time of the last preview shown, in ms.
+    unsigned int GetPreviewTime() const { return previewTime; }
 
 private:
     void ReadTemporaryRecording(const std::string& fileName);
     void ReadSolutionFile(const std::string& fileName);
+    void ShowPreview();
+    void Replay(CPlaybackEvent& event);
+    void EndPreview();
 
     std::deque<CPlaybackEvent> events;
     std::string levelFileName;
     std::unique_ptr<CLevelStats> levelStats;
     std::string levelData;
     std::string checksum;
+    std::uint32_t nextPreviewStep = 0;
+    bool previewShown = false;
+    CSpriteHandle previewSprite;
+    std::unique_ptr<CPindleDrawingData> previewDrawing;
+    unsigned int previewTime = 0;
 };
 
 }  // namespace pindle

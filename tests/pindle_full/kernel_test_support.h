@@ -54,12 +54,13 @@ public:
     CKernelRun(const CKernelRun&) = delete;
     CKernelRun& operator=(const CKernelRun&) = delete;
 
-    // One kernel pass; false once the kernel has ended.
-    bool Pass()
+    // One kernel pass, ms of the clock after the last; false once the kernel has ended.
+    bool Pass(std::uint32_t ms = 17)
     {
-        clock.Advance(17);
+        clock.Advance(ms);
         return application->Step();
     }
+    std::uint32_t Now() const { return clock.Now(); }
 
     // The graphics task's back buffer (0xAARRGGBB words, row by row); empty without the task.
     std::vector<std::uint32_t> ReadBackBuffer(int& width, int& height)

@@ -15,6 +15,7 @@
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cplaybackplayer.h"
 #include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cpindlemanagertask.h"
@@ -538,6 +539,66 @@ TEST_F(LevelPlayTaskTest, LeavingPlaybackForTheMapRecordsAgainOnlyUnderAutomatic
         task->Stop();
     }
     pindle::CGlobalOptions::GetSingleton()->debug->automaticRecording = false;
+}
+
+TEST_F(LevelPlayTaskTest, APlayedSolutionIgnoresResetAndEndsAtItsLevelOrTowardsTheMenu)
+{
+    {
+        std::ofstream("recording.tmp") << "data/levels/a.xml\n";
+        pindle::CPlaybackPlayer writer;
+        writer.Open("recording.tmp");
+        ASSERT_TRUE(writer.SaveSolution("solution.xml"));
+    }
+    struct SCase
+    {
+        const char* what;
+        std::string levelFile;  // the level the map would show; "" for the "?playback?" start
+    };
+    const SCase cases[] = {
+        {"chosen for a level: the level follows (the map without one)", "data/levels/b.xml"},
+        {"started as a playback: towards the main menu", ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CPindleTask> task;
+        if (c.levelFile.empty()) {
+            task = StartTask({"solution.xml", "playback"});
+        } else {
+            task = StartTask({"data/levels/far.xml"});
+            task->GetImpl()->PlaySolution("solution.xml", c.levelFile);
+        }
+        Impl* impl = task->GetImpl();
+        ASSERT_TRUE(impl->IsPlayback());
+        EXPECT_FALSE(impl->IsPlaybackEnded());
+        EXPECT_EQ(c.levelFile, impl->GetPlaybackLevel());
+        EXPECT_EQ(c.levelFile, impl->GetLevelFile());
+        EXPECT_NE(dynamic_cast<pindle::CPlaybackPlayer*>(impl->GetGameplay().GetPlayback()), nullptr);
+        ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "the level the solution carries";
+        EXPECT_EQ(impl->GetPhysicsTask()->GetCollectables()[0].position.x, 0.0f) << "a's star, not far's";
+
+        Frame(*task, 5);
+        const float fallen = impl->GetPhysicsTask()->FindBall()->GetCenterPosition().y;
+        task->ExecuteCommand("Reset()");
+        Frame(*task);
+        EXPECT_GT(impl->GetPhysicsTask()->FindBall()->GetCenterPosition().y, fallen)
+            << "Reset() changes nothing during playback: the ball goes on falling";
+        impl->OnMouseButtonDown(1);
+        EXPECT_FALSE(impl->GetMouseController()->IsButtonDown()) << "the mouse is not passed on";
+
+        for (int i = 0; i < 400 && !impl->GoToMenu() && impl->IsPlayback(); ++i) {
+            clock.Advance(17);
+            impl->Update();
+        }
+        EXPECT_EQ(c.levelFile.empty(), impl->GoToMenu());
+        if (!c.levelFile.empty()) {
+            EXPECT_FALSE(impl->IsPlayback()) << "playback ends with the level that follows";
+            EXPECT_EQ(c.levelFile, impl->GetLevelFile());
+            EXPECT_TRUE(impl->GetPlaybackLevel().empty());
+        }
+        EXPECT_FALSE(CPindleLevelList::GetSingleton()->GetStarManager().HasStar("data/levels/a.xml", 0))
+            << "a replay stores no star";
+        task->Stop();
+    }
 }
 
 }  // namespace
