@@ -32,11 +32,12 @@ script=("${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bind(return, "Game
   'keyboard::Bind(escape, "Game::EscPressed()")' "Game::OpenPopUp(popup_login)")
 login=(276 250 472 261)
 
-# grab <folder> <name> <what> [rectangle]: grabs the window until the reader finds what is asked (up to 10 s).
-grab() {
-  local folder="$1" name="$2"
-  shift 2
-  local until=$((SECONDS + 10))
+# try_grab <folder> <name> <seconds> <what> [rectangle]: grabs the window until the reader
+# finds what is asked, for up to the seconds given; says whether it did.
+try_grab() {
+  local folder="$1" name="$2" seconds="$3"
+  shift 3
+  local until=$((SECONDS + seconds))
   while :; do
     xwd -silent -id "$id" -out "$folder/$name.xwd"
     "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
@@ -44,10 +45,39 @@ grab() {
     sleep 0.1
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
-  "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 || {
+  "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
+}
+
+# stands <folder>: waits (up to 10 s) until three grabs a quarter of a second apart are the
+# same: a box that shows may still be sliding the last pixels into place, and a box takes
+# its clicks only once it stands.
+stands() {
+  local previous="" same=0 sum
+  for _ in $(seq 40); do
+    xwd -silent -id "$id" -out "$1/standing.xwd"
+    sum="$(md5sum <"$1/standing.xwd")"
+    if [ "$sum" = "$previous" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && break
+    else
+      same=0
+    fi
+    previous="$sum"
+    sleep 0.25
+  done
+  rm -f "$1/standing.xwd"
+}
+
+# grab <folder> <name> <what> [rectangle]: as try_grab for up to 10 s; fails the run when
+# what is asked does not show. A box that shows is waited for until it stands.
+grab() {
+  local folder="$1" name="$2"
+  shift 2
+  try_grab "$folder" "$name" 10 "$@" || {
     cat "$folder/$name.txt" >&2
     fail_run "$folder" "grab $name does not show: $*"
   }
+  [ "$1" != shown ] || stands "$folder"
 }
 
 folder="$work/first"
@@ -62,7 +92,12 @@ xdotool type --delay 40 'tarn@example.org'
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
 grab "$folder" message shown
-xdotool mousemove --sync --window "$id" 513 395 click 1
+# A box closes only once it stands: a click on CLOSE while the message box is still sliding
+# in is not taken, and is given again, as a player would.
+for _ in 1 2 3; do
+  xdotool mousemove --sync --window "$id" 513 395 click 1
+  try_grab "$folder" again 5 shown "${login[@]}" && break
+done
 grab "$folder" again shown "${login[@]}"
 xdotool mousemove --sync --window "$id" 450 421 click 1
 sleep 0.3

@@ -116,6 +116,14 @@ option() {
 click() {
   xdotool mousemove --sync "$1" "$2" click 1
 }
+# ends_within <seconds>: whether the run ends by itself within the seconds given.
+ends_within() {
+  for _ in $(seq $(($1 * 20))); do
+    kill -0 "$PINDLE_PID" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
 menu_shown=(near "${sky_area[@]}" "$sky" 12 85)
 box_shown=(near "${box_strip[@]}" "$paper" 4 90)
 no_box=(notnear "${box_strip[@]}" "$paper" 4 10)
@@ -144,7 +152,13 @@ click 511 494
 grab_until back 20 near "${sky_left[@]}" "$sky" 12 85 + "${box_shown[@]}"
 xdotool key Escape
 grab_until closed 10 "${no_box[@]}"
-click 522 686
+# The menu hears clicks again only once the login box has slid all the way out (the game
+# waits for a box that is leaving); a click on QUIT that came earlier is given again, as a
+# player would.
+for _ in 1 2 3; do
+  click 522 686
+  ends_within 10 && break
+done
 wait_for_end "$folder" "QUIT"
 no_complaints
 

@@ -24,16 +24,22 @@ bool TimerSecondsMatch(float a, float b)
 
 int CTimerTest()
 {
+    // Each reading of a running timer is held between readings of the global clock taken
+    // just before and just after it (a busy machine may stop this thread at any point).
     const std::uint32_t started = GetGlobalTime();
     CTimer t1;
-    VOSK_TEST_CHECK(TimerValuesMatch(t1.GetTime(), 0));
-    VOSK_TEST_CHECK(TimerSecondsMatch(t1.GetSeconds(), 0.0f));
+    const std::uint32_t made = GetGlobalTime();
+    const unsigned int atStart = t1.GetTime();
+    VOSK_TEST_CHECK(atStart <= GetGlobalTime() - started + 1);
+    VOSK_TEST_CHECK(t1.GetSeconds() * 1000.0f <= static_cast<float>(GetGlobalTime() - started + 1));
 
     // The timer shows the time that passed, however long the sleep really took.
     tester::Sleep(100);
+    const std::uint32_t beforePause = GetGlobalTime();
     t1.Pause();
     const unsigned int atPause = t1.GetTime();
-    VOSK_TEST_CHECK(atPause >= 90 && TimerValuesMatch(atPause, GetGlobalTime() - started));
+    const std::uint32_t afterPause = GetGlobalTime();
+    VOSK_TEST_CHECK(atPause >= 90 && atPause + 1 >= beforePause - made && atPause <= afterPause - started + 1);
     tester::Sleep(100);
     VOSK_TEST_CHECK(t1.GetTime() == atPause);
     VOSK_TEST_CHECK(TimerSecondsMatch(t1.GetSeconds(), atPause / 1000.0f));
