@@ -144,7 +144,8 @@ TEST(BuiltinTests, TheTimerTestFailsWhenNoTimePassesWhileItSleeps)
     vosk::tester::SleepFunction working = vosk::tester::SetSleepFunction(NoTimePasses);
     CTester* tests = CTester::GetSingleton();
     EXPECT_EQ(tests->RunTest(IndexOf("CTimerTest")), 1);
-    EXPECT_EQ(tests->GetFailedAssert(), "atPause >= 90 && TimerValuesMatch(atPause, GetGlobalTime() - started)");
+    EXPECT_EQ(tests->GetFailedAssert(),
+              "atPause >= 90 && atPause + 1 >= beforePause - made && atPause <= afterPause - started + 1");
     EXPECT_EQ(tests->GetFailedAssertMessage().rfind("ctimer_test.cpp line ", 0), 0u);
     vosk::tester::SetSleepFunction(working);
 }
