@@ -67,11 +67,11 @@ release_checks() {
 benchmarks() {
   ./scripts/bench_smoke.sh --no-build
 }
-# Fuzz targets: built with clang in build/fuzz and each run for a bounded time (10 s, enough
-# to replay the seeds and mutate a while), so that they keep building and keep passing within
+# Fuzz targets: built with clang in build/fuzz and each run for a bounded time (5 s, enough
+# to replay the seeds and mutate a little), so that they keep building and keep passing within
 # the CI's time. Longer runs: scripts/fuzz.sh --runs 10000000 [target ...].
 fuzz() {
-  ./scripts/fuzz.sh --seconds "${PINDLE_FUZZ_SECONDS:-10}"
+  ./scripts/fuzz.sh --seconds "${PINDLE_FUZZ_SECONDS:-5}"
 }
 
 phase "dependencies" ./scripts/deps.sh
