@@ -71,6 +71,10 @@ void CMapHint::Serialize(vosk::CXmlFileSys& fs)
     VOSK_XML_ATTRIBUTE(fs, "star_amount", star_amount);
     VOSK_XML_ATTRIBUTE(fs, "operator_and_or", operator_and_or);
     if (fs.IsReading()) {
+        // A hint that does not say both its star amount and its operator never matches (a
+        // missing star amount would otherwise match a player with no stars).
+        if (fs.current && (!fs.current->HasAttribute("star_amount") || !fs.current->HasAttribute("operator_and_or")))
+            operator_and_or = 0;
         pages.clear();
         ForEachChild(fs, kPageElement, [this](vosk::CXmlNode* node) {
             CMapTutorialPage page;

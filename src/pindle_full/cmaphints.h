@@ -8,8 +8,9 @@
 // "use_timeout" and "allow_mouseovers". Event names: "event_none" 0, "event_select_island" 1,
 // "event_click_on_boat" 2; any other name reads as 0, any other number writes as "".
 // A hint matches the map's level file (exact) or its star count (exact): either with operator
-// 1, both with operator 2; any other operator never matches, and so a hint that lacks
-// star_amount or operator_and_or (read as 0) never matches.
+// 1, both with operator 2; any other operator never matches. A hint that lacks star_amount
+// or operator_and_or reads its operator as 0 (and a missing star amount as 0): it never
+// matches.
 //
 // CMapHints::ShowHintFor starts the first matching hint as the running tutorial (replacing
 // one still running); no match leaves the running one alone. The tutorial counts time on its

@@ -232,8 +232,12 @@ TEST_F(MapHintsTest, TheFirstMatchingHintPlays)
          Page("or", "", 0, 0) + "</MapHint><MapHint level_filename=\"a.xml\" star_amount=\"3\" operator_and_or=\"1\">" +
          Page("second", "", 0, 0) + "</MapHint><MapHint level_filename=\"c.xml\">" + Page("no_operator", "", 0, 0) +
          "</MapHint><MapHint level_filename=\"d.xml\" star_amount=\"0\" operator_and_or=\"3\">" +
-         Page("bad_operator", "", 0, 0) + "</MapHint><Other />");
-    ASSERT_EQ(hints.GetHints().size(), 5u);
+         Page("bad_operator", "", 0, 0) + "</MapHint><MapHint level_filename=\"e.xml\" operator_and_or=\"1\">" +
+         Page("no_stars", "", 0, 0) + "</MapHint><Other />");
+    ASSERT_EQ(hints.GetHints().size(), 6u);
+    EXPECT_EQ(hints.GetHints()[3].operator_and_or, 0);
+    EXPECT_EQ(hints.GetHints()[5].operator_and_or, 0) << "no star amount: never matches";
+    EXPECT_EQ(hints.GetHints()[5].star_amount, 0);
     struct SCase
     {
         const char* level;
@@ -242,7 +246,7 @@ TEST_F(MapHintsTest, TheFirstMatchingHintPlays)
     } cases[] = {
         {"a.xml", 3, "and"},   {"a.xml", 4, "second"}, {"x.xml", 3, "second"}, {"b.xml", 0, "or"},
         {"x.xml", 5, "or"},    {"x.xml", 4, ""},       {"c.xml", 0, ""},       {"d.xml", 0, ""},
-        {"A.XML", 9, ""},
+        {"A.XML", 9, ""},      {"e.xml", 0, ""},
     };
     for (const SCase& c : cases) {
         hints.Clear();
