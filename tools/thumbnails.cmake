@@ -1,7 +1,8 @@
 # The shipped level thumbnails: the built program, run in the game's working folder on an
 # empty private HOME with SDL's dummy drivers, starts the manager task, runs its line
 # "Game::DevCreateThumbnails()" and quits; then every level of the shipped list must have its
-# three files in game/cache/ (git-ignored). Nothing else of game/ changes but its log.txt.
+# three files in game/cache/ (git-ignored). The run's log.txt is moved into the scratch folder,
+# so nothing else of game/ changes.
 # Arguments: -DPINDLE=<executable> -DGAME=<game folder> -DWORK=<scratch folder> -DSTAMP=<file>
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home")
@@ -20,8 +21,12 @@ set(ENV{SDL_VIDEODRIVER} dummy)
 set(ENV{SDL_AUDIODRIVER} dummy)
 execute_process(COMMAND "${PINDLE}" "${WORK}/thumbnails.txt" WORKING_DIRECTORY "${GAME}"
                 RESULT_VARIABLE result OUTPUT_FILE "${WORK}/output.txt" ERROR_FILE "${WORK}/output.txt")
+# The run's log goes with the run: copies of game/ must not start with it.
+if(EXISTS "${GAME}/log.txt")
+  file(RENAME "${GAME}/log.txt" "${WORK}/log.txt")
+endif()
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the thumbnail run ended with ${result} (see ${WORK}/output.txt and ${GAME}/log.txt)")
+  message(FATAL_ERROR "the thumbnail run ended with ${result} (see ${WORK}/output.txt and ${WORK}/log.txt)")
 endif()
 file(READ "${GAME}/data/level_list.xml" list)
 string(REGEX MATCHALL "filename=\"[^\"]+\"" levels "${list}")
@@ -30,7 +35,7 @@ foreach(level IN LISTS levels)
   get_filename_component(name "${level}" NAME_WLE)
   foreach(suffix _dd.xml _big_thumb.png _small_thumb.png)
     if(NOT EXISTS "${GAME}/cache/${name}${suffix}")
-      message(FATAL_ERROR "the thumbnail run made no cache/${name}${suffix} (see ${GAME}/log.txt)")
+      message(FATAL_ERROR "the thumbnail run made no cache/${name}${suffix} (see ${WORK}/log.txt)")
     endif()
   endforeach()
 endforeach()
