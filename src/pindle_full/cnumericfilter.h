@@ -24,6 +24,9 @@ public:
     explicit CFilterWaitTill(float threshold) : threshold(threshold) {}
     float GetValue(float t, bool clamp) override;
     int GetType() override { return -1; }
+    // A filter shared by running animations changes their timing too.
+    void SetThreshold(float value) { threshold = value; }
+    float GetThreshold() const { return threshold; }
 
 private:
     float threshold;

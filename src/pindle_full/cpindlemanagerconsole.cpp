@@ -4,6 +4,8 @@
 
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/levelthumbnails.h"
+#include "pindle_full/mapdatabuilder.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgame.h"
@@ -198,11 +200,34 @@ public:
     std::string Execute() override { return ""; }
 };
 
+class CPindleManagerTask::CConsoleImpl::CDevCreateThumbnailsCmd : public vosk::CConsoleCommand
+{
+public:
+    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
+    std::string Execute() override
+    {
+        CreateLevelThumbnails();
+        return "";
+    }
+};
+
+class CPindleManagerTask::CConsoleImpl::CDevUpdateLevelMapCmd : public vosk::CConsoleCommand
+{
+public:
+    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
+    std::string Execute() override
+    {
+        UpdateLevelMapData();
+        return "";
+    }
+};
+
 CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
     : task(task), startCommand(new CStartNewSubTaskCmd(task)), optionsCommand(new CApplyGameOptionsCmd(task)),
       console(new vosk::CConsole), openCommand(new COpenPopUpCmd(task)), softOpenCommand(new COpenPopUpSoftCmd(task)),
       closeCommand(new CClosePopUpCmd(task)), dropCommand(new CDragNDropFileCmd(task)),
-      downloadCommand(new CDownloadAndPlayLevelCmd)
+      downloadCommand(new CDownloadAndPlayLevelCmd), thumbnailsCommand(new CDevCreateThumbnailsCmd),
+      mapDataCommand(new CDevUpdateLevelMapCmd)
 {
     console->AddCommand("StartSubTask", startCommand.get());
     console->AddCommand("ApplyGameOptions", optionsCommand.get());
@@ -211,6 +236,8 @@ CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
     console->AddCommand("ClosePopUp", closeCommand.get());
     console->AddCommand("DragNDropFile", dropCommand.get());
     console->AddCommand("DownloadAndPlayLevel", downloadCommand.get());
+    console->AddCommand("DevCreateThumbnails", thumbnailsCommand.get());
+    console->AddCommand("DevUpdateLevelMap", mapDataCommand.get());
 
     CGlobalOptions* options = CGlobalOptions::GetSingleton();
     if (!options || !options->debug || !options->gameplay || !options->game)

@@ -13,6 +13,8 @@
 //   DragNDropFile(path)       as a file dropped on the window ("" when not a text)
 //   DownloadAndPlayLevel(id)  pindle::CWebInterface::DownloadAndPlayLevel with the first
 //                             parameter's text ("" when there is none)
+//   DevCreateThumbnails()     the level thumbnails of the level list (levelthumbnails.h)
+//   DevUpdateLevelMap()       the map data builder (mapdatabuilder.h)
 // Every command answers "" (the line is taken); a command without parentheses, other than
 // ClosePopUp and ApplyGameOptions, does nothing.
 // Fifteen variables are bound to option fields (reading gives the value, "name=value" sets
@@ -59,6 +61,8 @@ public:
     class CClosePopUpCmd;
     class CDragNDropFileCmd;
     class CDownloadAndPlayLevelCmd;
+    class CDevCreateThumbnailsCmd;
+    class CDevUpdateLevelMapCmd;
 
     explicit CConsoleImpl(CPindleManagerTask* task);
     // Deletes the console and the commands.
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<CClosePopUpCmd> closeCommand;
     std::unique_ptr<CDragNDropFileCmd> dropCommand;
     std::unique_ptr<CDownloadAndPlayLevelCmd> downloadCommand;
+    std::unique_ptr<CDevCreateThumbnailsCmd> thumbnailsCommand;
+    std::unique_ptr<CDevUpdateLevelMapCmd> mapDataCommand;
 };
 
 }  // namespace pindle

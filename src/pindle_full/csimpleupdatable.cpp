@@ -120,6 +120,15 @@ bool CSimpleUpdatableList::FinishSpriteAnimations(const CSimpleUpdatable::Sprite
     return any;
 }
 
+CSimpleUpdatable* CSimpleUpdatableList::GetUpdatable(const CSimpleUpdatable::SpriteHandle& sprite)
+{
+    if (!sprite.IsNull())
+        for (CSimpleUpdatable* entry : entries)
+            if (entry->GetSprite().Get() == sprite.Get())
+                return entry;
+    return AddSimpleUpdatable(*this, sprite);
+}
+
 void CSimpleUpdatableList::Clear()
 {
     // Taken out first: a deleted entry's sprite may be the last handle of anything.

@@ -103,6 +103,9 @@ public:
 
     // Appends an entry (owned from now on); null is ignored.
     void Add(CSimpleUpdatable* entry);
+    // The first entry of the same sprite, or a new idle one for it appended at the end (null
+    // only when none could be made). A null handle matches nothing and gets a new entry.
+    CSimpleUpdatable* GetUpdatable(const CSimpleUpdatable::SpriteHandle& sprite);
     std::size_t GetCount() const { return entries.size(); }
     const std::list<CSimpleUpdatable*>& GetEntries() const { return entries; }
 

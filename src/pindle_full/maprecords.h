@@ -153,6 +153,9 @@ public:
 
     void Serialize(vosk::CXmlFileSys& fs);
     void Clear() { routes.clear(); }
+    // A new copy (the caller's) of the drawing of the first route between a and b, its
+    // points reversed when it is stored as (b, a); null when there is none (maproutes.cpp).
+    CPindleDrawingData* FindRoute(int a, int b) const;
 
     std::vector<CSeaRoute> routes;
 };

@@ -1,5 +1,7 @@
 // The draw-a-box tutorial's pages: cards over the top of the level, each with what to do.
 
+#include <cmath>
+
 #include "palette.h"
 #include "ui.h"
 #include "xml.h"
@@ -28,6 +30,57 @@ void Key(CImage& img, const std::string& label, float w)
 {
     img.Draw(RoundRect(60 - w * 0.5f, 38, w, 50, 8), White(), Ink(), kLine);
     DrawText(img, label, EFace::Bold, label.size() > 3 ? 14.0f : 20.0f, 60, 70, EAlign::Center, Ink());
+}
+
+// The world map's first tutorial: on the first level's map with one star won, a card that
+// turns by itself, then one that waits for a click on the boat. Cards stand along the bottom
+// edge, clear of the star counter in the top-left corner and of the level boxes.
+void MapPage(COutput& out, const std::string& name, const std::string& title, const std::string& text,
+             const std::function<void(CImage&)>& icon)
+{
+    const int w = 520, h = 120;
+    CImage img(w, h);
+    Card(img, 0, 0, float(w), float(h), 14, Sky());
+    icon(img);
+    DrawText(img, title, EFace::Bold, 24, 130, 42, EAlign::Left, Ink());
+    DrawTextBox(img, text, EFace::Sans, 17, {130, 52, float(w) - 24, float(h) - 12}, EAlign::Left, InkSoft());
+    PlainPicture(out, name, img, (1024 - w) / 2, 768 - h - 24, 40);
+}
+
+void MakeMapHints(COutput& out)
+{
+    MapPage(out, "data/tutorials/map_hint_stars", "Stars open islands",
+            "Every star you pick up counts. Win enough of them and the next island opens.", [](CImage& img) {
+                for (int i = 0; i < 5; ++i) {
+                    const float a = float(i) * 1.2566371f - 1.5707963f;
+                    img.Fill(Capsule(60, 60, 60 + 32 * std::cos(a), 60 + 32 * std::sin(a), 6.0f), Ink());
+                }
+                img.Fill(Circle(60, 60, 12), Ink());
+            });
+    MapPage(out, "data/tutorials/map_hint_boat", "Take the boat",
+            "Click the boat to sail to the other islands.", [](CImage& img) {
+                img.Fill(RoundRect(28, 66, 64, 18, 6), Bark());
+                img.Fill(Capsule(60, 30, 60, 66, 2.0f), Ink());
+                img.Draw(RoundRect(62, 32, 22, 28, 2), White(), Ink(), kLine);
+            });
+    CXml hints;
+    hints.Open("MapHints");
+    hints.Open("MapHint", {{"level_filename", "data/levels/tutorial_draw_a_box.xml"},
+                           {"star_amount", "1"},
+                           {"operator_and_or", "2"}});
+    hints.Leaf("TutorialPage", {{"image_filename", "data/tutorials/map_hint_stars.xml"},
+                                {"event_trigger", "event_none"},
+                                {"timeout", "6000"},
+                                {"use_timeout", "1"},
+                                {"allow_mouseovers", "1"}});
+    hints.Leaf("TutorialPage", {{"image_filename", "data/tutorials/map_hint_boat.xml"},
+                                {"event_trigger", "event_click_on_boat"},
+                                {"timeout", "0"},
+                                {"use_timeout", "0"},
+                                {"allow_mouseovers", "1"}});
+    hints.Close();
+    hints.Close();
+    out.Xml("data/tutorials/map_hints.xml", hints);
 }
 
 }  // namespace
@@ -82,6 +135,8 @@ void MakeTutorials(COutput& out)
                                {"use_timeout", "1"}});
     rope.Close();
     out.Xml("data/tutorials/tutorial_rope_bridge.xml", rope);
+
+    MakeMapHints(out);
 }
 
 }  // namespace datagen

@@ -1,0 +1,186 @@
+#include "pindle_full/levelthumbnails.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/cstrokecanvas.h"
+#include "platform/png/png_codec.h"
+#include "vosk/gfx/pixel.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/files/filepaths.h"
+#include "vosk/utils/files/fileutils.h"
+#include "vosk/utils/xml/xml_file.h"
+
+namespace pindle {
+
+namespace {
+
+namespace png = platform::png;
+
+const char* const kCacheFolder = "cache/";
+
+std::string CachePath(const std::string& levelFile, const char* suffix)
+{
+    return kCacheFolder + vosk::GetFileNameWithoutExtension(levelFile) + suffix;
+}
+
+// The folder part of a path ("" for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void MakeFolderOf(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    if (!folder.empty() && !vosk::PathExists(folder))
+        vosk::CreateFolders(folder);
+}
+
+// A CPU pixel store: pitch x rows 32-bit pixels (alpha, red, green, blue from the top byte).
+struct SPixelStore
+{
+    const uint32_t* data;
+    int pitch;
+    int rows;
+};
+
+// Writes width x height pixels from (x0, y0) of the store as an RGBA PNG. A pixel whose index
+// falls outside the store, or whose column lies left of it or past its pitch, is zero.
+bool WritePng(const SPixelStore& store, int x0, int y0, int width, int height, const std::string& path)
+{
+    png::SImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    const long long storeSize = (long long)(store.pitch) * store.rows;
+    uint8_t* out = image.rgba.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, out += 4) {
+            const long long column = (long long)(x) + x0;
+            const long long index = column + ((long long)(y) + y0) * store.pitch;
+            if (column < 0 || column >= store.pitch || index < 0 || index >= storeSize)
+                continue;
+            const uint32_t v = store.data[index];
+            out[0] = uint8_t(v >> 16);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v);
+            out[3] = uint8_t(v >> 24);
+        }
+    }
+    png::SEncodeOptions options;
+    options.windowSize = kThumbnailPngWindow;
+    const unsigned error = png::EncodeToFile(path, image, options);
+    if (error != png::kOk) {
+        vosk::CLog::GetSingleton()->Error() << "Thumbnail not written: " << path << ": " << png::ErrorText(error)
+                                            << std::endl;
+        return false;
+    }
+    return true;
+}
+
+// Paints the drawing (scaled to width x height) at scale 1, without progressive drawing, and
+// writes the level's area of its CPU pixels: the painted picture reaches past the level by
+// the brush's radius, and the thumbnail is the level alone.
+void WritePicture(CPindleDrawingData* drawing, int width, int height, const std::string& path)
+{
+    SetSlowDrawing(false, 2000);
+    CSpriteHandle picture = CreateDrawing(drawing, 0, 1.0f);
+    vosk::IPixel* surface = picture.Get() ? picture->GetSurface() : nullptr;
+    if (!surface || surface->IsNull()) {
+        vosk::CLog::GetSingleton()->Warning() << "Thumbnail not painted: " << path << std::endl;
+        return;
+    }
+    MakeFolderOf(path);
+    // A surface that nothing was painted on has no CPU pixels yet: it is blank.
+    const vosk::CPixelBuffer* pixels = surface->GetColorArray(false);
+    if (!pixels || !pixels->data || pixels->pitch < 1) {
+        WritePng(SPixelStore{nullptr, 1, 0}, 0, 0, width, height, path);
+        return;
+    }
+    const vosk::CRect<int> placed = picture->GetRect();
+    SPixelStore store{pixels->data, pixels->pitch, pixels->height};
+    WritePng(store, pixels->xOffset - placed.x, pixels->yOffset - placed.y, width, height, path);
+}
+
+}  // namespace
+
+std::string GetThumbnailDrawingDataPath(const std::string& levelFile) { return CachePath(levelFile, "_dd.xml"); }
+std::string GetBigThumbnailPath(const std::string& levelFile) { return CachePath(levelFile, "_big_thumb.png"); }
+std::string GetSmallThumbnailPath(const std::string& levelFile) { return CachePath(levelFile, "_small_thumb.png"); }
+
+void CreateLevelThumbnails()
+{
+    CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    if (!list)
+        return;
+    for (int i = 0; i < list->GetLevelCount(); ++i) {
+        const std::string file = list->GetLevelFilename(i);
+        CreateLevelThumbnail(file, GetThumbnailDrawingDataPath(file), GetBigThumbnailPath(file),
+                             GetSmallThumbnailPath(file));
+    }
+}
+
+void CreateLevelThumbnail(const std::string& levelFile, const std::string& drawingDataPath,
+                          const std::string& bigPath, const std::string& smallPath)
+{
+    if (levelFile.empty() || !vosk::FileExists(levelFile))
+        return;
+    std::unique_ptr<CPhysicsTask> task(new CPhysicsTask);
+    if (!task->LoadLevel(levelFile))
+        return;  // the loader has said why
+    vosk::CSmartPtr<CPindleDrawingData> level = task->GetLevelDrawingData();
+    if (!level.Get()) {
+        vosk::CLog::GetSingleton()->Warning() << "Thumbnail level has no picture: " << levelFile << std::endl;
+        return;
+    }
+    MakeFolderOf(drawingDataPath);
+    SaveDrawingDataFile(level.Get(), drawingDataPath, "DrawingData");
+
+    typedef CPindleDrawingData::Vec2f Vec2f;
+    const Vec2f origin(0.0f, 0.0f);
+    level->Scale(Vec2f(1.0f / 1024.0f, 1.0f / 768.0f), origin);
+    {
+        std::unique_ptr<CPindleDrawingData> big(CloneDrawingData(level.Get()));
+        if (big) {
+            big->Scale(Vec2f(float(kBigThumbnailWidth), float(kBigThumbnailHeight)), origin);
+            WritePicture(big.get(), kBigThumbnailWidth, kBigThumbnailHeight, bigPath);
+        }
+    }
+    level->Scale(Vec2f(float(kSmallThumbnailWidth), float(kSmallThumbnailHeight)), origin);
+    WritePicture(level.Get(), kSmallThumbnailWidth, kSmallThumbnailHeight, smallPath);
+}
+
+bool SaveDrawingDataFile(const CPindleDrawingData* drawing, const std::string& path, const std::string& rootName)
+{
+    if (!drawing) {
+        vosk::CLog::GetSingleton()->Error() << "No drawing to save: " << path << std::endl;
+        return false;
+    }
+    return vosk::SaveXmlFile<CPindleDrawingData>(*drawing, path, rootName);
+}
+
+bool WritePngFromPixelBuffer(const vosk::CPixelBuffer* buffer, const std::string& path)
+{
+    if (!buffer || !buffer->data || buffer->width < 1 || buffer->height < 1 || buffer->pitch < 1) {
+        vosk::CLog::GetSingleton()->Error() << "No pixels to write: " << path << std::endl;
+        return false;
+    }
+    SPixelStore store{buffer->data, buffer->pitch, buffer->height};
+    return WritePng(store, buffer->xOffset, buffer->yOffset, buffer->width, buffer->height, path);
+}
+
+bool SaveSpritePicture(const vosk::CSmartPtr<vosk::CSprite>& sprite, const std::string& path)
+{
+    vosk::IPixel* surface = sprite.Get() ? sprite->GetSurface() : nullptr;
+    return surface && surface->SaveTo(path);
+}
+
+}  // namespace pindle
