@@ -50,7 +50,13 @@ public:
     // The background's and the bodies' drawings and sprites become the eraser's targets.
     void CollectEraserTargets();
 
-    void SetDrawToBackground(bool on) { drawToBackground = on; }
+    // Turning it off also forgets a background stroke under way.
+    void SetDrawToBackground(bool on)
+    {
+        drawToBackground = on;
+        if (!on)
+            backgroundStroke = false;
+    }
     bool IsDrawToBackground() const { return drawToBackground; }
     void SetDragEverything(bool on) { dragEverything = on; }
     bool IsDragEverything() const { return dragEverything; }

@@ -114,6 +114,10 @@ public:
     virtual void NextColor();
     virtual void PrevColor();
     virtual void SetRopeMode(bool on) { ropeMode = on; }
+    bool IsRopeMode() const { return ropeMode; }
+    // Strokes become static bodies while set.
+    void SetDrawingStatic(bool on) { drawStatic = on; }
+    bool IsDrawingStatic() const { return drawStatic; }
     virtual bool IsEditorMode() const { return false; }
     // Kicks the ball when the point lies on it (true: the click is used).
     virtual bool OnBallClick(const Vec2i& point, const Vec2f& direction);

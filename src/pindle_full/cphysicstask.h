@@ -153,6 +153,8 @@ public:
     // PlaceUserPin, AddGamePin and EraseAnythingAt when they did something; EraseAt when a
     // body or rope went (not for a user pin); AddRope unless refused.
     void UpdateUndoState();
+    // Attaches the queue (not owned; null detaches) and at once runs UpdateUndoState.
+    void SetUndoQueue(CUndoQueue* queue);
     // Every bridge paints its main picture again from its drawing data.
     void RebuildGraphics();
 
@@ -208,8 +210,8 @@ public:
     // Unless a script set the end: finished exactly while the level has stars and all are
     // collected (the level-end event then runs on every update).
     void CheckLevelEnd();
-    // Counts the balls (an error line for none and for several) and keeps the last one's
-    // position and velocities as the ball's start state.
+    // Counts the balls (an error line for none and for several, none in editor mode) and
+    // keeps the last one's position and velocities as the ball's start state.
     void RecheckBallPosition();
     // Every reset record (the ball is given one) takes its body's pose, velocities zero.
     void StoreResetPositions();
@@ -370,5 +372,6 @@ inline void ShowPhysicsOverflowPopUp() { ShowOverloadMessage(); }
 
 // The process-wide editor flag the physics task sets; force objects show arrows while it is on.
 bool IsGlobalEditorMode();
+void SetGlobalEditorMode(bool editor);
 
 }  // namespace pindle

@@ -92,6 +92,12 @@ bool CPhysicsTask::SaveLevel(const std::string& fileName) { return impl->SaveLev
 vosk::CXmlNode* CPhysicsTask::SaveLevelToXml() { return impl->SaveLevelToXml(); }
 void CPhysicsTask::RebuildGraphics() { impl->RebuildGraphics(); }
 
+void CPhysicsTask::SetUndoQueue(CUndoQueue* queue)
+{
+    undoQueue = queue;
+    UpdateUndoState();
+}
+
 void CPhysicsTask::UpdateUndoState()
 {
     if (!undoQueue || !undoQueue->IsEnabled())

@@ -151,6 +151,9 @@ void CPhysicsTask::CPhysicsTaskImpl::RecheckBallPosition()
         ballStartLinearVelocity = body->GetLinearVelocity();
         ballStartAngularVelocity = body->GetAngularVelocity();
     }
+    // A level being built may have no ball yet, or several: the editor's loads count none.
+    if (editorMode)
+        return;
     if (balls == 0)
         vosk::CLog::GetSingleton()->Error()
             << "CPhysicsTask::RecheckBallPosition() - couldn't find any reference to the ball in this level."

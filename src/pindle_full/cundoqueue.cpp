@@ -28,4 +28,30 @@ void CUndoQueue::Push(const State& state)
     redoList.clear();
 }
 
+CUndoQueue::State CUndoQueue::Undo()
+{
+    if (!enabled || undoList.empty())
+        return State();
+    if (!current.IsNull()) {
+        redoList.push_back(current);
+        current = undoList.back();
+        undoList.pop_back();
+        return current;
+    }
+    State state = undoList.back();
+    undoList.pop_back();
+    redoList.push_back(state);
+    return state;
+}
+
+CUndoQueue::State CUndoQueue::Redo()
+{
+    if (!enabled || redoList.empty())
+        return State();
+    undoList.push_back(current);
+    current = redoList.back();
+    redoList.pop_back();
+    return current;
+}
+
 }  // namespace pindle

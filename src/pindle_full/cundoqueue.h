@@ -8,7 +8,15 @@
 // given state becomes current, the debug line "UndoQueue size: " with the undo list's length
 // is written, the oldest state is dropped when the list is longer than the gameplay option
 // editorUndoHistorySize (read on every Push; at most one per Push), and the redo list is
-// emptied. Main thread only.
+// emptied.
+//
+// Undo: nothing (an empty state) while disabled or with an empty undo list; otherwise the
+// current state (when it refers to a tree) goes to the end of the redo list and the newest
+// undo state becomes current and is returned; with no current state the newest undo state
+// goes straight to the redo list and is returned. Redo: nothing while disabled or with an
+// empty redo list; otherwise the current state (empty or not) goes to the end of the undo
+// list, unlimited, and the newest redo state becomes current and is returned. Every returned
+// state is a reference of the caller's own. Main thread only.
 
 #include <deque>
 #include <vector>
@@ -29,6 +37,8 @@ public:
     ~CUndoQueue();
 
     void Push(const State& state);
+    State Undo();
+    State Redo();
 
     void SetEnabled(bool enable) { enabled = enable; }
     bool IsEnabled() const { return enabled; }

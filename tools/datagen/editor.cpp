@@ -167,12 +167,16 @@ void Toolbars(COutput& out)
     });
 }
 
+// The level a new editor session starts from: current format, nothing in it.
+void EmptyLevel(COutput& out) { out.Text("data/editor/empty_level.xml", "<Level version=\"1.8.0\">\n</Level>\n"); }
+
 }  // namespace
 
 void MakeEditor(COutput& out)
 {
     Paper(out);
     Toolbars(out);
+    EmptyLevel(out);
 }
 
 }  // namespace datagen

@@ -1,0 +1,332 @@
+// The level editor's snapshots on a busy level beside the raw layers below them, on one core.
+//
+// The busy level: the shipped level with the most bodies (every game/data/levels/*.xml is
+// loaded and its bodies counted), plus 120 drawn bodies (boxes and circles of the physics
+// task's stroke builders, alternately, in a grid over the sky), saved once and opened in a
+// level editor (cleveleditor.h) as the player opens a level.
+//
+// Timed, interleaved with their raw layers so a loaded machine slows both alike:
+//   - an edit's snapshot: the physics task's UpdateUndoState (the level written to a tree and
+//     pushed on the undo queue) against pugixml writing the level's text from its document;
+//   - Undo: the editor's Undo (the previous tree read back into the world; a snapshot is
+//     pushed before each, untimed) against pugixml parsing the level's text and a bare
+//     b2World built with the same bodies (shapes, poses, velocities, damping, joints);
+//   - Play then Stop: the editor's ToggleSimulation twice (snapshot, reload, rebuilt
+//     pictures, the gameplay made and deleted, reload) against pugixml writing and twice
+//     parsing the text and two bare worlds built.
+// Times are the thread's processor time; medians over all repetitions. Goal: each at most 3x
+// its raw layers; an unmet goal is printed as "GOAL NOT MET" (the exit status stays 0).
+// --benchmark_min_time=0 (the smoke run) runs a few repetitions.
+//
+// Usage: editor_snapshot_bench [--repetitions N] [--benchmark_min_time=0]
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cleveleditor.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cundoqueue.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/physics/collision/b2shape.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+typedef vosk::math::CVector2<float> Vec2f;
+
+constexpr int kDrawnBodies = 120;
+constexpr double kRatioGoal = 3.0;
+
+double ThreadMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A private working folder whose "data" is the game's: nothing is written into the tree.
+class CWorkFolder
+{
+public:
+    CWorkFolder()
+    {
+        game = fs::absolute(fs::path(__FILE__).parent_path() / "../game");
+        previous = fs::current_path();
+        path = fs::temp_directory_path() / ("pindle_editor_snapshot_bench_" + std::to_string(::getpid()));
+        fs::create_directories(path / "home");
+        fs::create_directory_symlink(game / "data", path / "data");
+        ::setenv("HOME", (path / "home").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (path / "home/config").c_str(), 1);
+        fs::current_path(path);
+    }
+    ~CWorkFolder()
+    {
+        fs::current_path(previous);
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+
+    fs::path game, previous, path;
+};
+
+int CountBodies(b2World* world)
+{
+    int count = 0;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        count += body != world->GetGroundBody();
+    return count;
+}
+
+// The shipped level with the most bodies, with the drawn bodies added, saved as "busy.xml".
+int MakeBusyLevel(const CWorkFolder& folder)
+{
+    std::vector<std::string> levels;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
+        if (entry.path().extension() == ".xml")
+            levels.push_back("data/levels/" + entry.path().filename().string());
+    std::sort(levels.begin(), levels.end());
+    std::string best;
+    int most = -1;
+    for (const std::string& level : levels) {
+        pindle::CPhysicsTask task;
+        if (task.LoadLevel(level) && CountBodies(task.GetWorld()) > most) {
+            most = CountBodies(task.GetWorld());
+            best = level;
+        }
+    }
+    pindle::CPhysicsTask task;
+    task.SetEditorMode(true);
+    if (!best.empty())
+        task.LoadLevel(best);
+    for (int i = 0; i < kDrawnBodies; ++i) {
+        const Vec2f at(-14.0f + 1.4f * float(i % 20), -14.0f + 1.4f * float(i / 20));
+        task.AddBoxObject(at, 0.1f * float(i % 7), Vec2f(0.8f, 0.6f), i % 2, vosk::CSmartPtr<vosk::CSprite>(), false,
+                          true, {});
+    }
+    task.SaveLevel("busy.xml");
+    std::printf("busy level: %s with %d bodies, %d drawn added: %d bodies\n", best.c_str(), most, kDrawnBodies,
+                CountBodies(task.GetWorld()));
+    return CountBodies(task.GetWorld());
+}
+
+// The same bodies in a bare world.
+class CRawWorld
+{
+public:
+    explicit CRawWorld(b2World* source)
+    {
+        const pindle::COptionsGameplay& options = pindle::CurrentGameplayOptions();
+        b2AABB bounds;
+        bounds.minVertex.Set(-options.physicsWorldWidth, -options.physicsWorldHeight);
+        bounds.maxVertex.Set(options.physicsWorldWidth, options.physicsWorldHeight);
+        world.reset(new b2World(bounds, b2Vec2(0.0f, 10.0f), true));
+        copies[source->GetGroundBody()] = world->GetGroundBody();
+        std::vector<b2Body*> bodies;
+        for (b2Body* body = source->GetBodyList(); body; body = body->GetNext())
+            if (body != source->GetGroundBody())
+                bodies.push_back(body);
+        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
+            copies[*it] = Copy(*it);
+        std::vector<b2Joint*> joints;
+        for (b2Joint* joint = source->GetJointList(); joint; joint = joint->GetNext())
+            joints.push_back(joint);
+        for (auto it = joints.rbegin(); it != joints.rend(); ++it)
+            CopyJoint(*it);
+    }
+
+    std::unique_ptr<b2World> world;
+
+private:
+    b2Body* Copy(b2Body* body)
+    {
+        b2BodyDef def;
+        def.position = body->GetCenterPosition();
+        def.rotation = body->GetRotation();
+        def.linearVelocity = body->GetLinearVelocity();
+        def.angularVelocity = body->GetAngularVelocity();
+        def.linearDamping = 1.0f - body->m_linearDamping;
+        def.angularDamping = 1.0f - body->m_angularDamping;
+        std::vector<std::unique_ptr<b2ShapeDef>> defs;
+        for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext()) {
+            if (shape->GetType() == e_circleShape) {
+                auto* circle = new b2CircleDef;
+                circle->radius = static_cast<b2CircleShape*>(shape)->m_radius;
+                circle->localPosition = shape->m_localPosition;
+                defs.emplace_back(circle);
+            } else {
+                const auto* poly = static_cast<b2PolyShape*>(shape);
+                auto* d = new b2PolyDef;
+                d->vertexCount = poly->m_vertexCount;
+                for (int32_t i = 0; i < poly->m_vertexCount; ++i)
+                    d->vertices[i] = poly->m_vertices[i];
+                d->localPosition = poly->m_localCentroid;
+                defs.emplace_back(d);
+            }
+            b2ShapeDef& d = *defs.back();
+            d.friction = shape->m_friction;
+            d.restitution = shape->m_restitution;
+            d.density = body->IsStatic() ? 0.0f : shape->m_density;
+            d.categoryBits = shape->m_categoryBits;
+            d.maskBits = shape->m_maskBits;
+            d.groupIndex = shape->m_groupIndex;
+            def.AddShape(&d);
+        }
+        return world->CreateBody(&def);
+    }
+
+    void CopyJoint(b2Joint* joint)
+    {
+        if (joint->GetType() != e_revoluteJoint || !copies.count(joint->GetBody1()) || !copies.count(joint->GetBody2()))
+            return;
+        const auto* source = static_cast<b2RevoluteJoint*>(joint);
+        b2RevoluteJointDef def;
+        def.body1 = copies[joint->GetBody1()];
+        def.body2 = copies[joint->GetBody2()];
+        def.anchorPoint = source->GetAnchor1();
+        def.collideConnected = joint->GetCollideConnected();
+        world->CreateJoint(&def);
+    }
+
+    std::map<b2Body*, b2Body*> copies;
+};
+
+std::string ReadText(const std::string& file)
+{
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    std::string text;
+    if (!in)
+        return text;
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), in)) > 0)
+        text.append(buffer, got);
+    std::fclose(in);
+    return text;
+}
+
+// pugixml writing the document as text.
+std::size_t RawWrite(const pugi::xml_document& doc)
+{
+    std::ostringstream out;
+    doc.save(out, "  ");
+    return out.str().size();
+}
+
+// pugixml parsing the text and a bare world built with the bodies.
+int RawLoad(const std::string& text, b2World* source)
+{
+    pugi::xml_document doc;
+    doc.load_buffer(text.data(), text.size());
+    CRawWorld raw(source);
+    return CountBodies(raw.world.get()) + (doc.first_child() ? 1 : 0);
+}
+
+void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& raw)
+{
+    const double a = Median(ours), b = Median(raw);
+    const double ratio = b > 0.0 ? a / b : 0.0;
+    std::printf("%-16s editor %8.3f ms   raw %8.3f ms   ratio %5.2fx%s\n", what, a, b, ratio,
+                ratio > kRatioGoal ? "   GOAL NOT MET (at most 3x)" : "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int repetitions = 30;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
+            repetitions = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--benchmark_min_time=0") == 0)
+            repetitions = 3;
+    }
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    CWorkFolder folder;
+    pindle::CGlobalOptions::Create();
+    const int bodies = MakeBusyLevel(folder);
+    if (bodies <= kDrawnBodies) {
+        std::fprintf(stderr, "the busy level is not what it claims (%d bodies)\n", bodies);
+        return 1;
+    }
+    const std::string text = ReadText("busy.xml");
+    pugi::xml_document doc;
+    doc.load_buffer(text.data(), text.size());
+
+    std::vector<double> snapshot, snapshotRaw, undo, undoRaw, play, playRaw;
+    {
+        pindle::CLevelEditor editor("busy.xml");
+        pindle::CPhysicsTask* task = editor.GetPhysicsTask();
+        if (CountBodies(task->GetWorld()) != bodies) {
+            std::fprintf(stderr, "the editor holds %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);
+            return 1;
+        }
+        volatile std::size_t sink = 0;
+        for (int r = 0; r < repetitions; ++r) {
+            double t = ThreadMs();
+            task->UpdateUndoState();
+            snapshot.push_back(ThreadMs() - t);
+            t = ThreadMs();
+            sink = sink + RawWrite(doc);
+            snapshotRaw.push_back(ThreadMs() - t);
+
+            t = ThreadMs();
+            editor.Undo();
+            undo.push_back(ThreadMs() - t);
+            t = ThreadMs();
+            sink = sink + std::size_t(RawLoad(text, task->GetWorld()));
+            undoRaw.push_back(ThreadMs() - t);
+
+            t = ThreadMs();
+            editor.ToggleSimulation();
+            editor.ToggleSimulation();
+            play.push_back(ThreadMs() - t);
+            t = ThreadMs();
+            sink = sink + RawWrite(doc) + std::size_t(RawLoad(text, task->GetWorld())) +
+                   std::size_t(RawLoad(text, task->GetWorld()));
+            playRaw.push_back(ThreadMs() - t);
+        }
+        if (CountBodies(task->GetWorld()) != bodies) {
+            std::fprintf(stderr, "the editor ended with %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);
+            return 1;
+        }
+    }
+    std::printf("%d repetitions, processor time medians\n", repetitions);
+    Report("snapshot", snapshot, snapshotRaw);
+    Report("Undo", undo, undoRaw);
+    Report("Play then Stop", play, playRaw);
+    pindle::CCameraAnimator::DeleteSingleton();
+    pindle::CCamera::Delete();
+    pindle::CGlobalOptions::Destroy();
+    return 0;
+}

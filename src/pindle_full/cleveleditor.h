@@ -1,0 +1,130 @@
+#pragma once
+// pindle::CLevelEditor: one level being built. It keeps the level's world in a physics task of
+// its own, draws and moves objects with the editor mouse controller, keeps the drawing colours
+// ("data/editor/editor_colors.xml"), the camera targets of editing and of test play
+// ("data/editor/camera_editor.xml", "camera_playable.xml"), the undo history and the level
+// file name.
+//
+// Two states. Editing: the world is updated with zero time, every change is pushed onto the
+// undo queue. Simulating (Play, ToggleSimulation): the level is written to a play snapshot,
+// reloaded from it and run by a gameplay object as in level play; Stop (and every reset)
+// deletes the gameplay object and reloads the snapshot, so nothing of the test run stays. The
+// process-wide editor flag (IsGlobalEditorMode) follows every switch request, even one that
+// changes nothing. While the editor mode is on a load counts no balls (a level being built
+// has none or several); Play turns it off before its reload, so that run counts them.
+//
+// Loading: "xml" (compared in lower case) is read by the physics task and written back to the
+// level tree; "png" gives the level tree of the level PNG file (null when refused); any other
+// extension loads nothing. The name is remembered in every case and the level reset (editing,
+// the level tree loaded, a new undo queue with the first state). LoadLevel answers whether
+// the file gave a level. Saving fills the metadata (UID, Author, DateCreated in the C locale,
+// GameVersion) and writes level XML for "xml", a level PNG file otherwise; the name is
+// remembered. Uploading writes a level PNG file "<8 random>qzl.png" in the temporary folder
+// and opens the upload pop-up with it (the login pop-up first when nobody is logged in); the
+// remembered name stays.
+//
+// Undo and Redo reload the state the queue hands back (nothing while simulating: the queue
+// is then disabled). The add-on-drag operations do nothing while the controller is busy,
+// otherwise add the object at the mouse point and press the left button on it so that the
+// controller drags it. Script lines while simulating go to the game's console ("Reset()"
+// restarts from the play snapshot); while editing only the colour steps are taken. Failures
+// are logged by the physics task and the level file readers and writers. Main thread only.
+
+#include <ctime>
+#include <string>
+
+#include "vosk/utils/color/color.h"
+#include "vosk/utils/math/vector2.h"
+
+namespace pindle {
+
+class CEditorMouseController;
+class CMouseController;
+class CPhysicsTask;
+class CPindleGameplay;
+class CUndoQueue;
+
+// The operations the editor's toolbars call.
+class ILevelEditorCommandSet
+{
+public:
+    virtual ~ILevelEditorCommandSet() = default;
+    virtual void AddBallOnDrag(int x, int y) = 0;
+    virtual void AddCollectableOnDrag(int x, int y) = 0;
+    virtual void AddWallPinOnDrag(int x, int y, int graphic) = 0;
+    virtual void AddGamePinOnDrag(int x, int y, int graphic) = 0;
+    virtual void AddObjectOnDrag(const std::string& objectFile, int x, int y) = 0;
+    virtual void SetDrawingTool(bool on) = 0;
+    virtual void SetMovingTool(bool on) = 0;
+    virtual void SetRopeTool(bool on) = 0;
+    virtual bool IsDrawingTool() = 0;
+    virtual bool IsMovingTool() = 0;
+    virtual bool IsRopeTool() = 0;
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+};
+
+class CLevelEditor
+{
+public:
+    class CLevelEditorImpl;
+    typedef vosk::CColor<unsigned char> Color;
+    typedef vosk::math::CVector2<float> Vec2f;
+
+    explicit CLevelEditor(const std::string& levelFile);
+    ~CLevelEditor();
+    CLevelEditor(const CLevelEditor&) = delete;
+    CLevelEditor& operator=(const CLevelEditor&) = delete;
+
+    // Level pixels.
+    virtual void OnMouseMove(const Vec2f& point);
+    // 1 left, 4 right, 8 wheel up (next colour, turn +0.1), 16 wheel down.
+    void OnMouseButtonDown(int button);
+    void OnMouseButtonUp(int button);
+    void Update();
+    void ProcessCommand(const std::string& line);
+
+    void ToggleSimulation();
+    bool IsEditing() const;
+    std::string GetLevelFileName() const;
+    // Whether the remembered file gave a level when it was last loaded or saved.
+    bool IsLevelFileLoaded() const;
+    bool LoadLevel(const std::string& fileName);
+    bool SaveLevel(const std::string& fileName);
+    // The path of the written temporary file ("" when it could not be written).
+    std::string UploadLevel();
+    void Undo();
+    void Redo();
+
+    void AddTheBall();
+    void AddCollectable();
+    void AddAWallPin();
+    void AddAGamePin();
+    void ImportObject(const std::string& fileName);
+    void ExportObject(const std::string& fileName);
+
+    void SetDrawingColor(const Color& colour);
+    void LoadBrushFromFile(const std::string& fileName);
+    void SetDrawingToBackground(bool on);
+    void SetDrawingStatic(bool on);
+    void SetDrawingRope(bool on);
+    void SetMovingTool(bool on);
+    bool IsMovingToolSelected() const;
+    void ApplyDrawingToolbarTool();
+
+    CEditorMouseController* GetEditorMouseController() const;
+    CMouseController* GetMouseController() const;
+    CPhysicsTask* GetPhysicsTask() const;
+    CPindleGameplay* GetGameplay() const;
+    CUndoQueue* GetUndoQueue() const;
+    ILevelEditorCommandSet* GetCommandSet() const;
+
+private:
+    CLevelEditorImpl* impl;  // owned
+};
+
+// The date text of level metadata: strftime "%a,%b %d,%I:%M %p" of the local time in the C
+// locale, at most 79 characters.
+std::string FormatLevelDate(std::time_t when);
+
+}  // namespace pindle

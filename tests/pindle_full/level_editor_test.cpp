@@ -1,0 +1,341 @@
+// The level editor: saving by extension, loads that give no level, test play from a snapshot
+// that Stop restores, "Reset()" in both states, undo and redo, the colours without a colour
+// file, the add-on-drag operations while the mouse is busy, the metadata and the upload.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "editor_test_support.h"
+#include "pindle_full/ceditormousecontroller.h"
+#include "pindle_full/cleveleditor.h"
+#include "pindle_full/collectable.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlegameplay.h"
+#include "pindle_full/cundoqueue.h"
+#include "pindle_full/installationid.h"
+#include "pindle_full/integrityconstants.h"
+#include "pindle_full/levelpng.h"
+#include "pindle_full/utils/clevelmetadata.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/utils/files/userfolders.h"
+
+namespace {
+
+using editortest::Complaints;
+using editortest::CountLines;
+using editortest::ReadFile;
+using pindle::CLevelEditor;
+typedef vosk::math::CVector2<float> Vec2f;
+
+const int kLeft = 1;
+
+class LevelEditorTest : public ::testing::Test
+{
+protected:
+    LevelEditorTest()
+    {
+        pindle::CGlobalOptions::Create();
+        editortest::WriteLevel("mine.xml");
+        log.listener.lines.clear();
+    }
+
+    std::unique_ptr<CLevelEditor> Open(const std::string& file)
+    {
+        return std::unique_ptr<CLevelEditor>(new CLevelEditor(file));
+    }
+
+    // The level's bodies (the world's ground body has no bridge).
+    static std::size_t Bodies(CLevelEditor& editor)
+    {
+        std::size_t count = 0;
+        for (b2Body* body : editor.GetPhysicsTask()->GetAllBodies())
+            count += body->GetUserData() ? 1 : 0;
+        return count;
+    }
+    static b2Vec2 Ball(CLevelEditor& editor)
+    {
+        b2Body* ball = editor.GetPhysicsTask()->FindBall();
+        return ball ? ball->GetCenterPosition() : b2Vec2(1e9f, 1e9f);
+    }
+    static std::size_t States(CLevelEditor& editor)
+    {
+        const pindle::CUndoQueue* queue = editor.GetUndoQueue();
+        return queue->GetUndoList().size() + (queue->GetCurrentState().IsNull() ? 0 : 1);
+    }
+    // A stroke of the left button through the points (level pixels).
+    static void Stroke(CLevelEditor& editor, const std::vector<Vec2f>& points)
+    {
+        editor.OnMouseMove(points.front());
+        editor.OnMouseButtonDown(kLeft);
+        for (const Vec2f& p : points)
+            editor.OnMouseMove(p);
+        editor.OnMouseButtonUp(kLeft);
+    }
+    static std::vector<Vec2f> Square(float x, float y, float size)
+    {
+        std::vector<Vec2f> points;
+        for (int i = 0; i <= 40; ++i) {
+            const float t = float(i % 40) / 10.0f;
+            const int side = int(t);
+            const float f = t - float(side);
+            const float px[4] = {x + f * size, x + size, x + size - f * size, x};
+            const float py[4] = {y, y + f * size, y + size, y + size - f * size};
+            points.push_back(Vec2f(px[side], py[side]));
+        }
+        return points;
+    }
+    // Frames of the test run, 17 ms apart.
+    void Run(CLevelEditor& editor, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            clock.Advance(17);
+            editor.Update();
+        }
+    }
+
+    editortest::CEditorFolder folder;
+    gfxengine::CGfxRig rig;
+    testsupport::CFakeClock clock{100000};
+    logtest::CRecordedLog log;
+};
+
+TEST_F(LevelEditorTest, SavesLevelXmlOrALevelPngByTheExtensionAndFollowsTheName)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    ASSERT_TRUE(editor->IsLevelFileLoaded());
+    EXPECT_EQ(Bodies(*editor), 2u);
+    EXPECT_TRUE(Complaints(log).empty()) << Complaints(log).front();
+
+    struct SCase
+    {
+        const char* file;
+        bool xml;
+    };
+    for (const SCase& c : {SCase{"a.XML", true}, SCase{"a", false}, SCase{"a.png", false}}) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(editor->SaveLevel(c.file));
+        EXPECT_EQ(editor->GetLevelFileName(), c.file);
+        const std::string text = ReadFile(c.file);
+        EXPECT_EQ(text.rfind("<Level", 0) == 0, c.xml);
+        EXPECT_EQ(pindle::ReadLevelPngXml(c.file).empty(), c.xml) << "a level PNG file the reader takes";
+    }
+
+    // The PNG gives the same level back.
+    log.listener.lines.clear();
+    std::unique_ptr<CLevelEditor> again = Open("a.png");
+    EXPECT_TRUE(again->IsLevelFileLoaded());
+    EXPECT_EQ(Bodies(*again), 2u);
+    EXPECT_EQ(again->GetPhysicsTask()->GetCollectables().size(), 1u);
+    EXPECT_TRUE(Complaints(log).empty()) << Complaints(log).front();
+}
+
+TEST_F(LevelEditorTest, AFileOfAnotherExtensionShowsTheXmlLevelAgainWithANewHistory)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    const b2Vec2 ball = Ball(*editor);
+    editor->GetPhysicsTask()->AddCollectable(b2Vec2(1, 1));
+    ASSERT_EQ(States(*editor), 2u);
+
+    EXPECT_FALSE(editor->LoadLevel("x.txt"));
+    EXPECT_EQ(editor->GetLevelFileName(), "x.txt");
+    EXPECT_FALSE(editor->IsLevelFileLoaded());
+    EXPECT_EQ(Bodies(*editor), 2u);
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 1u) << "the added star went with the reset";
+    EXPECT_EQ(Ball(*editor).x, ball.x);
+    EXPECT_EQ(States(*editor), 1u);
+    EXPECT_TRUE(editor->GetUndoQueue()->GetUndoList().empty());
+}
+
+TEST_F(LevelEditorTest, LoadsThatGiveNoLevelAnswerFalseAndKeepTheWorld)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    std::ofstream("broken.png") << "not a picture";
+    std::ofstream("empty.xml");
+    for (const char* file : {"missing.xml", "broken.png", "empty.xml", "", "missing.png"}) {
+        SCOPED_TRACE(file);
+        log.listener.lines.clear();
+        EXPECT_FALSE(editor->LoadLevel(file));
+        EXPECT_EQ(editor->GetLevelFileName(), file);
+        EXPECT_LE(Complaints(log).size(), 1u) << "one line at most: " << ::testing::PrintToString(Complaints(log));
+        EXPECT_EQ(States(*editor), 1u);
+    }
+}
+
+TEST_F(LevelEditorTest, TestPlayRunsFromASnapshotThatStopRestores)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    EXPECT_TRUE(pindle::IsGlobalEditorMode());
+    const b2Vec2 ball = Ball(*editor);
+    const std::size_t bodies = Bodies(*editor);
+
+    editor->GetCommandSet()->Play();
+    EXPECT_FALSE(editor->IsEditing());
+    EXPECT_FALSE(pindle::IsGlobalEditorMode());
+    pindle::CPindleGameplay* gameplay = editor->GetGameplay();
+    ASSERT_NE(gameplay, nullptr);
+    EXPECT_EQ(gameplay->GetPhysicsTask(), editor->GetPhysicsTask());
+    EXPECT_EQ(CountLines(log, "RecheckBallPosition"), 0) << "the level has its one ball";
+
+    editor->GetCommandSet()->Play();
+    EXPECT_EQ(editor->GetGameplay(), gameplay) << "a second Play changes nothing";
+
+    Run(*editor, 30);
+    EXPECT_GT(Ball(*editor).y, ball.y + 0.1f) << "the ball falls";
+    Stroke(*editor, Square(100, 100, 120));
+    EXPECT_GT(Bodies(*editor), bodies) << "the stroke became a body";
+
+    editor->GetCommandSet()->Stop();
+    EXPECT_TRUE(editor->IsEditing());
+    EXPECT_EQ(editor->GetGameplay(), nullptr);
+    EXPECT_EQ(Bodies(*editor), bodies);
+    EXPECT_NEAR(Ball(*editor).x, ball.x, 1e-4f);
+    EXPECT_NEAR(Ball(*editor).y, ball.y, 1e-4f);
+    EXPECT_TRUE(pindle::IsGlobalEditorMode());
+}
+
+TEST_F(LevelEditorTest, PlayWithoutABallSaysSoOnceAndEditingCountsNone)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("data/editor/empty_level.xml");
+    EXPECT_TRUE(editor->IsLevelFileLoaded());
+    EXPECT_EQ(Bodies(*editor), 0u);
+    EXPECT_TRUE(Complaints(log).empty()) << "a level being built may have no ball";
+    editor->ToggleSimulation();
+    EXPECT_EQ(Complaints(log).size(), 1u);
+    EXPECT_EQ(CountLines(log, "couldn't find any reference to the ball"), 1);
+    Run(*editor, 5);
+    editor->ToggleSimulation();
+    EXPECT_EQ(Complaints(log).size(), 1u);
+}
+
+TEST_F(LevelEditorTest, ResetRestartsTheSimulationAndDoesNothingWhileEditing)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    const b2Vec2 ball = Ball(*editor);
+    editor->ProcessCommand("Reset()");
+    EXPECT_TRUE(editor->IsEditing());
+    EXPECT_EQ(States(*editor), 1u);
+    EXPECT_EQ(Ball(*editor).y, ball.y);
+
+    editor->ToggleSimulation();
+    Run(*editor, 30);
+    ASSERT_GT(Ball(*editor).y, ball.y + 0.1f);
+    editor->ProcessCommand("Reset()");
+    EXPECT_FALSE(editor->IsEditing()) << "the simulation goes on";
+    EXPECT_NEAR(Ball(*editor).y, ball.y, 1e-4f);
+    Run(*editor, 30);
+    EXPECT_GT(Ball(*editor).y, ball.y + 0.1f) << "and runs again from the start";
+}
+
+TEST_F(LevelEditorTest, UndoAndRedoReloadTheHistoryAndDoNothingWhileSimulating)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    editor->AddCollectable();
+    editor->AddCollectable();
+    ASSERT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 3u);
+    editor->Undo();
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 2u);
+    editor->Undo();
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 1u);
+    editor->Redo();
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 2u);
+
+    editor->ToggleSimulation();
+    const std::size_t undo = editor->GetUndoQueue()->GetUndoList().size();
+    const std::size_t redo = editor->GetUndoQueue()->GetRedoList().size();
+    editor->Undo();
+    editor->Redo();
+    EXPECT_EQ(editor->GetUndoQueue()->GetUndoList().size(), undo);
+    EXPECT_EQ(editor->GetUndoQueue()->GetRedoList().size(), redo);
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 2u);
+    editor->ToggleSimulation();
+    editor->Undo();
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 1u) << "undo is back after the test run";
+}
+
+TEST_F(LevelEditorTest, WithoutAColourFileEveryColourIsOpaqueBlack)
+{
+    std::filesystem::remove("data/editor/editor_colors.xml");
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    const pindle::CMouseController::Color black(0, 0, 0, 255);
+    EXPECT_EQ(editor->GetMouseController()->GetDrawingColor(), black);
+    for (int button : {8, 16}) {
+        editor->GetMouseController()->SetDrawingColor(pindle::CMouseController::Color(9, 9, 9, 9));
+        editor->OnMouseButtonDown(button);
+        EXPECT_EQ(editor->GetMouseController()->GetDrawingColor(), black) << button;
+    }
+    editor->ProcessCommand("NextDrawingColor()");
+    EXPECT_EQ(editor->GetMouseController()->GetDrawingColor(), black);
+}
+
+TEST_F(LevelEditorTest, AddOnDragAddsNothingWhileTheMouseIsBusy)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("data/editor/empty_level.xml");
+    pindle::ILevelEditorCommandSet* commands = editor->GetCommandSet();
+    editor->OnMouseMove(Vec2f(300, 300));
+    editor->OnMouseButtonDown(kLeft);
+    editor->OnMouseMove(Vec2f(320, 310));
+    ASSERT_TRUE(editor->GetMouseController()->IsBusy());
+    commands->AddBallOnDrag(10, 10);
+    commands->AddCollectableOnDrag(10, 10);
+    commands->AddWallPinOnDrag(10, 10, 1);
+    EXPECT_EQ(editor->GetPhysicsTask()->FindBall(), nullptr);
+    EXPECT_TRUE(editor->GetPhysicsTask()->GetCollectables().empty());
+    EXPECT_TRUE(editor->GetPhysicsTask()->GetWallPins().empty());
+    EXPECT_EQ(CountLines(log, "AddBallOnDrag(10, 10) - called!"), 1);
+    editor->OnMouseButtonUp(kLeft);
+
+    editor->OnMouseMove(Vec2f(512, 200));
+    commands->AddBallOnDrag(10, 10);
+    ASSERT_NE(editor->GetPhysicsTask()->FindBall(), nullptr) << "at the mouse point, not at (10, 10)";
+    EXPECT_NEAR(pindle::CCamera::GetSingleton()->PhysicsToPixels(Ball(*editor)).y, 200, 2);
+    EXPECT_TRUE(editor->GetEditorMouseController()->IsDraggingOne()) << "the new ball hangs on the mouse";
+    editor->OnMouseButtonUp(kLeft);
+}
+
+TEST_F(LevelEditorTest, SavingFillsTheMetadata)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    ASSERT_TRUE(editor->SaveLevel("meta.xml"));
+    const pindle::CLevelMetaData& meta = editor->GetPhysicsTask()->GetLevelMetaData();
+    EXPECT_EQ(meta.uid, pindle::GetInstallationId());
+    EXPECT_FALSE(meta.uid.empty());
+    EXPECT_EQ(meta.author, "") << "nobody logged in";
+    EXPECT_EQ(meta.gameVersion, pindle::integrity::kBuildVersion);
+    EXPECT_TRUE(std::regex_match(meta.dateCreated, std::regex("[A-Z][a-z]{2},[A-Z][a-z]{2} [0-9]{2},[0-9]{2}:[0-9]{2} (AM|PM)")))
+        << meta.dateCreated;
+    const std::string text = ReadFile("meta.xml");
+    EXPECT_TRUE(std::regex_search(text, std::regex("<GameVersion>\\s*" + std::string(pindle::integrity::kBuildVersion) +
+                                                   "\\s*</GameVersion>")));
+    EXPECT_TRUE(std::regex_search(text, std::regex("<UID>\\s*" + meta.uid + "\\s*</UID>")));
+
+    // The C locale's names whatever the player's language.
+    std::tm day = {};
+    day.tm_year = 126;
+    day.tm_mon = 0;
+    day.tm_mday = 5;
+    day.tm_hour = 13;
+    day.tm_min = 7;
+    day.tm_isdst = -1;
+    EXPECT_EQ(pindle::FormatLevelDate(std::mktime(&day)), "Mon,Jan 05,01:07 PM");
+}
+
+TEST_F(LevelEditorTest, UploadWritesATemporaryLevelFileAndAsksForTheLoginFirst)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    const std::string path = editor->UploadLevel();
+    ASSERT_FALSE(path.empty());
+    const std::filesystem::path file(path);
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex("[A-Za-z0-9]{8}qzl\\.png"))) << path;
+    EXPECT_EQ(file.parent_path(), std::filesystem::path(vosk::GetTempFilePath("x")).parent_path());
+    EXPECT_FALSE(pindle::ReadLevelPngXml(path).empty());
+    EXPECT_EQ(editor->GetLevelFileName(), "mine.xml") << "the name stays";
+    EXPECT_EQ(folder.GameLines(), std::vector<std::string>{"OpenPopUp(\"popup_login\")"});
+    std::filesystem::remove(file);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The level editor in a real X window (under scripts/xvfb_check.sh): the game's executable in
+# a fresh copy of game/, on fresh HOME and XDG folders, with the gameplay option
+# editorZoomCamera 0, the editor's string commands bound to keys, and
+# 'starttask(pindle, Game, "Editor", "mine/ramp.xml")' on a copy of the ramp level:
+#   - a stroke drawn with xdotool shows; Ctrl+Z takes it away, Ctrl+Y brings it back;
+#   - the star key adds a star under the mouse;
+#   - ToggleSimulation: the stroke falls out of its place; again: the level stands as it did
+#     before the test run, the stroke back in its place;
+#   - SaveToFileWithoutDialog writes the level with one more body and one more star and its
+#     metadata (UID, GameVersion);
+#   - the swap key starts level play: "(d) Loaded level: mine/ramp.xml";
+#   - a key that opens the editor on "data/editor/empty_level.xml", then the save key: the
+#     shipped file stays as it was;
+#   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
+# Every grab is written as a PNG into the grabs folder, to look at.
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+grabs="$5"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home" "$grabs"
+rm -f "$grabs"/*.png
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+folder="$work/edit"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+mkdir -p "$folder/mine"
+cp "$folder/data/levels/down_the_ramp.xml" "$folder/mine/ramp.xml"
+empty_before="$(cat "$folder/data/editor/empty_level.xml")"
+
+mkdir -p "$XDG_DATA_HOME/Pindle/data/dev"
+cat >"$XDG_DATA_HOME/Pindle/data/dev/gameplayoptions.xml" <<'EOF'
+<GameplayOptions>
+  <editorZoomCamera>0</editorZoomCamera>
+</GameplayOptions>
+EOF
+
+grab() {
+  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+keep_grabs() {
+  local xwd
+  for xwd in "$folder"/*.xwd; do
+    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  return 0
+}
+trap keep_grabs EXIT
+
+# compare <differs|same> <name> <against> <x> <y> <w> <h> <percent>
+compare() {
+  "$reader" "$1" "$folder/$3.xwd" "$folder/$2.xwd" "${@:4}" >"$folder/$2.txt" 2>&1 || {
+    cat "$folder/$2.txt" >&2
+    fail_run "$folder" "the grab $2 is not as asked ($1) against $3 in (${*:4:4})"
+  }
+  cat "$folder/$2.txt"
+}
+
+# grab_until <name> <seconds> <differs|same> <against> <x> <y> <w> <h> <percent>: grabs until
+# the comparison holds (frames come slowly in a sanitizer build on a busy machine).
+grab_until() {
+  local name="$1" seconds="$2"
+  shift 2
+  for _ in $(seq $((seconds * 4))); do
+    grab "$name"
+    "$reader" "$1" "$folder/$2.xwd" "$folder/$name.xwd" "${@:3}" >"$folder/$name.txt" 2>&1 && {
+      cat "$folder/$name.txt"
+      return 0
+    }
+    sleep 0.25
+  done
+  compare "$1" "$name" "${@:2}" # fails with the reader's words
+}
+
+# count <file> <pattern>: elements in a level file.
+count() { grep -oE "$2" "$1" | wc -l; }
+
+platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)")
+binds=('keyboard::Bind("left_ctrl z", "Game::Undo()")' 'keyboard::Bind("left_ctrl y", "Game::Redo()")'
+  'keyboard::Bind(s, "Game::AddCollectable()")' 'keyboard::Bind(t, "Game::ToggleSimulation()")'
+  'keyboard::Bind(f2, "Game::SaveToFileWithoutDialog()")'
+  'keyboard::Bind(f5, "Game::SwapToBetweenEditorAndGame()")'
+  'keyboard::Bind(f6, "Game::StartSubTask( Editor, data/editor/empty_level.xml )")')
+start_pindle "$folder" "${platform[@]}" "${binds[@]}" 'starttask(pindle, Game, "Editor", "mine/ramp.xml")'
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+wait_for_log "$folder" "(d) UndoQueue size: 0"
+start=$SECONDS
+bodies="$(count "$folder/mine/ramp.xml" '<Body[ >]')"
+stars="$(count "$folder/mine/ramp.xml" '<Collectable[ >/]')"
+
+# The level as the editor shows it; the mouse rests where nothing is drawn.
+xdotool mousemove --sync --window "$id" 900 60
+sleep 1.5
+grab level
+
+# A stroke in the empty sky: a closed box from (300, 120) to (420, 200).
+xdotool mousemove --sync --window "$id" 300 120 mousedown 1
+moves=()
+for p in "330 120" "360 120" "390 120" "420 120" "420 140" "420 160" "420 180" "420 200" "390 200" \
+  "360 200" "330 200" "300 200" "300 180" "300 160" "300 140" "300 122"; do
+  read -r x y <<<"$p"
+  moves+=(mousemove --sync --window "$id" "$x" "$y")
+done
+xdotool "${moves[@]}"
+xdotool mouseup 1
+xdotool mousemove --sync --window "$id" 900 60
+grab_until stroke 20 differs level 290 110 140 100 5
+xdotool key ctrl+z
+grab_until undone 20 same level 290 110 140 100 1
+xdotool key ctrl+y
+grab_until redone 20 differs level 290 110 140 100 5
+
+# A star under the mouse.
+xdotool mousemove --sync --window "$id" 700 150
+xdotool key s
+xdotool mousemove --sync --window "$id" 900 60
+grab_until starred 20 differs redone 660 110 80 80 10
+
+# The test run: the box falls out of its place; back to editing: as before the run.
+xdotool key t
+grab_until falling 20 differs starred 290 110 140 100 5
+# (The drawing colour handed to the pencil again may differ from the random first one.)
+xdotool key t
+grab_until editing 20 same starred 0 0 1024 768 2.5
+compare differs editing level 290 110 140 100 5
+
+# The save: one more body and one more star, and the metadata.
+xdotool key F2
+for _ in $(seq 200); do
+  [ "$(count "$folder/mine/ramp.xml" '<Body[ >]')" -gt "$bodies" ] && break
+  sleep 0.05
+done
+saved="$folder/mine/ramp.xml"
+[ "$(count "$saved" '<Body[ >]')" -eq $((bodies + 1)) ] || fail_run "$folder" "the saved level has not one more body"
+[ "$(count "$saved" '<Collectable[ >/]')" -eq $((stars + 1)) ] || fail_run "$folder" "the saved level has not one more star"
+# The metadata texts stand on lines of their own.
+meta="$(tr -d '\n' <"$saved" | sed 's/> */>/g; s/ *</</g')"
+grep -qE '<UID>[^<]+</UID>' <<<"$meta" || fail_run "$folder" "the saved level has no UID"
+grep -qF '<GameVersion>01.00.00</GameVersion>' <<<"$meta" || fail_run "$folder" "the saved level has no game version"
+grep -qE '<DateCreated>[A-Z][a-z]{2},[A-Z][a-z]{2} [0-9]{2},[0-9]{2}:[0-9]{2} (AM|PM)</DateCreated>' <<<"$meta" ||
+  fail_run "$folder" "the saved level has no creation date"
+
+# The swap to level play of the saved file.
+xdotool key F5
+wait_for_log "$folder" "(d) Loaded level: mine/ramp.xml"
+
+# The shipped empty level in the editor: the save writes nothing.
+xdotool key F6
+for _ in $(seq 400); do
+  [ "$(log_count "$folder" "(d) UndoQueue size: 0")" -ge 2 ] && break
+  sleep 0.05
+done
+[ "$(log_count "$folder" "(d) UndoQueue size: 0")" -ge 2 ] || fail_run "$folder" "the editor did not open the empty level"
+xdotool key s F2
+wait_for_log "$folder" "SaveToFileWithoutDialog() - \"data/editor/empty_level.xml\""
+[ "$(cat "$folder/data/editor/empty_level.xml")" = "$empty_before" ] || fail_run "$folder" "the shipped empty level changed"
+
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"
