@@ -360,16 +360,12 @@ TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
     const std::string first = home.Root() + "/first.bin", second = home.Root() + "/second.bin";
     Api().DownloadFile(slow.Url("a"), first);
     Api().DownloadFile(service.Url("b"), second);
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(second); }));
+    // Each arrival is polled before the next can come: the game-side list keeps them, in
+    // order, until they are taken.
+    ASSERT_TRUE(WaitUntil([&] { return Api().PollResults(); }));
     release = true;
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(first); }));
-    std::vector<std::string> files;
-    ASSERT_TRUE(WaitUntil([&] {
-        Api().PollResults();
-        for (const std::string& file : Api().TakeDownloadedFiles())
-            files.push_back(file);
-        return files.size() == 2;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return Api().PollResults(); }));
+    const std::vector<std::string> files = Api().TakeDownloadedFiles();
     EXPECT_EQ(files, (std::vector<std::string>{second, first}));
     EXPECT_TRUE(Api().TakeFailedDownloads().empty());
     EXPECT_EQ(ReadFile(first), "first");

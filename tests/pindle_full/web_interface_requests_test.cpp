@@ -331,7 +331,9 @@ TEST_F(WebInterfaceRequests, AnEarlierLoginsOutcomeIsNotJudgedAsTheTrackedOne)
         WaitUntil([&] { return releaseSecond.load(); });
         return levels->Handle(request);
     });
+    // The second login is asked for once the service holds the first.
     Web().Login(kEmail, "wrong", false);
+    ASSERT_TRUE(WaitUntil([this] { return service.Requests().size() == 1; }));
     Web().Login(kEmail, kPassword, false);
     logtest::CRecordedLog log;
     releaseFirst = true;

@@ -12,7 +12,7 @@
 # Then SIGTERM: the program ends by itself with status 0. The service logged exactly one login
 # request per attempt; log.txt holds neither password, nor the digest, nor a session or a
 # download address, and no "<!> " line. The grabs are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <popup_grab> <pindle_test_service>
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
 #            <grabs folder>
 set -euo pipefail
 work="$1"
@@ -42,8 +42,9 @@ folder="$work/run"
 keep_grabs() {
   kill -TERM "$service_pid" 2>/dev/null || true
   for name in login message again menu; do
-    [ -f "$folder/$name.xwd" ] && "$reader" "$folder/$name.xwd" png "$grabs/$name.png" >/dev/null 2>&1
+    [ -f "$folder/$name.xwd" ] && "$reader" png "$folder/$name.xwd" "$grabs/$name.png" >/dev/null 2>&1
   done
+  [ -f "$folder/log.txt" ] && cp "$folder/log.txt" "$grabs/log.txt"
   return 0
 }
 trap keep_grabs EXIT
@@ -66,30 +67,16 @@ cat >"$user/data/dev/gameoptions.xml" <<'EOF'
   <showWelcomeMessage>0</showWelcomeMessage>
 </GameOptions>
 EOF
-login=(276 250 472 261)
+# The login box's paper right of its tab: the sky of the title screen when no box is over it.
+paper=f6f0e2
+box=(410 285 320 14 "$paper" 4)
 
-# try_grab <name> <seconds> <what> [rectangle]: grabs the window until the reader finds what
-# is asked, for up to the seconds given; says whether it did.
-try_grab() {
-  local name="$1" seconds="$2"
-  shift 2
-  local until=$((SECONDS + seconds))
-  while :; do
-    xwd -silent -id "$id" -out "$folder/$name.xwd"
-    "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
-
-# grab <name> <seconds> <what> [rectangle]: as try_grab; fails the run when it does not show.
-# A box that shows is waited for until three grabs a quarter of a second apart are the same.
-grab() {
-  try_grab "$@" || { cat "$folder/$1.txt" >&2; fail_run "$folder" "grab $1 does not show: ${*:3}"; }
-  [ "$3" = shown ] || return 0
+# stands: waits (up to 10 s) until three grabs a quarter of a second apart are the same; a box
+# that shows may still be sliding, and a box takes its clicks only once it stands.
+stands() {
   local previous="" same=0 sum
   for _ in $(seq 40); do
-    xwd -silent -id "$id" -out "$folder/standing.xwd"
+    xwd -silent -root -out "$folder/standing.xwd"
     sum="$(md5sum <"$folder/standing.xwd")"
     if [ "$sum" = "$previous" ]; then
       same=$((same + 1))
@@ -103,31 +90,43 @@ grab() {
   rm -f "$folder/standing.xwd"
 }
 
+# grab <name> <seconds> <near|notnear> <percent>: grabs the screen until the box's place is (or
+# is not) the box's paper, for up to the seconds given, then waits until the screen stands;
+# fails the run when it does not come.
+grab() {
+  local name="$1" until=$((SECONDS + $2)) mode="$3" percent="$4"
+  while :; do
+    xwd -silent -root -out "$folder/$name.xwd"
+    "$reader" "$mode" "$folder/$name.xwd" "${box[@]}" "$percent" >"$folder/$name.txt" 2>&1 && break
+    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "grab $name: $mode"; }
+    sleep 0.2
+  done
+  stands
+  xwd -silent -root -out "$folder/$name.xwd"
+}
+
 logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; }
 
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the title screen opens the login box.
-grab login 30 shown "${login[@]}"
+grab login 60 near 90
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-grab message 10 shown
+grab message 10 near 90
 [ "$(logins)" -eq 1 ] || fail_run "$folder" "one login request expected, the service logged $(logins)"
-for _ in 1 2 3; do
-  xdotool mousemove --sync --window "$id" 513 395 click 1
-  try_grab again 5 shown "${login[@]}" && break
-done
-grab again 10 shown "${login[@]}"
+# CLOSE reopens the login box with the address; the focus waits in the password input.
+xdotool mousemove --sync --window "$id" 513 395 click 1
+sleep 0.5
+grab again 10 near 90
 xdotool type --delay 40 "$password"
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!"
-grab menu 10 gone "${login[@]}"
-sleep 1
-xwd -silent -id "$id" -out "$folder/menu.xwd"
+grab menu 10 notnear 10
 stop_pindle "$folder"
 
 [ "$(logins)" -eq 2 ] || fail_run "$folder" "two login requests expected, the service logged $(logins)"
