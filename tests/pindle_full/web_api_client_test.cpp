@@ -154,7 +154,8 @@ TEST(WebApiIds, LevelIdsAndUrlEscaping)
 {
     for (const std::string& id : {std::string("L1"), std::string("a_b-C9"), std::string(64, 'x')})
         EXPECT_TRUE(pindle::IsValidWebLevelId(id)) << id;
-    for (const std::string& id : std::vector<std::string>{"", "../x", "a\"b", "a b", "a/b", "a%2e", std::string(65, 'x'), "é"})
+    const std::vector<std::string> refused = {"", "../x", "a\"b", "a b", "a/b", "a%2e", std::string(65, 'x'), "é"};
+    for (const std::string& id : refused)
         EXPECT_FALSE(pindle::IsValidWebLevelId(id)) << id;
     EXPECT_EQ(pindle::EscapeUrlValue("a b&c=d/../é~_-."), "a%20b%26c%3Dd%2F..%2F%C3%A9~_-.");
 }
@@ -205,6 +206,8 @@ protected:
     }
     void TearDown() override
     {
+        release = true;
+        releaseSecond = true;
         CWebApiData::Delete();
         service.Stop();
     }
@@ -236,6 +239,9 @@ protected:
 
     CTempHome home;
     std::unique_ptr<testsupport::CLevelService> levels;
+    // Flags that held handlers wait on; they outlive the service's thread.
+    std::atomic<bool> release{false};
+    std::atomic<bool> releaseSecond{false};
     testsupport::CHttpTestService service{nullptr};
 };
 
@@ -350,9 +356,9 @@ TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
 TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
 {
     // The first download's server holds its reply until the second file is there.
-    std::atomic<bool> release{false};
-    testsupport::CHttpTestService slow([&release](const CHttpRequest&) {
-        WaitUntil([&release] { return release.load(); });
+    std::atomic<bool> releaseSlow{false};
+    testsupport::CHttpTestService slow([&releaseSlow](const CHttpRequest&) {
+        WaitUntil([&releaseSlow] { return releaseSlow.load(); });
         return CHttpReply::Text("first");
     });
     ASSERT_TRUE(slow.Start());
@@ -363,7 +369,7 @@ TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
     // Each arrival is polled before the next can come: the game-side list keeps them, in
     // order, until they are taken.
     ASSERT_TRUE(WaitUntil([&] { return Api().PollResults(); }));
-    release = true;
+    releaseSlow = true;
     ASSERT_TRUE(WaitUntil([&] { return Api().PollResults(); }));
     const std::vector<std::string> files = Api().TakeDownloadedFiles();
     EXPECT_EQ(files, (std::vector<std::string>{second, first}));
@@ -462,9 +468,8 @@ TEST(WebApiSharedState, AnOlderRequestsOutcomeNeverReplacesANewerOne)
 
 TEST_F(WebApiClient, QueueIsBoundedAndStopWaitsForRunningTransfers)
 {
-    std::atomic<bool> release{false};
-    service.SetHandler([&release](const CHttpRequest&) {
-        WaitUntil([&release] { return release.load(); }, 20);
+    service.SetHandler([this](const CHttpRequest&) {
+        WaitUntil([this] { return release.load(); }, 20);
         return CHttpReply::Text("x");
     });
     logtest::CRecordedLog log;

@@ -111,6 +111,8 @@ protected:
     }
     void TearDown() override
     {
+        release = true;
+        releaseSecond = true;
         CWebInterface::Delete();
         pindle::CWebApiData::Delete();
         pindle::CWebFileCache::Delete();
@@ -146,6 +148,9 @@ protected:
     CTempHome home;
     pindle::CGlobalOptions* options = nullptr;
     std::unique_ptr<testsupport::CLevelService> levels;
+    // Flags that held handlers wait on; they outlive the service's thread.
+    std::atomic<bool> release{false};
+    std::atomic<bool> releaseSecond{false};
     testsupport::CHttpTestService service{nullptr};
 };
 
@@ -273,7 +278,8 @@ TEST_F(WebInterfaceRequests, DownloadsThatAreNoLevelOrFailOrAreRefused)
     EXPECT_EQ(Heard().back(), kDownloadFailed);
 
     // Ids that are not ids: one line, the failure box, nothing sent.
-    for (const std::string& id : std::vector<std::string>{"../etc", "a\"b", "", std::string(65, 'z'), "L1;Game::Quit()"}) {
+    const std::vector<std::string> refused = {"../etc", "a\"b", "", std::string(65, 'z'), "L1;Game::Quit()"};
+    for (const std::string& id : refused) {
         SCOPED_TRACE(id);
         Heard().clear();
         service.ClearRequests();
@@ -289,9 +295,8 @@ TEST_F(WebInterfaceRequests, DownloadsThatAreNoLevelOrFailOrAreRefused)
 TEST_F(WebInterfaceRequests, DownloadTimesOutTwentySecondsAfterTheLastStart)
 {
     testsupport::CFakeClock clock(1000);
-    std::atomic<bool> release{false};
-    service.SetHandler([&release](const CHttpRequest&) {
-        WaitUntil([&release] { return release.load(); }, 20);
+    service.SetHandler([this](const CHttpRequest&) {
+        WaitUntil([this] { return release.load(); }, 20);
         return CHttpReply::Text("late");
     });
     pindle::CWebApiLoginInfo info;
@@ -321,22 +326,22 @@ TEST_F(WebInterfaceRequests, DownloadTimesOutTwentySecondsAfterTheLastStart)
 TEST_F(WebInterfaceRequests, AnEarlierLoginsOutcomeIsNotJudgedAsTheTrackedOne)
 {
     AddAccount();
-    std::atomic<int> calls{0};
-    std::atomic<bool> releaseFirst{false}, releaseSecond{false};
-    service.SetHandler([&](const CHttpRequest& request) {
-        if (calls++ == 0) {
-            WaitUntil([&] { return releaseFirst.load(); });
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    service.SetHandler([this, calls](const CHttpRequest& request) {
+        if ((*calls)++ == 0) {
+            WaitUntil([this] { return release.load(); });
             return CHttpReply::Text("logged_in:0\n");
         }
-        WaitUntil([&] { return releaseSecond.load(); });
+        WaitUntil([this] { return releaseSecond.load(); });
         return levels->Handle(request);
     });
     // The second login is asked for once the service holds the first.
+    service.ClearRequests();
     Web().Login(kEmail, "wrong", false);
     ASSERT_TRUE(WaitUntil([this] { return service.Requests().size() == 1; }));
     Web().Login(kEmail, kPassword, false);
     logtest::CRecordedLog log;
-    releaseFirst = true;
+    release = true;
     const auto dropped = [&log] {
         for (const auto& line : log.listener.lines)
             if (line.first.find("Dropped the outcome of request") != std::string::npos)
