@@ -1,4 +1,5 @@
 #include "pindle_full/cpindlemanagerconsole.h"
+#include "pindle_full/ui/cpopuphandler.h"
 
 #include <sstream>
 
@@ -162,7 +163,8 @@ public:
     std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
     std::string Execute() override
     {
-        task->ClosePopUp();
+        if (CPopUpHandler* popUps = task->GetPopUpHandler())
+            popUps->CloseWhenStill();
         return "";
     }
 

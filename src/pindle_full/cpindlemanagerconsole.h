@@ -9,7 +9,8 @@
 //   OpenPopUp(name, ...)      pop-up GetPopUpId(name) (0 when the name is not a text), modal,
 //                             the further parameters as texts
 //   OpenPopUpSoft(name, ...)  the same without pausing the sub-task
-//   ClosePopUp()              the layer's Close
+//   ClosePopUp()              the layer's Close, once the open pop-up stands when it is
+//                             still sliding in (CPopUpHandler::CloseWhenStill)
 //   DragNDropFile(path)       as a file dropped on the window ("" when not a text)
 //   DownloadAndPlayLevel(id)  pindle::CWebInterface::DownloadAndPlayLevel with the first
 //                             parameter's text ("" when there is none)

@@ -6,10 +6,12 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cpindlemanagerconsole.h"
+#include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebfilecache.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/droppedfilekind.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/httptransfer.h"
 #include "pindle_full/installationid.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/solutionscan.h"
@@ -104,6 +106,10 @@ void CPindleManagerTask::Update()
 void CPindleManagerTask::Stop()
 {
     stopping = true;
+    // Running transfers end and the web workers are waited for: none outlives the game.
+    StopHttpTransfers();
+    if (CWebApiData* api = CWebApiData::GetExisting())
+        api->StopRequests();
     // Downloaded levels stay known to the next run.
     CWebFileCache::GetSingleton()->Save();
     if (vosk::CEventBridge* bridge = vosk::CEventBridge::GetExisting())

@@ -28,7 +28,9 @@
 // so boxes that run lines while they die meet a consistent manager.
 //
 // Stop (once, when the kernel removes the manager; the manager, started after the platform
-// tasks at the same priority, stands before them and is stopped first): no more file drops;
+// tasks at the same priority, stands before them and is stopped first): the HTTP transfers'
+// stop flag is raised and the web API client's workers are waited for (a running transfer
+// ends within about a second); the web file cache is saved; no more file drops;
 // the pop-up layer is deleted first (boxes store what they hold while everything lives);
 // from then on lines still run, but none switches, opens a pop-up or applies options; the
 // sub-task is stopped and deleted; the solutions are saved to "data/solution_manager.xml" in

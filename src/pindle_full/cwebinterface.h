@@ -6,11 +6,12 @@
 // (cwebrecords.h) and one console line to run after the next successful login.
 //
 // Every effect is a console line run with pindle::ExecuteConsoleLine: "Game::" and a command
-// with its arguments, each made a literal by vosk::QuoteConsoleArgument, so that typed and
-// outside texts can never split or run a line. A value the quoting refuses (a double quote,
-// a line break, a NUL byte) is never sent: an e-mail address gives "Please enter a valid email
-// address", any other value one log line and nothing else. Passwords never enter a line, the
-// log or a file.
+// with its arguments. Inserted values (addresses, file paths, ids, links, names) are made
+// literals by vosk::QuoteConsoleArgument, so that typed and outside texts can never split or
+// run a line; a value the quoting refuses (a double quote, a line break, a NUL byte) is never
+// sent. Texts from the service or the transfer are cleaned first: double quotes and control
+// characters dropped, at most 200 characters a line; of the service's problem list at most 10
+// lines, joined by line feeds. Passwords never enter a line, the log or a file.
 //
 // Checks, in order, each failure a message box whose button reopens the box:
 //   Login:    e-mail empty or refused, "Please enter a valid email address"; password empty,
@@ -22,17 +23,38 @@
 //             username"; terms not agreed (button "Game::OpenPopUp(popup_register)", or
 //             "Game::OpenPopUpSoft(popup_register, 543, 371)" for the soft box; debug line
 //             "Register failed :(").
-// A request that passes its checks shows the connecting box ("Connecting to..." and the
-// e-mail, or "Creating an account..." with an empty second line) and starts tracking it.
-// This build talks to no server (cwebapidata.h): nothing is sent and no outcome arrives, so
-// the connecting box stays until the player closes it, as with a server that never answers.
+// A request that passes its checks shows the connecting box and starts the web API client's
+// request, whose number the interface tracks (without a server address the client sends
+// nothing and its outcome, kNoServerMessage, is there at once): the updater job (every 10 ms, main
+// thread) polls the client while a request is tracked and judges only that request's outcome;
+// an earlier request's outcome is dropped with a debug line.
 //
-// Logged out (always, in this build): OpenUploadPopUp and DownloadAndPlayLevel keep their line
-// (the upload box, "Game::DownloadAndPlayLevel(id)") as the pending line and open the login
-// box; UploadLevel does nothing but log "You have to be logged in to upload levels". AutoLogin does nothing when the game option playOffline is
-// set or the player is logged in; otherwise it opens the login box, which fills in a
-// remembered address and waits for the password. Main thread only.
+// Outcomes: a login succeeds with no error, an id and a session: "Login successful!", then
+// "Game::ClosePopUp();Game::RefreshLogin()", "Game::RefreshLogin()" and the pending line;
+// else the login box's message (the transfer's message, or "Sorry, email address or password
+// was incorrect."), the pending line kept. An account creation that succeeds sets the game
+// option registeredUser and logs in silently with the digest kept in memory; that login shows
+// the account-created box. An upload shows the level-shared box with the level's page
+// ("view.php?id=" and the id) or the upload failed box.
+//
+// DownloadAndPlayLevel takes ids of 1 to 64 of [A-Za-z0-9_-] only (others: one line and the
+// download failed box). Logged out, the request waits as the pending line behind the login
+// box. A level in the web file cache opens at once ("Game::DragNDropFile(file)"); otherwise
+// it is downloaded into a new cache file name and opens with
+// "Game::ClosePopUp();Game::DragNDropFile(file)" when it has arrived and reads as a level; only
+// then does the cache record it. A file that is no level is deleted and the download failed
+// box shows, as it does for a failed transfer and when no file has arrived 20000 ms (engine
+// time) after the last download was started. Without a server address a download that the
+// cache cannot serve shows kNoServerMessage at once.
+//
+// Logged out, OpenUploadPopUp keeps the upload box line as the pending line and opens the
+// login box; UploadLevel does nothing but log "You have to be logged in to upload levels".
+// AutoLogin does nothing when the game option playOffline is set or the player is logged in;
+// otherwise it opens the login box, which fills in a remembered address and waits for the
+// password. Main thread only.
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "pindle_full/cwebrecords.h"
@@ -85,15 +107,41 @@ public:
     bool SaveUserInfo() const;
     CTextFields& GetTextFields() { return textFields; }
 
+    // One step of the request tracking; the updater job calls it every 10 ms.
+    void Update();
+    // Downloads the URL into the file and runs the line when it has arrived as a level,
+    // which the web file cache then records under the key.
+    void StartDownload(const std::string& url, const std::string& line, const std::string& file,
+                       const std::string& cacheKey);
+    void OnFileDownloaded(const std::string& file);
+
     bool IsLoggedIn() const;
     EState GetState() const { return state; }
     const std::string& GetPendingLine() const { return pendingLine; }
     bool IsSoftRegister() const { return softRegister; }
     const std::string& GetRegistrationEmail() const { return registrationEmail; }
+    std::size_t GetPendingDownloadCount() const { return pendingDownloads.size(); }
+
+    class CUpdateWebInterface;
 
 private:
+    struct CPendingDownload
+    {
+        std::string line;
+        std::string cacheKey;
+    };
+
+    void Track(EState newState, unsigned int request);
+    void LoginSucceeded();
     void LoginFailed(const std::string& message);
+    void RegisterSucceeded();
     void RegisterFailed(const std::string& message);
+    void UploadSucceeded(const std::string& uploadId);
+    void UploadFailed();
+    void DownloadFailed(bool debugLine);
+    void UpdateDownloads();
+    // A message box about a request that was never sent.
+    void NoServer();
 
     EState state = STATE_IDLE;
     std::string pendingLine;
@@ -101,6 +149,12 @@ private:
     CTextFields textFields;
     bool softRegister = false;
     std::string registrationEmail;
+    std::string registrationPasswordHash;
+    CUpdateWebInterface* updater = nullptr;
+    std::map<std::string, CPendingDownload> pendingDownloads;
+    std::uint32_t downloadStart = 0;
+    unsigned int trackedRequest = 0;
+    unsigned int seenOutcome = 0;
 };
 
 }  // namespace pindle

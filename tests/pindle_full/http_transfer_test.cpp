@@ -78,6 +78,8 @@ class HttpTransfer : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A manager stopped by an earlier test of this process has raised the stop flag.
+        pindle::GetHttpStopFlag().store(false);
         ASSERT_FALSE(home.Root().empty());
         ASSERT_TRUE(service.Start());
         vosk::CLog::GetSingleton()->AddListener(&errors);

@@ -129,7 +129,7 @@ TEST_F(WebInterfaceTest, LoginChecksTheAddressThenThePassword)
          "se\"cr;et)",
          {"OpenPopUp(\"popup_connecting\", \"Connecting to...\", \"tarn@example.org\")"},
          CWebInterface::STATE_LOGIN},
-        {"a;b::Quit()//", "x", {"OpenPopUp(\"popup_connecting\", \"Connecting to...\", \"a;b::Quit()//\")"},
+        {"a;b::Quit()//", "qz9", {"OpenPopUp(\"popup_connecting\", \"Connecting to...\", \"a;b::Quit()//\")"},
          CWebInterface::STATE_LOGIN},
     };
     for (const SCase& c : cases) {
@@ -215,12 +215,15 @@ TEST_F(WebInterfaceTest, LoggedOutRequestsKeepTheirLineAndOpenTheLoginBox)
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
 
-    // Values a line cannot carry send nothing: one log line, the pending line unchanged.
+    // Values a line cannot carry send nothing: one log line each, the pending line unchanged;
+    // a level id that is not an id shows the download failed box.
     for (const std::string& bad : {std::string("x\"y"), std::string("x\ny"), std::string("x\0y", 3)}) {
         logtest::CRecordedLog log;
+        Lines().clear();
         Web().DownloadAndPlayLevel(bad);
         Web().OpenUploadPopUp(bad);
-        EXPECT_TRUE(Lines().empty());
+        EXPECT_EQ(Lines(), std::vector<std::string>{"OpenPopUp(\"popup_messagebox\", \"Sorry, download failed "
+                                                    "because of an unexpected error.\", \"Game::ClosePopUp()\")"});
         EXPECT_EQ(log.listener.lines.size(), 2u);
         EXPECT_EQ(Web().GetPendingLine(), "Game::DownloadAndPlayLevel(\"a1b2\")");
     }
@@ -391,7 +394,7 @@ TEST_F(WebInterfaceTest, ManagerCommandReachesTheWebInterface)
     EXPECT_TRUE(manager.ExecuteCommand("DownloadAndPlayLevel(\"q7\")"));
     EXPECT_EQ(Web().GetPendingLine(), "Game::DownloadAndPlayLevel(\"q7\")");
     EXPECT_TRUE(manager.ExecuteCommand("DownloadAndPlayLevel()"));
-    EXPECT_EQ(Web().GetPendingLine(), "Game::DownloadAndPlayLevel(\"\")");
+    EXPECT_EQ(Web().GetPendingLine(), "Game::DownloadAndPlayLevel(\"q7\")") << "no id: not kept";
     manager.Stop();
 }
 

@@ -80,8 +80,10 @@ void CPopUpHandler::Update()
     if (!current.IsNull()) {
         PopUpPtr keep = current;
         keep->Update();
-        if (current == keep && keep->IsCloseRequested())
+        if (current == keep && (keep->IsCloseRequested() || (closeWhenStill && !keep->IsMoving()))) {
+            closeWhenStill = false;
             Close();
+        }
     }
     {
         // Held here so that the pop-up that arrives is deleted only once the field is clear.
@@ -97,6 +99,14 @@ void CPopUpHandler::Update()
 }
 
 bool CPopUpHandler::IsDone() const { return done; }
+
+void CPopUpHandler::CloseWhenStill()
+{
+    if (!current.IsNull() && current->IsMoving())
+        closeWhenStill = true;
+    else
+        Close();
+}
 
 void CPopUpHandler::Close()
 {
@@ -125,6 +135,7 @@ void CPopUpHandler::SetPopUp(IPopUpWindow* popUp)
     // The pop-up that was leaving is let go only when this block ends, after both fields
     // are settled: its destructor may run lines that reach this handler.
     PopUpPtr dropped = leaving;
+    closeWhenStill = false;
     if (!current.IsNull()) {
         current->MoveToHiddenPosition();
         leaving = current;

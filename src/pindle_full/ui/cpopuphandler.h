@@ -70,6 +70,10 @@ public:
     virtual bool IsDone() const;
     // Escape: the open pop-up's OnClose; then, unless it is still sliding in, it leaves.
     virtual void Close();
+    // A close asked for by a line (the outcome of a request may come before its box stands):
+    // Close now, or as soon as the open pop-up stands when it is still sliding in; a pop-up
+    // that replaces it meanwhile stays.
+    void CloseWhenStill();
     // Enter: the open pop-up's OnEnter, unless it is still sliding in.
     virtual void OnEnter();
 
@@ -93,6 +97,7 @@ private:
     vosk::CSmartPtr<IPopUpWindow> leaving;
     bool done;
     bool closing;
+    bool closeWhenStill = false;
 };
 
 }  // namespace pindle

@@ -169,6 +169,32 @@ TEST_F(PopUpHandlerTest, EscapeWhileSlidingInOnlyCallsOnClose)
     EXPECT_EQ(Journal().back(), "a deleted");
 }
 
+TEST_F(PopUpHandlerTest, ALinesCloseWhileSlidingInWaitsUntilThePopUpStands)
+{
+    // A request's outcome may close its connecting box before the box stands.
+    CProbe* a = Open("a");
+    Step();
+    handler->CloseWhenStill();
+    EXPECT_EQ(handler->GetPopUp(), a);
+    EXPECT_TRUE(a->IsMoving());
+    int steps = 0;
+    while (handler->GetPopUp() == a && steps < 40) {
+        Step();
+        ++steps;
+    }
+    EXPECT_GT(steps, 1);
+    EXPECT_EQ(handler->GetPopUp(), nullptr);
+    EXPECT_TRUE(handler->IsClosing());
+
+    // A pop-up that replaces the sliding one meanwhile stays.
+    Open("b");
+    handler->CloseWhenStill();
+    CProbe* c = Open("c");
+    StepUntilStill(c);
+    Step();
+    EXPECT_EQ(handler->GetPopUp(), c);
+}
+
 TEST_F(PopUpHandlerTest, PopUpWithEqualPositionsIsShownAndClosedAtOnce)
 {
     CProbe* a = Open("a", Pos(5, 5), Pos(5, 5));

@@ -1,0 +1,272 @@
+#include "pindle_full/webapiworkers.h"
+
+#include <SDL/SDL.h>
+#include <SDL/SDL_mutex.h>
+#include <SDL/SDL_thread.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "pindle_full/cwebapidata.h"
+#include "pindle_full/levelpng.h"
+#include "vosk/tasks/log.h"
+
+namespace pindle {
+
+namespace {
+
+const char* const kNoTicketMessage = "The level-sharing service gave no upload ticket";
+
+// Writes an outcome unless a newer request's outcome is already there.
+template <class TWrite>
+void PublishOutcome(CWebApiSharedState& shared, unsigned int number, TWrite write)
+{
+    if (!shared.Lock())
+        return;
+    if (number >= shared.outcomeRequest) {
+        write();
+        shared.outcomeRequest = number;
+        shared.newResult = true;
+    }
+    shared.Unlock();
+}
+
+void PublishFile(CWebApiSharedState& shared, const std::string& file, bool arrived)
+{
+    if (!shared.Lock())
+        return;
+    (arrived ? shared.downloadedFiles : shared.failedFiles).push_back(file);
+    shared.newResult = true;
+    shared.Unlock();
+}
+
+void PublishUpload(CWebApiSharedState& shared, unsigned int number, const CWebApiResult& result,
+                   const CWebApiError& error)
+{
+    PublishOutcome(shared, number, [&] {
+        shared.result = result;
+        shared.error = error;
+    });
+}
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+void PublishRequestFailure(CWebApiSharedState& shared, const CWebApiRequest& request, const std::string& message)
+{
+    if (request.kind == CWebApiRequest::DOWNLOAD) {
+        PublishFile(shared, request.localFile, false);
+        return;
+    }
+    CWebApiError error;
+    error.failed = true;
+    error.message = message;
+    PublishOutcome(shared, request.number, [&] {
+        if (request.kind == CWebApiRequest::LOGIN)
+            shared.loginInfo = CWebApiLoginInfo();
+        shared.result = CWebApiResult();
+        if (request.kind == CWebApiRequest::UPLOAD)
+            shared.result.code = 2;
+        shared.error = error;
+    });
+}
+
+CWebApiWorkers::CWebApiWorkers(CWebApiSharedState& shared) : shared(shared), wake(SDL_CreateCond()) {}
+
+CWebApiWorkers::~CWebApiWorkers()
+{
+    Stop();
+    if (wake)
+        SDL_DestroyCond(wake);
+}
+
+bool CWebApiWorkers::Submit(std::unique_ptr<CWebApiRequest>& request)
+{
+    if (!wake || !request || !shared.Lock())
+        return false;
+    bool queued = false;
+    if (!stopping && queue.size() < kMaxWaitingRequests) {
+        queue.push_back(std::move(request));
+        queued = true;
+        if (queue.size() > static_cast<std::size_t>(idle) && started < kMaxWebWorkers) {
+            if (SDL_Thread* thread = SDL_CreateThread(&CWebApiWorkers::Run, this)) {
+                threads[started++] = thread;
+            } else if (started == 0) {
+                // No worker would ever take it.
+                request = std::move(queue.back());
+                queue.pop_back();
+                queued = false;
+            }
+        }
+        if (queued)
+            SDL_CondSignal(wake);
+    }
+    shared.Unlock();
+    return queued;
+}
+
+void CWebApiWorkers::Stop()
+{
+    stopFlag.store(true);
+    if (!shared.Lock())
+        return;
+    stopping = true;
+    queue.clear();
+    if (wake)
+        SDL_CondBroadcast(wake);
+    const int count = started;
+    shared.Unlock();
+    for (int i = 0; i < count; ++i) {
+        SDL_WaitThread(threads[i], nullptr);
+        threads[i] = nullptr;
+    }
+    started = 0;
+}
+
+int CWebApiWorkers::Run(void* self)
+{
+    static_cast<CWebApiWorkers*>(self)->Work();
+    return 0;
+}
+
+void CWebApiWorkers::Work()
+{
+    if (!shared.Lock())
+        return;
+    while (!stopping) {
+        if (queue.empty()) {
+            ++idle;
+            SDL_CondWait(wake, shared.GetMutex());
+            --idle;
+            continue;
+        }
+        std::unique_ptr<CWebApiRequest> request = std::move(queue.front());
+        queue.pop_front();
+        shared.Unlock();
+        Perform(*request);
+        request.reset();
+        if (!shared.Lock())
+            return;
+    }
+    shared.Unlock();
+}
+
+CHttpLimits CWebApiWorkers::Limits(CHttpLimits limits) const
+{
+    limits.stop = &stopFlag;
+    return limits;
+}
+
+void CWebApiWorkers::Perform(const CWebApiRequest& request)
+{
+    switch (request.kind) {
+    case CWebApiRequest::LOGIN:
+        PerformLogin(request);
+        break;
+    case CWebApiRequest::CREATE_ACCOUNT:
+        PerformCreateAccount(request);
+        break;
+    case CWebApiRequest::UPLOAD:
+        PerformUpload(request);
+        break;
+    case CWebApiRequest::DOWNLOAD:
+        PerformDownload(request);
+        break;
+    }
+}
+
+void CWebApiWorkers::PerformLogin(const CWebApiRequest& request)
+{
+    CWebApiError error;
+    const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
+    CWebApiLoginInfo info;
+    ParseLoginReply(reply, info);
+    PublishOutcome(shared, request.number, [&] {
+        shared.loginInfo = info;
+        shared.error = error;
+    });
+}
+
+void CWebApiWorkers::PerformCreateAccount(const CWebApiRequest& request)
+{
+    CWebApiError error;
+    const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
+    CWebApiResult result;
+    if (!error.failed)
+        ParseCreateAccountReply(reply, result, error);
+    PublishOutcome(shared, request.number, [&] {
+        shared.result = result;
+        shared.error = error;
+    });
+}
+
+void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
+{
+    vosk::CLog* log = vosk::CLog::GetSingleton();
+    CWebApiError error;
+    CWebApiResult result;
+    result.code = 2;
+    const std::string ticketReply =
+        HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
+    CWebApiUploadTicket ticket;
+    ParseUploadPart1Reply(ticketReply, ticket);
+    if (error.failed || ticket.failed || !IsValidWebLevelId(ticket.upload_id)) {
+        if (!error.failed) {
+            log->Warning() << "Upload stopped: the service gave no usable upload ticket" << std::endl;
+            error.failed = true;
+            error.message = kNoTicketMessage;
+        }
+        PublishUpload(shared, request.number, result, error);
+        return;
+    }
+
+    std::error_code copyError;
+    std::filesystem::copy_file(request.levelFile, request.copyFile,
+                               std::filesystem::copy_options::overwrite_existing, copyError);
+    if (copyError || !PrepareLevelPngForUpload(request.copyFile, ticket.upload_id, request.thumbnailFile,
+                                               request.levelName, request.description)) {
+        if (copyError)
+            log->Error() << "Upload stopped: the level file could not be copied: " << copyError.message()
+                         << std::endl;
+        RemoveFile(request.copyFile);
+        RemoveFile(request.thumbnailFile);
+        error.failed = true;
+        error.message = "The level file could not be prepared for the upload";
+        PublishUpload(shared, request.number, result, error);
+        return;
+    }
+
+    const CHttpFields fields = {{"id", request.id},
+                                {"session", request.session},
+                                {"upload_id", ticket.upload_id},
+                                {"upload_session", ticket.upload_session},
+                                {"subupload_part2", "1"}};
+    const CHttpFields files = {{"file", request.copyFile}, {"thumbnail", request.thumbnailFile}};
+    const std::string reply =
+        HttpPostFormWithFiles(request.url, files, fields, &error, Limits(CHttpLimits::FormReply()));
+    ParseUploadPart2Reply(reply, result);
+    if (result.code == 1 && !IsValidWebLevelId(result.text)) {
+        log->Warning() << "Upload answer refused: its level id is not made of letters, digits, _ and -"
+                       << std::endl;
+        result.code = 2;
+        result.text.clear();
+    }
+    RemoveFile(request.copyFile);
+    RemoveFile(request.thumbnailFile);
+    PublishUpload(shared, request.number, result, error);
+}
+
+void CWebApiWorkers::PerformDownload(const CWebApiRequest& request)
+{
+    const bool arrived = HttpGetToFile(request.url, request.localFile, Limits(CHttpLimits::LevelFile()));
+    PublishFile(shared, request.localFile, arrived);
+}
+
+}  // namespace pindle

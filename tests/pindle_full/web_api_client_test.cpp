@@ -1,0 +1,499 @@
+// The web API client: its reply readers as tables, and its requests run on the worker threads
+// against the loopback level-sharing service (every wait bounded, polled like the game does).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pindle_full/cwebapidata.h"
+#include "pindle_full/digests.h"
+#include "pindle_full/httptransfer.h"
+#include "pindle_full/levelpng.h"
+#include "pindle_full/webapireplies.h"
+#include "pindle_full/webapiworkers.h"
+#include "support/http_test_service.h"
+#include "support/level_service.h"
+#include "support/temp_home.h"
+#include "vosk/tasks/log_test_support.h"
+
+namespace {
+
+using pindle::CWebApiData;
+using pindle::CWebApiError;
+using pindle::CWebApiLoginInfo;
+using pindle::CWebApiResult;
+using pindle::CWebApiUploadTicket;
+using testsupport::CHttpReply;
+using testsupport::CHttpRequest;
+using testsupport::CTempHome;
+
+// ---------------------------------------------------------------- readers
+
+TEST(WebApiReplies, LoginNeedsItsFourValuesAndLoggedInOne)
+{
+    const std::string full = "id:7\ngame_session:s9\nusername:Tarn\nemail:t@example.org\nuserlevel:\nlogged_in:1\n";
+    struct SCase
+    {
+        const char* name;
+        std::string reply;
+        bool loggedIn;
+        const char* username;
+    };
+    const SCase cases[] = {
+        {"complete", full, true, "Tarn"},
+        {"carriage returns", "id:7\r\ngame_session:s9\r\nusername:Tarn\r\nemail:t@example.org\r\nlogged_in:1\r\n",
+         true, "Tarn"},
+        {"no user name", "id:7\ngame_session:s9\nemail:t@example.org\nlogged_in:1\n", false, ""},
+        {"blank before 1", "id:7\ngame_session:s9\nusername:Tarn\nemail:t@example.org\nlogged_in: 1\n", false,
+         "Tarn"},
+        {"blank stays in the value", "  id:7\ngame_session:s9\nusername: Tarn\nemail:t@example.org\nlogged_in:1",
+         true, " Tarn"},
+        {"last line wins", full + "username:Oda\nlogged_in:0\n", false, "Oda"},
+        {"no logged_in", "id:7\ngame_session:s9\nusername:Tarn\nemail:t@example.org\n", false, "Tarn"},
+        {"garbage", std::string("\x01\xff<html>\0id", 12), false, ""},
+        {"empty", "", false, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWebApiLoginInfo info;
+        pindle::ParseLoginReply(c.reply, info);
+        EXPECT_EQ(info.loggedIn, c.loggedIn);
+        EXPECT_EQ(info.error, !c.loggedIn);
+        EXPECT_EQ(info.username, c.username);
+        EXPECT_EQ(info.errorText, "Unknown error happened");
+    }
+}
+
+TEST(WebApiReplies, CreateAccountSuccessDataAndProblemLines)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* reply;
+        int code;
+        const char* text;
+        bool failed;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {"success", "success:1\ndata:42\n", 1, "42", false, ""},
+        {"other success value", "success:yes\ndata:42\n", 2, "", false, ""},
+        {"no reply keys", "hello\n", 2, "", false, ""},
+        {"error first", "error:1\nemail:Email in use\nuser:Too short\nsuccess:1\n", 2, "", true,
+         "* Email in use\n* Too short\n* 1\n"},
+        {"detail without colon", "error:1\nbroken\n", 2, "", true, "* \n"},
+        {"two colons", "error:1\nuser:a:b\n", 2, "", true, "* a\n"},
+        {"carriage return kept", "error:1\r\nemail:taken\r\n", 2, "", true, "* taken\r\n"},
+        {"success before error", "success:1\nerror:1\n", 1, "", true, ""},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWebApiResult result;
+        CWebApiError error;
+        pindle::ParseCreateAccountReply(c.reply, result, error);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.text, c.text);
+        EXPECT_EQ(error.failed, c.failed);
+        EXPECT_EQ(error.message, c.message);
+    }
+}
+
+TEST(WebApiReplies, UploadTicketAndConfirmation)
+{
+    struct STicketCase
+    {
+        const char* reply;
+        bool failed;
+        const char* id;
+    };
+    const STicketCase tickets[] = {
+        {"upload_id:L3\nupload_session:u1\n", false, "L3"},
+        {"upload_id:L3\n", true, "L3"},
+        {"error:1\nsession:Not logged in\n", true, ""},
+        {"upload_session:u1\r\nupload_id:L4\r\n", false, "L4"},
+    };
+    for (const STicketCase& c : tickets) {
+        SCOPED_TRACE(c.reply);
+        CWebApiUploadTicket ticket;
+        pindle::ParseUploadPart1Reply(c.reply, ticket);
+        EXPECT_EQ(ticket.failed, c.failed);
+        EXPECT_EQ(ticket.upload_id, c.id);
+    }
+    struct SDoneCase
+    {
+        const char* reply;
+        int code;
+        const char* text;
+    };
+    const SDoneCase confirmations[] = {
+        {"upload_id:L3\nupload_ok:1\n", 1, "L3"},
+        {"upload_id:L3\nupload_ok:0\n", 2, ""},
+        {"upload_ok:1\n", 2, ""},
+        {"", 2, ""},
+    };
+    for (const SDoneCase& c : confirmations) {
+        SCOPED_TRACE(c.reply);
+        CWebApiResult result;
+        pindle::ParseUploadPart2Reply(c.reply, result);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.text, c.text);
+    }
+}
+
+TEST(WebApiIds, LevelIdsAndUrlEscaping)
+{
+    for (const std::string& id : {std::string("L1"), std::string("a_b-C9"), std::string(64, 'x')})
+        EXPECT_TRUE(pindle::IsValidWebLevelId(id)) << id;
+    const std::vector<std::string> refused = {"", "../x", "a\"b", "a b", "a/b", "a%2e", std::string(65, 'x'), "é"};
+    for (const std::string& id : refused)
+        EXPECT_FALSE(pindle::IsValidWebLevelId(id)) << id;
+    EXPECT_EQ(pindle::EscapeUrlValue("a b&c=d/../é~_-."), "a%20b%26c%3Dd%2F..%2F%C3%A9~_-.");
+}
+
+// ---------------------------------------------------------------- requests
+
+const char* const kPassword = "stone path";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::vector<std::string> PartNames(const CHttpRequest& request)
+{
+    std::vector<std::string> names;
+    for (const testsupport::CFormPart& part : testsupport::ParseMultipart(request))
+        names.push_back(part.name);
+    return names;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int seconds = 10)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class WebApiClient : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pindle::GetHttpStopFlag().store(false);
+        CWebApiData::Delete();
+        levels.reset(new testsupport::CLevelService(home.Root() + "/service", "", testsupport::EHttpFault::None));
+        ASSERT_TRUE(levels->Prepare());
+        service.SetHandler([this](const CHttpRequest& request) { return levels->Handle(request); });
+        ASSERT_TRUE(service.Start());
+        WriteServerFile(service.Url(""));
+    }
+    void TearDown() override
+    {
+        release = true;
+        releaseSecond = true;
+        CWebApiData::Delete();
+        service.Stop();
+    }
+    static void WriteServerFile(const std::string& address)
+    {
+        CTempHome::MakeFolder("updates");
+        CTempHome::WriteFile("updates/server.xml",
+                             "<Server crypted=\"0\"><ServerAddress>" + address + "</ServerAddress></Server>\n");
+    }
+    CWebApiData& Api() { return *CWebApiData::GetSingleton(); }
+    // Polls as the interface's job does until an outcome arrives; false after 10 s.
+    bool PollOutcome() { return WaitUntil([this] { return Api().PollResults(); }); }
+
+    void CreateAndLogIn()
+    {
+        Api().CreateAccount("tarn@example.org", "Tarn", pindle::GetMD5String(kPassword));
+        ASSERT_TRUE(PollOutcome());
+        ASSERT_EQ(Api().GetResult().code, 1);
+        Api().Login("tarn@example.org", kPassword);
+        ASSERT_TRUE(PollOutcome());
+        ASSERT_TRUE(Api().GetLoginInfo().loggedIn);
+    }
+    std::string MakeLevelFile(const std::string& name)
+    {
+        const std::string text = "<Level version=\"1.8.0\" >\n  <World>\n  </World>\n</Level>\n";
+        EXPECT_TRUE(pindle::WriteLevelPng(name, text, std::vector<uint8_t>(256 * 192 * 4, 90)));
+        return name;
+    }
+
+    CTempHome home;
+    std::unique_ptr<testsupport::CLevelService> levels;
+    // Flags that held handlers wait on; they outlive the service's thread.
+    std::atomic<bool> release{false};
+    std::atomic<bool> releaseSecond{false};
+    testsupport::CHttpTestService service{nullptr};
+};
+
+TEST_F(WebApiClient, AccountCreationAndLoginSendTheirFieldsAndPollOnce)
+{
+    const unsigned int created = Api().CreateAccount("tarn@example.org", "Tarn", pindle::GetMD5String(kPassword));
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_FALSE(Api().PollResults()) << "an outcome is collected once";
+    EXPECT_EQ(Api().GetOutcomeRequest(), created);
+    EXPECT_EQ(Api().GetResult().code, 1);
+    EXPECT_FALSE(Api().GetError().failed);
+
+    service.ClearRequests();
+    const unsigned int login = Api().Login("tarn@example.org", kPassword);
+    EXPECT_GT(login, created);
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_FALSE(Api().PollResults());
+    const std::vector<CHttpRequest> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(PartNames(requests[0]), (std::vector<std::string>{"email", "pass", "sublogin"}));
+    const auto parts = testsupport::ParseMultipart(requests[0]);
+    EXPECT_EQ(testsupport::FormValue(parts, "pass"), pindle::GetMD5String(kPassword));
+    EXPECT_EQ(requests[0].raw.find(kPassword), std::string::npos) << "the password itself never travels";
+    const CWebApiLoginInfo& info = Api().GetLoginInfo();
+    EXPECT_TRUE(info.loggedIn);
+    EXPECT_EQ(info.username, "Tarn");
+    EXPECT_FALSE(info.game_session.empty());
+
+    // A wrong password: the login record is fresh again, the transfer did not fail.
+    Api().Login("tarn@example.org", "wrong");
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_FALSE(Api().GetLoginInfo().loggedIn);
+    EXPECT_FALSE(Api().GetError().failed);
+
+    // The same address again: the service's problem lines.
+    Api().CreateAccount("tarn@example.org", "Tarn", pindle::GetMD5String(kPassword));
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_EQ(Api().GetResult().code, 2);
+    EXPECT_TRUE(Api().GetError().failed);
+    EXPECT_EQ(Api().GetError().message.rfind("* ", 0), 0u) << Api().GetError().message;
+}
+
+TEST_F(WebApiClient, UploadSendsACopyAndLeavesThePlayersFileAlone)
+{
+    CreateAndLogIn();
+    const std::string level = MakeLevelFile(home.Root() + "/mine.png");
+    const std::string before = ReadFile(level);
+    service.ClearRequests();
+    const unsigned int upload = Api().UploadLevel(level, "Tall Tower", "Stack it", "");
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_EQ(Api().GetOutcomeRequest(), upload);
+    EXPECT_EQ(Api().GetResult().code, 1);
+    EXPECT_EQ(Api().GetResult().text, "L1");
+    EXPECT_FALSE(Api().GetError().failed);
+
+    const std::vector<CHttpRequest> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(PartNames(requests[0]),
+              (std::vector<std::string>{"id", "session", "levelname", "description", "subupload_part1"}))
+        << "empty tags are not sent";
+    EXPECT_EQ(PartNames(requests[1]), (std::vector<std::string>{"id", "session", "upload_id", "upload_session",
+                                                                "subupload_part2", "file", "thumbnail"}));
+    EXPECT_EQ(ReadFile(level), before) << "the player's file is not rewritten";
+    const std::string stored = home.Root() + "/service/levels/L1.png";
+    EXPECT_EQ(pindle::ReadLevelPngWebId(stored), "L1");
+    // The copy and the thumbnail are gone from the temporary folder.
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Root() + "/tmp"))
+        left += entry.path().filename().string().find("qx_") != std::string::npos;
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
+{
+    const std::string level = MakeLevelFile(home.Root() + "/mine.png");
+    const std::string before = ReadFile(level);
+    {
+        logtest::CRecordedLog log;
+        Api().UploadLevel(level, "Tall Tower", "", "");
+        ASSERT_TRUE(Api().PollResults()) << "the failure is there at once";
+        EXPECT_EQ(log.listener.lines.size(), 1u);
+    }
+    EXPECT_EQ(Api().GetResult().code, 2);
+    EXPECT_TRUE(Api().GetError().failed);
+    EXPECT_TRUE(service.Requests().empty());
+
+    // Logged in as far as the game knows, but the service knows no such session: no ticket.
+    CWebApiLoginInfo stale;
+    stale.id = "99";
+    stale.game_session = "gone";
+    stale.loggedIn = true;
+    stale.error = false;
+    Api().SetLoginInfo(stale);
+    Api().UploadLevel(level, "Tall Tower", "", "");
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_EQ(Api().GetResult().code, 2);
+    EXPECT_TRUE(Api().GetError().failed);
+    EXPECT_EQ(service.Requests().size(), 1u) << "no second part";
+    EXPECT_EQ(ReadFile(level), before);
+
+    // A ticket whose upload id is not an id: no second part either.
+    service.SetHandler([](const CHttpRequest&) { return CHttpReply::Text("upload_id:../x\nupload_session:u\n"); });
+    service.ClearRequests();
+    Api().SetLoginInfo(stale);  // the last outcome brought the shared (logged-out) login record
+    Api().UploadLevel(level, "Tall Tower", "", "");
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_EQ(Api().GetResult().code, 2);
+    EXPECT_EQ(service.Requests().size(), 1u);
+    EXPECT_EQ(ReadFile(level), before);
+}
+
+TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
+{
+    // The first download's server holds its reply until the second file is there.
+    std::atomic<bool> releaseSlow{false};
+    testsupport::CHttpTestService slow([&releaseSlow](const CHttpRequest&) {
+        WaitUntil([&releaseSlow] { return releaseSlow.load(); });
+        return CHttpReply::Text("first");
+    });
+    ASSERT_TRUE(slow.Start());
+    service.SetHandler([](const CHttpRequest&) { return CHttpReply::Text("second"); });
+    const std::string first = home.Root() + "/first.bin", second = home.Root() + "/second.bin";
+    Api().DownloadFile(slow.Url("a"), first);
+    Api().DownloadFile(service.Url("b"), second);
+    // Each arrival is polled before the next can come: the game-side list keeps them, in
+    // order, until they are taken.
+    ASSERT_TRUE(WaitUntil([&] { return Api().PollResults(); }));
+    releaseSlow = true;
+    ASSERT_TRUE(WaitUntil([&] { return Api().PollResults(); }));
+    const std::vector<std::string> files = Api().TakeDownloadedFiles();
+    EXPECT_EQ(files, (std::vector<std::string>{second, first}));
+    EXPECT_TRUE(Api().TakeFailedDownloads().empty());
+    EXPECT_EQ(ReadFile(first), "first");
+    slow.Stop();
+}
+
+TEST_F(WebApiClient, DownloadUrlEscapesItsValuesAndFailuresAreReported)
+{
+    CWebApiLoginInfo info;
+    info.id = "7";
+    info.game_session = "a&b c";
+    info.loggedIn = true;
+    Api().SetLoginInfo(info);
+    EXPECT_EQ(Api().GetDownloadUrl("../L1\""),
+              service.Url("") + "api_download.php?id=7&session=a%26b%20c&level_id=..%2FL1%22");
+
+    // Broken servers: the download fails, and no file is left.
+    for (const auto fault : {testsupport::EHttpFault::Drop, testsupport::EHttpFault::Garbage,
+                             testsupport::EHttpFault::Huge, testsupport::EHttpFault::Status500}) {
+        service.SetHandler([fault](const CHttpRequest&) { return CHttpReply::Fault(fault); });
+        const std::string file = home.Root() + "/broken.png";
+        Api().DownloadFile(service.Url("api_download.php?id=1"), file);
+        std::vector<std::string> failed;
+        ASSERT_TRUE(WaitUntil([&] {
+            Api().PollResults();
+            failed = Api().TakeFailedDownloads();
+            return !failed.empty();
+        }));
+        EXPECT_EQ(failed, std::vector<std::string>{file});
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST_F(WebApiClient, BrokenLoginRepliesLogNobodyIn)
+{
+    struct SCase
+    {
+        testsupport::EHttpFault fault;
+        bool transferFails;
+    };
+    const SCase cases[] = {
+        {testsupport::EHttpFault::Drop, true},   {testsupport::EHttpFault::Garbage, true},
+        {testsupport::EHttpFault::Junk, false},  {testsupport::EHttpFault::Huge, true},
+        {testsupport::EHttpFault::Status500, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        service.SetHandler([&c](const CHttpRequest&) { return CHttpReply::Fault(c.fault); });
+        Api().Login("tarn@example.org", kPassword);
+        ASSERT_TRUE(PollOutcome());
+        EXPECT_FALSE(Api().GetLoginInfo().loggedIn);
+        EXPECT_EQ(Api().GetError().failed, c.transferFails);
+        EXPECT_EQ(Api().GetError().message.find(kPassword), std::string::npos);
+    }
+}
+
+TEST_F(WebApiClient, NoServerAddressSendsNothing)
+{
+    for (const std::string& address : {std::string(), std::string("file:///etc/")}) {
+        SCOPED_TRACE(address);
+        CWebApiData::Delete();
+        if (address.empty())
+            std::remove("updates/server.xml");
+        else
+            WriteServerFile(address);
+        service.ClearRequests();
+        Api().Login("tarn@example.org", kPassword);
+        ASSERT_TRUE(Api().PollResults());
+        EXPECT_TRUE(Api().GetError().failed);
+        EXPECT_EQ(Api().GetError().message, pindle::kNoServerMessage);
+        Api().DownloadFile(service.Url("x"), home.Root() + "/x.png");
+        ASSERT_TRUE(Api().PollResults());
+        EXPECT_EQ(Api().TakeFailedDownloads().size(), 1u);
+        EXPECT_TRUE(service.Requests().empty());
+    }
+}
+
+TEST(WebApiSharedState, AnOlderRequestsOutcomeNeverReplacesANewerOne)
+{
+    pindle::CWebApiSharedState shared;
+    pindle::CWebApiRequest newer;
+    newer.kind = pindle::CWebApiRequest::LOGIN;
+    newer.number = 5;
+    pindle::PublishRequestFailure(shared, newer, "newer");
+    pindle::CWebApiRequest older = newer;
+    older.number = 3;
+    pindle::PublishRequestFailure(shared, older, "older");
+    ASSERT_TRUE(shared.Lock());
+    EXPECT_EQ(shared.outcomeRequest, 5u);
+    EXPECT_EQ(shared.error.message, "newer");
+    EXPECT_TRUE(shared.newResult);
+    shared.Unlock();
+}
+
+TEST_F(WebApiClient, QueueIsBoundedAndStopWaitsForRunningTransfers)
+{
+    service.SetHandler([this](const CHttpRequest&) {
+        WaitUntil([this] { return release.load(); }, 20);
+        return CHttpReply::Text("x");
+    });
+    logtest::CRecordedLog log;
+    const int count = 22;
+    for (int i = 0; i < count; ++i)
+        Api().DownloadFile(service.Url("f"), home.Root() + "/f" + std::to_string(i));
+    ASSERT_TRUE(Api().PollResults());
+    const std::size_t refused = Api().TakeFailedDownloads().size();
+    // Two taken by the workers at most, sixteen waiting: the rest refused at once, one line each.
+    EXPECT_GE(refused, static_cast<std::size_t>(count) - 16 - 2);
+    EXPECT_LE(refused, static_cast<std::size_t>(count) - 16);
+    std::size_t lines = 0;
+    for (const auto& line : log.listener.lines)
+        lines += line.first.find("Request refused") != std::string::npos;
+    EXPECT_EQ(lines, refused);
+
+    // Stop ends the running transfer and drops the waiting ones; later requests are refused.
+    const auto start = std::chrono::steady_clock::now();
+    Api().StopRequests();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    release = true;
+    Api().Login("tarn@example.org", kPassword);
+    ASSERT_TRUE(Api().PollResults());
+    EXPECT_TRUE(Api().GetError().failed);
+}
+
+}  // namespace
