@@ -32,16 +32,17 @@ namespace {
 // Saved accounts go to memory: each save is flushed to its disk before the rename.
 const std::string& SaveFolder()
 {
-    static const std::string folder = [] {
-        const std::string made = "/dev/shm/pindle_fuzz_web_records_" + std::to_string(::getpid());
-        std::filesystem::create_directories(made);
+    // Kept to the end of the process: the folder is removed at exit, after static objects go.
+    static const std::string* folder = [] {
+        auto* made = new std::string("/dev/shm/pindle_fuzz_web_records_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(*made);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(SaveFolder(), ignored);
         });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 void FuzzUserInfo(const std::string& path)
