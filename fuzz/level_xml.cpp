@@ -1,7 +1,7 @@
 // Fuzzes the level reader: the input is a level file, loaded by one physics task that lives
 // for the whole run over a small level of a ball, a box on a wall pin and a star, then
-// written, read back with LoadLevelFromXml and written again, then stepped a few fixed steps
-// and written once more; the level is cleared at the end. The seeds are the shipped levels
+// written, saved as text and read back with LoadLevelFromXml, and written again, then
+// stepped a few fixed steps and written once more; the level is cleared at the end. The seeds are the shipped levels
 // and a level of every element.
 // Properties: after every load no body has a position, angle, velocity or mass that is not a
 // finite number, nor after the steps; a file the loader refuses leaves the previous level as
@@ -15,6 +15,7 @@
 #include "xml_fixture.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cslowdrawer.h"
+#include "vosk/utils/xml/xml_stream_handler.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const fuzzsupport::CTree first = Saved(*task);
     FUZZ_CHECK(first);
-    task->LoadLevelFromXml(first.get());
+    // Saved as the editor saves a level file, and read back from that text.
+    const fuzzsupport::CTree reread = fuzzsupport::ParseAsFile(vosk::XmlTreeToString(first.get()));
+    FUZZ_CHECK(fuzzsupport::SameTree(first.get(), reread.get()));
+    task->LoadLevelFromXml(reread.get());
     fuzzsupport::CheckWorldFinite(task->GetWorld());
     const fuzzsupport::CTree second = Saved(*task);
     FUZZ_CHECK(fuzzsupport::SameTree(first.get(), second.get()));

@@ -203,6 +203,37 @@ TEST_F(RopeTest, AWorldBodyWithARopeIdIsWrittenOnce)
     EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
 }
 
+// The shipped rope level with the closing tag of one rope segment's friction mangled in ways
+// the XML reader still takes (the segment's later elements then hang elsewhere in the tree):
+// each loads or is refused, and a loaded one's save, written to a file and loaded again,
+// saves the same.
+TEST_F(RopeTest, AMangledFrictionTagInARopeSegmentSavesAndLoadsToTheSameSave)
+{
+    std::filesystem::copy(ropetest::GameFolder() / "data/gfx", "data/gfx",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    std::stringstream shipped;
+    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/rope_bridge.xml").rdbuf();
+    const std::string level = shipped.str();
+    const size_t at = level.find("</Friction>", level.find("<RBody", level.find("<RopeBodies")));
+    ASSERT_NE(std::string::npos, at);
+    int loaded = 0;
+    for (const char* mangled : {"<Friction>", "</Friction", "x/Friction>", "<!--Friction>", "</Friction x=\"1\">"}) {
+        SCOPED_TRACE(mangled);
+        std::ofstream("mangled.xml") << level.substr(0, at) << mangled << level.substr(at + 11);
+        if (!task->LoadLevel("mangled.xml"))
+            continue;  // refused whole (the nesting left no level); nothing to save
+        ++loaded;
+        xmltest::CTree first(task->SaveLevelToXml());
+        ASSERT_TRUE(vosk::XmlWriteFile(first.get(), "saved.xml"));
+        ASSERT_TRUE(task->LoadLevel("saved.xml"));
+        xmltest::CTree second(task->SaveLevelToXml());
+        EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
+        task->Update(0.017f);
+        task->ClearLevel();
+    }
+    EXPECT_GE(loaded, 2);
+}
+
 }  // namespace
 
 // A rope whose id lacks "da_rope" is read as a rope and written back as one, bodies and all;
