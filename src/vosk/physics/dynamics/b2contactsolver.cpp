@@ -788,7 +788,7 @@ bool b2ContactSolver::SolvePositionConstraints()
     return okay;
 }
 
-bool b2ContactSolver::SweepPositions()
+void b2ContactSolver::PreparePositions()
 {
     if (!m_pointsFilled)
     {
@@ -797,6 +797,11 @@ bool b2ContactSolver::SweepPositions()
         if (!m_positionBatches)
             FillPoints();
     }
+}
+
+bool b2ContactSolver::SweepPositions()
+{
+    PreparePositions();
     float minSeparation = 0.0f;
     bool sawNaN = false;
     if (m_positionBatches)
@@ -860,8 +865,12 @@ bool b2ContactSolver::JointRest::Same(const b2Joint* joint) const
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
 {
-    // Sweeps in lanes keep the poses in their rows until the end (an island with joints never
-    // runs in lanes). A joint's bodies count as moved (their stamps) only when it moved them.
+    PreparePositions();
+    if (m_positionBatches && m_jointCount > 0)
+        return SolvePositionsInLanes(iterations);
+
+    // Sweeps in lanes keep the poses in their rows until the end. A joint's bodies count as
+    // moved (their stamps) only when it moved them.
     JointRest* rest = nullptr;
     int32_t iteration = 0;
     for (; iteration < iterations; ++iteration)

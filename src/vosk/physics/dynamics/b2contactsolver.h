@@ -27,8 +27,12 @@
 // A position sweep visits the constraints by colour (the lowest colour that no earlier
 // constraint in island order on either moving body has; see b2contactsolverpositions.cpp),
 // then the joints; its corrections turn the bodies' matrices (b2Body::Turn). A colour's
-// constraints share no moving body, so islands without joints run them side by side in vector
-// lanes on packed poses, with the results of visiting them one by one. One at a time, position
+// constraints share no moving body, so large islands run them side by side in vector lanes on
+// packed poses, with the results of visiting them one by one. The joints' corrections then run
+// on the same packed poses, by waves (a joint's wave comes after those of the earlier joints in
+// island order on either moving body, so a wave's joints share no moving body and every body
+// meets its joints in island order): pins between two moving bodies without a working limit
+// side by side in lanes, other joints one at a time on their bodies. One at a time, position
 // sweeps pass over a constraint that moved nothing and whose bodies nothing has moved since: it
 // would find the same and move nothing again.
 
@@ -218,6 +222,8 @@ private:
     void LoadVelocities();
     void SolveJoint(int32_t j, const b2TimeStep* step);
     void FillPoints();
+    // The position sweeps' order and points, once.
+    void PreparePositions();
     // A position sweep; in lanes it leaves the poses in the lanes' rows.
     bool SweepPositions();
     // The position sweeps' order: constraints by colour (see b2contactsolverpositions.cpp); in
@@ -225,6 +231,18 @@ private:
     void OrderPositions();
     void PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount);
     float SolvePositionLanes(bool* sawNaN);
+    // The position iterations when the sweeps run in lanes and the island has joints: the
+    // joints' corrections by waves on the packed poses.
+    int32_t SolvePositionsInLanes(int32_t iterations);
+    // The joints' waves: an entry per batch of pins in lanes (its index) or per joint run one at
+    // a time (-1 - its index); returns the number of entries.
+    int32_t PlanJointWaves(int32_t* schedule, void* pinBatches) const;
+    // One pass of the joints' corrections in wave order; true when every joint is within
+    // tolerance. In the last allowed iteration, each joint's break check follows its correction.
+    bool SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration);
+    // A body's pose from its rows, and back (joints one at a time work on the bodies).
+    void SavePose(int32_t row) const;
+    void LoadPose(int32_t row);
     // The latest separation of a constraint's point, in lanes.
     float LaneSeparation(int32_t k, int32_t point) const;
     void SavePoses() const;
