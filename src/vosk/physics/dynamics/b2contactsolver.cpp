@@ -43,6 +43,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_velocityBatchCount = 0;
     m_laneLastLead = 0;
     m_laneSlots = nullptr;
+    m_laneJoints = nullptr;
     m_bodies = bodies;
     m_bodyCount = bodyCount;
     m_joints = joints;
@@ -278,8 +279,7 @@ void b2ContactSolver::PreSolve()
 {
     if (m_itemCount == 0)
         return;
-    if (m_jointCount == 0)
-        PlanLanes();
+    PlanLanes();
     if (!m_velocityBatches && m_constraintCount > 0)
         m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
     // One more row for empty lanes.
@@ -656,7 +656,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep*
     LoadVelocities();
     if (m_velocityBatches)
     {
-        SolveVelocityLanes(sweeps);
+        SolveVelocityLanes(sweeps, step);
         SaveVelocities();
         return;
     }

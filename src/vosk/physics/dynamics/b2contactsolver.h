@@ -20,7 +20,8 @@
 // (no inverse mass and no inverse inertia: static bodies) lends each constraint a copy of its
 // velocity and is never written, so it orders nothing. Where the order leaves enough constraints
 // side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
-// lane exactly what the plain float code does. Velocity sweeps work on packed copies of the
+// lane exactly what the plain float code does; an island's joints then run one at a time among
+// the batches, each after the batches of its phase. Velocity sweeps work on packed copies of the
 // bodies' velocities; the bodies hold the velocities again after PreSolve and after every
 // SolveVelocityConstraints.
 //
@@ -212,13 +213,17 @@ private:
     int32_t OverlapSweeps(int32_t* phase, int32_t* lead) const;
     int32_t PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const;
     // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
-    // the window of its first run; returns the number of batches, lastLead the last window of
-    // a first run.
-    int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const;
+    // the window of its first run (leads holds room for the joints' too); the joints' runs by
+    // phase, three ints each: the joint, the window of its first run and the number of batches
+    // that run before it in a window. Returns the number of batches, lastLead the last window
+    // of a first run.
+    int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* joints, int32_t* lastLead) const;
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
     // the order cache) and makes the empty batches.
     void PlanLanes();
-    void SolveVelocityLanes(int32_t sweeps);
+    void SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step);
+    // A joint's velocity sweep for the lanes' loop (context: the solver and the time step).
+    static void RunJoint(void* context, int32_t joint);
     void LoadVelocities();
     void SolveJoint(int32_t j, const b2TimeStep* step);
     void FillPoints();
@@ -281,6 +286,7 @@ private:
     int32_t m_velocityBatchCount;
     int32_t m_laneLastLead;
     int32_t* m_laneSlots;  // each velocity constraint's slot
+    int32_t* m_laneJoints;  // the joints' runs among the batches
     b2SolverMemory* m_memory;
 
     // Position sweeps: constraints in colour order one at a time, or batches in lanes working

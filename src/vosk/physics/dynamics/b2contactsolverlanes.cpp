@@ -31,6 +31,8 @@ void b2ContactSolver::PlanLanes()
     // The layout: kept with the island's entry, or worked out now.
     const int32_t* slots;
     const int32_t* leads;
+    const int32_t* joints;
+    const std::size_t jointInts = 3 * static_cast<std::size_t>(m_jointCount);
     int32_t* scratch = nullptr;
     if (m_orderCache && m_orderCache->laneMode != 0)
     {
@@ -38,15 +40,17 @@ void b2ContactSolver::PlanLanes()
             return;
         slots = m_orderCache->laneSlots;
         leads = m_orderCache->laneLeads;
+        joints = m_orderCache->laneJoints;
         m_velocityBatchCount = m_orderCache->laneBatchCount;
         m_laneLastLead = m_orderCache->laneLastLead;
     }
     else
     {
-        scratch = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
-        m_velocityBatchCount = PlaceInLanes(scratch, scratch + n, &m_laneLastLead);
+        scratch = b2AllocateScratch<int32_t>(m_allocator, n + m_itemCount + 3 * m_jointCount);
         slots = scratch;
         leads = scratch + n;
+        joints = scratch + n + m_itemCount;
+        m_velocityBatchCount = PlaceInLanes(scratch, scratch + n, scratch + n + m_itemCount, &m_laneLastLead);
         const bool lanes = n >= k_laneFill * m_velocityBatchCount;
         if (m_orderCache)
         {
@@ -55,6 +59,7 @@ void b2ContactSolver::PlanLanes()
             {
                 std::memcpy(m_orderCache->laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
                 std::memcpy(m_orderCache->laneLeads, leads, sizeof(int32_t) * static_cast<std::size_t>(n));
+                std::memcpy(m_orderCache->laneJoints, joints, sizeof(int32_t) * jointInts);
                 m_orderCache->laneBatchCount = m_velocityBatchCount;
                 m_orderCache->laneLastLead = m_laneLastLead;
             }
@@ -69,10 +74,13 @@ void b2ContactSolver::PlanLanes()
     // Batches and slots in the world's solver memory.
     const std::size_t batchBytes =
         (sizeof(b2VelocityBatch) * static_cast<std::size_t>(m_velocityBatchCount) + 63) & ~static_cast<std::size_t>(63);
-    char* block = static_cast<char*>(m_memory->Get(batchBytes + sizeof(int32_t) * static_cast<std::size_t>(n)));
+    char* block = static_cast<char*>(
+        m_memory->Get(batchBytes + sizeof(int32_t) * (static_cast<std::size_t>(n) + jointInts)));
     m_velocityBatches = reinterpret_cast<b2VelocityBatch*>(block);
     m_laneSlots = reinterpret_cast<int32_t*>(block + batchBytes);
     std::memcpy(m_laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
+    m_laneJoints = m_laneSlots + n;
+    std::memcpy(m_laneJoints, joints, sizeof(int32_t) * jointInts);
 
     // Lanes without a constraint take the empty row and change nothing; lanes without a second
     // point have it masked off. Both hold zeros, so that no lane works on leftovers: a batch
@@ -242,15 +250,34 @@ __attribute__((always_inline)) inline void SolveBatch(b2VelocityBatch* c, b2Floa
     b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
 }
 
+// The joints' runs among the batches, and what runs one.
+struct JointRuns
+{
+    const int32_t* runs;  // three ints each: joint, window of its first run, batches before it
+    int32_t count;
+    void (*run)(void* solver, int32_t joint);
+    void* solver;
+};
+
 // Windows before every constraint has begun and after some have ended hold only some runs.
 __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches, int32_t batchCount,
-                                                        b2Float4* velocities, int32_t windowCount, int32_t sweeps)
+                                                        b2Float4* velocities, int32_t windowCount, int32_t sweeps,
+                                                        const JointRuns& joints)
 {
     const b2LaneMask all = {-1, -1, -1, -1};
     for (int32_t window = 0; window < windowCount; ++window)
     {
-        for (int32_t b = 0; b < batchCount; ++b)
+        int32_t e = 0;
+        for (int32_t b = 0; b <= batchCount; ++b)
         {
+            for (; e < joints.count && joints.runs[3 * e + 2] <= b; ++e)
+            {
+                const int32_t sweep = window - joints.runs[3 * e + 1];
+                if (sweep >= 0 && sweep < sweeps)
+                    joints.run(joints.solver, joints.runs[3 * e]);
+            }
+            if (b == batchCount)
+                break;
             b2VelocityBatch* c = batches + b;
             if (window >= c->maxLead && window - c->minLead < sweeps)
             {
@@ -266,25 +293,44 @@ __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches
 }
 
 void SolveWindowsPlain(b2VelocityBatch* batches, int32_t batchCount, b2Float4* velocities, int32_t windowCount,
-                       int32_t sweeps)
+                       int32_t sweeps, const JointRuns& joints)
 {
-    SolveWindows(batches, batchCount, velocities, windowCount, sweeps);
+    SolveWindows(batches, batchCount, velocities, windowCount, sweeps, joints);
 }
 
 // Lane for lane the same arithmetic in fewer instructions, where the processor has them.
 __attribute__((target("avx"))) void SolveWindowsAvx(b2VelocityBatch* batches, int32_t batchCount,
-                                                     b2Float4* velocities, int32_t windowCount, int32_t sweeps)
+                                                     b2Float4* velocities, int32_t windowCount, int32_t sweeps,
+                                                     const JointRuns& joints)
 {
-    SolveWindows(batches, batchCount, velocities, windowCount, sweeps);
+    SolveWindows(batches, batchCount, velocities, windowCount, sweeps, joints);
 }
 
 }  // namespace
 
-void b2ContactSolver::SolveVelocityLanes(int32_t sweeps)
+namespace {
+
+struct JointStep
+{
+    b2ContactSolver* solver;
+    const b2TimeStep* step;
+};
+
+}  // namespace
+
+void b2ContactSolver::RunJoint(void* context, int32_t joint)
+{
+    const JointStep* js = static_cast<const JointStep*>(context);
+    js->solver->SolveJoint(joint, js->step);
+}
+
+void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
 {
     const int32_t windowCount = m_laneLastLead + sweeps;
+    JointStep context = {this, step};
+    const JointRuns joints = {m_laneJoints, m_jointCount, &b2ContactSolver::RunJoint, &context};
     if (b2HasAvx())
-        SolveWindowsAvx(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps);
+        SolveWindowsAvx(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps, joints);
     else
-        SolveWindowsPlain(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps);
+        SolveWindowsPlain(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps, joints);
 }
