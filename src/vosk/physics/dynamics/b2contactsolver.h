@@ -214,8 +214,8 @@ private:
     int32_t PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const;
     // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
     // the window of its first run (leads holds room for the joints' too); the joints' runs by
-    // phase, three ints each: the joint, the window of its first run and the number of batches
-    // that run before it in a window. Returns the number of batches, lastLead the last window
+    // phase, four ints each: the joint, the window of its first run, the number of batches
+    // that run before it in a window and its phase. Returns the number of batches, lastLead the last window
     // of a first run.
     int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* joints, int32_t* lastLead) const;
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in

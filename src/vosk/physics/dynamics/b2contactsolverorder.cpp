@@ -244,9 +244,10 @@ int32_t b2ContactSolver::PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* j
     for (int32_t j = 0; j < m_jointCount; ++j)
     {
         const int32_t e = place[phase[n + j]]++;
-        joints[3 * e] = j;
-        joints[3 * e + 1] = leads[n + j];
-        joints[3 * e + 2] = start[phase[n + j]];
+        joints[4 * e] = j;
+        joints[4 * e + 1] = leads[n + j];
+        joints[4 * e + 2] = start[phase[n + j]];
+        joints[4 * e + 3] = phase[n + j];
     }
     m_allocator->Free(place);
 

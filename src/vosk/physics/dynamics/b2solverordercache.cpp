@@ -44,9 +44,9 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
             e = &candidate;
     }
 
-    // Pairs, places, plan, phase starts and lanes: 2 + 1 + 2 + 1 + 2 + 3 ints per constraint,
+    // Pairs, places, plan, phase starts and lanes: 2 + 1 + 2 + 1 + 2 + 4 ints per constraint,
     // and one more phase start.
-    const int32_t needed = 11 * constraintCount + 1;
+    const int32_t needed = 12 * constraintCount + 1;
     if (e->capacity < needed)
     {
         if (e->pairs)
