@@ -305,6 +305,7 @@ struct JointRuns
 };
 
 // Windows before every constraint has begun and after some have ended hold only some runs.
+template <bool WithJoints>
 __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches, int32_t batchCount,
                                                         b2Float4* velocities, int32_t windowCount, int32_t sweeps,
                                                         const JointRuns& joints)
@@ -315,7 +316,7 @@ __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches
         int32_t e = 0;
         for (int32_t b = 0; b <= batchCount; ++b)
         {
-            for (; e < joints.count && joints.runs[3 * e + 2] <= b; ++e)
+            for (; WithJoints && e < joints.count && joints.runs[3 * e + 2] <= b; ++e)
             {
                 const int32_t id = joints.runs[3 * e];
                 if (id < 0)
@@ -350,7 +351,10 @@ __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches
 void SolveWindowsPlain(b2VelocityBatch* batches, int32_t batchCount, b2Float4* velocities, int32_t windowCount,
                        int32_t sweeps, const JointRuns& joints)
 {
-    SolveWindows(batches, batchCount, velocities, windowCount, sweeps, joints);
+    if (joints.count > 0)
+        SolveWindows<true>(batches, batchCount, velocities, windowCount, sweeps, joints);
+    else
+        SolveWindows<false>(batches, batchCount, velocities, windowCount, sweeps, joints);
 }
 
 // Lane for lane the same arithmetic in fewer instructions, where the processor has them.
@@ -358,7 +362,10 @@ __attribute__((target("avx"))) void SolveWindowsAvx(b2VelocityBatch* batches, in
                                                      b2Float4* velocities, int32_t windowCount, int32_t sweeps,
                                                      const JointRuns& joints)
 {
-    SolveWindows(batches, batchCount, velocities, windowCount, sweeps, joints);
+    if (joints.count > 0)
+        SolveWindows<true>(batches, batchCount, velocities, windowCount, sweeps, joints);
+    else
+        SolveWindows<false>(batches, batchCount, velocities, windowCount, sweeps, joints);
 }
 
 }  // namespace
