@@ -20,8 +20,9 @@
 // (no inverse mass and no inverse inertia: static bodies) lends each constraint a copy of its
 // velocity and is never written, so it orders nothing. Where the order leaves enough constraints
 // side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
-// lane exactly what the plain float code does; an island's joints then run one at a time among
-// the batches, each after the batches of its phase. Velocity sweeps work on packed copies of the
+// lane exactly what the plain float code does; an island's joints then run among the batches,
+// each after the batches of its phase: pins without a motor or a working limit four at a time in
+// lanes, other joints one at a time. Velocity sweeps work on packed copies of the
 // bodies' velocities; the bodies hold the velocities again after PreSolve and after every
 // SolveVelocityConstraints.
 //
@@ -215,8 +216,8 @@ private:
     // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
     // the window of its first run (leads holds room for the joints' too); the joints' runs by
     // phase, four ints each: the joint, the window of its first run, the number of batches
-    // that run before it in a window and its phase. Returns the number of batches, lastLead the last window
-    // of a first run.
+    // that run before it in a window and its phase. Returns the number of batches, lastLead
+    // the last window of a first run.
     int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* joints, int32_t* lastLead) const;
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
     // the order cache) and makes the empty batches.
