@@ -50,7 +50,7 @@ public:
     // The island's velocity pass with its joints: in the solver's own running order, or (with
     // plain set) as the island runs it one by one: every iteration each constraint, then each
     // joint on the bodies themselves.
-    std::vector<uint32_t> RunWithJoints(b2SolverMemory* memory, bool plain)
+    std::vector<uint32_t> RunWithJoints(b2SolverMemory* memory, bool plain, bool* lanes = nullptr)
     {
         Restore();
         b2TimeStep step;
@@ -78,6 +78,8 @@ public:
             solver.SolveVelocityConstraints(step.iterations, &step);
         }
         solver.StoreImpulses();
+        if (lanes)
+            *lanes = solver.UsesLanes();
         std::vector<uint32_t> bits = Bits();
         for (b2Joint* j : joints)
         {
@@ -108,10 +110,16 @@ public:
         return Bits();
     }
 
-    // The island's position pass, in lanes when memory is given: the poses it leaves, bit for
-    // bit, then the number of iterations it ran.
-    std::vector<uint32_t> RunPositions(b2SolverMemory* memory, bool* lanes)
+    // The island's position pass, in lanes when memory is given (with the joints when asked):
+    // the poses it leaves, bit for bit, then the number of iterations it ran.
+    std::vector<uint32_t> RunPositions(b2SolverMemory* memory, bool* lanes, bool withJoints = false)
     {
+        for (size_t j = 0; j < joints.size(); ++j)
+        {
+            b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(joints[j]);
+            r->m_limitPositionImpulse = 0.0f;
+            r->m_limitState = jointStates[j].limitState;
+        }
         std::vector<b2Vec2> positions;
         std::vector<float> rotations;
         for (b2Body* b : bodies)
@@ -123,8 +131,10 @@ public:
         std::vector<float> values;
         int32_t iterations = 0;
         {
-            b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()), nullptr, 0, bodies.data(),
-                                   static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory);
+            b2ContactSolver solver(contacts.data(), static_cast<int32_t>(contacts.size()),
+                                   withJoints ? joints.data() : nullptr,
+                                   withJoints ? static_cast<int32_t>(joints.size()) : 0, bodies.data(),
+                                   static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory, false);
             iterations = solver.SolvePositions(15);
             *lanes = solver.UsesPositionLanes();
         }
@@ -140,6 +150,8 @@ public:
             bodies[i]->m_rotation = rotations[i];
             bodies[i]->m_R.Set(rotations[i]);
         }
+        for (b2Joint* j : joints)
+            values.push_back(static_cast<b2RevoluteJoint*>(j)->m_correctedSeparation);
         std::vector<uint32_t> bits(values.size());
         std::memcpy(bits.data(), values.data(), sizeof(float) * values.size());
         bits.push_back(static_cast<uint32_t>(iterations));
@@ -390,5 +402,59 @@ TEST(ContactSolver, JointsRunInTheSolversOrderWithTheResultsOfTheIslandsOrder)
         Island island(world.get());
         b2SolverMemory memory;
         EXPECT_EQ(island.RunWithJoints(&memory, false), island.RunWithJoints(&memory, true));
+    }
+}
+
+TEST(ContactSolver, IslandsWithJointsRunInLanesWithTheResultsOfTheIslandsOrder)
+{
+    // Chains hanging into a heap in a bin: the heap's contacts run in lanes, the pins between
+    // them (side by side where they share no body), a chain pinned to the ground (a body that
+    // does not move) and a joint with its limit and motor on one at a time. Velocity and
+    // position passes against the island's own order, one at a time on the bodies.
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+    Heap(world.get());
+    for (int c = 0; c < 5; ++c)
+    {
+        b2Body* previous = world->GetGroundBody();
+        const float x = -4.5f + 2.0f * c;
+        for (int i = 0; i < 5; ++i)
+        {
+            const float top = -14.0f + 0.6f * i;
+            b2Body* link = AddBox(world.get(), b2Vec2(x + 0.2f * c, top + 0.3f), b2Vec2(0.08f, 0.3f), 1.0f);
+            b2RevoluteJointDef jd;
+            jd.body1 = previous;
+            jd.body2 = link;
+            jd.anchorPoint.Set(x + 0.2f * c, top);
+            if (c == 2 && i == 2)
+            {
+                jd.enableLimit = true;
+                jd.lowerAngle = -0.3f;
+                jd.upperAngle = 0.3f;
+                jd.enableMotor = true;
+                jd.motorSpeed = 2.0f;
+                jd.motorTorque = 5.0f;
+            }
+            world->CreateJoint(&jd);
+            previous = link;
+        }
+    }
+    b2Body* block = AddBox(world.get(), b2Vec2(0.0f, -18.0f), b2Vec2(0.4f, 0.4f), 2.0f);
+    block->SetLinearVelocity(b2Vec2(2.0f, 0.0f));
+    for (int steps : {40, 40, 60})
+    {
+        Step(world.get(), steps);
+        Island island(world.get());
+        b2SolverMemory memory;
+        bool lanes = false;
+        const std::vector<uint32_t> solverOrder = island.RunWithJoints(&memory, false, &lanes);
+        EXPECT_TRUE(lanes);
+        EXPECT_EQ(solverOrder, island.RunWithJoints(nullptr, true));
+
+        bool positionLanes = false, plain = true;
+        const std::vector<uint32_t> withLanes = island.RunPositions(&memory, &positionLanes, true);
+        const std::vector<uint32_t> alone = island.RunPositions(nullptr, &plain, true);
+        EXPECT_TRUE(positionLanes);
+        EXPECT_FALSE(plain);
+        EXPECT_EQ(withLanes, alone);
     }
 }

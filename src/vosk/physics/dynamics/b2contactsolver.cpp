@@ -43,6 +43,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_velocityBatchCount = 0;
     m_laneLastLead = 0;
     m_laneSlots = nullptr;
+    m_laneJoints = nullptr;
     m_bodies = bodies;
     m_bodyCount = bodyCount;
     m_joints = joints;
@@ -278,8 +279,7 @@ void b2ContactSolver::PreSolve()
 {
     if (m_itemCount == 0)
         return;
-    if (m_jointCount == 0)
-        PlanLanes();
+    PlanLanes();
     if (!m_velocityBatches && m_constraintCount > 0)
         m_velocityConstraints = b2AllocateScratch<b2VelocityConstraint>(m_allocator, m_constraintCount);
     // One more row for empty lanes.
@@ -656,7 +656,7 @@ void b2ContactSolver::SolveVelocityConstraints(int32_t sweeps, const b2TimeStep*
     LoadVelocities();
     if (m_velocityBatches)
     {
-        SolveVelocityLanes(sweeps);
+        SolveVelocityLanes(sweeps, step);
         SaveVelocities();
         return;
     }
@@ -788,7 +788,7 @@ bool b2ContactSolver::SolvePositionConstraints()
     return okay;
 }
 
-bool b2ContactSolver::SweepPositions()
+void b2ContactSolver::PreparePositions()
 {
     if (!m_pointsFilled)
     {
@@ -797,6 +797,11 @@ bool b2ContactSolver::SweepPositions()
         if (!m_positionBatches)
             FillPoints();
     }
+}
+
+bool b2ContactSolver::SweepPositions()
+{
+    PreparePositions();
     float minSeparation = 0.0f;
     bool sawNaN = false;
     if (m_positionBatches)
@@ -860,8 +865,12 @@ bool b2ContactSolver::JointRest::Same(const b2Joint* joint) const
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
 {
-    // Sweeps in lanes keep the poses in their rows until the end (an island with joints never
-    // runs in lanes). A joint's bodies count as moved (their stamps) only when it moved them.
+    PreparePositions();
+    if (m_positionBatches && m_jointCount > 0)
+        return SolvePositionsInLanes(iterations);
+
+    // Sweeps in lanes keep the poses in their rows until the end. A joint's bodies count as
+    // moved (their stamps) only when it moved them.
     JointRest* rest = nullptr;
     int32_t iteration = 0;
     for (; iteration < iterations; ++iteration)

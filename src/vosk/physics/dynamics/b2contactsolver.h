@@ -20,15 +20,21 @@
 // (no inverse mass and no inverse inertia: static bodies) lends each constraint a copy of its
 // velocity and is never written, so it orders nothing. Where the order leaves enough constraints
 // side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
-// lane exactly what the plain float code does. Velocity sweeps work on packed copies of the
+// lane exactly what the plain float code does; an island's joints then run among the batches,
+// each after the batches of its phase: pins without a motor or a working limit four at a time in
+// lanes, other joints one at a time. Velocity sweeps work on packed copies of the
 // bodies' velocities; the bodies hold the velocities again after PreSolve and after every
 // SolveVelocityConstraints.
 //
 // A position sweep visits the constraints by colour (the lowest colour that no earlier
 // constraint in island order on either moving body has; see b2contactsolverpositions.cpp),
 // then the joints; its corrections turn the bodies' matrices (b2Body::Turn). A colour's
-// constraints share no moving body, so islands without joints run them side by side in vector
-// lanes on packed poses, with the results of visiting them one by one. One at a time, position
+// constraints share no moving body, so large islands run them side by side in vector lanes on
+// packed poses, with the results of visiting them one by one. The joints' corrections then run
+// on the same packed poses, by waves (a joint's wave comes after those of the earlier joints in
+// island order on either moving body, so a wave's joints share no moving body and every body
+// meets its joints in island order): pins between two moving bodies without a working limit
+// side by side in lanes, other joints one at a time on their bodies. One at a time, position
 // sweeps pass over a constraint that moved nothing and whose bodies nothing has moved since: it
 // would find the same and move nothing again.
 
@@ -208,16 +214,22 @@ private:
     int32_t OverlapSweeps(int32_t* phase, int32_t* lead) const;
     int32_t PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t* period) const;
     // Lanes for the constraints (in wave order): each one's slot (batch x lanes + lane) and
-    // the window of its first run; returns the number of batches, lastLead the last window of
-    // a first run.
-    int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const;
+    // the window of its first run (leads holds room for the joints' too); the joints' runs by
+    // phase, four ints each: the joint, the window of its first run, the number of batches
+    // that run before it in a window and its phase. Returns the number of batches, lastLead
+    // the last window of a first run.
+    int32_t PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* joints, int32_t* lastLead) const;
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
     // the order cache) and makes the empty batches.
     void PlanLanes();
-    void SolveVelocityLanes(int32_t sweeps);
+    void SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step);
+    // A joint's velocity sweep for the lanes' loop (context: the solver and the time step).
+    static void RunJoint(void* context, int32_t joint);
     void LoadVelocities();
     void SolveJoint(int32_t j, const b2TimeStep* step);
     void FillPoints();
+    // The position sweeps' order and points, once.
+    void PreparePositions();
     // A position sweep; in lanes it leaves the poses in the lanes' rows.
     bool SweepPositions();
     // The position sweeps' order: constraints by colour (see b2contactsolverpositions.cpp); in
@@ -225,6 +237,18 @@ private:
     void OrderPositions();
     void PlanPositionLanes(const int32_t* order, const int32_t* colourStarts, int32_t colourCount);
     float SolvePositionLanes(bool* sawNaN);
+    // The position iterations when the sweeps run in lanes and the island has joints: the
+    // joints' corrections by waves on the packed poses.
+    int32_t SolvePositionsInLanes(int32_t iterations);
+    // The joints' waves: an entry per batch of pins in lanes (its index) or per joint run one at
+    // a time (-1 - its index); returns the number of entries.
+    int32_t PlanJointWaves(int32_t* schedule, void* pinBatches) const;
+    // One pass of the joints' corrections in wave order; true when every joint is within
+    // tolerance. In the last allowed iteration, each joint's break check follows its correction.
+    bool SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration);
+    // A body's pose from its rows, and back (joints one at a time work on the bodies).
+    void SavePose(int32_t row) const;
+    void LoadPose(int32_t row);
     // The latest separation of a constraint's point, in lanes.
     float LaneSeparation(int32_t k, int32_t point) const;
     void SavePoses() const;
@@ -263,6 +287,7 @@ private:
     int32_t m_velocityBatchCount;
     int32_t m_laneLastLead;
     int32_t* m_laneSlots;  // each velocity constraint's slot
+    int32_t* m_laneJoints;  // the joints' runs among the batches
     b2SolverMemory* m_memory;
 
     // Position sweeps: constraints in colour order one at a time, or batches in lanes working

@@ -8,6 +8,7 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ void b2ContactSolver::PlanLanes()
     // The layout: kept with the island's entry, or worked out now.
     const int32_t* slots;
     const int32_t* leads;
+    const int32_t* joints;
+    const std::size_t jointInts = 4 * static_cast<std::size_t>(m_jointCount);
     int32_t* scratch = nullptr;
     if (m_orderCache && m_orderCache->laneMode != 0)
     {
@@ -38,15 +41,17 @@ void b2ContactSolver::PlanLanes()
             return;
         slots = m_orderCache->laneSlots;
         leads = m_orderCache->laneLeads;
+        joints = m_orderCache->laneJoints;
         m_velocityBatchCount = m_orderCache->laneBatchCount;
         m_laneLastLead = m_orderCache->laneLastLead;
     }
     else
     {
-        scratch = b2AllocateScratch<int32_t>(m_allocator, 2 * n);
-        m_velocityBatchCount = PlaceInLanes(scratch, scratch + n, &m_laneLastLead);
+        scratch = b2AllocateScratch<int32_t>(m_allocator, n + m_itemCount + 4 * m_jointCount);
         slots = scratch;
         leads = scratch + n;
+        joints = scratch + n + m_itemCount;
+        m_velocityBatchCount = PlaceInLanes(scratch, scratch + n, scratch + n + m_itemCount, &m_laneLastLead);
         const bool lanes = n >= k_laneFill * m_velocityBatchCount;
         if (m_orderCache)
         {
@@ -55,6 +60,7 @@ void b2ContactSolver::PlanLanes()
             {
                 std::memcpy(m_orderCache->laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
                 std::memcpy(m_orderCache->laneLeads, leads, sizeof(int32_t) * static_cast<std::size_t>(n));
+                std::memcpy(m_orderCache->laneJoints, joints, sizeof(int32_t) * jointInts);
                 m_orderCache->laneBatchCount = m_velocityBatchCount;
                 m_orderCache->laneLastLead = m_laneLastLead;
             }
@@ -69,10 +75,13 @@ void b2ContactSolver::PlanLanes()
     // Batches and slots in the world's solver memory.
     const std::size_t batchBytes =
         (sizeof(b2VelocityBatch) * static_cast<std::size_t>(m_velocityBatchCount) + 63) & ~static_cast<std::size_t>(63);
-    char* block = static_cast<char*>(m_memory->Get(batchBytes + sizeof(int32_t) * static_cast<std::size_t>(n)));
+    char* block = static_cast<char*>(
+        m_memory->Get(batchBytes + sizeof(int32_t) * (static_cast<std::size_t>(n) + jointInts)));
     m_velocityBatches = reinterpret_cast<b2VelocityBatch*>(block);
     m_laneSlots = reinterpret_cast<int32_t*>(block + batchBytes);
     std::memcpy(m_laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
+    m_laneJoints = m_laneSlots + n;
+    std::memcpy(m_laneJoints, joints, sizeof(int32_t) * jointInts);
 
     // Lanes without a constraint take the empty row and change nothing; lanes without a second
     // point have it masked off. Both hold zeros, so that no lane works on leftovers: a batch
@@ -242,15 +251,89 @@ __attribute__((always_inline)) inline void SolveBatch(b2VelocityBatch* c, b2Floa
     b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
 }
 
+// Four pins side by side in a velocity sweep, one to a lane: pins of one phase without a motor
+// or a working limit (lanes without a pin, or outside the windows of its sweeps, change
+// nothing). The pins' own numbers of the step, lane by lane.
+struct PinVelocityBatch
+{
+    int32_t index1[b2_lanes], index2[b2_lanes];  // velocity rows
+    int32_t joint[b2_lanes];                     // -1: no pin
+    b2LaneMask lead;                             // each lane's window of its first run
+    b2LaneMask present;
+    b2Lanes r1x, r1y, r2x, r2y;
+    b2Lanes mass11, mass12, mass21, mass22;  // the inverse of the point's effective mass
+    b2Lanes invMass1, invMass2, invI1, invI2;
+    b2Lanes impulseX, impulseY;  // accumulated
+};
+
+// The pin part of b2RevoluteJoint's velocity sweep, lane by lane the same arithmetic, for the
+// lanes in mask.
+__attribute__((always_inline)) inline void SolvePinVelocities(PinVelocityBatch* c, b2Float4* velocities,
+                                                              b2LaneMask mask)
+{
+    LaneVelocity v1, v2;
+    b2GatherRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2GatherRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+
+    const b2Lanes cdx = ((v2.x + -v2.w * c->r2y) - v1.x) - -v1.w * c->r1y;
+    const b2Lanes cdy = ((v2.y + v2.w * c->r2x) - v1.y) - v1.w * c->r1x;
+    const b2Lanes ix = -(c->mass11 * cdx + c->mass12 * cdy);
+    const b2Lanes iy = -(c->mass21 * cdx + c->mass22 * cdy);
+    c->impulseX = mask ? c->impulseX + ix : c->impulseX;
+    c->impulseY = mask ? c->impulseY + iy : c->impulseY;
+
+    v1.x = mask ? v1.x - c->invMass1 * ix : v1.x;
+    v1.y = mask ? v1.y - c->invMass1 * iy : v1.y;
+    v1.w = mask ? v1.w - c->invI1 * (c->r1x * iy - c->r1y * ix) : v1.w;
+    v2.x = mask ? v2.x + c->invMass2 * ix : v2.x;
+    v2.y = mask ? v2.y + c->invMass2 * iy : v2.y;
+    v2.w = mask ? v2.w + c->invI2 * (c->r2x * iy - c->r2y * ix) : v2.w;
+
+    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+}
+
+// The joints' runs among the batches (three ints each: a joint, or -1 - a batch of pins; the
+// window of its first run; the batches before it), and what runs a joint one at a time.
+struct JointRuns
+{
+    const int32_t* runs;
+    int32_t count;
+    PinVelocityBatch* pins;
+    void (*run)(void* solver, int32_t joint);
+    void* solver;
+};
+
 // Windows before every constraint has begun and after some have ended hold only some runs.
+template <bool WithJoints>
 __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches, int32_t batchCount,
-                                                        b2Float4* velocities, int32_t windowCount, int32_t sweeps)
+                                                        b2Float4* velocities, int32_t windowCount, int32_t sweeps,
+                                                        const JointRuns& joints)
 {
     const b2LaneMask all = {-1, -1, -1, -1};
     for (int32_t window = 0; window < windowCount; ++window)
     {
-        for (int32_t b = 0; b < batchCount; ++b)
+        int32_t e = 0;
+        for (int32_t b = 0; b <= batchCount; ++b)
         {
+            for (; WithJoints && e < joints.count && joints.runs[3 * e + 2] <= b; ++e)
+            {
+                const int32_t id = joints.runs[3 * e];
+                if (id < 0)
+                {
+                    PinVelocityBatch* pins = joints.pins + (-1 - id);
+                    const b2LaneMask sweep = window - pins->lead;
+                    const b2LaneMask mask = pins->present & (sweep >= 0) & (sweep < sweeps);
+                    if (mask[0] | mask[1] | mask[2] | mask[3])
+                        SolvePinVelocities(pins, velocities, mask);
+                    continue;
+                }
+                const int32_t sweep = window - joints.runs[3 * e + 1];
+                if (sweep >= 0 && sweep < sweeps)
+                    joints.run(joints.solver, id);
+            }
+            if (b == batchCount)
+                break;
             b2VelocityBatch* c = batches + b;
             if (window >= c->maxLead && window - c->minLead < sweeps)
             {
@@ -266,25 +349,155 @@ __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches
 }
 
 void SolveWindowsPlain(b2VelocityBatch* batches, int32_t batchCount, b2Float4* velocities, int32_t windowCount,
-                       int32_t sweeps)
+                       int32_t sweeps, const JointRuns& joints)
 {
-    SolveWindows(batches, batchCount, velocities, windowCount, sweeps);
+    if (joints.count > 0)
+        SolveWindows<true>(batches, batchCount, velocities, windowCount, sweeps, joints);
+    else
+        SolveWindows<false>(batches, batchCount, velocities, windowCount, sweeps, joints);
 }
 
 // Lane for lane the same arithmetic in fewer instructions, where the processor has them.
 __attribute__((target("avx"))) void SolveWindowsAvx(b2VelocityBatch* batches, int32_t batchCount,
-                                                     b2Float4* velocities, int32_t windowCount, int32_t sweeps)
+                                                     b2Float4* velocities, int32_t windowCount, int32_t sweeps,
+                                                     const JointRuns& joints)
 {
-    SolveWindows(batches, batchCount, velocities, windowCount, sweeps);
+    if (joints.count > 0)
+        SolveWindows<true>(batches, batchCount, velocities, windowCount, sweeps, joints);
+    else
+        SolveWindows<false>(batches, batchCount, velocities, windowCount, sweeps, joints);
 }
 
 }  // namespace
 
-void b2ContactSolver::SolveVelocityLanes(int32_t sweeps)
+namespace {
+
+struct JointStep
+{
+    b2ContactSolver* solver;
+    const b2TimeStep* step;
+};
+
+}  // namespace
+
+void b2ContactSolver::RunJoint(void* context, int32_t joint)
+{
+    const JointStep* js = static_cast<const JointStep*>(context);
+    js->solver->SolveJoint(joint, js->step);
+}
+
+namespace {
+
+// Whether a joint's velocity sweep runs in lanes: a pin that only pins, between two rows.
+bool PinVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
+{
+    if (joint->m_type != e_revoluteJoint || row1 == row2)
+        return false;
+    const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
+    return !pin->m_broken && !pin->m_enableMotor && !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
+}
+
+}  // namespace
+
+void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
 {
     const int32_t windowCount = m_laneLastLead + sweeps;
+    JointStep context = {this, step};
+
+    // The joints' runs: phase by phase, the pins four to a batch (each with the numbers of
+    // this step), then the other joints.
+    int32_t* runs = nullptr;
+    PinVelocityBatch* pins = nullptr;
+    int32_t runCount = 0, pinCount = 0;
+    if (m_jointCount > 0)
+    {
+        runs = b2AllocateScratch<int32_t>(m_allocator, 3 * m_jointCount);
+        pins = b2AllocateScratch<PinVelocityBatch>(m_allocator, m_jointCount);
+        const int32_t emptyRow = m_rowCount;
+        for (int32_t first = 0; first < m_jointCount;)
+        {
+            const int32_t phase = m_laneJoints[4 * first + 3];
+            int32_t last = first;
+            while (last < m_jointCount && m_laneJoints[4 * last + 3] == phase)
+                ++last;
+            int32_t lane = b2_lanes;
+            for (int32_t e = first; e < last; ++e)
+            {
+                const int32_t j = m_laneJoints[4 * e];
+                const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+                if (!PinVelocityInLanes(m_joints[j], row1, row2))
+                    continue;
+                if (lane == b2_lanes)
+                {
+                    PinVelocityBatch* pb = pins + pinCount;
+                    std::memset(static_cast<void*>(pb), 0, sizeof(PinVelocityBatch));
+                    for (int32_t k = 0; k < b2_lanes; ++k)
+                    {
+                        pb->index1[k] = emptyRow;
+                        pb->index2[k] = emptyRow;
+                        pb->joint[k] = -1;
+                    }
+                    runs[3 * runCount] = -1 - pinCount;
+                    runs[3 * runCount + 1] = 0;
+                    runs[3 * runCount + 2] = m_laneJoints[4 * e + 2];
+                    ++runCount;
+                    ++pinCount;
+                    lane = 0;
+                }
+                const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
+                PinVelocityBatch* pb = pins + pinCount - 1;
+                pb->index1[lane] = row1;
+                pb->index2[lane] = row2;
+                pb->joint[lane] = j;
+                pb->lead[lane] = m_laneJoints[4 * e + 1];
+                pb->present[lane] = -1;
+                pb->r1x[lane] = pin->m_r1.x;
+                pb->r1y[lane] = pin->m_r1.y;
+                pb->r2x[lane] = pin->m_r2.x;
+                pb->r2y[lane] = pin->m_r2.y;
+                pb->mass11[lane] = pin->m_ptpMass.col1.x;
+                pb->mass12[lane] = pin->m_ptpMass.col2.x;
+                pb->mass21[lane] = pin->m_ptpMass.col1.y;
+                pb->mass22[lane] = pin->m_ptpMass.col2.y;
+                pb->invMass1[lane] = pin->m_invMass1;
+                pb->invMass2[lane] = pin->m_invMass2;
+                pb->invI1[lane] = pin->m_invI1;
+                pb->invI2[lane] = pin->m_invI2;
+                pb->impulseX[lane] = pin->m_ptpImpulse.x;
+                pb->impulseY[lane] = pin->m_ptpImpulse.y;
+                ++lane;
+            }
+            for (int32_t e = first; e < last; ++e)
+            {
+                const int32_t j = m_laneJoints[4 * e];
+                if (PinVelocityInLanes(m_joints[j], m_jointRows[2 * j], m_jointRows[2 * j + 1]))
+                    continue;
+                runs[3 * runCount] = j;
+                runs[3 * runCount + 1] = m_laneJoints[4 * e + 1];
+                runs[3 * runCount + 2] = m_laneJoints[4 * e + 2];
+                ++runCount;
+            }
+            first = last;
+        }
+    }
+
+    const JointRuns joints = {runs, runCount, pins, &b2ContactSolver::RunJoint, &context};
     if (b2HasAvx())
-        SolveWindowsAvx(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps);
+        SolveWindowsAvx(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps, joints);
     else
-        SolveWindowsPlain(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps);
+        SolveWindowsPlain(m_velocityBatches, m_velocityBatchCount, m_velocities, windowCount, sweeps, joints);
+
+    if (m_jointCount > 0)
+    {
+        for (int32_t b = 0; b < pinCount; ++b)
+        {
+            for (int32_t lane = 0; lane < b2_lanes && pins[b].joint[lane] >= 0; ++lane)
+            {
+                b2RevoluteJoint* pin = static_cast<b2RevoluteJoint*>(m_joints[pins[b].joint[lane]]);
+                pin->m_ptpImpulse.Set(pins[b].impulseX[lane], pins[b].impulseY[lane]);
+            }
+        }
+        m_allocator->Free(pins);
+        m_allocator->Free(runs);
+    }
 }

@@ -177,16 +177,18 @@ int32_t b2ContactSolver::PlanSweeps(int32_t* plan, int32_t* phaseStarts, int32_t
 
 // Constraints sorted by phase and, within a phase, by lead, then cut into batches of up to
 // b2_lanes constraints of one phase: in any window the runs of a batch share no moving body,
-// and a batch's lanes mostly begin and end their runs in the same windows.
-int32_t b2ContactSolver::PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* lastLead) const
+// and a batch's lanes mostly begin and end their runs in the same windows. A joint runs after
+// the batches of its phase and of the phases before.
+int32_t b2ContactSolver::PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* joints, int32_t* lastLead) const
 {
     const int32_t n = m_constraintCount;
-    int32_t* phase = b2AllocateScratch<int32_t>(m_allocator, n);
+    const int32_t items = m_itemCount;
+    int32_t* phase = b2AllocateScratch<int32_t>(m_allocator, items);
     OverlapSweeps(phase, leads);
 
     int32_t phaseCount = 0;
     *lastLead = 0;
-    for (int32_t k = 0; k < n; ++k)
+    for (int32_t k = 0; k < items; ++k)
     {
         phaseCount = b2Max(phaseCount, phase[k] + 1);
         *lastLead = b2Max(*lastLead, leads[k]);
@@ -211,9 +213,12 @@ int32_t b2ContactSolver::PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* l
     for (int32_t e = 0; e < n; ++e)
         order[start[phase[byLead[e]]]++] = byLead[e];
 
+    // The batches up to the end of each phase go in start.
     int32_t batch = -1;
     int32_t lane = b2_lanes;
     int32_t batchPhase = -1;
+    for (int32_t w = 0; w < phaseCount; ++w)
+        start[w] = 0;
     for (int32_t e = 0; e < n; ++e)
     {
         const int32_t k = order[e];
@@ -224,8 +229,27 @@ int32_t b2ContactSolver::PlaceInLanes(int32_t* slots, int32_t* leads, int32_t* l
             batchPhase = phase[k];
         }
         slots[k] = batch * b2_lanes + lane;
+        start[batchPhase] = batch + 1;
         ++lane;
     }
+    for (int32_t w = 1; w < phaseCount; ++w)
+        start[w] = b2Max(start[w], start[w - 1]);
+
+    // The joints by phase, island order within one.
+    int32_t* place = ZeroedInts(m_allocator, phaseCount + 1);
+    for (int32_t j = 0; j < m_jointCount; ++j)
+        ++place[phase[n + j] + 1];
+    for (int32_t w = 0; w < phaseCount; ++w)
+        place[w + 1] += place[w];
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        const int32_t e = place[phase[n + j]]++;
+        joints[4 * e] = j;
+        joints[4 * e + 1] = leads[n + j];
+        joints[4 * e + 2] = start[phase[n + j]];
+        joints[4 * e + 3] = phase[n + j];
+    }
+    m_allocator->Free(place);
 
     m_allocator->Free(order);
     m_allocator->Free(start);

@@ -13,6 +13,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
 
@@ -446,7 +447,7 @@ void b2ContactSolver::OrderPositions()
     m_allocator->Free(groups);
     m_allocator->Free(used);
 
-    if (m_memory && m_jointCount == 0 && n >= 2 * b2_lanes)
+    if (m_memory && n >= 2 * b2_lanes)
         PlanPositionLanes(m_positionOrder, starts, colourCount);
 }
 
@@ -508,25 +509,279 @@ float b2ContactSolver::LaneSeparation(int32_t k, int32_t point) const
                                 : LastSeparation<4>(m_positionBatches, m_positionSlots[k], point);
 }
 
+
+namespace {
+
+// Four pins side by side, one to a lane, each between two moving bodies and without a working
+// limit (lanes without a pin change nothing).
+struct PinBatch
+{
+    int32_t index1[b2_lanes], index2[b2_lanes];  // pose rows
+    int32_t joint[b2_lanes];                     // -1: no pin
+    b2LaneMask present;
+    b2Lanes anchor1X, anchor1Y, anchor2X, anchor2Y;  // in the bodies' frames
+    b2Lanes invMass1, invMass2, invI1, invI2;
+};
+
+// Whether a joint's position correction runs in lanes: a pin that only pins (a limit at work
+// keeps an impulse of its own and turns the bodies again) between two bodies that move.
+bool PinInLanes(const b2Joint* joint, int32_t row1, int32_t row2, int32_t bodyCount)
+{
+    if (joint->m_type != e_revoluteJoint || row1 >= bodyCount || row2 >= bodyCount)
+        return false;
+    const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
+    return !pin->m_broken && !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
+}
+
+// b2RevoluteJoint::SolvePositionConstraints for the pins of a batch, lane by lane the same
+// arithmetic; the anchors' distances before the correction go to separation. Answers the lanes
+// within tolerance.
+__attribute__((always_inline)) inline b2LaneMask SolvePins(const PinBatch* c, b2Float4* poses, float* rotations,
+                                                           b2Lanes& separation)
+{
+    LanePose<4> pose1, pose2;
+    Gather(poses, rotations, c->index1, pose1);
+    Gather(poses, rotations, c->index2, pose2);
+
+    const b2Lanes r1x = pose1.cos * c->anchor1X + (-pose1.sin) * c->anchor1Y;
+    const b2Lanes r1y = pose1.sin * c->anchor1X + pose1.cos * c->anchor1Y;
+    const b2Lanes r2x = pose2.cos * c->anchor2X + (-pose2.sin) * c->anchor2Y;
+    const b2Lanes r2y = pose2.sin * c->anchor2X + pose2.cos * c->anchor2Y;
+    const b2Lanes cx = (pose2.x + r2x) - (pose1.x + r1x);
+    const b2Lanes cy = (pose2.y + r2y) - (pose1.y + r1y);
+    separation = _mm_sqrt_ps(cx * cx + cy * cy);
+
+    // b2PointMassMatrix: (K1 + K2) + K3, column by column.
+    const b2Lanes i1 = c->invI1, i2 = c->invI2;
+    const b2Lanes mass = c->invMass1 + c->invMass2;
+    const b2Lanes zero = b2SplatLanes(0.0f);
+    const b2Lanes k11 = (mass + i1 * r1y * r1y) + i2 * r2y * r2y;
+    const b2Lanes k12 = (zero + -i1 * r1x * r1y) + -i2 * r2x * r2y;
+    const b2Lanes k21 = (zero + -i1 * r1x * r1y) + -i2 * r2x * r2y;
+    const b2Lanes k22 = (mass + i1 * r1x * r1x) + i2 * r2x * r2x;
+
+    // b2Mat22::Solve of -C.
+    const b2Lanes bx = -cx, by = -cy;
+    b2Lanes det = k11 * k22 - k12 * k21;
+    det = 1.0f / det;
+    const b2Lanes ix = det * (k22 * bx - k12 * by);
+    const b2Lanes iy = det * (k11 * by - k21 * bx);
+
+    const b2LaneMask present = c->present;
+    pose1.x = present ? pose1.x - c->invMass1 * ix : pose1.x;
+    pose1.y = present ? pose1.y - c->invMass1 * iy : pose1.y;
+    TurnLanes<4>(pose1, -(i1 * (r1x * iy - r1y * ix)), present);
+    pose2.x = present ? pose2.x + c->invMass2 * ix : pose2.x;
+    pose2.y = present ? pose2.y + c->invMass2 * iy : pose2.y;
+    TurnLanes<4>(pose2, i2 * (r2x * iy - r2y * ix), present);
+
+    Scatter(poses, rotations, c->index1, pose1);
+    Scatter(poses, rotations, c->index2, pose2);
+    return present & (separation <= b2_linearSlop);
+}
+
+b2LaneMask SolvePinsPlain(const PinBatch* c, b2Float4* poses, float* rotations, b2Lanes& separation)
+{
+    return SolvePins(c, poses, rotations, separation);
+}
+
+// The same arithmetic in fewer instructions, where the processor has them.
+__attribute__((target("avx"))) b2LaneMask SolvePinsAvx(const PinBatch* c, b2Float4* poses, float* rotations,
+                                                        b2Lanes& separation)
+{
+    return SolvePins(c, poses, rotations, separation);
+}
+
+}  // namespace
+
+void b2ContactSolver::SavePose(int32_t i) const
+{
+    b2Body* b = m_bodies[i];
+    if (b->m_invMass == 0.0f && b->m_invI == 0.0f)
+        return;
+    const b2Float4 pose = m_poses[i];
+    b->m_position.Set(pose[0], pose[1]);
+    // A changed angle has had its matrix turned (or set from it); one turned back to the
+    // same angle may have a matrix a rounding away from its own, as one at a time.
+    const float cosSin[2] = {pose[2], pose[3]};
+    if (std::memcmp(&b->m_rotation, m_rotations + i, sizeof(float)) != 0 ||
+        std::memcmp(&b->m_R.col1, cosSin, sizeof(cosSin)) != 0)
+    {
+        b->m_rotation = m_rotations[i];
+        b->m_R.col1.Set(pose[2], pose[3]);
+        b->m_R.col2.Set(-pose[3], pose[2]);
+        b->m_flags |= b2Body::e_turnedFlag;
+    }
+}
+
+void b2ContactSolver::LoadPose(int32_t i)
+{
+    const b2Body* b = m_bodies[i];
+    m_poses[i] = b2Float4{b->m_position.x, b->m_position.y, b->m_R.col1.x, b->m_R.col1.y};
+    m_rotations[i] = b->m_rotation;
+}
+
 void b2ContactSolver::SavePoses() const
 {
     for (int32_t i = 0; i < m_bodyCount; ++i)
+        SavePose(i);
+}
+
+int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) const
+{
+    const int32_t jointCount = m_jointCount;
+    int32_t* wave = b2AllocateScratch<int32_t>(m_allocator, jointCount);
+    int32_t* latest = b2AllocateScratch<int32_t>(m_allocator, m_bodyCount);
+    for (int32_t i = 0; i < m_bodyCount; ++i)
+        latest[i] = -1;
+    int32_t waveCount = 0;
+    for (int32_t j = 0; j < jointCount; ++j)
     {
-        b2Body* b = m_bodies[i];
-        if (b->m_invMass == 0.0f && b->m_invI == 0.0f)
-            continue;
-        const b2Float4 pose = m_poses[i];
-        b->m_position.Set(pose[0], pose[1]);
-        // A changed angle has had its matrix turned (or set from it); one turned back to the
-        // same angle may have a matrix a rounding away from its own, as one at a time.
-        const float cosSin[2] = {pose[2], pose[3]};
-        if (std::memcmp(&b->m_rotation, m_rotations + i, sizeof(float)) != 0 ||
-            std::memcmp(&b->m_R.col1, cosSin, sizeof(cosSin)) != 0)
+        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+        const int32_t before1 = row1 < m_bodyCount ? latest[row1] : -1;
+        const int32_t before2 = row2 < m_bodyCount ? latest[row2] : -1;
+        wave[j] = b2Max(before1, before2) + 1;
+        if (row1 < m_bodyCount)
+            latest[row1] = wave[j];
+        if (row2 < m_bodyCount)
+            latest[row2] = wave[j];
+        waveCount = b2Max(waveCount, wave[j] + 1);
+    }
+
+    // Wave by wave (island order within each): the pins four to a batch, then the joints one
+    // at a time.
+    int32_t* starts = b2AllocateScratch<int32_t>(m_allocator, waveCount + 1);
+    for (int32_t w = 0; w <= waveCount; ++w)
+        starts[w] = 0;
+    for (int32_t j = 0; j < jointCount; ++j)
+        ++starts[wave[j] + 1];
+    for (int32_t w = 0; w < waveCount; ++w)
+        starts[w + 1] += starts[w];
+    int32_t* byWave = latest;  // no longer needed; at least as long as the joints' list is not
+    if (m_bodyCount < jointCount)
+        byWave = b2AllocateScratch<int32_t>(m_allocator, jointCount);
+    for (int32_t j = 0; j < jointCount; ++j)
+        byWave[starts[wave[j]]++] = j;
+    for (int32_t w = waveCount; w > 0; --w)
+        starts[w] = starts[w - 1];
+    starts[0] = 0;
+
+    PinBatch* batches = static_cast<PinBatch*>(pinBatches);
+    const int32_t emptyRow = m_rowCount;
+    int32_t entries = 0, batchCount = 0;
+    for (int32_t w = 0; w < waveCount; ++w)
+    {
+        int32_t lane = b2_lanes;
+        for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
         {
-            b->m_rotation = m_rotations[i];
-            b->m_R.col1.Set(pose[2], pose[3]);
-            b->m_R.col2.Set(-pose[3], pose[2]);
-            b->m_flags |= b2Body::e_turnedFlag;
+            const int32_t j = byWave[e];
+            const b2Joint* joint = m_joints[j];
+            const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+            if (!PinInLanes(joint, row1, row2, m_bodyCount))
+                continue;
+            if (lane == b2_lanes)
+            {
+                PinBatch* pb = batches + batchCount;
+                std::memset(static_cast<void*>(pb), 0, sizeof(PinBatch));
+                for (int32_t k = 0; k < b2_lanes; ++k)
+                {
+                    pb->index1[k] = emptyRow;
+                    pb->index2[k] = emptyRow;
+                    pb->joint[k] = -1;
+                }
+                schedule[entries++] = batchCount++;
+                lane = 0;
+            }
+            const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
+            PinBatch* pb = batches + batchCount - 1;
+            pb->index1[lane] = row1;
+            pb->index2[lane] = row2;
+            pb->joint[lane] = j;
+            pb->present[lane] = -1;
+            pb->anchor1X[lane] = pin->m_localAnchor1.x;
+            pb->anchor1Y[lane] = pin->m_localAnchor1.y;
+            pb->anchor2X[lane] = pin->m_localAnchor2.x;
+            pb->anchor2Y[lane] = pin->m_localAnchor2.y;
+            pb->invMass1[lane] = joint->m_body1->m_invMass;
+            pb->invMass2[lane] = joint->m_body2->m_invMass;
+            pb->invI1[lane] = joint->m_body1->m_invI;
+            pb->invI2[lane] = joint->m_body2->m_invI;
+            ++lane;
+        }
+        for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
+        {
+            const int32_t j = byWave[e];
+            if (!PinInLanes(m_joints[j], m_jointRows[2 * j], m_jointRows[2 * j + 1], m_bodyCount))
+                schedule[entries++] = -1 - j;
         }
     }
+
+    if (byWave != latest)
+        m_allocator->Free(byWave);
+    m_allocator->Free(starts);
+    m_allocator->Free(latest);
+    m_allocator->Free(wave);
+    return entries;
+}
+
+bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration)
+{
+    const PinBatch* batches = static_cast<const PinBatch*>(pinBatches);
+    const bool avx = b2HasAvx();
+    b2LaneMask okay = {-1, -1, -1, -1};
+    bool jointsOkay = true;
+    for (int32_t e = 0; e < entries; ++e)
+    {
+        if (schedule[e] >= 0)
+        {
+            const PinBatch* c = batches + schedule[e];
+            b2Lanes separation;
+            const b2LaneMask within = avx ? SolvePinsAvx(c, m_poses, m_rotations, separation)
+                                          : SolvePinsPlain(c, m_poses, m_rotations, separation);
+            okay &= within | ~c->present;
+            for (int32_t lane = 0; lane < b2_lanes && c->joint[lane] >= 0; ++lane)
+            {
+                b2RevoluteJoint* pin = static_cast<b2RevoluteJoint*>(m_joints[c->joint[lane]]);
+                pin->m_correctedSeparation = separation[lane];
+                if (lastIteration)
+                    pin->UpdateBreaking();
+            }
+            continue;
+        }
+        const int32_t j = -1 - schedule[e];
+        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+        if (row1 < m_bodyCount)
+            SavePose(row1);
+        if (row2 < m_bodyCount)
+            SavePose(row2);
+        jointsOkay = m_joints[j]->SolvePositionConstraints() && jointsOkay;
+        if (lastIteration)
+            m_joints[j]->UpdateBreaking();
+        if (row1 < m_bodyCount)
+            LoadPose(row1);
+        if (row2 < m_bodyCount)
+            LoadPose(row2);
+    }
+    return jointsOkay && (okay[0] & okay[1] & okay[2] & okay[3]) != 0;
+}
+
+int32_t b2ContactSolver::SolvePositionsInLanes(int32_t iterations)
+{
+    int32_t* schedule = b2AllocateScratch<int32_t>(m_allocator, m_jointCount);
+    PinBatch* pinBatches = b2AllocateScratch<PinBatch>(m_allocator, m_jointCount);
+    const int32_t entries = PlanJointWaves(schedule, pinBatches);
+
+    int32_t iteration = 0;
+    for (; iteration < iterations; ++iteration)
+    {
+        const bool contactsOkay = SweepPositions();
+        const bool jointsOkay = SolveJointWaves(schedule, entries, pinBatches, iteration == iterations - 1);
+        if (contactsOkay && jointsOkay)
+            break;
+    }
+
+    m_allocator->Free(pinBatches);
+    m_allocator->Free(schedule);
+    SavePoses();
+    return iteration;
 }

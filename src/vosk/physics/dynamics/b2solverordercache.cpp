@@ -44,9 +44,9 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
             e = &candidate;
     }
 
-    // Pairs, places, plan, phase starts and lanes: 2 + 1 + 2 + 1 + 2 ints per constraint, and
-    // one more phase start.
-    const int32_t needed = 8 * constraintCount + 1;
+    // Pairs, places, plan, phase starts and lanes: 2 + 1 + 2 + 1 + 2 + 4 ints per constraint,
+    // and one more phase start.
+    const int32_t needed = 12 * constraintCount + 1;
     if (e->capacity < needed)
     {
         if (e->pairs)
@@ -59,6 +59,7 @@ b2SolverOrderCache::Entry* b2SolverOrderCache::Add(const int32_t* pairs, int32_t
     e->phaseStarts = e->plan + 2 * constraintCount;
     e->laneSlots = e->phaseStarts + constraintCount + 1;
     e->laneLeads = e->laneSlots + constraintCount;
+    e->laneJoints = e->laneLeads + constraintCount;
     e->laneMode = 0;
     e->laneBatchCount = 0;
     e->laneLastLead = 0;

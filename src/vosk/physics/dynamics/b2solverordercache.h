@@ -28,6 +28,8 @@ public:
         int32_t laneMode;
         int32_t* laneSlots;
         int32_t* laneLeads;
+        // The joints' runs among the batches: four ints per joint (see b2ContactSolver::PlaceInLanes).
+        int32_t* laneJoints;
         int32_t laneBatchCount;
         int32_t laneLastLead;
         int32_t capacity;  // ints in the block holding the arrays
