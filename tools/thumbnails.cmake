@@ -1,8 +1,8 @@
 # The shipped level thumbnails: the built program, run in the game's working folder on an
 # empty private HOME with SDL's dummy drivers, starts the manager task, runs its line
 # "Game::DevCreateThumbnails()" and quits; then every level of the shipped list must have its
-# three files in game/cache/ (git-ignored). The run's log.txt is moved into the scratch folder,
-# so nothing else of game/ changes.
+# three files in game/cache/ (git-ignored). The run's log.txt is moved into the scratch folder
+# and a log of an earlier run put back, so nothing else of game/ changes.
 # Arguments: -DPINDLE=<executable> -DGAME=<game folder> -DWORK=<scratch folder> -DSTAMP=<file>
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/home")
@@ -14,6 +14,10 @@ file(WRITE "${WORK}/thumbnails.txt"
   "starttask(pindle, Game)\n"
   "Game::DevCreateThumbnails()\n"
   "quit()\n")
+# A log already in game/ is the player's last run's: it is put aside and back afterwards.
+if(EXISTS "${GAME}/log.txt")
+  file(RENAME "${GAME}/log.txt" "${WORK}/previous_log.txt")
+endif()
 set(ENV{HOME} "${WORK}/home")
 set(ENV{XDG_DATA_HOME} "${WORK}/home/data")
 set(ENV{XDG_DOCUMENTS_DIR} "${WORK}/home/docs")
@@ -24,6 +28,9 @@ execute_process(COMMAND "${PINDLE}" "${WORK}/thumbnails.txt" WORKING_DIRECTORY "
 # The run's log goes with the run: copies of game/ must not start with it.
 if(EXISTS "${GAME}/log.txt")
   file(RENAME "${GAME}/log.txt" "${WORK}/log.txt")
+endif()
+if(EXISTS "${WORK}/previous_log.txt")
+  file(RENAME "${WORK}/previous_log.txt" "${GAME}/log.txt")
 endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the thumbnail run ended with ${result} (see ${WORK}/output.txt and ${WORK}/log.txt)")

@@ -124,7 +124,11 @@ xdotool type --delay 40 'pw'
 xdotool key Return
 grab "$folder" connecting shown
 stop_pindle "$folder"
-[ "$(log_count "$folder" "Login failed")" -eq 0 ] || fail_run "$folder" "the password went elsewhere"
+# With no level-sharing server set, the login may already have failed for that reason (its
+# "Request not sent" line) before the run ended; any other failure means the password was not
+# taken (an empty password fails before any request).
+[ "$(log_count "$folder" "Login failed")" -eq "$(log_count "$folder" "Request not sent: No level-sharing server")" ] ||
+  fail_run "$folder" "the password went elsewhere"
 stored="$("$account" "$userinfo")" || fail_run "$folder" "$userinfo: $stored"
 [ "$stored" = "root=UserInfo remember_me=1 email=tarn@example.org password=0" ] ||
   fail_run "$folder" "userinfo.xml holds after the second run: $stored"

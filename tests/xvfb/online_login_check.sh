@@ -110,8 +110,16 @@ logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; 
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-# The logo passes by itself (4.5 s), then the title screen opens the login box.
-grab login 60 near 90
+# The logo passes by itself (4.5 s), then the title screen opens the login box. The logo
+# screen is paper too: first the title scene's sky, left of where the boxes show.
+sky=(30 250 180 150 e0eae8 12)
+title_until=$((SECONDS + 60))
+until xwd -silent -root -out "$folder/title.xwd" &&
+  "$reader" near "$folder/title.xwd" "${sky[@]}" 85 >"$folder/title.txt" 2>&1; do
+  [ "$SECONDS" -lt "$title_until" ] || { cat "$folder/title.txt" >&2; fail_run "$folder" "no title screen"; }
+  sleep 0.2
+done
+grab login 30 near 90
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"
