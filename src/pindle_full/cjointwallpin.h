@@ -28,6 +28,9 @@ public:
 
     bool IsAttached() const { return attached; }
     CWallPin* GetPin() const { return pin; }
+    // The record's two other fields keep their start values: no operation changes them.
+    bool GetFirstFlag() const { return first; }
+    int GetValue() const { return value; }
 
 private:
     bool first = false;

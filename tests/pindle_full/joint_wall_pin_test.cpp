@@ -36,6 +36,8 @@ TEST(JointWallPinTest, EmptiesOnlyThePinItWasLastAttachedTo)
         EXPECT_EQ(record->Attach(nullptr, nullptr, nullptr, &first), &first) << "Attach hands the pin back";
         EXPECT_EQ(record->Attach(nullptr, nullptr, nullptr, &second), &second);
         EXPECT_TRUE(record->IsAttached());
+        EXPECT_FALSE(record->GetFirstFlag()) << "no operation changes the other fields";
+        EXPECT_EQ(record->GetValue(), 0);
     }
     EXPECT_EQ(first.GetJoints().size(), 2u) << "the replaced pin keeps its list";
     EXPECT_TRUE(second.GetJoints().empty());
