@@ -314,11 +314,23 @@ void SolutionsPopup(COutput& out)
         if (alpha[state] > 0)
             img.Fill(RoundRect(ox + 1, 1, 375, 16, 4), WithAlpha(state >= 3 ? Yellow() : White(), alpha[state]));
     });
-    PictureButton(out, "data/gfx/ui/solutions_mark_awesome", 340, 30, [](CImage& img, float ox, int state) {
-        ButtonFace(img, ox, 0, 340, 30, Red(), state);
-        img.Draw(Star(ox + 40, 14, 9, 4, 5, 0), state >= 3 ? Yellow() : White(), Ink(), 1.5f);
-        DrawText(img, "Mark as awesome", EFace::Bold, 15, ox + 185, 20, EAlign::Center, Ink());
-    });
+    // The mark button's label changes with the selected solution: a text sprite over the face.
+    PictureButton(
+        out, "data/gfx/ui/solutions_mark_awesome_back", 340, 30,
+        [](CImage& img, float ox, int state) {
+            ButtonFace(img, ox, 0, 340, 30, Red(), state);
+            img.Draw(Star(ox + 40, 14, 9, 4, 5, 0), state >= 3 ? Yellow() : White(), Ink(), 1.5f);
+        },
+        0, 0, 101);
+    {
+        STextSprite t;
+        t.sprite.rect = {0, 0, 340, 30};
+        t.sprite.z = 100;
+        t.fontRect = {60, 2, 270, 26};
+        t.alignment = "center";
+        t.backdrop = "data/gfx/ui/solutions_mark_awesome_back.xml";
+        out.Xml("data/gfx/ui/solutions_mark_awesome.xml", TextSprite(t));
+    }
     const char* items[6] = {"awesome", "time", "objects", "pins", "ropes", "nudges"};
     const int widths[6] = {20, 70, 90, 64, 75, 80};
     for (int k = 0; k < 6; ++k)

@@ -245,6 +245,8 @@ void CLevelMapWidget::AddLevelBox(const std::string& file, const Vec2i& position
 
     if (arrow) {
         const SpriteHandle arrowSprite = LoadSprite(kArrowFile);
+        if (!arrowSprite.IsNull())
+            arrowSprite->MoveCenterTo(Vec2f(centre.x + 5.0f, centre.y - 50.5f));
         StartRunner(arrowSprite,
                     new (std::nothrow) animations::CMover(Vec2f(centre.x + 5.0f, centre.y - 50.5f),
                                                           Vec2f(centre.x + 5.0f, centre.y - 100.5f), Smooth(), true),
