@@ -58,7 +58,7 @@ CMouseMoveCamera::~CMouseMoveCamera()
 
 void CMouseMoveCamera::OnMouseMove(int x, int y)
 {
-    const Vec2f point(float(x), float(y));
+    const Vec2f point(static_cast<float>(x), static_cast<float>(y));
     if (point.x == mousePosition.x && point.y == mousePosition.y)
         return;
     mousePosition = point;

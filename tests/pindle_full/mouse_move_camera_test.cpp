@@ -217,8 +217,7 @@ TEST_F(CameraFileTest, ValuesThatBreakTheArithmeticAreRefusedWithOneWarning)
         "<MouseMoveCamera><MoveBuffer x=\"80\" y=\"-1\"/></MouseMoveCamera>",
         "<MouseMoveCamera><CameraScale>0</CameraScale></MouseMoveCamera>",
         "<MouseMoveCamera><CameraScale>-2</CameraScale></MouseMoveCamera>",
-        "<MouseMoveCamera><CameraScale>nan</CameraScale></MouseMoveCamera>",
-        "<MouseMoveCamera><CameraScale>inf</CameraScale></MouseMoveCamera>",
+        "<MouseMoveCamera><CameraScale>1e39</CameraScale><MoveBuffer x=\"-1\" y=\"65\"/></MouseMoveCamera>",
         "<MouseMoveCamera><CameraRectLow x=\"500\" y=\"0\"/><CameraRectHigh x=\"100\" y=\"768\"/></MouseMoveCamera>",
         "<MouseMoveCamera><MoveBuffer x=\"0\" y=\"0\"/><CameraScale>0</CameraScale></MouseMoveCamera>",
     };

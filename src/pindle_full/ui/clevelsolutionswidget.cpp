@@ -433,7 +433,7 @@ void CLevelSolutionsWidget::SelectSolution(int row)
         page.markAwesome = AddSelectionButton(this, Rect(68, 511, 340, 30), "budget_button",
                                               "data/gfx/ui/solutions_mark_awesome.xml", 0);
         if (page.markAwesome)
-            Connect(page.markAwesome->clicked, this, &CLevelSolutionsWidget::ToggleAwesomeMark);
+            Connect(page.markAwesome->clicked, this, &CLevelSolutionsWidget::OnMarkAwesomeClicked);
     }
     const bool awesome =
         std::size_t(row) < page.shownSolutions.size() && page.shownSolutions[std::size_t(row)].has_awesome_solution;
@@ -459,6 +459,8 @@ void CLevelSolutionsWidget::ToggleAwesomeMark()
     if (levelBox)
         levelBox->UpdateStars();
 }
+
+void CLevelSolutionsWidget::OnMarkAwesomeClicked(int) { ToggleAwesomeMark(); }
 
 void CLevelSolutionsWidget::PlaySelectedSolution()
 {

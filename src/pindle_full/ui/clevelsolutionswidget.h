@@ -131,6 +131,8 @@ public:
     bool HasChangedMarks() const { return marksChanged; }
 
 private:
+    // The mark button carries its selection value; the value is not needed.
+    void OnMarkAwesomeClicked(int);
     void DeletePlayPage();
     void DeleteSolutionsPage();
     void ReleaseItemSprites();

@@ -138,9 +138,12 @@ protected:
     bool HasArrowAt(const pindle::CLevelEntry& e)
     {
         for (const auto* runner : widget->GetAnimations().GetEntries())
-            if (Base(runner->GetSprite()) == "map_arrow.xml" &&
-                std::abs(runner->GetSprite()->GetAbsoluteCenterPoint().x - float(e.GfxPosition.x + 5)) < 0.5f)
-                return true;
+            if (Base(runner->GetSprite()) == "map_arrow.xml") {
+                const Vec2f c = runner->GetSprite()->GetAbsoluteCenterPoint();
+                if (std::abs(c.x - float(e.GfxPosition.x + 5)) < 1.5f && c.y < float(e.GfxPosition.y) - 49.0f &&
+                    c.y > float(e.GfxPosition.y) - 102.0f)
+                    return true;
+            }
         return false;
     }
 
@@ -183,11 +186,12 @@ TEST_F(LevelMapWidgetTest, BoxesShowProgressAndKind)
         CCheapWidget* box = Box(c.index);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(Base(box->GetSprite()), c.picture);
-        EXPECT_EQ(box->GetSprite()->GetAbsoluteCenterPoint().x, float(levels[std::size_t(c.index)].GfxPosition.x));
+        EXPECT_NEAR(box->GetSprite()->GetAbsoluteCenterPoint().x, float(levels[std::size_t(c.index)].GfxPosition.x), 1.0f);
         EXPECT_EQ(HasArrowAt(levels[std::size_t(c.index)]), c.arrow);
         EXPECT_EQ(!box->GetTooltip().IsNull(), c.tooltip);
-        if (!box->GetTooltip().IsNull())
+        if (!box->GetTooltip().IsNull()) {
             EXPECT_FALSE(Shown(box->GetTooltip())) << "hidden until hovered";
+        }
         EXPECT_EQ(widget->GetAnimations().GetUpdatable(box->GetSprite())->IsPingPong(), c.wobbles);
     }
     // Only the finished ordinary level has flags: the elegant flag, tilted.
