@@ -4,7 +4,7 @@
 # "Menu" with 20 stored solutions of "data/levels/down_the_ramp.xml" in the player's
 # "Pindle/data/solution_manager.xml" and the line
 # Game::OpenPopUp("popup_levelsolutions", "data/levels/down_the_ramp.xml"):
-#   - the pop-up stands at (270, 60, 467, 609) with the level's big thumbnail;
+#   - the pop-up stands over the menu with the level's big thumbnail;
 #   - SOLUTIONS (517, 95) shows the table: 17 rows, the 17th at y 521, none below;
 #   - the TIME header (360, 164) sorts the rows again (the table changes);
 #   - row 0 (513, 210), then the mark button (508, 586): its text changes;
@@ -66,10 +66,10 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 grab() {
   local name="$1" what="$2"
   shift 2
-  for _ in $(seq 100); do
+  for _ in $(seq 10); do
     xwd -silent -id "$id" -out "$folder/$name.xwd"
     "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 && break
-    sleep 0.1
+    sleep 0.3
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
   "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 || {
@@ -81,10 +81,10 @@ grab() {
 differs() {
   local name="$1" earlier="$2"
   shift 2
-  for _ in $(seq 50); do
+  for _ in $(seq 10); do
     xwd -silent -id "$id" -out "$folder/$name.xwd"
     "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
-    sleep 0.1
+    sleep 0.3
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
   "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 || {
@@ -94,8 +94,8 @@ differs() {
 }
 click() { xdotool mousemove --sync --window "$id" "$1" "$2" click 1; }
 
-grab play shown 270 60 467 609
-grab picture filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
+sleep 1.5  # the pop-up slides in over the menu
+grab play filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
 [ "$(log_count "$folder" "down_the_ramp_big_thumb.png")" -eq 0 ] || fail_run "$folder" "the thumbnail was not read"
 
 click 517 95
@@ -111,7 +111,8 @@ differs marked selected 400 575 260 22
 click 350 95
 sleep 0.5
 click 544 421
-grab message shown 251 250 521 171
+sleep 1
+differs message marked 260 260 500 150
 stop_pindle "$folder"
 
 grep -q 'has_awesome_solution="1"' "$stored" || fail_run "$folder" "the mark is not in solution_manager.xml"

@@ -136,7 +136,7 @@ CLevelSolutionsWidget::CLevelSolutionsWidget(vosk::ui::CWidget* parent, const st
                                              ILevelBoxInterface* levelBox)
     : IPopUpWindow(kShown, kHidden),
       vosk::ui::CWidget(parent, kPopUpRect, false, "solutions", "data/gfx/ui/solutions_background.xml"),
-      graphics(new (std::nothrow) vosk::ui::CWidgetGraphics(15, true)), levelBox(levelBox), levelFile(levelFile),
+      graphics(MakePopUpGraphics()), levelBox(levelBox), levelFile(levelFile),
       pageSwitch(false), marksChanged(false)
 {
     SetPopUpGraphics(this, graphics.get());
@@ -190,6 +190,25 @@ void CLevelSolutionsWidget::RequestClose()
         return;
     IPopUpWindow::RequestClose();
     ReleaseItemSprites();
+}
+
+void CLevelSolutionsWidget::RaiseControls()
+{
+    std::vector<vosk::ui::CWidget*> controls;
+    if (playPage) {
+        controls.insert(controls.end(), playPage->challengeTexts.begin(), playPage->challengeTexts.end());
+        controls.insert(controls.end(), playPage->challengeMarks.begin(), playPage->challengeMarks.end());
+        controls.insert(controls.end(), {playPage->playTab, playPage->solutionsTab, playPage->close, playPage->playLevel});
+    }
+    if (solutionsPage) {
+        controls.insert(controls.end(), solutionsPage->rows.begin(), solutionsPage->rows.end());
+        controls.insert(controls.end(), solutionsPage->headers.begin(), solutionsPage->headers.end());
+        controls.insert(controls.end(), {solutionsPage->markAwesome, solutionsPage->viewSolution,
+                                         solutionsPage->playTab, solutionsPage->solutionsTab, solutionsPage->close});
+    }
+    for (vosk::ui::CWidget* control : controls)
+        if (control)
+            control->BringToFront();
 }
 
 void CLevelSolutionsWidget::DeletePlayPage()
@@ -276,6 +295,7 @@ void CLevelSolutionsWidget::BuildPlayPage(const std::string& level)
                                std::string());
     page.playLevel = AddTextButton(this, Rect(340, 561, 123, 54), "budget_button",
                                    "data/gfx/ui/solutions_play_level_button.xml", std::string());
+    RaiseControls();
 }
 
 void CLevelSolutionsWidget::ConnectPlayPage()
@@ -380,6 +400,7 @@ void CLevelSolutionsWidget::SortBy(int column)
         AddSolutionRow(list[r], int(r));
         page.shownSolutions.push_back(list[r]);
     }
+    RaiseControls();
 }
 
 void CLevelSolutionsWidget::AddSolutionRow(const CLevelStats& solution, int row)
@@ -434,6 +455,7 @@ void CLevelSolutionsWidget::SelectSolution(int row)
                                               "data/gfx/ui/solutions_mark_awesome.xml", 0);
         if (page.markAwesome)
             Connect(page.markAwesome->clicked, this, &CLevelSolutionsWidget::OnMarkAwesomeClicked);
+        RaiseControls();
     }
     const bool awesome =
         std::size_t(row) < page.shownSolutions.size() && page.shownSolutions[std::size_t(row)].has_awesome_solution;

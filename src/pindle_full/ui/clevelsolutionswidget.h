@@ -133,6 +133,9 @@ public:
 private:
     // The mark button carries its selection value; the value is not needed.
     void OnMarkAwesomeClicked(int);
+    // The first child of a widget is the front-most (drawn over and hit before the others):
+    // the page's buttons are brought in front of its large pictures.
+    void RaiseControls();
     void DeletePlayPage();
     void DeleteSolutionsPage();
     void ReleaseItemSprites();

@@ -169,7 +169,7 @@ TEST_F(LevelSolutionsPopUpTest, OpeningLogsTheChallengesAndShowsThePlayPage)
                      "  No ropes: 1", "  Has Awesome: 0"}));
     EXPECT_EQ(popUp->GetName(), "solutions");
     EXPECT_EQ(popUp->GetRect(), vosk::CRect<int>(270, -800, 467, 609)) << "starts hidden";
-    EXPECT_EQ(popUp->GetGraphics()->GetZOffset(), 15);
+    EXPECT_EQ(popUp->GetGraphics()->GetZOffset(), -40) << "over the menu like every box";
 
     CLevelSolutionsWidget::CPlayPage* page = popUp->GetPlayPage();
     ASSERT_NE(page, nullptr);
