@@ -328,7 +328,7 @@ void SolutionsPopup(COutput& out)
         STextSprite t;
         t.sprite.rect = {0, 0, 340, 30};
         t.sprite.z = 100;
-        t.fontRect = {60, 2, 270, 26};
+        t.fontRect = {52, 2, 286, 26};
         t.alignment = "center";
         t.backdrop = "data/gfx/ui/solutions_mark_awesome_back.xml";
         out.Xml("data/gfx/ui/solutions_mark_awesome.xml", TextSprite(t));

@@ -417,6 +417,9 @@ void CLevelSolutionsWidget::AddSolutionRow(const CLevelStats& solution, int row)
         vosk::CSmartPtr<vosk::CSprite> sprite = LoadSprite(kItemColumns[c].file);
         if (!sprite.IsNull()) {
             sprite->SetUseCamera(false);
+            // The texts lie on the grid: in front of it whatever depth the pop-up's widgets took.
+            if (page.grid && !page.grid->GetSprite().IsNull())
+                sprite->SetZ(std::min(sprite->GetZ(), page.grid->GetSprite()->GetZ() - 1));
             sprite->MoveTo(kItemColumns[c].x, 201 + 20 * row);
             if (c != 0 || solution.has_awesome_solution)
                 sprite->SetText(texts[c]);
