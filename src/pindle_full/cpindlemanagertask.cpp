@@ -31,8 +31,8 @@ namespace {
 
 vosk::CTaskMakerRegistration<CPindleManagerTask> registerManagerTask("pindle");
 
-const char* const kSolutionFile = "data/solution_manager.xml";
-const char* const kSolutionRoot = "SolutionManager";
+const char* const kSolutionFile = kSolutionManagerFile;
+const char* const kSolutionRoot = kSolutionManagerRoot;
 const char* const kSolutionFolder = "My Solutions";
 
 const char* const kUnknownFileLine =

@@ -9,6 +9,8 @@
 //                                      the screen, which covers the top-left too)
 //   popup_grab <grab> gone [x y w h]   the rectangle is the cleared screen
 //   popup_grab <grab> png <file>       writes the grab as a PNG, to look at
+//   popup_grab <grab> differs <earlier grab> x y w h
+//                                      more than 20 pixels of the rectangle changed
 // Prints what it counted; exit status 0 when the grab shows it.
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,25 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string what = argv[2];
+    if (what == "differs") {
+        xvfbcheck::SGrab earlier;
+        if (argc != 8 || !xvfbcheck::ReadXwd(argv[3], earlier) || earlier.width != grab.width ||
+            earlier.height != grab.height) {
+            std::printf("no earlier grab of the same size\n");
+            return 2;
+        }
+        const int x0 = std::atoi(argv[4]), y0 = std::atoi(argv[5]), w = std::atoi(argv[6]), h = std::atoi(argv[7]);
+        if (x0 < 0 || y0 < 0 || w < 1 || h < 1 || x0 + w > grab.width || y0 + h > grab.height) {
+            std::printf("rectangle out of the grab\n");
+            return 2;
+        }
+        long changed = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                changed += grab.At(x, y) != earlier.At(x, y);
+        std::printf("changed %ld of %ld\n", changed, long(w) * h);
+        return changed > 20 ? 0 : 1;
+    }
     if (argc == 7 && what != "png") {
         kX = std::atoi(argv[3]);
         kY = std::atoi(argv[4]);

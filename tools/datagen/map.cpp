@@ -86,21 +86,23 @@ void Backgrounds(COutput& out)
 
 void LevelBoxes(COutput& out)
 {
-    // Completed (a tick), playable (a bright box) and out of reach (greyed).
+    // Completed (a tick), playable (a bright box) and out of reach (greyed). The boxes stand in
+    // front of the island (65) and the lines between them (58, 59), behind the ball (54).
     constexpr int s = 58;
+    constexpr int z = 56;
     PictureButton(out, "data/gfx/ui/map_select_empty", s, s, [](CImage& img, float ox, int state) {
         ButtonFace(img, ox, 0, float(s), float(s), Green(), state);
         img.Draw(Polyline({ox + 18, 28, ox + 27, 38, ox + 43, 16}, 3.0f), Green(), Ink(), 1.5f);
-    });
+    }, 0, 0, z);
     PictureButton(out, "data/gfx/ui/map_select_filled", s, s, [](CImage& img, float ox, int state) {
         ButtonFace(img, ox, 0, float(s), float(s), Yellow(), state);
         img.Draw(Star(ox + 31, 27, 15, 7, 5, 0), Yellow(), Ink(), 2.0f);
-    });
+    }, 0, 0, z);
     PictureButton(out, "data/gfx/ui/map_select_unreachable", s, s, [](CImage& img, float ox, int state) {
         ButtonFace(img, ox, 0, float(s), float(s), Metal(), state == 2 ? 0 : state);
         img.Fill(Capsule(ox + 20, 18, ox + 40, 36, 2.5f), InkSoft());
         img.Fill(Capsule(ox + 40, 18, ox + 20, 36, 2.5f), InkSoft());
-    });
+    }, 0, 0, z);
     {
         CImage img(s, s);
         ButtonFace(img, 0, 0, float(s), float(s), Metal(), 0);
@@ -134,7 +136,7 @@ void LevelBoxes(COutput& out)
             {"mouse_up", false, {StripFrame(1, w, h)}},
             {"default", false, {StripFrame(0, w, h)}},
         };
-        AnimatedPicture(out, "data/gfx/ui/map_select_seastuff", strip, w, h, anims, "mouse_out");
+        AnimatedPicture(out, "data/gfx/ui/map_select_seastuff", strip, w, h, anims, "mouse_out", 0, 0, z);
     }
     // The bobbing arrow over playable levels.
     {
@@ -314,11 +316,23 @@ void SolutionsPopup(COutput& out)
         if (alpha[state] > 0)
             img.Fill(RoundRect(ox + 1, 1, 375, 16, 4), WithAlpha(state >= 3 ? Yellow() : White(), alpha[state]));
     });
-    PictureButton(out, "data/gfx/ui/solutions_mark_awesome", 340, 30, [](CImage& img, float ox, int state) {
-        ButtonFace(img, ox, 0, 340, 30, Red(), state);
-        img.Draw(Star(ox + 40, 14, 9, 4, 5, 0), state >= 3 ? Yellow() : White(), Ink(), 1.5f);
-        DrawText(img, "Mark as awesome", EFace::Bold, 15, ox + 185, 20, EAlign::Center, Ink());
-    });
+    // The mark button's label changes with the selected solution: a text sprite over the face.
+    PictureButton(
+        out, "data/gfx/ui/solutions_mark_awesome_back", 340, 30,
+        [](CImage& img, float ox, int state) {
+            ButtonFace(img, ox, 0, 340, 30, Red(), state);
+            img.Draw(Star(ox + 40, 14, 9, 4, 5, 0), state >= 3 ? Yellow() : White(), Ink(), 1.5f);
+        },
+        0, 0, 101);
+    {
+        STextSprite t;
+        t.sprite.rect = {0, 0, 340, 30};
+        t.sprite.z = 100;
+        t.fontRect = {52, 2, 286, 26};
+        t.alignment = "center";
+        t.backdrop = "data/gfx/ui/solutions_mark_awesome_back.xml";
+        out.Xml("data/gfx/ui/solutions_mark_awesome.xml", TextSprite(t));
+    }
     const char* items[6] = {"awesome", "time", "objects", "pins", "ropes", "nudges"};
     const int widths[6] = {20, 70, 90, 64, 75, 80};
     for (int k = 0; k < 6; ++k)

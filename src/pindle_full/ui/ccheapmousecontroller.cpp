@@ -43,6 +43,16 @@ bool CCheapMouseController::TakesInput() const
     return children <= inputLevel;
 }
 
+void CCheapMouseController::SetEnabled(bool value)
+{
+    enabled = value;
+    if (value)
+        return;
+    pressPending = releasePending = false;
+    if (manager)
+        manager->DropHover();
+}
+
 void CCheapMouseController::OnMouseMove(int x, int y)
 {
     if (TakesInput())

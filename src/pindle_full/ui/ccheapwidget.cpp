@@ -87,6 +87,30 @@ void CCheapWidget::SetMouseOver(bool over)
     }
 }
 
+void CCheapWidget::SetTooltipSprite(const SpriteHandle& sprite)
+{
+    tooltip = sprite;
+    if (tooltip.IsNull())
+        return;
+    const SpriteHandle shown = tooltip;
+    if (hovered)
+        ShowTooltip(shown, tooltipMode);
+    else
+        HideTooltip(shown, tooltipMode);
+}
+
+void CCheapWidget::SetTooltipText(const SpriteHandle& textSprite, const std::string& text)
+{
+    infoTextSprite = textSprite;
+    infoText = text;
+    if (textSprite.IsNull())
+        return;
+    if (hovered)
+        textSprite->SetText(text);
+    else
+        ClearTextIfShown(textSprite, text);
+}
+
 void CCheapWidget::SetPressed(bool value)
 {
     if (value == shownPressed)
@@ -269,6 +293,14 @@ void CCheapWidgetManager::OnMouseMove(const Vec2f& point)
         widget->SetMouseOver(true);
         return;
     }
+}
+
+void CCheapWidgetManager::DropHover()
+{
+    CCheapWidget* left = hovered;
+    hovered = pressed = nullptr;
+    if (left)
+        left->SetMouseOver(false);
 }
 
 void CCheapWidgetManager::OnPress()

@@ -98,6 +98,15 @@ public:
     void SetSelected(bool value) { selected = value; }
     bool IsSelected() const { return selected; }
     void SetTooltip(const SpriteHandle& sprite) { tooltip = sprite; }
+    // Replaces the tooltip; a new one is shown at once (in the tooltip mode) when the widget is
+    // hovered, else hidden.
+    void SetTooltipSprite(const SpriteHandle& sprite);
+    // Stores the text sprite and the text: written at once when hovered; otherwise the text
+    // is taken off the sprite when the sprite shows exactly it.
+    void SetTooltipText(const SpriteHandle& textSprite, const std::string& text);
+    // Loads the text sprite file (LoadSprite), writes the text, hides it and makes it the
+    // widget's tooltip in mode 1. Null widget: nothing.
+    static void SetTooltip(CCheapWidget* widget, const std::string& text, const std::string& spriteFile);
     const SpriteHandle& GetTooltip() const { return tooltip; }
     void SetTooltipMode(int mode) { tooltipMode = mode; }
     int GetTooltipMode() const { return tooltipMode; }
@@ -109,6 +118,8 @@ public:
     }
 
     const SpriteHandle& GetSprite() const { return sprite; }
+    // Another picture (a widget without one is never hit).
+    void SetSprite(const SpriteHandle& value) { sprite = value; }
     CSimpleUpdatableList* GetUpdatableList() const { return updatables; }
     bool IsHovered() const { return hovered; }
     bool IsPressed() const { return shownPressed; }
@@ -166,6 +177,9 @@ public:
 
     // The pointer moved to the world point: hover, press display and dragging follow.
     void OnMouseMove(const Vec2f& point);
+    // The hovered widget loses its hover (and its leave event runs); the pressed one is
+    // forgotten.
+    void DropHover();
     // The hovered widget becomes the pressed one.
     void OnPress();
     // Clicks the pressed widget when it is still the hovered one.

@@ -4,10 +4,19 @@
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/filepaths.h"
 #include "vosk/utils/files/fileutils.h"
+#include "vosk/utils/files/userfolders.h"
 #include "vosk/utils/string/vosk_string.h"
 #include "vosk/utils/xml/xml_file.h"
 
 namespace pindle {
+
+const char* const kSolutionManagerFile = "data/solution_manager.xml";
+const char* const kSolutionManagerRoot = "SolutionManager";
+
+bool SavePlayerSolutions()
+{
+    return CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionManagerFile), kSolutionManagerRoot);
+}
 
 namespace {
 const char* const kSolutionElement = "Solution";

@@ -25,6 +25,10 @@
 
 namespace pindle {
 
+// The game's file of stored solutions and its root name.
+extern const char* const kSolutionManagerFile;  // "data/solution_manager.xml"
+extern const char* const kSolutionManagerRoot;  // "SolutionManager"
+
 class CSolutionManager : public vosk::CSingleton<CSolutionManager>
 {
 public:
@@ -66,5 +70,9 @@ private:
 
     CSolutionMap solutions;
 };
+
+// Saves the program's solution manager to the game's file in the user data folder; true when
+// it was written.
+bool SavePlayerSolutions();
 
 }  // namespace pindle

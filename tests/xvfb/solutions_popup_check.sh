@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The level solutions pop-up in a real X window (under scripts/xvfb_check.sh). A first run
+# makes the level thumbnails ("Game::DevCreateThumbnails()"). Then the manager task runs on
+# "Menu" with 20 stored solutions of "data/levels/down_the_ramp.xml" in the player's
+# "Pindle/data/solution_manager.xml" and the line
+# Game::OpenPopUp("popup_levelsolutions", "data/levels/down_the_ramp.xml"):
+#   - the pop-up stands over the menu with the level's big thumbnail;
+#   - SOLUTIONS (517, 95) shows the table: 17 rows, the 17th at y 521, none below;
+#   - the TIME header (360, 164) sorts the rows again (the table changes);
+#   - row 0 (513, 210), then the mark button (508, 586): its text changes;
+#   - the PLAY tab (350, 95) and "Elegant Solution" (544, 421) open the message box;
+#   - SIGTERM ends the run with status 0, the mark is in "solution_manager.xml" and log.txt
+#     has no "<!> " line.
+# The grabs are kept as PNG pictures in <work>/solutions to look at.
+# Arguments: <work folder> <pindle executable> <game folder> <popup_grab>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+level="data/levels/down_the_ramp.xml"
+stored="$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
+
+platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(keyboard, keyboard)" "starttask(mouse)"
+  "starttask(ui, ui)")
+
+folder="$work/solutions"
+rm -rf "$folder" "$XDG_DATA_HOME/Pindle"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp" "$folder/cache"
+
+# The thumbnails.
+start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" "Game::DevCreateThumbnails()"
+for _ in $(seq 300); do
+  [ -s "$folder/cache/down_the_ramp_big_thumb.png" ] && break
+  sleep 0.1
+done
+[ -s "$folder/cache/down_the_ramp_big_thumb.png" ] || fail_run "$folder" "no big thumbnail"
+stop_pindle "$folder"
+
+# Twenty solutions: objects 20 - i / 2, times 1000 + 37 (i mod 5) ms, none marked.
+mkdir -p "$(dirname "$stored")"
+{
+  echo "<SolutionManager>"
+  for i in $(seq 0 19); do
+    echo "  <Solution time=\"$((1000 + 37 * (i % 5)))\" drawn_objects=\"$((20 - i / 2))\" drawn_ropes=\"$((i % 2))\"" \
+      "clicked_ball=\"0\" drawn_pins=\"$((i % 3))\" drawing_under_the_ball=\"0\" erased_objects=\"0\"" \
+      "has_awesome_solution=\"0\"><LevelFilename>$level</LevelFilename>" \
+      "<PlaybackFile>My Solutions/run$i.xml</PlaybackFile><Version>1.8.0</Version></Solution>"
+  done
+  echo "</SolutionManager>"
+} >"$stored"
+
+start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" \
+  "Game::OpenPopUp(\"popup_levelsolutions\", \"$level\")"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+
+# grab <name> <what> [rect]: grabs the window until the reader finds what is asked (up to 10 s).
+grab() {
+  local name="$1" what="$2"
+  shift 2
+  for _ in $(seq 10); do
+    xwd -silent -id "$id" -out "$folder/$name.xwd"
+    "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 && break
+    sleep 0.3
+  done
+  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
+  "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 || {
+    cat "$folder/$name.txt" >&2
+    fail_run "$folder" "grab $name does not show $what $*"
+  }
+}
+# differs <name> <earlier grab> <x y w h>: the rectangle changed since the earlier grab.
+differs() {
+  local name="$1" earlier="$2"
+  shift 2
+  for _ in $(seq 10); do
+    xwd -silent -id "$id" -out "$folder/$name.xwd"
+    "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
+    sleep 0.3
+  done
+  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
+  "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 || {
+    cat "$folder/$name.txt" >&2
+    fail_run "$folder" "grab $name: no change in $* since $earlier"
+  }
+}
+click() { xdotool mousemove --sync --window "$id" "$1" "$2" click 1; }
+
+sleep 1.5  # the pop-up slides in over the menu
+grab play filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
+[ "$(log_count "$folder" "down_the_ramp_big_thumb.png")" -eq 0 ] || fail_run "$folder" "the thumbnail was not read"
+
+click 517 95
+differs table play 330 200 360 330
+click 360 164
+differs by_time table 330 200 360 330
+click 513 210
+sleep 0.3
+xwd -silent -id "$id" -out "$folder/selected.xwd"
+"$reader" "$folder/selected.xwd" png "$folder/selected.png" >/dev/null || true
+click 508 586
+differs marked selected 400 575 260 22
+click 350 95
+sleep 0.5
+click 544 421
+sleep 1
+differs message marked 260 260 500 150
+stop_pindle "$folder"
+
+grep -q 'has_awesome_solution="1"' "$stored" || fail_run "$folder" "the mark is not in solution_manager.xml"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+echo "ok: $work"
