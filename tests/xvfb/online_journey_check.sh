@@ -121,7 +121,7 @@ more_log() {
   done
 }
 requests() { grep -c -- "$1" "$work/service/requests.log" 2>/dev/null || true; }
-key() { xdotool key --window "$id" "$1"; }
+key() { xdotool key "$1"; }
 
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
@@ -131,12 +131,15 @@ grab_until logo 30 near 40 40 944 240 "$paper" 4 95
 xdotool key Escape
 grab_until login 20 near "${login_box[@]}" 90
 sleep 1
-xdotool type --delay 40 "$email"
+xdotool type --delay 15 "$email"
 xdotool key Tab
-xdotool type --delay 40 "$password"
+xdotool type --delay 15 "$password"
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!"
 grab_until menu 10 notnear "${login_box[@]}" 10
+# The boxes slide out (the scene behind them never stands still).
+sleep 1.5
+xwd -silent -root -out "$folder/menu.xwd"
 
 # The editor on the player's file: static ground and the ball.
 undo_lines="$(log_count "$folder" "(d) UndoQueue size: 0")"
@@ -156,7 +159,9 @@ done
 xdotool "${moves[@]}"
 xdotool mouseup 1
 xdotool mousemove --sync --window "$id" 500 300
+# The ball comes held under the pointer; a click lets it go there.
 key F6
+xdotool click 1
 xdotool mousemove --sync --window "$id" 900 60
 grab_until ground 20 differs "$folder/empty.xwd" 140 590 740 60 5
 grab_until ball 20 differs "$folder/empty.xwd" 460 260 80 80 10
@@ -172,7 +177,7 @@ grep -qa 'da_ball' "$folder/mine/mine.png" || fail_run "$folder" "the saved leve
 key F8
 grab_until upload 10 near 360 180 300 30 "$paper" 6 80
 sleep 1
-xdotool type --delay 40 "$level_name"
+xdotool type --delay 15 "$level_name"
 xdotool key Return
 wait_for_log "$folder" "(d) Upload successful!"
 grab_until shared 10 near 300 290 420 30 "$paper" 6 60
