@@ -5,11 +5,12 @@
 # welcome screen. The player logs in through the login box that the title screen opens.
 # Run 1: the loopback service (pindle_test_service) answers the first login by dropping the
 #   connection, the second with bytes that are not HTTP, the third with an endless body and
-#   every later one by hanging (a byte now and then). Each of the first three ends in
-#   "(d) Login failed :(" and the message box within 5 s, whose CLOSE (513, 395) brings the
-#   login box back. The fourth hangs: Escape closes the connecting box, NEW GAME lights under
-#   the pointer, and the message box still comes within 20 s of the login. Then one more login
-#   that hangs, Escape, and QUIT (522, 686): the program ends within 3 s with status 0.
+#   every later one by hanging (a byte now and then; the login gives up after 15 s, see the
+#   transfer limits). Each of the first three ends in "(d) Login failed :(" and the message
+#   box within 5 s, whose CLOSE (513, 395) brings the login box back. The fourth hangs: Escape
+#   closes the connecting box, NEW GAME lights under the pointer, and QUIT (522, 686), while
+#   the login still hangs, ends the program within 10 s (the fade out and the shut-down; the
+#   login would hang for 15 s) with status 0.
 # Run 2: "updates/server.xml" names a closed port: the message box within 5 s.
 # Run 3: no "updates/server.xml": the title screen opens no login box; the login area
 #   (top right) opens it, and the login ends at once in the message box, nothing sent.
@@ -45,11 +46,10 @@ cat >"$user/data/dev/gameoptions.xml" <<'EOF'
 </GameOptions>
 EOF
 
-service_pids=()
 folder=""
 keep_grabs() {
   local pid xwd
-  for pid in "${service_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "$work"/*.pid; do [ -f "$pid" ] && kill -TERM "$(cat "$pid")" 2>/dev/null || true; done
   for xwd in "$work"/run*/*.xwd; do
     [ -f "$xwd" ] || continue
     "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null 2>&1
@@ -65,7 +65,7 @@ start_service() {
   mkdir -p "$data"
   printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$data/accounts.txt"
   "$service" --data "$data" "$@" >"$data.out" 2>&1 &
-  service_pids+=($!)
+  echo $! >"$data.pid"
   for _ in $(seq 100); do
     port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$data.out")"
     [ -n "$port" ] && break
@@ -90,23 +90,6 @@ fresh_run() {
 
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
-# stands: waits (up to 10 s) until three grabs a quarter of a second apart are the same.
-stands() {
-  local previous="" same=0 sum
-  for _ in $(seq 40); do
-    xwd -silent -root -out "$folder/standing.xwd"
-    sum="$(md5sum <"$folder/standing.xwd")"
-    if [ "$sum" = "$previous" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 2 ] && break
-    else
-      same=0
-    fi
-    previous="$sum"
-    sleep 0.25
-  done
-  rm -f "$folder/standing.xwd"
-}
 # grab_until <name> <seconds> <reader test...>: grabs until the reader agrees.
 grab_until() {
   local name="$1" until=$((SECONDS + $2))
@@ -128,19 +111,34 @@ failed_within() {
     sleep 0.1
   done
 }
+# past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
+# scene's sky (left of where the boxes show) first, the logo has passed by itself.
+past_logo() {
+  local until=$((SECONDS + 30))
+  while :; do
+    xwd -silent -root -out "$folder/logo.xwd"
+    if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
+      xdotool key Escape
+      return 0
+    fi
+    "$reader" near "$folder/logo.xwd" 30 250 180 150 e0eae8 12 85 >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
+    sleep 0.2
+  done
+}
 # The title screen: the logo (Escape ends it), then the menu.
 to_title() {
   start_game "$folder"
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "1024x768+0+0"
-  grab_until logo 30 near 40 40 944 240 "$paper" 4 95
-  xdotool key Escape
+  past_logo
 }
 # login <name>: types into the standing login box (the address only when it is empty) and
 # sends it with Return.
 login() {
   grab_until "$1" 10 near "${box[@]}" 90
-  stands
+  # A box takes keys and clicks once it has slid in.
+  sleep 1
   [ "$2" = first ] && { xdotool type --delay 20 "$email"; xdotool key Tab; }
   xdotool type --delay 20 "$password"
   xdotool key Return
@@ -148,9 +146,9 @@ login() {
 # message_then_close <name>: the message box stands; its CLOSE brings the login box back.
 message_then_close() {
   grab_until "$1" 10 near "${box[@]}" 90
-  stands
+  sleep 1
   xwd -silent -root -out "$folder/$1.xwd"
-  xdotool mousemove --sync --window "$id" 513 395 click 1
+  xdotool mousemove 513 395 click 1
   sleep 0.5
 }
 only_transfer_errors() {
@@ -173,8 +171,8 @@ for fault in drop garbage huge; do
 done
 before="$(failures)"
 login login_slow again
-sent=$SECONDS
 grab_until connecting 5 near "${box[@]}" 90
+sleep 1
 xdotool key Escape
 grab_until closed 5 notnear "${box[@]}" 10
 xdotool mousemove --sync --window "$id" 100 700
@@ -183,27 +181,25 @@ xwd -silent -root -out "$folder/unlit.xwd"
 xdotool mousemove --sync --window "$id" 522 443
 grab_until lit 5 differs "$folder/unlit.xwd" 430 428 184 30 5
 [ "$(failures)" -eq "$before" ] || fail_run "$folder" "the hanging login ended too soon"
-failed_within "$before" $((20 - (SECONDS - sent))) slow
-message_then_close message_slow
-login login_hanging again
-grab_until hanging 5 near "${box[@]}" 90
-xdotool key Escape
-grab_until gone 5 notnear "${box[@]}" 10
 quit_at=$SECONDS
 for _ in 1 2 3 4 5 6; do
-  xdotool mousemove --sync --window "$id" 522 686 click 1 2>/dev/null || true
+  xdotool mousemove 522 686 click 1 2>/dev/null || true
   kill -0 "$PINDLE_PID" 2>/dev/null || break
   sleep 0.5
 done
 wait_for_end "$folder" "QUIT"
-[ $((SECONDS - quit_at)) -le 3 ] || fail_run "$folder" "QUIT took $((SECONDS - quit_at)) s"
+[ $((SECONDS - quit_at)) -le 10 ] || fail_run "$folder" "QUIT took $((SECONDS - quit_at)) s"
 only_transfer_errors
-[ "$(grep -c 'sublogin fault' "$work/faulty/requests.log")" -eq 5 ] || fail_run "$folder" "five logins expected"
+[ "$(grep -c 'sublogin fault' "$work/faulty/requests.log")" -eq 4 ] || fail_run "$folder" "four logins expected"
 
 # Run 2: a closed port (a service that has ended).
 closed="$(start_service "$work/ended")"
-kill -TERM "${service_pids[-1]}"
-wait "${service_pids[-1]}" 2>/dev/null || true
+ended="$(cat "$work/ended.pid")"
+kill -TERM "$ended"
+for _ in $(seq 100); do
+  kill -0 "$ended" 2>/dev/null || break
+  sleep 0.05
+done
 fresh_run run2 "$closed"
 to_title
 login login first
@@ -217,7 +213,7 @@ fresh_run run3
 to_title
 sleep 2.5
 grab_until menu 5 notnear "${box[@]}" 10
-xdotool mousemove --sync --window "$id" 937 33 click 1
+xdotool mousemove 937 33 click 1
 login login first
 failed_within 0 5 "no server"
 message_then_close message

@@ -123,12 +123,26 @@ more_log() {
 requests() { grep -c -- "$1" "$work/service/requests.log" 2>/dev/null || true; }
 key() { xdotool key "$1"; }
 
+# past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
+# scene's sky (left of where the boxes show) first, the logo has passed by itself.
+past_logo() {
+  local until=$((SECONDS + 30))
+  while :; do
+    xwd -silent -root -out "$folder/logo.xwd"
+    if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
+      xdotool key Escape
+      return 0
+    fi
+    "$reader" near "$folder/logo.xwd" 30 250 180 150 e0eae8 12 85 >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
+    sleep 0.2
+  done
+}
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo is paper all over; Escape ends it and the title screen opens the login box.
-grab_until logo 30 near 40 40 944 240 "$paper" 4 95
-xdotool key Escape
+past_logo
 grab_until login 20 near "${login_box[@]}" 90
 sleep 1
 xdotool type --delay 15 "$email"
