@@ -82,10 +82,13 @@ std::vector<std::string> GetApplyGameOptionsLines(const COptionsGame& options)
 {
     const int width = options.resolution;
     const int height = options.resolutionY != 0 ? options.resolutionY : DerivedHeight(width);
-    return {"Window::Resize(" + std::to_string(width) + "," + std::to_string(height) + ")",
-            "Window::SetFullscreen(" + std::to_string(options.fullscreen) + ")",
-            "Audio::SetEffectVolume(" + VolumeText(options.soundFxVolume) + ")",
-            "Audio::SetMusicVolume(" + VolumeText(options.musicVolume) + ")"};
+    std::vector<std::string> lines = {"Window::Resize(" + std::to_string(width) + "," + std::to_string(height) + ")",
+                                      "Window::SetFullscreen(" + std::to_string(options.fullscreen) + ")",
+                                      "Audio::SetEffectVolume(" + VolumeText(options.soundFxVolume) + ")",
+                                      "Audio::SetMusicVolume(" + VolumeText(options.musicVolume) + ")"};
+    if (options.automaticUpdates)
+        lines.push_back(kStartUpdateDownloaderLine);
+    return lines;
 }
 
 class CPindleManagerTask::CConsoleImpl::CStartNewSubTaskCmd : public vosk::CConsoleCommand

@@ -49,8 +49,12 @@ int GetPopUpId(const std::string& name);
 // The lines of "ApplyGameOptions", in order: "Window::Resize(w,h)" (h from resolutionY, or
 // when that is 0 from the width: 640 480, 800 600, 1024 768, else three quarters of the width
 // truncated), "Window::SetFullscreen(f)", "Audio::SetEffectVolume(v)" and
-// "Audio::SetMusicVolume(v)" (volumes in the default stream format: "1", "0.5").
+// "Audio::SetMusicVolume(v)" (volumes in the default stream format: "1", "0.5"), and when the
+// option automaticUpdates is set kStartUpdateDownloaderLine.
 std::vector<std::string> GetApplyGameOptionsLines(const COptionsGame& options);
+
+// Starts the update downloader (it checks for an update once per run, while logged in).
+inline const char* const kStartUpdateDownloaderLine = "StartTask( \"updatedownloader\", \"UpdateDownloader\" )";
 
 class CPindleManagerTask::CConsoleImpl
 {

@@ -6,6 +6,7 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cpindlemanagerconsole.h"
+#include "pindle_full/cupdatedownloadertask.h"
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebfilecache.h"
 #include "pindle_full/ctitlefader.h"
@@ -110,6 +111,7 @@ void CPindleManagerTask::Stop()
     StopHttpTransfers();
     if (CWebApiData* api = CWebApiData::GetExisting())
         api->StopRequests();
+    JoinUpdateWorker();
     // Downloaded levels stay known to the next run.
     CWebFileCache::GetSingleton()->Save();
     if (vosk::CEventBridge* bridge = vosk::CEventBridge::GetExisting())

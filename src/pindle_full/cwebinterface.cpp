@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pindle_full/cwebapidata.h"
+#include "pindle_full/cpindlemanagerconsole.h"
 #include "pindle_full/cwebfilecache.h"
 #include "pindle_full/digests.h"
 #include "pindle_full/gameutils.h"
@@ -156,6 +157,10 @@ void CWebInterface::LoginSucceeded()
     vosk::CLog::GetSingleton()->Debug() << "Login successful!" << std::endl;
     RunLine("Game::ClosePopUp();Game::RefreshLogin()");
     RunLine("Game::RefreshLogin()");
+    // The start-up check ran while nobody was logged in: the update check starts now.
+    const CGlobalOptions* options = CGlobalOptions::GetSingleton();
+    if (options && options->game && options->game->automaticUpdates)
+        RunLine(kStartUpdateDownloaderLine);
     if (!pendingLine.empty()) {
         const std::string line = pendingLine;
         pendingLine.clear();
@@ -291,6 +296,10 @@ void CWebInterface::AutoLogin()
         return;
     if (IsLoggedIn())
         return;
+    if (!Api().HasServer()) {
+        vosk::CLog::GetSingleton()->Debug() << "No level-sharing server is set up: no automatic login" << std::endl;
+        return;
+    }
     // No password is ever remembered: a remembered address waits in the login box for it.
     RunLine(kLoginBoxLine);
 }

@@ -30,7 +30,9 @@
 // an earlier request's outcome is dropped with a debug line.
 //
 // Outcomes: a login succeeds with no error, an id and a session: "Login successful!", then
-// "Game::ClosePopUp();Game::RefreshLogin()", "Game::RefreshLogin()" and the pending line;
+// "Game::ClosePopUp();Game::RefreshLogin()", "Game::RefreshLogin()", with the game option
+// automaticUpdates the line that starts the update downloader (kStartUpdateDownloaderLine:
+// the start-up attempt found nobody logged in), and the pending line;
 // else the login box's message (the transfer's message, or "Sorry, email address or password
 // was incorrect."), the pending line kept. An account creation that succeeds sets the game
 // option registeredUser and logs in silently with the digest kept in memory; that login shows
@@ -49,8 +51,8 @@
 //
 // Logged out, OpenUploadPopUp keeps the upload box line as the pending line and opens the
 // login box; UploadLevel does nothing but log "You have to be logged in to upload levels".
-// AutoLogin does nothing when the game option playOffline is set or the player is logged in;
-// otherwise it opens the login box, which fills in a remembered address and waits for the
+// AutoLogin does nothing when the game option playOffline is set or the player is logged in,
+// and without a server address (one debug line); otherwise it opens the login box, which fills in a remembered address and waits for the
 // password. Main thread only.
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "pindle_full/gameservices.h"
 
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cupdatedownloadertask.h"
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -16,6 +17,7 @@ void StartGameServices()
 void StopGameServices()
 {
     StopHttpTransfers();
+    JoinUpdateWorker();
     // The player's progress is saved here, once, while the log and the folders are still
     // there; the list is gone before static destruction begins.
     if (const CPindleLevelList* levels = CPindleLevelList::GetExisting())

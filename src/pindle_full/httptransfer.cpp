@@ -194,6 +194,13 @@ void StopHttpTransfers()
 
 CHttpLimits CHttpLimits::FormReply()
 {
+    CHttpLimits limits;
+    limits.totalTimeoutMs = 15000;
+    return limits;
+}
+
+CHttpLimits CHttpLimits::FileUpload()
+{
     return CHttpLimits();
 }
 

@@ -54,8 +54,10 @@ struct CHttpLimits
     std::uint64_t maxBodyBytes = 1024u * 1024u;
     const std::atomic<bool>* stop = &GetHttpStopFlag();
 
-    // Form replies: 30 s in all, 1 MiB.
+    // Form replies, which a player waits for behind the connecting box: 15 s in all, 1 MiB.
     static CHttpLimits FormReply();
+    // Forms that carry files (a level and its thumbnail): 30 s in all, a reply of 1 MiB.
+    static CHttpLimits FileUpload();
     // Level files: 20 s in all, kMaxLevelFileSize.
     static CHttpLimits LevelFile();
     // Update files: the caller's cap, 10 minutes in all.

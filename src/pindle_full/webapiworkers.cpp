@@ -250,7 +250,7 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
                                 {"subupload_part2", "1"}};
     const CHttpFields files = {{"file", request.copyFile}, {"thumbnail", request.thumbnailFile}};
     const std::string reply =
-        HttpPostFormWithFiles(request.url, files, fields, &error, Limits(CHttpLimits::FormReply()));
+        HttpPostFormWithFiles(request.url, files, fields, &error, Limits(CHttpLimits::FileUpload()));
     ParseUploadPart2Reply(reply, result);
     if (result.code == 1 && !IsValidWebLevelId(result.text)) {
         log->Warning() << "Upload answer refused: its level id is not made of letters, digits, _ and -"

@@ -501,6 +501,7 @@ TEST_F(ManagerTaskTest, ApplyGameOptionsLines)
         {-2147483647 - 1, 0, 1.0f, 1.0f, "Window::Resize(-2147483648,-1610612736)", "Audio::SetEffectVolume(1)"},
     };
     pindle::COptionsGame options;
+    options.automaticUpdates = false;
     for (const SCase& c : cases) {
         options.resolution = c.width;
         options.resolutionY = c.height;
@@ -514,6 +515,11 @@ TEST_F(ManagerTaskTest, ApplyGameOptionsLines)
         EXPECT_EQ(lines[2], c.volume);
         EXPECT_EQ(lines[3], std::string("Audio::SetMusicVolume(") + (c.music == 1.0f ? "1" : "0.5") + ")");
     }
+    // With automatic updates a fifth line starts the update downloader.
+    options.automaticUpdates = true;
+    const std::vector<std::string> lines = pindle::GetApplyGameOptionsLines(options);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "StartTask( \"updatedownloader\", \"UpdateDownloader\" )");
 }
 
 class CWindowSpy : public tasktest::CLineSpy<CWindowSpy>

@@ -27,6 +27,7 @@
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
+#include "pindle_full/cupdatedownloadertask.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/task.h"
@@ -113,6 +114,8 @@ protected:
     {
         release = true;
         releaseSecond = true;
+        pindle::JoinUpdateWorker();
+        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("UpdateDownloader");
         CWebInterface::Delete();
         pindle::CWebApiData::Delete();
         pindle::CWebFileCache::Delete();
@@ -186,6 +189,26 @@ TEST_F(WebInterfaceRequests, RegistrationLogsInSilentlyAndShowsTheAccountCreated
     EXPECT_EQ(Heard()[1].rfind("OpenPopUp(\"popup_messagebox\", \"* ", 0), 0u) << Heard()[1];
     EXPECT_NE(Heard()[1].find("\n\", \"Game::OpenPopUpSoft(popup_register, 543, 371)\")"), std::string::npos)
         << Heard()[1];
+}
+
+// The start-up check found nobody logged in: a login starts the update downloader, unless
+// automatic updates are off.
+TEST_F(WebInterfaceRequests, ALoginStartsTheUpdateDownloaderWithAutomaticUpdates)
+{
+    options->game->automaticUpdates = false;
+    AddAccount();
+    vosk::CTaskFactory* factory = vosk::CTaskFactory::GetSingleton();
+    EXPECT_EQ(factory->FindStartedTask("UpdateDownloader"), nullptr) << "not for the silent login either";
+    Web().Login(kEmail, kPassword, false);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(Web().IsLoggedIn());
+    EXPECT_EQ(factory->FindStartedTask("UpdateDownloader"), nullptr);
+
+    options->game->automaticUpdates = true;
+    Web().Login(kEmail, kPassword, false);
+    ASSERT_TRUE(Settle());
+    EXPECT_NE(factory->FindStartedTask("UpdateDownloader"), nullptr);
+    EXPECT_EQ(Heard().back(), "RefreshLogin()") << "the game's lines came first";
 }
 
 TEST_F(WebInterfaceRequests, ServiceProblemTextsAreCleanedAndCut)

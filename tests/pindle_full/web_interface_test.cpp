@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -246,6 +247,9 @@ TEST_F(WebInterfaceTest, AutoLoginOpensTheLoginBoxUnlessOffline)
         {false, true, "tarn@example.org", {kLoginBox}},
         {false, true, "", {kLoginBox}},
     };
+    CTempHome::MakeFolder("updates");
+    CTempHome::WriteFile("updates/server.xml",
+                         "<Server crypted=\"0\"><ServerAddress>http://127.0.0.1:9/</ServerAddress></Server>\n");
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.email);
         Reset();
@@ -256,6 +260,18 @@ TEST_F(WebInterfaceTest, AutoLoginOpensTheLoginBoxUnlessOffline)
         EXPECT_EQ(Lines(), c.lines);
         EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
     }
+
+    // No server set up: nothing opens, one debug line says why.
+    std::remove("updates/server.xml");
+    Reset();
+    options->game->playOffline = false;
+    logtest::CRecordedLog log;
+    Web().AutoLogin();
+    EXPECT_TRUE(Lines().empty());
+    int debugLines = 0;
+    for (const auto& line : log.listener.lines)
+        debugLines += line.first.find("no automatic login") != std::string::npos && line.second == vosk::LOG_DEBUG;
+    EXPECT_EQ(debugLines, 1);
 }
 
 TEST_F(WebInterfaceTest, RememberedAccountKeepsAddressAndTickOnlyInAPrivateFile)

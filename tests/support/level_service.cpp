@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -83,8 +84,16 @@ bool CLevelService::Prepare()
     return platform::ReplaceFileContents(folder + "/update_file.bin", bytes, error);
 }
 
+void CLevelService::SetFaultSequence(const std::vector<EHttpFault>& faults)
+{
+    faultSequence = faults;
+    handled = 0;
+}
+
 CHttpReply CLevelService::Handle(const CHttpRequest& request)
 {
+    if (!faultSequence.empty())
+        fault = faultSequence[std::min(handled++, faultSequence.size() - 1)];
     std::string command;
     CHttpReply reply;
     if (request.path == "/api_quillbarrow.php" && request.method == "POST")

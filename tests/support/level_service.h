@@ -23,11 +23,13 @@
 // State lives under the data folder: "accounts.txt" (one account a line), "levels/" (the
 // uploaded files, kept across runs) and "requests.log", one line per request: the method,
 // the path, the sub-command and the status, never a value. With a fault set, every reply
-// carries it (after the request is logged).
+// carries it (after the request is logged). With a fault sequence, the first request gets the
+// first fault, the next the next, and every request after the last gets the last.
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "http_test_service.h"
 
@@ -42,6 +44,8 @@ public:
     // False when the data folder or the update file cannot be made.
     bool Prepare();
     CHttpReply Handle(const CHttpRequest& request);
+    // Replaces the one fault; an empty sequence keeps it.
+    void SetFaultSequence(const std::vector<EHttpFault>& faults);
 
 private:
     struct CAccount
@@ -77,6 +81,8 @@ private:
     std::string updateFrom;
     std::string updateTo;
     EHttpFault fault;
+    std::vector<EHttpFault> faultSequence;
+    std::size_t handled = 0;
     std::map<std::string, CAccount> accounts;           // by email
     std::map<std::string, std::string> sessions;        // session to account id
     std::map<std::string, CPendingUpload> uploads;      // upload id to its ticket

@@ -1,7 +1,9 @@
 // pindle_test_service: the level-sharing and update service on 127.0.0.1 for manual and
 // scripted checks of the game's online parts.
 //
-//   pindle_test_service [--data DIR] [--update FROM:TO] [--fault drop|slow|garbage|junk|huge|status500]
+//   pindle_test_service [--data DIR] [--update FROM:TO] [--fault drop|slow|garbage|junk|huge|status500[,...]]
+//
+// Several faults, separated by commas, go to the requests in turn; the last one stays.
 //
 // Prints "port N" (the free port it listens on) on a line of its own, serves until SIGTERM or
 // SIGINT, then exits with 0. State and "requests.log" live in DIR (default: the working
@@ -11,15 +13,37 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "http_test_service.h"
 #include "level_service.h"
+
+namespace {
+
+// One fault, or several separated by commas: the requests get them in turn, the last stays.
+bool ParseFaults(const std::string& text, std::vector<testsupport::EHttpFault>& faults)
+{
+    faults.clear();
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', from);
+        testsupport::EHttpFault fault = testsupport::EHttpFault::None;
+        if (!testsupport::ParseHttpFault(text.substr(from, comma - from), fault))
+            return false;
+        faults.push_back(fault);
+        if (comma == std::string::npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     std::string data = ".";
     std::string update;
-    testsupport::EHttpFault fault = testsupport::EHttpFault::None;
+    std::vector<testsupport::EHttpFault> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (i + 1 >= argc) {
@@ -31,11 +55,11 @@ int main(int argc, char** argv)
             data = value;
         } else if (option == "--update" && value.find(':') != std::string::npos) {
             update = value;
-        } else if (option == "--fault" && testsupport::ParseHttpFault(value, fault)) {
+        } else if (option == "--fault" && ParseFaults(value, faults)) {
         } else {
             std::fprintf(stderr,
                          "usage: pindle_test_service [--data DIR] [--update FROM:TO] "
-                         "[--fault drop|slow|garbage|junk|huge|status500]\n");
+                         "[--fault drop|slow|garbage|junk|huge|status500[,...]]\n");
             return 2;
         }
     }
@@ -48,7 +72,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    testsupport::CLevelService service(data, update, fault);
+    testsupport::CLevelService service(data, update, testsupport::EHttpFault::None);
+    service.SetFaultSequence(faults);
     if (!service.Prepare()) {
         std::fprintf(stderr, "pindle_test_service: cannot use the data folder %s\n", data.c_str());
         return 1;

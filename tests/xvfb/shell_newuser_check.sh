@@ -49,6 +49,10 @@ fresh_run() {
   rm -rf "$folder"
   cp -R "$game" "$folder"
   rm -rf "$folder/log.txt" "$folder/temp"
+  # A level-sharing server is named (nothing listens there): without one no login box opens.
+  mkdir -p "$folder/updates"
+  printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:9/</ServerAddress>\n</Server>\n' \
+    >"$folder/updates/server.xml"
 }
 keep_grabs() {
   local xwd

@@ -743,6 +743,8 @@ void MakeLevels(COutput& out)
         out.Xml("data/levels/" + levels.back().first.file, WriteLevel(levels.back().first));
     }
     out.Xml("data/level_list.xml", WriteLevelList(levels));
+    // The installed data version, which the update downloader asks the update server about.
+    out.Text("version.xml", "<VersionInfo current_version=\"1.0.0\" />\n");
 }
 
 }  // namespace datagen

@@ -127,6 +127,11 @@ protected:
         previousQuit = console->FindCommand("quit");
         console->AddCommand("quit", &quit);
         Impl::AutoLoginDone() = false;
+        // A level-sharing server is named: without one the auto-login opens nothing.
+        std::filesystem::create_directories("updates");
+        std::ofstream("updates/server.xml")
+            << "<Server crypted=\"0\"><ServerAddress>http://127.0.0.1:9/</ServerAddress></Server>\n";
+        pindle::CWebApiData::Delete();
     }
 
     ~MainMenuTaskTest() override
