@@ -286,7 +286,7 @@ int Measure(int windows)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const fs::path game = fs::absolute(fs::path(__FILE__).parent_path() / "../game");
+    const fs::path game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
     std::error_code error;
     fs::create_directory_symlink(game / "data", "data", error);
     fs::create_directories("updates", error);
