@@ -176,8 +176,8 @@ class CWorkFolder
 public:
     CWorkFolder()
     {
-        game = fs::absolute(fs::path(__FILE__).parent_path() / "../game");
-        fixture = fs::absolute(fs::path(__FILE__).parent_path() / "../tests/data/levels/every_element.xml");
+        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
+        fixture = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../tests/data/levels/every_element.xml");
         previous = fs::current_path();
         path = fs::temp_directory_path() / ("pindle_busy_level_bench_" + std::to_string(::getpid()));
         fs::create_directories(path / "home");

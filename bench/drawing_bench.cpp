@@ -84,7 +84,7 @@ class CWorkingFolder
 public:
     CWorkingFolder()
     {
-        const std::filesystem::path game = std::filesystem::path(__FILE__).parent_path() / "../game";
+        const std::filesystem::path game = std::filesystem::path(PINDLE_BENCH_SOURCE_DIR) / "../game";
         previous = std::filesystem::current_path();
         path = std::filesystem::temp_directory_path() / ("pindle_drawing_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path / "data/gfx");

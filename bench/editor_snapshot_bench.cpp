@@ -79,7 +79,7 @@ class CWorkFolder
 public:
     CWorkFolder()
     {
-        game = fs::absolute(fs::path(__FILE__).parent_path() / "../game");
+        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
         previous = fs::current_path();
         path = fs::temp_directory_path() / ("pindle_editor_snapshot_bench_" + std::to_string(::getpid()));
         fs::create_directories(path / "home");

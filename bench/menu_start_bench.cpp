@@ -152,7 +152,7 @@ class CWorkFolder
 public:
     CWorkFolder()
     {
-        game = fs::absolute(fs::path(__FILE__).parent_path() / "../game");
+        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
         path = fs::temp_directory_path() / ("pindle_menu_start_bench_" + std::to_string(::getpid()));
         fs::create_directories(path / "home");
         fs::create_directory_symlink(game / "data", path / "data");

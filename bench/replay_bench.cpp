@@ -107,7 +107,7 @@ class CWorkFolder
 public:
     CWorkFolder()
     {
-        const fs::path root = fs::absolute(fs::path(__FILE__).parent_path() / "..");
+        const fs::path root = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "..");
         previous = fs::current_path();
         path = fs::temp_directory_path() / ("pindle_replay_bench_" + std::to_string(::getpid()));
         fs::create_directories(path / "home");

@@ -387,6 +387,8 @@ struct CHttpTestService::CState
             const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), reply.generatedBytes - sent));
             for (std::size_t i = 0; i < size; ++i)
                 block[i] = GeneratedByte(sent + i);
+            if (sent > 0 && reply.generatedBlockPauseMs > 0 && !Sleep(reply.generatedBlockPauseMs))
+                return;
             if (!SendAll(fd, block.data(), size))
                 return;
             sent += size;

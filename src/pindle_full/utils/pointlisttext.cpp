@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <sstream>
 
 #include "vosk/utils/string/vosk_string.h"
 
@@ -42,23 +41,40 @@ void AppendPointListText(const std::string& text, std::vector<Vec2f>& points, co
 
 namespace {
 
-void WritePoint(std::ostream& out, const Vec2f& point) { out << point.x << ',' << point.y << ';'; }
+// The float as an output stream writes it by default (printf's "%g": six significant digits,
+// in the classic locale, which the program never changes), without a stream.
+void AppendFloat(std::string& out, float value)
+{
+    char buffer[32];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 6);
+    out.append(buffer, result.ptr);
+}
+
+void AppendPoint(std::string& out, const Vec2f& point)
+{
+    AppendFloat(out, point.x);
+    out += ',';
+    AppendFloat(out, point.y);
+    out += ';';
+}
 
 }  // namespace
 
 std::string PointText(const Vec2f& point)
 {
-    std::ostringstream out;
-    WritePoint(out, point);
-    return out.str();
+    std::string text;
+    AppendPoint(text, point);
+    return text;
 }
 
 std::string PointListText(const std::vector<Vec2f>& points)
 {
-    std::ostringstream out;
+    std::string text;
+    text.reserve(points.size() * 16);
     for (const Vec2f& point : points)
-        WritePoint(out, point);
-    return out.str();
+        AppendPoint(text, point);
+    return text;
 }
 
 }  // namespace pindle

@@ -1,15 +1,19 @@
 // Record serialization: one Serialize both reads and writes; records through files, keys out
-// of order or missing, repeated elements, points and rectangles, the warnings, and saving.
+// of order or missing, repeated elements, points and rectangles, the warnings, and saving;
+// plain attribute values read exactly like containers.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vosk/tasks/log_test_support.h"
@@ -421,3 +425,117 @@ TEST(XmlSerialize, FailedSaveKeepsTheOldFileAndSaysSo)
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a reader can see of one attribute, by every way of reading it.
+template <class T>
+std::vector<std::string> AttributeViews(const CXmlNode& node, const std::string& name)
+{
+    std::vector<std::string> views;
+    T exact{};
+    views.push_back(node.ReadAttribute(name, exact) ? vosk::CastToString(exact) : "absent");
+    float asFloat = -7.0f;
+    int asInt = -7;
+    bool asBool = false;
+    std::string asString = "unset";
+    node.ReadAttribute(name, asFloat);
+    node.ReadAttribute(name, asInt);
+    node.ReadAttribute(name, asBool);
+    node.ReadAttribute(name, asString);
+    views.push_back(vosk::CastToString(asFloat) + "|" + vosk::CastToString(asInt) + "|" +
+                    vosk::CastToString(asBool) + "|" + asString);
+    const int index = node.FindAttribute(name);
+    views.push_back(node.GetAttributeText(index));
+    views.push_back(node.GetAttributeValue(name).ToString());
+    views.push_back(node.GetAttributeValue(name).GetTypeName());
+    views.push_back(node.GetAttributeValueByIndex(index).GetTypeInfo().name());
+    views.push_back(vosk::XmlTreeToString(&node, true));
+    return views;
+}
+
+// A node given the value as a container and one given it through AddAttributeValue (read
+// in every way, in both orders of first use) must be indistinguishable.
+template <class T>
+void ExpectSameAsContainer(const T& value)
+{
+    for (int order = 0; order < 2; ++order) {
+        xmltest::CTree byContainer(CXmlNode::CreateNewNode());
+        xmltest::CTree byValue(CXmlNode::CreateNewNode());
+        byContainer->SetName("N");
+        byValue->SetName("N");
+        byContainer->AddAttribute("b", vosk::CAnyContainer(std::string("first")));
+        byValue->AddAttribute("b", vosk::CAnyContainer(std::string("first")));
+        byContainer->AddAttribute("a", vosk::CAnyContainer(value));
+        byValue->AddAttributeValue("a", value);
+        // A second value under the same name changes nothing.
+        byContainer->AddAttribute("a", vosk::CAnyContainer(std::string("second")));
+        byValue->AddAttributeValue("a", value);
+        if (order == 1) {
+            // Text first, then the container-making reads.
+            EXPECT_EQ(byContainer->GetAttributeText(1), byValue->GetAttributeText(1));
+        }
+        EXPECT_EQ(AttributeViews<T>(*byContainer, "a"), AttributeViews<T>(*byValue, "a")) << vosk::CastToString(value);
+        T exact{};
+        ASSERT_TRUE(byValue->ReadAttribute("a", exact));
+        if constexpr (std::is_arithmetic_v<T>)
+            EXPECT_EQ(std::memcmp(&exact, &value, sizeof(T)), 0) << "the value comes back bit for bit";
+        else
+            EXPECT_EQ(exact, value);
+        EXPECT_EQ(byValue->GetAttributeCount(), 2);
+    }
+}
+
+}  // namespace
+
+TEST(XmlSerialize, PlainAttributeValuesReadLikeContainers)
+{
+    std::vector<float> floats = {0.0f, -0.0f, 1.0f, -1.5f, 0.1f, 1e-7f, 123456.7f, 1234567.0f, 3.4e38f, -1.17549435e-38f,
+                                 1e-45f, 16777217.0f, 2.5f, 0.3333333f};
+    unsigned int seed = 12345u;
+    for (int i = 0; i < 200; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::uint32_t bits = seed;
+        if ((bits & 0x7f800000u) == 0x7f800000u)
+            bits &= ~0x00800000u;  // no infinities or NaNs: a stream cannot write them back
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        floats.push_back(value);
+    }
+    for (const float value : floats)
+        ExpectSameAsContainer(value);
+    for (const int value : {0, 1, -1, 42, 2147483647, -2147483647 - 1})
+        ExpectSameAsContainer(value);
+    for (const unsigned int value : {0u, 7u, 4294967295u})
+        ExpectSameAsContainer(value);
+    ExpectSameAsContainer(true);
+    ExpectSameAsContainer(false);
+    // Other types keep going into a container.
+    ExpectSameAsContainer(2.25);
+    ExpectSameAsContainer(std::string("two words"));
+}
+
+TEST(XmlSerialize, WrittenRecordKeepsExactFloatsAndWritesTheSameText)
+{
+    CRecord record;
+    record.speed = 0.1f + 0.2f;
+    record.position = vosk::math::CVector2<float>(1.0f / 3.0f, -2.0e-7f);
+    record.cell = vosk::math::CVector2<int>(-3, 9);
+    record.clip = vosk::CRect<int>(1, 2, 3, 4);
+    record.count = 4000000000u;
+    record.child.integer = -12;
+    xmltest::CTree tree(vosk::XmlConvertFrom(record, "Record"));
+    CRecord back;
+    vosk::XmlConvertTo(tree.get(), back);
+    EXPECT_EQ(std::memcmp(&back.speed, &record.speed, sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(&back.position.x, &record.position.x, sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(&back.position.y, &record.position.y, sizeof(float)), 0);
+    EXPECT_EQ(back.cell.x, -3);
+    EXPECT_EQ(back.clip.h, 4);
+    EXPECT_EQ(back.count, 4000000000u);
+    EXPECT_EQ(back.child, record.child);
+    // The text is the containers' text: six significant digits.
+    const std::string text = vosk::XmlTreeToString(tree.get(), true);
+    EXPECT_NE(text.find("x=\"0.333333\""), std::string::npos) << text;
+    EXPECT_NE(text.find("y=\"-2e-07\""), std::string::npos) << text;
+}

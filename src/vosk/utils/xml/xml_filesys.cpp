@@ -37,8 +37,6 @@ CXmlNode* CXmlFileSys::FindChild(const std::string& name)
     const int count = current->GetChildCount();
     if (warnings && !(nextChild < count))
         Warn("Xml warning, ain't no childs left in the current node: " + current->GetName());
-    if (!HasChild(name))
-        return nullptr;
     if (nextChild >= 0 && nextChild < count) {
         CXmlNode* expected = current->GetChild(nextChild);
         if (expected->GetName() == name) {
@@ -46,12 +44,13 @@ CXmlNode* CXmlFileSys::FindChild(const std::string& name)
             return expected;
         }
     }
-    if (warnings)
-        Warn("Xml warning a child node wasn't in the place it should be, order fucked up in node: " +
-             current->GetName());
+    // Not in its place: the first child of that name, found in one pass.
     for (int i = 0; i < count; ++i) {
         CXmlNode* child = current->GetChild(i);
         if (child->GetName() == name) {
+            if (warnings)
+                Warn("Xml warning a child node wasn't in the place it should be, order fucked up in node: " +
+                     current->GetName());
             nextChild = i;
             return child;
         }

@@ -63,8 +63,25 @@ int CXmlNode::FindAttribute(std::string_view attributeName) const
 
 const CAnyContainer& CXmlNode::ValueOf(const CAttribute& attribute) const
 {
-    if (!attribute.value)
+    if (attribute.value)
+        return *attribute.value;
+    switch (attribute.plainKind) {
+    case PLAIN_FLOAT:
+        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<float>());
+        break;
+    case PLAIN_INT:
+        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<int>());
+        break;
+    case PLAIN_UNSIGNED:
+        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<unsigned int>());
+        break;
+    case PLAIN_BOOL:
+        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<bool>());
+        break;
+    case PLAIN_NONE:
         attribute.value = std::make_unique<CAnyContainer>(std::string(attribute.Text()));
+        break;
+    }
     return *attribute.value;
 }
 
@@ -93,7 +110,9 @@ std::string CXmlNode::GetAttributeText(int index) const
     if (index < 0 || index >= GetAttributeCount())
         return std::string();
     const CAttribute& attribute = attributes[index];
-    return attribute.value ? attribute.value->ToString() : std::string(attribute.Text());
+    if (attribute.value || attribute.plainKind != PLAIN_NONE)
+        return ValueOf(attribute).ToString();
+    return std::string(attribute.Text());
 }
 
 void CXmlNode::Clear()

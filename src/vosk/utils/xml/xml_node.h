@@ -2,9 +2,10 @@
 // CXmlNode: one element of an XML tree: a name, one text content, ordered children (owned)
 // and named attributes in the order they were added, each name once.
 //
-// Attribute values are CAnyContainer values. Attributes read by the parser are kept as text
-// and turned into a container only when one is asked for; GetAttributeText and ReadAttribute
-// read them without that step. Content and attribute values are held as plain text: escaping
+// Attribute values are CAnyContainer values. Attributes read by the parser are kept as text,
+// and numbers and bools added with AddAttributeValue as the plain value; either is turned into
+// a container only when one is asked for (the container AddAttribute would have made), and
+// ReadAttribute reads them without that step. Content and attribute values are held as plain text: escaping
 // belongs to the writer and the reader.
 //
 // Up to four attributes and eight children live inside the node, so the common element needs
@@ -15,9 +16,11 @@
 // Main thread only.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "vosk/utils/anycontainer/anycontainer.h"
@@ -66,6 +69,10 @@ public:
 
     // Adds the attribute when none of that name exists; an existing one stays unchanged.
     void AddAttribute(const std::string& attributeName, const CAnyContainer& value);
+    // The same as AddAttribute(name, CAnyContainer(value)); a float, int, unsigned int or bool
+    // is kept as the plain value until a container is asked for.
+    template <class T>
+    void AddAttributeValue(const std::string& attributeName, const T& value);
     // The same with a text value, as the parser gives it.
     void AddAttributeText(std::string_view attributeName, std::string_view value)
     {
@@ -118,6 +125,30 @@ private:
             attributes.emplace_back(list[i].name, list[i].value);
     }
 
+    // The types an attribute keeps as a plain value.
+    enum EPlain : unsigned char
+    {
+        PLAIN_NONE,
+        PLAIN_FLOAT,
+        PLAIN_INT,
+        PLAIN_UNSIGNED,
+        PLAIN_BOOL
+    };
+    template <class T>
+    static constexpr EPlain PlainKind()
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return PLAIN_FLOAT;
+        else if constexpr (std::is_same_v<T, int>)
+            return PLAIN_INT;
+        else if constexpr (std::is_same_v<T, unsigned int>)
+            return PLAIN_UNSIGNED;
+        else if constexpr (std::is_same_v<T, bool>)
+            return PLAIN_BOOL;
+        else
+            return PLAIN_NONE;
+    }
+
     struct CAttribute
     {
         CAttribute(std::string_view attributeName, std::string_view valueText) : nameAndText(attributeName, valueText)
@@ -127,13 +158,30 @@ private:
             : nameAndText(attributeName, std::string_view()), value(std::move(container))
         {
         }
+        template <class T>
+        CAttribute(std::string_view attributeName, const T& plainValue, EPlain kind)
+            : nameAndText(attributeName, std::string_view()), plainKind(kind)
+        {
+            static_assert(sizeof(T) <= sizeof(plain), "a plain value fits its field");
+            std::memcpy(plain, &plainValue, sizeof(T));
+        }
 
         std::string_view Name() const { return nameAndText.First(); }
-        // The value when read as text.
+        // The value when read as text (for an attribute with neither container nor plain value).
         std::string_view Text() const { return nameAndText.Second(); }
+        // The plain value as T; only when plainKind is PlainKind<T>().
+        template <class T>
+        T Plain() const
+        {
+            T result;
+            std::memcpy(&result, plain, sizeof(T));
+            return result;
+        }
 
         xml_detail::CXmlTextPair nameAndText;
         mutable std::unique_ptr<CAnyContainer> value;  // the value as a container, when made
+        EPlain plainKind = PLAIN_NONE;                 // while not PLAIN_NONE and no container made
+        alignas(4) unsigned char plain[4] = {};
     };
 
     const CAnyContainer& ValueOf(const CAttribute& attribute) const;
@@ -154,9 +202,9 @@ private:
 template <class TVisit>
 void CXmlNode::VisitAttributesByName(TVisit&& visit) const
 {
-    auto visitOne = [&visit](const CAttribute& attribute) {
-        if (attribute.value) {
-            const std::string text = attribute.value->ToString();
+    auto visitOne = [this, &visit](const CAttribute& attribute) {
+        if (attribute.value || attribute.plainKind != PLAIN_NONE) {
+            const std::string text = ValueOf(attribute).ToString();
             visit(attribute.Name(), std::string_view(text));
         } else {
             visit(attribute.Name(), attribute.Text());
@@ -177,12 +225,33 @@ void CXmlNode::VisitAttributesByName(TVisit&& visit) const
 }
 
 template <class T>
+void CXmlNode::AddAttributeValue(const std::string& attributeName, const T& value)
+{
+    constexpr EPlain kind = PlainKind<T>();
+    if constexpr (kind == PLAIN_NONE) {
+        AddAttribute(attributeName, CAnyContainer(value));
+    } else {
+        if (HasAttribute(attributeName))
+            return;
+        Append(CAttribute(attributeName, value, kind));
+    }
+}
+
+template <class T>
 bool CXmlNode::ReadAttribute(const std::string& attributeName, T& value) const
 {
     const int index = FindAttribute(attributeName);
     if (index < 0)
         return false;
     const CAttribute& attribute = attributes[index];
+    if constexpr (PlainKind<T>() != PLAIN_NONE) {
+        if (!attribute.value && attribute.plainKind == PlainKind<T>()) {
+            value = attribute.Plain<T>();
+            return true;
+        }
+    }
+    if (!attribute.value && attribute.plainKind != PLAIN_NONE)
+        ValueOf(attribute);
     if (attribute.value) {
         if (const T* exact = CAnyContainerPtrCast<T>(*attribute.value)) {
             value = *exact;

@@ -204,7 +204,7 @@ void XmlAttributeKey(CXmlFileSys& fs, const std::string& key, T& member)
     if (fs.IsReading())
         fs.current->ReadAttribute(key, member);
     else if (fs.IsWriting())
-        fs.current->AddAttribute(key, CAnyContainer(member));
+        fs.current->AddAttributeValue(key, member);
 }
 
 // The same, each bound to the source line where it stands (for the warnings).
@@ -277,8 +277,8 @@ inline void XmlWriteAttributes<math::CVector2<int>>(CXmlFileSys* fs, const math:
 {
     if (!fs || !fs->current)
         return;
-    fs->current->AddAttribute("x", CAnyContainer(point.x));
-    fs->current->AddAttribute("y", CAnyContainer(point.y));
+    fs->current->AddAttributeValue("x", point.x);
+    fs->current->AddAttributeValue("y", point.y);
 }
 
 template <>
@@ -297,10 +297,10 @@ inline void XmlWriteAttributes<CRect<int>>(CXmlFileSys* fs, const CRect<int>& re
 {
     if (!fs || !fs->current)
         return;
-    fs->current->AddAttribute("x", CAnyContainer(rect.x));
-    fs->current->AddAttribute("y", CAnyContainer(rect.y));
-    fs->current->AddAttribute("w", CAnyContainer(rect.w));
-    fs->current->AddAttribute("h", CAnyContainer(rect.h));
+    fs->current->AddAttributeValue("x", rect.x);
+    fs->current->AddAttributeValue("y", rect.y);
+    fs->current->AddAttributeValue("w", rect.w);
+    fs->current->AddAttributeValue("h", rect.h);
 }
 
 // The float point's binder: attribute keys "x" then "y".
