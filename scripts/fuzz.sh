@@ -66,8 +66,10 @@ game_file_targets+=" level_list solution map_data web_records web_replies"
 # game-file target keeps the screen-sized device of the game, and the sanitizer's allocator
 # holds on to freed memory of every size an input asked for: such a process settles between
 # 230 and 300 MB over a long run, so the whole process may reach 512 MB; no single allocation
-# may pass 256 MB in any of them.
-game_file_timeout() { case "$1" in level_xml | level_png | background) echo 3 ;; *) echo 1 ;; esac; }
+# may pass 256 MB in any of them. A level list at its last position (9999) holds 10,000
+# entries, which the level-list target writes and reads back four times: about 2 s of work
+# under the sanitizers, so it gets 3 s as well.
+game_file_timeout() { case "$1" in level_xml | level_png | background | level_list) echo 3 ;; *) echo 1 ;; esac; }
 game_file_rss() { echo 512; }
 
 # Runs one target; its result line goes to standard output, a failure's log tail to stderr.
