@@ -4,10 +4,11 @@
 // and checked against a data file by CheckUpdateChecksum; 3: the web cache's index
 // "cache/cache_manager.xml".
 // Properties: a refused account or settings file leaves the record as it was; an account read
-// is saved and read back as the same account; the first non-empty line is trimmed, one line,
-// and the update passes its check exactly when that line is the data file's checksum; the
-// cache keeps only entries whose files lie directly in its folder, and its index written,
-// read back over itself and written again is the same.
+// is saved and read back as the same account; the first non-empty line is trimmed (no blank
+// or tab at its front, no blank, tab or carriage return at its back) and one line, and the
+// update passes its check exactly when that line is the data file's checksum; the cache keeps
+// only entries whose files lie directly in its folder, and its index written, read back over
+// itself and written again is the same.
 
 #include <unistd.h>
 
@@ -72,7 +73,10 @@ void FuzzServerConfig(const std::string& path)
                    config.UpdateServer == "https://example.invalid/update/");
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// What trimming takes away: blanks and tabs at the front, blanks, tabs and carriage returns at
+// the back (a carriage return at the front stays).
+bool IsTrimmedFront(char c) { return c == ' ' || c == '\t'; }
+bool IsTrimmedBack(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 void FuzzChecksumFile(const std::string& path)
 {
@@ -84,7 +88,7 @@ void FuzzChecksumFile(const std::string& path)
     static const std::string checksum = vosk::GetFileChecksum(dataFile, 32);
     const std::string line = pindle::ReadFirstNonEmptyLine(path);
     FUZZ_CHECK(line.find('\n') == std::string::npos);
-    FUZZ_CHECK(line.empty() || (!IsBlank(line.front()) && !IsBlank(line.back())));
+    FUZZ_CHECK(line.empty() || (!IsTrimmedFront(line.front()) && !IsTrimmedBack(line.back())));
     pindle::CUpdateInfo update;
     update.update_version = "1.9.0";
     update.update_from_version = "1.8.0";

@@ -60,14 +60,16 @@ export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64 UBSAN_OPTIONS=print_sta
 mkdir -p build/fuzz/logs
 
 game_file_targets="level_xml level_png mouse_path input_recording options colour_scheme camera_animation background"
-game_file_targets+=" level_list solution map_data web_records"
+game_file_targets+=" level_list solution map_data web_records web_replies"
 # The level and background targets paint whole levels and backgrounds onto the graphics
 # device: under the sanitizers a shipped level takes up to a second, so they get 3 s. Every
 # game-file target keeps the screen-sized device of the game, and the sanitizer's allocator
 # holds on to freed memory of every size an input asked for: such a process settles between
 # 230 and 300 MB over a long run, so the whole process may reach 512 MB; no single allocation
-# may pass 256 MB in any of them.
-game_file_timeout() { case "$1" in level_xml | level_png | background) echo 3 ;; *) echo 1 ;; esac; }
+# may pass 256 MB in any of them. A level list at its last position (9999) holds 10,000
+# entries, which the level-list target writes and reads back four times: about 2 s of work
+# under the sanitizers, so it gets 3 s as well.
+game_file_timeout() { case "$1" in level_xml | level_png | background | level_list) echo 3 ;; *) echo 1 ;; esac; }
 game_file_rss() { echo 512; }
 
 # Runs one target; its result line goes to standard output, a failure's log tail to stderr.
@@ -81,7 +83,7 @@ run_target() {
   local options=("${mode[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/")
   # The readers of files a player can be handed (levels, level PNGs, paths, recordings,
   # options, schemes, camera animations, backgrounds, level lists, solutions, map data, the
-  # online services' files) take inputs of up to 128 KB from the start (no slow growth of
+  # online services' files and replies) take inputs of up to 128 KB from the start (no slow growth of
   # the length limit), each under a second (see above for the heavier ones and the memory
   # limits); the other targets keep their wider limits.
   case " $game_file_targets " in

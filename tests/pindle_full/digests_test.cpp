@@ -44,8 +44,8 @@ TEST(Digests, FirstNonEmptyLine)
     CTempHome home;
     const struct
     {
-        const char* content;
-        const char* line;
+        std::string content;
+        std::string line;
     } cases[] = {
         {"\n\n   \n\t \nabc\ndef\n", "abc"},
         {"  value with blanks \t\r\nnext\n", "value with blanks"},
@@ -53,6 +53,9 @@ TEST(Digests, FirstNonEmptyLine)
         {"last without line feed", "last without line feed"},
         {"\n\n\n", ""},
         {"", ""},
+        // Trimming takes no carriage return from the front: such a line is returned with it, NUL
+        // bytes and all (no checksum begins so, the check then fails).
+        {std::string(" \n\n\r\0\0x line\r\n", 14), std::string("\r\0\0x line", 9)},
     };
     for (const auto& c : cases) {
         CTempHome::WriteFile("checksum.txt", c.content);
