@@ -43,6 +43,22 @@ bool CCheapMouseController::TakesInput() const
     return children <= inputLevel;
 }
 
+void CCheapMouseController::SetEnabled(bool value)
+{
+    if (enabled == value)
+        return;
+    enabled = value;
+    if (value)
+        return;
+    pressPending = false;
+    releasePending = false;
+    buttonHeld = false;
+    if (manager) {
+        manager->SetButtonHeld(false);
+        manager->DropHover();
+    }
+}
+
 void CCheapMouseController::OnMouseMove(int x, int y)
 {
     if (TakesInput())

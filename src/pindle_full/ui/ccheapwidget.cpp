@@ -271,6 +271,18 @@ void CCheapWidgetManager::OnMouseMove(const Vec2f& point)
     }
 }
 
+void CCheapWidgetManager::DropHover()
+{
+    CCheapWidget* left = hovered;
+    CCheapWidget* held = pressed;
+    hovered = nullptr;
+    pressed = nullptr;
+    if (held)
+        held->SetPressed(false);
+    if (left)
+        left->SetMouseOver(false);
+}
+
 void CCheapWidgetManager::OnPress()
 {
     pressed = hovered;
