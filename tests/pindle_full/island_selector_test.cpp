@@ -30,6 +30,7 @@
 #include "vosk/tasks/taskfactory.h"
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
+#include "vosk/utils/xml/xml_file.h"
 
 namespace {
 
@@ -595,6 +596,49 @@ TEST_F(SeaViewTest, DoodlesJoinTheSeaDrawingAndMarkItsDocument)
 
     drawings.SaveModified();
     EXPECT_TRUE(fs::exists(home.Root() + "/data/Pindle/data/map/sea_drawing.xml"));
+}
+
+TEST_F(SeaViewTest, TheShippedSeaHasAButtonOverEveryIslandsLevelsAndARouteBetweenAnyTwo)
+{
+    for (const char* file : {"island_data.xml", "sea_routes.xml", "sea_drawing.xml", "map_data.xml"})
+        fs::copy_file(fs::path(PINDLE_TEST_DATA_DIR) / "../../game/data/map" / file, fs::path("data/map") / file,
+                      fs::copy_options::overwrite_existing);
+    SetStars(100, 100);
+    CIslandSelector selector;
+    Build(selector, false);
+    ASSERT_EQ(selector.GetIslandButtons().GetWidgets().size(), selector.GetIslands().size());
+    ASSERT_FALSE(selector.GetSeaSprites().empty()) << "the shipped sea has waves";
+
+    pindle::CLevelMapData map;
+    ASSERT_TRUE(vosk::LoadXmlFile(map, "data/map/map_data.xml", "MapData"));
+    for (const pindle::CLevelEntry& entry : map.entries) {
+        if (entry.island_id <= 0)
+            continue;
+        if (entry.type == 1)
+            selector.SetLandingPoint(entry.island_id, Vec2f(float(entry.GfxPosition.x), float(entry.GfxPosition.y)));
+        // Every level lies on its island's picture in the sea view.
+        const int index = IndexOf(selector, entry.island_id);
+        ASSERT_GE(index, 0) << entry.LevelFilename;
+        const pindle::CCheapWidget* button = selector.GetIslandButtons().GetWidgets()[std::size_t(index)];
+        const vosk::CRect<int> r = button->GetSprite()->GetRect();
+        EXPECT_TRUE(entry.GfxPosition.x >= r.x && entry.GfxPosition.x < r.x + r.w && entry.GfxPosition.y >= r.y &&
+                    entry.GfxPosition.y < r.y + r.h)
+            << entry.LevelFilename << " of island " << entry.island_id;
+    }
+    selector.Show(1);
+    for (const pindle::CIslandEntry& from : selector.GetIslands())
+        for (const pindle::CIslandEntry& to : selector.GetIslands())
+            if (from.island_id != to.island_id) {
+                EXPECT_GE(selector.GetBoatPath(from.island_id, to.island_id).size(), 2u)
+                    << from.island_id << " to " << to.island_id;
+            }
+
+    // From island 1 by its lead-out to island 4, landing at island 4's landing point.
+    selector.DrawRoutesFrom(1, true);
+    selector.PlaceBoat(Vec2f(300, 400));
+    selector.OnIslandButton(IndexOf(selector, 4));
+    Run(selector, 6000);
+    EXPECT_EQ(selector.GetChosenIsland(), 4);
 }
 
 // The drawing tool ---------------------------------------------------------------------------
