@@ -53,6 +53,7 @@ std::unique_ptr<CPindleDrawingData> CMapDrawingTool::TakeDoodle(CSpriteHandle& s
     std::unique_ptr<CPindleDrawingData> data(
         new CPindleDrawingData(PathPoints, 0, 0, 0, 255, vosk::math::CVector2<int>(0, 0)));
     data->color = canvas->GetColor();
+    data->brushFile = canvas->GetBrushFile();  // so that the map paints it again next time
     sprite = EndStroke();
     if (sprite.IsNull())
         return nullptr;  // a stroke without a picture keeps nothing

@@ -673,6 +673,7 @@ TEST_F(MapDrawingToolTest, AStrokeBecomesAWorldDoodleAndOneWithoutPictureKeepsNo
     EXPECT_TRUE(tool.PathPoints.empty());
     EXPECT_EQ(sprite->GetZ(), 59);
     EXPECT_EQ(doodle->color.r, 200);
+    EXPECT_EQ(doodle->brushFile, "data/gfx/pindle_brush.xml");
     EXPECT_EQ(doodle->Points.front(), Vec2f(100, 100));
     EXPECT_EQ(doodle->Points.back(), Vec2f(200, 140)) << "world points of the whole stroke";
     EXPECT_LE(sprite->GetX(), 100);
