@@ -704,6 +704,18 @@ void CIslandSelector::AddDoodle(const CSpriteHandle& sprite, CPindleDrawingData*
     document->changed = true;
 }
 
+bool CIslandSelector::MayDrawAt(const Vec2f& world)
+{
+    islandButtons.OnMouseMove(world);
+    return !islandButtons.GetHovered() && CurrentGameplayOptions().mapCanWeDrawOnZoomOut;
+}
+
+void CIslandSelector::SetMouseEnabled(bool enabled)
+{
+    if (mouseController)
+        mouseController->SetEnabled(enabled);
+}
+
 bool CIslandSelector::HasNewlyOpenedIsland() const
 {
     if (CurrentDebugOptions().mapEditing)

@@ -120,6 +120,13 @@ public:
     void AddDoodle(const CSpriteHandle& sprite, CPindleDrawingData* drawing);
     bool HasNewlyOpenedIsland() const;
 
+    // For the map's pen: whether a press at the world point may start a stroke on the sea
+    // (the point goes to the island buttons first: never over a button, and only with the
+    // gameplay option "mapCanWeDrawOnZoomOut"); and the buttons' mouse off while a stroke
+    // is drawn or erased (the hovered button loses its hover), on again afterwards.
+    bool MayDrawAt(const Vec2f& world);
+    void SetMouseEnabled(bool enabled);
+
     // Route planning (the boat path from the current island to the island).
     std::vector<Vec2f> GetBoatPath(int fromIsland, int toIsland) const;
     void PlanBoatRoute(int island);

@@ -641,6 +641,26 @@ TEST_F(SeaViewTest, TheShippedSeaHasAButtonOverEveryIslandsLevelsAndARouteBetwee
     EXPECT_EQ(selector.GetChosenIsland(), 4);
 }
 
+TEST_F(SeaViewTest, ThePenDrawsOnTheSeaOnlyOffTheButtonsAndWithItsOption)
+{
+    SetStars(0, 0);
+    CIslandSelector selector;
+    Build(selector, false);
+    selector.Show(1);
+    const vosk::CRect<int> island = selector.GetIslandButtons().GetWidgets()[0]->GetSprite()->GetRect();
+    const Vec2f onIsland(float(island.x + 10), float(island.y + 10)), onSea(-500, -500);
+    EXPECT_FALSE(selector.MayDrawAt(onSea)) << "the option is off by default";
+    pindle::CGlobalOptions::Create()->gameplay->mapCanWeDrawOnZoomOut = true;
+    EXPECT_TRUE(selector.MayDrawAt(onSea));
+    EXPECT_FALSE(selector.MayDrawAt(onIsland));
+    EXPECT_NE(selector.GetIslandButtons().GetHovered(), nullptr);
+    selector.SetMouseEnabled(false);
+    EXPECT_EQ(selector.GetIslandButtons().GetHovered(), nullptr);
+    EXPECT_FALSE(selector.GetMouseController()->IsEnabled());
+    selector.SetMouseEnabled(true);
+    EXPECT_TRUE(selector.GetMouseController()->IsEnabled());
+}
+
 // The drawing tool ---------------------------------------------------------------------------
 
 class MapDrawingToolTest : public SeaViewTest
