@@ -184,6 +184,9 @@ public:
     void OnPress();
     // Clicks the pressed widget when it is still the hovered one.
     void OnRelease();
+    // The hovered widget gets its leave event (a tooltip of mode 1 hides at once); hovered
+    // and pressed are forgotten.
+    void DropHover();
     // One step of the animation list when more than 10 ms have passed since the last.
     void UpdateAnimations();
 
