@@ -1,4 +1,5 @@
 #include "pindle_full/cislandselector.h"
+#include "pindle_full/ui/levelmapslots.h"
 
 #include <cmath>
 #include <string>
@@ -117,8 +118,7 @@ CSpriteHandle DrawShrunk(CPindleDrawingData* drawing, int depth, bool keepScaled
 
 CSpriteHandle& MapBoatSprite()
 {
-    static CSpriteHandle boat;
-    return boat;
+    return GetMapBoatSprite();
 }
 
 CSpriteHandle LoadScaledSprite(const std::string& file, float scale, const Vec2f& position, int z)

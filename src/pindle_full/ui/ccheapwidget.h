@@ -177,16 +177,13 @@ public:
 
     // The pointer moved to the world point: hover, press display and dragging follow.
     void OnMouseMove(const Vec2f& point);
-    // The hovered widget loses its hover (and its leave event runs); the pressed one is
-    // forgotten.
+    // The hovered widget loses its hover (its leave event runs, so a tooltip of mode 1 hides
+    // at once); hovered and pressed are forgotten.
     void DropHover();
     // The hovered widget becomes the pressed one.
     void OnPress();
     // Clicks the pressed widget when it is still the hovered one.
     void OnRelease();
-    // The hovered widget gets its leave event (a tooltip of mode 1 hides at once); hovered
-    // and pressed are forgotten.
-    void DropHover();
     // One step of the animation list when more than 10 ms have passed since the last.
     void UpdateAnimations();
 
