@@ -14,11 +14,14 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "pindle_full/cballroller.h"
 #include "pindle_full/cmapdrawingtool.h"
+#include "pindle_full/cmaphints.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/maprecords.h"
 #include "pindle_full/utils/ccolorcollection.h"
 #include "vosk/gfx/mouseable.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/utils/math/vector2.h"
 #include "vosk/utils/smartptr/smartptr.h"
 
