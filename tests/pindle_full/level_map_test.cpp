@@ -16,9 +16,11 @@
 #include "pindle_full/cislandselector.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cmousecursor.h"
 #include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/cstarcounter.h"
+#include "pindle_full/ctitlefader.h"
 #include "pindle_full/ipindlelevelcallback.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -73,6 +75,9 @@ protected:
     }
     void TearDown() override
     {
+        // The fade of a chosen level must not outlive this test's device.
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        pindle::CMouseCursor::Delete();
         pindle::StopAllSlowDrawers();
         vosk::UpdateFakeThreads(0);
         pindle::SetSlowDrawing(false);
@@ -333,6 +338,23 @@ TEST_F(LevelMapTest, TheEndOfTheMapWritesItsDrawingAndColoursAndAnUnloadedMapNot
     EXPECT_TRUE(UserFileExists("data/map/map_colors.xml"));
     EXPECT_TRUE(UserFileExists("data/map/island01_drawing.xml"));
     EXPECT_FALSE(fs::exists("data/map/island01_drawing.xml"));  // the shipped side is untouched
+}
+
+TEST_F(LevelMapTest, ALandingPointNeverCallsBack)
+{
+    CRecordingCallback callback;
+    CPindleLevelMap map;
+    map.SetLevelCallback(&callback);
+    map.SetCurrentLevel("data/levels/tutorial_draw_a_box.xml");
+    map.Load(false);
+    ASSERT_NE(map.GetImplementation(), nullptr);
+    pindle::CLevelMapWidget* view = map.GetImplementation()->GetIslandView();
+    view->OnLevelBoxClicked(0);
+    EXPECT_EQ(view->GetTarget(), "?open_seamap?");
+    Run(map, 4000);
+    EXPECT_TRUE(view->IsClosing());
+    EXPECT_TRUE(callback.calls.empty());
+    EXPECT_EQ(map.GetImplementation()->GetLevelCallback(), &callback);
 }
 
 }  // namespace
