@@ -21,13 +21,17 @@ using namespace palette;
 
 constexpr float kPi = 3.14159265f;
 
-// Islands with pictures. The map's data files name them by these ids.
+// Islands with pictures. The map's data files name them by these ids. The sea view's island
+// picture (stored at 0.2925 of its shown size) has its top-left corner at (x, y) of the map's
+// world, over the island's levels; the picture is shown 3.4188 times its stored size.
 struct SIsland
 {
     int id;
     const char* name;
+    int x, y;
 };
-const SIsland kIslands[] = {{1, "Pebble Isle"}, {2, "Windy Reef"}, {3, "Lantern Key"}, {4, "Cloud Atoll"}};
+const SIsland kIslands[] = {
+    {1, "Pebble Isle", 260, 190}, {2, "Windy Reef", 1280, 210}, {3, "Lantern Key", 280, 1130}, {4, "Cloud Atoll", 1280, 1130}};
 
 void SeaWaves(CImage& img, uint32_t seed, float spacing)
 {
@@ -224,7 +228,7 @@ void Islands(COutput& out)
         PictureButton(out, base, w, h, [&](CImage& img, float ox, int state) {
             const bool over = state == 1 || state == 4;
             DrawIsland(img, ox + w * 0.5f, h * 0.5f, w * 0.42f, h * 0.38f, uint32_t(island.id * 31), over ? 2.0f : 1.2f);
-        });
+        }, island.x, island.y, 59);
         CImage name(96, 22);
         DrawTextBox(name, island.name, EFace::Bold, 14, {2, 1, 94, 21}, EAlign::Center, Ink());
         PlainPicture(out, "data/gfx/ui/island_text_" + std::to_string(island.id), name, 0, 0, 58);
@@ -370,14 +374,22 @@ struct SMapIsland
     int id;
     int stars;                 // needed to enter
     int landingX, landingY;    // the landing point
-    int pictureX, pictureY;    // the island picture in the sea view
+    int harbourX, harbourY;    // off the island's shore, where its sea routes begin
 };
 const SMapIsland kMapIslands[] = {
-    {1, 0, 300, 400, 180, 160},
-    {2, 4, 1460, 420, 560, 160},
-    {3, 6, 460, 1340, 180, 440},
-    {4, 8, 1460, 1340, 560, 440},
+    {1, 0, 300, 400, 230, 640},
+    {2, 4, 1460, 420, 1230, 600},
+    {3, 6, 460, 1340, 230, 1100},
+    {4, 8, 1460, 1340, 1230, 1100},
 };
+
+const SIsland& PictureOf(int id)
+{
+    for (const SIsland& island : kIslands)
+        if (island.id == id)
+            return island;
+    return kIslands[0];
+}
 
 const char* const kRouteBrush = "data/gfx/pindle_brush.xml";
 
@@ -468,9 +480,11 @@ void MapData(COutput& out)
     for (const SMapIsland& island : kMapIslands) {
         islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(island.stars)}});
         islands.Value("ImageFile", "data/gfx/ui/map_island_button_" + Num(island.id) + ".xml");
-        islands.Leaf("GfxPosition", {{"x", Num(island.pictureX)}, {"y", Num(island.pictureY)}});
-        PointLeaf(islands, "LockPosition", float(island.pictureX + 140), float(island.pictureY + 40));
-        PointLeaf(islands, "TextPosition", float(island.pictureX + 140), float(island.pictureY + 230));
+        // The lock and the texts are placed from the picture's corner in the stored scale:
+        // the lock in the island's middle, the name below it.
+        islands.Leaf("GfxPosition", {{"x", Num(PictureOf(island.id).x)}, {"y", Num(PictureOf(island.id).y)}});
+        PointLeaf(islands, "LockPosition", 75, 50);
+        PointLeaf(islands, "TextPosition", 27, 74);
         islands.Close();
     }
     islands.Close();
@@ -482,7 +496,8 @@ void MapData(COutput& out)
     cameras.Open("IslandsAndCameras");
     cameras.Leaf("IslandCameraData", {{"camera_filename", "data/map/camera_sea.xml"}, {"island_id", "0"},
                                       {"stars_high", "100000"}, {"stars_low", "0"}});
-    CameraFile(out, "data/map/camera_sea.xml", -1400, -1100, 100, 100, 0.5f);
+    // The sea view at half size: the rectangle's centre shows the middle of the four islands.
+    CameraFile(out, "data/map/camera_sea.xml", 213, 102, 313, 202, 0.5f);
     for (const SMapIsland& island : kMapIslands) {
         float lowX = float(512 - island.landingX), highX = lowX, lowY = float(384 - island.landingY), highY = lowY;
         for (const SMapLevel& level : kMapLevels) {
@@ -501,23 +516,21 @@ void MapData(COutput& out)
     cameras.Close();
     out.Xml("data/map/islands_and_cameras.xml", cameras);
 
-    // Sea routes between neighbouring islands, and each island's lead-out (10 n + 2, n).
+    // Sea routes between every two islands, harbour to harbour, and each island's lead-out
+    // (10 n + 2, n) from its landing point to its harbour. Points are in the map's world.
     CXml routes;
     routes.Open("SeaRoutesHandler");
-    auto centre = [](const SMapIsland& island) {
-        return std::make_pair(float(island.pictureX + 140), float(island.pictureY + 120));
-    };
-    for (size_t i = 0; i + 1 < std::size(kMapIslands); ++i) {
-        const auto [x0, y0] = centre(kMapIslands[i]);
-        const auto [x1, y1] = centre(kMapIslands[i + 1]);
-        routes.Open("SeaRoute", {{"island1", Num(kMapIslands[i].id)}, {"island2", Num(kMapIslands[i + 1].id)}});
-        RouteStroke(routes, x0, y0, x1, y1);
-        routes.Close();
-    }
+    for (size_t i = 0; i < std::size(kMapIslands); ++i)
+        for (size_t j = i + 1; j < std::size(kMapIslands); ++j) {
+            const SMapIsland& a = kMapIslands[i];
+            const SMapIsland& b = kMapIslands[j];
+            routes.Open("SeaRoute", {{"island1", Num(a.id)}, {"island2", Num(b.id)}});
+            RouteStroke(routes, float(a.harbourX), float(a.harbourY), float(b.harbourX), float(b.harbourY));
+            routes.Close();
+        }
     for (const SMapIsland& island : kMapIslands) {
-        const auto [x0, y0] = centre(island);
         routes.Open("SeaRoute", {{"island1", Num(10 * island.id + 2)}, {"island2", Num(island.id)}});
-        RouteStroke(routes, x0, y0, x0 + 90, y0 + 150);
+        RouteStroke(routes, float(island.landingX), float(island.landingY), float(island.harbourX), float(island.harbourY));
         routes.Close();
     }
     routes.Close();
@@ -538,8 +551,24 @@ void MapData(COutput& out)
         drawing.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}}).Close();
         out.Xml("data/map/island0" + Num(island.id) + "_drawing.xml", drawing);
     }
+    // The sea view's own drawing: a few waves between the islands (the player's doodles on the
+    // sea join it in the user's copy).
     CXml sea;
-    sea.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}}).Close();
+    sea.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}});
+    const int waves[][2] = {{900, 300}, {980, 820}, {620, 880}, {1560, 860}, {120, 920}, {900, 1400}, {1900, 700}, {1860, 1300}};
+    for (const auto& w : waves) {
+        std::vector<std::pair<float, float>> points;
+        for (int k = 0; k <= 6; ++k)
+            points.emplace_back(float(w[0] + 14 * k), float(w[1] + ((k % 2) ? -9 : 0)));
+        sea.Open("DrawData", {{"is_erasable", "1"}, {"version", "1.3.1"}});
+        sea.Leaf("Color", {{"_hex", "E0C090FF"}, {"a", "255"}, {"b", "224"}, {"g", "192"}, {"r", "144"}});
+        sea.Value("BrushFile", kRouteBrush);
+        sea.Leaf("CenterPoint", {{"x", Num(w[0] + 42)}, {"y", Num(w[1] - 4)}});
+        sea.Open("Points").Value("DrawData", PointList(points)).Close();
+        sea.Open("UncompressedPoints").Open("Vertices").Close().Close();
+        sea.Close();
+    }
+    sea.Close();
     out.Xml("data/map/sea_drawing.xml", sea);
 }
 

@@ -45,12 +45,18 @@ bool CCheapMouseController::TakesInput() const
 
 void CCheapMouseController::SetEnabled(bool value)
 {
+    if (enabled == value)
+        return;
     enabled = value;
     if (value)
         return;
-    pressPending = releasePending = false;
-    if (manager)
+    pressPending = false;
+    releasePending = false;
+    buttonHeld = false;
+    if (manager) {
+        manager->SetButtonHeld(false);
         manager->DropHover();
+    }
 }
 
 void CCheapMouseController::OnMouseMove(int x, int y)

@@ -52,8 +52,9 @@ public:
     unsigned int GetInputLevel() const { return inputLevel; }
     // Off: pointer positions reach the manager as screen points.
     void SetUseCamera(bool value) { useCamera = value; }
-    // Off: moves and presses are ignored until it is on again, and the hovered widget of the
-    // manager loses its hover (its leave event runs).
+    // Off: mouse moves and presses are ignored until it is on again, and the widget the
+    // manager shows as hovered loses the hover (its leave event; hovered and pressed are
+    // forgotten). Events stored before are dropped.
     void SetEnabled(bool value);
     bool IsEnabled() const { return enabled; }
     CCheapWidgetManager* GetManager() const { return manager; }

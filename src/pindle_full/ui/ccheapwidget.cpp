@@ -298,7 +298,11 @@ void CCheapWidgetManager::OnMouseMove(const Vec2f& point)
 void CCheapWidgetManager::DropHover()
 {
     CCheapWidget* left = hovered;
-    hovered = pressed = nullptr;
+    CCheapWidget* held = pressed;
+    hovered = nullptr;
+    pressed = nullptr;
+    if (held)
+        held->SetPressed(false);
     if (left)
         left->SetMouseOver(false);
 }

@@ -177,8 +177,8 @@ public:
 
     // The pointer moved to the world point: hover, press display and dragging follow.
     void OnMouseMove(const Vec2f& point);
-    // The hovered widget loses its hover (and its leave event runs); the pressed one is
-    // forgotten.
+    // The hovered widget loses its hover (its leave event runs, so a tooltip of mode 1 hides
+    // at once); hovered and pressed are forgotten.
     void DropHover();
     // The hovered widget becomes the pressed one.
     void OnPress();

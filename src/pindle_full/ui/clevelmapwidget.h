@@ -116,6 +116,7 @@ public:
     bool IsPlaySolution() const { return playSolution; }
     const std::string& GetSolutionLevelFile() const { return solutionLevelFile; }
     int GetIslandFilter() const { return islandFilter; }
+    CPindleDrawingDataCollection* GetIslandDrawingData() const { return islandDrawing; }
     const std::vector<CLevelEntry>& GetLevels() const { return levels; }
     const std::vector<std::pair<int, int>>& GetConnectionPairs() const { return connections; }
     const std::vector<CLevelFlags>& GetLevelFlags() const { return levelFlags; }

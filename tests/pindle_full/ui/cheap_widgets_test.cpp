@@ -364,6 +364,39 @@ TEST_F(CheapMouseControllerTest, InputLevelButtonsAndAnimationSteps)
     EXPECT_FLOAT_EQ(0.031f, seen.back());
 }
 
+TEST_F(CheapMouseControllerTest, SwitchedOffItTakesTheHoverAwayAndIgnoresTheMouse)
+{
+    CBench bench({{0, 0, 100, 50, false}});
+    CCheapMouseController controller(&bench.manager);
+    controller.OnMouseMove(50, 25);
+    controller.Update();
+    controller.OnMouseButtonDown(vosk::MOUSE_BUTTON_LEFT);
+    controller.Update();
+    ASSERT_NE(bench.manager.GetHovered(), nullptr);
+    ASSERT_NE(bench.manager.GetPressed(), nullptr);
+    bench.journal.clear();
+
+    controller.SetEnabled(false);
+    EXPECT_FALSE(controller.IsEnabled());
+    const std::vector<std::string> released = {"A:mouse_up", "A:mouse_out", "out A"};
+    EXPECT_EQ(bench.journal, released);
+    EXPECT_EQ(bench.manager.GetHovered(), nullptr);
+    EXPECT_EQ(bench.manager.GetPressed(), nullptr);
+    controller.OnMouseButtonUp(vosk::MOUSE_BUTTON_LEFT);
+    controller.OnMouseMove(60, 30);
+    controller.Update();
+    EXPECT_EQ(bench.journal, released) << "no click, no hover while off";
+
+    controller.SetEnabled(true);
+    controller.OnMouseMove(55, 25);
+    controller.Update();
+    controller.OnMouseButtonDown(vosk::MOUSE_BUTTON_LEFT);
+    controller.Update();
+    controller.OnMouseButtonUp(vosk::MOUSE_BUTTON_LEFT);
+    controller.Update();
+    EXPECT_EQ(std::count(bench.journal.begin(), bench.journal.end(), std::string("click A")), 1);
+}
+
 TEST_F(CheapMouseControllerTest, ManagerDyingFirstDetachesItsController)
 {
     auto* manager = new CCheapWidgetManager;

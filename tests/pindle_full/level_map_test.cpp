@@ -1,0 +1,360 @@
+// The level map on a hand-driven clock with the game's pictures on the software device and a
+// small map of its own (two levels and a landing point on island 1): stars heard with and
+// without a counter, the player's list saved at once, two maps and their slots, Load at the
+// level, off the map and twice, leaving through a level once the fade has run, and the
+// documents written when the map ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "paint_test_support.h"
+#include "pindle_full/cballroller.h"
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cislandselector.h"
+#include "pindle_full/collectable.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cpindlelevelmap.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/cstarcounter.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/ipindlelevelcallback.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/ui/clevelmapwidget.h"
+#include "pindle_full/ui/levelmapslots.h"
+#include "support/fake_clock.h"
+#include "vosk/tasks/fakethread.h"
+#include "vosk/utils/files/userfolders.h"
+#include "vosk/utils/timer/globalapptimer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pindle::CPindleLevelMap;
+
+const char* const kMapData =
+    "<MapData>"
+    "<LevelEntry id=\"0\" type=\"1\" island_id=\"1\"><LevelFilename>land1</LevelFilename>"
+    "<GfxPosition x=\"100\" y=\"100\" /></LevelEntry>"
+    "<LevelEntry id=\"1\" type=\"0\" island_id=\"1\"><LevelFilename>data/levels/tutorial_draw_a_box.xml</LevelFilename>"
+    "<GfxPosition x=\"300\" y=\"100\" /></LevelEntry>"
+    "<LevelEntry id=\"2\" type=\"0\" island_id=\"1\"><LevelFilename>data/levels/b.xml</LevelFilename>"
+    "<GfxPosition x=\"500\" y=\"100\" /></LevelEntry>"
+    "<Connection id_first=\"0\" id_second=\"1\" /><Connection id_first=\"1\" id_second=\"2\" />"
+    "</MapData>";
+
+class CRecordingCallback : public pindle::IPindleLevelCallback
+{
+public:
+    void OnLevelSelected(std::string levelFile) override { calls.push_back("level " + levelFile); }
+    void OnSolutionSelected(std::string solutionFile, std::string levelFile) override
+    {
+        calls.push_back("solution " + solutionFile + " " + levelFile);
+    }
+    std::vector<std::string> calls;
+};
+
+class LevelMapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(home.Root().empty());
+        fs::create_directories("data/map");
+        fs::create_directory_symlink(fs::path(PINDLE_TEST_DATA_DIR) / "../../game/data/gfx", "data/gfx");
+        testsupport::CTempHome::WriteFile("data/map/map_data.xml", kMapData);
+        fs::create_directories("temp");
+        vosk::CGlobalAppTimer::Delete();
+        vosk::CGlobalAppTimer::GetSingleton();
+        pindle::CCamera::GetSingleton();
+        painttest::Seed(3);
+    }
+    void TearDown() override
+    {
+        // The fade of a chosen level must not outlive this test's device.
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        pindle::CMouseCursor::Delete();
+        pindle::StopAllSlowDrawers();
+        vosk::UpdateFakeThreads(0);
+        pindle::SetSlowDrawing(false);
+        pindle::CPindleLevelList::Delete();
+        pindle::CCamera::Delete();
+        pindle::CGlobalOptions::Destroy();
+        vosk::CGlobalAppTimer::Delete();
+    }
+
+    static void SetStarCounterOption(bool on)
+    {
+        pindle::CGlobalOptions::Create()->gameplay->showStarCounter = on;
+    }
+
+    static pindle::CStarManager& Stars() { return pindle::CPindleLevelList::GetSingleton()->GetStarManager(); }
+
+    static bool UserFileExists(const std::string& relative)
+    {
+        return fs::exists(vosk::GetUserDataWritePath(relative));
+    }
+
+    void Run(CPindleLevelMap& map, int ms)
+    {
+        for (int t = 0; t < ms; t += 17) {
+            clock.Advance(17);
+            map.Update();
+        }
+    }
+
+    testsupport::CTempHome home;
+    testsupport::CFakeClock clock{50000};
+    gfxengine::CGfxRig rig;
+    logtest::CRecordedLog log;
+};
+
+TEST_F(LevelMapTest, CollectedStarsAreRecordedWithOrWithoutACounterAndSavedAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        bool counter;
+        const char* played;
+        bool wonBefore;
+        bool recorded;  // the star is new in the player's list
+        int counted;    // stars the map's counter adds
+    };
+    const Case cases[] = {
+        {"playback", true, "?playback?", false, false, 0},
+        {"empty", true, "", false, false, 0},
+        {"won", true, "data/levels/b.xml", true, false, 0},
+        {"new", true, "data/levels/b.xml", false, true, 1},
+        {"counter off", false, "data/levels/b.xml", false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pindle::CPindleLevelList::Delete();
+        fs::remove(vosk::GetUserDataWritePath("data/player_level_list.xml"));
+        SetStarCounterOption(c.counter);
+        if (c.wonBefore)
+            Stars().SetStar("data/levels/b.xml", 2);
+        const int before = Stars().GetStarCount(false);
+        {
+            CPindleLevelMap map;
+            EXPECT_EQ(pindle::GetCollectableListener(), &map);
+            EXPECT_EQ(map.GetStarCounter() != nullptr, c.counter);
+            map.playedLevel = c.played;
+            const int shown = map.GetStarCounter() ? map.GetStarCounter()->GetStarCount() : 0;
+            pindle::GetCollectableListener()->OnCollected(2, 40.0f, 50.0f);
+            EXPECT_EQ(Stars().GetStarCount(false), before + (c.recorded ? 1 : 0));
+            EXPECT_EQ(UserFileExists("data/player_level_list.xml"), c.recorded);
+            if (map.GetStarCounter()) {
+                EXPECT_EQ(map.GetStarCounter()->GetStarCount(), shown + c.counted);
+            } else {
+                EXPECT_FALSE(map.IsStarCounterBusy());
+            }
+        }
+        EXPECT_EQ(pindle::GetCollectableListener(), nullptr);
+        if (c.recorded) {
+            // The saved list holds the star: a fresh list reads it back.
+            pindle::CPindleLevelList::Delete();
+            EXPECT_TRUE(Stars().HasStar("data/levels/b.xml", 2));
+        }
+    }
+}
+
+TEST_F(LevelMapTest, TheCounterShowsOnlyWhileThePointerIsInTheTopLeftCorner)
+{
+    CPindleLevelMap map;
+    ASSERT_NE(map.GetStarCounter(), nullptr);
+    map.OnMouseMove(199, 79);
+    EXPECT_EQ(map.GetStarCounter()->GetState(), 2);
+    map.OnMouseMove(200, 0);
+    EXPECT_NE(map.GetStarCounter()->GetState(), 2);
+    map.OnMouseMove(0, 0);
+    EXPECT_EQ(map.GetStarCounter()->GetState(), 2);
+    map.OnMouseMove(0, 80);
+    EXPECT_NE(map.GetStarCounter()->GetState(), 2);
+}
+
+TEST_F(LevelMapTest, AMapsTeardownEmptiesOnlyTheSlotsThatHoldItsOwnObjects)
+{
+    auto first = std::make_unique<CPindleLevelMap>();
+    first->Load(false);
+    auto second = std::make_unique<CPindleLevelMap>();
+    second->Load(false);
+    ASSERT_NE(second->GetImplementation(), nullptr);
+    pindle::CStarCounter* secondShown = second->GetImplementation()->GetStarCounter();
+    EXPECT_EQ(pindle::GetMapStarCounter(0), secondShown);
+    EXPECT_EQ(pindle::GetMapStarCounter(1), second->GetStarCounter());
+    EXPECT_EQ(pindle::GetCollectableListener(), second.get());
+
+    first.reset();
+    EXPECT_EQ(pindle::GetMapStarCounter(0), secondShown);
+    EXPECT_EQ(pindle::GetMapStarCounter(1), second->GetStarCounter());
+    EXPECT_EQ(pindle::GetCollectableListener(), second.get());
+
+    second.reset();
+    EXPECT_EQ(pindle::GetMapStarCounter(0), nullptr);
+    EXPECT_EQ(pindle::GetMapStarCounter(1), nullptr);
+    EXPECT_EQ(pindle::GetCollectableListener(), nullptr);
+}
+
+TEST_F(LevelMapTest, LoadOpensAtTheLevelOrOnIslandZeroAndASecondLoadAtTheDefault)
+{
+    CPindleLevelMap map;
+    map.SetCurrentLevel("data/levels/b.xml");
+    map.Load(false);
+    ASSERT_NE(map.GetImplementation(), nullptr);
+    EXPECT_TRUE(map.GetCurrentLevel().empty());
+    EXPECT_EQ(map.GetImplementation()->GetCurrentLevel(), "data/levels/b.xml");
+    EXPECT_EQ(map.GetImplementation()->GetLevels().size(), 3u);
+    ASSERT_FALSE(map.GetImplementation()->GetBall().IsNull());
+    EXPECT_EQ(map.GetImplementation()->GetIslandView()->GetIslandFilter(), 1);
+    EXPECT_TRUE(fs::exists("temp/map_camerastuff.txt"));
+
+    // The map's current level was used up: the second Load opens at the first tutorial.
+    fs::remove("temp/map_camerastuff.txt");
+    map.Load(false);
+    EXPECT_EQ(map.GetImplementation()->GetCurrentLevel(), "data/levels/tutorial_draw_a_box.xml");
+    EXPECT_FALSE(map.GetImplementation()->GetBall().IsNull());
+    EXPECT_TRUE(fs::exists("temp/map_camerastuff.txt"));
+
+    // Off the map: island 0, no ball; Update runs without one.
+    map.SetCurrentLevel("data/levels/nowhere.xml");
+    map.Load(true);
+    EXPECT_TRUE(map.GetImplementation()->GetBall().IsNull());
+    EXPECT_EQ(map.GetImplementation()->GetIslandView()->GetIslandFilter(), 0);
+    Run(map, 200);
+
+    map.Unload();
+    EXPECT_EQ(map.GetImplementation(), nullptr);
+    EXPECT_EQ(pindle::GetMapStarCounter(0), nullptr);
+    Run(map, 50);
+}
+
+TEST_F(LevelMapTest, AChosenLevelLeavesOnceMoreThan1400MsIntoTheFade)
+{
+    CRecordingCallback callback;
+    CPindleLevelMap map;
+    map.SetLevelCallback(&callback);
+    map.SetCurrentLevel("data/levels/tutorial_draw_a_box.xml");
+    map.Load(false);
+    ASSERT_NE(map.GetImplementation(), nullptr);
+    pindle::CLevelMapWidget* view = map.GetImplementation()->GetIslandView();
+    view->PlayLevel("data/levels/b.xml");
+    ASSERT_TRUE(view->IsClosing());
+    const unsigned int start = view->GetClosingStart();
+    while (view->GetTime() - start <= 1400) {
+        EXPECT_TRUE(callback.calls.empty());
+        clock.Advance(17);
+        map.Update();
+    }
+    ASSERT_EQ(callback.calls.size(), 1u);
+    EXPECT_EQ(callback.calls[0], "level data/levels/b.xml");
+    Run(map, 500);
+    EXPECT_EQ(callback.calls.size(), 1u);
+    map.Unload();
+
+    // A solution: playback file first, then its level.
+    map.SetCurrentLevel("data/levels/tutorial_draw_a_box.xml");
+    map.Load(false);
+    map.GetImplementation()->GetIslandView()->PlayLevelSolution("replays/b_s0.xml", "data/levels/b.xml");
+    Run(map, 1500);
+    ASSERT_EQ(callback.calls.size(), 2u);
+    EXPECT_EQ(callback.calls[1], "solution replays/b_s0.xml data/levels/b.xml");
+}
+
+TEST_F(LevelMapTest, MouseButtonsDrawEraseAndStepColoursOnTheIslandView)
+{
+    CPindleLevelMap map;
+    map.SetCurrentLevel("data/levels/b.xml");
+    map.Load(false);
+    CPindleLevelMap::CPindleLevelMapImpl* impl = map.GetImplementation();
+    ASSERT_NE(impl, nullptr);
+    pindle::CLevelMapWidget* view = impl->GetIslandView();
+    const std::size_t decorations = view->GetDecorations().size();
+
+    // A left drag off the boxes draws one doodle; the right button meanwhile is ignored.
+    impl->OnMouseMove(900, 700);
+    impl->OnMouseButtonDown(1);
+    ASSERT_TRUE(impl->IsDrawing());
+    impl->OnMouseButtonDown(4);
+    EXPECT_FALSE(impl->IsErasing());
+    for (int i = 1; i <= 10; ++i)
+        impl->OnMouseMove(900 - 10 * i, 700 - 5 * i);
+    impl->OnMouseButtonUp(1);
+    EXPECT_FALSE(impl->IsDrawing());
+    EXPECT_EQ(view->GetDecorations().size(), decorations + 1);
+
+    // Input off: a press starts nothing.
+    map.SetInputEnabled(false);
+    impl->OnMouseButtonDown(1);
+    EXPECT_FALSE(impl->IsDrawing());
+    map.SetInputEnabled(true);
+
+    // The right button erases and ends cleanly.
+    impl->OnMouseMove(850, 680);
+    impl->OnMouseButtonDown(4);
+    EXPECT_TRUE(impl->IsErasing());
+    impl->OnMouseMove(860, 675);
+    impl->OnMouseButtonUp(4);
+    EXPECT_FALSE(impl->IsErasing());
+
+    // Colours: middle and wheel up forward, wheel down back.
+    pindle::CColorCollection& colors = impl->GetColors();
+    colors.Clear();
+    colors.AddColor(pindle::CColorCollection::Color(10, 20, 30, 255));
+    colors.AddColor(pindle::CColorCollection::Color(40, 50, 60, 255));
+    colors.SetCurrentIndex(0);
+    impl->OnMouseButtonDown(2);
+    EXPECT_EQ(colors.GetCurrentIndex(), 1);
+    impl->OnMouseButtonDown(8);
+    EXPECT_EQ(colors.GetCurrentIndex(), 0);
+    impl->OnMouseButtonDown(16);
+    EXPECT_EQ(colors.GetCurrentIndex(), 1);
+    // The canvas gets red and blue exchanged.
+    EXPECT_EQ(impl->GetDrawingTool().GetColor().GetR(), 60);
+    EXPECT_EQ(impl->GetDrawingTool().GetColor().GetB(), 40);
+}
+
+TEST_F(LevelMapTest, TheEndOfTheMapWritesItsDrawingAndColoursAndAnUnloadedMapNothing)
+{
+    {
+        CPindleLevelMap never;
+    }
+    EXPECT_FALSE(UserFileExists("data/map/map_colors.xml"));
+    {
+        CPindleLevelMap map;
+        map.SetCurrentLevel("data/levels/b.xml");
+        map.Load(false);
+        CPindleLevelMap::CPindleLevelMapImpl* impl = map.GetImplementation();
+        impl->OnMouseMove(900, 700);
+        impl->OnMouseButtonDown(1);
+        for (int i = 1; i <= 10; ++i)
+            impl->OnMouseMove(900 - 10 * i, 700 - 5 * i);
+        impl->OnMouseButtonUp(1);
+    }
+    EXPECT_TRUE(UserFileExists("data/map/map_colors.xml"));
+    EXPECT_TRUE(UserFileExists("data/map/island01_drawing.xml"));
+    EXPECT_FALSE(fs::exists("data/map/island01_drawing.xml"));  // the shipped side is untouched
+}
+
+TEST_F(LevelMapTest, ALandingPointNeverCallsBack)
+{
+    CRecordingCallback callback;
+    CPindleLevelMap map;
+    map.SetLevelCallback(&callback);
+    map.SetCurrentLevel("data/levels/tutorial_draw_a_box.xml");
+    map.Load(false);
+    ASSERT_NE(map.GetImplementation(), nullptr);
+    pindle::CLevelMapWidget* view = map.GetImplementation()->GetIslandView();
+    view->OnLevelBoxClicked(0);
+    EXPECT_EQ(view->GetTarget(), "?open_seamap?");
+    Run(map, 4000);
+    EXPECT_TRUE(view->IsClosing());
+    EXPECT_TRUE(callback.calls.empty());
+    EXPECT_EQ(map.GetImplementation()->GetLevelCallback(), &callback);
+}
+
+}  // namespace
