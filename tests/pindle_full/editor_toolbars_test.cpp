@@ -11,7 +11,9 @@
 
 #include "editor_test_support.h"
 #include "pindle_full/ceditortoolbars.h"
+#include "pindle_full/ceditormousecontroller.h"
 #include "pindle_full/cleveleditor.h"
+#include "pindle_full/cphysicstask.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/ccheapwidget.h"
 #include "vosk/gfx/eventlisteners.h"
@@ -338,6 +340,44 @@ TEST_F(EditorToolbarsTest, MissingSpritesLeaveEmptyRectangles)
     Run(400);
     toolbars->SetEditing(true);
     EXPECT_FALSE(toolbars->BlocksMouseDown(Point(10, 800)));
+}
+
+// The editor makes the set, and the advanced toolbar's shipped objects can be dragged in.
+TEST_F(EditorToolbarsTest, TheEditorOwnsTheSetAndTheShippedObjectsComeInOnTheMouse)
+{
+    pindle::CGlobalOptions::Create();
+    scenetest::CGameFiles::Copy("data/editor/rocket_object.xml");
+    scenetest::CGameFiles::Copy("data/editor/force_object.xml");
+    std::unique_ptr<pindle::CLevelEditor> editor(new pindle::CLevelEditor("data/editor/empty_level.xml"));
+    CEditorToolbars* set = editor->GetToolbars();
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(vosk::ui::CDesktopWidget::GetSingleton()->FindChildByName("StopMenu Window"), nullptr);
+
+    editor->OnMouseMove(pindle::CLevelEditor::Vec2f(300, 300));
+    editor->GetCommandSet()->AddObjectOnDrag("data/editor/rocket_object.xml", 0, 0);
+    EXPECT_EQ(editor->GetPhysicsTask()->GetBodiesById("da_rocket").size(), 1u);
+    EXPECT_TRUE(editor->GetEditorMouseController()->IsDraggingOne()) << "the rocket hangs on the mouse";
+    EXPECT_EQ(set->GetHoverState().current, 2);
+    editor->OnMouseButtonUp(1);
+
+    editor->OnMouseMove(pindle::CLevelEditor::Vec2f(600, 300));
+    editor->GetCommandSet()->AddObjectOnDrag("data/editor/force_object.xml", 0, 0);
+    EXPECT_EQ(editor->GetPhysicsTask()->GetForceObjects().size(), 1u);
+    EXPECT_TRUE(editor->GetEditorMouseController()->IsDraggingOne());
+    editor->OnMouseButtonUp(1);
+
+    // A test run shows the stop window; the editor's tool comes from the drawing toolbar.
+    editor->ToggleSimulation();
+    EXPECT_FALSE(set->AreToolbarsShown());
+    set->GetDrawingToolbar()->SelectTool(1);
+    editor->ToggleSimulation();
+    EXPECT_EQ(set->GetDrawingToolbar()->GetSelectedTool(), 0) << "the window only peeked";
+    set->GetDrawingToolbar()->SelectTool(1);
+    EXPECT_TRUE(editor->IsMovingToolSelected());
+    editor->ApplyDrawingToolbarTool();
+    EXPECT_TRUE(editor->IsMovingToolSelected());
+    editor.reset();
+    EXPECT_EQ(vosk::ui::CDesktopWidget::GetSingleton()->FindChildByName("StopMenu Window"), nullptr);
 }
 
 }  // namespace
