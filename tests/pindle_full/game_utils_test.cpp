@@ -144,7 +144,7 @@ TEST(LevelHash, CurrentHashAndKnownHashes)
 // level stores a known hash.
 TEST(LevelHash, TheKnownHashesAreThoseOfTheShippedLevels)
 {
-    const std::filesystem::path levels = std::filesystem::path(__FILE__).parent_path() / "../../game/data/levels";
+    const std::filesystem::path levels = std::filesystem::path(PINDLE_GAME_DIR) / "data/levels";
     std::set<std::string> shipped;
     for (const auto& entry : std::filesystem::directory_iterator(levels)) {
         if (entry.path().extension() != ".xml")

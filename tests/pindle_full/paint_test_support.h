@@ -26,7 +26,7 @@ typedef vosk::math::CVector2<int> Vec2i;
 typedef std::vector<Vec2f> Points;
 
 // The program's working folder in the source tree.
-inline std::filesystem::path GameFolder() { return std::filesystem::path(__FILE__).parent_path() / "../../game"; }
+inline std::filesystem::path GameFolder() { return std::filesystem::path(PINDLE_GAME_DIR); }
 
 // Both random generators the brushes draw from. The first vosk::Random of a process seeds
 // both from the clock, so it is drawn here first.

@@ -149,7 +149,7 @@ TEST(ColorCollection, FileRoundTripAndMissingFile)
 TEST(ColorCollection, TheGameSchemeReads)
 {
     CColorCollection colours;
-    ASSERT_TRUE(colours.Load((std::filesystem::path(__FILE__).parent_path() / "../../../game/data/gfx/game_colors.xml").string()));
+    ASSERT_TRUE(colours.Load((std::filesystem::path(PINDLE_GAME_DIR) / "data/gfx/game_colors.xml").string()));
     EXPECT_EQ(0, colours.GetCurrentIndex());
     ASSERT_GE(colours.GetColors().size(), 3u);
     for (const Color& c : colours.GetColors())

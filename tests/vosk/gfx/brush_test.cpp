@@ -582,7 +582,7 @@ TEST(Brush, ColourAndCopies)
 TEST(Brush, TheGamesBrushFileLoads)
 {
     // The program's working folder.
-    const std::filesystem::path game = std::filesystem::path(__FILE__).parent_path() / "../../../game";
+    const std::filesystem::path game = std::filesystem::path(PINDLE_GAME_DIR);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(game);
     {

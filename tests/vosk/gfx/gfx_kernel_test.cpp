@@ -182,7 +182,7 @@ float DistanceToSegment(float px, float py, const vosk::math::CVector2<int>& a, 
 // red in the low byte) and nothing farther than the brush's radius from it.
 TEST_F(GfxKernelTest, ABrushStrokeInABufferSpriteShowsInTheNextFrame)
 {
-    const std::filesystem::path game = std::filesystem::path(__FILE__).parent_path() / "../../../game";
+    const std::filesystem::path game = std::filesystem::path(PINDLE_GAME_DIR);
     std::filesystem::create_directories("data/gfx");
     for (const char* file : {"pindle_brush.xml", "pindle_brush_round_a.png", "pindle_brush_round_b.png"})
         std::filesystem::copy_file(game / "data/gfx" / file, std::filesystem::path("data/gfx") / file);

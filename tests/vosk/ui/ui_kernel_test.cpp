@@ -40,7 +40,7 @@ using testsupport::PushButton;
 using testsupport::PushMotion;
 using vosk::CRect;
 
-const std::filesystem::path kGame = std::filesystem::path(__FILE__).parent_path() / "../../../game";
+const std::filesystem::path kGame = std::filesystem::path(PINDLE_GAME_DIR);
 
 class CCounters : public vosk::CSignalReceiver
 {
