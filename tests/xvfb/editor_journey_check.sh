@@ -181,7 +181,7 @@ stroke "$(at 120 690)" "$(at 400 690)" "$(at 700 690)" "$(at 900 690)" "$(at 900
 xdotool key F2
 stroke "$(at 600 420)" "$(at 680 420)" "$(at 680 500)" "$(at 600 500)" "$(at 600 422)"
 rest
-grab_until shapes 20 differs empty 0 0 1024 700 2
+grab_until shapes 20 differs empty 0 0 1024 700 1
 
 # The ball and a star from their buttons.
 drag "$(sprite_middle editor_ball_button)" "$(at 250 400)"
