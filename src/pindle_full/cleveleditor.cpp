@@ -7,6 +7,7 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/ceditormousecontroller.h"
+#include "pindle_full/ceditortoolbars.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegameplay.h"
 #include "pindle_full/cundoqueue.h"
@@ -126,6 +127,8 @@ public:
     {
         if (mouseController)
             mouseController->OnMouseButtonDown(1);
+        if (toolbars)
+            toolbars->SetHoverAway();
     }
     void AddWallPin(int graphic);
     void AddGamePin(const std::string& file);
@@ -137,6 +140,7 @@ public:
 
     CPindleGameplay* gameplay = nullptr;          // owned, only while simulating
     CMouseController* mouseController = nullptr;  // owned
+    CEditorToolbars* toolbars = nullptr;          // owned
     CPhysicsTask* physicsTask = nullptr;          // owned
     CCameraAnimator cameraAnimator;
     SpriteHandle background;
@@ -165,6 +169,9 @@ CLevelEditor::CLevelEditorImpl::CLevelEditorImpl(const std::string& levelFile)
     CEditorMouseController* controller = new CEditorMouseController;
     controller->SetPhysicsTask(physicsTask);
     mouseController = controller;
+
+    toolbars = new CEditorToolbars;
+    toolbars->SetLevelEditor(this);
 
     physicsTask->SetRebuildGraphicsOnLoad(false);
     physicsTask->SetPlayMode(false);
@@ -198,6 +205,8 @@ CLevelEditor::CLevelEditorImpl::~CLevelEditorImpl()
     // before it. The animator's own destruction puts the camera back.
     delete gameplay;
     gameplay = nullptr;
+    delete toolbars;
+    toolbars = nullptr;
     delete mouseController;
     mouseController = nullptr;
     delete physicsTask;
@@ -320,6 +329,8 @@ void CLevelEditor::CLevelEditorImpl::SetEditing(bool edit)
         if (!playSnapshot.IsNull())
             physicsTask->LoadLevelFromXml(playSnapshot.Get());
     }
+    if (toolbars)
+        toolbars->SetEditing(edit);
     HandCurrentColorAgain();
 }
 
@@ -410,13 +421,18 @@ void CLevelEditor::CLevelEditorImpl::AddObjectOnDrag(const std::string& objectFi
 
 void CLevelEditor::CLevelEditorImpl::OnMouseMove(const CLevelEditor::Vec2f& point)
 {
+    CMouseController* asked = mouseController;
     if (editing) {
         if (mouseController)
             mouseController->MoveMouseTo(point);
     } else if (gameplay) {
         gameplay->OnMouseMove(point);
+        asked = gameplay->GetMouseController();
     }
-    // The toolbars would hear the move here when the controller is free.
+    if (asked && asked->IsBusy())
+        return;
+    if (toolbars)
+        toolbars->OnMouseMove(CEditorToolbars::Vec2i(int(point.x), int(point.y)));
 }
 
 void CLevelEditor::CLevelEditorImpl::OnMouseButtonDown(int button)
@@ -426,7 +442,8 @@ void CLevelEditor::CLevelEditorImpl::OnMouseButtonDown(int button)
             gameplay->OnMouseButtonDown(button);
         return;
     }
-    if (mouseController)
+    const bool blocked = toolbars && toolbars->BlocksMouseDown(MousePoint());
+    if (mouseController && !blocked)
         mouseController->OnMouseButtonDown(button);
     CEditorMouseController* editor = EditorController();
     if (button == 8) {
@@ -456,6 +473,8 @@ void CLevelEditor::CLevelEditorImpl::Update()
         physicsTask->Update(0.0f);
     else if (gameplay)
         gameplay->Update();
+    if (toolbars)
+        toolbars->Update();
     cameraAnimator.Update();
 }
 
@@ -562,8 +581,12 @@ void CLevelEditor::SetDrawingRope(bool on)
 
 void CLevelEditor::SetMovingTool(bool on) { impl->SetMovingTool(on); }
 bool CLevelEditor::IsMovingToolSelected() const { return impl->movingTool; }
-// The drawing toolbar hands its tool to the command set again; without toolbars, nothing.
-void CLevelEditor::ApplyDrawingToolbarTool() {}
+// The drawing toolbar hands its tool to the command set again.
+void CLevelEditor::ApplyDrawingToolbarTool()
+{
+    if (impl->toolbars && impl->toolbars->GetDrawingToolbar())
+        impl->toolbars->GetDrawingToolbar()->ApplyTool();
+}
 
 CEditorMouseController* CLevelEditor::GetEditorMouseController() const { return impl->EditorController(); }
 CMouseController* CLevelEditor::GetMouseController() const { return impl->mouseController; }
@@ -571,5 +594,6 @@ CPhysicsTask* CLevelEditor::GetPhysicsTask() const { return impl->physicsTask; }
 CPindleGameplay* CLevelEditor::GetGameplay() const { return impl->gameplay; }
 CUndoQueue* CLevelEditor::GetUndoQueue() const { return impl->undoQueue; }
 ILevelEditorCommandSet* CLevelEditor::GetCommandSet() const { return impl; }
+CEditorToolbars* CLevelEditor::GetToolbars() const { return impl->toolbars; }
 
 }  // namespace pindle

@@ -39,6 +39,7 @@
 namespace pindle {
 
 class CEditorMouseController;
+class CEditorToolbars;
 class CMouseController;
 class CPhysicsTask;
 class CPindleGameplay;
@@ -118,6 +119,7 @@ public:
     CPindleGameplay* GetGameplay() const;
     CUndoQueue* GetUndoQueue() const;
     ILevelEditorCommandSet* GetCommandSet() const;
+    CEditorToolbars* GetToolbars() const;
 
 private:
     CLevelEditorImpl* impl;  // owned

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "pindle_full/ccamera.h"
+#include "pindle_full/ceditormenu.h"
 #include "pindle_full/ceditormousecontroller.h"
 #include "pindle_full/cleveleditor.h"
 #include "pindle_full/gameutils.h"
@@ -218,7 +219,7 @@ public:
     void OnMouseButtonDown(int button) override;
     void OnMouseButtonUp(int button) override;
 
-    void Update() { editor.Update(); }
+    void Update();
     void ExecuteCommand(const std::string& line);
     // The line that leaves the editor, or "" to stay; a refused name stays.
     std::string TakeLeaveLine();
@@ -227,6 +228,7 @@ public:
     std::unique_ptr<vosk::CConsole> console;
     CEditorCommandSet commands;
     int menuOpen = 0;
+    std::unique_ptr<CEditorMenu> menu;
     bool leaveToMainMenu = false;
     bool switchToGame = false;
 
@@ -257,8 +259,29 @@ CLevelEditorTask::CLevelEditorTaskImpl::CLevelEditorTaskImpl(const std::string& 
     console->AddVar<bool>("movingShiftDown", &commands.movingShiftDown);
 }
 
-// The console goes before the commands it points to; the editor goes last.
-CLevelEditorTask::CLevelEditorTaskImpl::~CLevelEditorTaskImpl() { console.reset(); }
+// The menu first; the console goes before the commands it points to; the editor goes last.
+CLevelEditorTask::CLevelEditorTaskImpl::~CLevelEditorTaskImpl()
+{
+    menu.reset();
+    console.reset();
+}
+
+void CLevelEditorTask::CLevelEditorTaskImpl::Update()
+{
+    if (!menuOpen)
+        editor.Update();
+    if (!menu)
+        return;
+    menu->Update();
+    if (!menu->IsClosing())
+        return;
+    if (menu->RunPendingActions(editor))
+        leaveToMainMenu = true;
+    if (menu->IsDone()) {
+        menu.reset();
+        menuOpen = 0;
+    }
+}
 
 void CLevelEditorTask::CLevelEditorTaskImpl::OnMouseMove(int x, int y)
 {
@@ -303,9 +326,16 @@ bool CLevelEditorTask::CLevelEditorTaskImpl::RunStringCommand(const std::string&
     } else if (line == "ToggleDrawingStatic()") {
         commands.drawingStatic = !commands.drawingStatic;
     } else if (line == "EscPressed()") {
-        // While editing Escape belongs to the editor menu; during the simulation it stops it.
-        if (!editor.IsEditing())
+        // While editing Escape opens the menu, or closes it (an open file box first); during
+        // the simulation it only stops the simulation.
+        if (!editor.IsEditing()) {
             editor.ToggleSimulation();
+        } else if (menu) {
+            menu->EscPressed();
+        } else {
+            menuOpen = 1;
+            menu.reset(new CEditorMenu);
+        }
     } else if (line == "Undo()") {
         editor.Undo();
     } else if (line == "Redo()") {
@@ -413,5 +443,6 @@ bool CLevelEditorTask::ExecuteCommand(const std::string& line)
 
 CLevelEditor* CLevelEditorTask::GetEditor() const { return impl ? &impl->editor : nullptr; }
 vosk::CConsole* CLevelEditorTask::GetConsole() const { return impl ? impl->console.get() : nullptr; }
+CEditorMenu* CLevelEditorTask::GetMenu() const { return impl ? impl->menu.get() : nullptr; }
 
 }  // namespace pindle

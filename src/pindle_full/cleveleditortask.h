@@ -24,7 +24,11 @@
 // "SaveToFileWithoutDialog()" saves under the remembered name only when that file gave a
 // level and lies outside the program's "data/" (shipped files are never overwritten): else
 // one warning naming the file and nothing written. "EscPressed()" during the simulation
-// returns to editing. "SwapToBetweenEditorAndGame()" leaves for level play of the remembered
+// returns to editing; while editing it opens the editor menu (ceditormenu.h), or cancels its
+// open file box, or starts closing it. While the menu is open the editor gets no mouse
+// events and no updates; the task runs the actions chosen in the menu while it closes and
+// deletes it 1500 ms after the closing began. QUIT TO MENU leaves with
+// "Game::StartSubTask( Menu )" 1400 ms after the closing began, in the same way as the swap. "SwapToBetweenEditorAndGame()" leaves for level play of the remembered
 // file (unsaved edits are dropped): at the end of the next Update the implementation is
 // deleted first, then "Game::StartSubTask( Game, "<file>", 1 )" runs on the global console
 // with the file quoted; a name the console cannot carry switches nothing. Nothing of the task
@@ -42,6 +46,7 @@ class CConsole;
 
 namespace pindle {
 
+class CEditorMenu;
 class CLevelEditor;
 
 class CLevelEditorTask : public vosk::CTask
@@ -65,6 +70,8 @@ public:
     // The editor and the editor console of the implementation, or null.
     CLevelEditor* GetEditor() const;
     vosk::CConsole* GetConsole() const;
+    // The editor menu while it is shown, or null.
+    CEditorMenu* GetMenu() const;
 
 private:
     std::unique_ptr<CLevelEditorTaskImpl> impl;

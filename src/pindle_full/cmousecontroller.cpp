@@ -401,6 +401,10 @@ bool CMouseController::FinishStroke(bool click, CMousePath& stroke, const CSprit
         const int dy = y1 - rect.y - static_cast<int>(-0.5f * static_cast<float>(rect.h));
         sprite->SetPosition(rect.x + dx, rect.y + dy);
         sprite->SetRotationCenter(dx, dy);
+        // The body stands still until it is stepped (in the editor, until play begins):
+        // place the picture about its new centre on the body now, where it was drawn.
+        if (CPindleGraphicsBridge* bridge = GetPindleBridge(body))
+            bridge->SyncSprites();
     }
     return true;
 }

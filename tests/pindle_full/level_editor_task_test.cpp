@@ -121,10 +121,14 @@ TEST_F(LevelEditorTaskTest, ConsoleCommandsAnswerTheirErrorTexts)
     for (const SCase& c : {SCase{"SetMovingTool(2)", true}, SCase{"SetMovingTool(\"x\")", false},
                            SCase{"SetMovingTool(1)", true}, SCase{"SetMovingTool(0)", false}}) {
         SCOPED_TRACE(c.line);
-        task->ExecuteCommand(c.line);
+        console.Execute(c.line);
         EXPECT_EQ(Editor(*task).IsMovingToolSelected(), c.on);
         EXPECT_EQ(Editor(*task).GetEditorMouseController()->IsMovingMode(), c.on);
     }
+    // As a task line the variables follow, and the drawing toolbar hands its own tool (draw)
+    // to the editor again.
+    task->ExecuteCommand("SetMovingTool(1)");
+    EXPECT_FALSE(Editor(*task).IsMovingToolSelected());
 
     task->ExecuteCommand("SaveSnapshotToPng()");
     EXPECT_TRUE(std::filesystem::exists("temp/temp_shot.png"));

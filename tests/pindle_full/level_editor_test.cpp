@@ -15,6 +15,7 @@
 #include "pindle_full/cleveleditor.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cpindlegameplay.h"
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/installationid.h"
@@ -336,6 +337,58 @@ TEST_F(LevelEditorTest, UploadWritesATemporaryLevelFileAndAsksForTheLoginFirst)
     EXPECT_EQ(editor->GetLevelFileName(), "mine.xml") << "the name stays";
     EXPECT_EQ(folder.GameLines(), std::vector<std::string>{"OpenPopUp(\"popup_login\")"});
     std::filesystem::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// The editor zoomed out through its camera: screen points go to level pixels and back,
+// and a box drawn through the screen lands, body and picture, where the pointer drew it.
+TEST_F(LevelEditorTest, StrokesDrawnThroughTheZoomedEditorCameraLandUnderThePointer)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("data/editor/empty_level.xml");
+    Run(*editor, 60);
+    pindle::CCamera* camera = pindle::CCamera::GetSingleton();
+    ASSERT_NEAR(camera->GetZoom(), 0.86f, 1e-4f);
+    ASSERT_NEAR(camera->GetOffset().y, 326.0f, 1e-3f);
+
+    // Screen of a level pixel through the transformer (a rectangle's centre).
+    auto toScreen = [camera](const Vec2f& p) {
+        const vosk::CTransformedRect r =
+            camera->GetTransformer()->TransformRect(vosk::CRect<float>(p.x - 5, p.y - 5, 10, 10), 0);
+        return Vec2f(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+    };
+    for (const Vec2f& s : {Vec2f(0, 0), Vec2f(588, 357), Vec2f(1023, 767), Vec2f(120, 650)}) {
+        const Vec2f back = toScreen(camera->ScreenToWorld(pindle::CCamera::Vec2i(int(s.x), int(s.y))));
+        EXPECT_NEAR(back.x, s.x, 0.01f);
+        EXPECT_NEAR(back.y, s.y, 0.01f);
+    }
+
+    // A square drawn on the screen from (588, 357) to (657, 426), as the editor task hands
+    // the pointer on.
+    std::vector<Vec2f> level;
+    for (const Vec2f& s : Square(588, 357, 69))
+        level.push_back(camera->ScreenToWorld(pindle::CCamera::Vec2i(int(s.x), int(s.y))));
+    Stroke(*editor, level);
+    Run(*editor, 5);
+    b2Body* box = nullptr;
+    for (b2Body* body : editor->GetPhysicsTask()->GetAllBodies())
+        if (body->GetUserData())
+            box = body;
+    ASSERT_NE(box, nullptr);
+    const Vec2f middle = toScreen(camera->PhysicsToPixelsFloat(box->GetCenterPosition()));
+    EXPECT_NEAR(middle.x, 588 + 34.5f, 3);
+    EXPECT_NEAR(middle.y, 357 + 34.5f, 3);
+    const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(box);
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_FALSE(bridge->GetSprites().empty());
+    const pindle::CSpriteHandle& picture = bridge->GetSprites().front();
+    const vosk::CRect<int> rect = picture->GetRect();
+    const vosk::CTransformedRect shown = camera->GetTransformer()->TransformRect(
+        vosk::CRect<float>(float(rect.x), float(rect.y), float(rect.w), float(rect.h)), 0);
+    EXPECT_NEAR(shown.x + shown.w * 0.5f, 588 + 34.5f, 4);
+    EXPECT_NEAR(shown.y + shown.h * 0.5f, 357 + 34.5f, 4);
 }
 
 }  // namespace

@@ -734,9 +734,36 @@ CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 
 }  // namespace
 
+// The objects the editor's advanced toolbar drags into a level: a rocket (a dynamic body
+// named "da_rocket", which the editor moves as one piece) and a force arrow, which pushes
+// the body pinned inside it.
+void EditorObjects(COutput& out)
+{
+    SBody rocket = Piece("da_rocket", {{-1, -0.375f}, {0.5f, -0.375f}, {1, 0}, {0.5f, 0.375f}, {-1, 0.375f}}, kHint);
+    rocket.centre = {0, 0};  // the outline stays around its own centroid
+    rocket.density = 1;
+    rocket.friction = 0.3f;
+    rocket.restitution = 0.1f;
+    CXml body;
+    body.Open("Draggable", {{"type", "3"}});
+    WriteBody(body, rocket);
+    body.Close();
+    out.Xml("data/editor/rocket_object.xml", body);
+
+    CXml force;
+    force.Open("Draggable", {{"type", "4"}});
+    force.Open("ForceObject");
+    force.Point("ForcePosition", 0, 0);
+    force.Point("ForceDirection", 0.25f, 0);
+    force.Close();
+    force.Close();
+    out.Xml("data/editor/force_object.xml", force);
+}
+
 void MakeLevels(COutput& out)
 {
     LevelPaper(out);
+    EditorObjects(out);
     std::vector<std::pair<SLevel, int>> levels;
     for (const SShippedLevel& shipped : kShippedLevels) {
         levels.emplace_back(shipped.make(), shipped.island);

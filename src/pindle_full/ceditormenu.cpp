@@ -1,0 +1,394 @@
+#include "pindle_full/ceditormenu.h"
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "pindle_full/cleveleditor.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/gameutils.h"
+#include "pindle_full/ui/clevelfilebox.h"
+#include "pindle_full/ui/cmainmenuwidget.h"
+#include "vosk/gfx/spritefactory.h"
+#include "vosk/tasks/log.h"
+#include "vosk/ui/buttonwidget.h"
+#include "vosk/ui/desktopwidget.h"
+#include "vosk/utils/files/userfolders.h"
+#include "vosk/utils/random/random.h"
+
+namespace pindle {
+
+namespace {
+
+const char* const kOverlayFiles[CEditorMenu::kOverlayCount] = {
+    "data/gfx/title_fader_02.png", "data/gfx/title_fader_03.png", "data/gfx/title_fader_04.png",
+    "data/gfx/title_fader_05.png"};
+const char* const kFaderFile = "data/gfx/title_fader_00.png";
+const char* const kEmptyLevel = "data/editor/empty_level.xml";
+
+vosk::CSmartPtr<vosk::CSprite> LoadScreenSprite(const char* file, int depth)
+{
+    vosk::CSmartPtr<vosk::CSprite> sprite(vosk::CSpriteFactory::GetSingleton()->LoadSprite(file));
+    if (sprite.IsNull())
+        return sprite;
+    sprite->Resize(1024, 768);
+    sprite->SetZ(depth);
+    sprite->SetAlpha(0);
+    return sprite;
+}
+
+void Connect(vosk::ui::CButtonWidget* button, CEditorMenu* menu, void (CEditorMenu::*slot)())
+{
+    if (button)
+        button->clicked.Connect(new (std::nothrow) vosk::CSlot(menu, slot));
+}
+
+// The in-game file box: one box at a time on the desktop, its answer handed on from Update
+// (never from inside the box's own handlers).
+class CFileBoxProvider : public ILevelDialogProvider
+{
+public:
+    ~CFileBoxProvider() override { Close(); }
+
+    bool ShowOpen(const std::string& folder, const LevelDialogAnswer& answer) override
+    {
+        return Show(CLevelFileBox::kOpen, folder, answer);
+    }
+    bool ShowSave(const std::string& folder, const LevelDialogAnswer& answer) override
+    {
+        return Show(CLevelFileBox::kSave, folder, answer);
+    }
+    bool IsOpen() const override { return box != nullptr; }
+    void Cancel() override { Finish(std::string()); }
+
+    // Hands on the box's answer once it has one.
+    void Poll()
+    {
+        if (!box)
+            return;
+        if (!watch || !watch->IsAlive()) {
+            box = nullptr;
+            Finish(std::string());
+            return;
+        }
+        if (box->IsAnswered()) {
+            const std::string answer = box->GetAnswer();  // the box goes before the answer is handed on
+            Finish(answer);
+        }
+    }
+
+private:
+    bool Show(int mode, const std::string& folder, const LevelDialogAnswer& answer)
+    {
+        Close();
+        box = new (std::nothrow) CLevelFileBox(vosk::ui::CDesktopWidget::GetSingleton(), mode, folder);
+        if (!box)
+            return false;
+        watch.reset(new (std::nothrow) vosk::ui::CWidgetWatch(box));
+        pending = answer;
+        return true;
+    }
+    void Close()
+    {
+        if (box && watch && watch->IsAlive())
+            delete box;
+        box = nullptr;
+        watch.reset();
+    }
+    void Finish(const std::string path)
+    {
+        Close();
+        LevelDialogAnswer answer;
+        answer.swap(pending);
+        if (answer)
+            answer(path);
+    }
+
+    CLevelFileBox* box = nullptr;
+    std::unique_ptr<vosk::ui::CWidgetWatch> watch;
+    LevelDialogAnswer pending;
+};
+
+CFileBoxProvider& FileBoxProvider()
+{
+    static CFileBoxProvider provider;
+    return provider;
+}
+
+ILevelDialogProvider* chosenProvider = nullptr;
+
+}  // namespace
+
+void SetLevelDialogProvider(ILevelDialogProvider* provider) { chosenProvider = provider; }
+
+ILevelDialogProvider* GetLevelDialogProvider() { return chosenProvider ? chosenProvider : &FileBoxProvider(); }
+
+std::string GetMyLevelsFolder()
+{
+    const std::string folder = vosk::GetMyDocumentsWritePath("My Levels/");
+    std::error_code failed;
+    if (!std::filesystem::is_directory(folder, failed)) {
+        vosk::CLog::GetSingleton()->Warning() << "The folder \"" << LoggableName(folder)
+                                              << "\" for the player's levels could not be made" << std::endl;
+        return std::string();
+    }
+    return folder;
+}
+
+bool ShowOpenLevelDialog(const LevelDialogAnswer& answer)
+{
+    const std::string folder = GetMyLevelsFolder();
+    *vosk::CLog::GetSingleton() << "my documents: " << LoggableName(folder) << std::endl;
+    if (folder.empty())
+        return false;
+    return GetLevelDialogProvider()->ShowOpen(folder, answer);
+}
+
+bool ShowSaveLevelDialog(const LevelDialogAnswer& answer)
+{
+    const std::string folder = GetMyLevelsFolder();
+    if (folder.empty())
+        return false;
+    return GetLevelDialogProvider()->ShowSave(folder, answer);
+}
+
+// The menu ------------------------------------------------------------------------------------
+
+CEditorMenu::CEditorMenu() : targets(kOverlayCount, 64), alive(std::make_shared<bool>(true))
+{
+    fader = LoadScreenSprite(kFaderFile, 27);
+    for (const char* file : kOverlayFiles)
+        overlays.push_back(LoadScreenSprite(file, kOverlayDepth));
+    PickTargets();
+
+    vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
+    widget = new (std::nothrow) CMainMenuWidget(desktop, vosk::CRect<int>(274, 119, 475, 529), "mainmenu Window", true);
+    if (widget)
+        watch.reset(new (std::nothrow) vosk::ui::CWidgetWatch(widget));
+    if (widget && !watch) {
+        delete widget;
+        widget = nullptr;
+    }
+    if (widget) {
+        widget->BuildEditorMenu();
+        widget->BringToFront();
+    }
+
+    const int depth = widget ? widget->GetTopButtonDepth() : CMainMenuWidget::kLowestDepth;
+    if (!fader.IsNull()) {
+        fader->SetZ(depth);
+        fader->SetUseCamera(false);
+    }
+    for (vosk::CSmartPtr<vosk::CSprite>& overlay : overlays)
+        if (!overlay.IsNull())
+            overlay->SetUseCamera(false);
+
+    if (widget) {
+        Connect(widget->GetContinueButton(), this, &CEditorMenu::OnCloseClicked);
+        Connect(widget->GetRestartButton(), this, &CEditorMenu::OnClearClicked);
+        Connect(widget->GetLoadLevelButton(), this, &CEditorMenu::OnLoadClicked);
+        Connect(widget->GetSaveButton(), this, &CEditorMenu::OnSaveClicked);
+        Connect(widget->GetUploadButton(), this, &CEditorMenu::OnUploadClicked);
+        Connect(widget->GetQuitButton(), this, &CEditorMenu::OnQuitClicked);
+    }
+}
+
+CEditorMenu::~CEditorMenu()
+{
+    *alive = false;
+    if (dialogOpen) {
+        dialogOpen = false;
+        GetLevelDialogProvider()->Cancel();
+    }
+    if (CMainMenuWidget* shown = GetWidget())
+        delete shown;
+    widget = nullptr;
+    for (vosk::CSmartPtr<vosk::CSprite>& overlay : overlays)
+        overlay.Release();
+    fader.Release();
+}
+
+CMainMenuWidget* CEditorMenu::GetWidget() const { return watch && watch->IsAlive() ? widget : nullptr; }
+
+unsigned int CEditorMenu::GetTimeClosing() const
+{
+    if (!closing)
+        return 0;
+    const unsigned int now = closeTimer.GetTime();
+    return now > closeTime ? now - closeTime : 0;
+}
+
+void CEditorMenu::PickTargets()
+{
+    if (closing)
+        return;
+    for (int& target : targets)
+        target = vosk::Random(0, kMaxOverlayAlpha);
+}
+
+void CEditorMenu::Update()
+{
+    if (dialogOpen && GetLevelDialogProvider() == &FileBoxProvider())
+        FileBoxProvider().Poll();
+
+    if (stepTimer.GetTime() <= kStepInterval)
+        return;
+    if (CMainMenuWidget* shown = GetWidget())
+        shown->UpdateSlide();
+    stepTimer.Reset();
+
+    for (std::size_t i = 0; i < overlays.size(); ++i) {
+        vosk::CSprite* overlay = overlays[i].Get();
+        if (!overlay)
+            continue;
+        const int alpha = overlay->GetAlpha();
+        const double step = double(targets[i] - alpha) / double(kStepsPerCycle - stepCounter);
+        overlay->SetAlpha(static_cast<unsigned char>(alpha + static_cast<int>(step)));
+    }
+
+    if (vosk::CSprite* shade = fader.Get()) {
+        const int alpha = shade->GetAlpha();
+        if (closing) {
+            if (alpha != 0)
+                shade->SetAlpha(static_cast<unsigned char>(alpha > 2 ? alpha - 2 : 0));
+        } else if (alpha < kFaderAlpha) {
+            shade->SetAlpha(static_cast<unsigned char>(alpha + 1));
+        }
+    }
+
+    ++stepCounter;
+    if (stepCounter > kStepsPerCycle - 1) {
+        stepCounter = 0;
+        PickTargets();
+    }
+}
+
+void CEditorMenu::StartClosing()
+{
+    if (closing)
+        return;
+    closing = true;
+    closeTime = closeTimer.GetTime();
+    for (int& target : targets)
+        target = 0;
+    if (CMainMenuWidget* shown = GetWidget())
+        shown->StartSlideOut();
+}
+
+bool CEditorMenu::RunPendingActions(CLevelEditor& editor)
+{
+    if (clearPending) {
+        clearPending = false;
+        editor.LoadLevel(kEmptyLevel);
+    }
+    if (loadPending) {
+        loadPending = false;
+        editor.LoadLevel(loadFile);
+    }
+    if (savePending) {
+        savePending = false;
+        editor.SaveLevel(saveFile);
+    }
+    if (uploadPending) {
+        uploadPending = false;
+        editor.UploadLevel();
+    }
+    if (quitPending && GetTimeClosing() > kQuitAfter) {
+        quitPending = false;
+        return true;
+    }
+    return false;
+}
+
+void CEditorMenu::EscPressed()
+{
+    if (dialogOpen) {
+        GetLevelDialogProvider()->Cancel();
+        return;
+    }
+    // The file box hears Escape in its field before the key binding does, and may be gone
+    // by the time the binding runs: that press is not taken twice.
+    if (dialogClosed && dialogClock.GetTime() - dialogClosedAt <= kSameKeyWindow)
+        return;
+    StartClosing();
+}
+
+void CEditorMenu::OnCloseClicked()
+{
+    if (!dialogOpen)
+        StartClosing();
+}
+
+void CEditorMenu::OnClearClicked()
+{
+    if (closing || dialogOpen)
+        return;
+    clearPending = true;
+    StartClosing();
+}
+
+void CEditorMenu::OnDialogAnswer(bool load, const std::string& path)
+{
+    dialogOpen = false;
+    dialogClosed = true;
+    dialogClosedAt = dialogClock.GetTime();
+    if (path.empty() || closing)
+        return;
+    if (load) {
+        loadFile = path;
+        loadPending = true;
+    } else {
+        saveFile = path;
+        savePending = true;
+    }
+    StartClosing();
+}
+
+void CEditorMenu::OnLoadClicked()
+{
+    if (closing || dialogOpen)
+        return;
+    const std::weak_ptr<bool> life = alive;
+    dialogOpen = true;
+    const bool shown = ShowOpenLevelDialog([this, life](const std::string& path) {
+        const std::shared_ptr<bool> still = life.lock();
+        if (still && *still)
+            OnDialogAnswer(true, path);
+    });
+    if (!shown)
+        dialogOpen = false;
+}
+
+void CEditorMenu::OnSaveClicked()
+{
+    if (closing || dialogOpen)
+        return;
+    const std::weak_ptr<bool> life = alive;
+    dialogOpen = true;
+    const bool shown = ShowSaveLevelDialog([this, life](const std::string& path) {
+        const std::shared_ptr<bool> still = life.lock();
+        if (still && *still)
+            OnDialogAnswer(false, path);
+    });
+    if (!shown)
+        dialogOpen = false;
+}
+
+void CEditorMenu::OnUploadClicked()
+{
+    if (closing || dialogOpen)
+        return;
+    uploadPending = true;
+    StartClosing();
+}
+
+void CEditorMenu::OnQuitClicked()
+{
+    if (closing || dialogOpen)
+        return;
+    quitPending = true;
+    FadeToBlack(kQuitFadeMs);
+    StartClosing();
+}
+
+}  // namespace pindle

@@ -1,0 +1,151 @@
+#pragma once
+// pindle::CEditorMenu: the level editor's pause menu (CLOSE, CLEAR LEVEL, LOAD LEVEL, SAVE
+// LEVEL, UPLOAD LEVEL, OPTIONS, QUIT TO MENU) over four shimmering whole-screen overlays
+// ("data/gfx/title_fader_02.png" ... "_05.png", depth 26, opacity toward random targets 0..96)
+// and a darkening fader ("data/gfx/title_fader_00.png", up to opacity 175, at the menu's top
+// button depth). Update takes one step when more than 17 ms have passed: the window's slide,
+// each overlay (target - opacity) / (65 - counter) of the way (truncated), the fader +1 (or -2
+// while closing); after step 64 new targets are drawn unless closing.
+//
+// The buttons only record what was chosen and start the closing (one-way: the window slides
+// up, every target becomes 0); the editor task runs the pending actions while the menu closes
+// (RunPendingActions) and deletes it 1500 ms after the closing began. CLEAR, UPLOAD and QUIT
+// count only while not closing; QUIT fades the screen to black over 1400 ms and asks to leave
+// to the main menu 1400 ms after the closing began. LOAD and SAVE ask the file dialog first:
+// the menu stays open until the answer comes, a cancelled dialog leaves it open, a chosen file
+// is kept and the menu starts closing. While a dialog is open the menu takes no other button;
+// Escape cancels the dialog (an Escape within 150 ms after a dialog closed is the same press).
+//
+// The file dialogs answer later, through a callback, on the main thread. Which dialog is shown
+// is the dialog provider's business: by default the in-game file box over the "My Levels"
+// folder of the player's documents (ui/clevelfilebox.h); SetLevelDialogProvider replaces it.
+// Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vosk/gfx/sprite.h"
+#include "vosk/utils/signalslot/signal.h"
+#include "vosk/utils/smartptr/smartptr.h"
+#include "vosk/utils/timer/timer.h"
+
+namespace vosk {
+namespace ui {
+class CWidgetWatch;
+}
+}  // namespace vosk
+
+namespace pindle {
+
+class CLevelEditor;
+class CMainMenuWidget;
+
+// The chosen path, or "" when the dialog was cancelled or failed.
+typedef std::function<void(const std::string&)> LevelDialogAnswer;
+
+class ILevelDialogProvider
+{
+public:
+    virtual ~ILevelDialogProvider() = default;
+    // Shows the dialog over the folder; the answer comes once, later or at once. False when
+    // no dialog could be shown (the answer is then never called).
+    virtual bool ShowOpen(const std::string& folder, const LevelDialogAnswer& answer) = 0;
+    virtual bool ShowSave(const std::string& folder, const LevelDialogAnswer& answer) = 0;
+    // True while a dialog waits for its answer.
+    virtual bool IsOpen() const = 0;
+    // Cancels the open dialog (its answer is ""); nothing without one.
+    virtual void Cancel() = 0;
+};
+
+// Not owned; null puts the in-game file box back.
+void SetLevelDialogProvider(ILevelDialogProvider* provider);
+ILevelDialogProvider* GetLevelDialogProvider();
+
+// The folder of both dialogs: "My Levels/" in the documents folder (made when missing); ""
+// when it cannot be made.
+std::string GetMyLevelsFolder();
+// Log "my documents: " and the folder, then the open dialog; false when none was shown.
+bool ShowOpenLevelDialog(const LevelDialogAnswer& answer);
+bool ShowSaveLevelDialog(const LevelDialogAnswer& answer);
+
+class CEditorMenu : public vosk::CSignalReceiver
+{
+public:
+    static const int kOverlayCount = 4;
+    static const int kOverlayDepth = 26;
+    static const int kMaxOverlayAlpha = 96;
+    static const int kFaderAlpha = 175;
+    static const unsigned int kStepInterval = 17;
+    static const int kStepsPerCycle = 65;
+    static const unsigned int kQuitFadeMs = 1400;
+    static const unsigned int kQuitAfter = 1400;
+    static const unsigned int kDeleteAfter = 1500;
+    // An Escape this soon after a file dialog closed is the press that closed it.
+    static const unsigned int kSameKeyWindow = 150;
+
+    CEditorMenu();
+    ~CEditorMenu() override;
+    CEditorMenu(const CEditorMenu&) = delete;
+    CEditorMenu& operator=(const CEditorMenu&) = delete;
+
+    void Update();
+    // Once; later calls do nothing.
+    void StartClosing();
+    // The actions chosen, each run once, in the order clear, load, save, upload; true once
+    // QUIT TO MENU has run its 1400 ms.
+    bool RunPendingActions(CLevelEditor& editor);
+    bool IsClosing() const { return closing; }
+    // Milliseconds since the closing began (0 while not closing).
+    unsigned int GetTimeClosing() const;
+    bool IsDone() const { return closing && GetTimeClosing() > kDeleteAfter; }
+    bool IsDialogOpen() const { return dialogOpen; }
+    // Escape: cancels an open dialog, else starts closing.
+    void EscPressed();
+
+    // Button handlers.
+    void OnCloseClicked();
+    void OnClearClicked();
+    void OnLoadClicked();
+    void OnSaveClicked();
+    void OnUploadClicked();
+    void OnQuitClicked();
+
+    CMainMenuWidget* GetWidget() const;
+    const std::vector<vosk::CSmartPtr<vosk::CSprite>>& GetOverlays() const { return overlays; }
+    const std::vector<int>& GetTargets() const { return targets; }
+    vosk::CSprite* GetFader() const { return fader.Get(); }
+    int GetStepCounter() const { return stepCounter; }
+    const std::string& GetLoadFile() const { return loadFile; }
+    const std::string& GetSaveFile() const { return saveFile; }
+
+private:
+    void PickTargets();
+    void OnDialogAnswer(bool load, const std::string& path);
+
+    std::vector<vosk::CSmartPtr<vosk::CSprite>> overlays;
+    std::vector<int> targets;
+    vosk::CSmartPtr<vosk::CSprite> fader;
+    vosk::CTimer stepTimer;
+    int stepCounter = 0;
+    CMainMenuWidget* widget = nullptr;  // owned while the watch says it lives
+    std::unique_ptr<vosk::ui::CWidgetWatch> watch;
+    vosk::CTimer closeTimer;
+    bool closing = false;
+    unsigned int closeTime = 0;
+    bool clearPending = false;
+    bool loadPending = false;
+    bool savePending = false;
+    bool uploadPending = false;
+    bool quitPending = false;
+    bool dialogOpen = false;
+    bool dialogClosed = false;
+    unsigned int dialogClosedAt = 0;
+    vosk::CTimer dialogClock;
+    std::string loadFile;
+    std::string saveFile;
+    std::shared_ptr<bool> alive;
+};
+
+}  // namespace pindle
