@@ -17,6 +17,8 @@ PACKAGES=(
   # The clipboard check under Xvfb holds and reads the X clipboard with xclip.
   xclip
   clang libclang-rt-14-dev
+  # The linker of the test, fuzz and benchmark programs, which link every object.
+  lld
   # The data generator in tools/datagen only: music encoding and words drawn into pictures.
   libvorbis-dev libfreetype-dev fonts-dejavu-core
 )
