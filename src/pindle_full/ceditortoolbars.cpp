@@ -111,7 +111,7 @@ int NearestPicture(const float points[3][2], int x, int y)
 
 // Basic toolbar ---------------------------------------------------------------------------------
 
-CEditorBasicToolbar::CEditorBasicToolbar(CCheapWidgetManager* manager) : manager(manager)
+CEditorBasicToolbar::CEditorBasicToolbar(CCheapWidgetManager* manager)
 {
     background = LoadEditorToolbarSprite("data/gfx/editor/editor_basic_background.xml");
     pins = AddButton(manager, "data/gfx/editor/editor_pins_button.xml");
@@ -150,7 +150,7 @@ void CEditorBasicToolbar::OnStarDragged(int x, int y)
 
 // Advanced toolbar ------------------------------------------------------------------------------
 
-CEditorAdvancedToolbar::CEditorAdvancedToolbar(CCheapWidgetManager* manager) : manager(manager)
+CEditorAdvancedToolbar::CEditorAdvancedToolbar(CCheapWidgetManager* manager)
 {
     background = LoadEditorToolbarSprite("data/gfx/editor/editor_advanced_background.xml");
     gamePins = AddButton(manager, "data/gfx/editor/editor_userpins_button.xml");
@@ -206,7 +206,7 @@ void CEditorAdvancedToolbar::MoveTo(const Vec2i& point)
 
 // Drawing toolbar -------------------------------------------------------------------------------
 
-CEditorDrawingToolbar::CEditorDrawingToolbar(CCheapWidgetManager* manager) : manager(manager)
+CEditorDrawingToolbar::CEditorDrawingToolbar(CCheapWidgetManager* manager)
 {
     background = LoadEditorToolbarSprite("data/gfx/editor/editor_drawing_background.xml");
     draw = AddButton(manager, "data/gfx/editor/editor_draw_icon.xml");
@@ -248,7 +248,7 @@ void CEditorDrawingToolbar::UpdateButtons()
 
 // Play and menu toolbars ------------------------------------------------------------------------
 
-CEditorPlayToolbar::CEditorPlayToolbar(CCheapWidgetManager* manager) : manager(manager)
+CEditorPlayToolbar::CEditorPlayToolbar(CCheapWidgetManager* manager)
 {
     background = LoadEditorToolbarSprite("data/gfx/editor/editor_play_background.xml");
     play = AddButton(manager, "data/gfx/editor/editor_play_button.xml");
@@ -263,7 +263,7 @@ void CEditorPlayToolbar::OnPlayClicked(int)
         commands->Play();
 }
 
-CEditorMenuToolbar::CEditorMenuToolbar(CCheapWidgetManager* manager) : manager(manager)
+CEditorMenuToolbar::CEditorMenuToolbar(CCheapWidgetManager* manager)
 {
     menu = AddButton(manager, "data/gfx/editor/editor_menu_button.xml");
     Connect(menu, &CCheapWidget::clicked, this, &CEditorMenuToolbar::OnMenuClicked);

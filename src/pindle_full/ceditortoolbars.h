@@ -71,7 +71,6 @@ public:
     CCheapWidget* GetStarButton() const { return star; }
 
 private:
-    CCheapWidgetManager* manager;
     EditorSpriteHandle background;
     CCheapWidget* pins = nullptr;
     CCheapWidget* ball = nullptr;
@@ -108,7 +107,6 @@ public:
     CCheapWidget* GetForceButton() const { return force; }
 
 private:
-    CCheapWidgetManager* manager;
     EditorSpriteHandle background;
     CCheapWidget* gamePins = nullptr;
     CCheapWidget* rocket = nullptr;
@@ -142,7 +140,6 @@ public:
     CCheapWidget* GetRopeButton() const { return rope; }
 
 private:
-    CCheapWidgetManager* manager;
     EditorSpriteHandle background;
     CCheapWidget* draw = nullptr;
     CCheapWidget* move = nullptr;
@@ -164,7 +161,6 @@ public:
     CCheapWidget* GetPlayButton() const { return play; }
 
 private:
-    CCheapWidgetManager* manager;
     EditorSpriteHandle background;
     CCheapWidget* play = nullptr;
     ILevelEditorCommandSet* commands = nullptr;
@@ -183,7 +179,6 @@ public:
     CCheapWidget* GetMenuButton() const { return menu; }
 
 private:
-    CCheapWidgetManager* manager;
     CCheapWidget* menu = nullptr;
     ILevelEditorCommandSet* commands = nullptr;
 };
