@@ -122,9 +122,13 @@ grab_until undone 20 same level 290 110 140 100 1
 xdotool key ctrl+y
 grab_until redone 20 differs level 290 110 140 100 5
 
-# A star under the mouse.
+# A star under the mouse. The key goes only once the pencil shows there, and the mouse leaves
+# only once the star shows: on a slow frame, a key and the moves after it arrive together, and
+# the star lands where the mouse is when the frame reads them, as it would for a player.
 xdotool mousemove --sync --window "$id" 700 150
+grab_until aimed 20 differs redone 690 90 70 60 5
 xdotool key s
+grab_until star 20 differs aimed 665 152 70 33 10
 xdotool mousemove --sync --window "$id" 900 60
 grab_until starred 20 differs redone 660 110 80 80 10
 
