@@ -627,6 +627,7 @@ protected:
         LevelObjectsTest::SetUp();
         options = pindle::CGlobalOptions::Create();
         Queue()->polygons.clear();
+        pindle::ClearImpactSounds();  // a new world, as with a new level: no pair heard yet
     }
     void TearDown() override
     {
@@ -762,7 +763,9 @@ TEST_F(ContactsTest, AListenerMayRemoveItsOwnBody)
 TEST_F(ContactsTest, ANewBodyAtALeftBodysAddressIsNotSilenced)
 {
     vosk::CGlobalAppTimer::GetSingleton();
-    clock.Advance(1000);
+    // Past the sounds of the fixture's other tests in the same process (their landing sounds
+    // at 1000 ms): sounds keep 10 ms apart across worlds.
+    clock.Advance(3000);
     b2Body* a = MakeBox(World(), b2Vec2(0, 0), b2Vec2(0.5f, 0.5f), 0.0f);
     Attach(a, "a");
     b2Body* b = MakeBox(World(), b2Vec2(5, 0), b2Vec2(0.5f, 0.5f), 0.0f);

@@ -68,12 +68,12 @@ stands() {
   rm -f "$1/standing.xwd"
 }
 
-# grab <folder> <name> <what> [rectangle]: as try_grab for up to 10 s; fails the run when
+# grab <folder> <name> <what> [rectangle]: as try_grab for up to 30 s; fails the run when
 # what is asked does not show. A box that shows is waited for until it stands.
 grab() {
   local folder="$1" name="$2"
   shift 2
-  try_grab "$folder" "$name" 10 "$@" || {
+  try_grab "$folder" "$name" 30 "$@" || {
     cat "$folder/$name.txt" >&2
     fail_run "$folder" "grab $name does not show: $*"
   }

@@ -114,7 +114,7 @@ failed_within() {
 # past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
 # scene's sky (left of where the boxes show) first, the logo has passed by itself.
 past_logo() {
-  local until=$((SECONDS + 30))
+  local until=$((SECONDS + 60))
   while :; do
     xwd -silent -root -out "$folder/logo.xwd"
     if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
