@@ -99,8 +99,15 @@ for _ in 1 2 3; do
   try_grab "$folder" again 5 shown "${login[@]}" && break
 done
 grab "$folder" again shown "${login[@]}"
-xdotool mousemove --sync --window "$id" 450 421 click 1
-sleep 0.3
+# The tick shows before Escape goes: on a slow frame a click and a key arrive together.
+xdotool mousemove --sync --window "$id" 450 421
+stands "$folder"
+xwd -silent -id "$id" -out "$folder/aimed.xwd"
+xdotool click 1
+try_grab "$folder" ticked 30 differs "$folder/aimed.xwd" 352 403 22 22 || {
+  cat "$folder/ticked.txt" >&2
+  fail_run "$folder" "Remember me shows no tick"
+}
 xdotool key Escape
 grab "$folder" closed gone "${login[@]}"
 stop_pindle "$folder"
