@@ -5,6 +5,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
@@ -643,6 +644,9 @@ void b2ContactSolver::SolveJoint(int32_t j, const b2TimeStep* step)
     if (joint->m_type == e_revoluteJoint)
         static_cast<b2RevoluteJoint*>(joint)->SolvePinRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1],
                                                             step);
+    else if (joint->m_type == e_distanceJoint)
+        static_cast<b2DistanceJoint*>(joint)->SolveDistanceRows(m_velocities, m_jointRows[2 * j],
+                                                                m_jointRows[2 * j + 1]);
     else
         joint->SolveVelocityRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1], step);
 }
