@@ -838,11 +838,13 @@ bool b2ContactSolver::SweepPositions()
 
 namespace {
 
-// A pin's position correction reads and writes only its bodies' poses (a working limit also
-// keeps an impulse of its own): one that moved nothing, its bodies' poses the same since, would
-// find the same error, move nothing again and answer the same.
+// A pin's or a distance joint's position correction reads and writes only its bodies' poses
+// (a pin's working limit also keeps an impulse of its own): one that moved nothing, its bodies'
+// poses the same since, would find the same error, move nothing again and answer the same.
 bool Watchable(const b2Joint* joint)
 {
+    if (joint->m_type == e_distanceJoint)
+        return true;
     if (joint->m_type != e_revoluteJoint)
         return false;
     const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
@@ -855,8 +857,8 @@ void b2ContactSolver::JointRest::Take(const b2Joint* joint)
 {
     const b2Body* b1 = joint->m_body1;
     const b2Body* b2 = joint->m_body2;
-    const float pose[6] = {b1->m_position.x, b1->m_position.y, b1->m_rotation,
-                           b2->m_position.x, b2->m_position.y, b2->m_rotation};
+    const float pose[10] = {b1->m_position.x, b1->m_position.y, b1->m_rotation, b1->m_R.col1.x, b1->m_R.col1.y,
+                            b2->m_position.x, b2->m_position.y, b2->m_rotation, b2->m_R.col1.x, b2->m_R.col1.y};
     std::memcpy(poses, pose, sizeof(poses));
 }
 

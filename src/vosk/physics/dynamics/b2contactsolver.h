@@ -252,14 +252,15 @@ private:
     // The latest separation of a constraint's point, in lanes.
     float LaneSeparation(int32_t k, int32_t point) const;
     void SavePoses() const;
-    // A joint's position correction: whether the latest moved nothing (watched pins only), its
-    // answer then, and its bodies' poses (positions and angles, bit for bit) after it.
+    // A joint's position correction: whether the latest moved nothing (watched pins and
+    // distance joints only), its answer then, and its bodies' poses (positions, angles and
+    // matrices, bit for bit) after it.
     struct JointRest
     {
         bool rested;
         bool okay;
         bool watched;
-        float poses[6];
+        float poses[10];
         void Take(const b2Joint* joint);
         bool Same(const b2Joint* joint) const;
     };

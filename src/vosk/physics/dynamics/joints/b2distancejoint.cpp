@@ -90,12 +90,11 @@ bool b2DistanceJoint::SolvePositionConstraints()
     float impulse = -m_mass * C;
     b2Vec2 P = impulse * u;
 
+    // The matrices turn with the angles, as the other position corrections turn them.
     b1->m_position -= b1->m_invMass * P;
-    b1->m_rotation -= b1->m_invI * b2Cross(r1, P);
-    b1->m_R.Set(b1->m_rotation);
+    b1->Turn(-(b1->m_invI * b2Cross(r1, P)));
     b2->m_position += b2->m_invMass * P;
-    b2->m_rotation += b2->m_invI * b2Cross(r2, P);
-    b2->m_R.Set(b2->m_rotation);
+    b2->Turn(b2->m_invI * b2Cross(r2, P));
 
     return b2Abs(C) < b2_linearSlop;
 }
