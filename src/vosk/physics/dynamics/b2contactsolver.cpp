@@ -836,12 +836,10 @@ bool b2ContactSolver::SweepPositions()
     return minSeparation >= -b2_linearSlop;
 }
 
-namespace {
-
 // A pin's or a distance joint's position correction reads and writes only its bodies' poses
 // (a pin's working limit also keeps an impulse of its own): one that moved nothing, its bodies'
 // poses the same since, would find the same error, move nothing again and answer the same.
-bool Watchable(const b2Joint* joint)
+bool b2ContactSolver::JointRest::Watchable(const b2Joint* joint)
 {
     if (joint->m_type == e_distanceJoint)
         return true;
@@ -850,8 +848,6 @@ bool Watchable(const b2Joint* joint)
     const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
     return !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
 }
-
-}  // namespace
 
 void b2ContactSolver::JointRest::Take(const b2Joint* joint)
 {
@@ -888,7 +884,7 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
             for (int32_t j = 0; j < m_jointCount; ++j)
             {
                 rest[j].rested = false;
-                rest[j].watched = Watchable(m_joints[j]);
+                rest[j].watched = JointRest::Watchable(m_joints[j]);
             }
         }
 

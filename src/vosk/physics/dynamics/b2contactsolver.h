@@ -245,7 +245,10 @@ private:
     int32_t PlanJointWaves(int32_t* schedule, void* pinBatches) const;
     // One pass of the joints' corrections in wave order; true when every joint is within
     // tolerance. In the last allowed iteration, each joint's break check follows its correction.
-    bool SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration);
+    // A joint run one at a time that moved nothing is passed over while its bodies' poses stay.
+    struct JointRest;
+    bool SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, JointRest* rest,
+                         bool lastIteration);
     // A body's pose from its rows, and back (joints one at a time work on the bodies).
     void SavePose(int32_t row) const;
     void LoadPose(int32_t row);
@@ -263,6 +266,8 @@ private:
         float poses[10];
         void Take(const b2Joint* joint);
         bool Same(const b2Joint* joint) const;
+        // Whether the joint's correction may be watched: it reads and writes only the poses.
+        static bool Watchable(const b2Joint* joint);
     };
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;

@@ -724,7 +724,8 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
     return entries;
 }
 
-bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration)
+bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, JointRest* rest,
+                                      bool lastIteration)
 {
     const PinBatch* batches = static_cast<const PinBatch*>(pinBatches);
     const bool avx = b2HasAvx();
@@ -754,9 +755,27 @@ bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, 
             SavePose(row1);
         if (row2 < m_bodyCount)
             SavePose(row2);
-        jointsOkay = m_joints[j]->SolvePositionConstraints() && jointsOkay;
+        JointRest& r = rest[j];
+        b2Joint* joint = m_joints[j];
+        if (r.rested && r.Same(joint))
+        {
+            // Its correction would move nothing again; the poses in the rows are the bodies'.
+            jointsOkay = r.okay && jointsOkay;
+            if (lastIteration)
+                joint->UpdateBreaking();
+            continue;
+        }
+        if (r.watched)
+            r.Take(joint);
+        const bool okay = joint->SolvePositionConstraints();
+        if (r.watched)
+        {
+            r.rested = r.Same(joint);
+            r.okay = okay;
+        }
+        jointsOkay = okay && jointsOkay;
         if (lastIteration)
-            m_joints[j]->UpdateBreaking();
+            joint->UpdateBreaking();
         if (row1 < m_bodyCount)
             LoadPose(row1);
         if (row2 < m_bodyCount)
@@ -770,16 +789,23 @@ int32_t b2ContactSolver::SolvePositionsInLanes(int32_t iterations)
     int32_t* schedule = b2AllocateScratch<int32_t>(m_allocator, m_jointCount);
     PinBatch* pinBatches = b2AllocateScratch<PinBatch>(m_allocator, m_jointCount);
     const int32_t entries = PlanJointWaves(schedule, pinBatches);
+    JointRest* rest = b2AllocateScratch<JointRest>(m_allocator, m_jointCount);
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        rest[j].rested = false;
+        rest[j].watched = JointRest::Watchable(m_joints[j]);
+    }
 
     int32_t iteration = 0;
     for (; iteration < iterations; ++iteration)
     {
         const bool contactsOkay = SweepPositions();
-        const bool jointsOkay = SolveJointWaves(schedule, entries, pinBatches, iteration == iterations - 1);
+        const bool jointsOkay = SolveJointWaves(schedule, entries, pinBatches, rest, iteration == iterations - 1);
         if (contactsOkay && jointsOkay)
             break;
     }
 
+    m_allocator->Free(rest);
     m_allocator->Free(pinBatches);
     m_allocator->Free(schedule);
     SavePoses();
