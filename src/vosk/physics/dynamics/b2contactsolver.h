@@ -22,7 +22,8 @@
 // side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
 // lane exactly what the plain float code does; an island's joints then run among the batches,
 // each after the batches of its phase: pins without a motor or a working limit four at a time in
-// lanes, other joints one at a time. Velocity sweeps work on packed copies of the
+// lanes, then distance joints four at a time, other joints one at a time. Velocity sweeps work
+// on packed copies of the
 // bodies' velocities; the bodies hold the velocities again after PreSolve and after every
 // SolveVelocityConstraints.
 //
@@ -34,9 +35,10 @@
 // on the same packed poses, by waves (a joint's wave comes after those of the earlier joints in
 // island order on either moving body, so a wave's joints share no moving body and every body
 // meets its joints in island order): pins between two moving bodies without a working limit
-// side by side in lanes, other joints one at a time on their bodies. One at a time, position
-// sweeps pass over a constraint that moved nothing and whose bodies nothing has moved since: it
-// would find the same and move nothing again.
+// side by side in lanes, then distance joints between two moving bodies, other joints one at a
+// time on their bodies. One at a time, position sweeps pass over a constraint (or a pin without
+// a working limit, or a distance joint) that moved nothing and whose bodies nothing has moved
+// since: it would find the same and move nothing again.
 
 #include <cstdint>
 
