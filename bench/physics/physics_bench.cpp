@@ -4,10 +4,10 @@
 // the steps are timed, in the thread's processor time (building the scene is not; the checks
 // come from one more run of each after the timed ones). The table gives the median time per
 // step of each engine over the repetitions, their ratio, the range of the ratios of single
-// repetitions, the largest pin gap of each where the scene has pins, the contact counts, and
-// check columns showing that both engines did the same thing: the bodies stayed where they
-// belong, the stacks stand (the top neither down, nor aside, nor turned), the rows toppled,
-// the pins held, nothing exploded.
+// repetitions, the largest joint gap of each where the scene has joints (pins or ties), the
+// contact counts, and check columns showing that both engines did the same thing: the bodies
+// stayed where they belong, the stacks stand (the top neither down, nor aside, nor turned), the
+// rows toppled, the joints held, nothing exploded.
 //
 // Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
 //                      [--checksum]
@@ -155,10 +155,10 @@ std::string Describe(const ScenePlan& plan, const Run& run, bool* failed = nullp
     case Check::Pins:
         // Pinned bodies among others in a container must also stay in it.
         if (plan.keepMax.y < 1e8f)
-            std::snprintf(text, sizeof(text), "largest pin gap %.3f%s, in the box %d/%d%s", run.largestPinGap,
+            std::snprintf(text, sizeof(text), "largest joint gap %.3f%s, in the box %d/%d%s", run.largestPinGap,
                           run.largestPinGap > 0.5f ? " CAME APART" : "", inBox, n, inBox == n ? "" : " ESCAPED");
         else
-            std::snprintf(text, sizeof(text), "largest pin gap %.3f%s", run.largestPinGap,
+            std::snprintf(text, sizeof(text), "largest joint gap %.3f%s", run.largestPinGap,
                           run.largestPinGap > 0.5f ? " CAME APART" : "");
         break;
     }
@@ -293,8 +293,8 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::printf("\n%-9s %-5s %10s %10s %6s %11s %13s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
-                "rep ratios", "pin gap o/cp", "contacts", "check: ours | Chipmunk2D");
+    std::printf("\n%-9s %-5s %10s %10s %6s %11s %14s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
+                "rep ratios", "joint gap o/cp", "contacts", "check: ours | Chipmunk2D");
     double worst = 0.0;
     bool oursFailed = false;
     for (const Row& row : rows)
@@ -312,12 +312,12 @@ int main(int argc, char** argv)
         worst = std::max(worst, ratio);
         char contacts[32];
         std::snprintf(contacts, sizeof(contacts), "%d/%d", row.last[k_ours].contacts, row.last[k_reference].contacts);
-        // The largest pin gap of each engine over the checked run: speed at what accuracy.
+        // The largest joint gap of each engine over the checked run: speed at what accuracy.
         char gaps[32] = "-";
         if (!row.plan->pins.empty())
             std::snprintf(gaps, sizeof(gaps), "%.4f/%.4f", row.last[k_ours].largestPinGap,
                           row.last[k_reference].largestPinGap);
-        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %13s %9s  %s | %s\n", row.plan->name.c_str(),
+        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %14s %9s  %s | %s\n", row.plan->name.c_str(),
                     row.sleep ? "on" : "off", ours, reference, ratio, low, high, gaps, contacts,
                     Describe(*row.plan, row.last[k_ours], &oursFailed).c_str(),
                     Describe(*row.plan, row.last[k_reference]).c_str());

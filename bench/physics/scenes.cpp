@@ -228,11 +228,12 @@ ScenePlan Chains()
 
 // Joints among contacts: short chains hanging from pins under the top of an open container,
 // with circles and boxes resting on its floor below them and more falling through them from
-// above; each chain is one group, and links knock into the other chains and the bodies.
-ScenePlan HangingChains()
+// above; each chain is one group, and links knock into the other chains and the bodies. With
+// ties, each link hangs from the one above by a tie 0.1 long, end to end, instead of a pin.
+ScenePlan HangingChains(bool ties)
 {
     ScenePlan s;
-    s.name = "hanging";
+    s.name = ties ? "ties" : "hanging";
     s.steps = 800;
     s.check = Check::Pins;
     AddContainer(&s, 8.0f, 20.0f);
@@ -248,7 +249,10 @@ ScenePlan HangingChains()
             link.group = c + 1;
             s.bodies.push_back(link);
             const int index = static_cast<int>(s.bodies.size()) - 1;
-            s.pins.push_back({previous, index, {x, top}});
+            if (ties)
+                s.pins.push_back({previous, index, {x, top - 0.05f}, true, {x, top + 0.05f}});
+            else
+                s.pins.push_back({previous, index, {x, top}});
             previous = index;
         }
     }
@@ -307,7 +311,7 @@ ScenePlan Polygons()
 
 std::vector<ScenePlan> MakeScenes()
 {
-    return {Pyramid(), Circles(), Chain(), Dominoes(), Pour(), Chains(), HangingChains(), Tower(), Polygons()};
+    return {Pyramid(), Circles(), Chain(), Dominoes(), Pour(), Chains(), HangingChains(false), HangingChains(true), Tower(), Polygons()};
 }
 
 }  // namespace bench

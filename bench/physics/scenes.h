@@ -49,7 +49,11 @@ struct BodyPlan
 struct PinPlan
 {
     int body1, body2;  // indices into the bodies; -1 is the static ground
-    Point anchor;
+    Point anchor;      // a pin's point; a tie's anchor on body 1
+    // A tie keeps its two anchors at the distance they start at (our distance joint, the
+    // comparison engine's pin joint) instead of pinning them together.
+    bool tie = false;
+    Point anchor2 = {0.0f, 0.0f};  // a tie's anchor on body 2
 };
 
 // What a scene's check column looks at once the run is over.
@@ -58,7 +62,8 @@ enum class Check
     Standing,  // the probe body stands where it started (pyramid, tower)
     InBox,     // every dynamic body lies in the keep-in box (piles, containers)
     Toppled,   // every thin box has fallen over (domino row)
-    Pins       // every pin holds: largest anchor gap over the run (chains); in a container, in the box too
+    Pins       // every pin holds: largest anchor gap over the run (chains); in a container, in the box too;
+               // a tie's gap is how far its anchors' distance is off its length
 };
 
 struct ScenePlan

@@ -35,8 +35,13 @@ public:
         MakeBodies();
         for (const PinPlan& pin : plan.pins)
         {
-            cpConstraint* c = cpSpaceAddConstraint(
-                m_space, cpPivotJointNew(Body(pin.body1), Body(pin.body2), cpv(pin.anchor.x, pin.anchor.y)));
+            cpBody* a = Body(pin.body1);
+            cpBody* b = Body(pin.body2);
+            cpConstraint* c =
+                pin.tie ? cpSpaceAddConstraint(m_space,
+                                               cpPinJointNew(a, b, cpBodyWorldToLocal(a, cpv(pin.anchor.x, pin.anchor.y)),
+                                                             cpBodyWorldToLocal(b, cpv(pin.anchor2.x, pin.anchor2.y))))
+                        : cpSpaceAddConstraint(m_space, cpPivotJointNew(a, b, cpv(pin.anchor.x, pin.anchor.y)));
             if (plan.referencePinErrorBias > 0.0)
                 cpConstraintSetErrorBias(c, plan.referencePinErrorBias);
             m_pins.push_back(c);
@@ -116,6 +121,13 @@ public:
         out->clear();
         for (cpConstraint* c : m_pins)
         {
+            if (cpConstraintIsPinJoint(c))
+            {
+                cpVect a = cpBodyLocalToWorld(cpConstraintGetBodyA(c), cpPinJointGetAnchorA(c));
+                cpVect b = cpBodyLocalToWorld(cpConstraintGetBodyB(c), cpPinJointGetAnchorB(c));
+                out->push_back(static_cast<float>(std::fabs(cpvdist(a, b) - cpPinJointGetDist(c))));
+                continue;
+            }
             cpVect a = cpBodyLocalToWorld(cpConstraintGetBodyA(c), cpPivotJointGetAnchorA(c));
             cpVect b = cpBodyLocalToWorld(cpConstraintGetBodyB(c), cpPivotJointGetAnchorB(c));
             out->push_back(static_cast<float>(cpvdist(a, b)));

@@ -1,5 +1,6 @@
 // The benchmark scenes in our engine.
 
+#include <cmath>
 #include <memory>
 
 #include "physics/scenes.h"
@@ -8,6 +9,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace bench {
@@ -26,11 +28,21 @@ public:
         MakeBodies();
         for (const PinPlan& pin : plan.pins)
         {
+            if (pin.tie)
+            {
+                b2DistanceJointDef jd;
+                jd.body1 = Body(pin.body1);
+                jd.body2 = Body(pin.body2);
+                jd.anchorPoint1.Set(pin.anchor.x, pin.anchor.y);
+                jd.anchorPoint2.Set(pin.anchor2.x, pin.anchor2.y);
+                m_joints.push_back(m_world->CreateJoint(&jd));
+                continue;
+            }
             b2RevoluteJointDef jd;
             jd.body1 = Body(pin.body1);
             jd.body2 = Body(pin.body2);
             jd.anchorPoint.Set(pin.anchor.x, pin.anchor.y);
-            m_joints.push_back(static_cast<b2RevoluteJoint*>(m_world->CreateJoint(&jd)));
+            m_joints.push_back(m_world->CreateJoint(&jd));
         }
     }
 
@@ -66,8 +78,14 @@ public:
     void PinGaps(std::vector<float>* out) override
     {
         out->clear();
-        for (b2RevoluteJoint* j : m_joints)
-            out->push_back((j->GetAnchor2() - j->GetAnchor1()).Length());
+        for (b2Joint* j : m_joints)
+        {
+            const float distance = (j->GetAnchor2() - j->GetAnchor1()).Length();
+            if (j->GetType() == e_distanceJoint)
+                out->push_back(std::fabs(distance - static_cast<b2DistanceJoint*>(j)->m_length));
+            else
+                out->push_back(distance);
+        }
     }
 
     std::string Fault() override
@@ -128,7 +146,7 @@ private:
     const ScenePlan& m_plan;
     std::unique_ptr<b2World> m_world;
     std::vector<b2Body*> m_bodies;
-    std::vector<b2RevoluteJoint*> m_joints;
+    std::vector<b2Joint*> m_joints;
     int m_step = 0;
 };
 

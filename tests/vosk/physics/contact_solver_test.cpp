@@ -10,6 +10,7 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 using namespace physics_test;
@@ -42,8 +43,11 @@ public:
         for (b2Joint* j = world->GetJointList(); j; j = j->GetNext())
         {
             joints.push_back(j);
-            const b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(j);
-            jointStates.push_back({r->m_ptpImpulse, r->m_motorImpulse, r->m_limitImpulse, r->m_limitState});
+            if (const b2RevoluteJoint* r = Pin(j))
+                jointStates.push_back({r->m_ptpImpulse, r->m_motorImpulse, r->m_limitImpulse, r->m_limitState});
+            else
+                jointStates.push_back({b2Vec2(static_cast<b2DistanceJoint*>(j)->m_impulse, 0.0f), 0.0f, 0.0f,
+                                       e_inactiveLimit});
         }
     }
 
@@ -83,8 +87,11 @@ public:
         std::vector<uint32_t> bits = Bits();
         for (b2Joint* j : joints)
         {
-            const b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(j);
-            for (float f : {r->m_ptpImpulse.x, r->m_ptpImpulse.y, r->m_motorImpulse, r->m_limitImpulse})
+            const b2RevoluteJoint* r = Pin(j);
+            const float distance = r ? 0.0f : static_cast<b2DistanceJoint*>(j)->m_impulse;
+            for (float f : r ? std::vector<float>{r->m_ptpImpulse.x, r->m_ptpImpulse.y, r->m_motorImpulse,
+                                                  r->m_limitImpulse}
+                             : std::vector<float>{distance})
             {
                 uint32_t b;
                 std::memcpy(&b, &f, sizeof(b));
@@ -116,9 +123,11 @@ public:
     {
         for (size_t j = 0; j < joints.size(); ++j)
         {
-            b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(joints[j]);
-            r->m_limitPositionImpulse = 0.0f;
-            r->m_limitState = jointStates[j].limitState;
+            if (b2RevoluteJoint* r = Pin(joints[j]))
+            {
+                r->m_limitPositionImpulse = 0.0f;
+                r->m_limitState = jointStates[j].limitState;
+            }
         }
         std::vector<b2Vec2> positions;
         std::vector<float> rotations;
@@ -151,7 +160,8 @@ public:
             bodies[i]->m_R.Set(rotations[i]);
         }
         for (b2Joint* j : joints)
-            values.push_back(static_cast<b2RevoluteJoint*>(j)->m_correctedSeparation);
+            if (const b2RevoluteJoint* r = Pin(j))
+                values.push_back(r->m_correctedSeparation);
         std::vector<uint32_t> bits(values.size());
         std::memcpy(bits.data(), values.data(), sizeof(float) * values.size());
         bits.push_back(static_cast<uint32_t>(iterations));
@@ -159,6 +169,12 @@ public:
     }
 
 private:
+    // The islands here hold pins and distance joints.
+    static b2RevoluteJoint* Pin(b2Joint* joint)
+    {
+        return joint->m_type == e_revoluteJoint ? static_cast<b2RevoluteJoint*>(joint) : nullptr;
+    }
+
     // Velocities and contact impulses, bit for bit.
     std::vector<uint32_t> Bits() const
     {
@@ -194,7 +210,12 @@ private:
                 c->GetManifolds()[i] = manifolds[k++];
         for (size_t j = 0; j < joints.size(); ++j)
         {
-            b2RevoluteJoint* r = static_cast<b2RevoluteJoint*>(joints[j]);
+            b2RevoluteJoint* r = Pin(joints[j]);
+            if (!r)
+            {
+                static_cast<b2DistanceJoint*>(joints[j])->m_impulse = jointStates[j].point.x;
+                continue;
+            }
             r->m_ptpImpulse = jointStates[j].point;
             r->m_motorImpulse = jointStates[j].motor;
             r->m_limitImpulse = jointStates[j].limit;
@@ -409,8 +430,9 @@ TEST(ContactSolver, IslandsWithJointsRunInLanesWithTheResultsOfTheIslandsOrder)
 {
     // Chains hanging into a heap in a bin: the heap's contacts run in lanes, the pins between
     // them (side by side where they share no body), a chain pinned to the ground (a body that
-    // does not move) and a joint with its limit and motor on one at a time. Velocity and
-    // position passes against the island's own order, one at a time on the bodies.
+    // does not move), a joint with its limit and motor on and a chain of distance joints one at
+    // a time. Velocity and position passes against the island's own order, one at a time on the
+    // bodies.
     auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
     Heap(world.get());
     for (int c = 0; c < 5; ++c)
@@ -437,6 +459,20 @@ TEST(ContactSolver, IslandsWithJointsRunInLanesWithTheResultsOfTheIslandsOrder)
             world->CreateJoint(&jd);
             previous = link;
         }
+    }
+    // A chain of distance joints beside them, links tied end to end, one tie off centre.
+    b2Body* previous = world->GetGroundBody();
+    for (int i = 0; i < 5; ++i)
+    {
+        const float top = -14.0f + 0.6f * i;
+        b2Body* link = AddBox(world.get(), b2Vec2(3.2f, top + 0.3f), b2Vec2(0.08f, 0.3f), 1.0f);
+        b2DistanceJointDef jd;
+        jd.body1 = previous;
+        jd.body2 = link;
+        jd.anchorPoint1.Set(i == 3 ? 3.25f : 3.2f, top - 0.05f);
+        jd.anchorPoint2.Set(3.2f, top + 0.05f);
+        world->CreateJoint(&jd);
+        previous = link;
     }
     b2Body* block = AddBox(world.get(), b2Vec2(0.0f, -18.0f), b2Vec2(0.4f, 0.4f), 2.0f);
     block->SetLinearVelocity(b2Vec2(2.0f, 0.0f));

@@ -5,6 +5,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
@@ -643,6 +644,9 @@ void b2ContactSolver::SolveJoint(int32_t j, const b2TimeStep* step)
     if (joint->m_type == e_revoluteJoint)
         static_cast<b2RevoluteJoint*>(joint)->SolvePinRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1],
                                                             step);
+    else if (joint->m_type == e_distanceJoint)
+        static_cast<b2DistanceJoint*>(joint)->SolveDistanceRows(m_velocities, m_jointRows[2 * j],
+                                                                m_jointRows[2 * j + 1]);
     else
         joint->SolveVelocityRows(m_velocities, m_jointRows[2 * j], m_jointRows[2 * j + 1], step);
 }
@@ -832,27 +836,25 @@ bool b2ContactSolver::SweepPositions()
     return minSeparation >= -b2_linearSlop;
 }
 
-namespace {
-
-// A pin's position correction reads and writes only its bodies' poses (a working limit also
-// keeps an impulse of its own): one that moved nothing, its bodies' poses the same since, would
-// find the same error, move nothing again and answer the same.
-bool Watchable(const b2Joint* joint)
+// A pin's or a distance joint's position correction reads and writes only its bodies' poses
+// (a pin's working limit also keeps an impulse of its own): one that moved nothing, its bodies'
+// poses the same since, would find the same error, move nothing again and answer the same.
+bool b2ContactSolver::JointRest::Watchable(const b2Joint* joint)
 {
+    if (joint->m_type == e_distanceJoint)
+        return true;
     if (joint->m_type != e_revoluteJoint)
         return false;
     const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
     return !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
 }
 
-}  // namespace
-
 void b2ContactSolver::JointRest::Take(const b2Joint* joint)
 {
     const b2Body* b1 = joint->m_body1;
     const b2Body* b2 = joint->m_body2;
-    const float pose[6] = {b1->m_position.x, b1->m_position.y, b1->m_rotation,
-                           b2->m_position.x, b2->m_position.y, b2->m_rotation};
+    const float pose[10] = {b1->m_position.x, b1->m_position.y, b1->m_rotation, b1->m_R.col1.x, b1->m_R.col1.y,
+                            b2->m_position.x, b2->m_position.y, b2->m_rotation, b2->m_R.col1.x, b2->m_R.col1.y};
     std::memcpy(poses, pose, sizeof(poses));
 }
 
@@ -882,7 +884,7 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
             for (int32_t j = 0; j < m_jointCount; ++j)
             {
                 rest[j].rested = false;
-                rest[j].watched = Watchable(m_joints[j]);
+                rest[j].watched = JointRest::Watchable(m_joints[j]);
             }
         }
 

@@ -22,7 +22,8 @@
 // side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
 // lane exactly what the plain float code does; an island's joints then run among the batches,
 // each after the batches of its phase: pins without a motor or a working limit four at a time in
-// lanes, other joints one at a time. Velocity sweeps work on packed copies of the
+// lanes, then distance joints four at a time, other joints one at a time. Velocity sweeps work
+// on packed copies of the
 // bodies' velocities; the bodies hold the velocities again after PreSolve and after every
 // SolveVelocityConstraints.
 //
@@ -34,9 +35,10 @@
 // on the same packed poses, by waves (a joint's wave comes after those of the earlier joints in
 // island order on either moving body, so a wave's joints share no moving body and every body
 // meets its joints in island order): pins between two moving bodies without a working limit
-// side by side in lanes, other joints one at a time on their bodies. One at a time, position
-// sweeps pass over a constraint that moved nothing and whose bodies nothing has moved since: it
-// would find the same and move nothing again.
+// side by side in lanes, then distance joints between two moving bodies, other joints one at a
+// time on their bodies. One at a time, position sweeps pass over a constraint (or a pin without
+// a working limit, or a distance joint) that moved nothing and whose bodies nothing has moved
+// since: it would find the same and move nothing again.
 
 #include <cstdint>
 
@@ -245,23 +247,29 @@ private:
     int32_t PlanJointWaves(int32_t* schedule, void* pinBatches) const;
     // One pass of the joints' corrections in wave order; true when every joint is within
     // tolerance. In the last allowed iteration, each joint's break check follows its correction.
-    bool SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration);
+    // A joint run one at a time that moved nothing is passed over while its bodies' poses stay.
+    struct JointRest;
+    bool SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, JointRest* rest,
+                         bool lastIteration);
     // A body's pose from its rows, and back (joints one at a time work on the bodies).
     void SavePose(int32_t row) const;
     void LoadPose(int32_t row);
     // The latest separation of a constraint's point, in lanes.
     float LaneSeparation(int32_t k, int32_t point) const;
     void SavePoses() const;
-    // A joint's position correction: whether the latest moved nothing (watched pins only), its
-    // answer then, and its bodies' poses (positions and angles, bit for bit) after it.
+    // A joint's position correction: whether the latest moved nothing (watched pins and
+    // distance joints only), its answer then, and its bodies' poses (positions, angles and
+    // matrices, bit for bit) after it.
     struct JointRest
     {
         bool rested;
         bool okay;
         bool watched;
-        float poses[6];
+        float poses[10];
         void Take(const b2Joint* joint);
         bool Same(const b2Joint* joint) const;
+        // Whether the joint's correction may be watched: it reads and writes only the poses.
+        static bool Watchable(const b2Joint* joint);
     };
     void SaveVelocities() const;
     float IslandOrderMinSeparation() const;

@@ -8,6 +8,7 @@
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
@@ -251,19 +252,21 @@ __attribute__((always_inline)) inline void SolveBatch(b2VelocityBatch* c, b2Floa
     b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
 }
 
-// Four pins side by side in a velocity sweep, one to a lane: pins of one phase without a motor
-// or a working limit (lanes without a pin, or outside the windows of its sweeps, change
-// nothing). The pins' own numbers of the step, lane by lane.
+// Four pins, or four distance joints, side by side in a velocity sweep, one to a lane: joints
+// of one phase, pins without a motor or a working limit (lanes without a joint, or outside the
+// windows of its sweeps, change nothing). The joints' own numbers of the step, lane by lane.
 struct PinVelocityBatch
 {
     int32_t index1[b2_lanes], index2[b2_lanes];  // velocity rows
-    int32_t joint[b2_lanes];                     // -1: no pin
+    int32_t joint[b2_lanes];                     // -1: no joint
     b2LaneMask lead;                             // each lane's window of its first run
     b2LaneMask present;
     b2Lanes r1x, r1y, r2x, r2y;
-    b2Lanes mass11, mass12, mass21, mass22;  // the inverse of the point's effective mass
+    b2Lanes mass11, mass12, mass21, mass22;  // pins: the inverse of the point's effective mass
     b2Lanes invMass1, invMass2, invI1, invI2;
-    b2Lanes impulseX, impulseY;  // accumulated
+    b2Lanes impulseX, impulseY;  // accumulated (distance joints: along the direction, in x)
+    b2Lanes ux, uy, axialMass;   // distance joints: the direction and the mass along it
+    bool distance;               // a batch of distance joints
 };
 
 // The pin part of b2RevoluteJoint's velocity sweep, lane by lane the same arithmetic, for the
@@ -288,6 +291,32 @@ __attribute__((always_inline)) inline void SolvePinVelocities(PinVelocityBatch* 
     v2.x = mask ? v2.x + c->invMass2 * ix : v2.x;
     v2.y = mask ? v2.y + c->invMass2 * iy : v2.y;
     v2.w = mask ? v2.w + c->invI2 * (c->r2x * iy - c->r2y * ix) : v2.w;
+
+    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+}
+
+// b2DistanceJoint's velocity sweep, lane by lane the same arithmetic, for the lanes in mask.
+__attribute__((always_inline)) inline void SolveDistanceVelocities(PinVelocityBatch* c, b2Float4* velocities,
+                                                                   b2LaneMask mask)
+{
+    LaneVelocity v1, v2;
+    b2GatherRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2GatherRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+
+    const b2Lanes dx = (v2.x + -v2.w * c->r2y) - (v1.x + -v1.w * c->r1y);
+    const b2Lanes dy = (v2.y + v2.w * c->r2x) - (v1.y + v1.w * c->r1x);
+    const b2Lanes cdot = c->ux * dx + c->uy * dy;
+    const b2Lanes impulse = -c->axialMass * cdot;
+    c->impulseX = mask ? c->impulseX + impulse : c->impulseX;
+    const b2Lanes px = impulse * c->ux, py = impulse * c->uy;
+
+    v1.x = mask ? v1.x - c->invMass1 * px : v1.x;
+    v1.y = mask ? v1.y - c->invMass1 * py : v1.y;
+    v1.w = mask ? v1.w - c->invI1 * (c->r1x * py - c->r1y * px) : v1.w;
+    v2.x = mask ? v2.x + c->invMass2 * px : v2.x;
+    v2.y = mask ? v2.y + c->invMass2 * py : v2.y;
+    v2.w = mask ? v2.w + c->invI2 * (c->r2x * py - c->r2y * px) : v2.w;
 
     b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
     b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
@@ -324,7 +353,11 @@ __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches
                     PinVelocityBatch* pins = joints.pins + (-1 - id);
                     const b2LaneMask sweep = window - pins->lead;
                     const b2LaneMask mask = pins->present & (sweep >= 0) & (sweep < sweeps);
-                    if (mask[0] | mask[1] | mask[2] | mask[3])
+                    if (!(mask[0] | mask[1] | mask[2] | mask[3]))
+                        continue;
+                    if (pins->distance)
+                        SolveDistanceVelocities(pins, velocities, mask);
+                    else
                         SolvePinVelocities(pins, velocities, mask);
                     continue;
                 }
@@ -397,6 +430,12 @@ bool PinVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
     return !pin->m_broken && !pin->m_enableMotor && !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
 }
 
+// Whether a distance joint's velocity sweep runs in lanes: between two rows.
+bool DistanceVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
+{
+    return joint->m_type == e_distanceJoint && row1 != row2;
+}
+
 }  // namespace
 
 void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
@@ -404,8 +443,8 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
     const int32_t windowCount = m_laneLastLead + sweeps;
     JointStep context = {this, step};
 
-    // The joints' runs: phase by phase, the pins four to a batch (each with the numbers of
-    // this step), then the other joints.
+    // The joints' runs: phase by phase, the pins four to a batch, the distance joints four to a
+    // batch (each with the numbers of this step), then the other joints.
     int32_t* runs = nullptr;
     PinVelocityBatch* pins = nullptr;
     int32_t runCount = 0, pinCount = 0;
@@ -420,6 +459,23 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
             int32_t last = first;
             while (last < m_jointCount && m_laneJoints[4 * last + 3] == phase)
                 ++last;
+            // A new batch of joints side by side: its run goes among the others of the phase.
+            auto startBatch = [&](int32_t e, bool distance) {
+                PinVelocityBatch* pb = pins + pinCount;
+                std::memset(static_cast<void*>(pb), 0, sizeof(PinVelocityBatch));
+                for (int32_t k = 0; k < b2_lanes; ++k)
+                {
+                    pb->index1[k] = emptyRow;
+                    pb->index2[k] = emptyRow;
+                    pb->joint[k] = -1;
+                }
+                pb->distance = distance;
+                runs[3 * runCount] = -1 - pinCount;
+                runs[3 * runCount + 1] = 0;
+                runs[3 * runCount + 2] = m_laneJoints[4 * e + 2];
+                ++runCount;
+                ++pinCount;
+            };
             int32_t lane = b2_lanes;
             for (int32_t e = first; e < last; ++e)
             {
@@ -429,19 +485,7 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
                     continue;
                 if (lane == b2_lanes)
                 {
-                    PinVelocityBatch* pb = pins + pinCount;
-                    std::memset(static_cast<void*>(pb), 0, sizeof(PinVelocityBatch));
-                    for (int32_t k = 0; k < b2_lanes; ++k)
-                    {
-                        pb->index1[k] = emptyRow;
-                        pb->index2[k] = emptyRow;
-                        pb->joint[k] = -1;
-                    }
-                    runs[3 * runCount] = -1 - pinCount;
-                    runs[3 * runCount + 1] = 0;
-                    runs[3 * runCount + 2] = m_laneJoints[4 * e + 2];
-                    ++runCount;
-                    ++pinCount;
+                    startBatch(e, false);
                     lane = 0;
                 }
                 const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
@@ -467,10 +511,44 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
                 pb->impulseY[lane] = pin->m_ptpImpulse.y;
                 ++lane;
             }
+            lane = b2_lanes;
             for (int32_t e = first; e < last; ++e)
             {
                 const int32_t j = m_laneJoints[4 * e];
-                if (PinVelocityInLanes(m_joints[j], m_jointRows[2 * j], m_jointRows[2 * j + 1]))
+                const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+                if (!DistanceVelocityInLanes(m_joints[j], row1, row2))
+                    continue;
+                if (lane == b2_lanes)
+                {
+                    startBatch(e, true);
+                    lane = 0;
+                }
+                const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
+                PinVelocityBatch* pb = pins + pinCount - 1;
+                pb->index1[lane] = row1;
+                pb->index2[lane] = row2;
+                pb->joint[lane] = j;
+                pb->lead[lane] = m_laneJoints[4 * e + 1];
+                pb->present[lane] = -1;
+                pb->r1x[lane] = tie->m_r1.x;
+                pb->r1y[lane] = tie->m_r1.y;
+                pb->r2x[lane] = tie->m_r2.x;
+                pb->r2y[lane] = tie->m_r2.y;
+                pb->ux[lane] = tie->m_u.x;
+                pb->uy[lane] = tie->m_u.y;
+                pb->axialMass[lane] = tie->m_mass;
+                pb->invMass1[lane] = tie->m_invMass1;
+                pb->invMass2[lane] = tie->m_invMass2;
+                pb->invI1[lane] = tie->m_invI1;
+                pb->invI2[lane] = tie->m_invI2;
+                pb->impulseX[lane] = tie->m_impulse;
+                ++lane;
+            }
+            for (int32_t e = first; e < last; ++e)
+            {
+                const int32_t j = m_laneJoints[4 * e];
+                const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+                if (PinVelocityInLanes(m_joints[j], row1, row2) || DistanceVelocityInLanes(m_joints[j], row1, row2))
                     continue;
                 runs[3 * runCount] = j;
                 runs[3 * runCount + 1] = m_laneJoints[4 * e + 1];
@@ -493,8 +571,12 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
         {
             for (int32_t lane = 0; lane < b2_lanes && pins[b].joint[lane] >= 0; ++lane)
             {
-                b2RevoluteJoint* pin = static_cast<b2RevoluteJoint*>(m_joints[pins[b].joint[lane]]);
-                pin->m_ptpImpulse.Set(pins[b].impulseX[lane], pins[b].impulseY[lane]);
+                b2Joint* joint = m_joints[pins[b].joint[lane]];
+                if (pins[b].distance)
+                    static_cast<b2DistanceJoint*>(joint)->m_impulse = pins[b].impulseX[lane];
+                else
+                    static_cast<b2RevoluteJoint*>(joint)->m_ptpImpulse.Set(pins[b].impulseX[lane],
+                                                                           pins[b].impulseY[lane]);
             }
         }
         m_allocator->Free(pins);

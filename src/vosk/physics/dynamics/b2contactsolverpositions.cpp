@@ -6,6 +6,7 @@
 // earlier constraints on its bodies, which come in island order in the solver's wave order as
 // well, so the colours are those of the island order.
 
+#include <cfloat>
 #include <cstddef>
 #include <cstring>
 #include <xmmintrin.h>
@@ -13,6 +14,7 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
+#include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
@@ -512,15 +514,17 @@ float b2ContactSolver::LaneSeparation(int32_t k, int32_t point) const
 
 namespace {
 
-// Four pins side by side, one to a lane, each between two moving bodies and without a working
-// limit (lanes without a pin change nothing).
+// Four pins, or four distance joints, side by side, one to a lane, each between two moving
+// bodies, pins without a working limit (lanes without a joint change nothing).
 struct PinBatch
 {
     int32_t index1[b2_lanes], index2[b2_lanes];  // pose rows
-    int32_t joint[b2_lanes];                     // -1: no pin
+    int32_t joint[b2_lanes];                     // -1: no joint
     b2LaneMask present;
     b2Lanes anchor1X, anchor1Y, anchor2X, anchor2Y;  // in the bodies' frames
     b2Lanes invMass1, invMass2, invI1, invI2;
+    b2Lanes length, axialMass;  // distance joints: the length kept, the mass along the joint
+    bool distance;              // a batch of distance joints
 };
 
 // Whether a joint's position correction runs in lanes: a pin that only pins (a limit at work
@@ -580,8 +584,59 @@ __attribute__((always_inline)) inline b2LaneMask SolvePins(const PinBatch* c, b2
     return present & (separation <= b2_linearSlop);
 }
 
+// Whether a distance joint's position correction runs in lanes: between two bodies that move.
+bool DistanceInLanes(const b2Joint* joint, int32_t row1, int32_t row2, int32_t bodyCount)
+{
+    return joint->m_type == e_distanceJoint && row1 < bodyCount && row2 < bodyCount && row1 != row2;
+}
+
+// b2DistanceJoint::SolvePositionConstraints for the distance joints of a batch, lane by lane the
+// same arithmetic. Answers the lanes within tolerance.
+__attribute__((always_inline)) inline b2LaneMask SolveDistances(const PinBatch* c, b2Float4* poses, float* rotations)
+{
+    LanePose<4> pose1, pose2;
+    Gather(poses, rotations, c->index1, pose1);
+    Gather(poses, rotations, c->index2, pose2);
+
+    const b2Lanes r1x = pose1.cos * c->anchor1X + (-pose1.sin) * c->anchor1Y;
+    const b2Lanes r1y = pose1.sin * c->anchor1X + pose1.cos * c->anchor1Y;
+    const b2Lanes r2x = pose2.cos * c->anchor2X + (-pose2.sin) * c->anchor2Y;
+    const b2Lanes r2y = pose2.sin * c->anchor2X + pose2.cos * c->anchor2Y;
+    const b2Lanes dx = ((pose2.x + r2x) - pose1.x) - r1x;
+    const b2Lanes dy = ((pose2.y + r2y) - pose1.y) - r1y;
+    const b2Lanes length = _mm_sqrt_ps(dx * dx + dy * dy);
+    const b2Lanes zero = b2SplatLanes(0.0f);
+    const b2LaneMask along = length >= FLT_EPSILON;
+    const b2Lanes inverse = 1.0f / length;
+    const b2Lanes ux = along ? inverse * dx : zero;
+    const b2Lanes uy = along ? inverse * dy : zero;
+
+    // b2Clamp: the larger of the lower bound and the smaller of the error and the upper bound.
+    const b2Lanes error = length - c->length;
+    const b2Lanes upper = b2SplatLanes(b2_maxLinearCorrection), lower = b2SplatLanes(-b2_maxLinearCorrection);
+    const b2Lanes below = error < upper ? error : upper;
+    const b2Lanes C = lower > below ? lower : below;
+    const b2Lanes impulse = -c->axialMass * C;
+    const b2Lanes px = impulse * ux, py = impulse * uy;
+
+    const b2LaneMask present = c->present;
+    pose1.x = present ? pose1.x - c->invMass1 * px : pose1.x;
+    pose1.y = present ? pose1.y - c->invMass1 * py : pose1.y;
+    TurnLanes<4>(pose1, -(c->invI1 * (r1x * py - r1y * px)), present);
+    pose2.x = present ? pose2.x + c->invMass2 * px : pose2.x;
+    pose2.y = present ? pose2.y + c->invMass2 * py : pose2.y;
+    TurnLanes<4>(pose2, c->invI2 * (r2x * py - r2y * px), present);
+
+    Scatter(poses, rotations, c->index1, pose1);
+    Scatter(poses, rotations, c->index2, pose2);
+    const b2Lanes size = C < zero ? -C : C;  // b2Abs
+    return present & (size < b2_linearSlop);
+}
+
 b2LaneMask SolvePinsPlain(const PinBatch* c, b2Float4* poses, float* rotations, b2Lanes& separation)
 {
+    if (c->distance)
+        return SolveDistances(c, poses, rotations);
     return SolvePins(c, poses, rotations, separation);
 }
 
@@ -589,6 +644,8 @@ b2LaneMask SolvePinsPlain(const PinBatch* c, b2Float4* poses, float* rotations, 
 __attribute__((target("avx"))) b2LaneMask SolvePinsAvx(const PinBatch* c, b2Float4* poses, float* rotations,
                                                         b2Lanes& separation)
 {
+    if (c->distance)
+        return SolveDistances(c, poses, rotations);
     return SolvePins(c, poses, rotations, separation);
 }
 
@@ -708,10 +765,52 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
             pb->invI2[lane] = joint->m_body2->m_invI;
             ++lane;
         }
+        lane = b2_lanes;
         for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
         {
             const int32_t j = byWave[e];
-            if (!PinInLanes(m_joints[j], m_jointRows[2 * j], m_jointRows[2 * j + 1], m_bodyCount))
+            const b2Joint* joint = m_joints[j];
+            const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+            if (!DistanceInLanes(joint, row1, row2, m_bodyCount))
+                continue;
+            if (lane == b2_lanes)
+            {
+                PinBatch* pb = batches + batchCount;
+                std::memset(static_cast<void*>(pb), 0, sizeof(PinBatch));
+                for (int32_t k = 0; k < b2_lanes; ++k)
+                {
+                    pb->index1[k] = emptyRow;
+                    pb->index2[k] = emptyRow;
+                    pb->joint[k] = -1;
+                }
+                pb->distance = true;
+                schedule[entries++] = batchCount++;
+                lane = 0;
+            }
+            const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(joint);
+            PinBatch* pb = batches + batchCount - 1;
+            pb->index1[lane] = row1;
+            pb->index2[lane] = row2;
+            pb->joint[lane] = j;
+            pb->present[lane] = -1;
+            pb->anchor1X[lane] = tie->m_localAnchor1.x;
+            pb->anchor1Y[lane] = tie->m_localAnchor1.y;
+            pb->anchor2X[lane] = tie->m_localAnchor2.x;
+            pb->anchor2Y[lane] = tie->m_localAnchor2.y;
+            pb->invMass1[lane] = joint->m_body1->m_invMass;
+            pb->invMass2[lane] = joint->m_body2->m_invMass;
+            pb->invI1[lane] = joint->m_body1->m_invI;
+            pb->invI2[lane] = joint->m_body2->m_invI;
+            pb->length[lane] = tie->m_length;
+            pb->axialMass[lane] = tie->m_mass;
+            ++lane;
+        }
+        for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
+        {
+            const int32_t j = byWave[e];
+            const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+            if (!PinInLanes(m_joints[j], row1, row2, m_bodyCount) &&
+                !DistanceInLanes(m_joints[j], row1, row2, m_bodyCount))
                 schedule[entries++] = -1 - j;
         }
     }
@@ -724,7 +823,8 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
     return entries;
 }
 
-bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, bool lastIteration)
+bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, void* pinBatches, JointRest* rest,
+                                      bool lastIteration)
 {
     const PinBatch* batches = static_cast<const PinBatch*>(pinBatches);
     const bool avx = b2HasAvx();
@@ -739,6 +839,8 @@ bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, 
             const b2LaneMask within = avx ? SolvePinsAvx(c, m_poses, m_rotations, separation)
                                           : SolvePinsPlain(c, m_poses, m_rotations, separation);
             okay &= within | ~c->present;
+            if (c->distance)
+                continue;  // no break check
             for (int32_t lane = 0; lane < b2_lanes && c->joint[lane] >= 0; ++lane)
             {
                 b2RevoluteJoint* pin = static_cast<b2RevoluteJoint*>(m_joints[c->joint[lane]]);
@@ -754,9 +856,27 @@ bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, 
             SavePose(row1);
         if (row2 < m_bodyCount)
             SavePose(row2);
-        jointsOkay = m_joints[j]->SolvePositionConstraints() && jointsOkay;
+        JointRest& r = rest[j];
+        b2Joint* joint = m_joints[j];
+        if (r.rested && r.Same(joint))
+        {
+            // Its correction would move nothing again; the poses in the rows are the bodies'.
+            jointsOkay = r.okay && jointsOkay;
+            if (lastIteration)
+                joint->UpdateBreaking();
+            continue;
+        }
+        if (r.watched)
+            r.Take(joint);
+        const bool okay = joint->SolvePositionConstraints();
+        if (r.watched)
+        {
+            r.rested = r.Same(joint);
+            r.okay = okay;
+        }
+        jointsOkay = okay && jointsOkay;
         if (lastIteration)
-            m_joints[j]->UpdateBreaking();
+            joint->UpdateBreaking();
         if (row1 < m_bodyCount)
             LoadPose(row1);
         if (row2 < m_bodyCount)
@@ -770,16 +890,23 @@ int32_t b2ContactSolver::SolvePositionsInLanes(int32_t iterations)
     int32_t* schedule = b2AllocateScratch<int32_t>(m_allocator, m_jointCount);
     PinBatch* pinBatches = b2AllocateScratch<PinBatch>(m_allocator, m_jointCount);
     const int32_t entries = PlanJointWaves(schedule, pinBatches);
+    JointRest* rest = b2AllocateScratch<JointRest>(m_allocator, m_jointCount);
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        rest[j].rested = false;
+        rest[j].watched = JointRest::Watchable(m_joints[j]);
+    }
 
     int32_t iteration = 0;
     for (; iteration < iterations; ++iteration)
     {
         const bool contactsOkay = SweepPositions();
-        const bool jointsOkay = SolveJointWaves(schedule, entries, pinBatches, iteration == iterations - 1);
+        const bool jointsOkay = SolveJointWaves(schedule, entries, pinBatches, rest, iteration == iterations - 1);
         if (contactsOkay && jointsOkay)
             break;
     }
 
+    m_allocator->Free(rest);
     m_allocator->Free(pinBatches);
     m_allocator->Free(schedule);
     SavePoses();

@@ -10,6 +10,9 @@ b2DistanceJoint::b2DistanceJoint(const b2DistanceJointDef* def) : b2Joint(def)
     m_impulse = 0.0f;
     m_u.Set(0.0f, 0.0f);
     m_mass = 0.0f;
+    m_r1.Set(0.0f, 0.0f);
+    m_r2.Set(0.0f, 0.0f);
+    m_invMass1 = m_invI1 = m_invMass2 = m_invI2 = 0.0f;
 }
 
 b2Vec2 b2DistanceJoint::GetAnchor1() const
@@ -44,6 +47,12 @@ void b2DistanceJoint::PrepareVelocitySolver()
     float cr1u = b2Cross(r1, m_u);
     float cr2u = b2Cross(r2, m_u);
     m_mass = 1.0f / (b1->m_invMass + b1->m_invI * cr1u * cr1u + b2->m_invMass + b2->m_invI * cr2u * cr2u);
+    m_r1 = r1;
+    m_r2 = r2;
+    m_invMass1 = b1->m_invMass;
+    m_invI1 = b1->m_invI;
+    m_invMass2 = b2->m_invMass;
+    m_invI2 = b2->m_invI;
 
     // Warm start.
     b2Vec2 P = m_impulse * m_u;
@@ -55,22 +64,13 @@ void b2DistanceJoint::PrepareVelocitySolver()
 
 void b2DistanceJoint::SolveVelocityConstraints(const b2TimeStep*)
 {
-    b2Body* b1 = m_body1;
-    b2Body* b2 = m_body2;
-    b2Vec2 r1 = b2Mul(b1->m_R, m_localAnchor1);
-    b2Vec2 r2 = b2Mul(b2->m_R, m_localAnchor2);
+    SolveVelocity(m_body1->m_linearVelocity, m_body1->m_angularVelocity, m_body2->m_linearVelocity,
+                  m_body2->m_angularVelocity);
+}
 
-    b2Vec2 v1 = b1->m_linearVelocity + b2Cross(b1->m_angularVelocity, r1);
-    b2Vec2 v2 = b2->m_linearVelocity + b2Cross(b2->m_angularVelocity, r2);
-    float Cdot = b2Dot(m_u, v2 - v1);
-    float impulse = -m_mass * Cdot;
-    m_impulse += impulse;
-
-    b2Vec2 P = impulse * m_u;
-    b1->m_linearVelocity -= b1->m_invMass * P;
-    b1->m_angularVelocity -= b1->m_invI * b2Cross(r1, P);
-    b2->m_linearVelocity += b2->m_invMass * P;
-    b2->m_angularVelocity += b2->m_invI * b2Cross(r2, P);
+void b2DistanceJoint::SolveVelocityRows(b2Float4* rows, int32_t row1, int32_t row2, const b2TimeStep*)
+{
+    SolveDistanceRows(rows, row1, row2);
 }
 
 bool b2DistanceJoint::SolvePositionConstraints()
@@ -90,12 +90,11 @@ bool b2DistanceJoint::SolvePositionConstraints()
     float impulse = -m_mass * C;
     b2Vec2 P = impulse * u;
 
+    // The matrices turn with the angles, as the other position corrections turn them.
     b1->m_position -= b1->m_invMass * P;
-    b1->m_rotation -= b1->m_invI * b2Cross(r1, P);
-    b1->m_R.Set(b1->m_rotation);
+    b1->Turn(-(b1->m_invI * b2Cross(r1, P)));
     b2->m_position += b2->m_invMass * P;
-    b2->m_rotation += b2->m_invI * b2Cross(r2, P);
-    b2->m_R.Set(b2->m_rotation);
+    b2->Turn(b2->m_invI * b2Cross(r2, P));
 
     return b2Abs(C) < b2_linearSlop;
 }
