@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "pindle_full/cballroller.h"
+#include "pindle_full/cmousemovecamera.h"
 #include "pindle_full/levelthumbnails.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
