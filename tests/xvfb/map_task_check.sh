@@ -77,28 +77,40 @@ done
 [ "$now" = "$last" ] || fail_run "$folder" "the camera does not come to rest"
 grep -F "Position dump: " "$folder/log.txt" >/dev/null || fail_run "$folder" "no position dump"
 grab rest
-echo "at rest: offset x $now"
+echo "at rest: offset x $now (${SECONDS}s)"
 
 # moved <from> <to> <sign>: true when the offset moved by 30 or more in that direction.
 moved() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { exit !((b - a) * s >= 30) }'; }
+moved3() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { exit !((b - a) * s >= 3) }'; }
 
-# hold <key>: the key held for a second, then released; prints the offset x afterwards.
+# hold <key> <sign>: the key held for a second and then, as frames come slowly on a loaded
+# machine, until the offset x has moved by 30 in the key's direction (at most 20 s more); a
+# key that has moved the camera by less than 3 after the first second is held back by the
+# camera's rectangle (the map pulls the camera back inside it every frame) and let go. Prints
+# the offset x after the release.
 hold() {
+  local from="$2" x
   xdotool keydown "$1"
   sleep 1
+  for _ in $(seq 40); do
+    x="$(dump)"
+    moved "$from" "$x" "$3" && break
+    moved3 "$from" "$x" "$3" || break
+    sleep 0.5
+  done
   xdotool keyup "$1"
-  sleep 0.2
+  sleep 0.3
   dump
 }
 
 start_x="$now"
-after="$(hold Left)"
-echo "Left held: offset x $start_x -> $after"
+after="$(hold Left "$start_x" 1)"
+echo "Left held: offset x $start_x -> $after (${SECONDS}s)"
 way=Left
 if ! moved "$start_x" "$after" 1; then
   start_x="$after"
-  after="$(hold Right)"
-  echo "Right held: offset x $start_x -> $after"
+  after="$(hold Right "$start_x" -1)"
+  echo "Right held: offset x $start_x -> $after (${SECONDS}s)"
   way=Right
   moved "$start_x" "$after" -1 || fail_run "$folder" "neither Left nor Right moved the camera by 30"
 fi
