@@ -3,8 +3,10 @@
 # fresh copy of game/ with 'starttask(map, M)', the arrow keys bound on press and release to
 # M::CameraButtonDown / M::CameraButtonUp and the d key to "M::DumpCameraData()":
 #   - with the pointer in the middle of the window (the map's mouse camera stands still),
-#     Left or Right held for a second (whichever way the camera's rectangle lets it go) moves
-#     the dumped view offset x by 30 or more; a released key stops the camera;
+#     Left or Right held (whichever way the camera's rectangle lets it go: the map pulls the
+#     camera back inside it every frame) moves the dumped view offset x by 30 or more; the
+#     key is held for a second and then until enough frames have come on a loaded machine;
+#     a released key stops the camera;
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # The grabs before and after are kept as PNGs in the grabs folder, to look at.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
