@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmaptask.h"
 #include "pindle_full/cmousecursor.h"
+#include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cxmlresourcemanager.h"
 #include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
@@ -39,6 +43,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using pindle::CCameraKeys;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 using pindle::CMapTask;
 using pindle::CPindleLevelMap;
 
@@ -293,6 +306,61 @@ TEST_F(MapTaskTest, TheTaskShowsTheMapWithoutCallbackAndSteersTheCamera)
     EXPECT_TRUE(task.GetCameraKeys().IsPressed(CCameraKeys::kLeft));
     EXPECT_TRUE(task.ExecuteCommand("RemovePathAtMousePos()"));
     EXPECT_FALSE(fs::exists("data/map/map_data.xml_out")) << "no copy outside map editing";
+}
+
+TEST_F(MapTaskTest, MapEditingWithMapCreateIslandPngWritesTheIslandPictures)
+{
+    // The interface pictures in a folder of the test's own, so that nothing shipped is written.
+    const fs::path shipped = fs::path(PINDLE_TEST_DATA_DIR) / "../../game/data/gfx";
+    fs::remove("data/gfx");
+    fs::create_directories("data/gfx/ui");
+    for (const fs::directory_entry& e : fs::directory_iterator(shipped))
+        if (e.path().filename() != "ui")
+            fs::create_symlink(e.path(), fs::path("data/gfx") / e.path().filename());
+    for (const fs::directory_entry& e : fs::directory_iterator(shipped / "ui"))
+        if (e.path().filename().string().rfind("map_island_button_", 0) != 0)
+            fs::create_symlink(e.path(), fs::path("data/gfx/ui") / e.path().filename());
+    testsupport::CTempHome::WriteFile("data/map/island_data.xml",
+                                      "<IslandData><IslandEntry island_id=\"1\" star_amount=\"0\">"
+                                      "<ImageFile>data/gfx/ui/island_one.xml</ImageFile>"
+                                      "<GfxPosition x=\"260\" y=\"190\" /></IslandEntry></IslandData>");
+    pindle::CGlobalOptions* options = pindle::CGlobalOptions::Create();
+    options->debug->mapEditing = true;
+    options->debug->mapCreateIslandPng = true;
+    {
+        CPindleLevelMap map;
+        pindle::CPindleDrawingResourceManager::CDrawingResource* document =
+            map.GetDrawingResources()->GetDrawing(pindle::GetIslandDrawingFileName(1), true);
+        ASSERT_NE(document, nullptr);
+        document->drawing =
+            vosk::CSmartPtr<pindle::CPindleDrawingDataCollection>(new pindle::CPindleDrawingDataCollection);
+        const std::vector<pindle::CPindleDrawingData::Vec2f> outline = {
+            {100, 100}, {700, 100}, {700, 500}, {100, 500}, {100, 100}};
+        auto* stroke = new pindle::CPindleDrawingData(outline, 20, 120, 40, 255, pindle::CPindleDrawingData::Vec2i(0, 0));
+        stroke->brushFile = "data/gfx/pindle_brush.xml";
+        stroke->erasable = false;  // the island's own outline, not a player's doodle
+        document->drawing->AddDrawing(stroke);
+        map.Load(false);
+        ASSERT_TRUE(fs::exists("data/gfx/ui/map_island_button_1.png"));
+        EXPECT_FALSE(fs::is_symlink("data/gfx/ui/map_island_button_1.png"));
+        EXPECT_GT(fs::file_size("data/gfx/ui/map_island_button_1.png"), 100u);
+        const std::string description = ReadText("data/gfx/ui/island_one.xml_out");
+        EXPECT_NE(description.find("<Sprite"), std::string::npos) << description;
+        const std::size_t image = description.find("<ImageFilename>");
+        ASSERT_NE(image, std::string::npos) << description;
+        EXPECT_EQ(description.find("data/gfx/ui/map_island_button_1.png"), description.find_first_not_of(" \t\r\n", image + 15))
+            << description;
+    }
+    // Without map editing nothing is written, whatever mapCreateIslandPng says.
+    fs::remove("data/gfx/ui/map_island_button_1.png");
+    fs::remove("data/gfx/ui/island_one.xml_out");
+    options->debug->mapEditing = false;
+    {
+        CPindleLevelMap map;
+        map.Load(false);
+    }
+    EXPECT_FALSE(fs::exists("data/gfx/ui/map_island_button_1.png"));
+    EXPECT_FALSE(fs::exists("data/gfx/ui/island_one.xml_out"));
 }
 
 // Map editing --------------------------------------------------------------------------------
