@@ -12,6 +12,7 @@
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/cxmlresourcemanager.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/levelthumbnails.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -112,6 +113,34 @@ CSpriteHandle DrawShrunk(CPindleDrawingData* drawing, int depth, bool keepScaled
         sprite->SetZ(depth);
     }
     return sprite;
+}
+
+// Map editing with mapCreateIslandPng: the island's painted picture becomes its button file
+// "data/gfx/ui/map_island_button_<id>.png", and a sprite description naming it is written
+// beside the island's sprite file, as "<ImageFile>_out" (root "Sprite").
+void SaveIslandPicture(const CSpriteHandle& picture, const CIslandEntry& island)
+{
+    const std::string png = "data/gfx/ui/map_island_button_" + std::to_string(island.island_id) + ".png";
+    if (!SaveSpritePicture(picture, png))
+        return;
+    vosk::CXmlNode* root = vosk::XmlConvertFrom<vosk::CSprite>(*picture.Get(), "Sprite");
+    if (!root)
+        return;
+    vosk::CXmlNode* image = nullptr;
+    for (int i = 0; i < root->GetChildCount() && !image; ++i)
+        if (root->GetChild(unsigned(i))->GetName() == "ImageFilename")
+            image = root->GetChild(unsigned(i));
+    if (!image) {
+        image = vosk::CXmlNode::CreateNewNode();
+        if (image) {
+            image->SetName("ImageFilename");
+            root->AddChild(image);
+        }
+    }
+    if (image)
+        image->SetContent(png);
+    vosk::XmlWriteFile(root, island.ImageFile + "_out");
+    vosk::CXmlNode::FreeNode(root);
 }
 
 }  // namespace
@@ -277,6 +306,8 @@ void CIslandSelector::BuildIslands(bool showNewIsland)
                         RemoveErasableDrawings(static_cast<CPindleDrawingDataCollection*>(copy.get()));
                     JitterDrawingData(copy.get(), 1.5f);
                     picture = DrawShrunk(copy.get(), kIslandDepth, false);
+                    if (debug.mapEditing && debug.mapCreateIslandPng && picture.Get())
+                        SaveIslandPicture(picture, island);
                 }
             }
             if (picture.IsNull()) {

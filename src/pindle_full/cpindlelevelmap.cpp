@@ -211,6 +211,8 @@ CPindleLevelMap::CPindleLevelMapImpl::~CPindleLevelMapImpl()
     CMouseCursor::GetSingleton()->PopCursor(CMouseCursor::kDrawIcon);
     vosk::CMouse::GetSingleton()->RemoveMouseListener(this);
     StoreMapColors(xmlResources, colors);
+    if (CurrentDebugOptions().mapEditing)
+        WriteMapDataCopy(mapDataFile + "_out", "MapData");
     delete starCounter;
     starCounter = nullptr;
     delete seaView;

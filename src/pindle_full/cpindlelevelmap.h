@@ -66,6 +66,8 @@ public:
     void ShowStarCounter();
     bool IsStarCounterBusy();
     void OnCollected(int id, float x, float y) override;
+    // Map editing: removes the connection nearest the pointer (within 500); nothing while hidden.
+    void RemovePathAtMousePos();
 
     bool IsShown() const { return implementation != nullptr; }
     CPindleLevelMapImpl* GetImplementation() const { return implementation; }
@@ -119,6 +121,11 @@ public:
     // The most desktop children with which the views' buttons still take clicks.
     void SetInputLevel(unsigned int level);
     void SetInputEnabled(bool enabled) { tool.SetEnabled(enabled); }
+    // Map editing: see CPindleLevelMap::RemovePathAtMousePos.
+    void RemovePathAtMousePos();
+    // Writes the island view's level entries and connections (island ids first filled in
+    // along the connections while mapEditing is on) to the file under the root name.
+    bool WriteMapDataCopy(const std::string& fileName, const std::string& rootName);
 
     void SetCurrentLevel(const std::string& level) { currentLevel = level; }
     const std::string& GetCurrentLevel() const { return currentLevel; }

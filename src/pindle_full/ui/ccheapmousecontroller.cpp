@@ -81,6 +81,14 @@ void CCheapMouseController::OnMouseButtonUp(int buttons)
     buttonHeld = false;
 }
 
+CCheapMouseController::Vec2f CCheapMouseController::GetPointer() const
+{
+    if (useCamera)
+        if (const CCamera* camera = CCamera::GetExisting())
+            return camera->ScreenToWorld(vosk::math::CVector2<int>(TruncateToInt(latest.x), TruncateToInt(latest.y)));
+    return latest;
+}
+
 void CCheapMouseController::Update()
 {
     if (!manager)

@@ -58,6 +58,9 @@ public:
     void SetEnabled(bool value);
     bool IsEnabled() const { return enabled; }
     CCheapWidgetManager* GetManager() const { return manager; }
+    // The last pointer position taken, as the manager gets it (a world point through the
+    // game camera unless switched off).
+    Vec2f GetPointer() const;
 
 private:
     friend class CCheapWidgetManager;

@@ -17,6 +17,7 @@
 #include "pindle_full/levelthumbnails.h"
 #include "pindle_full/maproutes.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/solutionscan.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
@@ -84,7 +85,8 @@ CLevelMapWidget* MakeLevelMapWidget()
 
 CLevelMapWidget::CLevelMapWidget(vosk::ui::CWidget* parent, const vosk::CRect<int>& rect, const std::string& name)
     : vosk::ui::CWidget(parent, rect, false, name, std::string()), fadedOut(false), closing(false), closingStart(0),
-      lastTick(0), playSolution(false), islandFilter(-1), linesDelay(500), levelCallback(nullptr),
+      lastTick(0), playSolution(false), islandFilter(-1), linesDelay(500), draggedEditingButton(-1),
+      levelCallback(nullptr),
       islandDrawing(nullptr), mouseController(new (std::nothrow) CCheapMouseController(&boxManager)),
       xmlResources(nullptr), drawingResources(nullptr)
 {
@@ -98,6 +100,7 @@ CLevelMapWidget::~CLevelMapWidget()
     cameraManager = vosk::CSmartPtr<CCameraManager>();
     mouseController.reset();
     boxManager.DeleteWidgets();
+    DeleteEditingButtons();
     ball = vosk::CSmartPtr<CBallRoller>();
 }
 
@@ -196,6 +199,8 @@ void CLevelMapWidget::BuildLevelBoxes(const std::vector<CLevelEntry>& newLevels,
         AddLevelBox(entry.LevelFilename, entry.GfxPosition, entry.open, IsLevelReachable(int(i), linksCopy), int(i),
                     type);
     }
+    if (CurrentDebugOptions().mapEditing)
+        BuildEditingThumbnails();
     AddIslandBackground();
     ConnectLevelBoxEvents();
 }
@@ -253,6 +258,8 @@ void CLevelMapWidget::AddLevelBox(const std::string& file, const Vec2i& position
                     kArrowMs, true);
         decorations.push_back(arrowSprite);
     }
+    if (CurrentDebugOptions().mapEditing)
+        AddEditingButton(picture, position, index, type);
     if (completed && !sea)
         AddLevelFlags(file, position);
     if (sea)
@@ -336,7 +343,7 @@ void CLevelMapWidget::AddIslandBackground()
 
 void CLevelMapWidget::SetIsland(int island)
 {
-    islandFilter = island;
+    islandFilter = CurrentDebugOptions().mapEditing ? -1 : island;
     ShowIslandDrawing(islandFilter);
 }
 
@@ -586,11 +593,12 @@ void CLevelMapWidget::EnterIsland(int island, bool placeBall)
     islandDrawing = nullptr;
     animations.Clear();
 
-    islandFilter = island;
+    islandFilter = CurrentDebugOptions().mapEditing ? -1 : island;
     ShowIslandDrawing(islandFilter);
     SetupCamera();
 
     boxManager.DeleteWidgets();
+    DeleteEditingButtons();
     mouseController.reset();
     mouseController.reset(new (std::nothrow) CCheapMouseController(&boxManager));
 

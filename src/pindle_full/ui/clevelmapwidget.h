@@ -32,6 +32,10 @@
 
 namespace vosk {
 class CSprite;
+namespace ui {
+class CModifiedButtonWidget;
+class IEvent;
+}  // namespace ui
 }
 
 namespace pindle {
@@ -100,6 +104,21 @@ public:
     void EnterIsland(int island, bool placeBall);
     void AddDoodle(const SpriteHandle& sprite, CPindleDrawingData* drawing);
 
+    // Map editing (debug option mapEditing): every box also gets a "load_button" editing
+    // button that the right button drags; a left drag from one editing button to another
+    // connects their levels; a drag's end writes the buttons' centres back into the level
+    // entries.
+    void HandleEvent(const vosk::ui::IEvent& event) override;
+    // Appends the pair (b, a) unless the two are connected already, then redraws the lines.
+    void AddConnection(int a, int b);
+    void OnEditingButtonMoved();
+    void OnEditingButtonDragged(int dx, int dy, int index);
+    void BuildEditingThumbnails();
+    // Removes connection i: the last one takes its place.
+    void RemoveConnection(std::size_t i);
+    const std::vector<vosk::ui::CModifiedButtonWidget*>& GetEditingButtons() const { return editingButtons; }
+    std::vector<CLevelEntry>& GetEditableLevels() { return levels; }
+
     // Set by the map.
     void SetResourceManagers(CXmlResourceManager* xml, CPindleDrawingResourceManager* drawings);
     void SetLevelCallback(IPindleLevelCallback* callback) { levelCallback = callback; }
@@ -135,6 +154,10 @@ public:
 private:
     bool IsValidIndex(int index) const { return index >= 0 && index < int(levels.size()); }
     bool IsShown(const CLevelEntry& entry) const { return islandFilter == -1 || entry.island_id == islandFilter; }
+    void AddEditingButton(const std::string& picture, const Vec2i& position, int index, int type);
+    void DeleteEditingButtons();
+    // The editing button under the point (its level index), or -1.
+    int EditingButtonAt(const Vec2i& point) const;
     void StartRunner(const SpriteHandle& sprite, ISimpleAnimation* animation, unsigned int ms, bool pingPong);
     void RemoveDecoration(const SpriteHandle& sprite);
     // The sprites a fade acts on, in the fade's order, with their full alpha.
@@ -151,6 +174,8 @@ private:
     std::string solutionLevelFile;
     int islandFilter;
     unsigned int linesDelay;
+    int draggedEditingButton;
+    std::vector<vosk::ui::CModifiedButtonWidget*> editingButtons;
     std::vector<SpriteHandle> backgrounds;
     std::vector<SpriteHandle> decorations;
     std::vector<CLevelEntry> levels;

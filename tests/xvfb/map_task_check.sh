@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The map task in a real X window (under scripts/xvfb_check.sh): the game's executable in a
+# fresh copy of game/ with 'starttask(map, M)', the arrow keys bound on press and release to
+# M::CameraButtonDown / M::CameraButtonUp and the d key to "M::DumpCameraData()":
+#   - with the pointer in the middle of the window (the map's mouse camera stands still),
+#     Left or Right held (whichever way the camera's rectangle lets it go: the map pulls the
+#     camera back inside it every frame) moves the dumped view offset x by 30 or more; the
+#     key is held for a second and then until enough frames have come on a loaded machine;
+#     a released key stops the camera;
+#   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
+# The grabs before and after are kept as PNGs in the grabs folder, to look at.
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+grabs="$5"
+source "$(dirname "$0")/pindle_run.sh"
+
+mkdir -p "$work/home" "$grabs"
+rm -f "$grabs"/*.png
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+folder="$work/map_task"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
+
+grab() {
+  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+keep_grabs() {
+  local xwd
+  for xwd in "$folder"/*.xwd; do
+    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  return 0
+}
+trap keep_grabs EXIT
+
+platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)")
+binds=()
+for key in left right up down; do
+  binds+=("keyboard::BindOnDown($key, \"M::CameraButtonDown(camera_$key)\")"
+    "keyboard::BindOnUp($key, \"M::CameraButtonUp(camera_$key)\")")
+done
+binds+=('keyboard::Bind(d, "M::DumpCameraData()")')
+start_pindle "$folder" "${platform[@]}" "starttask(map, M)" "${binds[@]}"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+xdotool mousemove --sync --window "$id" 512 384
+
+# dump: presses d and prints the view offset x of the new "Camera dump" line.
+dump() {
+  local before
+  before="$(log_count "$folder" "Camera dump: ")"
+  xdotool key d
+  for _ in $(seq 400); do
+    [ "$(log_count "$folder" "Camera dump: ")" -gt "$before" ] && break
+    sleep 0.05
+  done
+  [ "$(log_count "$folder" "Camera dump: ")" -gt "$before" ] || fail_run "$folder" "no camera dump after d"
+  grep -F "Camera dump: " "$folder/log.txt" | tail -n1 | sed 's/.*Camera dump: \([-0-9.e+]*\),.*/\1/'
+}
+
+# The camera glides to the island first: wait until two dumps half a second apart agree.
+last="$(dump)"
+for _ in $(seq 40); do
+  sleep 0.5
+  now="$(dump)"
+  [ "$now" = "$last" ] && break
+  last="$now"
+done
+[ "$now" = "$last" ] || fail_run "$folder" "the camera does not come to rest"
+grep -F "Position dump: " "$folder/log.txt" >/dev/null || fail_run "$folder" "no position dump"
+grab rest
+echo "at rest: offset x $now (${SECONDS}s)"
+
+# moved <from> <to> <sign>: true when the offset moved by 30 or more in that direction.
+moved() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { exit !((b - a) * s >= 30) }'; }
+moved3() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { exit !((b - a) * s >= 3) }'; }
+
+# hold <key> <sign>: the key held for a second and then, as frames come slowly on a loaded
+# machine, until the offset x has moved by 30 in the key's direction (at most 20 s more); a
+# key that has moved the camera by less than 3 after the first second is held back by the
+# camera's rectangle (the map pulls the camera back inside it every frame) and let go. Prints
+# the offset x after the release.
+hold() {
+  local from="$2" x
+  xdotool keydown "$1"
+  sleep 1
+  for _ in $(seq 40); do
+    x="$(dump)"
+    moved "$from" "$x" "$3" && break
+    moved3 "$from" "$x" "$3" || break
+    sleep 0.5
+  done
+  xdotool keyup "$1"
+  sleep 0.3
+  dump
+}
+
+start_x="$now"
+after="$(hold Left "$start_x" 1)"
+echo "Left held: offset x $start_x -> $after (${SECONDS}s)"
+way=Left
+if ! moved "$start_x" "$after" 1; then
+  start_x="$after"
+  after="$(hold Right "$start_x" -1)"
+  echo "Right held: offset x $start_x -> $after (${SECONDS}s)"
+  way=Right
+  moved "$start_x" "$after" -1 || fail_run "$folder" "neither Left nor Right moved the camera by 30"
+fi
+grab "moved_$way"
+
+# Released: the camera stays where the key left it.
+sleep 0.5
+still="$(dump)"
+[ "$still" = "$after" ] || fail_run "$folder" "the camera went on after the release ($after -> $still)"
+
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+echo "ok: $folder"
