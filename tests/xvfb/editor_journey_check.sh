@@ -108,6 +108,15 @@ poll_grab() {
     sleep 0.1
   done
 }
+# tool_until <name> <x> <y> <test...>: a click on a toolbar button, the mouse at rest, and grabs
+# until they show what the click does.
+tool_until() {
+  local name="$1" x="$2" y="$3"
+  shift 3
+  tool_click "$x" "$y"
+  rest
+  grab_until "$name" 20 "$@"
+}
 # settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box
 # (nothing moves there any more).
 settle() {
@@ -181,14 +190,15 @@ hover() {
   move "$1" "$2"
   grab_until hovered 20 differs near_button $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
 }
-# tool_click <x> <y>: a click on a toolbar button; the release once it shows pressed and has
-# stood so for a few frames (a release right after the first pressed frame can go unheard).
+# tool_click <x> <y>: a click on a toolbar button: the release once it shows pressed, and the
+# pointer stays until it no longer does (a frame that reads the release and a later move
+# together moves first, and the button, left, drops the click).
 tool_click() {
   hover "$1" "$2"
   xdotool mousedown 1
   grab_until pressed 20 differs hovered $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
-  settle pressed 20 $(($1 - 20)) $(($2 + 6)) 40 12
   xdotool mouseup 1
+  grab_until released 20 differs pressed $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
 }
 # stroke <against> <x y>...: a stroke through the window points once the pointer shows at the
 # first.
@@ -288,11 +298,11 @@ grab_until things 20 differs shapes 150 250 650 200 0.3
 settle things 20 0 0 1024 700
 
 # A rope, then a wall pin on each end.
-tool_click $(sprite_middle editor_rope_icon)
+tool_until rope_chosen $(sprite_middle editor_rope_icon) near - 857 712 10 6 978477 30 80
 n="$(undo_lines)"
 stroke things "$(at 300 200)" "$(at 360 230)" "$(at 420 240)" "$(at 480 230)" "$(at 540 200)"
 more_log "(d) UndoQueue size: " "$n"
-tool_click $(sprite_middle editor_draw_icon)
+tool_until draw_chosen $(sprite_middle editor_draw_icon) near - 735 712 10 6 97c585 30 80
 rest
 grab_until roped 20 differs things 250 150 300 120 0.3
 settle roped 20 0 0 1024 768
@@ -310,15 +320,7 @@ xdotool key ctrl+y
 grab_until redone 20 same pinned 0 0 1024 768 0.5
 
 # Play: the level moves and the stop window peeks; along the edge it rises; stop.
-# (The play button sometimes shows the press but misses the release: a second click, as a player
-# would give, and the check says so.)
-for try in 1 2 3; do
-  tool_click $(sprite_middle editor_play_button)
-  rest
-  poll_grab playing 8 differs redone 0 0 1024 700 1 && break
-  echo "the play button missed click $try" >&2
-  [ "$try" -lt 3 ] || fail_run "$folder" "the play button took no click"
-done
+tool_until playing $(sprite_middle editor_play_button) differs redone 0 0 1024 700 1
 grab_until peeking 20 differs redone 760 720 150 48 10
 move 800 750
 grab_until raised 20 differs peeking 760 670 150 50 10
@@ -344,13 +346,14 @@ size="$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4)) x $(((h1 << 24) | (h2 << 16)
 [ "$size" = "256 x 192" ] || fail_run "$folder" "the saved picture is $size"
 level="$(strings -n 3 "$saved" | tr -d '\n')"
 cp "$saved" "$folder/saved_level.png"
+printf '%s\n' "$level" >"$grabs/saved_level.txt"
 count() { grep -oE "$1" <<<"$level" | wc -l; }
 [ "$(count '<Body[ >]')" -ge 3 ] || fail_run "$folder" "the saved level has too few bodies"
 [ "$(count 'da_ball')" -eq 1 ] || fail_run "$folder" "the saved level has not one ball"
 [ "$(count '<Collectable[ >]')" -eq 1 ] || fail_run "$folder" "the saved level has not one star"
 [ "$(count '<WallPin[ >]')" -eq 2 ] || fail_run "$folder" "the saved level has not two wall pins"
 [ "$(count 'da_rope')" -ge 1 ] || fail_run "$folder" "the saved level has no rope"
-[ "$(count '<Density>0</Density>')" -ge 1 ] || fail_run "$folder" "the saved level has no static body"
+[ "$(count '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>')" -ge 1 ] || fail_run "$folder" "the saved level has no static body"
 echo "saved: $size"
 # The menu goes after the save: the level as before.
 rest
