@@ -97,17 +97,6 @@ grab_until() {
     sleep 0.1
   done
 }
-# poll_grab <name> <seconds> <test...>: as grab_until, but answers 1 when the time runs out.
-poll_grab() {
-  local name="$1" until=$((SECONDS + $2))
-  shift 2
-  while :; do
-    grab "$name"
-    test_grab "$name" "$@" && { cat "$folder/$name.txt"; return 0; }
-    [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
 # tool_until <name> <x> <y> <test...>: a click on a toolbar button, the mouse at rest, and grabs
 # until they show what the click does.
 tool_until() {
