@@ -63,31 +63,78 @@ keep_grabs() {
 }
 trap keep_grabs EXIT
 
+# Every wait below is a poll with a generous limit: frames come slowly in a sanitizer build on a
+# busy machine, and a key's command may run in the frame that also reads later mouse moves, so
+# the next input goes only once the window shows what the last one did.
 grab() {
   xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
 }
-# compare <differs|same> <name> <against> <x> <y> <w> <h> <percent>
-compare() {
-  "$reader" "$1" "$folder/$3.xwd" "$folder/$2.xwd" "${@:4}" >"$folder/$2.txt" 2>&1 || {
-    cat "$folder/$2.txt" >&2
-    fail_run "$folder" "the grab $2 is not as asked ($1) against $3 in (${*:4:4})"
-  }
-  cat "$folder/$2.txt"
+# test_grab <name> <differs|same|near> <against|-> <box and values...>: the reader's verdict.
+test_grab() {
+  local name="$1" how="$2" against="$3"
+  shift 3
+  if [ "$how" = near ]; then
+    "$reader" near "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
+  else
+    "$reader" "$how" "$folder/$against.xwd" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
+  fi
 }
 # grab_until <name> <seconds> <differs|same> <against> <x> <y> <w> <h> <percent>
+# grab_until <name> <seconds> near - <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
 grab_until() {
-  local name="$1" seconds="$2"
+  local name="$1" until=$((SECONDS + $2))
   shift 2
-  for _ in $(seq $((seconds * 4))); do
+  while :; do
     grab "$name"
-    "$reader" "$1" "$folder/$2.xwd" "$folder/$name.xwd" "${@:3}" >"$folder/$name.txt" 2>&1 && {
+    if test_grab "$name" "$@"; then
       cat "$folder/$name.txt"
       return 0
+    fi
+    [ "$SECONDS" -lt "$until" ] || {
+      cat "$folder/$name.txt" >&2
+      fail_run "$folder" "the grab $name is not as asked: $*"
     }
-    sleep 0.25
+    sleep 0.1
   done
-  compare "$1" "$name" "${@:2}"
 }
+# tool_until <name> <x> <y> <test...>: a click on a toolbar button, the mouse at rest, and grabs
+# until they show what the click does.
+tool_until() {
+  local name="$1" x="$2" y="$3"
+  shift 3
+  tool_click "$x" "$y"
+  rest
+  grab_until "$name" 20 "$@"
+}
+# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box
+# (nothing moves there any more).
+settle() {
+  local name="$1" until=$((SECONDS + $2)) agreed=0
+  shift 2
+  grab "$name"
+  while [ "$agreed" -lt 2 ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle in ($*)"
+    sleep 0.2
+    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
+    grab "$name"
+    if test_grab "$name" same "$name.before" "$@" 0.1; then
+      agreed=$((agreed + 1))
+    else
+      agreed=0
+    fi
+  done
+  rm -f "$folder/$name.before.xwd"
+}
+# more_log <text> <count before> [seconds]: waits for one more log line containing the text.
+more_log() {
+  local until=$((SECONDS + ${3:-20}))
+  until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line: $1"
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
+    sleep 0.05
+  done
+}
+undo_lines() { log_count "$folder" "(d) UndoQueue size: "; }
 
 # A level point through the editor camera, as "x y" of the window.
 at() { awk -v x="$1" -v y="$2" 'BEGIN { printf "%d %d\n", (x - 512) * 0.86 + 512, (y - 384) * 0.86 + 326 }'; }
@@ -103,19 +150,53 @@ sprite_middle() {
   at $((x + w / 2)) $((y + h / 2))
 }
 move() { xdotool mousemove --sync --window "$id" "$1" "$2"; }
+# rest: the mouse out of the way.
+rest() { move 40 40; }
+# shows_at <name> <x> <y> <against>: grabs until the window shows a change about the point (the
+# pointer or what it holds has arrived there).
+shows_at() {
+  local x=$(($2 - 40)) y=$(($3 - 40))
+  [ "$x" -ge 0 ] || x=0
+  [ "$y" -ge 0 ] || y=0
+  grab_until "$1" 20 differs "$4" "$x" "$y" 80 80 3 >/dev/null
+}
+# click <x> <y> <against>: a click on a button of the menus or the stop window; the press goes
+# once the pointer shows there.
 click() {
   move "$1" "$2"
-  sleep 0.2
-  xdotool mousedown 1
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.2
+  shows_at pointer "$1" "$2" "$3"
+  xdotool mousedown 1 mouseup 1
 }
-# stroke <x y>...: a stroke through the window points.
+# The toolbars read the pointer once a frame, their buttons' looks change slowly and faintly,
+# and a press read in the frame that first sees the pointer over a button misses it. The
+# pointer goes to a button in two moves on it, each once the window shows the last: by the
+# time the second shows, a frame has read a point on the button.
+# hover <x> <y>: the pointer onto a toolbar button; grab "hovered".
+hover() {
+  grab unlit
+  move $(($1 - 8)) $(($2 - 8))
+  grab_until near_button 20 differs unlit $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
+  move "$1" "$2"
+  grab_until hovered 20 differs near_button $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
+}
+# tool_click <x> <y>: a click on a toolbar button: the release once it shows pressed, and the
+# pointer stays until it no longer does (a frame that reads the release and a later move
+# together moves first, and the button, left, drops the click).
+tool_click() {
+  hover "$1" "$2"
+  xdotool mousedown 1
+  grab_until pressed 20 differs hovered $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
+  xdotool mouseup 1
+  grab_until released 20 differs pressed $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
+}
+# stroke <against> <x y>...: a stroke through the window points once the pointer shows at the
+# first.
 stroke() {
-  local moves=()
+  local against="$1" moves=()
+  shift
   read -r x y <<<"$1"
   move "$x" "$y"
+  shows_at pointer "$x" "$y" "$against"
   xdotool mousedown 1
   shift
   for p in "$@"; do
@@ -123,52 +204,60 @@ stroke() {
     moves+=(mousemove --sync --window "$id" "$x" "$y")
   done
   xdotool "${moves[@]}"
-  sleep 0.1
   xdotool mouseup 1
-  sleep 0.3
 }
-# drag <from x y> <to x y>: press, a small move, a few steps, release.
+# drag <on-move|on-press> <from x y> <to x y>: a press on a toolbar button; the ball's and the
+# star's buttons hand their object over on a small move on the button once it shows pressed,
+# the pins button on the press itself; the undo queue records the new object, which stays under
+# the toolbar until the pointer leaves it. Then steps to the point, and the release once the
+# object shows there (below and left of the pointer's tip, where the pencil does not reach).
 drag() {
-  read -r fx fy <<<"$1"
-  read -r tx ty <<<"$2"
-  move "$fx" "$fy"
-  sleep 0.3
+  local kind="$1" fx fy tx ty n
+  read -r fx fy <<<"$2"
+  read -r tx ty <<<"$3"
+  grab before_drag
+  hover "$fx" "$fy"
+  n="$(undo_lines)"
   xdotool mousedown 1
-  sleep 0.3
-  # A toolbar button hands its object over on a move that stays on the button.
-  move $((fx + 4)) $((fy + 3))
-  sleep 0.2
+  if [ "$kind" = on-move ]; then
+    grab_until pressed 20 differs hovered $((fx - 20)) $((fy + 6)) 40 12 20 >/dev/null
+    move $((fx + 4)) $((fy + 3))
+  fi
+  more_log "(d) UndoQueue size: " "$n"
+  local moves=()
   for k in 1 2 3 4 5 6; do
-    move $((fx + (tx - fx) * k / 6)) $((fy + (ty - fy) * k / 6))
-    sleep 0.1
+    moves+=(mousemove --sync --window "$id" $((fx + (tx - fx) * k / 6)) $((fy + (ty - fy) * k / 6)))
   done
-  sleep 0.2
+  xdotool "${moves[@]}"
+  grab_until dragged 20 differs before_drag $((tx - 26)) $((ty - 6)) 22 28 5 >/dev/null
   xdotool mouseup 1
-  sleep 0.3
 }
-rest() { move 40 40; sleep 0.5; }
 type_name() {
-  xdotool type --delay 60 "$1"
-  sleep 0.3
+  local before="$1"
+  xdotool type --delay 30 "$2"
+  # The name shows in the box's field before Return goes.
+  grab_until typed 20 differs "$before" 357 536 321 26 2
 }
-editor_open() {
-  local n="$1"
-  for _ in $(seq 400); do
-    [ "$(log_count "$folder" "(d) UndoQueue size: 0")" -ge "$n" ] && return 0
-    sleep 0.05
-  done
-  fail_run "$folder" "the editor did not open"
-}
+
+# The editor menu's yellow SAVE LEVEL stripe at its place: the menu has slid in.
+editor_menu_shown() { grab_until "$1" 30 near - 280 334 8 20 f4c840 30 80; }
+# The main menu's yellow LEVEL EDITOR stripe at its place.
+main_menu_shown() { grab_until "$1" 30 near - 266 485 9 30 f4c840 30 80; }
+
+# From the logo to the editor, its toolbars in place and the mouse at rest: grab "empty".
 menu_to_editor() {
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "1024x768+0+0"
-  sleep 2
+  # The logo is paper all over; Escape ends it.
+  grab_until logo 30 near - 40 40 944 240 f6f0e2 4 95
   xdotool key Escape
-  sleep 1.5
-  click 522 503
-  editor_open 1
-  sleep 2.5
+  main_menu_shown title
+  local opened
+  opened="$(log_count "$folder" "(d) UndoQueue size: 0")"
+  click 522 503 title
+  more_log "(d) UndoQueue size: 0" "$opened" 30
   rest
+  settle empty 30 0 0 1024 768
 }
 
 # Run 1 --------------------------------------------------------------------------------------
@@ -176,33 +265,42 @@ fresh_run run1
 start_game "$folder"
 menu_to_editor
 start=$SECONDS
-grab empty
 
-# The ground (static), then a box.
+# The ground (static), then a box; F2 goes only once the last stroke has become a body.
 xdotool key F2
-stroke "$(at 120 690)" "$(at 400 690)" "$(at 700 690)" "$(at 900 690)" "$(at 900 730)" "$(at 120 730)" "$(at 120 692)"
+n="$(undo_lines)"
+stroke empty "$(at 120 690)" "$(at 400 690)" "$(at 700 690)" "$(at 900 690)" "$(at 900 730)" "$(at 120 730)" "$(at 120 692)"
+more_log "(d) UndoQueue size: " "$n"
 xdotool key F2
-stroke "$(at 600 420)" "$(at 680 420)" "$(at 680 500)" "$(at 600 500)" "$(at 600 422)"
+n="$(undo_lines)"
+stroke empty "$(at 600 420)" "$(at 680 420)" "$(at 680 500)" "$(at 600 500)" "$(at 600 422)"
+more_log "(d) UndoQueue size: " "$n"
 rest
 grab_until shapes 20 differs empty 0 0 1024 700 1
+settle shapes 20 0 0 1024 700
 
 # The ball and a star from their buttons.
-drag "$(sprite_middle editor_ball_button)" "$(at 250 400)"
-drag "$(sprite_middle editor_star_button)" "$(at 820 300)"
+drag on-move "$(sprite_middle editor_ball_button)" "$(at 250 400)"
+drag on-move "$(sprite_middle editor_star_button)" "$(at 820 300)"
 rest
 grab_until things 20 differs shapes 150 250 650 200 0.3
+settle things 20 0 0 1024 700
 
 # A rope, then a wall pin on each end.
-click $(sprite_middle editor_rope_icon)
-stroke "$(at 300 200)" "$(at 360 230)" "$(at 420 240)" "$(at 480 230)" "$(at 540 200)"
-click $(sprite_middle editor_draw_icon)
+tool_until rope_chosen $(sprite_middle editor_rope_icon) near - 857 712 10 6 978477 30 80
+n="$(undo_lines)"
+stroke things "$(at 300 200)" "$(at 360 230)" "$(at 420 240)" "$(at 480 230)" "$(at 540 200)"
+more_log "(d) UndoQueue size: " "$n"
+tool_until draw_chosen $(sprite_middle editor_draw_icon) near - 735 712 10 6 97c585 30 80
 rest
 grab_until roped 20 differs things 250 150 300 120 0.3
+settle roped 20 0 0 1024 768
 pins="$(sprite_middle editor_pins_button)"
-drag "$pins" "$(at 300 200)"
-drag "$pins" "$(at 540 200)"
+drag on-press "$pins" "$(at 300 200)"
+drag on-press "$pins" "$(at 540 200)"
 rest
 grab_until pinned 20 differs roped 250 150 330 80 0.05
+settle pinned 20 0 0 1024 768
 
 # Undo takes the last pin away, redo brings it back.
 xdotool key ctrl+z
@@ -211,59 +309,52 @@ xdotool key ctrl+y
 grab_until redone 20 same pinned 0 0 1024 768 0.5
 
 # Play: the level moves and the stop window peeks; along the edge it rises; stop.
-click $(sprite_middle editor_play_button)
-rest
-grab_until playing 20 differs redone 0 0 1024 700 1
+tool_until playing $(sprite_middle editor_play_button) differs redone 0 0 1024 700 1
 grab_until peeking 20 differs redone 760 720 150 48 10
 move 800 750
-sleep 1
-grab raised
-compare differs raised peeking 760 670 150 50 10
-click 828 718
+grab_until raised 20 differs peeking 760 670 150 50 10
+settle raised 20 760 660 264 108
+click 828 718 raised
 rest
 grab_until stopped 20 same redone 0 0 1024 768 1
 
 # The save through the menu's file box.
 xdotool key Escape
-sleep 1.5
-click 511 344
-sleep 1
-grab savebox
-type_name kettle_hill
+editor_menu_shown savemenu
+click 511 344 savemenu
+grab_until savebox 20 differs savemenu 357 536 321 26 20
+type_name savebox kettle_hill
 xdotool key Return
-for _ in $(seq 200); do
-  [ -f "$saved" ] && break
+until=$((SECONDS + 20))
+until [ -f "$saved" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no file $saved"
   sleep 0.05
 done
-[ -f "$saved" ] || fail_run "$folder" "no file $saved"
 read -r w1 w2 w3 w4 h1 h2 h3 h4 <<<"$(od -An -tu1 -j16 -N8 "$saved")"
 size="$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4)) x $(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4))"
 [ "$size" = "256 x 192" ] || fail_run "$folder" "the saved picture is $size"
 level="$(strings -n 3 "$saved" | tr -d '\n')"
 cp "$saved" "$folder/saved_level.png"
+printf '%s\n' "$level" >"$grabs/saved_level.txt"
 count() { grep -oE "$1" <<<"$level" | wc -l; }
 [ "$(count '<Body[ >]')" -ge 3 ] || fail_run "$folder" "the saved level has too few bodies"
 [ "$(count 'da_ball')" -eq 1 ] || fail_run "$folder" "the saved level has not one ball"
 [ "$(count '<Collectable[ >]')" -eq 1 ] || fail_run "$folder" "the saved level has not one star"
 [ "$(count '<WallPin[ >]')" -eq 2 ] || fail_run "$folder" "the saved level has not two wall pins"
 [ "$(count 'da_rope')" -ge 1 ] || fail_run "$folder" "the saved level has no rope"
+[ "$(count '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>')" -ge 1 ] || fail_run "$folder" "the saved level has no static body"
 echo "saved: $size"
-sleep 2
+# The menu goes after the save: the level as before.
 rest
-grab saved
+grab_until saved 30 same stopped 0 0 1024 768 1
+settle saved 20 0 0 1024 768
 
 # Quit to the main menu.
 xdotool key Escape
-sleep 1.5
-click 511 544
-for _ in $(seq 200); do
-  [ "$(log_count "$folder" "StartSubTask( Menu )")" -gt 0 ] && break
-  [ "$(log_count "$folder" "CPindleMainMenuTask")" -gt 0 ] && break
-  sleep 0.05
-done
-sleep 3
-grab menu
-compare differs menu saved 0 0 1024 768 20
+editor_menu_shown quitmenu
+click 511 544 quitmenu
+grab_until menu 30 differs saved 0 0 1024 768 20
+main_menu_shown menu
 stop_pindle "$folder"
 complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
 [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
@@ -274,17 +365,25 @@ fresh_run run2
 start_game "$folder"
 menu_to_editor
 xdotool key Escape
-sleep 1.5
-click 511 294
-sleep 1
-grab openbox
-grep -qF "my documents: " "$folder/log.txt" || fail_run "$folder" "no my documents line"
-type_name kettle_hill.png
+editor_menu_shown loadmenu
+documents="$(log_count "$folder" "my documents: ")"
+click 511 294 loadmenu
+more_log "my documents: " "$documents"
+grab_until openbox 20 differs loadmenu 357 536 321 26 20
+settle openbox 20 274 170 477 487
+type_name openbox kettle_hill.png
+n="$(log_count "$folder" "(d) UndoQueue size: 0")"
 xdotool key Return
-sleep 3
+more_log "(d) UndoQueue size: 0" "$n"
 rest
-grab loaded
-"$reader" same "$saved_grab" "$folder/loaded.xwd" 0 0 1024 768 2 || fail_run "$folder" "the loaded level differs from the saved one"
+until=$((SECONDS + 30))
+while :; do
+  grab loaded
+  "$reader" same "$saved_grab" "$folder/loaded.xwd" 0 0 1024 768 2 >"$folder/loaded.txt" 2>&1 && break
+  [ "$SECONDS" -lt "$until" ] || { cat "$folder/loaded.txt" >&2; fail_run "$folder" "the loaded level differs from the saved one"; }
+  sleep 0.1
+done
+cat "$folder/loaded.txt"
 stop_pindle "$folder"
 complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
 [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
