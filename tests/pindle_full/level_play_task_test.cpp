@@ -14,10 +14,12 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cmousecursor.h"
+#include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cplaybackplayer.h"
 #include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
@@ -247,7 +249,7 @@ TEST_F(LevelPlayTaskTest, StartModes)
         EXPECT_EQ(c.entryZeroCompleted, CPindleLevelList::GetSingleton()->IsLevelCompleted(0));
         ASSERT_FALSE(impl->GetOverlay().IsNull());
         EXPECT_EQ(0, impl->GetPauseCount());
-        EXPECT_EQ(pindle::GetCollectableListener(), static_cast<pindle::ICollectableListener*>(impl));
+        EXPECT_EQ(pindle::GetCollectableListener(), static_cast<pindle::ICollectableListener*>(impl->GetMap()));
         task->Stop();
         EXPECT_EQ(task->GetImpl(), nullptr);
         EXPECT_EQ(pindle::GetCollectableListener(), nullptr);
