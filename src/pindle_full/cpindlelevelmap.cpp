@@ -59,7 +59,7 @@ bool IsSeaTarget(const std::string& target) { return target == kOpenSeaMap || ta
 // The map ----------------------------------------------------------------------------------
 
 CPindleLevelMap::CPindleLevelMap()
-    : implementation(nullptr), starCounter(nullptr), levelCallback(nullptr)
+    : implementation(nullptr), starCounter(nullptr), levelCallback(nullptr), inputLevel(1)
 {
     SetCollectableListener(this);
     if (CurrentGameplayOptions().showStarCounter)
@@ -111,6 +111,7 @@ void CPindleLevelMap::Load(bool afterFinishedLevel)
     implementation = made;
     implementation->SetCurrentLevel(currentLevel);
     implementation->SetMapHints(mapHints);
+    implementation->SetInputLevel(inputLevel);
     currentLevel.clear();
     implementation->Load(kMapDataFile, afterFinishedLevel);
     DumpCameraBounds(implementation->GetLevels());
@@ -146,6 +147,13 @@ void CPindleLevelMap::SetInputEnabled(bool enabled)
 {
     if (implementation)
         implementation->SetInputEnabled(enabled);
+}
+
+void CPindleLevelMap::SetInputLevel(unsigned int level)
+{
+    inputLevel = level;
+    if (implementation)
+        implementation->SetInputLevel(level);
 }
 
 void CPindleLevelMap::OnMouseMove(int x, int y)

@@ -62,6 +62,10 @@ public:
     void Update();
     void Unload();
     void SetInputEnabled(bool enabled);
+    // The most desktop children with which the boxes and island buttons still take clicks,
+    // for this and every later Load (1 at construction): an owner whose own widgets stay on
+    // the desktop while the map shows raises it by their number.
+    void SetInputLevel(unsigned int level);
     void OnMouseMove(int x, int y);
     void ShowStarCounter();
     bool IsStarCounterBusy();
@@ -90,6 +94,7 @@ private:
     vosk::CSmartPtr<CMapHints> mapHints;
     IPindleLevelCallback* levelCallback;
     std::string currentLevel;
+    unsigned int inputLevel;
 };
 
 class CPindleLevelMap::CPindleLevelMapImpl : public vosk::CMouseableImpl

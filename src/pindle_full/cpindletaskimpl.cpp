@@ -9,12 +9,12 @@
 #include "pindle_full/cplaybackplayer.h"
 #include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/ctutorials.h"
 #include "pindle_full/gameutils.h"
-#include "pindle_full/gamesounds.h"
 #include "pindle_full/iplayback.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
@@ -43,6 +43,7 @@ const char* const kBarCurve = "sin(t*1.57)";
 const unsigned int kMenuActAfterMs = 700;
 const unsigned int kMenuGoneAfterMs = 800;
 const unsigned int kMenuEndFadeInMs = 1000;
+const unsigned int kMapLeaveFadeInMs = 3000;
 
 unsigned int AppTimeNow() { return vosk::CGlobalAppTimer::GetSingleton()->GetTime(); }
 
@@ -70,8 +71,10 @@ CPindleTask::CPindleTaskImpl::CPindleTaskImpl(const std::string& argument)
     gameplay.RebindCommands(this);
     if (CurrentGameplayOptions().mouseOnlyMenu != 0)
         openMenuButton.reset(new (std::nothrow) COpenMenuButton);
-    // Until a world map records the stars of a level, level play does.
-    SetCollectableListener(this);
+    // The map is the listener of collected stars from now on.
+    map.reset(new (std::nothrow) CPindleLevelMap());
+    if (map)
+        map->SetLevelCallback(this);
 
     if (argument == "?open_map?") {
         OpenMap("", false);
@@ -89,8 +92,6 @@ CPindleTask::CPindleTaskImpl::CPindleTaskImpl(const std::string& argument)
 
 CPindleTask::CPindleTaskImpl::~CPindleTaskImpl()
 {
-    if (GetCollectableListener() == this)
-        SetCollectableListener(nullptr);
     vosk::CMouse::GetSingleton()->ForgetMouseable(this);
     menu.reset();
     SetTutorialRunner(nullptr);
@@ -98,6 +99,8 @@ CPindleTask::CPindleTaskImpl::~CPindleTaskImpl()
     openMenuButton.reset();
     ReleaseMovieBars();
     overlay.Release();
+    // Last: the map writes the player's doodles and colours as it ends.
+    map.reset();
 }
 
 void CPindleTask::CPindleTaskImpl::MakeOverlay()
@@ -173,12 +176,21 @@ bool CPindleTask::CPindleTaskImpl::RunLineCommand(const std::string& line)
     return true;
 }
 
+bool CPindleTask::CPindleTaskImpl::IsMapShown() const { return map && map->IsShown(); }
+
 void CPindleTask::CPindleTaskImpl::RestartLevel()
 {
-    // A loaded world map would stand in front of the level here.
+    // The shown map stands in front of the level.
+    if (IsMapShown())
+        return;
     if (CGlobalOptions* options = CGlobalOptions::GetSingleton())
         options->RestoreGameplayOptions();
-    // With a world map: the list's last played level, the map's level and its star counter.
+    if (map) {
+        CPindleLevelList::GetSingleton()->SetLastPlayedLevel(levelFile);
+        map->SetCurrentLevel(levelFile);
+        map->playedLevel = levelFile;
+        map->ShowStarCounter();
+    }
     if (overlay.IsNull())
         MakeOverlay();
     ReleaseMovieBars();
@@ -204,6 +216,8 @@ void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
     CPindleLevelList* list = CPindleLevelList::GetSingleton();
     list->SetCurrentLevel(file);
     list->SetLastPlayedLevel(file);
+    if (map)
+        map->SetCurrentLevel(file);
     SlowDrawingOn();
     RestartLevel();
     SlowDrawingOff();
@@ -241,27 +255,35 @@ void CPindleTask::CPindleTaskImpl::AdvanceToNextLevel()
     // (no level yet: the current one, entry 0 standing for "before the first level"); a level
     // from elsewhere goes on as after the last level.
     CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    const std::string previous = levelFile;
     std::string next;
     const int current = list->GetCurrentLevel();
     const bool listed = current >= 0 && current < list->GetLevelCount();
     if (listed && (levelFile.empty() || list->GetLevelFilename(current) == levelFile))
         next = list->CompleteCurrentLevel();
-    if (next.empty()) {
-        // After the last level the world map would open; without one, play ends.
+    // After the last level the map opens at it; without a map play ends.
+    const bool toMap = map && (CurrentGameplayOptions().showMapAfterLevelFinish || next.empty());
+    if (!toMap && next.empty()) {
         SlowDrawingOff();
         goToMenu = true;
         return;
     }
-    levelFile = next;
-    // Without a world map the next level loads whatever showMapAfterLevelFinish says.
-    list->SetLastPlayedLevel(levelFile);
-    RestartLevel();
+    if (!next.empty())
+        levelFile = next;
+    if (toMap) {
+        if (CPhysicsTask* task = GetPhysicsTask())
+            task->ClearLevel();
+    } else {
+        list->SetLastPlayedLevel(levelFile);
+        RestartLevel();
+    }
     SlowDrawingOff();
+    if (toMap)
+        OpenMap(previous, true);
 }
 
 void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLevel)
 {
-    (void)afterLevel;  // the map's progress animation
     if (playback) {
         stopButton.reset();
         playbackLevel.clear();
@@ -270,8 +292,21 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
             gameplay.SetPlayback(new CPlaybackRecorder);
     }
     std::string level = file.empty() ? CPindleLevelList::GetSingleton()->GetLastPlayedLevel() : file;
-    // Without a world map the level is played instead (the list's first level when none was
-    // played yet).
+    if (map) {
+        if (CPhysicsTask* task = GetPhysicsTask())
+            task->ClearLevel();
+        map->SetCurrentLevel(level);
+        // The open-menu button stays on the desktop beside the island view.
+        const bool button = openMenuButton && openMenuButton->GetWidget();
+        map->SetInputLevel(button ? 2u : 1u);
+        const bool wasShown = map->IsShown();
+        map->Load(afterLevel);
+        if (!wasShown)
+            RaisePause();
+        return;
+    }
+    // Without a map the level is played instead (the list's first level when none was played
+    // yet).
     if (level.empty())
         level = CPindleLevelList::GetSingleton()->GetLevelFilename(1);
     if (!level.empty())
@@ -284,7 +319,10 @@ void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
     CPindleLevelList* list = CPindleLevelList::GetSingleton();
     list->SetCurrentLevel(file);
     list->SetLastPlayedLevel(file);
-    // With a world map: the map's current level.
+    if (map) {
+        map->SetCurrentLevel(file);
+        map->playedLevel = CPindleLevelMap::kPlaybackLevel;
+    }
     playback = true;
     playbackEnded = false;
     CPlaybackPlayer* player = new CPlaybackPlayer;
@@ -304,10 +342,19 @@ void CPindleTask::CPindleTaskImpl::OpenMenu()
     if (menu)
         return;
     RaisePause();
-    // With a world map shown: the short pause menu, the map's mouse input taken away.
-    const int kind = playback ? CGameMenu::kPlaybackMenu : CGameMenu::kLevelMenu;
+    int kind = CGameMenu::kLevelMenu;
+    const bool overMap = IsMapShown();
+    if (overMap) {
+        // The short pause menu; the map draws nothing meanwhile.
+        map->SetInputEnabled(false);
+        kind = CGameMenu::kShortMenu;
+    }
+    if (playback)
+        kind = CGameMenu::kPlaybackMenu;
     menu.reset(new (std::nothrow) CGameMenu(kind));
     if (!menu) {
+        if (overMap)
+            map->SetInputEnabled(true);
         LowerPause();
         return;
     }
@@ -319,10 +366,13 @@ void CPindleTask::CPindleTaskImpl::OpenMenu()
 
 void CPindleTask::CPindleTaskImpl::ToggleMenu()
 {
-    if (menu)
-        menu->Close();  // a world map would get its mouse input back here
-    else
+    if (menu) {
+        menu->Close();
+        if (IsMapShown())
+            map->SetInputEnabled(true);
+    } else {
         OpenMenu();
+    }
 }
 
 void CPindleTask::CPindleTaskImpl::MakeStopButton() { stopButton.reset(new (std::nothrow) CStopMenuButton); }
@@ -382,6 +432,8 @@ void CPindleTask::CPindleTaskImpl::UpdateMenu()
         openMenuButton->Show();
     if (stopButton)
         stopButton->Show();
+    if (IsMapShown())
+        map->SetInputEnabled(true);
     menu.reset();
     LowerPause();
 }
@@ -414,9 +466,17 @@ void CPindleTask::CPindleTaskImpl::UpdateEdgeButtons()
 
 void CPindleTask::CPindleTaskImpl::Update()
 {
-    if (menu)
+    if (menu) {
         UpdateMenu();
-    // Without a world map there is no map frame to run before the level.
+    } else if (map) {
+        // The map may call back from here and be unloaded by the time it returns.
+        map->Update();
+        if (map->IsShown()) {
+            // The level stands; the open-menu button, beside the map, still opens the menu.
+            UpdateEdgeButtons();
+            return;
+        }
+    }
     CCameraAnimator::GetSingleton()->Update();
     UpdateTutorial();
     if (pauseCount == 0) {
@@ -435,8 +495,8 @@ void CPindleTask::CPindleTaskImpl::UpdateLevelEnd()
     const unsigned int now = AppTimeNow();
     if (nextLevelTime == 0 && finished)
         nextLevelTime = now + CurrentGameplayOptions().waitBeforeLoadingNextLevel;
-    // With a world map its star counter must be idle as well.
-    if (!levelEnded && now >= nextLevelTime)
+    // The map's star counter must be idle as well.
+    if (!levelEnded && now >= nextLevelTime && !(map && map->IsStarCounterBusy()))
         EndLevel();
     if (levelEnded && levelEndTimer.GetTime() > kEndFadeMs) {
         AdvanceToNextLevel();
@@ -476,8 +536,13 @@ void CPindleTask::CPindleTaskImpl::CloseMovieBars()
 
 void CPindleTask::CPindleTaskImpl::OnLevelSelected(std::string file)
 {
-    // With a world map: the pause it raised is lowered and the map unloaded first.
+    if (map) {
+        LowerPause();
+        map->Unload();
+    }
     LoadLevel(file);
+    if (map)
+        FadeFromBlack(kMapLeaveFadeInMs);
 }
 
 void CPindleTask::CPindleTaskImpl::OnSolutionSelected(std::string solutionFile, std::string file)
@@ -489,21 +554,16 @@ void CPindleTask::CPindleTaskImpl::OnSolutionSelected(std::string solutionFile, 
     (void)file;
 }
 
-void CPindleTask::CPindleTaskImpl::OnCollected(int id, float x, float y)
-{
-    (void)x;
-    (void)y;
-    if (!playback)
-        CPindleLevelList::GetSingleton()->GetStarManager().SetStar(levelFile, id);
-    PlayUiSound(1);
-}
-
 void CPindleTask::CPindleTaskImpl::OnMouseMove(int x, int y)
 {
     if (pauseCount != 0)
         return;
-    if (!playback)
+    if (!playback) {
         gameplay.OnMouseMoveScreen(x, y);
+        // The star counter's corner.
+        if (map && !mouseButtonHeld)
+            map->OnMouseMove(x, y);
+    }
     if (GetMouseController()->IsButtonDown())
         return;
     if (openMenuButton)

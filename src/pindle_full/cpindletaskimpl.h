@@ -1,34 +1,43 @@
 #pragma once
 // pindle::CPindleTask::CPindleTaskImpl: one play period of the level-play task. It embeds the
 // gameplay object of the current level, is the game's IPindleGameplayInterface (the gameplay's
-// script commands are bound to it), its level callback and a mouse listener on the hub's
-// capture list, and, until a world map takes that role, the listener of collected stars.
+// script commands are bound to it), the level callback of its world map and a mouse listener
+// on the hub's capture list. The world map (made once, living as long as the implementation)
+// is the listener of collected stars: it records them under its played level, the level file
+// from each RestartLevel or "?playback?" from PlaySolution (a replay never counts).
 //
 // Construction: the float random generator seeded from the clock; the capture list joined;
-// the commands rebound here; then by the argument: "?open_map?" opens the map, "?playback?"
-// turns playback on without a level, any other text loads that level, "" completes the
-// level list's current level and goes on to the next; last the whole-screen overlay
+// the commands rebound here; the open-menu button when mouseOnlyMenu is not 0; the map; then
+// by the argument: "?open_map?" opens the map, "?playback?" turns playback on without a
+// level, any other text loads that level, "" completes the level list's current level and
+// goes on (to the map, or to the next level); last the whole-screen overlay
 // "data/gfx/black_hole.xml" (1024 x 768, without the camera).
-// Without a world map (not part of the game yet) OpenMap plays the level it was given (the
-// last played level when that is empty, else the list's first level), and the step after a
-// finished level loads the next level whatever showMapAfterLevelFinish says; where a map
-// would open after the last level, play ends towards the main menu.
 //
-// Frame (Update): camera animations; at pause count 0 the gameplay's fixed step, then the end
-// of a finished level: the wait waitBeforeLoadingNextLevel from the first finished frame,
-// EndLevel (fade to black over 1000 ms), and once the level-end timer shows more than
-// 1000 ms the next level (AdvanceToNextLevel) fading in over 3000 ms. "LoadNextLevel()" ends
-// an unfinished level at once; the next step then waits for the level to finish.
-// A collected star is stored in the level list's star manager (not during playback) and
-// plays the star sound. Only the list's current level is completed, and only when it is
-// the finished level; otherwise the step goes on as after the last level.
+// The map (OpenMap): shown at the given level (the last played level for ""), the level's
+// world cleared, the pause count raised once; it shows after a finished level when
+// showMapAfterLevelFinish is on (at the finished level, with the progress it brought), for
+// "?open_map?" and for END LEVEL. While it shows, the frame runs the map and, of the rest,
+// only the open-menu button; the level stands. A level picked on the map (OnLevelSelected)
+// lowers the pause count, unloads the map, loads the level and fades in over 3000 ms. With
+// the open-menu button on the desktop the map's boxes take clicks with one more desktop
+// child. Without a map (it could not be made) OpenMap plays the level instead.
+//
+// Frame (Update): the menu, or else the map; camera animations; at pause count 0 the
+// gameplay's fixed step, then the end of a finished level: the wait
+// waitBeforeLoadingNextLevel from the first finished frame and an idle star counter of the
+// map, EndLevel (fade to black over 1000 ms), and once the level-end timer shows more than
+// 1000 ms the next step (AdvanceToNextLevel) fading in over 3000 ms. "LoadNextLevel()" ends
+// an unfinished level at once; the next step then waits for the level to finish. Only the
+// list's current level is completed, and only when it is the finished level; after the last
+// level (or another one) the map opens, or play ends towards the main menu without a map.
 //
 // In-game menu (OpenMenu, ToggleMenu on "EscPressed()"): opening raises the pause count and
 // hides the edge buttons; a second open while a menu exists is refused. While the menu closes
 // its outcome is run each frame: a restart at once, the end of the level (the map, faded in
 // over 1000 ms) or the way to the main menu more than 700 ms after the closing began; more
 // than 800 ms after it the menu goes, the edge buttons show and the pause count falls.
-// The kind: the playback menu during playback, else the level menu.
+// The kind: the playback menu during playback, else the short pause menu over the shown map
+// (which has no drawing meanwhile), else the level menu.
 // Edge buttons: the open-menu button (made when mouseOnlyMenu is not 0) runs the option
 // mouseOnlyMenuExecute when clicked; the stop button (MakeStopButton, during playback; gone
 // with RestartLevel and OpenMap) ends the level when clicked.
@@ -38,7 +47,8 @@
 // and "EscPressed()" tell it of the reset and of the menu.
 //
 // The pause count rises and falls in pairs and never goes below 0; while it is not 0 the
-// gameplay stands and mouse input is not passed on.
+// gameplay stands and mouse input is not passed on. Mouse moves reach the map's star counter
+// corner while a level is played.
 //
 // Playback (PlaySolution, or the "?playback?" start that the task follows with it): the
 // gameplay takes a solution player, the stop button shows, mouse input does not reach the
@@ -55,7 +65,6 @@
 #include <string>
 #include <vector>
 
-#include "pindle_full/collectable.h"
 #include "pindle_full/cgamemenu.h"
 #include "pindle_full/cpindlegameplay.h"
 #include "pindle_full/cpindletask.h"
@@ -68,10 +77,11 @@
 
 namespace pindle {
 
+class CPindleLevelMap;
+
 class CPindleTask::CPindleTaskImpl : public vosk::CMouseableImpl,
                                      public IPindleGameplayInterface,
-                                     public IPindleLevelCallback,
-                                     public ICollectableListener
+                                     public IPindleLevelCallback
 {
 public:
     static const char* const kOverlayFile;    // "data/gfx/black_hole.xml"
@@ -120,9 +130,6 @@ public:
     void OnLevelSelected(std::string levelFile) override;
     void OnSolutionSelected(std::string solutionFile, std::string levelFile) override;
 
-    // ICollectableListener
-    void OnCollected(int id, float x, float y) override;
-
     // vosk::IMouseable
     void OnMouseMove(int x, int y) override;
     void OnMouseButtonDown(int button) override;
@@ -145,6 +152,7 @@ public:
     CGameMenu* GetMenu() const { return menu.get(); }
     const CTutorialRunnerPtr& GetTutorial() const { return tutorial; }
     COpenMenuButton* GetOpenMenuButton() const { return openMenuButton.get(); }
+    CPindleLevelMap* GetMap() const { return map.get(); }
     CStopMenuButton* GetStopButton() const { return stopButton.get(); }
 
 private:
@@ -161,6 +169,7 @@ private:
     // The end of a finished level, once the gameplay has stepped.
     void UpdateLevelEnd();
     void UpdateEdgeButtons();
+    bool IsMapShown() const;
     // Both scripted events and level play hold the runner (null: none).
     void SetTutorialRunner(ITutorialRunner* runner);
 
@@ -169,6 +178,7 @@ private:
     CTutorialRunnerPtr tutorial;
     std::unique_ptr<COpenMenuButton> openMenuButton;
     std::unique_ptr<CStopMenuButton> stopButton;
+    std::unique_ptr<CPindleLevelMap> map;
     CSpriteHandle overlay;
     std::vector<CSpriteHandle> movieBars;
     bool levelEnded = false;

@@ -74,6 +74,20 @@ CStarCounter::~CStarCounter()
 
 bool CStarCounter::IsAnimating() { return GetTime() < busyUntil; }
 
+bool CStarCounter::IsBusy() const
+{
+    if (refreshAt != 0)
+        return true;
+    for (const CSimpleUpdatable* entry : animations->GetEntries()) {
+        const vosk::CSprite* sprite = entry->GetSprite().Get();
+        if (sprite == textSprite.Get() || sprite == starSprite.Get())
+            continue;
+        if (entry->GetAnimation() && !entry->IsFinished())
+            return true;
+    }
+    return false;
+}
+
 void CStarCounter::RefreshStarCount() { shownCount = CurrentStarCount(); }
 
 std::uint32_t CStarCounter::RefreshDisplay()

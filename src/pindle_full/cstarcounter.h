@@ -13,9 +13,11 @@
 // corner, where it bursts (busy for 1650 ms, star-pick sound 1); AddStar raises the count,
 // shown 1500 ms later. FlyInOldStar lets a star that was already won rise, grow and fade
 // (1500 ms, sound 2). UpdateStarCount counts anew and, asked for a burst, bursts on the small
-// star. The animations step at most once per 17 ms and always by 16 ms. Times come from the
-// counter's own timer on the application timer. A sprite file that does not load leaves that
-// sprite out (the loader logs it). Main thread only.
+// star. IsAnimating holds until the flight's end time, IsBusy while a big star's animation
+// runs or a new count waits for its text. The animations step at most once per 17 ms and
+// always by 16 ms. Times come from the counter's own timer on the application timer. A
+// sprite file that does not load leaves that sprite out (the loader logs it). Main thread
+// only.
 
 #include <cstdint>
 #include <memory>
@@ -49,7 +51,9 @@ public:
     void AddStar();
     void UpdateStarCount(bool burst);
 
-    bool IsBusy() const { return false; }
+    // A big star still flies, rises or bursts (the fades of the corner's own two sprites do
+    // not count), or a raised count is still waiting to be shown.
+    bool IsBusy() const;
     bool IsAnimating();
     int GetStarCount() const { return shownCount; }
     void RefreshStarCount();

@@ -338,6 +338,23 @@ TEST_F(LevelMapTest, TheEndOfTheMapWritesItsDrawingAndColoursAndAnUnloadedMapNot
     EXPECT_TRUE(UserFileExists("data/map/map_colors.xml"));
     EXPECT_TRUE(UserFileExists("data/map/island01_drawing.xml"));
     EXPECT_FALSE(fs::exists("data/map/island01_drawing.xml"));  // the shipped side is untouched
+
+    // Unload writes the changed documents of the visit already, while the map lives on.
+    fs::remove(vosk::GetUserDataWritePath("data/map/island01_drawing.xml"));
+    fs::remove(vosk::GetUserDataWritePath("data/map/map_colors.xml"));
+    CPindleLevelMap map;
+    map.SetCurrentLevel("data/levels/b.xml");
+    map.Load(false);
+    CPindleLevelMap::CPindleLevelMapImpl* impl = map.GetImplementation();
+    impl->OnMouseMove(900, 700);
+    impl->OnMouseButtonDown(1);
+    for (int i = 1; i <= 10; ++i)
+        impl->OnMouseMove(900 - 10 * i, 700 - 5 * i);
+    impl->OnMouseButtonUp(1);
+    EXPECT_FALSE(UserFileExists("data/map/island01_drawing.xml"));
+    map.Unload();
+    EXPECT_TRUE(UserFileExists("data/map/island01_drawing.xml"));
+    EXPECT_TRUE(UserFileExists("data/map/map_colors.xml"));
 }
 
 TEST_F(LevelMapTest, ALandingPointNeverCallsBack)

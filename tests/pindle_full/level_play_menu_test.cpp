@@ -20,6 +20,7 @@
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
@@ -359,8 +360,8 @@ TEST_F(LevelPlayMenuTest, OutcomesAtTheirDelays)
     EXPECT_EQ(impl->GetMenu(), nullptr);
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml")) << "once";
 
-    // END LEVEL, even after CLOSE: more than 700 ms after the closing began; without a world
-    // map the level is played again, fading in over 1000 ms.
+    // END LEVEL, even after CLOSE: more than 700 ms after the closing began the map opens at
+    // the level, fading in over 1000 ms.
     impl->OpenMenu();
     log.listener.lines.clear();
     Click(impl->GetMenu()->GetWidget()->GetContinueButton());
@@ -368,16 +369,20 @@ TEST_F(LevelPlayMenuTest, OutcomesAtTheirDelays)
     Click(impl->GetMenu()->GetWidget()->GetLoadLevelButton());
     Frame(*task, 400);
     EXPECT_EQ(0, CountLogged("Loaded level:"));
+    EXPECT_FALSE(impl->GetMap()->IsShown());
     Frame(*task, 1);
-    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml"));
+    ASSERT_TRUE(impl->GetMap()->IsShown());
+    EXPECT_EQ("data/levels/a.xml", impl->GetMap()->GetImplementation()->GetCurrentLevel());
+    EXPECT_EQ(0, CountLogged("Loaded level:"));
     ASSERT_NE(pindle::CBlackFaderUpdator::GetExisting(), nullptr);
     EXPECT_EQ(pindle::CTitleFader::kFromBlack, pindle::CBlackFaderUpdator::GetExisting()->GetFader()->GetMode());
     Frame(*task, 100);
     EXPECT_EQ(impl->GetMenu(), nullptr);
-    EXPECT_EQ(0, impl->GetPauseCount());
+    EXPECT_EQ(1, impl->GetPauseCount()) << "the map's";
 
-    // QUIT TO MENU: more than 700 ms after the closing began.
+    // QUIT TO MENU of the short menu over the map: more than 700 ms after the closing began.
     impl->OpenMenu();
+    EXPECT_EQ(impl->GetMenu()->GetWidget()->GetRestartButton(), nullptr) << "the short menu";
     Click(impl->GetMenu()->GetWidget()->GetQuitButton());
     Frame(*task, 700);
     EXPECT_FALSE(impl->GoToMenu());

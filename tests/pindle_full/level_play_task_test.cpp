@@ -14,10 +14,12 @@
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cmousecursor.h"
+#include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cplaybackplayer.h"
 #include "pindle_full/cplaybackrecorder.h"
 #include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
@@ -164,9 +166,10 @@ protected:
 
     static pindle::COptionsGameplay& Gameplay() { return *pindle::CGlobalOptions::GetSingleton()->gameplay; }
     // Level play undoes in-memory option changes at each level: these go through the file.
-    static void SetWait(unsigned int ms)
+    static void SetWait(unsigned int ms, bool showMap = true)
     {
         Gameplay().waitBeforeLoadingNextLevel = ms;
+        Gameplay().showMapAfterLevelFinish = showMap;
         std::filesystem::create_directories("data/dev");
         ASSERT_TRUE(vosk::SaveXmlFile(Gameplay(), "data/dev/gameplayoptions.xml", "GameplayOptions"));
         pindle::CGlobalOptions::GetSingleton()->Reload();
@@ -216,38 +219,56 @@ TEST_F(LevelPlayTaskTest, StartModes)
     {
         const char* what;
         std::vector<std::string> args;
+        bool showMap;            // showMapAfterLevelFinish
         std::string lastPlayed;  // before the start
-        std::string level;       // the level that plays
+        std::string level;       // the level that plays, or "" while the map shows
+        std::string mapLevel;    // the level the map shows, when it shows
         int current;             // the list's current level
         bool entryZeroCompleted;
     };
     const SCase cases[] = {
-        {"a level file", {"data/levels/b.xml"}, "", "data/levels/b.xml", 2, false},
-        {"a file that the list does not hold", {"data/levels/far.xml"}, "", "data/levels/far.xml", 0, false},
-        {"nothing: the list's current level (entry 0) completes, the first level plays", {}, "", "data/levels/a.xml",
-         1, true},
-        {"the map, without one: the last played level", {"?open_map?"}, "data/levels/b.xml", "data/levels/b.xml", 2,
+        {"a level file", {"data/levels/b.xml"}, true, "", "data/levels/b.xml", "", 2, false},
+        {"a file that the list does not hold", {"data/levels/far.xml"}, true, "", "data/levels/far.xml", "", 0, false},
+        {"nothing: the list's current level (entry 0) completes, the first level plays", {}, false, "",
+         "data/levels/a.xml", "", 1, true},
+        {"nothing, with the map after a level: the map at the last played level", {}, true, "data/levels/b.xml", "",
+         "data/levels/b.xml", 1, true},
+        {"the map at the last played level", {"?open_map?"}, true, "data/levels/b.xml", "", "data/levels/b.xml", 0,
          false},
-        {"the map with nothing played yet: the list's first level", {"?open_map?"}, "", "data/levels/a.xml", 1, false},
+        {"the map with nothing played yet: at the first tutorial", {"?open_map?"}, true, "", "",
+         "data/levels/tutorial_draw_a_box.xml", 0, false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
+        SetWait(0, c.showMap);
         CPindleLevelList::Delete();
         CPindleLevelList::GetSingleton()->SetLastPlayedLevel(c.lastPlayed);
         log.listener.lines.clear();
         std::unique_ptr<CPindleTask> task = StartTask(c.args);
         Impl* impl = task->GetImpl();
         ASSERT_NE(impl, nullptr);
-        EXPECT_EQ(c.level, impl->GetLevelFile());
-        EXPECT_EQ(1, CountLogged("Loaded level: " + c.level));
-        EXPECT_EQ(c.level, impl->GetGameplay().GetLevelFileName());
-        ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "the level is in the world";
+        ASSERT_NE(impl->GetMap(), nullptr);
+        EXPECT_EQ(pindle::GetCollectableListener(), static_cast<pindle::ICollectableListener*>(impl->GetMap()));
         EXPECT_EQ(c.current, CPindleLevelList::GetSingleton()->GetCurrentLevel());
-        EXPECT_EQ(c.level, CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
         EXPECT_EQ(c.entryZeroCompleted, CPindleLevelList::GetSingleton()->IsLevelCompleted(0));
         ASSERT_FALSE(impl->GetOverlay().IsNull());
-        EXPECT_EQ(0, impl->GetPauseCount());
-        EXPECT_EQ(pindle::GetCollectableListener(), static_cast<pindle::ICollectableListener*>(impl));
+        if (c.level.empty()) {
+            ASSERT_TRUE(impl->GetMap()->IsShown());
+            EXPECT_EQ(c.mapLevel, impl->GetMap()->GetImplementation()->GetCurrentLevel());
+            EXPECT_EQ(0, CountLogged("Loaded level:"));
+            EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall()) << "the map stands in front of no level";
+            EXPECT_EQ(1, impl->GetPauseCount());
+        } else {
+            EXPECT_FALSE(impl->GetMap()->IsShown());
+            EXPECT_EQ(c.level, impl->GetLevelFile());
+            EXPECT_EQ(1, CountLogged("Loaded level: " + c.level));
+            EXPECT_EQ(c.level, impl->GetGameplay().GetLevelFileName());
+            ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "the level is in the world";
+            EXPECT_EQ(c.level, CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
+            EXPECT_EQ(c.level, impl->GetMap()->playedLevel);
+            EXPECT_EQ(c.level, impl->GetMap()->GetCurrentLevel()) << "the map opens at the played level";
+            EXPECT_EQ(0, impl->GetPauseCount());
+        }
         task->Stop();
         EXPECT_EQ(task->GetImpl(), nullptr);
         EXPECT_EQ(pindle::GetCollectableListener(), nullptr);
@@ -267,7 +288,9 @@ TEST_F(LevelPlayTaskTest, StartModes)
 
 TEST_F(LevelPlayTaskTest, AFinishedLevelFadesOutAndTheNextFollowsStrictlyAfterOneSecond)
 {
-    SetWait(300);
+    // Without the map's star counter nothing else holds the end back; the star still counts.
+    Gameplay().showStarCounter = false;
+    SetWait(300, false);
     std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
     Impl* impl = task->GetImpl();
     int frames = 0;
@@ -307,13 +330,14 @@ TEST_F(LevelPlayTaskTest, AFinishedLevelFadesOutAndTheNextFollowsStrictlyAfterOn
     EXPECT_NE(saved.find("data/levels/a.xml_s0"), std::string::npos) << saved;
     EXPECT_FALSE(impl->GoToMenu());
 
-    // The last level of the list: play ends towards the main menu.
-    SetWait(0);
-    for (int i = 0; i < 400 && task->GetImpl() && !impl->GoToMenu(); ++i) {
+    // The last level of the list: the map opens at it, even without showMapAfterLevelFinish.
+    for (int i = 0; i < 400 && !impl->GetMap()->IsShown(); ++i) {
         clock.Advance(17);
         impl->Update();
     }
-    EXPECT_TRUE(impl->GoToMenu());
+    ASSERT_TRUE(impl->GetMap()->IsShown());
+    EXPECT_EQ("data/levels/b.xml", impl->GetMap()->GetImplementation()->GetCurrentLevel());
+    EXPECT_FALSE(impl->GoToMenu());
     EXPECT_TRUE(CPindleLevelList::GetSingleton()->IsLevelCompleted(2));
 }
 
@@ -449,18 +473,20 @@ TEST_F(LevelPlayTaskTest, AMissingLevelFileKeepsTheWorldAndPlayGoesOn)
     EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
 }
 
-TEST_F(LevelPlayTaskTest, AnUnlistedFinishedLevelCompletesNothingAndPlayEnds)
+TEST_F(LevelPlayTaskTest, AnUnlistedFinishedLevelCompletesNothingAndTheMapOpensAtIt)
 {
     std::unique_ptr<CPindleTask> task = StartTask({"data/levels/b.xml"});
     Impl* impl = task->GetImpl();
     impl->LoadLevel("data/levels/other.xml");  // not listed: the list's current level stays b
     WriteLevel("data/levels/other.xml", 0, 0);
     impl->RestartLevel();
-    for (int i = 0; i < 400 && !impl->GoToMenu(); ++i) {
+    for (int i = 0; i < 400 && !impl->GetMap()->IsShown(); ++i) {
         clock.Advance(17);
         impl->Update();
     }
-    EXPECT_TRUE(impl->GoToMenu());
+    ASSERT_TRUE(impl->GetMap()->IsShown());
+    EXPECT_EQ("data/levels/other.xml", impl->GetMap()->GetImplementation()->GetCurrentLevel());
+    EXPECT_FALSE(impl->GoToMenu());
     EXPECT_FALSE(CPindleLevelList::GetSingleton()->IsLevelCompleted(2)) << "b was not played to its end";
 }
 
@@ -468,14 +494,16 @@ TEST_F(LevelPlayTaskTest, TheManagerDeletesTheTaskInItsClosingLine)
 {
     struct SCase
     {
-        const char* line;     // what ends play
-        std::string started;  // the stub's start
+        const char* line;          // what ends play
+        std::vector<std::string> args;  // level play's start
+        std::string started;       // the stub's start
     };
     CRow menu("Menu", &MakeStub);
     CRow editor("Editor", &MakeStub);
     const SCase cases[] = {
-        {"LoadNextLevel()", "Start()"},  // an unlisted level's end leads to the main menu
-        {"SwapToBetweenEditorAndGame()", "Start(data/levels/far.xml,1)"},
+        // The end of a replay that no level asked for leads to the main menu.
+        {"LoadNextLevel()", {"solution.xml", "playback"}, "Start()"},
+        {"SwapToBetweenEditorAndGame()", {"data/levels/far.xml"}, "Start(data/levels/far.xml,1)"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -483,15 +511,14 @@ TEST_F(LevelPlayTaskTest, TheManagerDeletesTheTaskInItsClosingLine)
         // The manager runs as the kernel task "Game", so "Game::" lines reach it.
         vosk::CConsoleParams params;
         params.AddString("Game");
-        params.AddString("data/levels/far.xml");
+        for (const std::string& arg : c.args)
+            params.AddString(arg);
         ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params));
         auto* manager =
             dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(dynamic_cast<CPindleTask*>(manager->GetSubTask()), nullptr);
         manager->ExecuteCommand(c.line);
-        if (std::string(c.line) == "LoadNextLevel()")
-            dynamic_cast<CPindleTask*>(manager->GetSubTask())->GetImpl()->GetPhysicsTask()->SetLevelFinished(true);
         for (int i = 0; i < 100 && CStubSubTask::Started().empty(); ++i) {
             clock.Advance(17);
             manager->Update();
@@ -533,6 +560,9 @@ TEST_F(LevelPlayTaskTest, LeavingPlaybackForTheMapRecordsAgainOnlyUnderAutomatic
         impl->OpenMap("data/levels/a.xml", true);
         auto* recorder = dynamic_cast<pindle::CPlaybackRecorder*>(impl->GetGameplay().GetPlayback());
         EXPECT_EQ(recorder != nullptr, automatic);
+        // The level picked on the map is recorded.
+        impl->OnLevelSelected("data/levels/a.xml");
+        EXPECT_FALSE(impl->IsPlayback());
         if (recorder) {
             EXPECT_EQ("data/levels/a.xml", recorder->GetLevelFileName());
         }
@@ -555,7 +585,7 @@ TEST_F(LevelPlayTaskTest, APlayedSolutionIgnoresResetAndEndsAtItsLevelOrTowardsT
         std::string levelFile;  // the level the map would show; "" for the "?playback?" start
     };
     const SCase cases[] = {
-        {"chosen for a level: the level follows (the map without one)", "data/levels/b.xml"},
+        {"chosen for a level: the map at that level", "data/levels/b.xml"},
         {"started as a playback: towards the main menu", ""},
     };
     for (const SCase& c : cases) {
@@ -585,15 +615,18 @@ TEST_F(LevelPlayTaskTest, APlayedSolutionIgnoresResetAndEndsAtItsLevelOrTowardsT
         impl->OnMouseButtonDown(1);
         EXPECT_FALSE(impl->GetMouseController()->IsButtonDown()) << "the mouse is not passed on";
 
-        for (int i = 0; i < 400 && !impl->GoToMenu() && impl->IsPlayback(); ++i) {
+        EXPECT_EQ(pindle::CPindleLevelMap::kPlaybackLevel, impl->GetMap()->playedLevel);
+        for (int i = 0; i < 400 && !impl->GoToMenu() && !impl->GetMap()->IsShown(); ++i) {
             clock.Advance(17);
             impl->Update();
         }
         EXPECT_EQ(c.levelFile.empty(), impl->GoToMenu());
         if (!c.levelFile.empty()) {
-            EXPECT_FALSE(impl->IsPlayback()) << "playback ends with the level that follows";
-            EXPECT_EQ(c.levelFile, impl->GetLevelFile());
+            ASSERT_TRUE(impl->GetMap()->IsShown());
+            EXPECT_EQ(c.levelFile, impl->GetMap()->GetImplementation()->GetCurrentLevel());
+            EXPECT_TRUE(impl->IsPlayback()) << "playback ends with the next level's load";
             EXPECT_TRUE(impl->GetPlaybackLevel().empty());
+            EXPECT_EQ(nullptr, impl->GetStopButton());
         }
         EXPECT_FALSE(CPindleLevelList::GetSingleton()->GetStarManager().HasStar("data/levels/a.xml", 0))
             << "a replay stores no star";

@@ -148,7 +148,7 @@ TEST_F(MapCornerTest, ANewStarRaisesTheTextAfterItsFlight)
     EXPECT_EQ(audio.Lines(), (std::vector<std::string>{kStarEffect}));
     EXPECT_EQ(counter.GetBusyUntil(), counter.GetTime() + 1650);
     EXPECT_TRUE(counter.IsAnimating());
-    EXPECT_FALSE(counter.IsBusy());
+    EXPECT_TRUE(counter.IsBusy()) << "the big star flies";
     // Flight of 1000 ms (mover, resizer, fade), then the burst of 925 + 500 ms.
     std::vector<std::uint32_t> durations;
     for (const pindle::CSimpleUpdatable* entry : counter.GetAnimations().GetEntries())
@@ -164,6 +164,7 @@ TEST_F(MapCornerTest, ANewStarRaisesTheTextAfterItsFlight)
     EXPECT_EQ(counter.GetTextSprite()->GetText(), "x 1");
     Run(counter, 200);
     EXPECT_FALSE(counter.IsAnimating());
+    EXPECT_FALSE(counter.IsBusy()) << "the flight and the burst are over, the count shown";
 }
 
 TEST_F(MapCornerTest, OldStarsRiseAndBurstsWaitTheirLead)

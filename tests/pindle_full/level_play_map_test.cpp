@@ -1,0 +1,355 @@
+// Level play with its world map on a fake clock, over a small map of its own (the levels a
+// and b and a landing point on island 1) and the game's map pictures: "?open_map?" at the
+// last played level, a level picked on the map (the pause it raised lowered, the level loaded,
+// the fade in), a won level that waits for the star counter and opens the map at itself, the
+// played level that the map records stars under (never during a replay), the short menu over
+// the map holding its drawing, the boxes' input level beside the open-menu button, and the
+// counter's corner during play.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cgamemenu.h"
+#include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/collectable.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cplaybackplayer.h"
+#include "pindle_full/cpindlelevellist.h"
+#include "pindle_full/cpindlelevelmap.h"
+#include "pindle_full/cpindletask.h"
+#include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/cstarcounter.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/ui/ccheapmousecontroller.h"
+#include "pindle_full/ui/clevelmapwidget.h"
+#include "pindle_full/ui/cmainmenuwidget.h"
+#include "pindle_full/utils/csolutionmanager.h"
+#include "scene_test_support.h"
+#include "support/fake_clock.h"
+#include "support/temp_home.h"
+#include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/consoleparams.h"
+#include "vosk/tasks/fakethread.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/log_test_support.h"
+#include "vosk/ui/desktopwidget.h"
+#include "vosk/utils/files/userfolders.h"
+#include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml.h"
+#include "vosk/utils/xml/xml_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pindle::CPindleLevelList;
+using pindle::CPindleLevelMap;
+using pindle::CPindleTask;
+typedef CPindleTask::CPindleTaskImpl Impl;
+
+const char* const kMapData =
+    "<MapData>"
+    "<LevelEntry id=\"0\" type=\"1\" island_id=\"1\"><LevelFilename>land1</LevelFilename>"
+    "<GfxPosition x=\"100\" y=\"100\" /></LevelEntry>"
+    "<LevelEntry id=\"1\" type=\"0\" island_id=\"1\"><LevelFilename>data/levels/a.xml</LevelFilename>"
+    "<GfxPosition x=\"300\" y=\"100\" /></LevelEntry>"
+    "<LevelEntry id=\"2\" type=\"0\" island_id=\"1\"><LevelFilename>data/levels/b.xml</LevelFilename>"
+    "<GfxPosition x=\"500\" y=\"100\" /></LevelEntry>"
+    "<Connection id_first=\"0\" id_second=\"1\" /><Connection id_first=\"1\" id_second=\"2\" />"
+    "</MapData>";
+
+// A level with the ball at (0, -5) and a star at the given point.
+void WriteLevel(const std::string& file, float starX, float starY)
+{
+    pindle::CPhysicsTask task;
+    task.AddBall(b2Vec2(0, -5));
+    task.AddCollectable(b2Vec2(starX, starY));
+    vosk::CXmlNode* root = task.SaveLevelToXml();
+    std::string text;
+    vosk::CXmlStreamHandler writer;
+    writer.WriteNodeTree(root, text);
+    vosk::CXmlNode::FreeNode(root);
+    std::ofstream(file) << text;
+}
+
+struct CEngineScope
+{
+    ~CEngineScope()
+    {
+        vosk::ui::CDesktopWidget::Delete();
+        CPindleLevelList::Delete();
+        pindle::CSolutionManager::Delete();
+        pindle::PushedCursorCount() = 0;
+        pindle::CMouseCursor::Delete();
+        pindle::CCameraAnimator::DeleteSingleton();
+        pindle::CCamera::Delete();
+        pindle::CGlobalOptions::Destroy();
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+        vosk::CGlobalAppTimer::Delete();
+    }
+};
+
+class LevelPlayMapTest : public ::testing::Test
+{
+protected:
+    LevelPlayMapTest()
+    {
+        pindle::CGlobalOptions::Create();
+        Gameplay().drawingAnimationDuration = 0;
+        SaveOptions();
+        fs::create_directory_symlink(scenetest::GameFolder() / "data/gfx/ui", "data/gfx/ui");
+        fs::create_directories("data/map");
+        fs::create_directories("data/levels");
+        fs::create_directories("temp");
+        std::ofstream("data/map/map_data.xml") << kMapData;
+        WriteLevel("data/levels/a.xml", 0, 0);  // the ball falls through the star
+        WriteLevel("data/levels/b.xml", 20, -20);
+        std::ofstream("data/level_list.xml")
+            << "<LevelList show_map=\"1\" version=\"2\">\n"
+               "  <Level completed=\"0\" filename=\"data/levels/a.xml\" island_id=\"1\" level_name=\"A\" position=\"1\" />\n"
+               "  <Level completed=\"0\" filename=\"data/levels/b.xml\" island_id=\"1\" level_name=\"B\" position=\"2\" />\n"
+               "</LevelList>\n";
+    }
+    ~LevelPlayMapTest() override
+    {
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        pindle::StopAllSlowDrawers();
+        vosk::UpdateFakeThreads(0);
+    }
+
+    static pindle::COptionsGameplay& Gameplay() { return *pindle::CGlobalOptions::GetSingleton()->gameplay; }
+    // Level play undoes in-memory option changes at each level: they go through the file.
+    static void SaveOptions()
+    {
+        fs::create_directories("data/dev");
+        ASSERT_TRUE(vosk::SaveXmlFile(Gameplay(), "data/dev/gameplayoptions.xml", "GameplayOptions"));
+        pindle::CGlobalOptions::GetSingleton()->Reload();
+    }
+
+    std::unique_ptr<CPindleTask> StartTask(const std::string& argument)
+    {
+        std::unique_ptr<CPindleTask> task(new CPindleTask);
+        vosk::CConsoleParams params;
+        params.AddString(argument);
+        EXPECT_TRUE(task->Start(&params));
+        return task;
+    }
+    void Frame(CPindleTask& task, int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            clock.Advance(17);
+            task.Update();
+        }
+    }
+    int CountLogged(const std::string& text) const
+    {
+        int count = 0;
+        for (const auto& line : log.listener.lines)
+            count += line.first.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+    static std::string PlayerList()
+    {
+        std::ifstream in(vosk::GetUserDataWritePath("data/player_level_list.xml"));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    testsupport::CTempHome home;
+    CEngineScope engine;
+    scenetest::CGameFiles files{"data/gfx/the_ball.xml",     "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
+                                "data/gfx/collectable.png",  "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
+                                "data/gfx/game_colors.xml",  "data/gfx/big_star.xml",   "data/gfx/big_star.png"};
+    gfxengine::CGfxRig rig;
+    testsupport::CFakeClock clock{100000};
+    logtest::CRecordedLog log;
+};
+
+TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadingIn)
+{
+    CPindleLevelList::GetSingleton()->SetLastPlayedLevel("data/levels/b.xml");
+    std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    ASSERT_TRUE(map->IsShown());
+    EXPECT_EQ("data/levels/b.xml", map->GetImplementation()->GetCurrentLevel());
+    EXPECT_FALSE(map->GetImplementation()->GetBall().IsNull()) << "b is on the map";
+    EXPECT_TRUE(fs::exists("temp/map_camerastuff.txt"));
+    EXPECT_EQ(1, impl->GetPauseCount());
+
+    // The level stands behind the map; "Reset()" and a second opening change nothing.
+    Frame(*task, 10);
+    task->ExecuteCommand("Reset()");
+    impl->OpenMap("", false);
+    EXPECT_EQ(1, impl->GetPauseCount()) << "one map, one pause";
+    EXPECT_EQ(0, CountLogged("Loaded level:"));
+    EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall());
+
+    // A level picked on the map: once the map's fade has run, the level loads and fades in.
+    pindle::CLevelMapWidget* view = map->GetImplementation()->GetIslandView();
+    view->PlayLevel("data/levels/a.xml");
+    int frames = 0;
+    while (map->IsShown() && frames < 200) {
+        Frame(*task);
+        ++frames;
+    }
+    ASSERT_FALSE(map->IsShown());
+    EXPECT_GT(frames * 17, 1400);
+    EXPECT_EQ(0, impl->GetPauseCount());
+    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml"));
+    ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+    ASSERT_NE(pindle::CBlackFaderUpdator::GetExisting(), nullptr);
+    EXPECT_EQ(pindle::CTitleFader::kFromBlack, pindle::CBlackFaderUpdator::GetExisting()->GetFader()->GetMode());
+    EXPECT_EQ("data/levels/a.xml", map->playedLevel);
+    EXPECT_EQ("data/levels/a.xml", map->GetCurrentLevel());
+    EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
+    ASSERT_NE(map->GetStarCounter(), nullptr);
+    EXPECT_EQ(1, map->GetStarCounter()->GetState()) << "shown as the level starts";
+}
+
+TEST_F(LevelPlayMapTest, AWonLevelWaitsForTheStarCounterAndOpensTheMapAtItself)
+{
+    Gameplay().waitBeforeLoadingNextLevel = 0;
+    SaveOptions();
+    std::unique_ptr<CPindleTask> task = StartTask("data/levels/a.xml");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    int frames = 0;
+    while (!impl->GetPhysicsTask()->IsLevelFinished() && frames < 300) {
+        Frame(*task);
+        ++frames;
+    }
+    ASSERT_TRUE(impl->GetPhysicsTask()->IsLevelFinished());
+    EXPECT_NE(PlayerList().find("data/levels/a.xml_s0"), std::string::npos) << "saved as it was won";
+    EXPECT_EQ(1, map->GetStarCounter()->GetStarCount());
+    ASSERT_TRUE(map->IsStarCounterBusy());
+
+    // The level ends only once the star has flown and burst; with no wait, on that frame.
+    const unsigned int wonAt = map->GetStarCounter()->GetTime();
+    while (!impl->IsLevelEnded() && frames < 600) {
+        EXPECT_TRUE(map->IsStarCounterBusy());
+        Frame(*task);
+        ++frames;
+    }
+    ASSERT_TRUE(impl->IsLevelEnded());
+    EXPECT_FALSE(map->IsStarCounterBusy());
+    EXPECT_GE(map->GetStarCounter()->GetTime() - wonAt, 1500u);
+
+    while (!map->IsShown() && frames < 800) {
+        Frame(*task);
+        ++frames;
+    }
+    ASSERT_TRUE(map->IsShown());
+    EXPECT_EQ("data/levels/a.xml", map->GetImplementation()->GetCurrentLevel()) << "at the finished level";
+    EXPECT_TRUE(CPindleLevelList::GetSingleton()->IsLevelCompleted(1));
+    EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall());
+    EXPECT_EQ(1, impl->GetPauseCount());
+}
+
+TEST_F(LevelPlayMapTest, StarsCountUnderThePlayedLevelAndNeverInAReplay)
+{
+    std::unique_ptr<CPindleTask> task = StartTask("data/levels/b.xml");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    EXPECT_EQ(pindle::GetCollectableListener(), static_cast<pindle::ICollectableListener*>(map));
+    pindle::CStarManager& stars = CPindleLevelList::GetSingleton()->GetStarManager();
+
+    pindle::GetCollectableListener()->OnCollected(3, 100.0f, 100.0f);
+    EXPECT_TRUE(stars.HasStar("data/levels/b.xml", 3));
+
+    // A replay of a's solution: the map opens at a afterwards, and its stars never count.
+    {
+        std::ofstream("recording.tmp") << "data/levels/a.xml\n";
+        pindle::CPlaybackPlayer writer;
+        writer.Open("recording.tmp");
+        ASSERT_TRUE(writer.SaveSolution("solution.xml"));
+    }
+    impl->PlaySolution("solution.xml", "data/levels/a.xml");
+    EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->playedLevel);
+    EXPECT_EQ("data/levels/a.xml", map->GetCurrentLevel());
+    pindle::GetCollectableListener()->OnCollected(0, 100.0f, 100.0f);
+    EXPECT_FALSE(stars.HasStar("data/levels/a.xml", 0));
+    EXPECT_FALSE(stars.HasStar(CPindleLevelMap::kPlaybackLevel, 0));
+
+    // A restart plays the level itself again: its stars count.
+    impl->RestartLevel();
+    EXPECT_EQ("data/levels/a.xml", map->playedLevel);
+    pindle::GetCollectableListener()->OnCollected(0, 100.0f, 100.0f);
+    EXPECT_TRUE(stars.HasStar("data/levels/a.xml", 0));
+
+    task->Stop();
+    EXPECT_EQ(pindle::GetCollectableListener(), nullptr);
+}
+
+TEST_F(LevelPlayMapTest, TheShortMenuOverTheMapHoldsItsDrawingUntilItCloses)
+{
+    std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    ASSERT_TRUE(map->IsShown());
+    pindle::CMapDrawingTool& pen = map->GetImplementation()->GetDrawingTool();
+    task->ExecuteCommand("EscPressed()");
+    ASSERT_NE(impl->GetMenu(), nullptr);
+    EXPECT_EQ(nullptr, impl->GetMenu()->GetWidget()->GetRestartButton()) << "the short menu";
+    EXPECT_EQ(2, impl->GetPauseCount());
+    EXPECT_FALSE(pen.IsEnabled());
+    map->GetImplementation()->OnMouseMove(900, 700);
+    map->GetImplementation()->OnMouseButtonDown(1);
+    EXPECT_FALSE(map->GetImplementation()->IsDrawing());
+
+    task->ExecuteCommand("EscPressed()");
+    EXPECT_TRUE(pen.IsEnabled()) << "given back as the menu closes";
+    Frame(*task, 48);
+    EXPECT_EQ(impl->GetMenu(), nullptr);
+    EXPECT_EQ(1, impl->GetPauseCount());
+    EXPECT_TRUE(map->IsShown());
+}
+
+TEST_F(LevelPlayMapTest, BesideTheOpenMenuButtonTheBoxesTakeClicksWithOneMoreDesktopChild)
+{
+    for (const int mouseOnly : {0, 1}) {
+        SCOPED_TRACE(mouseOnly);
+        Gameplay().mouseOnlyMenu = mouseOnly;
+        std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+        Impl* impl = task->GetImpl();
+        EXPECT_EQ(mouseOnly != 0, impl->GetOpenMenuButton() != nullptr);
+        pindle::CCheapMouseController* boxes = impl->GetMap()->GetImplementation()->GetIslandView()->GetMouseController();
+        ASSERT_NE(boxes, nullptr);
+        const std::size_t children = vosk::ui::CDesktopWidget::GetSingleton()->GetChildren().size();
+        EXPECT_EQ(std::size_t(1 + mouseOnly), children);
+        EXPECT_EQ(unsigned(1 + mouseOnly), boxes->GetInputLevel());
+        // A menu over the map silences them.
+        impl->OpenMenu();
+        EXPECT_GT(vosk::ui::CDesktopWidget::GetSingleton()->GetChildren().size(), boxes->GetInputLevel());
+        task->Stop();
+    }
+}
+
+TEST_F(LevelPlayMapTest, MovesDuringPlayShowTheCounterInTheCornerButNotWhilePaused)
+{
+    std::unique_ptr<CPindleTask> task = StartTask("data/levels/b.xml");
+    Impl* impl = task->GetImpl();
+    pindle::CStarCounter* counter = impl->GetMap()->GetStarCounter();
+    ASSERT_NE(counter, nullptr);
+    counter->Hide();
+    impl->OnMouseMove(10, 10);
+    EXPECT_EQ(2, counter->GetState());
+    impl->OnMouseMove(300, 10);
+    EXPECT_EQ(0, counter->GetState());
+    task->Pause();
+    impl->OnMouseMove(10, 10);
+    EXPECT_EQ(0, counter->GetState());
+}
+
+}  // namespace
