@@ -133,8 +133,14 @@ compare differs body level 512 700 160 64 10
 compare same body level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3
 
 # The ball takes the star at (10, 3.25), pixel (832, 688), in its 68 x 68 picture.
+# The log line comes before the frame that shows it: grabs until the star has gone (a loaded
+# machine draws that frame late).
 wait_for_log "$folder" "(d) Star collected: 0" 60
-grab star
+for _ in $(seq 40); do
+  grab star
+  "$reader" differs "$folder/body.xwd" "$folder/star.xwd" 798 654 68 68 20 >/dev/null 2>&1 && break
+  sleep 0.1
+done
 compare differs star body 798 654 68 68 20
 
 # The level ends in black, and the next one loads: the window is grabbed again and again
