@@ -36,7 +36,6 @@
 // --benchmark_min_time=0 (the smoke run) measures one run of each.
 
 #include <png.h>
-#include <unistd.h>
 
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
@@ -48,8 +47,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -62,35 +59,24 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
-#include "pindle_full/gameservices.h"
 #include "pindle_full/ui/clevelmapwidget.h"
 #include "platform/file_system.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_file.h"
-#include "platform/gfx/raster/command_list.h"
 #include "platform/gfx/texture.h"
+#include "support/bench_support.h"
+#include "support/draw_recorder.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/gfx/texturemanager.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
 #include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/timer/globaltime.h"
 
-namespace fs = std::filesystem;
 using platform::gfx::CDevice;
 using platform::gfx::CTexture;
-using platform::gfx::EPrimitive;
 using platform::gfx::EResult;
-using platform::gfx::SVertex;
-using platform::gfx::raster::SLinePixel;
 
-// The program's own calls, and the wrappers the link puts in front of them.
+// The program's own functions that the link puts this file's wrappers in front of (the
+// drawing calls: support/draw_recorder.h).
 extern "C" {
-EResult __real__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(CDevice* device,
-                                                                                         EPrimitive type, int count,
-                                                                                         const SVertex* vertices);
-EResult __real__ZN8platform3gfx7CDevice14DrawLinePixelsERKSt6vectorINS0_6raster10SLinePixelESaIS4_EEj(
-    CDevice* device, const std::vector<SLinePixel>& pixels, uint32_t color);
 EResult __real__ZN8platform3gfx7CDevice7PresentEv(CDevice* device);
 void __real__ZN6pindle15CPindleLevelMap4LoadEb(pindle::CPindleLevelMap* map, bool afterFinishedLevel);
 platform::EOpenResult __real__ZN8platform15OpenRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERP8_IO_FILE(
@@ -105,44 +91,8 @@ namespace {
 
 const char* const kTutorial = "data/levels/tutorial_draw_a_box.xml";
 const char* const kLevel = "data/levels/down_the_ramp.xml";
-const char* const kStartLines =
-    "taskload(d3d)\n"
-    "taskload(sdl_mixer)\n"
-    "starttask(window, Window, 1000, 1024, 768)\n"
-    "starttask(event, Event)\n"
-    "starttask(gfx, Gfx, 900)\n"
-    "d3d_use_sprite_device = 0\n"
-    "starttask(audio, Audio)\n"
-    "starttask(keyboard)\n"
-    "starttask(mouse)\n"
-    "starttask(ui, ui)\n"
-    "starttask(pindle, Game, \"Game\", \"data/levels/down_the_ramp.xml\")\n";
 const double kGoalRatio = 2.0;
 const uint32_t kClearColor = 0xff000000u;
-
-class CPassClock : public vosk::IGlobalTimerImpl
-{
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
-
-// One drawing call of a frame: a primitive with its bound texture, or the pixels of a line.
-struct SDraw
-{
-    bool line = false;
-    CTexture* texture = nullptr;
-    EPrimitive type = EPrimitive::TriangleStrip;
-    int count = 0;
-    std::vector<SVertex> vertices;
-    std::vector<SLinePixel> pixels;
-    uint32_t color = 0;
-};
-
-int VertexCount(EPrimitive type, int count) { return type == EPrimitive::TriangleList ? 3 * count : count + 2; }
 
 typedef std::chrono::steady_clock Clock;
 
@@ -153,10 +103,9 @@ struct SProbe
     bool loading = false;    // between Load's start and the next Present
     bool presented = false;  // that Present has ended
     Clock::time_point loadAt, presentAt;
-    std::vector<SDraw> draws;
-    std::vector<std::string> files;  // in the order of their first open
+    std::vector<std::string> files;      // in the order of their first open
     std::size_t opens = 0, missing = 0;  // opened; asked for but not there
-    std::vector<std::string> decoded;     // pictures decoded into textures, in order
+    std::vector<std::string> decoded;    // pictures decoded into textures, in order
     std::size_t decodes = 0;
     std::set<CTexture*> heldBefore;  // the textures of the texture records at Load's start
 
@@ -164,7 +113,7 @@ struct SProbe
     {
         armed = true;
         loading = presented = false;
-        draws.clear();
+        bench::recorder.Clear();
         files.clear();
         opens = missing = decodes = 0;
         decoded.clear();
@@ -187,41 +136,12 @@ SProbe probe;
 
 }  // namespace
 
-extern "C" EResult __wrap__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(
-    CDevice* device, EPrimitive type, int count, const SVertex* vertices)
-{
-    if (probe.loading && vertices) {
-        SDraw draw;
-        draw.texture = device->GetTexture(0);
-        draw.type = type;
-        draw.count = count;
-        draw.vertices.assign(vertices, vertices + VertexCount(type, count));
-        probe.draws.push_back(std::move(draw));
-    }
-    return __real__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(device, type, count,
-                                                                                            vertices);
-}
-
-extern "C" EResult __wrap__ZN8platform3gfx7CDevice14DrawLinePixelsERKSt6vectorINS0_6raster10SLinePixelESaIS4_EEj(
-    CDevice* device, const std::vector<SLinePixel>& pixels, uint32_t color)
-{
-    if (probe.loading) {
-        SDraw draw;
-        draw.line = true;
-        draw.pixels = pixels;
-        draw.color = color;
-        probe.draws.push_back(std::move(draw));
-    }
-    return __real__ZN8platform3gfx7CDevice14DrawLinePixelsERKSt6vectorINS0_6raster10SLinePixelESaIS4_EEj(
-        device, pixels, color);
-}
-
 extern "C" EResult __wrap__ZN8platform3gfx7CDevice7PresentEv(CDevice* device)
 {
     const EResult result = __real__ZN8platform3gfx7CDevice7PresentEv(device);
     if (probe.loading) {
         probe.presentAt = Clock::now();
-        probe.loading = false;
+        probe.loading = bench::recorder.recording = false;
         probe.presented = true;
     }
     return result;
@@ -234,7 +154,7 @@ extern "C" void __wrap__ZN6pindle15CPindleLevelMap4LoadEb(pindle::CPindleLevelMa
         if (std::list<vosk::CD3DTexture*>* records = vosk::CD3DTexture::GetExistingList())
             for (vosk::CD3DTexture* record : *records)
                 probe.heldBefore.insert(record->texture);
-        probe.loading = true;
+        probe.loading = bench::recorder.recording = true;
         probe.loadAt = Clock::now();
     }
     __real__ZN6pindle15CPindleLevelMap4LoadEb(map, afterFinishedLevel);
@@ -288,43 +208,13 @@ bool EndsWith(const std::string& text, const char* tail)
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
-// A private working folder whose "data" is the game's, with "temp", the start-up script and
-// a home: nothing is written into the tree.
-class CWorkFolder
-{
-public:
-    CWorkFolder()
-    {
-        const fs::path game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
-        path = fs::temp_directory_path() / ("pindle_map_open_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        fs::create_directories(path / "temp");
-        fs::create_directory_symlink(game / "data", path / "data");
-        // The level thumbnails that the build makes there.
-        fs::create_directory_symlink(game / "cache", path / "cache");
-        std::ofstream(path / "start.txt") << kStartLines;
-    }
-    ~CWorkFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-
-    fs::path path;
-};
-
 // The game in its loop.
 struct SGame
 {
-    vosk::CApplication* application = nullptr;
-    CPassClock* clock = nullptr;
+    bench::CGameLoop* loop = nullptr;
     CDevice* device = nullptr;
 
-    bool Step()
-    {
-        clock->Advance(17);
-        return application->Step();
-    }
+    void Step() { loop->Step(); }
     static pindle::CPindleTask::CPindleTaskImpl* LevelPlay()
     {
         auto* manager =
@@ -377,7 +267,7 @@ struct SRawWork
 {
     std::vector<std::string> pictures, headers, xmlFiles, otherFiles;  // headers: pictures only looked at
     std::size_t opens = 0, missing = 0, decodes = 0;
-    std::vector<SDraw> draws;
+    std::vector<bench::SDraw> draws;
     struct STextureSource
     {
         int picture = -1;  // index into pictures
@@ -484,8 +374,8 @@ bool TakeRawWork(std::string& why)
             if (record->texture)
                 fileOf[record->texture] = record->fileName;
     std::map<CTexture*, SRawWork::STextureSource> known;
-    raw.draws = probe.draws;
-    for (const SDraw& draw : raw.draws) {
+    raw.draws = bench::recorder.draws;
+    for (const bench::SDraw& draw : raw.draws) {
         (draw.line ? raw.lines : raw.quads) += 1;
         SRawWork::STextureSource source;
         if (!draw.line && draw.texture) {
@@ -544,7 +434,6 @@ bool TakeRawWork(std::string& why)
 double RawRun(std::vector<uint32_t>* pixels)
 {
     CDevice* device = game.device;
-    std::vector<CTexture*> made;
     bool ok = true;
     const Clock::time_point start = Clock::now();
     std::vector<SDecoded> decoded(raw.pictures.size());
@@ -573,31 +462,13 @@ double RawRun(std::vector<uint32_t>* pixels)
         ok = madeTextures[i] != nullptr;
     }
     if (ok) {
-        using namespace platform::gfx;
-        device->Clear(nullptr, 0, kClearColor);
-        device->BeginScene();
-        device->SetRenderFlag(ERenderFlag::AlphaBlend, true);
-        device->SetSamplerFilter(0, EFilter::Linear, EFilter::Linear, EFilter::Off);
-        device->SetAlphaOp(0, EStageOp::Modulate);
-        device->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
-        for (std::size_t i = 0; i < raw.draws.size(); ++i) {
-            const SDraw& d = raw.draws[i];
-            if (d.line) {
-                __real__ZN8platform3gfx7CDevice14DrawLinePixelsERKSt6vectorINS0_6raster10SLinePixelESaIS4_EEj(
-                    device, d.pixels, d.color);
-                continue;
-            }
+        bench::ReplayFrame(device, raw.draws, [&](std::size_t i) {
             const SRawWork::STextureSource& source = raw.sources[i];
-            CTexture* texture = source.picture >= 0 ? pictureTextures[std::size_t(source.picture)]
-                                : source.made >= 0  ? madeTextures[std::size_t(source.made)]
-                                                    : source.held;
-            device->SetTexture(0, texture);
-            __real__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(device, d.type, d.count,
-                                                                                             d.vertices.data());
-        }
+            return source.picture >= 0 ? pictureTextures[std::size_t(source.picture)]
+                   : source.made >= 0  ? madeTextures[std::size_t(source.made)]
+                                       : source.held;
+        });
         device->SetTexture(0, nullptr);
-        device->EndScene();
-        __real__ZN8platform3gfx7CDevice7PresentEv(device);
     }
     const double ms = Ms(start, Clock::now());
     if (ok && pixels) {
@@ -622,7 +493,7 @@ void BM_MapOpen(benchmark::State& state)
         std::string why;
         bool ok = EngineRun(why);
         if (ok && (probe.files.size() != raw.pictures.size() + raw.headers.size() + raw.xmlFiles.size() + raw.otherFiles.size() ||
-                   probe.opens != raw.opens || probe.missing != raw.missing || probe.decodes != raw.decodes || probe.draws.size() != raw.draws.size())) {
+                   probe.opens != raw.opens || probe.missing != raw.missing || probe.decodes != raw.decodes || bench::recorder.draws.size() != raw.draws.size())) {
             why = "a run opened other files or drew another frame than the recorded run";
             ok = false;
         }
@@ -650,39 +521,7 @@ void BM_RawLayers(benchmark::State& state)
     }
 }
 
-// Collects each repetition's time (the manual time) and gives medians in ms.
-class CMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Median(const std::string& name) const
-    {
-        auto found = times.find(name);
-        if (found == times.end() || found->second.empty())
-            return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-    std::size_t Count(const std::string& name) const
-    {
-        auto found = times.find(name);
-        return found == times.end() ? 0 : found->second.size();
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times;
-};
-
-int Measure(int repetitions, CMedianReporter& reporter)
+int Measure(int repetitions, bench::CMedianReporter& reporter)
 {
     std::string why;
     // The first opening meets cold caches; the second is the one every later run repeats.
@@ -763,43 +602,27 @@ int Measure(int repetitions, CMedianReporter& reporter)
 int main(int argc, char** argv)
 {
     bench::CInterleavedArguments arguments(argc, argv);
-    bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
-    benchmark::Initialize(arguments.Count(), arguments.Values());
-    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
+    if (!bench::Initialize(arguments))
         return 1;
-    const int repetitions = quick ? 1 : 15;
+    const int repetitions = bench::IsQuickRun(argc, argv) ? 1 : 15;
 
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CWorkFolder folder;
-    const fs::path home = folder.path / "home";
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_DOCUMENTS_DIR", (home / "docs").c_str(), 1);
-    if (::chdir(folder.path.c_str()) != 0) {
-        std::fprintf(stderr, "cannot enter %s\n", folder.path.c_str());
+    // "cache": the level thumbnails that the build makes there.
+    bench::CWorkFolder folder("map_open_bench", {"temp"}, {"data", "cache"});
+    folder.Write("start.txt",
+                 std::string(bench::kPlatformStartLines) + "starttask(pindle, Game, \"Game\", \"" + kLevel + "\")\n");
+    if (!folder.Enter())
         return 1;
-    }
     // The player has completed the tutorial.
     pindle::CPindleLevelList::GetSingleton()->SetLevelCompleted(kTutorial, true);
     pindle::CPindleLevelList::GetSingleton()->SavePlayerList();
     pindle::CPindleLevelList::Delete();
 
-    SDL_Init(SDL_INIT_NOPARACHUTE);
-    game.clock = new CPassClock;
-    vosk::globalTimeSource = game.clock;
     int status = 0;
     {
-        vosk::CApplication application;
-        vosk::SApplicationHooks hooks;
-        hooks.start = pindle::StartGameServices;
-        hooks.end = pindle::StopGameServices;
-        application.SetHooks(hooks);
-        application.Init({"start.txt"});
-        game.application = &application;
+        bench::CGameLoop loop("start.txt", true);
+        game.loop = &loop;
         auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
         for (int i = 0; i < 20; ++i)
             game.Step();
@@ -810,16 +633,13 @@ int main(int argc, char** argv)
         } else {
             game.device = gfx->GetDevice();
             game.device->SetRasterThreads(1);
-            CMedianReporter reporter;
+            bench::CMedianReporter reporter(bench::CMedianReporter::kRealTime);
             status = Measure(repetitions, reporter);
         }
         for (CTexture* texture : raw.heldCopies)
             texture->Release();
         raw = SRawWork();
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        while (application.Step())
-            game.clock->Advance(17);
-        application.Shutdown();
+        bench::recorder.Clear();
     }
     SDL_Quit();
     benchmark::Shutdown();
