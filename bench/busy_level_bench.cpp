@@ -71,6 +71,7 @@
 #include "pindle_full/options/coptionsgameplay.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "support/bench_support.h"
 #include "vosk/gfx/camera.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/pixeld3d.h"
@@ -791,16 +792,7 @@ private:
         return SPose{Vec2f(placed.x + q.halfW, placed.y + q.halfH), placed.angle};
     }
 
-    void Begin()
-    {
-        using namespace platform::gfx;
-        device->Clear(nullptr, 0, 0xff000000u);
-        device->BeginScene();
-        device->SetRenderFlag(ERenderFlag::AlphaBlend, true);
-        device->SetSamplerFilter(0, EFilter::Linear, EFilter::Linear, EFilter::Off);
-        device->SetAlphaOp(0, EStageOp::Modulate);
-        device->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
-    }
+    void Begin() { bench::BeginFrame(device); }
 
     void End()
     {

@@ -237,32 +237,6 @@ void BM_RawStamping(benchmark::State& state)
 BENCHMARK(BM_CreateDrawing)->Repetitions(15)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawStamping)->Repetitions(15)->Unit(benchmark::kMicrosecond);
 
-// Collects each repetition's CPU time and prints medians.
-class CMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Median(const std::string& name) const
-    {
-        auto found = times.find(name);
-        if (found == times.end() || found->second.empty())
-            return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times;
-};
 
 }  // namespace
 
@@ -270,8 +244,7 @@ int main(int argc, char** argv)
 {
     // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
     bench::CInterleavedArguments arguments(argc, argv);
-    benchmark::Initialize(arguments.Count(), arguments.Values());
-    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
+    if (!bench::Initialize(arguments))
         return 1;
     SScene owned;
     scene = &owned;
@@ -308,7 +281,7 @@ int main(int argc, char** argv)
     }
     sprite.Release();
 
-    CMedianReporter reporter;
+    bench::CMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours_us = reporter.Median("BM_CreateDrawing"), raw_us = reporter.Median("BM_RawStamping");
     std::printf("\nA 300-point stroke painted into a new sprite\n");

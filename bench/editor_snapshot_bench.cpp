@@ -20,7 +20,6 @@
 //
 // Usage: editor_snapshot_bench [--repetitions N] [--benchmark_min_time=0]
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +42,7 @@
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "support/bench_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
@@ -65,40 +65,6 @@ double ThreadMs()
     return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A private working folder whose "data" is the game's: nothing is written into the tree.
-class CWorkFolder
-{
-public:
-    CWorkFolder()
-    {
-        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
-        previous = fs::current_path();
-        path = fs::temp_directory_path() / ("pindle_editor_snapshot_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        fs::create_directory_symlink(game / "data", path / "data");
-        ::setenv("HOME", (path / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path / "home/config").c_str(), 1);
-        fs::current_path(path);
-    }
-    ~CWorkFolder()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-
-    fs::path game, previous, path;
-};
-
 int CountBodies(b2World* world)
 {
     int count = 0;
@@ -108,7 +74,7 @@ int CountBodies(b2World* world)
 }
 
 // The shipped level with the most bodies, with the drawn bodies added, saved as "busy.xml".
-int MakeBusyLevel(const CWorkFolder& folder)
+int MakeBusyLevel(const bench::CWorkFolder& folder)
 {
     std::vector<std::string> levels;
     std::error_code error;
@@ -254,7 +220,7 @@ int RawLoad(const std::string& text, b2World* source)
 
 void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& raw)
 {
-    const double a = Median(ours), b = Median(raw);
+    const double a = bench::UpperMedian(ours), b = bench::UpperMedian(raw);
     const double ratio = b > 0.0 ? a / b : 0.0;
     std::printf("%-16s editor %8.3f ms   raw %8.3f ms   ratio %5.2fx%s\n", what, a, b, ratio,
                 ratio > kRatioGoal ? "   GOAL NOT MET (at most 3x)" : "");
@@ -272,7 +238,9 @@ int main(int argc, char** argv)
             repetitions = 3;
     }
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    CWorkFolder folder;
+    bench::CWorkFolder folder("editor_snapshot_bench");
+    if (!folder.Enter())
+        return 1;
     pindle::CGlobalOptions::Create();
     const int bodies = MakeBusyLevel(folder);
     if (bodies <= kDrawnBodies) {

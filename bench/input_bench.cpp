@@ -152,32 +152,6 @@ void BM_Move_Vector(benchmark::State& state)
 BENCHMARK(BM_Move_Hub)->Repetitions(15);
 BENCHMARK(BM_Move_Vector)->Repetitions(15);
 
-// Collects each repetition's CPU time per move and prints medians and their ratio.
-class CMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    double Median(const std::string& name) const
-    {
-        auto found = times.find(name);
-        if (found == times.end() || found->second.empty())
-            return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> times;
-};
 
 }  // namespace
 
@@ -185,10 +159,9 @@ int main(int argc, char** argv)
 {
     // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
     bench::CInterleavedArguments arguments(argc, argv);
-    benchmark::Initialize(arguments.Count(), arguments.Values());
-    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
+    if (!bench::Initialize(arguments))
         return 1;
-    CMedianReporter reporter;
+    bench::CMedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double hub = reporter.Median("BM_Move_Hub"), vector = reporter.Median("BM_Move_Vector");
     std::printf("\nOne move, %d mouseables, 30 under the pointer, whole list walked\n", kObjects);

@@ -5,7 +5,11 @@
 // A benchmark that runs one repetition after another on one side, then on the other, lets a
 // burst of load weigh on one side only.
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,55 @@ private:
     std::vector<std::string> m_strings;
     std::vector<char*> m_pointers;
     int m_count = 0;
+};
+
+// Google Benchmark started with the arguments; false when some were not understood (it has
+// said which).
+inline bool Initialize(CInterleavedArguments& arguments)
+{
+    benchmark::Initialize(arguments.Count(), arguments.Values());
+    return !benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values());
+}
+
+// The console's report, keeping each repetition's time of every benchmark (by its function
+// name) for medians: the processor time, or the real time (which is the time a benchmark
+// sets itself when it uses manual time). Runs that ended in an error are left out.
+class CMedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    enum ETime { kCpuTime, kRealTime };
+    explicit CMedianReporter(ETime kind = kCpuTime) : kind(kind) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
+                times[run.run_name.function_name].push_back(kind == kCpuTime ? run.GetAdjustedCPUTime()
+                                                                             : run.GetAdjustedRealTime());
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The median in the benchmark's time unit (of an even count the mean of the two middle
+    // ones); 0 without repetitions.
+    double Median(const std::string& name) const
+    {
+        auto found = times.find(name);
+        if (found == times.end() || found->second.empty())
+            return 0;
+        std::vector<double> sorted = found->second;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    std::size_t Count(const std::string& name) const
+    {
+        auto found = times.find(name);
+        return found == times.end() ? 0 : found->second.size();
+    }
+
+private:
+    ETime kind;
+    std::map<std::string, std::vector<double>> times;
 };
 
 }  // namespace bench

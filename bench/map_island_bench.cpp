@@ -8,7 +8,8 @@
 // clock that moves 17 ms a frame.
 //
 // Its reference: the quads that very frame sent to the graphics device (its vertices and
-// textures, recorded at the device's DrawPrimitive, which the linker routes through this file),
+// textures, recorded at the device's DrawPrimitive by the benchmarks' draw recorder, which the
+// linker puts in front of it; any draw but a two-triangle strip is counted, not replayed),
 // sent again straight to the device: SetTexture per quad, the other states once, the same
 // clear, scene and present. Engine and reference frames alternate, one drawing thread for
 // both. The engine's side includes the recording (a copy of four vertices a quad).
@@ -19,18 +20,9 @@
 // --benchmark_min_time=0 (the smoke run) measures a few frames only.
 
 #include <SDL/SDL.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "pindle_full/cballroller.h"
@@ -43,20 +35,15 @@
 #include "pindle_full/utils/csolutionmanager.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
+#include "support/bench_support.h"
+#include "support/draw_recorder.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/timer/globaltime.h"
 #include "vosk/utils/xml/xml_file.h"
 
-namespace fs = std::filesystem;
 using platform::gfx::CDevice;
-using platform::gfx::CTexture;
-using platform::gfx::EPrimitive;
-using platform::gfx::EResult;
-using platform::gfx::SVertex;
 
 namespace {
 
@@ -69,147 +56,43 @@ const char* const kStartLines =
     "d3d_use_sprite_device = 0\n";
 const double kGoalRatio = 1.3;
 
-class CPassClock : public vosk::IGlobalTimerImpl
+// Only two-triangle strips are replayed: the other draws are dropped (their textures
+// released) and counted.
+std::size_t DropOtherDraws(std::vector<bench::SDraw>& draws)
 {
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
-
-// A quad as it reached the device; the texture is held until the quad is dropped.
-struct SQuad
-{
-    CTexture* texture;
-    SVertex v[4];
-};
-
-// What the device was asked to draw: every call counted; the quads kept while recording.
-struct SDrawLog
-{
-    bool recording = false;
-    std::size_t calls = 0;
-    std::size_t otherCalls = 0;  // anything but a two-triangle strip (not replayed)
-    std::vector<SQuad> quads;
-
-    void Drop()
-    {
-        for (SQuad& q : quads)
-            if (q.texture)
-                q.texture->Release();
-        quads.clear();
-    }
-};
-SDrawLog drawLog;
-
-}  // namespace
-
-// The linker sends the program's calls of CDevice::DrawPrimitive here (--wrap, this benchmark
-// only); the original follows at once.
-extern "C" EResult __real__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(
-    CDevice* self, EPrimitive type, int count, const SVertex* vertices);
-extern "C" EResult __wrap__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(
-    CDevice* self, EPrimitive type, int count, const SVertex* vertices)
-{
-    ++drawLog.calls;
-    if (drawLog.recording) {
-        if (type == EPrimitive::TriangleStrip && count == 2 && vertices) {
-            SQuad q;
-            q.texture = self->GetTexture(0);
-            if (q.texture)
-                q.texture->AddRef();
-            std::copy(vertices, vertices + 4, q.v);
-            drawLog.quads.push_back(q);
-        } else {
-            ++drawLog.otherCalls;
+    std::size_t dropped = 0;
+    std::vector<bench::SDraw> quads;
+    for (bench::SDraw& draw : draws) {
+        if (draw.IsQuad()) {
+            quads.push_back(std::move(draw));
+            continue;
         }
+        ++dropped;
+        if (draw.texture)
+            draw.texture->Release();
     }
-    return __real__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(self, type, count,
-                                                                                            vertices);
+    draws.swap(quads);
+    return dropped;
 }
-
-namespace {
-
-// The same quads straight to the device, with the states the screen surface draws them with.
-void ReferenceFrame(CDevice* device, const std::vector<SQuad>& quads)
-{
-    using namespace platform::gfx;
-    device->Clear(nullptr, 0, 0xff000000u);
-    device->BeginScene();
-    device->SetRenderFlag(ERenderFlag::AlphaBlend, true);
-    device->SetSamplerFilter(0, EFilter::Linear, EFilter::Linear, EFilter::Off);
-    device->SetAlphaOp(0, EStageOp::Modulate);
-    device->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
-    for (const SQuad& q : quads) {
-        device->SetTexture(0, q.texture);
-        device->DrawPrimitive(EPrimitive::TriangleStrip, 2, q.v);
-    }
-    device->EndScene();
-    device->Present();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// A private working folder whose "data" is the game's, with the start-up script and a home.
-class CWorkFolder
-{
-public:
-    CWorkFolder()
-    {
-        const fs::path game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
-        path = fs::temp_directory_path() / ("pindle_map_island_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        fs::create_directory_symlink(game / "data", path / "data");
-        std::ofstream(path / "start.txt") << kStartLines;
-    }
-    ~CWorkFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-
-    fs::path path;
-};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
-    const int rounds = quick ? 5 : 201;
+    const int rounds = bench::IsQuickRun(argc, argv) ? 5 : 201;
 
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CWorkFolder folder;
-    const fs::path home = folder.path / "home";
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_DOCUMENTS_DIR", (home / "docs").c_str(), 1);
-    if (::chdir(folder.path.c_str()) != 0) {
-        std::fprintf(stderr, "cannot enter %s\n", folder.path.c_str());
+    bench::CWorkFolder folder("map_island_bench");
+    folder.Write("start.txt", kStartLines);
+    if (!folder.Enter())
         return 1;
-    }
 
-    SDL_Init(SDL_INIT_NOPARACHUTE);
-    auto* clock = new CPassClock;
-    vosk::globalTimeSource = clock;
     int status = 0;
     {
-        vosk::CApplication application;
-        application.Init({"start.txt"});
-        auto pass = [&] {
-            clock->Advance(17);
-            return application.Step();
-        };
+        bench::CGameLoop loop("start.txt", false);
+        bench::CPassClock* clock = loop.clock;
+        auto pass = [&] { return loop.Step(); };
         auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
         pindle::CLevelMapData map;
         if (!pass() || !gfx || !gfx->GetDevice() || !vosk::LoadXmlFile(map, "data/map/map_data.xml", "MapData")) {
@@ -260,30 +143,25 @@ int main(int argc, char** argv)
         bool equalCounts = true, emptyFrame = false;
         std::vector<std::uint32_t> enginePixels, referencePixels;
         int w = 0, h = 0;
+        bench::SDrawRecorder& recorder = bench::recorder;
+        recorder.holdTextures = true;
         for (int round = 0; round < rounds; ++round) {
-            drawLog.Drop();
-            drawLog.recording = true;
-            std::size_t before = drawLog.calls;
-            auto start = std::chrono::steady_clock::now();
-            engineFrame();
-            engineTimes.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            drawLog.recording = false;
-            const std::size_t engineCalls = drawLog.calls - before;
-            otherCalls += drawLog.otherCalls;
-            drawLog.otherCalls = 0;
+            recorder.Clear();
+            recorder.recording = true;
+            const long before = recorder.primitives;
+            engineTimes.push_back(bench::Milliseconds(engineFrame));
+            recorder.recording = false;
+            const std::size_t engineCalls = std::size_t(recorder.primitives - before);
+            otherCalls += DropOtherDraws(recorder.draws);
             if (round == rounds - 1)
                 device->ReadBackBuffer(enginePixels, w, h);
 
-            before = drawLog.calls;
-            start = std::chrono::steady_clock::now();
-            ReferenceFrame(device, drawLog.quads);
-            referenceTimes.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            const std::size_t referenceCalls = drawLog.calls - before;
+            referenceTimes.push_back(bench::Milliseconds([&] { bench::ReplayFrame(device, recorder.draws); }));
+            const std::size_t referenceCalls = recorder.draws.size();
             if (round == rounds - 1)
                 device->ReadBackBuffer(referencePixels, w, h);
 
-            equalCounts = equalCounts && engineCalls == referenceCalls && engineCalls == drawLog.quads.size();
+            equalCounts = equalCounts && engineCalls == referenceCalls;
             emptyFrame = emptyFrame || engineCalls == 0;
             engineQuads += engineCalls;
             referenceQuads += referenceCalls;
@@ -291,12 +169,10 @@ int main(int argc, char** argv)
             lowestX = std::min(lowestX, x);
             highestX = std::max(highestX, x);
         }
-        drawLog.Drop();
+        recorder.Clear();
 
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < enginePixels.size() && i < referencePixels.size(); ++i)
-            differing += enginePixels[i] != referencePixels[i] ? 1 : 0;
-        const double engineMs = Median(engineTimes), referenceMs = Median(referenceTimes);
+        const std::size_t differing = bench::DifferingPixels(enginePixels, referencePixels);
+        const double engineMs = bench::Median(engineTimes), referenceMs = bench::Median(referenceTimes);
         std::printf("Island 1 of the shipped map, tutorial completed (%zu level boxes), the camera scrolling;\n"
                     "one drawing thread; medians of %d frames each, alternating\n",
                     boxes, rounds);
@@ -319,10 +195,7 @@ int main(int argc, char** argv)
         delete view;
         pindle::CCameraAnimator::DeleteSingleton();
         pindle::CPindleLevelList::Delete();
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        while (application.Step())
-            clock->Advance(17);
-        application.Shutdown();
+        loop.Quit();
     }
     for (const char* name : {"Gfx", "Event", "Window"})
         delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);

@@ -43,45 +43,21 @@
 #include <vector>
 
 #include "pindle_full/cpindlemanagertask.h"
-#include "pindle_full/gameservices.h"
 #include "pindle_full/ui/cmainmenutaskimpl.h"
 #include "pindle_full/ui/cpindlemainmenutask.h"
+#include "support/bench_support.h"
 #include "vosk/gfx/taskgfx.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
 #include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/timer/globaltime.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kPlatformLines =
-    "taskload(d3d)\n"
-    "taskload(sdl_mixer)\n"
-    "starttask(window, Window, 1000, 1024, 768)\n"
-    "starttask(event, Event)\n"
-    "starttask(gfx, Gfx, 900)\n"
-    "d3d_use_sprite_device = 0\n"
-    "starttask(audio, Audio)\n"
-    "starttask(keyboard)\n"
-    "starttask(mouse)\n"
-    "starttask(ui, ui)\n";
 const char* const kMenuLine = "starttask(pindle, Game, \"Menu\")\n";
 const unsigned int kFramesForMemory = 300;
 const double kGoalStartMs = 300.0;
 const double kGoalMemoryMb = 100.0;
 const double kGoalRatio = 2.0;
-
-class CPassClock : public vosk::IGlobalTimerImpl
-{
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
 
 long ReadVmHwmKb()
 {
@@ -107,22 +83,12 @@ bool MenuSceneShown()
 // frames more ("vmhwm <kB>").
 int RunChild(const std::string& kind)
 {
-    SDL_Init(SDL_INIT_NOPARACHUTE);
-    auto* clock = new CPassClock;
-    vosk::globalTimeSource = clock;
     int status = 0;
     {
-        vosk::CApplication application;
-        vosk::SApplicationHooks hooks;
-        hooks.start = pindle::StartGameServices;
-        hooks.end = pindle::StopGameServices;
-        application.SetHooks(hooks);
-        application.Init({kind + ".txt"});
+        bench::CGameLoop loop(kind + ".txt", true);
         bool running = true;
-        while (running && vosk::CTaskGfx::GetFramesDrawn() == 0) {
-            clock->Advance(17);
-            running = application.Step();
-        }
+        while (running && vosk::CTaskGfx::GetFramesDrawn() == 0)
+            running = loop.Step();
         if (!running || (kind == "menu" && !MenuSceneShown())) {
             std::fprintf(stderr, "%s: the first frame is not the expected scene\n", kind.c_str());
             status = 1;
@@ -130,43 +96,16 @@ int RunChild(const std::string& kind)
             std::printf("first\n");
             std::fflush(stdout);
             const unsigned int first = vosk::CTaskGfx::GetFramesDrawn();
-            while (running && vosk::CTaskGfx::GetFramesDrawn() < first + kFramesForMemory) {
-                clock->Advance(17);
-                running = application.Step();
-            }
+            while (running && vosk::CTaskGfx::GetFramesDrawn() < first + kFramesForMemory)
+                running = loop.Step();
             std::printf("vmhwm %ld\n", ReadVmHwmKb());
             std::fflush(stdout);
         }
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        while (application.Step())
-            clock->Advance(17);
-        application.Shutdown();
+        loop.Quit();
     }
     SDL_Quit();
     return status;
 }
-
-// A private working folder whose "data" is the game's, with the two start-up scripts.
-class CWorkFolder
-{
-public:
-    CWorkFolder()
-    {
-        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
-        path = fs::temp_directory_path() / ("pindle_menu_start_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        fs::create_directory_symlink(game / "data", path / "data");
-        std::ofstream(path / "engine.txt") << kPlatformLines;
-        std::ofstream(path / "menu.txt") << kPlatformLines << kMenuLine;
-    }
-    ~CWorkFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-
-    fs::path game, path;
-};
 
 struct SChildResult
 {
@@ -262,16 +201,9 @@ double DecodePictures(const std::vector<fs::path>& pictures, std::size_t& bytes)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 void PrintRow(const char* what, const std::vector<double>& values, const char* unit)
 {
-    std::printf("  %-34s median %8.2f %s  (%.2f to %.2f, %zu samples)\n", what, Median(values), unit,
+    std::printf("  %-34s median %8.2f %s  (%.2f to %.2f, %zu samples)\n", what, bench::Median(values), unit,
                 *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
                 values.size());
 }
@@ -283,25 +215,20 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
         return RunChild(argv[2]);
 
-    bool quick = false;
     int samples = 15;
     for (int i = 1; i < argc; ++i) {
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
         if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc)
             samples = std::max(1, std::atoi(argv[++i]));
     }
-    if (quick)
+    if (bench::IsQuickRun(argc, argv))
         samples = 1;
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     const std::string self = fs::canonical("/proc/self/exe").string();
-    CWorkFolder folder;
-    const fs::path home = folder.path / "home";
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    ::setenv("XDG_DOCUMENTS_DIR", (home / "docs").c_str(), 1);
+    bench::CWorkFolder folder("menu_start_bench");
+    folder.Write("engine.txt", bench::kPlatformStartLines);
+    folder.Write("menu.txt", std::string(bench::kPlatformStartLines) + kMenuLine);
     const std::vector<fs::path> pictures = MenuPictures(folder.game);
     if (pictures.empty()) {
         std::fprintf(stderr, "no menu pictures in %s\n", folder.game.c_str());
@@ -336,8 +263,8 @@ int main(int argc, char** argv)
         }
     }
 
-    const double menu = Median(menuMs), engine = Median(engineMs), decode = Median(decodeMs);
-    const double memory = Median(memoryMb);
+    const double menu = bench::Median(menuMs), engine = bench::Median(engineMs), decode = bench::Median(decodeMs);
+    const double memory = bench::Median(memoryMb);
     const double ratio = menu / (engine + decode);
     std::printf("Title screen start, a fresh process per sample (%zu menu pictures, %.1f MB of RGBA):\n",
                 pictures.size(), double(decodedBytes) / (1024.0 * 1024.0));

@@ -28,7 +28,7 @@
 #include "platform/gfx/raster/worker_pool.h"
 #include "platform/gfx/texture.h"
 #include "platform/png/png_codec.h"
-#include "vosk/gfx/globald3d.h"
+#include "support/bench_support.h"
 #include "vosk/gfx/pixeld3d.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
@@ -114,18 +114,12 @@ uint32_t Channel(float v)
     return scaled >= 255.0f ? 255u : uint32_t(scaled);
 }
 
-struct SQuad
-{
-    CTexture* texture;
-    SVertex v[4];
-};
-
 // The quads the sprites draw, in drawing order (the back first), with the vertices the
 // texture surfaces compute for an unclipped sprite through the identity camera.
-std::vector<SQuad> Quads()
+std::vector<bench::SDraw> Quads()
 {
     auto* strategy = dynamic_cast<vosk::CScreenLayerImmediateMode*>(vosk::CScreenLayer::GetSingleton()->GetScreenLayer());
-    std::vector<SQuad> quads;
+    std::vector<bench::SDraw> quads;
     const std::vector<vosk::CSprite*>& children = strategy->GetChildren();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const vosk::CSprite* s = *it;
@@ -154,41 +148,21 @@ std::vector<SQuad> Quads()
         const std::vector<float> c = image->GetColor();
         const uint32_t diffuse = (Channel(c[3]) << 24) | (Channel(c[0]) << 16) | (Channel(c[1]) << 8) | Channel(c[2]);
         const float us[4] = {leftU, leftU, rightU, rightU}, vs[4] = {bottomV, topV, bottomV, topV};
-        SQuad q;
+        bench::SDraw q;
         q.texture = t;
+        q.count = 2;
+        q.vertices.resize(4);
         for (int i = 0; i < 4; ++i) {
-            q.v[i].x = cx[i] / float(kW) * 2.0f - 1.0f;
-            q.v[i].y = 1.0f - cy[i] / float(kH) * 2.0f;
-            q.v[i].z = 1.0f;
-            q.v[i].diffuse = diffuse;
-            q.v[i].u = us[i];
-            q.v[i].v = vs[i];
+            q.vertices[i].x = cx[i] / float(kW) * 2.0f - 1.0f;
+            q.vertices[i].y = 1.0f - cy[i] / float(kH) * 2.0f;
+            q.vertices[i].z = 1.0f;
+            q.vertices[i].diffuse = diffuse;
+            q.vertices[i].u = us[i];
+            q.vertices[i].v = vs[i];
         }
-        quads.push_back(q);
+        quads.push_back(std::move(q));
     }
     return quads;
-}
-
-void ReferenceFrame(CDevice* device, const std::vector<SQuad>& quads)
-{
-    device->Clear(nullptr, 0, 0xff000000u);
-    device->BeginScene();
-    device->SetRenderFlag(ERenderFlag::AlphaBlend, true);
-    device->SetSamplerFilter(0, EFilter::Linear, EFilter::Linear, EFilter::Off);
-    device->SetAlphaOp(0, EStageOp::Modulate);
-    device->SetBlendFunc(EBlend::SrcAlpha, EBlend::InvSrcAlpha);
-    for (const SQuad& q : quads) {
-        device->SetTexture(0, q.texture);
-        device->DrawPrimitive(EPrimitive::TriangleStrip, 2, q.v);
-    }
-    device->EndScene();
-    device->Present();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 template <class F>
@@ -204,16 +178,10 @@ double MillisecondsPerFrame(int frames, F&& frame)
 
 int main(int argc, char** argv)
 {
-    bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
-    const int rounds = quick ? 3 : 121, framesPerRound = 1;
+    const int rounds = bench::IsQuickRun(argc, argv) ? 3 : 121, framesPerRound = 1;
 
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0 || !SDL_SetVideoMode(kW, kH, 32, SDL_SWSURFACE)) {
-        std::fprintf(stderr, "no dummy video surface: %s\n", SDL_GetError());
+    if (!bench::StartVideo(kW, kH))
         return 1;
-    }
     vosk::globalTimeSource = new CTickingClock;
 
     const std::filesystem::path folder =
@@ -221,35 +189,29 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::vector<std::string> images = WriteImages(folder.string());
 
-    auto* task = new vosk::CTaskGfxD3D;
-    if (!task->Init() || !task->GetDevice()) {
-        std::fprintf(stderr, "the graphics task made no device\n");
+    vosk::CTaskGfxD3D* task = bench::StartGraphicsTask();
+    if (!task)
         return 1;
-    }
-    vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->useSpriteDevice = false;
     CDevice* device = task->GetDevice();
-    device->SetRasterThreads(1);
     std::vector<vosk::CSprite*> sprites = MakeSprites(images);
-    const std::vector<SQuad> quads = Quads();
+    const std::vector<bench::SDraw> quads = Quads();
 
     // The same picture both ways.
     std::vector<uint32_t> engine, reference;
     int w = 0, h = 0;
     task->Update();
     device->ReadBackBuffer(engine, w, h);
-    ReferenceFrame(device, quads);
+    bench::ReplayFrame(device, quads);
     device->ReadBackBuffer(reference, w, h);
-    size_t differing = 0;
-    for (size_t i = 0; i < engine.size() && i < reference.size(); ++i)
-        differing += engine[i] != reference[i] ? 1 : 0;
+    const size_t differing = bench::DifferingPixels(engine, reference);
     const bool same = engine.size() == reference.size() && differing == 0;
 
     std::vector<double> engineTimes, referenceTimes;
     for (int round = 0; round < rounds; ++round) {
         engineTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
-        referenceTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { ReferenceFrame(device, quads); }));
+        referenceTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { bench::ReplayFrame(device, quads); }));
     }
-    const double engineMs = Median(engineTimes), referenceMs = Median(referenceTimes);
+    const double engineMs = bench::Median(engineTimes), referenceMs = bench::Median(referenceTimes);
     const double engineBest = *std::min_element(engineTimes.begin(), engineTimes.end());
     const double referenceBest = *std::min_element(referenceTimes.begin(), referenceTimes.end());
 
@@ -268,7 +230,7 @@ int main(int argc, char** argv)
     std::vector<double> threaded;
     for (int round = 0; round < rounds; ++round)
         threaded.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
-    std::printf("  engine with the device's usual %d drawing threads %8.3f ms per frame\n", threads, Median(threaded));
+    std::printf("  engine with the device's usual %d drawing threads %8.3f ms per frame\n", threads, bench::Median(threaded));
 
     for (vosk::CSprite* s : sprites)
         delete s;

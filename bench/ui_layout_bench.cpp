@@ -245,8 +245,7 @@ int main(int argc, char** argv)
 {
     // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
     bench::CInterleavedArguments arguments(argc, argv);
-    benchmark::Initialize(arguments.Count(), arguments.Values());
-    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
+    if (!bench::Initialize(arguments))
         return 1;
 
     // The work must be what it claims: the same rectangles on every path, frame after frame.

@@ -49,6 +49,7 @@
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/gameservices.h"
+#include "support/bench_support.h"
 #include "temp_home.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
@@ -64,18 +65,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const char* const kScript =
-    "taskload(d3d)\n"
-    "taskload(sdl_mixer)\n"
-    "starttask(window, Window, 1000, 1024, 768)\n"
-    "starttask(event, Event)\n"
-    "starttask(gfx, Gfx, 900)\n"
-    "d3d_use_sprite_device = 0\n"
-    "starttask(audio, Audio)\n"
-    "starttask(keyboard)\n"
-    "starttask(mouse)\n"
-    "starttask(ui, ui)\n"
-    "starttask(webframebench_lines, Game)\n";
+const char* const kScriptLine = "starttask(webframebench_lines, Game)\n";
 const std::uint32_t kPassMs = 17;
 const std::uint64_t kStreamBytes = 4u * 1024u * 1024u;
 const int kStreamPauseMs = 30;
@@ -110,15 +100,7 @@ public:
 
 vosk::CTaskMakerRegistration<CHeardLines> registerHeardLines("webframebench_lines");
 
-class CPassClock : public vosk::IGlobalTimerImpl
-{
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
+using bench::CPassClock;
 
 // Runs kernel passes one frame of real time apart; the time of each pass.
 class CFrameLoop
@@ -262,13 +244,6 @@ bool RunIdleWindow(CFrameLoop& loop, std::size_t passes, std::vector<double>& ti
     return true;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 // The nearest-rank 99th percentile.
 double Percentile99(std::vector<double> values)
 {
@@ -297,7 +272,7 @@ int Measure(int windows)
     }
     std::ofstream("updates/server.xml") << "<Server crypted=\"0\"><ServerAddress>" << services.slow.Url("")
                                         << "</ServerAddress></Server>\n";
-    std::ofstream("bench.txt") << kScript;
+    std::ofstream("bench.txt") << bench::kPlatformStartLines << kScriptLine;
 
     SDL_Init(SDL_INIT_NOPARACHUTE);
     auto* clock = new CPassClock;
@@ -344,7 +319,7 @@ int Measure(int windows)
     if (status != 0)
         return status;
 
-    const double busyMedian = Median(busy), idleMedian = Median(idle);
+    const double busyMedian = bench::Median(busy), idleMedian = bench::Median(idle);
     const double busy99 = Percentile99(busy), idle99 = Percentile99(idle);
     std::printf("Kernel frames (dummy video, the web interface's 10 ms job running), %d windows:\n", windows);
     std::printf("  busy: two 4 MiB streams and two logins on a slow reply   %5zu passes   median %7.3f ms   "

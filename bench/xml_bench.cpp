@@ -191,39 +191,17 @@ BENCHMARK(BM_Write_Pugixml)->Repetitions(9);
 
 // Keeps every repetition's time per iteration (CPU ns) of each benchmark; the ratios printed at
 // the end are ratios of the two sides' medians over repetitions interleaved with each other's.
-class CRatioReporter : public benchmark::ConsoleReporter
+class CRatioReporter : public bench::CMedianReporter
 {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void PrintRatio(const std::string& what, const std::string& vosk, const std::string& pugixml) const
     {
         const double v = Median(vosk), p = Median(pugixml);
         if (v <= 0 || p <= 0)
             return;
         std::printf("%-28s engine / pugixml = %.2f (medians %.1f / %.1f us of %zu repetitions)\n", what.c_str(),
-                    v / p, v / 1e3, p / 1e3, times.at(vosk).size());
+                    v / p, v / 1e3, p / 1e3, Count(vosk));
     }
-
-private:
-    double Median(const std::string& name) const
-    {
-        auto found = times.find(name);
-        if (found == times.end() || found->second.empty())
-            return 0;
-        std::vector<double> sorted = found->second;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-
-    std::map<std::string, std::vector<double>> times;
 };
 
 int CountElements(const CXmlNode* root)
@@ -278,8 +256,7 @@ int main(int argc, char** argv)
 {
     // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
     bench::CInterleavedArguments arguments(argc, argv);
-    benchmark::Initialize(arguments.Count(), arguments.Values());
-    if (benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values()))
+    if (!bench::Initialize(arguments))
         return 1;
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
