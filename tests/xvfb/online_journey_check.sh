@@ -21,7 +21,7 @@
 #     TMPDIR whose checksum "updates/checksum.txt" holds; the service saw one update query.
 #   - SIGTERM: exit status 0, "qz://L1" in the saved cache index, no "<!> " line, neither the
 #     password nor its digest in log.txt.
-# The grabs are kept as PNGs in the grabs folder.
+# The grabs of the steps are kept as PNGs in the grabs folder.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
 #            <level_file_tool> <grabs folder>
 set -euo pipefail
@@ -52,11 +52,14 @@ printf '1\tOda\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
 service_pid=$!
 folder="$work/run"
 id=""
+# The grabs that show the journey's steps (the helpers' own in-between grabs are left out:
+# each conversion takes a while on a loaded machine).
+kept=(title login menu empty level uploadmenu upload typed shared closed downloaded)
 keep_grabs() {
   kill -TERM "$service_pid" 2>/dev/null || true
-  local xwd
-  for xwd in "$folder"/*.xwd; do
-    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null 2>&1
+  local name
+  for name in "${kept[@]}"; do
+    [ -f "$folder/$name.xwd" ] && "$reader" png "$folder/$name.xwd" "$grabs/$name.png" >/dev/null 2>&1
   done
   [ -f "$folder/log.txt" ] && cp "$folder/log.txt" "$grabs/log.txt"
   return 0
