@@ -1,16 +1,11 @@
 // Level files for the online program checks:
-//   level_file_tool make <file.png>     writes a level file holding an empty level (the level
-//                                       editor opens it and may save over it)
 //   level_file_tool chunks <file.png>   prints every text chunk but the level text as
 //                                       "key=text", one a line, and "PindleLevel=<n> bytes"
 //   level_file_tool checksum <file>     prints the engine's 32-character checksum of the file
-// Exit status 1 when the file cannot be written or read, 2 on bad use.
-#include <cstdint>
+// Exit status 1 when the file cannot be read, 2 on bad use.
 #include <cstdio>
 #include <string>
-#include <vector>
 
-#include "pindle_full/levelpng.h"
 #include "platform/png/png_codec.h"
 #include "vosk/utils/crypt/checksum.h"
 
@@ -20,11 +15,6 @@ int main(int argc, char** argv)
         return 2;
     const std::string mode = argv[1];
     const std::string file = argv[2];
-    if (mode == "make") {
-        const std::string level = "<Level version=\"1.8.0\">\n</Level>\n";
-        const std::vector<uint8_t> paper(pindle::kLevelPngWidth * pindle::kLevelPngHeight * 4, 230);
-        return pindle::WriteLevelPng(file, level, paper) ? 0 : 1;
-    }
     if (mode == "chunks") {
         platform::png::SImage image;
         if (platform::png::DecodeFile(file, image) != platform::png::kOk) {

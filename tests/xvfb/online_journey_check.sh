@@ -1,26 +1,27 @@
 #!/usr/bin/env bash
 # A level shared end to end against the loopback service, in a real X window (under
-# scripts/xvfb_check.sh with a 1024 x 768 screen). The service (pindle_test_service) holds one
-# account and offers the data update 1.0.0 to 1.0.1; the game runs in a fresh copy of game/ on
-# its shipped start-up script with keys bound at its end, "updates/server.xml" (crypted "0")
-# naming the service and its update query, per-user options that do not play offline, skip the
-# welcome screen, keep automatic updates on and keep the editor's camera still, and TMPDIR in
-# the work folder.
+# scripts/xvfb_check.sh with a 1024 x 768 screen), the way a player shares one. The service
+# (pindle_test_service) holds one account and offers the data update 1.0.0 to 1.0.1; the game
+# runs in a fresh copy of game/ on its shipped start-up script with F9 bound at its end to
+# "Game::DownloadAndPlayLevel(L1)", "updates/server.xml" (crypted "0") naming the service and
+# its update query, per-user options that play windowed, not offline, skip the welcome screen and
+# keep automatic updates on, and TMPDIR in the work folder.
 #   - The logo (Escape), then the login box: the address, Tab, the password, Return:
-#     "(d) Login successful!" and the menu shows the user name (grab "menu").
-#   - F5 opens the level editor on the player's level file "mine/mine.png" (the editor's own
-#     menu, with its UPLOAD LEVEL, is not there yet: the level is saved with
-#     SaveToFileWithoutDialog and the upload box opened with "Game::OpenPopUp(popup_upload,
-#     ...)"); F4 draws static, a stroke makes the ground, F6 adds the ball; F7 saves.
-#   - F8: the upload box; a name and Return: "(d) Upload successful!" and the "Level shared!"
-#     box (grab "shared"). The service holds level "L1" carrying "WebId" L1 and the name.
-#   - Escape closes the box; F9 (Game::DownloadAndPlayLevel(L1)): the level arrives in the web
-#     cache as "cache/temp….png" and opens in the editor ("Drag-n-dropped: …, 1", grab
-#     "downloaded"); F9 again opens it from the cache: the service saw one download.
+#     "(d) Login successful!", the box goes and the menu shows the user name (grab "menu").
+#   - LEVEL EDITOR opens the editor on the empty level; F2 (static drawing) and a stroke make
+#     the ground, the ball is dragged from its button (grab "level").
+#   - Escape, UPLOAD LEVEL (511, 394): the menu starts sliding out, the level as drawn is
+#     written to TMPDIR as "<8 characters>qzl.png" and the upload box opens (grab "upload"); a
+#     name and Return: "(d) Upload successful!" and the "Level shared!" box (grab "shared").
+#     The service holds level "L1" carrying "WebId" L1, the name, the ground and the ball.
+#   - The box's CLOSE; F9: the level arrives in the web cache as "cache/temp….png" and opens in
+#     the editor ("Drag-n-dropped: …, 1"), showing the level as drawn (grab "downloaded"); F9
+#     again opens it from the cache: the service saw one download.
 #   - The login started the update downloader: "updates/update_info.xml" names the file in
 #     TMPDIR whose checksum "updates/checksum.txt" holds; the service saw one update query.
-#   - SIGTERM: exit status 0, "qz://L1" in the saved cache index, no "<!> " line.
-# The grabs are kept as PNGs in the grabs folder.
+#   - SIGTERM: exit status 0, "qz://L1" in the saved cache index, no "<!> " line, neither the
+#     password nor its digest in log.txt.
+# The grabs of the steps are kept as PNGs in the grabs folder.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
 #            <level_file_tool> <grabs folder>
 set -euo pipefail
@@ -32,6 +33,7 @@ service="$5"
 tool="$6"
 grabs="$7"
 source "$(dirname "$0")/pindle_run.sh"
+source "$(dirname "$0")/editor_input.sh"
 
 email='oda@example.org'
 password='moss lantern'
@@ -49,11 +51,15 @@ printf '1\tOda\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
 "$service" --data "$work/service" --update 1.0.0:1.0.1 >"$work/service.out" 2>&1 &
 service_pid=$!
 folder="$work/run"
+id=""
+# The grabs that show the journey's steps (the helpers' own in-between grabs are left out:
+# each conversion takes a while on a loaded machine).
+kept=(title login menu empty level uploadmenu upload typed shared closed downloaded)
 keep_grabs() {
   kill -TERM "$service_pid" 2>/dev/null || true
-  local xwd
-  for xwd in "$folder"/*.xwd; do
-    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null 2>&1
+  local name
+  for name in "${kept[@]}"; do
+    [ -f "$folder/$name.xwd" ] && "$reader" png "$folder/$name.xwd" "$grabs/$name.png" >/dev/null 2>&1
   done
   [ -f "$folder/log.txt" ] && cp "$folder/log.txt" "$grabs/log.txt"
   return 0
@@ -69,7 +75,7 @@ done
 
 cp -R "$game" "$folder"
 rm -rf "$folder/log.txt" "$folder/temp"
-mkdir -p "$folder/updates" "$folder/mine" "$user/data/dev"
+mkdir -p "$folder/updates" "$user/data/dev"
 cat >"$folder/updates/server.xml" <<EOF
 <Server crypted="0">
   <ServerAddress>http://127.0.0.1:$port/</ServerAddress>
@@ -78,159 +84,137 @@ cat >"$folder/updates/server.xml" <<EOF
 EOF
 cat >"$user/data/dev/gameoptions.xml" <<'EOF'
 <GameOptions>
+  <fullscreen>0</fullscreen>
   <playOffline>0</playOffline>
   <showWelcomeMessage>0</showWelcomeMessage>
   <automaticUpdates>1</automaticUpdates>
 </GameOptions>
 EOF
-cat >"$user/data/dev/gameplayoptions.xml" <<'EOF'
-<GameplayOptions>
-  <editorZoomCamera>0</editorZoomCamera>
-</GameplayOptions>
-EOF
-"$tool" make "$folder/mine/mine.png" || { echo "cannot write the player's level file" >&2; exit 1; }
 cat >>"$folder/autoexec.txt" <<'EOF'
-keyboard::Bind(f4, "Game::ToggleDrawingStatic()")
-keyboard::Bind(f5, "Game::StartSubTask( Editor, mine/mine.png )")
-keyboard::Bind(f6, "Game::AddTheBall()")
-keyboard::Bind(f7, "Game::SaveToFileWithoutDialog()")
-keyboard::Bind(f8, "Game::OpenPopUp(popup_upload, mine/mine.png)")
 keyboard::Bind(f9, "Game::DownloadAndPlayLevel(L1)")
 EOF
 
 paper=f6f0e2
-login_box=(410 285 320 14 "$paper" 4)
-# grab_until <name> <seconds> <reader test...>: grabs until the reader agrees.
-grab_until() {
-  local name="$1" until=$((SECONDS + $2))
-  shift 2
-  while :; do
-    xwd -silent -root -out "$folder/$name.xwd"
-    "$reader" "$1" "$folder/$name.xwd" "${@:2}" >"$folder/$name.txt" 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "grab $name: $*"; }
-    sleep 0.2
-  done
-}
-# more_log <text> <count before> [seconds]: waits for one more line containing the text.
-more_log() {
-  local until=$((SECONDS + ${3:-20}))
-  until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line: $1"
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
-    sleep 0.1
-  done
-}
+# The title scene's sky, left of where the boxes show.
+sky=(30 250 180 150 e0eae8 12)
+# The login box's paper right of its tab; the box is (276, 250) 472 x 261.
+login_paper=(410 285 320 14 "$paper" 4)
+login_box=(276 250 472 261)
+# The letters of the game's text (buttons, titles, names) are green.
+text_green=(28c828 40)
 requests() { grep -c -- "$1" "$work/service/requests.log" 2>/dev/null || true; }
-key() { xdotool key "$1"; }
 
-# past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
-# scene's sky (left of where the boxes show) first, the logo has passed by itself.
-past_logo() {
-  local until=$((SECONDS + 60))
-  while :; do
-    xwd -silent -root -out "$folder/logo.xwd"
-    if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
-      xdotool key Escape
-      return 0
-    fi
-    "$reader" near "$folder/logo.xwd" 30 250 180 150 e0eae8 12 85 >/dev/null 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
-    sleep 0.2
-  done
-}
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-# The logo is paper all over; Escape ends it and the title screen opens the login box.
-past_logo
-grab_until login 20 near "${login_box[@]}" 90
-sleep 1
-xdotool type --delay 15 "$email"
+# The logo is paper all over and Escape ends it; a grab that finds the title scene's sky first
+# finds the logo gone by itself. The title screen then opens the login box, which slides in.
+until=$((SECONDS + 60))
+while :; do
+  grab logo
+  if test_grab logo near - 40 40 944 240 "$paper" 4 95; then
+    xdotool key Escape
+    break
+  fi
+  test_grab logo near - "${sky[@]}" 85 && break
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
+  sleep 0.2
+done
+grab_until title 30 near - "${sky[@]}" 85
+grab_until login 30 near - "${login_paper[@]}" 90
+settle login 30 "${login_box[@]}"
+xdotool type --delay 30 "$email"
+grab_until address 20 differs login 349 365 148 26 2
 xdotool key Tab
-xdotool type --delay 15 "$password"
+xdotool type --delay 30 "$password"
+grab_until password 20 differs address 526 365 148 26 2
 xdotool key Return
-wait_for_log "$folder" "(d) Login successful!"
-grab_until menu 10 notnear "${login_box[@]}" 10
-# The boxes slide out (the scene behind them never stands still).
-sleep 1.5
-xwd -silent -root -out "$folder/menu.xwd"
+wait_for_log "$folder" "(d) Login successful!" 30
+# The box slides out; the menu, its LEVEL EDITOR in place, names the user at the top right.
+grab_until menu 30 notnear - "${login_paper[@]}" 10
+main_menu_shown menu
+grab_until menu 30 near - 790 14 210 30 "${text_green[@]}" 1
 
-# The editor on the player's file: static ground and the ball.
-undo_lines="$(log_count "$folder" "(d) UndoQueue size: 0")"
-key F5
-more_log "(d) UndoQueue size: 0" "$undo_lines"
-xdotool mousemove --sync --window "$id" 900 60
-sleep 1
-xwd -silent -root -out "$folder/empty.xwd"
-key F4
-xdotool mousemove --sync --window "$id" 150 600 mousedown 1
-moves=()
-for p in "300 600" "450 600" "600 600" "750 600" "870 600" "870 620" "870 640" "750 640" "600 640" \
-  "450 640" "300 640" "150 640" "150 620" "150 602"; do
-  read -r x y <<<"$p"
-  moves+=(mousemove --sync --window "$id" "$x" "$y")
-done
-xdotool "${moves[@]}"
-xdotool mouseup 1
-xdotool mousemove --sync --window "$id" 500 300
-# The ball comes held under the pointer; a click lets it go there.
-key F6
-xdotool click 1
-xdotool mousemove --sync --window "$id" 900 60
-grab_until ground 20 differs "$folder/empty.xwd" 140 590 740 60 5
-grab_until ball 20 differs "$folder/empty.xwd" 460 260 80 80 10
-before="$(stat -c %Y.%s "$folder/mine/mine.png")"
-key F7
-for _ in $(seq 100); do
-  grep -qa 'da_ball' "$folder/mine/mine.png" && break
-  sleep 0.1
-done
-grep -qa 'da_ball' "$folder/mine/mine.png" || fail_run "$folder" "the saved level holds no ball ($before)"
+# The editor from the menu: the static ground, then the ball from its button.
+open_editor menu
+xdotool key F2
+n="$(undo_lines)"
+stroke empty "$(at 150 640)" "$(at 400 640)" "$(at 650 640)" "$(at 870 640)" "$(at 870 690)" \
+  "$(at 650 690)" "$(at 400 690)" "$(at 150 690)" "$(at 150 642)"
+more_log "(d) UndoQueue size: " "$n"
+xdotool key F2
+rest
+grab_until ground 20 differs empty $(at 150 640) $((720 * 86 / 100)) $((50 * 86 / 100)) 5
+drag on-move "$(sprite_middle editor_ball_button)" "$(at 500 400)"
+rest
+grab_until ball 20 differs ground $(at 470 370) 52 52 10
+settle level 20 0 0 1024 768
 
-# Shared: the upload box, a name, Return.
-key F8
-grab_until upload 10 near 360 180 300 30 "$paper" 6 80
-sleep 1
-xdotool type --delay 15 "$level_name"
+# Shared through the editor's menu: UPLOAD LEVEL, then the upload box.
+xdotool key Escape
+editor_menu_shown uploadmenu
+uploads="$(find "$TMPDIR" -maxdepth 1 -name '*qzl.png' | wc -l)"
+click 511 394 uploadmenu
+until=$((SECONDS + 20))
+until [ "$(find "$TMPDIR" -maxdepth 1 -name '*qzl.png' | wc -l)" -gt "$uploads" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "UPLOAD LEVEL wrote no level to $TMPDIR"
+  sleep 0.05
+done
+upload_file="$(find "$TMPDIR" -maxdepth 1 -name '*qzl.png' | head -n1)"
+echo "upload file: $upload_file"
+case "$(basename "$upload_file")" in
+  [A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]qzl.png) ;;
+  *) fail_run "$folder" "not a temporary upload name: $upload_file" ;;
+esac
+# The menu has gone and the upload box stands at (274, 170), its name field at (357, 323).
+grab_until upload 30 differs level 274 170 313 59 20
+settle upload 30 274 170 477 487
+test_grab upload near - 280 334 8 20 f4c840 30 80 && fail_run "$folder" "the editor menu is still there"
+type_name upload "$level_name" 357 323 321 26
 xdotool key Return
-wait_for_log "$folder" "(d) Upload successful!"
-grab_until shared 10 near 300 290 420 30 "$paper" 6 60
-sleep 1
-xwd -silent -root -out "$folder/shared.xwd"
+wait_for_log "$folder" "(d) Upload successful!" 30
+# "Level shared!": the message box at (251, 250), its title in green letters.
+grab_until shared 30 near - 299 276 424 30 "${text_green[@]}" 2
+settle shared 20 251 250 521 171
 [ -f "$work/service/levels/L1.png" ] || fail_run "$folder" "the service holds no level L1"
 chunks="$("$tool" chunks "$work/service/levels/L1.png")"
 echo "$chunks"
 grep -qx 'WebId=L1' <<<"$chunks" || fail_run "$folder" "L1 carries no WebId L1"
 grep -qx "LevelName=$level_name" <<<"$chunks" || fail_run "$folder" "L1 carries no LevelName $level_name"
+shared_level="$(strings -n 3 "$work/service/levels/L1.png" | tr -d '\n')"
+grep -q 'da_ball' <<<"$shared_level" || fail_run "$folder" "the shared level holds no ball"
+grep -qE '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>' <<<"$shared_level" ||
+  fail_run "$folder" "the shared level holds no static ground"
 
-# Fetched back: the download opens in the editor, the second time from the cache.
-xdotool key Escape
-sleep 1
+# Fetched back: the box's CLOSE; the download opens in the editor, the second time from the
+# cache.
+click 513 395 shared
+rest
+grab_until closed 30 same level 251 250 521 171 1
 drops="$(log_count "$folder" "Drag-n-dropped: ")"
-undo_lines="$(log_count "$folder" "(d) UndoQueue size: 0")"
-key F9
-more_log "Drag-n-dropped: " "$drops"
+opened="$(log_count "$folder" "(d) UndoQueue size: 0")"
+xdotool key F9
+more_log "Drag-n-dropped: " "$drops" 30
 dropped="$(grep -F "Drag-n-dropped: " "$folder/log.txt" | tail -n1)"
 echo "$dropped"
 case "$dropped" in
   *"Drag-n-dropped: $user/cache/temp"*".png, 1") ;;
   *) fail_run "$folder" "not a level from the web cache: $dropped" ;;
 esac
-more_log "(d) UndoQueue size: 0" "$undo_lines"
-sleep 1.5
-grab_until downloaded 10 differs "$folder/empty.xwd" 140 590 740 60 5
+more_log "(d) UndoQueue size: 0" "$opened" 30
+rest
+grab_until downloaded 30 same level 0 0 1024 768 1
 [ "$(requests "api_download.php 200")" -eq 1 ] || fail_run "$folder" "one download expected"
-key F9
-more_log "Drag-n-dropped: " "$((drops + 1))"
-sleep 0.5
+xdotool key F9
+more_log "Drag-n-dropped: " "$((drops + 1))" 30
 [ "$(requests "api_download.php")" -eq 1 ] || fail_run "$folder" "the second F9 downloaded again"
 
 # The update the login asked for.
-for _ in $(seq 100); do
-  [ -f "$user/updates/update_info.xml" ] && break
+until=$((SECONDS + 20))
+until [ -f "$user/updates/update_info.xml" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no updates/update_info.xml"
   sleep 0.1
 done
-[ -f "$user/updates/update_info.xml" ] || fail_run "$folder" "no updates/update_info.xml"
 cat "$user/updates/update_info.xml"
 update_file="$(sed -n 's/.* filename="\([^"]*\)".*/\1/p' "$user/updates/update_info.xml")"
 case "$update_file" in

@@ -1,0 +1,203 @@
+# Shell helpers that drive the game's window as a player does: grabs that wait for what the last
+# input should show, the pointer on menu and toolbar buttons, strokes, drags out of the editor's
+# toolbars, names typed into a box's field (sourced after pindle_run.sh). They use the caller's
+# globals: folder (the run's folder, where the grabs go as <name>.xwd), id (the game's window),
+# reader (the levelplay_grab executable) and PINDLE_PID.
+#
+# Toolbar points are the sprite files' level points seen through the editor camera
+# ("data/editor/camera_editor.xml": scale 0.86 about the level's middle, which comes to
+# (512, 326)).
+#
+# Every wait below is a poll with a generous limit: frames come slowly in a sanitizer build on a
+# busy machine, and a key's command may run in the frame that also reads later mouse moves, so
+# the next input goes only once the window shows what the last one did.
+grab() {
+  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+# test_grab <name> <differs|same|near|notnear> <against|-> <box and values...>: the reader's
+# verdict.
+test_grab() {
+  local name="$1" how="$2" against="$3"
+  shift 3
+  if [ "$how" = near ] || [ "$how" = notnear ]; then
+    "$reader" "$how" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
+  else
+    "$reader" "$how" "$folder/$against.xwd" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
+  fi
+}
+# grab_until <name> <seconds> <differs|same> <against> <x> <y> <w> <h> <percent>
+# grab_until <name> <seconds> <near|notnear> - <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
+grab_until() {
+  local name="$1" until=$((SECONDS + $2))
+  shift 2
+  while :; do
+    grab "$name"
+    if test_grab "$name" "$@"; then
+      cat "$folder/$name.txt"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$until" ] || {
+      cat "$folder/$name.txt" >&2
+      fail_run "$folder" "the grab $name is not as asked: $*"
+    }
+    sleep 0.1
+  done
+}
+# tool_until <name> <x> <y> <test...>: a click on a toolbar button, the mouse at rest, and grabs
+# until they show what the click does.
+tool_until() {
+  local name="$1" x="$2" y="$3"
+  shift 3
+  tool_click "$x" "$y"
+  rest
+  grab_until "$name" 20 "$@"
+}
+# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box
+# (nothing moves there any more).
+settle() {
+  local name="$1" until=$((SECONDS + $2)) agreed=0
+  shift 2
+  grab "$name"
+  while [ "$agreed" -lt 2 ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle in ($*)"
+    sleep 0.2
+    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
+    grab "$name"
+    if test_grab "$name" same "$name.before" "$@" 0.1; then
+      agreed=$((agreed + 1))
+    else
+      agreed=0
+    fi
+  done
+  rm -f "$folder/$name.before.xwd"
+}
+# more_log <text> <count before> [seconds]: waits for one more log line containing the text.
+more_log() {
+  local until=$((SECONDS + ${3:-20}))
+  until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line: $1"
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
+    sleep 0.05
+  done
+}
+undo_lines() { log_count "$folder" "(d) UndoQueue size: "; }
+
+# A level point through the editor camera, as "x y" of the window.
+at() { awk -v x="$1" -v y="$2" 'BEGIN { printf "%d %d\n", (x - 512) * 0.86 + 512, (y - 384) * 0.86 + 326 }'; }
+# The middle of a sprite file's rectangle, through the editor camera.
+sprite_middle() {
+  local rect
+  rect="$(grep -o '<ImageRect [^/]*' "$folder/data/gfx/editor/$1.xml" | head -n1)"
+  local x y w h
+  x="$(sed -E 's/.* x="([-0-9]+)".*/\1/' <<<"$rect")"
+  y="$(sed -E 's/.* y="([-0-9]+)".*/\1/' <<<"$rect")"
+  w="$(sed -E 's/.* w="([-0-9]+)".*/\1/' <<<"$rect")"
+  h="$(sed -E 's/.* h="([-0-9]+)".*/\1/' <<<"$rect")"
+  at $((x + w / 2)) $((y + h / 2))
+}
+move() { xdotool mousemove --sync --window "$id" "$1" "$2"; }
+# rest: the mouse out of the way.
+rest() { move 40 40; }
+# shows_at <name> <x> <y> <against>: grabs until the window shows a change about the point (the
+# pointer or what it holds has arrived there).
+shows_at() {
+  local x=$(($2 - 40)) y=$(($3 - 40))
+  [ "$x" -ge 0 ] || x=0
+  [ "$y" -ge 0 ] || y=0
+  grab_until "$1" 20 differs "$4" "$x" "$y" 80 80 3 >/dev/null
+}
+# click <x> <y> <against>: a click on a button of the menus or the stop window; the press goes
+# once the pointer shows there.
+click() {
+  move "$1" "$2"
+  shows_at pointer "$1" "$2" "$3"
+  xdotool mousedown 1 mouseup 1
+}
+# The toolbars read the pointer once a frame, their buttons' looks change slowly and faintly,
+# and a press read in the frame that first sees the pointer over a button misses it. The
+# pointer goes to a button in two moves on it, each once the window shows the last: by the
+# time the second shows, a frame has read a point on the button.
+# hover <x> <y>: the pointer onto a toolbar button; grab "hovered".
+hover() {
+  grab unlit
+  move $(($1 - 8)) $(($2 - 8))
+  grab_until near_button 20 differs unlit $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
+  move "$1" "$2"
+  grab_until hovered 20 differs near_button $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
+}
+# tool_click <x> <y>: a click on a toolbar button: the release once it shows pressed, and the
+# pointer stays until it no longer does (a frame that reads the release and a later move
+# together moves first, and the button, left, drops the click).
+tool_click() {
+  hover "$1" "$2"
+  xdotool mousedown 1
+  grab_until pressed 20 differs hovered $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
+  xdotool mouseup 1
+  grab_until released 20 differs pressed $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
+}
+# stroke <against> <x y>...: a stroke through the window points once the pointer shows at the
+# first.
+stroke() {
+  local against="$1" moves=()
+  shift
+  read -r x y <<<"$1"
+  move "$x" "$y"
+  shows_at pointer "$x" "$y" "$against"
+  xdotool mousedown 1
+  shift
+  for p in "$@"; do
+    read -r x y <<<"$p"
+    moves+=(mousemove --sync --window "$id" "$x" "$y")
+  done
+  xdotool "${moves[@]}"
+  xdotool mouseup 1
+}
+# drag <on-move|on-press> <from x y> <to x y>: a press on a toolbar button; the ball's and the
+# star's buttons hand their object over on a small move on the button once it shows pressed,
+# the pins button on the press itself; the undo queue records the new object, which stays under
+# the toolbar until the pointer leaves it. Then steps to the point, and the release once the
+# object shows there (below and left of the pointer's tip, where the pencil does not reach).
+drag() {
+  local kind="$1" fx fy tx ty n
+  read -r fx fy <<<"$2"
+  read -r tx ty <<<"$3"
+  grab before_drag
+  hover "$fx" "$fy"
+  n="$(undo_lines)"
+  xdotool mousedown 1
+  if [ "$kind" = on-move ]; then
+    grab_until pressed 20 differs hovered $((fx - 20)) $((fy + 6)) 40 12 20 >/dev/null
+    move $((fx + 4)) $((fy + 3))
+  fi
+  more_log "(d) UndoQueue size: " "$n"
+  local moves=()
+  for k in 1 2 3 4 5 6; do
+    moves+=(mousemove --sync --window "$id" $((fx + (tx - fx) * k / 6)) $((fy + (ty - fy) * k / 6)))
+  done
+  xdotool "${moves[@]}"
+  grab_until dragged 20 differs before_drag $((tx - 26)) $((ty - 6)) 22 28 5 >/dev/null
+  xdotool mouseup 1
+}
+# type_name <before> <text> [<x> <y> <w> <h>]: types into the focused field of a box; the text
+# shows in the field (by default the level file box's, at (357, 536)) before the next input.
+type_name() {
+  local before="$1"
+  xdotool type --delay 30 "$2"
+  grab_until typed 20 differs "$before" "${3:-357}" "${4:-536}" "${5:-321}" "${6:-26}" 2
+}
+
+# The editor menu's yellow SAVE LEVEL stripe at its place: the menu has slid in.
+editor_menu_shown() { grab_until "$1" 30 near - 280 334 8 20 f4c840 30 80; }
+# The main menu's yellow LEVEL EDITOR stripe at its place.
+main_menu_shown() { grab_until "$1" 30 near - 266 485 9 30 f4c840 30 80; }
+
+# The main menu's LEVEL EDITOR (522, 503), from the main menu shown in the grab <against>: the
+# editor on the empty level, its toolbars in place and the mouse at rest; grab "empty".
+open_editor() {
+  local opened
+  opened="$(log_count "$folder" "(d) UndoQueue size: 0")"
+  click 522 503 "$1"
+  more_log "(d) UndoQueue size: 0" "$opened" 30
+  rest
+  settle empty 30 0 0 1024 768
+}
