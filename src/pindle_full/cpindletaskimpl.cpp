@@ -188,7 +188,7 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     if (map) {
         CPindleLevelList::GetSingleton()->SetLastPlayedLevel(levelFile);
         map->SetCurrentLevel(levelFile);
-        map->playedLevel = levelFile;
+        map->SetPlayedLevel(levelFile);
         map->ShowStarCounter();
     }
     if (overlay.IsNull())
@@ -321,7 +321,7 @@ void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
     list->SetLastPlayedLevel(file);
     if (map) {
         map->SetCurrentLevel(file);
-        map->playedLevel = CPindleLevelMap::kPlaybackLevel;
+        map->SetPlayedLevel(CPindleLevelMap::kPlaybackLevel);
     }
     playback = true;
     playbackEnded = false;

@@ -211,7 +211,7 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
     ASSERT_NE(pindle::CBlackFaderUpdator::GetExisting(), nullptr);
     EXPECT_EQ(pindle::CTitleFader::kFromBlack, pindle::CBlackFaderUpdator::GetExisting()->GetFader()->GetMode());
-    EXPECT_EQ("data/levels/a.xml", map->playedLevel);
+    EXPECT_EQ("data/levels/a.xml", map->GetPlayedLevel());
     EXPECT_EQ("data/levels/a.xml", map->GetCurrentLevel());
     EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
     ASSERT_NE(map->GetStarCounter(), nullptr);
@@ -276,7 +276,7 @@ TEST_F(LevelPlayMapTest, StarsCountUnderThePlayedLevelAndNeverInAReplay)
         ASSERT_TRUE(writer.SaveSolution("solution.xml"));
     }
     impl->PlaySolution("solution.xml", "data/levels/a.xml");
-    EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->playedLevel);
+    EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->GetPlayedLevel());
     EXPECT_EQ("data/levels/a.xml", map->GetCurrentLevel());
     pindle::GetCollectableListener()->OnCollected(0, 100.0f, 100.0f);
     EXPECT_FALSE(stars.HasStar("data/levels/a.xml", 0));
@@ -284,7 +284,7 @@ TEST_F(LevelPlayMapTest, StarsCountUnderThePlayedLevelAndNeverInAReplay)
 
     // A restart plays the level itself again: its stars count.
     impl->RestartLevel();
-    EXPECT_EQ("data/levels/a.xml", map->playedLevel);
+    EXPECT_EQ("data/levels/a.xml", map->GetPlayedLevel());
     pindle::GetCollectableListener()->OnCollected(0, 100.0f, 100.0f);
     EXPECT_TRUE(stars.HasStar("data/levels/a.xml", 0));
 
