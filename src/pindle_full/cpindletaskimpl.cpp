@@ -242,8 +242,7 @@ void CPindleTask::CPindleTaskImpl::AdvanceToNextLevel()
             goToMenu = true;
             return;
         }
-        if (CPhysicsTask* task = GetPhysicsTask())
-            task->ClearLevel();
+        // OpenMap clears the replayed level's world.
         SetSlowDrawing(false, kSlowDrawingOffValue);
         OpenMap(playbackLevel, true);
         return;
@@ -270,10 +269,8 @@ void CPindleTask::CPindleTaskImpl::AdvanceToNextLevel()
     }
     if (!next.empty())
         levelFile = next;
-    if (toMap) {
-        if (CPhysicsTask* task = GetPhysicsTask())
-            task->ClearLevel();
-    } else {
+    // Towards the map, OpenMap clears the finished level's world.
+    if (!toMap) {
         list->SetLastPlayedLevel(levelFile);
         RestartLevel();
     }
