@@ -79,10 +79,11 @@ public:
     CXmlResourceManager* GetXmlResources() const { return xmlResources.get(); }
     CPindleDrawingResourceManager* GetDrawingResources() const { return drawingResources.get(); }
     const vosk::CSmartPtr<CMapHints>& GetMapHints() const { return mapHints; }
-
-    // The level file being played now ("?playback?" while a recording is replayed); the
-    // level-play task writes it when a level starts.
-    std::string playedLevel;
+    // The level file being played now ("?playback?" while a recording is replayed): the
+    // level whose collected stars are recorded. The level-play task sets it when a level
+    // starts.
+    void SetPlayedLevel(const std::string& levelFile) { playedLevel = levelFile; }
+    const std::string& GetPlayedLevel() const { return playedLevel; }
 
 private:
     void SaveDocuments();
@@ -94,6 +95,7 @@ private:
     vosk::CSmartPtr<CMapHints> mapHints;
     IPindleLevelCallback* levelCallback;
     std::string currentLevel;
+    std::string playedLevel;
     unsigned int inputLevel;
 };
 

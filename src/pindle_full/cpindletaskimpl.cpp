@@ -1,5 +1,6 @@
 #include "pindle_full/cpindletaskimpl.h"
 
+#include <memory>
 #include <new>
 
 #include "pindle_full/ccamera.h"
@@ -26,6 +27,7 @@
 #include "vosk/tasks/log.h"
 #include "vosk/utils/random/random.h"
 #include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml_node.h"
 
 namespace pindle {
 
@@ -188,7 +190,7 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     if (map) {
         CPindleLevelList::GetSingleton()->SetLastPlayedLevel(levelFile);
         map->SetCurrentLevel(levelFile);
-        map->playedLevel = levelFile;
+        map->SetPlayedLevel(levelFile);
         map->ShowStarCounter();
     }
     if (overlay.IsNull())
@@ -242,8 +244,7 @@ void CPindleTask::CPindleTaskImpl::AdvanceToNextLevel()
             goToMenu = true;
             return;
         }
-        if (CPhysicsTask* task = GetPhysicsTask())
-            task->ClearLevel();
+        // OpenMap clears the replayed level's world.
         SetSlowDrawing(false, kSlowDrawingOffValue);
         OpenMap(playbackLevel, true);
         return;
@@ -270,10 +271,8 @@ void CPindleTask::CPindleTaskImpl::AdvanceToNextLevel()
     }
     if (!next.empty())
         levelFile = next;
-    if (toMap) {
-        if (CPhysicsTask* task = GetPhysicsTask())
-            task->ClearLevel();
-    } else {
+    // Towards the map, OpenMap clears the finished level's world.
+    if (!toMap) {
         list->SetLastPlayedLevel(levelFile);
         RestartLevel();
     }
@@ -313,7 +312,7 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
         LoadLevel(level);
 }
 
-void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile, const std::string& file)
+bool CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile, const std::string& file)
 {
     levelFile = file;
     CPindleLevelList* list = CPindleLevelList::GetSingleton();
@@ -321,19 +320,36 @@ void CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
     list->SetLastPlayedLevel(file);
     if (map) {
         map->SetCurrentLevel(file);
-        map->playedLevel = CPindleLevelMap::kPlaybackLevel;
+        map->SetPlayedLevel(CPindleLevelMap::kPlaybackLevel);
     }
     playback = true;
     playbackEnded = false;
-    CPlaybackPlayer* player = new CPlaybackPlayer;
-    player->Open(solutionFile);
-    gameplay.SetPlayback(player);
-    MakeStopButton();
+    std::unique_ptr<CPlaybackPlayer> player(new (std::nothrow) CPlaybackPlayer);
+    bool playable = false;
+    if (player) {
+        player->Open(solutionFile);
+        vosk::CXmlNode* level = player->GetLevelXml();
+        playable = level != nullptr;
+        vosk::CXmlNode::FreeNode(level);
+    }
     playbackLevel = file;
     levelEnded = false;
     nextLevelTime = 0;
     levelEndTimer.Reset();
     levelEndTimer.Pause();
+    if (!playable) {
+        // Nothing to watch: the replay ends as any replay does, at its level's map or towards
+        // the main menu.
+        vosk::CLog::GetSingleton()->Error() << "Solution dropped, no level to replay: " << LoggableName(solutionFile)
+                                            << std::endl;
+        gameplay.SetPlayback(nullptr);
+        stopButton.reset();
+        EndLevel();
+        return false;
+    }
+    gameplay.SetPlayback(player.release());
+    MakeStopButton();
+    return true;
 }
 
 void CPindleTask::CPindleTaskImpl::OpenMenu()
@@ -547,11 +563,15 @@ void CPindleTask::CPindleTaskImpl::OnLevelSelected(std::string file)
 
 void CPindleTask::CPindleTaskImpl::OnSolutionSelected(std::string solutionFile, std::string file)
 {
-    // Only a world map offers solutions; without one there is nothing to do. With one: the
-    // pause it raised is lowered, the map unloaded, PlaySolution, the black screen fades
-    // away over 3000 ms and the level is not ended.
-    (void)solutionFile;
-    (void)file;
+    // Solutions are offered only by the shown map, which holds one pause; a choice that comes
+    // once the map has gone (a second one, or one during a replay's fades) is stale.
+    if (!IsMapShown())
+        return;
+    LowerPause();
+    map->Unload();
+    // A dropped recording leaves the screen black until the map comes back at the level.
+    if (PlaySolution(solutionFile, file))
+        FadeFromBlack(kMapLeaveFadeInMs);
 }
 
 void CPindleTask::CPindleTaskImpl::OnMouseMove(int x, int y)

@@ -18,9 +18,12 @@
 // showMapAfterLevelFinish is on (at the finished level, with the progress it brought), for
 // "?open_map?" and for END LEVEL. While it shows, the frame runs the map and, of the rest,
 // only the open-menu button; the level stands. A level picked on the map (OnLevelSelected)
-// lowers the pause count, unloads the map, loads the level and fades in over 3000 ms. With
-// the open-menu button on the desktop the map's boxes take clicks with one more desktop
-// child. Without a map (it could not be made) OpenMap plays the level instead.
+// lowers the pause count, unloads the map, loads the level and fades in over 3000 ms; a
+// solution picked there (OnSolutionSelected) does the same with a replay of it, after which
+// the map opens again at the level (after-level). A choice that arrives once the map has
+// gone is stale and changes nothing. With the open-menu button on the desktop the map's
+// boxes take clicks with one more desktop child. Without a map (it could not be made)
+// OpenMap plays the level instead.
 //
 // Frame (Update): the menu, or else the map; camera animations; at pause count 0 the
 // gameplay's fixed step, then the end of a finished level: the wait
@@ -102,8 +105,9 @@ public:
     void OpenMap(const std::string& levelFile, bool afterLevel);
     // Replays the solution file: the level it carries is loaded, playback runs until the
     // level ends, then the map opens at the level file (or, for "", play ends towards the
-    // main menu).
-    void PlaySolution(const std::string& solutionFile, const std::string& levelFile);
+    // main menu). A recording that carries no level (missing, unreadable, not a solution) is
+    // dropped with one line and false: the replay ends at once, the same way.
+    bool PlaySolution(const std::string& solutionFile, const std::string& levelFile);
     void ToggleMenu();
     void Update();
     // Makes the stop button of a replay, replacing one that exists.

@@ -143,7 +143,7 @@ TEST_F(LevelMapTest, CollectedStarsAreRecordedWithOrWithoutACounterAndSavedAtOnc
             CPindleLevelMap map;
             EXPECT_EQ(pindle::GetCollectableListener(), &map);
             EXPECT_EQ(map.GetStarCounter() != nullptr, c.counter);
-            map.playedLevel = c.played;
+            map.SetPlayedLevel(c.played);
             const int shown = map.GetStarCounter() ? map.GetStarCounter()->GetStarCount() : 0;
             pindle::GetCollectableListener()->OnCollected(2, 40.0f, 50.0f);
             EXPECT_EQ(Stars().GetStarCount(false), before + (c.recorded ? 1 : 0));

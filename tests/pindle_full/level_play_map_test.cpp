@@ -3,8 +3,9 @@
 // last played level, a level picked on the map (the pause it raised lowered, the level loaded,
 // the fade in), a won level that waits for the star counter and opens the map at itself, the
 // played level that the map records stars under (never during a replay), the short menu over
-// the map holding its drawing, the boxes' input level beside the open-menu button, and the
-// counter's corner during play.
+// the map holding its drawing, the boxes' input level beside the open-menu button, the
+// counter's corner during play, and solutions replayed from the map (VIEW in the solutions
+// pop-up, a dropped recording, stale choices): no star recorded, the map back at the level.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,7 +33,10 @@
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/clevelmapwidget.h"
+#include "pindle_full/ui/clevelsolutionswidget.h"
 #include "pindle_full/ui/cmainmenuwidget.h"
+#include "pindle_full/ui/cpopuphandler.h"
+#include "pindle_full/ui/levelmapslots.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
@@ -44,6 +48,7 @@
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
+#include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/desktopwidget.h"
 #include "vosk/utils/files/userfolders.h"
 #include "vosk/utils/timer/globalapptimer.h"
@@ -124,6 +129,7 @@ protected:
     }
     ~LevelPlayMapTest() override
     {
+        pindle::DeleteMapPopUpHandler();
         delete pindle::CBlackFaderUpdator::GetExisting();
         pindle::StopAllSlowDrawers();
         vosk::UpdateFakeThreads(0);
@@ -160,6 +166,34 @@ protected:
             count += line.first.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
+    // A solution of level a (no events: the ball falls through a's star by itself), known to
+    // the solution manager under a.
+    static void WriteSolutionOfA()
+    {
+        std::ofstream("recording.tmp") << "data/levels/a.xml\n";
+        pindle::CPlaybackPlayer writer;
+        writer.Open("recording.tmp");
+        ASSERT_TRUE(writer.SaveSolution("solution.xml"));
+        pindle::CLevelStats record;
+        record.LevelFilename = "data/levels/a.xml";
+        record.PlaybackFile = "solution.xml";
+        record.drawn_objects = 1;
+        pindle::CSolutionManager::GetSingleton()->AddSolution(record.LevelFilename, record);
+    }
+    // A star of b won earlier, saved in the player's list.
+    static void WinAStarOfB()
+    {
+        CPindleLevelList::GetSingleton()->GetStarManager().SetStar("data/levels/b.xml", 3);
+        ASSERT_TRUE(CPindleLevelList::GetSingleton()->SavePlayerList());
+    }
+    // Frames until the condition holds, at most the given number; false when it never did.
+    template <typename Condition>
+    bool FramesUntil(CPindleTask& task, Condition done, int most)
+    {
+        for (int i = 0; i < most && !done(); ++i)
+            Frame(task);
+        return done();
+    }
     static std::string PlayerList()
     {
         std::ifstream in(vosk::GetUserDataWritePath("data/player_level_list.xml"));
@@ -170,7 +204,8 @@ protected:
     CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",     "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png",  "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
-                                "data/gfx/game_colors.xml",  "data/gfx/big_star.xml",   "data/gfx/big_star.png"};
+                                "data/gfx/game_colors.xml",  "data/gfx/big_star.xml",   "data/gfx/big_star.png",
+                                "data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"};
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{100000};
     logtest::CRecordedLog log;
@@ -211,7 +246,7 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
     ASSERT_NE(pindle::CBlackFaderUpdator::GetExisting(), nullptr);
     EXPECT_EQ(pindle::CTitleFader::kFromBlack, pindle::CBlackFaderUpdator::GetExisting()->GetFader()->GetMode());
-    EXPECT_EQ("data/levels/a.xml", map->playedLevel);
+    EXPECT_EQ("data/levels/a.xml", map->GetPlayedLevel());
     EXPECT_EQ("data/levels/a.xml", map->GetCurrentLevel());
     EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
     ASSERT_NE(map->GetStarCounter(), nullptr);
@@ -276,7 +311,7 @@ TEST_F(LevelPlayMapTest, StarsCountUnderThePlayedLevelAndNeverInAReplay)
         ASSERT_TRUE(writer.SaveSolution("solution.xml"));
     }
     impl->PlaySolution("solution.xml", "data/levels/a.xml");
-    EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->playedLevel);
+    EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->GetPlayedLevel());
     EXPECT_EQ("data/levels/a.xml", map->GetCurrentLevel());
     pindle::GetCollectableListener()->OnCollected(0, 100.0f, 100.0f);
     EXPECT_FALSE(stars.HasStar("data/levels/a.xml", 0));
@@ -284,7 +319,7 @@ TEST_F(LevelPlayMapTest, StarsCountUnderThePlayedLevelAndNeverInAReplay)
 
     // A restart plays the level itself again: its stars count.
     impl->RestartLevel();
-    EXPECT_EQ("data/levels/a.xml", map->playedLevel);
+    EXPECT_EQ("data/levels/a.xml", map->GetPlayedLevel());
     pindle::GetCollectableListener()->OnCollected(0, 100.0f, 100.0f);
     EXPECT_TRUE(stars.HasStar("data/levels/a.xml", 0));
 
@@ -350,6 +385,169 @@ TEST_F(LevelPlayMapTest, MovesDuringPlayShowTheCounterInTheCornerButNotWhilePaus
     task->Pause();
     impl->OnMouseMove(10, 10);
     EXPECT_EQ(0, counter->GetState());
+}
+
+TEST_F(LevelPlayMapTest, ViewInTheSolutionsPopUpReplaysWithoutAStarAndTheMapReturnsAtTheLevel)
+{
+    WriteSolutionOfA();
+    WinAStarOfB();
+    const std::string listBefore = PlayerList();
+    ASSERT_NE(listBefore.find("data/levels/b.xml_s3"), std::string::npos);
+    CPindleLevelList::GetSingleton()->SetLastPlayedLevel("data/levels/a.xml");
+    std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    ASSERT_TRUE(map->IsShown());
+    ASSERT_EQ(1, impl->GetPauseCount());
+
+    // a's solutions pop-up over the island view (as a's box opens it); its solutions page,
+    // the one row, VIEW.
+    pindle::OpenLevelSolutionsPopUp("data/levels/a.xml", map->GetImplementation()->GetIslandView());
+    EXPECT_EQ(1, CountLogged("Solutions for << data/levels/a.xml"));
+    ASSERT_NE(pindle::GetMapPopUpHandler(), nullptr);
+    auto* popUp = dynamic_cast<pindle::CLevelSolutionsWidget*>(pindle::GetMapPopUpHandler()->GetPopUp());
+    ASSERT_NE(popUp, nullptr);
+    ASSERT_TRUE(FramesUntil(*task, [&] { return !popUp->IsMoving(); }, 100));
+    popUp->GetPlayPage()->solutionsTab->clicked.Emit();
+    Frame(*task);
+    ASSERT_NE(popUp->GetSolutionsPage(), nullptr);
+    ASSERT_EQ(1u, popUp->GetSolutionsPage()->rows.size());
+    popUp->GetSolutionsPage()->rows[0]->clicked.Emit(0);
+    popUp->GetSolutionsPage()->viewSolution->clicked.Emit();
+
+    // The map fades out and hands the solution over: the replay fades in.
+    ASSERT_TRUE(FramesUntil(*task, [&] { return !map->IsShown(); }, 300));
+    EXPECT_EQ(0, impl->GetPauseCount());
+    ASSERT_TRUE(impl->IsPlayback());
+    EXPECT_FALSE(impl->IsLevelEnded());
+    EXPECT_EQ("data/levels/a.xml", impl->GetPlaybackLevel());
+    EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->GetPlayedLevel());
+    EXPECT_NE(dynamic_cast<pindle::CPlaybackPlayer*>(impl->GetGameplay().GetPlayback()), nullptr);
+    EXPECT_NE(impl->GetStopButton(), nullptr);
+    ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "the level the solution carries";
+    ASSERT_NE(pindle::CBlackFaderUpdator::GetExisting(), nullptr);
+    EXPECT_EQ(pindle::CTitleFader::kFromBlack, pindle::CBlackFaderUpdator::GetExisting()->GetFader()->GetMode());
+    EXPECT_EQ(0, CountLogged("DoStarAnimation"));
+
+    // The ball takes a's star, the replay ends, and the map opens at a after the level.
+    ASSERT_TRUE(FramesUntil(*task, [&] { return map->IsShown(); }, 1200));
+    EXPECT_EQ("data/levels/a.xml", map->GetImplementation()->GetCurrentLevel());
+    EXPECT_FALSE(map->GetImplementation()->GetBall().IsNull());
+    EXPECT_EQ(1, CountLogged("DoStarAnimation")) << "opened as after a level";
+    EXPECT_EQ(1, impl->GetPauseCount());
+    EXPECT_TRUE(impl->GetPlaybackLevel().empty());
+    EXPECT_EQ(nullptr, impl->GetStopButton());
+    EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall());
+    EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
+
+    // No star and no progress: the player's list is as it was.
+    EXPECT_FALSE(CPindleLevelList::GetSingleton()->GetStarManager().HasStar("data/levels/a.xml", 0));
+    EXPECT_FALSE(CPindleLevelList::GetSingleton()->IsLevelCompleted(1));
+    EXPECT_EQ(listBefore, PlayerList());
+    EXPECT_EQ(std::string::npos, PlayerList().find("data/levels/a.xml_s"));
+}
+
+TEST_F(LevelPlayMapTest, ADroppedRecordingEndsTheReplayAtOnceAndTheMapReturnsAtTheLevel)
+{
+    WinAStarOfB();
+    const std::string listBefore = PlayerList();
+    std::ofstream("junk.xml") << "<Playback version=\"1.2.0\" >\n  <Level>\n";
+    std::ofstream("words.txt") << "no recording here\n";
+    struct SCase
+    {
+        const char* what;
+        const char* file;
+    };
+    const SCase cases[] = {
+        {"missing", "gone.xml"},
+        {"cut short, no level text", "junk.xml"},
+        {"neither a solution nor a recording", "words.txt"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPindleLevelList::GetSingleton()->SetLastPlayedLevel("data/levels/a.xml");
+        std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+        Impl* impl = task->GetImpl();
+        CPindleLevelMap* map = impl->GetMap();
+        ASSERT_TRUE(map->IsShown());
+        const int dropped = CountLogged("Solution dropped, no level to replay: ");
+
+        map->GetImplementation()->GetIslandView()->PlayLevelSolution(c.file, "data/levels/a.xml");
+        ASSERT_TRUE(FramesUntil(*task, [&] { return !map->IsShown(); }, 300));
+        EXPECT_EQ(dropped + 1, CountLogged("Solution dropped, no level to replay: "));
+        EXPECT_EQ(0, impl->GetPauseCount());
+        EXPECT_TRUE(impl->IsLevelEnded()) << "the replay ends at once";
+        EXPECT_TRUE(impl->IsPlaybackEnded());
+        EXPECT_EQ(nullptr, impl->GetGameplay().GetPlayback());
+        EXPECT_EQ(nullptr, impl->GetStopButton());
+        EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->GetPlayedLevel());
+
+        ASSERT_TRUE(FramesUntil(*task, [&] { return map->IsShown(); }, 200));
+        EXPECT_EQ("data/levels/a.xml", map->GetImplementation()->GetCurrentLevel());
+        EXPECT_EQ(1, impl->GetPauseCount());
+        EXPECT_FALSE(impl->GoToMenu());
+        EXPECT_EQ(listBefore, PlayerList());
+        task->Stop();
+    }
+
+    // Started as a replay (a file dropped on the window) there is no level to go back to:
+    // towards the main menu.
+    std::unique_ptr<CPindleTask> task(new CPindleTask);
+    vosk::CConsoleParams params;
+    params.AddString("gone.xml");
+    params.AddString("playback");
+    ASSERT_TRUE(task->Start(&params));
+    Impl* impl = task->GetImpl();
+    EXPECT_TRUE(impl->IsLevelEnded());
+    for (int i = 0; i < 200 && !impl->GoToMenu(); ++i) {
+        clock.Advance(17);
+        impl->Update();
+    }
+    EXPECT_TRUE(impl->GoToMenu());
+    EXPECT_EQ(listBefore, PlayerList());
+}
+
+TEST_F(LevelPlayMapTest, ASolutionChosenOnceTheMapHasGoneChangesNothingAndPausesStayBalanced)
+{
+    WriteSolutionOfA();
+    CPindleLevelList::GetSingleton()->SetLastPlayedLevel("data/levels/a.xml");
+    std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    pindle::CLevelMapWidget* view = map->GetImplementation()->GetIslandView();
+    // VIEW twice: the map leaves once.
+    view->PlayLevelSolution("solution.xml", "data/levels/a.xml");
+    view->PlayLevelSolution("solution.xml", "data/levels/a.xml");
+    ASSERT_TRUE(FramesUntil(*task, [&] { return !map->IsShown(); }, 300));
+    ASSERT_TRUE(impl->IsPlayback());
+    EXPECT_EQ(0, impl->GetPauseCount());
+    const pindle::IPlayback* player = impl->GetGameplay().GetPlayback();
+
+    // During the fade in, and again during the fade out at the replay's end: stale.
+    impl->OnSolutionSelected("solution.xml", "data/levels/b.xml");
+    EXPECT_EQ(player, impl->GetGameplay().GetPlayback());
+    EXPECT_EQ("data/levels/a.xml", impl->GetPlaybackLevel());
+    EXPECT_EQ(0, impl->GetPauseCount());
+    ASSERT_TRUE(FramesUntil(*task, [&] { return impl->IsLevelEnded(); }, 600));
+    impl->OnSolutionSelected("solution.xml", "data/levels/b.xml");
+    EXPECT_EQ(0, impl->GetPauseCount());
+    EXPECT_TRUE(impl->IsLevelEnded());
+    ASSERT_TRUE(FramesUntil(*task, [&] { return map->IsShown(); }, 200));
+    EXPECT_EQ("data/levels/a.xml", map->GetImplementation()->GetCurrentLevel());
+    EXPECT_EQ(1, impl->GetPauseCount());
+
+    // Chosen under the pause menu over the map: the map's pause goes, the menu's stays until
+    // the menu has gone.
+    task->ExecuteCommand("EscPressed()");
+    ASSERT_EQ(2, impl->GetPauseCount());
+    impl->OnSolutionSelected("solution.xml", "data/levels/a.xml");
+    EXPECT_FALSE(map->IsShown());
+    EXPECT_EQ(1, impl->GetPauseCount());
+    task->ExecuteCommand("EscPressed()");
+    ASSERT_TRUE(FramesUntil(*task, [&] { return impl->GetMenu() == nullptr; }, 100));
+    EXPECT_EQ(0, impl->GetPauseCount());
+    EXPECT_TRUE(impl->IsPlayback());
+    EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(LevelPlayTaskTest, StartModes)
             EXPECT_EQ(c.level, impl->GetGameplay().GetLevelFileName());
             ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "the level is in the world";
             EXPECT_EQ(c.level, CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
-            EXPECT_EQ(c.level, impl->GetMap()->playedLevel);
+            EXPECT_EQ(c.level, impl->GetMap()->GetPlayedLevel());
             EXPECT_EQ(c.level, impl->GetMap()->GetCurrentLevel()) << "the map opens at the played level";
             EXPECT_EQ(0, impl->GetPauseCount());
         }
@@ -615,7 +615,7 @@ TEST_F(LevelPlayTaskTest, APlayedSolutionIgnoresResetAndEndsAtItsLevelOrTowardsT
         impl->OnMouseButtonDown(1);
         EXPECT_FALSE(impl->GetMouseController()->IsButtonDown()) << "the mouse is not passed on";
 
-        EXPECT_EQ(pindle::CPindleLevelMap::kPlaybackLevel, impl->GetMap()->playedLevel);
+        EXPECT_EQ(pindle::CPindleLevelMap::kPlaybackLevel, impl->GetMap()->GetPlayedLevel());
         for (int i = 0; i < 400 && !impl->GoToMenu() && !impl->GetMap()->IsShown(); ++i) {
             clock.Advance(17);
             impl->Update();
