@@ -107,8 +107,9 @@ about() {
   awk -v x="$1" -v y="$2" -v w="$3" -v h="$4" 'function fit(v, s, n) { v -= int(s / 2); return v < 0 ? 0 : v + s > n ? n - s : v }
     BEGIN { print fit(x, w, 1024), fit(y, h, 768), w, h }'
 }
-# box_shown <name> <x> <y>: the level box's paper (its inner 40 x 40) at the point.
-box_shown() { grab_until "$1" 30 near @ $(about "$2" "$3" 40 40) f3eee2 24 40; }
+# box_shown <name> <x> <y>: a level box's paper at the point (about its 58 x 58, where the
+# ball may stand on it).
+box_shown() { grab_until "$1" 30 near @ $(about "$2" "$3" 54 54) f3eee2 24 15; }
 
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
@@ -208,7 +209,7 @@ read -r bx by bw bh <<<"$(about $((r_x - shift_x)) $((r_y - shift_y)) 50 50)"
 # Level 2's box, completed, once the big star has flown off it.
 read -r cx cy cw ch <<<"$(about "$r2_x" "$r2_y" 160 110)"
 settle back 60 "$cx" "$cy" "$cw" "$ch"
-grab_until back 20 near @ $(about "$r2_x" "$r2_y" 40 40) f3eee2 24 25
+box_shown back "$r2_x" "$r2_y"
 grab_until playable 30 moved map @ $((m2_x - r_x + shift_x)) $((m2_y - r_y + shift_y)) "$bx" "$by" 50 50 10
 settle counted 30 0 0 200 60
 "$reader" differs "$folder/map.xwd" "$folder/counted.xwd" 72 12 30 28 5 ||
@@ -220,7 +221,7 @@ move "$r2_x" "$r2_y"
 grab_until over_back 20 differs counted @ $(about "$r2_x" "$r2_y" 440 400) 10
 xdotool mousedown 1 mouseup 1
 more_log "Solutions for << $ramp" "$solutions"
-grep -A1 -F "Solutions for << $ramp" "$folder/log.txt" | tail -n1 | grep -qx "  Single Object: 1" ||
+grep -A1 -F "Solutions for << $ramp" "$folder/log.txt" | tail -n1 | sed 's/^([^)]*) //' | grep -qx "  Single Object: 1" ||
   fail_run "$folder" "no \"  Single Object: 1\" after the solutions line"
 move 880 640
 grab_until popup 30 differs counted @ 300 60 420 560 50
