@@ -233,9 +233,10 @@ move 880 640
 grab_until table 20 differs popup @ 330 200 360 330 5
 settle table 20 330 200 360 330
 # One row: text in the first row, none in the second and third (they look alike).
-"$reader" moved "$folder/table.xwd" "$folder/table.xwd" 0 19 330 220 360 18 1 ||
+# The rows are 20 px apart from y 200.
+"$reader" moved "$folder/table.xwd" "$folder/table.xwd" 0 20 330 222 360 16 1 ||
   fail_run "$folder" "the table has a second row"
-"$reader" moved "$folder/table.xwd" "$folder/table.xwd" 0 20 330 200 360 18 1 &&
+"$reader" moved "$folder/table.xwd" "$folder/table.xwd" 0 20 330 202 360 16 1 &&
   fail_run "$folder" "the table has no first row"
 
 stop_pindle "$folder"
