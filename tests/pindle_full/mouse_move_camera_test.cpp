@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,7 +246,12 @@ TEST_F(CameraFileTest, ValuesThatBreakTheArithmeticAreRefusedWithOneWarning)
 // map opened at any level shows it, and the edges scroll only as far as the island reaches.
 TEST_F(CameraFileTest, ShippedIslandCamerasCentreEveryLevelOfTheirIsland)
 {
-    const std::string map = std::string(PINDLE_GAME_DIR) + "/data/map/";
+    // The shipped map folder, where the game reads it from (camera files are plain relative paths).
+    testsupport::CTempHome::MakeFolder("data");
+    std::error_code linked;
+    std::filesystem::create_directory_symlink(std::string(PINDLE_GAME_DIR) + "/data/map", "data/map", linked);
+    ASSERT_FALSE(linked) << linked.message();
+    const std::string map = "data/map/";
     pindle::CLevelMapData levels;
     pindle::CIslandCameraList cameras;
     ASSERT_TRUE(vosk::LoadXmlFile(levels, map + "map_data.xml", "MapData"));
@@ -260,7 +266,7 @@ TEST_F(CameraFileTest, ShippedIslandCamerasCentreEveryLevelOfTheirIsland)
                 file = data.camera_filename;
         ASSERT_EQ(file.rfind("data/map/", 0), 0u) << level.LevelFilename;
         camera.reset(new CMouseMoveCamera);
-        camera->LoadSettings(std::string(PINDLE_GAME_DIR) + "/" + file);
+        camera->LoadSettings(file);
         ASSERT_EQ(camera->CameraScale, 1.0f) << file;
         const Vec2f p(float(level.GfxPosition.x), float(level.GfxPosition.y));
         const Vec2f o = camera->PointToOffset(p);
