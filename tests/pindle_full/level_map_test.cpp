@@ -212,6 +212,14 @@ TEST_F(LevelMapTest, LoadOpensAtTheLevelOrOnIslandZeroAndASecondLoadAtTheDefault
     ASSERT_FALSE(map.GetImplementation()->GetBall().IsNull());
     EXPECT_EQ(map.GetImplementation()->GetIslandView()->GetIslandFilter(), 1);
     EXPECT_TRUE(fs::exists("temp/map_camerastuff.txt"));
+    // The ball stands on the level's box.
+    {
+        const vosk::CSmartPtr<pindle::CBallRoller>& ball = map.GetImplementation()->GetBall();
+        const pindle::CLevelEntry& b = map.GetImplementation()->GetLevels()[std::size_t(ball->GetCurrentLevel())];
+        EXPECT_EQ(b.LevelFilename, "data/levels/b.xml");
+        EXPECT_EQ(ball->GetPosition().x, float(b.GfxPosition.x));
+        EXPECT_EQ(ball->GetPosition().y, float(b.GfxPosition.y));
+    }
 
     // The map's current level was used up: the second Load opens at the first tutorial.
     fs::remove("temp/map_camerastuff.txt");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousemovecamera.h"
+#include "pindle_full/maprecords.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
 #include "vosk/input/mouse.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/task_fixtures.h"
 #include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml_file.h"
 
 namespace {
 
@@ -236,6 +239,46 @@ TEST_F(CameraFileTest, ValuesThatBreakTheArithmeticAreRefusedWithOneWarning)
         Step();
         EXPECT_TRUE(std::isfinite(Offset().x) && std::isfinite(Offset().y)) << text;
     }
+}
+
+// The shipped map: the camera file of every level's island lets the view centre that level
+// (the offset that shows it in the window's middle lies inside the file's rectangle), so a
+// map opened at any level shows it, and the edges scroll only as far as the island reaches.
+TEST_F(CameraFileTest, ShippedIslandCamerasCentreEveryLevelOfTheirIsland)
+{
+    // The shipped map folder, where the game reads it from (camera files are plain relative paths).
+    testsupport::CTempHome::MakeFolder("data");
+    std::error_code linked;
+    std::filesystem::create_directory_symlink(std::string(PINDLE_GAME_DIR) + "/data/map", "data/map", linked);
+    ASSERT_FALSE(linked) << linked.message();
+    const std::string map = "data/map/";
+    pindle::CLevelMapData levels;
+    pindle::CIslandCameraList cameras;
+    ASSERT_TRUE(vosk::LoadXmlFile(levels, map + "map_data.xml", "MapData"));
+    ASSERT_TRUE(vosk::LoadXmlFile(cameras, map + "islands_and_cameras.xml", "IslandsAndCameras"));
+    int checked = 0;
+    for (const pindle::CLevelEntry& level : levels.entries) {
+        if (level.island_id <= 0)
+            continue;
+        std::string file;
+        for (const pindle::CIslandCameraData& data : cameras.cameras)
+            if (file.empty() && data.AppliesTo(level.island_id, 0))
+                file = data.camera_filename;
+        ASSERT_EQ(file.rfind("data/map/", 0), 0u) << level.LevelFilename;
+        camera.reset(new CMouseMoveCamera);
+        camera->LoadSettings(file);
+        ASSERT_EQ(camera->CameraScale, 1.0f) << file;
+        const Vec2f p(float(level.GfxPosition.x), float(level.GfxPosition.y));
+        const Vec2f o = camera->PointToOffset(p);
+        EXPECT_EQ(o.x, 1024.0f - p.x) << file << " clamps the view of " << level.LevelFilename;
+        EXPECT_EQ(o.y, 768.0f - p.y) << file << " clamps the view of " << level.LevelFilename;
+        camera->SetPosition(o);
+        const CCamera::Vec2f middle = CCamera::GetSingleton()->ScreenToWorld(CCamera::Vec2i(512, 384));
+        EXPECT_EQ(middle.x, p.x) << level.LevelFilename;
+        EXPECT_EQ(middle.y, p.y) << level.LevelFilename;
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
 }
 
 // The manager, with a small level graph on two islands.

@@ -11,6 +11,9 @@
 //                                      between the grabs (some channel by more than 24)
 //   levelplay_grab same <a> <b> <x> <y> <w> <h> <percent>
 //                                      at most <percent> % of them differ
+//   levelplay_grab moved <a> <b> <dx> <dy> <x> <y> <w> <h> <percent>
+//                                      the box of <a>, moved by (dx, dy), is in <b>: at most
+//                                      <percent> % of its pixels differ from those of <b> there
 //   levelplay_grab near <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
 //                                      at least <percent> % of the pixels of the box are
 //                                      within <tolerance> of the colour in every channel
@@ -111,6 +114,22 @@ int main(int argc, char** argv)
         std::printf("%.1f %% of (%d, %d, %d, %d) differ (at %s %.1f %% asked)\n", differs, x, y, w, h,
                     same ? "most" : "least", percent);
         return (same ? differs <= percent : differs >= percent) ? 0 : 1;
+    }
+    if (what == "moved" && argc > 10) {
+        xvfbcheck::SGrab other;
+        if (!Read(argv[3], other))
+            return 1;
+        const int dx = std::atoi(argv[4]), dy = std::atoi(argv[5]);
+        const int x = std::atoi(argv[6]), y = std::atoi(argv[7]), w = std::atoi(argv[8]), h = std::atoi(argv[9]);
+        const double percent = std::atof(argv[10]);
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > kWidth || y + h > kHeight || x + dx < 0 || y + dy < 0 ||
+            x + dx + w > kWidth || y + dy + h > kHeight)
+            return 2;
+        const double differs =
+            Share(x, y, w, h, [&](int px, int py) { return Differs(grab.At(px, py), other.At(px + dx, py + dy)); });
+        std::printf("%.1f %% of (%d, %d, %d, %d) moved by (%d, %d) differ (at most %.1f %% asked)\n", differs, x, y, w,
+                    h, dx, dy, percent);
+        return differs <= percent ? 0 : 1;
     }
     if ((what == "near" || what == "notnear") && argc > 9) {
         const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]), h = std::atoi(argv[6]);

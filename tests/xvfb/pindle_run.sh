@@ -104,3 +104,110 @@ fail_run() {
   [ -n "${PINDLE_PID:-}" ] && kill -KILL "$PINDLE_PID" 2>/dev/null
   exit 1
 }
+
+# Helpers of the journeys through the shipped start-up script: a private HOME, the player's
+# options, a fresh copy of game/, and grabs of the window "$id" into "$folder" read by the
+# grab reader "$reader" (levelplay_grab).
+
+# private_home <folder>: an empty HOME (and XDG folders) in <folder>, sound on SDL's dummy
+# driver; USER_DATA is the game's per-user data folder in it.
+private_home() {
+  rm -rf "$1"
+  mkdir -p "$1"
+  export HOME="$1" XDG_DATA_HOME="$1/data" XDG_DOCUMENTS_DIR="$1/docs"
+  export XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  USER_DATA="$XDG_DATA_HOME/Pindle/data"
+  mkdir -p "$USER_DATA/dev"
+}
+
+# player_game_options: the per-user game options of a player who plays windowed and offline,
+# has seen the welcome screen and takes no automatic updates.
+player_game_options() {
+  cat >"$USER_DATA/dev/gameoptions.xml" <<'XML'
+<GameOptions>
+  <fullscreen>0</fullscreen>
+  <automaticUpdates>0</automaticUpdates>
+  <playOffline>1</playOffline>
+  <showWelcomeMessage>0</showWelcomeMessage>
+</GameOptions>
+XML
+}
+
+# game_copy <game folder> <folder>: a fresh copy of game/ without a log and a temp/ folder.
+game_copy() {
+  rm -rf "$2"
+  cp -R "$1" "$2"
+  rm -rf "$2/log.txt" "$2/temp"
+}
+
+# grab <name>: the window now, as <name>.xwd.
+grab() {
+  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+
+# grab_until <name> <seconds> <reader test> <arguments>: grabs until the reader agrees, where
+# "@" in the arguments stands for the new grab and a bare name for an earlier one.
+grab_until() {
+  local name="$1" until=$((SECONDS + $2)) args a
+  shift 2
+  while :; do
+    grab "$name"
+    args=()
+    for a in "$@"; do
+      if [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
+      elif [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
+      else args+=("$a"); fi
+    done
+    if "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1; then
+      cat "$folder/$name.txt"
+      return 0
+    fi
+    [ "$SECONDS" -lt "$until" ] || {
+      cat "$folder/$name.txt" >&2
+      fail_run "$folder" "the grab $name does not show it: $*"
+    }
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
+    sleep 0.1
+  done
+}
+
+# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box.
+settle() {
+  local name="$1" until=$((SECONDS + $2)) agreed=0
+  shift 2
+  grab "$name"
+  while [ "$agreed" -lt 2 ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle in ($*)"
+    sleep 0.2
+    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
+    grab "$name"
+    if "$reader" same "$folder/$name.before.xwd" "$folder/$name.xwd" "$@" 0.1 >/dev/null 2>&1; then
+      agreed=$((agreed + 1))
+    else
+      agreed=0
+    fi
+  done
+  rm -f "$folder/$name.before.xwd"
+}
+
+# more_log <text> <count before> [seconds]: waits (20 s or the seconds given) for one more log
+# line containing the text.
+more_log() {
+  local until=$((SECONDS + ${3:-20}))
+  until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line: $1"
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
+    sleep 0.05
+  done
+}
+
+# keep_grabs <grabs folder>: every grab of "$folder" as a PNG there, with the log.
+keep_grabs() {
+  local xwd
+  for xwd in "$folder"/*.xwd; do
+    [ -f "$xwd" ] && "$reader" png "$xwd" "$1/$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  cp "$folder/log.txt" "$1/log.txt" 2>/dev/null
+  return 0
+}
