@@ -46,7 +46,7 @@ phase() {
 }
 
 sanitizer_build() {
-  cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DPINDLE_SANITIZE=ON -DPINDLE_TESTS=ON -DPINDLE_WERROR=ON >/dev/null
+  cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DPINDLE_SANITIZE=ON -DPINDLE_TESTS=ON -DPINDLE_WERROR=ON -DPINDLE_UNITY=ON >/dev/null
   cmake --build build/test -j"$jobs"
 }
 sanitizer_tests() {

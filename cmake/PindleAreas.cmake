@@ -20,7 +20,18 @@ function(pindle_add_area target folder)
   add_library(${target} OBJECT ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC pindle_thirdparty)
+  pindle_unity(${target})
   set_property(GLOBAL APPEND PROPERTY PINDLE_AREAS ${target})
+endfunction()
+
+# With PINDLE_UNITY, compiles a target's sources in batches of PINDLE_UNITY_BATCH (in their
+# listed order, so static initialisers keep their order). A source that cannot share a batch
+# is marked SKIP_UNITY_BUILD_INCLUSION where it is added.
+function(pindle_unity target)
+  if(PINDLE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH
+                          UNITY_BUILD_BATCH_SIZE ${PINDLE_UNITY_BATCH})
+  endif()
 endfunction()
 
 # Links the objects of every area into an executable.

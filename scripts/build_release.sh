@@ -5,13 +5,15 @@
 # environment (./test.sh) they are configured and built too, otherwise only the game and
 # the files it needs. PINDLE_WERROR=ON or OFF in the environment sets whether warnings are
 # errors (./test.sh: ON). PINDLE_JOBS sets the parallel jobs (default: the processors).
+# The areas are compiled as unity builds (batches of sources): a clean build takes far less
+# processor time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 extra=()
 if [ "${PINDLE_RELEASE_EXTRA:-OFF}" = ON ]; then
   extra=(-DPINDLE_BENCH=ON -DPINDLE_PROGRAM_CHECKS=ON)
 fi
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPINDLE_TESTS=OFF "${extra[@]}" \
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPINDLE_TESTS=OFF -DPINDLE_UNITY=ON "${extra[@]}" \
   ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
 if [ "${PINDLE_RELEASE_EXTRA:-OFF}" = ON ]; then
   cmake --build build/release -j"${PINDLE_JOBS:-$(nproc)}"

@@ -41,7 +41,7 @@ fi
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
+  -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF -DPINDLE_UNITY=ON ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
 # All targets are built in one go (their sources compile side by side); named ones one by one.
 build_targets=(--target fuzz_targets)
 if [ "$all_targets" -eq 0 ]; then

@@ -20,17 +20,17 @@ using vosk::math::TruncateToInt;
 
 const int kDrawingDepth = 110;
 
-bool IsFinite(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFiniteDrawingPoint(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 bool AllFinite(const std::vector<Vec2f>& points)
 {
     for (const Vec2f& p : points)
-        if (!IsFinite(p))
+        if (!IsFiniteDrawingPoint(p))
             return false;
     return true;
 }
 
-Vec2i WholePixel(const Vec2f& p) { return Vec2i(TruncateToInt(p.x), TruncateToInt(p.y)); }
+Vec2i DrawingWholePixel(const Vec2f& p) { return Vec2i(TruncateToInt(p.x), TruncateToInt(p.y)); }
 
 // The drawing's brush, read from its brush file when it has no images yet.
 void PrepareBrush(CPindleDrawingData& drawing)
@@ -194,8 +194,8 @@ void PaintDrawingStroke(const std::vector<Vec2f>& points, const std::vector<Vec2
     // Brush lines between the points.
     if (uncompressed.empty()) {
         for (std::size_t i = 1; i < points.size(); ++i) {
-            if (IsFinite(points[i - 1]) && IsFinite(points[i]))
-                vosk::DrawBrushLine(WholePixel(points[i - 1]), WholePixel(points[i]), &stroke, sprite);
+            if (IsFiniteDrawingPoint(points[i - 1]) && IsFiniteDrawingPoint(points[i]))
+                vosk::DrawBrushLine(DrawingWholePixel(points[i - 1]), DrawingWholePixel(points[i]), &stroke, sprite);
         }
         return;
     }
@@ -204,11 +204,11 @@ void PaintDrawingStroke(const std::vector<Vec2f>& points, const std::vector<Vec2
     const float limit = GetStampLimit(stroke, sprite);
     Vec2f last(0.0f, 0.0f);
     for (const Vec2f& stamp : uncompressed) {
-        if (!IsFinite(stamp))
+        if (!IsFiniteDrawingPoint(stamp))
             continue;
         const Vec2f d = stamp - last;
         if (vosk::math::Dot(d, d) > limit)
-            vosk::DrawBrushStamp(WholePixel(stamp), &stroke, sprite);
+            vosk::DrawBrushStamp(DrawingWholePixel(stamp), &stroke, sprite);
         last = stamp;
     }
 }

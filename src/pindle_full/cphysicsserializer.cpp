@@ -16,7 +16,7 @@ namespace pindle {
 
 namespace {
 
-bool IsFinite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool IsFiniteSerializedVec(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 bool Same(const b2Vec2& a, const b2Vec2& b) { return a.x == b.x && a.y == b.y; }
 
@@ -149,7 +149,7 @@ struct CShapeXmlRecord
         if (def->density < 0.0f)
             def->density = CurrentGameplayOptions().physicsDefaultDensity;
 
-        bool finite = IsFinite(def->localPosition) && std::isfinite(def->friction) &&
+        bool finite = IsFiniteSerializedVec(def->localPosition) && std::isfinite(def->friction) &&
                       std::isfinite(def->restitution) && std::isfinite(def->density);
         if (shapeType == e_circleShape) {
             auto* circle = static_cast<b2CircleDef*>(def.get());
@@ -168,7 +168,7 @@ struct CShapeXmlRecord
             polygon->vertexCount = static_cast<int32_t>(std::min(vertices.size(), static_cast<size_t>(b2_maxPolyVertices)));
             for (int32_t i = 0; i < polygon->vertexCount; ++i) {
                 polygon->vertices[i] = vertices[static_cast<size_t>(i)];
-                finite = finite && IsFinite(polygon->vertices[i]);
+                finite = finite && IsFiniteSerializedVec(polygon->vertices[i]);
             }
             if (polygon->vertexCount < 3) {
                 LogError("a polygon Shape with fewer than 3 vertices was left out");
@@ -288,7 +288,7 @@ void RememberReadGeometry(const CBodyXmlRecord& record, b2Body* body)
 
 bool HasFiniteMassFrame(b2Body* body)
 {
-    return body && IsFinite(body->GetCenterPosition()) && std::isfinite(body->GetMass()) &&
+    return body && IsFiniteSerializedVec(body->GetCenterPosition()) && std::isfinite(body->GetMass()) &&
            std::isfinite(body->m_I);
 }
 

@@ -19,18 +19,18 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 const float kMinBoxSide = 0.03f;
 
-bool IsFinite(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFiniteOutlinePoint(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 void DropNonFinite(std::vector<Vec2f>& points)
 {
-    points.erase(std::remove_if(points.begin(), points.end(), [](const Vec2f& p) { return !IsFinite(p); }),
+    points.erase(std::remove_if(points.begin(), points.end(), [](const Vec2f& p) { return !IsFiniteOutlinePoint(p); }),
                  points.end());
 }
 
 // The outline itself when every point is finite, else a copy without the others.
 const std::vector<Vec2f>& FiniteOutline(const std::vector<Vec2f>& outline, std::vector<Vec2f>& copy)
 {
-    if (std::all_of(outline.begin(), outline.end(), IsFinite))
+    if (std::all_of(outline.begin(), outline.end(), IsFiniteOutlinePoint))
         return outline;
     copy = outline;
     DropNonFinite(copy);
@@ -39,7 +39,7 @@ const std::vector<Vec2f>& FiniteOutline(const std::vector<Vec2f>& outline, std::
 
 bool RefusePose(const Vec2f& position, float angle)
 {
-    if (IsFinite(position) && std::isfinite(angle))
+    if (IsFiniteOutlinePoint(position) && std::isfinite(angle))
         return false;
     vosk::CLog::GetSingleton()->Debug() << "No AddObject called, because the position or angle is not a number"
                                         << std::endl;

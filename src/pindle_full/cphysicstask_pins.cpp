@@ -26,7 +26,7 @@ const char* const kSinglePointUserPin = "data/gfx/game_pin_04.xml";
 
 typedef vosk::math::CVector2<float> Vec2f;
 
-Vec2f ToVec(const b2Vec2& v) { return Vec2f(v.x, v.y); }
+Vec2f PinToVec(const b2Vec2& v) { return Vec2f(v.x, v.y); }
 b2Vec2 ToB2(const Vec2f& v) { return b2Vec2(v.x, v.y); }
 
 bool Touches(b2Joint* joint, b2Body* body) { return joint->GetBody1() == body || joint->GetBody2() == body; }
@@ -171,10 +171,10 @@ bool CPhysicsTask::CPhysicsTaskImpl::PlaceUserPinAt(const b2Vec2& position, cons
         return false;
     if (!options.userPinsCanBeAttachedToTheBall && IsBall(nearest.body))
         return false;
-    if (userPins->CountPinsNear(ToVec(position), nearest.body, options.userPinInGameRadius) >= 1)
+    if (userPins->CountPinsNear(PinToVec(position), nearest.body, options.userPinInGameRadius) >= 1)
         return true;
 
-    userPins->AddAttachedPin(ToVec(position), nearest.body, LoadTintedPicture(graphicFile, tint));
+    userPins->AddAttachedPin(PinToVec(position), nearest.body, LoadTintedPicture(graphicFile, tint));
     if (options.userPinsAttachToMultipleBodies)
         for (b2Body* body : nearest.bodiesAtPoint)
             if (body != nearest.body)
@@ -190,7 +190,7 @@ bool CPhysicsTask::CPhysicsTaskImpl::PlaceUserPin(const b2Vec2& position, const 
     if (!force && !CurrentGameplayOptions().userPinsCanBeAttachedToBackground &&
         GetBodiesAtPoint(position, world.get(), true).empty())
         return false;
-    userPins->AddPlacedPin(ToVec(position), picture);
+    userPins->AddPlacedPin(PinToVec(position), picture);
     return true;
 }
 
@@ -389,7 +389,7 @@ void CPhysicsTask::CPhysicsTaskImpl::MoveWallPins()
     for (CWallPin* pin : wallPins)
         for (b2Joint* joint : pin->attachments)
             if (joint->GetType() == e_revoluteJoint && joint->GetUserData() == pin)
-                pin->SetPosition(ToVec(joint->GetAnchor1()));
+                pin->SetPosition(PinToVec(joint->GetAnchor1()));
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::NotifyJointDestroyed(b2Joint* joint)

@@ -31,14 +31,12 @@ const float kStepMs = 16.666666f;
 const int kLeastPreviewGap = 2;
 const int kMostPreviewGap = 120;
 
-enum EAction
-{
-    kRightClick = 1,
-    kStroke = 2,
-    kNextLevel = 3,
-    kLeftClick = 4,
-    kReset = 5,
-};
+using playback::EAction;
+using playback::kLeftClick;
+using playback::kNextLevel;
+using playback::kReset;
+using playback::kRightClick;
+using playback::kStroke;
 
 const int kLeftButton = 1;
 const int kRightButton = 4;

@@ -56,6 +56,18 @@ class CXmlFileSys;
 
 namespace pindle {
 
+// The action codes of a playback file: the recorder writes them, the player reads them.
+namespace playback {
+enum EAction
+{
+    kRightClick = 1,
+    kStroke = 2,
+    kNextLevel = 3,
+    kLeftClick = 4,
+    kReset = 5,
+};
+}  // namespace playback
+
 class CMousePath;
 class CPindleDrawingData;
 

@@ -19,14 +19,12 @@ namespace pindle {
 
 namespace {
 
-enum EAction
-{
-    kRightClick = 1,
-    kStroke = 2,
-    kNextLevel = 3,
-    kLeftClick = 4,
-    kReset = 5,
-};
+using playback::EAction;
+using playback::kLeftClick;
+using playback::kNextLevel;
+using playback::kReset;
+using playback::kRightClick;
+using playback::kStroke;
 
 bool HasLetterOrDigit(const std::string& name)
 {

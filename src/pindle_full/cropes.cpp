@@ -18,7 +18,7 @@ const float kMinSegmentLength = 0.01f;
 
 int ropeCounter = 0;
 
-bool IsFinite(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool IsFiniteRopePoint(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 float Distance(const Vec2f& a, const Vec2f& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 
@@ -36,7 +36,7 @@ std::vector<CRopeSegment> BuildRopeSegments(const std::vector<Vec2f>& input, flo
     std::vector<Vec2f> points;
     points.reserve(input.size());
     for (const Vec2f& p : input)
-        if (IsFinite(p))
+        if (IsFiniteRopePoint(p))
             points.push_back(p);
     if (points.empty())
         return segments;
@@ -60,7 +60,7 @@ std::vector<CRopeSegment> BuildRopeSegments(const std::vector<Vec2f>& input, flo
         else
             direction = Vec2f(0.0f, 0.0f);
         const Vec2f end(start.x + length * direction.x, start.y + length * direction.y);
-        if (end == start || !IsFinite(end))
+        if (end == start || !IsFiniteRopePoint(end))
             break;  // no progress: the coordinates are too large for the segment length
         CRopeSegment segment;
         segment.box.reset(new b2BoxDef);

@@ -17,7 +17,7 @@ const char* const kTextSpriteFile = "data/gfx/ui/small_display_text.xml";
 const char* const kStarSpriteFile = "data/gfx/ui/small_display_star.xml";
 const char* const kBigStarFile = "data/gfx/big_star.xml";
 
-const std::uint32_t kStepMs = 16;
+const std::uint32_t kStarCounterStepMs = 16;
 const std::uint32_t kShowMs = 5000;
 const std::uint32_t kFadeMs = 1000;
 const std::uint32_t kCountDelayMs = 1500;
@@ -110,10 +110,10 @@ std::uint32_t CStarCounter::RefreshDisplay()
 void CStarCounter::Update()
 {
     const std::uint32_t now = GetTime();
-    if (now - lastUpdate <= kStepMs)
+    if (now - lastUpdate <= kStarCounterStepMs)
         return;
     lastUpdate = now;
-    animations->Update(int(kStepMs));
+    animations->Update(int(kStarCounterStepMs));
     if (refreshAt != 0 && now > refreshAt) {
         RefreshDisplay();
         refreshAt = 0;

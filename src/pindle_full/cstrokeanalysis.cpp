@@ -17,14 +17,14 @@ using Vec2f = vosk::math::CVector2<float>;
 
 namespace {
 
-bool IsFinite(const Vec2f& p)
+bool IsFiniteStrokePoint(const Vec2f& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 void DropNonFinite(std::vector<Vec2f>& points)
 {
-    points.erase(std::remove_if(points.begin(), points.end(), [](const Vec2f& p) { return !IsFinite(p); }),
+    points.erase(std::remove_if(points.begin(), points.end(), [](const Vec2f& p) { return !IsFiniteStrokePoint(p); }),
                  points.end());
 }
 

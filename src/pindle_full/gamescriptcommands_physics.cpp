@@ -24,7 +24,7 @@ bool AnyBadNumber(const vosk::CConsoleParams* params, std::size_t first = 0)
     return false;
 }
 
-const char* const kNoBody = "Error - Couldn't find body with id: ";
+const char* const kPhysicsNoBody = "Error - Couldn't find body with id: ";
 
 class CPhysicsSetPropertyCommand : public CBoundScriptCommand
 {
@@ -41,7 +41,7 @@ public:
         const float second = NumberOr0(params, 3);
         b2Body* body = FindBody(Physics(), id);
         if (!body)
-            return kNoBody + id;
+            return kPhysicsNoBody + id;
         // The body keeps its damping as the factor its velocity is multiplied by each step.
         if (property == "linearDamping") {
             body->m_linearDamping = 1.0f - value;
@@ -241,7 +241,7 @@ public:
         const std::string id = StringOrEmpty(params, 0);
         b2Body* body = FindBody(Physics(), id);
         if (!body)
-            return kNoBody + id;
+            return kPhysicsNoBody + id;
         const b2Vec2 force(NumberOr0(params, 1), NumberOr0(params, 2));
         const b2Vec2 point(NumberOr0(params, 4), NumberOr0(params, 5));
         Physics()->AddConstantForce(new CPhysicsRelativeForce(body, force, NumberOr0(params, 3), point, relative));

@@ -18,7 +18,7 @@ const char* const kPlayerListFile = "data/player_level_list.xml";
 const char* const kShippedListFile = "data/level_list.xml";
 const char* const kListRoot = "LevelList";
 
-void MakeFolderOf(const std::string& path)
+void MakeMapDataFolderOf(const std::string& path)
 {
     const std::string::size_type slash = path.find_last_of('/');
     if (slash != std::string::npos && !vosk::PathExists(path.substr(0, slash)))
@@ -48,7 +48,7 @@ void UpdateLevelMapData()
         for (const CLevelEntry& entry : map.entries)
             list->AddLevel(entry.LevelFilename);
 
-        MakeFolderOf(kPlayerListFile);
+        MakeMapDataFolderOf(kPlayerListFile);
         const bool progressSaved = list->SaveToFile(kPlayerListFile, kListRoot);
         // The progress as it stands, in the list's own form, for when the player's file
         // could not take it.
@@ -63,7 +63,7 @@ void UpdateLevelMapData()
         vosk::CXmlNode::FreeNode(progress);
     }
 
-    MakeFolderOf(kMapDataFile);
+    MakeMapDataFolderOf(kMapDataFile);
     vosk::SaveXmlFile(map, kMapDataFile, kMapDataRoot);
 }
 

@@ -16,7 +16,7 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 const std::size_t kMaxShapes = 64;
 
-b2Vec2 ToB2(const Vec2f& v) { return b2Vec2(v.x, v.y); }
+b2Vec2 StrokeToB2(const Vec2f& v) { return b2Vec2(v.x, v.y); }
 
 void SetMaterial(b2ShapeDef& def, float friction, float density)
 {
@@ -53,9 +53,9 @@ CShapeDefList CreatePolygonShapes(std::vector<Vec2f>& outline, float friction, f
         std::unique_ptr<b2PolyDef> poly(new b2PolyDef);
         poly->vertexCount = 3;
         const bool positive = HasPositiveArea(pa, pb, pc);
-        poly->vertices[0] = ToB2(positive ? pa : pc);
-        poly->vertices[1] = ToB2(pb);
-        poly->vertices[2] = ToB2(positive ? pc : pa);
+        poly->vertices[0] = StrokeToB2(positive ? pa : pc);
+        poly->vertices[1] = StrokeToB2(pb);
+        poly->vertices[2] = StrokeToB2(positive ? pc : pa);
         SetMaterial(*poly, friction, density);
         if (!poly->IsValid())
             continue;  // the engine would refuse it: no hole in the log, no slot taken
@@ -101,7 +101,7 @@ void SetBoxDefToSegment(b2BoxDef& box, const Vec2f& p, const Vec2f& q, float hal
     const Vec2f d = q - p;
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
     box.extents.Set(length / 2 + extraHalfLength, halfThickness);
-    box.localPosition = ToB2(p + d * 0.5f);
+    box.localPosition = StrokeToB2(p + d * 0.5f);
     box.localRotation = length > 0 ? std::atan2(d.y / length, d.x / length) : 0.0f;
 }
 

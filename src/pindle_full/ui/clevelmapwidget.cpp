@@ -54,7 +54,7 @@ const float kWobble = 0.15f;
 const unsigned int kArrowMs = 500;
 const unsigned int kStarMs = 1500;
 
-INumericFilter* Smooth() { return GetNumericFilter(1); }
+INumericFilter* LevelMapSmooth() { return GetNumericFilter(1); }
 
 bool IsSeaPoint(int type) { return type == 1 || type == 3; }
 
@@ -254,7 +254,7 @@ void CLevelMapWidget::AddLevelBox(const std::string& file, const Vec2i& position
             arrowSprite->MoveCenterTo(Vec2f(centre.x + 5.0f, centre.y - 50.5f));
         StartRunner(arrowSprite,
                     new (std::nothrow) animations::CMover(Vec2f(centre.x + 5.0f, centre.y - 50.5f),
-                                                          Vec2f(centre.x + 5.0f, centre.y - 100.5f), Smooth(), true),
+                                                          Vec2f(centre.x + 5.0f, centre.y - 100.5f), LevelMapSmooth(), true),
                     kArrowMs, true);
         decorations.push_back(arrowSprite);
     }
@@ -263,7 +263,7 @@ void CLevelMapWidget::AddLevelBox(const std::string& file, const Vec2i& position
     if (completed && !sea)
         AddLevelFlags(file, position);
     if (sea)
-        StartRunner(boxSprite, new (std::nothrow) animations::CRotator(-kWobble, kWobble, Smooth()),
+        StartRunner(boxSprite, new (std::nothrow) animations::CRotator(-kWobble, kWobble, LevelMapSmooth()),
                     unsigned(1000 + vosk::Random(-150, 150)), true);
 }
 
@@ -476,8 +476,8 @@ void CLevelMapWidget::FadeSprite(const SpriteHandle& sprite, bool fadeOut, unsig
         entry->SetReverse(!entry->IsReverse());
         return;
     }
-    ISimpleAnimation* fade = fadeOut ? new (std::nothrow) animations::CAlphaSetter(level, 0, Smooth())
-                                     : new (std::nothrow) animations::CAlphaSetter(0, level, Smooth());
+    ISimpleAnimation* fade = fadeOut ? new (std::nothrow) animations::CAlphaSetter(level, 0, LevelMapSmooth())
+                                     : new (std::nothrow) animations::CAlphaSetter(0, level, LevelMapSmooth());
     if (!fade)
         return;
     entry->Start(fade, ms);
@@ -514,10 +514,10 @@ void CLevelMapWidget::DoStarAnimation(const Vec2f& point)
         return;
     star->MoveCenterTo(point);
     star->SetAlpha(0);
-    StartRunner(star, new (std::nothrow) animations::CAlphaSetter(255, 0, Smooth()), kStarMs, false);
-    StartRunner(star, new (std::nothrow) animations::CResizer(Vec2f(80.0f, 75.0f), Vec2f(320.0f, 305.0f), Smooth()),
+    StartRunner(star, new (std::nothrow) animations::CAlphaSetter(255, 0, LevelMapSmooth()), kStarMs, false);
+    StartRunner(star, new (std::nothrow) animations::CResizer(Vec2f(80.0f, 75.0f), Vec2f(320.0f, 305.0f), LevelMapSmooth()),
                 kStarMs, false);
-    StartRunner(star, new (std::nothrow) animations::CMover(point, point - Vec2f(0.0f, 250.0f), Smooth(), true), kStarMs,
+    StartRunner(star, new (std::nothrow) animations::CMover(point, point - Vec2f(0.0f, 250.0f), LevelMapSmooth(), true), kStarMs,
                 false);
 }
 

@@ -26,8 +26,8 @@ namespace {
 
 typedef vosk::CRect<int> Rect;
 
-const IPopUpWindow::Position kShown(270.0f, 60.0f);
-const IPopUpWindow::Position kHidden(270.0f, -800.0f);
+const IPopUpWindow::Position kSolutionsShown(270.0f, 60.0f);
+const IPopUpWindow::Position kSolutionsHidden(270.0f, -800.0f);
 const Rect kPopUpRect(270, 60, 467, 609);
 
 const char* const kElegantText = "Elegant Solution";
@@ -134,7 +134,7 @@ bool CSolutionSortPredicate::operator()(const CLevelStats& a, const CLevelStats&
 
 CLevelSolutionsWidget::CLevelSolutionsWidget(vosk::ui::CWidget* parent, const std::string& levelFile,
                                              ILevelBoxInterface* levelBox)
-    : IPopUpWindow(kShown, kHidden),
+    : IPopUpWindow(kSolutionsShown, kSolutionsHidden),
       vosk::ui::CWidget(parent, kPopUpRect, false, "solutions", "data/gfx/ui/solutions_background.xml"),
       graphics(MakePopUpGraphics()), levelBox(levelBox), levelFile(levelFile),
       pageSwitch(false), marksChanged(false)

@@ -13,17 +13,17 @@ namespace pindle {
 
 namespace {
 
-const IPopUpWindow::Position kShown(276, 250);
-const IPopUpWindow::Position kHidden(276, -300);
-const vosk::CRect<int> kBoxRect(276, 250, 472, 261);
+const IPopUpWindow::Position kLoginBoxShown(276, 250);
+const IPopUpWindow::Position kLoginBoxHidden(276, -300);
+const vosk::CRect<int> kLoginBoxRect(276, 250, 472, 261);
 
 CPopUpRegistration registerLoginBox(0, &MakeLoginBox);
 
 }  // namespace
 
 CLoginBox::CLoginBox(vosk::ui::CWidget* parent)
-    : IPopUpWindow(kShown, kHidden),
-      vosk::ui::CWidget(parent, kBoxRect, false, "login_box", "data/gfx/ui/login_box_background.xml"),
+    : IPopUpWindow(kLoginBoxShown, kLoginBoxHidden),
+      vosk::ui::CWidget(parent, kLoginBoxRect, false, "login_box", "data/gfx/ui/login_box_background.xml"),
       graphics(MakePopUpGraphics())
 {
     SetPopUpGraphics(this, graphics.get());

@@ -18,7 +18,7 @@ namespace pindle {
 
 namespace {
 
-const char* const kBackgroundFile = "data/gfx/ui/main_menu_background.xml";
+const char* const kMainMenuBackgroundFile = "data/gfx/ui/main_menu_background.xml";
 const char* const kLeftEdgeFile = "data/gfx/ui/main_menu_ripped_left.xml";
 const char* const kRightEdgeFile = "data/gfx/ui/main_menu_ripped_right.xml";
 const char* const kAppleFile = "data/gfx/ui/main_menu_apple.xml";
@@ -72,7 +72,7 @@ void Sway(CSimpleUpdatableList& list, const CMainMenuBackground::SpriteHandle& s
 
 CMainMenuBackground::CMainMenuBackground() : clock(vosk::CGlobalAppTimer::GetSingleton())
 {
-    background = Load(kBackgroundFile);
+    background = Load(kMainMenuBackgroundFile);
 
     branches.resize(kBranchCount);
     for (int n = 1; n <= kBranchCount; ++n)

@@ -15,7 +15,7 @@ namespace pindle {
 
 namespace {
 
-vosk::CSmartPtr<vosk::CSprite> Load(const char* file)
+vosk::CSmartPtr<vosk::CSprite> LoadIntroSprite(const char* file)
 {
     return vosk::CSmartPtr<vosk::CSprite>(vosk::CSpriteFactory::GetSingleton()->LoadSprite(file));
 }
@@ -38,8 +38,8 @@ const char* const CWelcomeMessage::kRegisterLine = "Game::OpenPopUpSoft(\"popup_
 CWelcomeMessage::CWelcomeMessage()
 {
     controller.reset(new (std::nothrow) CCheapMouseController(&widgets));
-    skipButton = widgets.AddWidget(Load(kSkipButtonFile));
-    picture = Load(kPictureFile);
+    skipButton = widgets.AddWidget(LoadIntroSprite(kSkipButtonFile));
+    picture = LoadIntroSprite(kPictureFile);
     if (skipButton)
         skipButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CWelcomeMessage::OnSkip));
     ExecuteConsoleLine(kRegisterLine);
@@ -82,12 +82,12 @@ const char* const CLogoScreen::kTextFile = "data/gfx/logo_text.xml";
 
 CLogoScreen::CLogoScreen()
 {
-    background = Load(kBackgroundFile);
+    background = LoadIntroSprite(kBackgroundFile);
     if (!background.IsNull()) {
         background->Resize(1024, 768);
         background->SetPosition(0, 0);
     }
-    text = Load(kTextFile);
+    text = LoadIntroSprite(kTextFile);
     if (!text.IsNull())
         text->SetAlpha(0);
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton()) {

@@ -16,9 +16,9 @@ namespace pindle {
 
 namespace {
 
-const IPopUpWindow::Position kShown(251, 250);
-const IPopUpWindow::Position kHidden(251, -300);
-const vosk::CRect<int> kBoxRect(251, 250, 521, 171);
+const IPopUpWindow::Position kMessageBoxShown(251, 250);
+const IPopUpWindow::Position kMessageBoxHidden(251, -300);
+const vosk::CRect<int> kMessageBoxRect(251, 250, 521, 171);
 
 bool IsWebAddress(const std::string& link)
 {
@@ -34,8 +34,8 @@ CPopUpRegistration registerNewStarBox(12, &MakeNewStarBox);
 
 CMessageBox::CMessageBox(vosk::ui::CWidget* parent, const std::string& text, const std::string& commandLine,
                          const std::string& title, const std::string& link)
-    : IPopUpWindow(kShown, kHidden),
-      vosk::ui::CWidget(parent, kBoxRect, false, "connecting_to", "data/gfx/ui/connecting_to_background.xml"),
+    : IPopUpWindow(kMessageBoxShown, kMessageBoxHidden),
+      vosk::ui::CWidget(parent, kMessageBoxRect, false, "connecting_to", "data/gfx/ui/connecting_to_background.xml"),
       graphics(MakePopUpGraphics()), closeButton(nullptr), link(link)
 {
     SetPopUpGraphics(this, graphics.get());
@@ -82,8 +82,8 @@ void CMessageBox::OnTextClicked()
 }
 
 CNewStarBox::CNewStarBox(vosk::ui::CWidget* parent)
-    : IPopUpWindow(kShown, kHidden),
-      vosk::ui::CWidget(parent, kBoxRect, false, "connecting_to", "data/gfx/ui/new_star_background.xml"),
+    : IPopUpWindow(kMessageBoxShown, kMessageBoxHidden),
+      vosk::ui::CWidget(parent, kMessageBoxRect, false, "connecting_to", "data/gfx/ui/new_star_background.xml"),
       graphics(MakePopUpGraphics()), okButton(nullptr)
 {
     SetPopUpGraphics(this, graphics.get());

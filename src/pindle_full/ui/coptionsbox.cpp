@@ -19,9 +19,9 @@ namespace pindle {
 
 namespace {
 
-const IPopUpWindow::Position kShown(276, 110);
-const IPopUpWindow::Position kHidden(276, -600);
-const vosk::CRect<int> kBoxRect(276, 110, 475, 529);
+const IPopUpWindow::Position kOptionsBoxShown(276, 110);
+const IPopUpWindow::Position kOptionsBoxHidden(276, -600);
+const vosk::CRect<int> kOptionsBoxRect(276, 110, 475, 529);
 
 const char* const kSliderSprite = "data/gfx/ui/options_slider.xml";
 const char* const kCheckSprite = "data/gfx/ui/options_checkme.xml";
@@ -53,8 +53,8 @@ COptionsGame* GameOptions()
 }  // namespace
 
 COptionsBox::COptionsBox(vosk::ui::CWidget* parent)
-    : IPopUpWindow(kShown, kHidden),
-      vosk::ui::CWidget(parent, kBoxRect, false, "options_box", "data/gfx/ui/options_background.xml"),
+    : IPopUpWindow(kOptionsBoxShown, kOptionsBoxHidden),
+      vosk::ui::CWidget(parent, kOptionsBoxRect, false, "options_box", "data/gfx/ui/options_background.xml"),
       graphics(MakePopUpGraphics())
 {
     SetPopUpGraphics(this, graphics.get());
@@ -98,7 +98,7 @@ void COptionsBox::BuildChildren()
             decorations.push_back(decoration);
     }
 
-    const int sx = int(kShown.x), sy = int(kShown.y);
+    const int sx = int(kOptionsBoxShown.x), sy = int(kOptionsBoxShown.y);
     auto makeSlider = [&](int y) {
         const vosk::CRect<int> rect(247, y, 167, 34);
         return new (std::nothrow) vosk::ui::CSliderWidget(this, rect, true, "slider", kSliderSprite,

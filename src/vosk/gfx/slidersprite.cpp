@@ -21,7 +21,7 @@ int64_t Trunc(double v)
     return int64_t(std::clamp(v, double(INT_MIN), double(INT_MAX)));
 }
 
-int ToInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int SliderToInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
@@ -93,8 +93,8 @@ void CSliderSprite::SetPosition(int x, int y)
         bottomRect.y = y;
     }
     if (top) {
-        topRect.x = ToInt(topRect.x + (bottomRect.x - oldX));
-        topRect.y = ToInt(topRect.y + (bottomRect.y - oldY));
+        topRect.x = SliderToInt(topRect.x + (bottomRect.x - oldX));
+        topRect.y = SliderToInt(topRect.y + (bottomRect.y - oldY));
     }
     UpdateParts();
 }
@@ -132,10 +132,10 @@ void CSliderSprite::UpdateParts()
     if (top) {
         // Products in single precision, as the value is kept.
         if (resize) {
-            top->SetRect(CRect<int>(topRect.x, topRect.y, ToInt(Trunc(value * float(topRect.w))), topRect.h));
+            top->SetRect(CRect<int>(topRect.x, topRect.y, SliderToInt(Trunc(value * float(topRect.w))), topRect.h));
         } else {
             const int64_t x = int64_t(topRect.x) + Trunc(float(topRect.w) * value) + Trunc(float(top->GetRect().w) * -0.5f);
-            top->SetPosition(ToInt(x), topRect.y);
+            top->SetPosition(SliderToInt(x), topRect.y);
         }
     }
     if (bottom)

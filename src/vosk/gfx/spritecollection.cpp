@@ -7,7 +7,7 @@ namespace vosk {
 
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kSpriteDegreesPerRadian = 57.29578f;
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void CSpriteCollection::SetCenterRotation(float radians)
 {
     for (CSpriteEntry& entry : entries)
         entry.sprite->SetCenterRotation(radians);
-    StoreAngle(360.0f - radians * kDegreesPerRadian);
+    StoreAngle(360.0f - radians * kSpriteDegreesPerRadian);
 }
 
 void CSpriteCollection::SetPosition(int x, int y)

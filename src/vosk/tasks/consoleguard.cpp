@@ -14,7 +14,7 @@ struct CGuardState
     std::string lastRefusal;
 };
 
-CGuardState& State()
+CGuardState& ConsoleGuardState()
 {
     static CGuardState state;
     return state;
@@ -22,31 +22,31 @@ CGuardState& State()
 
 }  // namespace
 
-CConsoleGuardScope::CConsoleGuardScope(IConsoleGuard* guard) : previous(State().guard)
+CConsoleGuardScope::CConsoleGuardScope(IConsoleGuard* guard) : previous(ConsoleGuardState().guard)
 {
-    savedHops.swap(State().hops);
-    State().guard = guard;
+    savedHops.swap(ConsoleGuardState().hops);
+    ConsoleGuardState().guard = guard;
 }
 
 CConsoleGuardScope::~CConsoleGuardScope()
 {
-    State().hops.swap(savedHops);
-    State().guard = previous;
+    ConsoleGuardState().hops.swap(savedHops);
+    ConsoleGuardState().guard = previous;
 }
 
-IConsoleGuard* GetConsoleGuard() { return State().guard; }
+IConsoleGuard* GetConsoleGuard() { return ConsoleGuardState().guard; }
 
 namespace console_guard {
 
 std::string PathOf(const std::string& name)
 {
-    const std::vector<std::string>& hops = State().hops;
+    const std::vector<std::string>& hops = ConsoleGuardState().hops;
     return hops.empty() ? name : hops.back() + "::" + name;
 }
 
 bool Check(IConsoleGuard::EAction action, const std::string& path, const CConsoleParams* params, std::string& answer)
 {
-    CGuardState& state = State();
+    CGuardState& state = ConsoleGuardState();
     if (!state.guard)
         return true;
     answer.clear();
@@ -57,13 +57,13 @@ bool Check(IConsoleGuard::EAction action, const std::string& path, const CConsol
     return false;
 }
 
-unsigned long RefusalCount() { return State().refusals; }
+unsigned long RefusalCount() { return ConsoleGuardState().refusals; }
 
-const std::string& LastRefusal() { return State().lastRefusal; }
+const std::string& LastRefusal() { return ConsoleGuardState().lastRefusal; }
 
-CHop::CHop(const std::string& space) { State().hops.push_back(space); }
+CHop::CHop(const std::string& space) { ConsoleGuardState().hops.push_back(space); }
 
-CHop::~CHop() { State().hops.pop_back(); }
+CHop::~CHop() { ConsoleGuardState().hops.pop_back(); }
 
 }  // namespace console_guard
 

@@ -24,7 +24,7 @@ void PlayClickSound(int number)
         hook(number);
 }
 
-const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CButtonWidget>("CButtonWidget"),
+const bool buttonWidgetRegistered = (CWidgetFactory::GetSingleton()->RegisterMaker<CButtonWidget>("CButtonWidget"),
                          CWidgetFactory::GetSingleton()->RegisterMaker<CModifiedButtonWidget>("CModifiedButtonWidget"),
                          true);
 

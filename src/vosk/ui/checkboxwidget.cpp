@@ -7,7 +7,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CCheckboxWidget>("CCheckboxWidget"), true);
+const bool checkboxWidgetRegistered = (CWidgetFactory::GetSingleton()->RegisterMaker<CCheckboxWidget>("CCheckboxWidget"), true);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CConsoleWidget>("CConsoleWidget"), true);
+const bool consoleWidgetRegistered = (CWidgetFactory::GetSingleton()->RegisterMaker<CConsoleWidget>("CConsoleWidget"), true);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-const bool registered =
+const bool desktopWidgetRegistered =
     (CWidgetFactory::GetSingleton()->RegisterMaker("CDesktopWidget", new impl::CDesktopFactoryMaker), true);
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CSliderWidget>("CSliderWidget"), true);
+const bool sliderWidgetRegistered = (CWidgetFactory::GetSingleton()->RegisterMaker<CSliderWidget>("CSliderWidget"), true);
 
 float Clamp01(float v)
 {

@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-const bool registered =
+const bool textInputWidgetRegistered =
     (CWidgetFactory::GetSingleton()->RegisterMaker<CTextInputWidget>("CTextInputWidget"), true);
 
 }  // namespace

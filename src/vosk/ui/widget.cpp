@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CWidget>("CWidget"), true);
+const bool baseWidgetRegistered = (CWidgetFactory::GetSingleton()->RegisterMaker<CWidget>("CWidget"), true);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace ui {
 
 namespace {
 
-const bool registered = (CWidgetFactory::GetSingleton()->RegisterMaker<CWindowWidget>("CWindowWidget"), true);
+const bool windowWidgetRegistered = (CWidgetFactory::GetSingleton()->RegisterMaker<CWindowWidget>("CWindowWidget"), true);
 
 const int kEdge = 3;
 const int kCornerBand = 20;
