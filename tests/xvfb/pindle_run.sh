@@ -104,3 +104,81 @@ fail_run() {
   [ -n "${PINDLE_PID:-}" ] && kill -KILL "$PINDLE_PID" 2>/dev/null
   exit 1
 }
+
+# pindle_home <work folder>: a fresh HOME with its XDG folders in <work folder>/home for the
+# run, SDL's dummy audio unless a driver was chosen; the per-user data folder in PINDLE_USER.
+pindle_home() {
+  rm -rf "$1/home"
+  mkdir -p "$1/home"
+  export HOME="$1/home" XDG_DATA_HOME="$1/home/data" XDG_DOCUMENTS_DIR="$1/home/docs"
+  export XDG_CONFIG_HOME="$1/home/config" XDG_CACHE_HOME="$1/home/cache"
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  PINDLE_USER="$XDG_DATA_HOME/Pindle"
+}
+
+# game_copy <game folder> <folder>: <folder> as a fresh copy of the game's folder, without the
+# log of an earlier run or its temp/ folder.
+game_copy() {
+  rm -rf "$2"
+  cp -R "$1" "$2"
+  rm -rf "$2/log.txt" "$2/temp"
+}
+
+# Grabs of the window: the caller sets id (the window), shots (a folder for the XWD files),
+# reader (the levelplay_grab tool) and folder (the run's folder, for fail_run).
+# grab <name>: the window now, as <shots>/<name>.xwd.
+grab() {
+  xwd -silent -id "$id" -out "$shots/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+
+# grab_until <name> <seconds> <test> [arguments...]: grabs again and again until
+# "<test> <grab file> [arguments...]" succeeds, at most for the seconds given; what the test
+# printed is kept as <shots>/<name>.txt and shown.
+grab_until() {
+  local name="$1" until=$((SECONDS + $2)) test="$3"
+  shift 3
+  while :; do
+    grab "$name"
+    if "$test" "$shots/$name.xwd" "$@" >"$shots/$name.txt" 2>&1; then
+      cat "$shots/$name.txt"
+      return 0
+    fi
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended while waiting for the grab $name"
+    [ "$SECONDS" -lt "$until" ] || { cat "$shots/$name.txt" >&2; fail_run "$folder" "the grab $name does not show it ($test $*)"; }
+    sleep 0.25
+  done
+}
+
+# keep_grabs <grabs folder>: every grab of <shots> as a PNG in the grabs folder, with the run's
+# log (for an EXIT trap: the grabs are kept whether the check passed or not).
+keep_grabs() {
+  local xwd
+  for xwd in "$shots"/*.xwd; do
+    [ -f "$xwd" ] && "$reader" png "$xwd" "$1/$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  cp "$folder/log.txt" "$1/log.txt" 2>/dev/null
+  return 0
+}
+
+# stroke_points <mouse path file>: the points of a stored stroke's recorded path, "x y" a
+# line, repeats dropped.
+stroke_points() {
+  sed -n '/<PathPoints>/,/<\/PathPoints>/s/.*<PData>\(.*\)<\/PData>.*/\1/p' "$1" | tr ';' '\n' |
+    awk -F, 'NF == 2 && $0 != last { print $1 " " $2; last = $0 }'
+}
+
+# draw_points: draws the points read from the input ("x y" a line, window pixels of a window
+# at the screen's top-left corner) as a hand draws them, in one xdotool run: the left button
+# pressed at the first point, every move synced, released at the last.
+draw_points() {
+  local x y moves=()
+  while read -r x y; do
+    if [ "${#moves[@]}" -eq 0 ]; then
+      moves=(mousemove --sync "$x" "$y" mousedown 1)
+    else
+      moves+=(mousemove --sync "$x" "$y")
+    fi
+  done
+  [ "${#moves[@]}" -gt 0 ] || fail_run "$folder" "no points to draw"
+  xdotool "${moves[@]}" mouseup 1
+}
