@@ -313,8 +313,10 @@ void CPindleLevelMap::CPindleLevelMapImpl::Build(const std::vector<CLevelEntry>&
     const bool newIsland = seaView && seaView->HasNewlyOpenedIsland();
     if (found >= 0) {
         ball = vosk::CSmartPtr<CBallRoller>(new (std::nothrow) CBallRoller());
-        if (!ball.IsNull())
+        if (!ball.IsNull()) {
             ball->SetMapData(levelList, connectionList, found);
+            ball->SetLevel(found);  // the ball stands on the level's box from the first frame
+        }
         if (seaView)
             seaView->DrawRoutesFrom(island, false);
         if (!newIsland && afterFinishedLevel)

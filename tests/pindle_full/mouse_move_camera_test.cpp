@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cmousemovecamera.h"
+#include "pindle_full/maprecords.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
 #include "vosk/input/mouse.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/task_fixtures.h"
 #include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/xml/xml_file.h"
 
 namespace {
 
@@ -236,6 +239,47 @@ TEST_F(CameraFileTest, ValuesThatBreakTheArithmeticAreRefusedWithOneWarning)
         Step();
         EXPECT_TRUE(std::isfinite(Offset().x) && std::isfinite(Offset().y)) << text;
     }
+}
+
+// The shipped map: every level and landing point of an island is centred by that island's
+// camera (its offset lies inside the camera's rectangle), so the island view shows the box
+// the ball stands on in the middle of the window, and the rectangle's centre, where the view
+// goes on entering the island from the sea, shows the island's boxes too.
+TEST_F(CameraFileTest, TheShippedIslandCamerasCentreEveryLevelOfTheirIsland)
+{
+    // The game's data folder in the working folder: camera files are read by data paths.
+    std::filesystem::create_directory_symlink(std::string(PINDLE_TEST_DATA_DIR) + "/../../game/data", "data");
+    struct SGraph
+    {
+        void Serialize(vosk::CXmlFileSys& fs) { pindle::SerializeLevelGraph(fs, entries, connections, true); }
+        std::vector<pindle::CLevelEntry> entries;
+        std::vector<pindle::CLevelConnection> connections;
+    } graph;
+    ASSERT_TRUE(vosk::LoadXmlFile(graph, "data/map/map_data.xml", "MapData"));
+    std::vector<pindle::CLevelEntry> none;
+    CCameraManager manager(&none);
+    ASSERT_TRUE(vosk::LoadXmlFile(manager, "data/map/islands_and_cameras.xml", "IslandsAndCameras"));
+    int checked = 0;
+    for (const pindle::CLevelEntry& entry : graph.entries) {
+        if (entry.island_id <= 0)
+            continue;
+        SCOPED_TRACE(entry.LevelFilename + " on island " + std::to_string(entry.island_id));
+        const std::string file = manager.GetCameraFile(entry.island_id, 0);
+        ASSERT_FALSE(file.empty());
+        CMouseMoveCamera island;
+        island.LoadSettings(file);
+        ASSERT_EQ(island.CameraScale, 1.0f);
+        const Vec2f p(float(entry.GfxPosition.x), float(entry.GfxPosition.y));
+        const Vec2f centred = island.PointToOffset(p);
+        EXPECT_FLOAT_EQ(centred.x, island.WindowSize.x - p.x) << "clamped by the camera's rectangle";
+        EXPECT_FLOAT_EQ(centred.y, island.WindowSize.y - p.y) << "clamped by the camera's rectangle";
+        // Seen from the rectangle's centre the entry is inside the window.
+        const Vec2f middle = island.GetTarget().Offset;
+        const Vec2f screen(p.x - 512.0f + middle.x, p.y - 384.0f + middle.y);
+        EXPECT_TRUE(screen.x > 0 && screen.x < 1024 && screen.y > 0 && screen.y < 768) << screen.x << ", " << screen.y;
+        ++checked;
+    }
+    EXPECT_GE(checked, 8);
 }
 
 // The manager, with a small level graph on two islands.

@@ -233,6 +233,14 @@ echo "the sea view after $((SECONDS - start)) s"
 # Island 2 needs more stars: the message box; Return closes it.
 click $(($(island_field 2 2) + $(island_field 2 4) / 2)) $(($(island_field 2 3) + $(island_field 2 5) / 2))
 grab_until message 30 differs_from sea "$box_rect" 50
+# The box slides in and takes Return once it stands: two grabs half a second apart agree.
+for _ in $(seq 60); do
+  sleep 0.5
+  grab message_still
+  same_as "$shots/message_still.xwd" message "$box_rect" 1 >/dev/null && break
+  mv "$shots/message_still.xwd" "$shots/message.xwd"
+done
+same_as "$shots/message_still.xwd" message "$box_rect" 1 || fail_run "$folder" "the message box does not come to rest"
 xdotool key Return
 grab_until message_closed 30 differs_from message "$box_rect" 50
 same_as "$shots/message_closed.xwd" sea "$box_rect" 15 || fail_run "$folder" "the sea view is not as before the message box"

@@ -490,8 +490,9 @@ void MapData(COutput& out)
     islands.Close();
     out.Xml("data/map/island_data.xml", islands);
 
-    // Cameras: an island's offsets centre each of its levels (512 - x, 384 - y), with 100 px
-    // to spare on every side.
+    // Cameras: an island's offsets centre each of its levels, with 100 px to spare on every
+    // side. The game camera's neutral offset is (512, 384), so the offset that centres the
+    // point (x, y) at scale 1 is (1024 - x, 768 - y).
     CXml cameras;
     cameras.Open("IslandsAndCameras");
     cameras.Leaf("IslandCameraData", {{"camera_filename", "data/map/camera_sea.xml"}, {"island_id", "0"},
@@ -499,14 +500,14 @@ void MapData(COutput& out)
     // The sea view at half size: the rectangle's centre shows the middle of the four islands.
     CameraFile(out, "data/map/camera_sea.xml", 213, 102, 313, 202, 0.5f);
     for (const SMapIsland& island : kMapIslands) {
-        float lowX = float(512 - island.landingX), highX = lowX, lowY = float(384 - island.landingY), highY = lowY;
+        float lowX = float(1024 - island.landingX), highX = lowX, lowY = float(768 - island.landingY), highY = lowY;
         for (const SMapLevel& level : kMapLevels) {
             if (level.island != island.id)
                 continue;
-            lowX = std::min(lowX, float(512 - level.x));
-            highX = std::max(highX, float(512 - level.x));
-            lowY = std::min(lowY, float(384 - level.y));
-            highY = std::max(highY, float(384 - level.y));
+            lowX = std::min(lowX, float(1024 - level.x));
+            highX = std::max(highX, float(1024 - level.x));
+            lowY = std::min(lowY, float(768 - level.y));
+            highY = std::max(highY, float(768 - level.y));
         }
         const std::string file = "data/map/camera_island" + Num(island.id) + ".xml";
         cameras.Leaf("IslandCameraData", {{"camera_filename", file}, {"island_id", Num(island.id)},
