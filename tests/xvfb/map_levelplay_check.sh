@@ -244,6 +244,13 @@ same_as "$shots/message_still.xwd" message "$box_rect" 1 || fail_run "$folder" "
 xdotool key Return
 grab_until message_closed 30 differs_from message "$box_rect" 50
 same_as "$shots/message_closed.xwd" sea "$box_rect" 15 || fail_run "$folder" "the sea view is not as before the message box"
+# The box slides out before the map takes clicks again: two grabs half a second apart agree.
+for _ in $(seq 60); do
+  sleep 0.5
+  grab closed_still
+  same_as "$shots/closed_still.xwd" message_closed "$box_rect" 1 >/dev/null && break
+  mv "$shots/closed_still.xwd" "$shots/message_closed.xwd"
+done
 
 # Island 1: the boat sails back and the island view shows it again.
 click $(($(island_field 1 2) + $(island_field 1 4) / 2)) $(($(island_field 1 3) + $(island_field 1 5) / 2))
