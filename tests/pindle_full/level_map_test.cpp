@@ -210,6 +210,14 @@ TEST_F(LevelMapTest, LoadOpensAtTheLevelOrOnIslandZeroAndASecondLoadAtTheDefault
     EXPECT_EQ(map.GetImplementation()->GetCurrentLevel(), "data/levels/b.xml");
     EXPECT_EQ(map.GetImplementation()->GetLevels().size(), 3u);
     ASSERT_FALSE(map.GetImplementation()->GetBall().IsNull());
+    // The ball and its picture stand on the level's box, not at the map's origin.
+    const pindle::CBallRoller& ball = *map.GetImplementation()->GetBall();
+    EXPECT_EQ(ball.GetCurrentLevel(), 2);
+    EXPECT_FLOAT_EQ(ball.GetPosition().x, 500.0f);
+    EXPECT_FLOAT_EQ(ball.GetPosition().y, 100.0f);
+    ASSERT_FALSE(ball.GetBallSprite().IsNull());
+    EXPECT_NEAR(ball.GetBallSprite()->GetX() + 28, 500, 1);
+    EXPECT_NEAR(ball.GetBallSprite()->GetY() + 42, 100, 1);
     EXPECT_EQ(map.GetImplementation()->GetIslandView()->GetIslandFilter(), 1);
     EXPECT_TRUE(fs::exists("temp/map_camerastuff.txt"));
     // The ball stands on the level's box.

@@ -211,3 +211,26 @@ keep_grabs() {
   cp "$folder/log.txt" "$1/log.txt" 2>/dev/null
   return 0
 }
+
+# stroke_points <mouse path file>: the points of a stored stroke's recorded path, "x y" a
+# line, repeats dropped.
+stroke_points() {
+  sed -n '/<PathPoints>/,/<\/PathPoints>/s/.*<PData>\(.*\)<\/PData>.*/\1/p' "$1" | tr ';' '\n' |
+    awk -F, 'NF == 2 && $0 != last { print $1 " " $2; last = $0 }'
+}
+
+# draw_points: draws the points read from the input ("x y" a line, window pixels of a window
+# at the screen's top-left corner) as a hand draws them, in one xdotool run: the left button
+# pressed at the first point, every move synced, released at the last.
+draw_points() {
+  local x y moves=()
+  while read -r x y; do
+    if [ "${#moves[@]}" -eq 0 ]; then
+      moves=(mousemove --sync "$x" "$y" mousedown 1)
+    else
+      moves+=(mousemove --sync "$x" "$y")
+    fi
+  done
+  [ "${#moves[@]}" -gt 0 ] || fail_run "$folder" "no points to draw"
+  xdotool "${moves[@]}" mouseup 1
+}
