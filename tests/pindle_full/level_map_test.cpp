@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "paint_test_support.h"
+#include "map_test_support.h"
 #include "pindle_full/cballroller.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cislandselector.h"
@@ -58,34 +58,10 @@ public:
     std::vector<std::string> calls;
 };
 
-class LevelMapTest : public ::testing::Test
+class LevelMapTest : public maptest::MapFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(home.Root().empty());
-        fs::create_directories("data/map");
-        fs::create_directory_symlink(fs::path(PINDLE_TEST_DATA_DIR) / "../../game/data/gfx", "data/gfx");
-        testsupport::CTempHome::WriteFile("data/map/map_data.xml", kMapData);
-        fs::create_directories("temp");
-        vosk::CGlobalAppTimer::Delete();
-        vosk::CGlobalAppTimer::GetSingleton();
-        pindle::CCamera::GetSingleton();
-        painttest::Seed(3);
-    }
-    void TearDown() override
-    {
-        // The fade of a chosen level must not outlive this test's device.
-        delete pindle::CBlackFaderUpdator::GetExisting();
-        pindle::CMouseCursor::Delete();
-        pindle::StopAllSlowDrawers();
-        vosk::UpdateFakeThreads(0);
-        pindle::SetSlowDrawing(false);
-        pindle::CPindleLevelList::Delete();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CGlobalAppTimer::Delete();
-    }
+    LevelMapTest() : MapFixture(kMapData, 3) {}
 
     static void SetStarCounterOption(bool on)
     {
@@ -106,11 +82,6 @@ protected:
             map.Update();
         }
     }
-
-    testsupport::CTempHome home;
-    testsupport::CFakeClock clock{50000};
-    gfxengine::CGfxRig rig;
-    logtest::CRecordedLog log;
 };
 
 TEST_F(LevelMapTest, CollectedStarsAreRecordedWithOrWithoutACounterAndSavedAtOnce)

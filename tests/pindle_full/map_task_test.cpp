@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "paint_test_support.h"
+#include "map_test_support.h"
 #include "pindle_full/cballroller.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmaptask.h"
@@ -78,35 +78,10 @@ const char* const kMapData =
     "<Connection id_first=\"4\" id_second=\"5\" />"
     "</MapData>";
 
-class MapTaskTest : public ::testing::Test
+class MapTaskTest : public maptest::MapFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(home.Root().empty());
-        fs::create_directories("data/map");
-        fs::create_directory_symlink(fs::path(PINDLE_TEST_DATA_DIR) / "../../game/data/gfx", "data/gfx");
-        testsupport::CTempHome::WriteFile("data/map/map_data.xml", kMapData);
-        fs::create_directories("temp");
-        vosk::CGlobalAppTimer::Delete();
-        vosk::CGlobalAppTimer::GetSingleton();
-        pindle::CCamera::GetSingleton();
-        painttest::Seed(5);
-    }
-    void TearDown() override
-    {
-        delete pindle::CBlackFaderUpdator::GetExisting();
-        pindle::CMouseCursor::Delete();
-        pindle::StopAllSlowDrawers();
-        vosk::UpdateFakeThreads(0);
-        pindle::SetSlowDrawing(false);
-        vosk::ui::SetScreenSpace(true);
-        vosk::ui::CDesktopWidget::Delete();
-        pindle::CPindleLevelList::Delete();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CGlobalAppTimer::Delete();
-    }
+    MapTaskTest() : MapFixture(kMapData, 5) {}
 
     static void NeutralCamera()
     {
@@ -115,11 +90,6 @@ protected:
         camera->SetZoom(1.0f);
         camera->SetAngle(0.0f);
     }
-
-    testsupport::CTempHome home;
-    testsupport::CFakeClock clock{50000};
-    gfxengine::CGfxRig rig;
-    logtest::CRecordedLog log;
 };
 
 TEST_F(MapTaskTest, CameraButtonCommandsAnswerAsTheTableSays)

@@ -13,7 +13,7 @@ using vosk::math::TruncateToInt;
 
 CCheapMouseController::CCheapMouseController(CCheapWidgetManager* manager)
     : enabled(true), manager(manager), useCamera(true), pressPending(false), releasePending(false), buttonHeld(false),
-      latest(0.0f, 0.0f), lastForwarded(0.0f, 0.0f), inputLevel(1)
+      latest(0.0f, 0.0f), lastForwarded(0.0f, 0.0f), inputLevel(1), pressAt(0.0f, 0.0f), releaseAt(0.0f, 0.0f)
 {
     if (manager)
         manager->Attach(this);
@@ -70,6 +70,7 @@ void CCheapMouseController::OnMouseButtonDown(int buttons)
     if (buttons != vosk::MOUSE_BUTTON_LEFT || !TakesInput())
         return;
     pressPending = true;
+    pressAt = latest;
     buttonHeld = true;
 }
 
@@ -78,6 +79,7 @@ void CCheapMouseController::OnMouseButtonUp(int buttons)
     if (buttons != vosk::MOUSE_BUTTON_LEFT || !TakesInput())
         return;
     releasePending = true;
+    releaseAt = latest;
     buttonHeld = false;
 }
 
@@ -95,13 +97,15 @@ void CCheapMouseController::Update()
         return;
     manager->SetButtonHeld(buttonHeld);
 
-    const bool moved = latest.x != lastForwarded.x || latest.y != lastForwarded.y;
+    // A pending button goes where it happened; a later move waits for the next frame.
+    const Vec2f target = pressPending ? pressAt : releasePending ? releaseAt : latest;
+    const bool moved = target.x != lastForwarded.x || target.y != lastForwarded.y;
     if (moved) {
-        Vec2f point = latest;
+        Vec2f point = target;
         if (useCamera)
             if (const CCamera* camera = CCamera::GetExisting())
-                point = camera->ScreenToWorld(vosk::math::CVector2<int>(TruncateToInt(latest.x), TruncateToInt(latest.y)));
-        lastForwarded = latest;
+                point = camera->ScreenToWorld(vosk::math::CVector2<int>(TruncateToInt(target.x), TruncateToInt(target.y)));
+        lastForwarded = target;
         // A slot may delete this controller or the manager: neither is touched afterwards
         // unless both are still there.
         const std::shared_ptr<const bool> alive = life.Watch();

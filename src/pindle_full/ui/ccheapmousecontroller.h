@@ -7,7 +7,9 @@
 // event on the screen; it only stores them. Its owner calls Update once a frame, which hands
 // the manager the button state, a moved pointer (turned into a world point through the game
 // camera unless switched off), then either the pending press or the pending release, and in
-// a frame without any of these lets the manager's animations advance.
+// a frame without any of these lets the manager's animations advance. A pending press or
+// release comes with the pointer where the button went down or up, so a click followed at
+// once by a move still lands on its widget; the later position follows in the next frame.
 //
 // Events are taken only while the controller is enabled and the desktop widget holds no more
 // top-level widgets than the controller's input level: at level 1 (the default) any pop-up,
@@ -77,6 +79,9 @@ private:
     Vec2f latest;
     Vec2f lastForwarded;
     unsigned int inputLevel;
+    // Where the pointer was when the pending press and the pending release came.
+    Vec2f pressAt;
+    Vec2f releaseAt;
     CLifeToken life;
 };
 

@@ -121,4 +121,72 @@ TEST(CheapWidgetsKernel, ClickAndTooltipFromPushedEvents)
         EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
 }
 
+// A button press and release that reach the program in one frame together with a move far
+// away (a player who clicks and moves on at once): the button is clicked exactly when the
+// release came over it, and the pointer ends where the player left it.
+TEST(CheapWidgetsKernel, AClickFollowedAtOnceByAMoveCountsWhereTheButtonWentUp)
+{
+    kerneltest::CKernelRun run({"data/gfx/ui/main_menu_login.xml", "data/gfx/ui/main_menu_login.png"});
+    ASSERT_TRUE(run.Pass());
+
+    enum EStep { Down, Up, Far, Frame };
+    struct SCase
+    {
+        const char* name;
+        std::vector<EStep> steps;  // pushed after the pointer rests on the button
+        bool clicked;
+    };
+    const SCase cases[] = {
+        {"press, release and move in one frame", {Down, Up, Far}, true},
+        {"press; release and move in the next frame", {Down, Frame, Up, Far}, true},
+        {"press and release in one frame; a move in the next", {Down, Up, Frame, Far}, true},
+        {"press, move away and release there in one frame", {Down, Far, Up}, false},
+    };
+    std::vector<std::string> log;
+    {
+        vosk::CSpriteFactory* factory = vosk::CSpriteFactory::GetSingleton();
+        pindle::CCheapWidgetManager manager;
+        pindle::CCheapWidget* button =
+            manager.AddWidget(SpriteHandle(factory->LoadSprite("data/gfx/ui/main_menu_login.xml")));
+        ASSERT_TRUE(button);
+        button->SetId(7);
+        CClicks clicks;
+        button->clicked.Connect(new vosk::CSlot(&clicks, &CClicks::Clicked));
+        const Vec2f c = button->GetSprite()->GetAbsoluteCenterPoint();
+        pindle::CCheapMouseController controller(&manager);
+        auto frame = [&] {
+            ASSERT_TRUE(run.Pass());
+            controller.Update();
+        };
+
+        for (const SCase& test : cases) {
+            SCOPED_TRACE(test.name);
+            clicks.ids.clear();
+            testsupport::PushMotion(int(c.x), int(c.y), 0, 0);
+            for (int i = 0; i < 3; ++i)
+                frame();
+            ASSERT_TRUE(button->IsHovered());
+            for (EStep step : test.steps) {
+                if (step == Down || step == Up)
+                    testsupport::PushButton(step == Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+                else if (step == Far)
+                    testsupport::PushMotion(300, 600, 0, 0);
+                else
+                    frame();
+            }
+            for (int i = 0; i < 4; ++i)
+                frame();
+            EXPECT_EQ(test.clicked ? std::vector<int>{7} : std::vector<int>{}, clicks.ids);
+            EXPECT_FALSE(button->IsHovered());
+            EXPECT_FALSE(button->IsPressed());
+            EXPECT_EQ(nullptr, manager.GetPressed());
+            EXPECT_EQ(300.0f, manager.GetPointer().x);
+            EXPECT_EQ(600.0f, manager.GetPointer().y);
+        }
+    }
+    log = run.Quit();
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
+}
+
 }  // namespace

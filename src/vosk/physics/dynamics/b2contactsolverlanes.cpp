@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vosk/physics/dynamics/b2contactsolver.h"
+#include "vosk/physics/dynamics/b2jointlanes.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 #include "vosk/physics/dynamics/joints/b2distancejoint.h"
@@ -453,6 +454,7 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
         runs = b2AllocateScratch<int32_t>(m_allocator, 3 * m_jointCount);
         pins = b2AllocateScratch<PinVelocityBatch>(m_allocator, m_jointCount);
         const int32_t emptyRow = m_rowCount;
+        auto jointOf = [&](int32_t e) { return m_laneJoints[4 * e]; };
         for (int32_t first = 0; first < m_jointCount;)
         {
             const int32_t phase = m_laneJoints[4 * first + 3];
@@ -460,90 +462,58 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
             while (last < m_jointCount && m_laneJoints[4 * last + 3] == phase)
                 ++last;
             // A new batch of joints side by side: its run goes among the others of the phase.
-            auto startBatch = [&](int32_t e, bool distance) {
-                PinVelocityBatch* pb = pins + pinCount;
-                std::memset(static_cast<void*>(pb), 0, sizeof(PinVelocityBatch));
-                for (int32_t k = 0; k < b2_lanes; ++k)
-                {
-                    pb->index1[k] = emptyRow;
-                    pb->index2[k] = emptyRow;
-                    pb->joint[k] = -1;
-                }
-                pb->distance = distance;
-                runs[3 * runCount] = -1 - pinCount;
-                runs[3 * runCount + 1] = 0;
-                runs[3 * runCount + 2] = m_laneJoints[4 * e + 2];
-                ++runCount;
-                ++pinCount;
+            auto opener = [&](bool distance) {
+                return [&, distance](int32_t e) {
+                    PinVelocityBatch* pb = pins + pinCount;
+                    b2ClearJointBatch(pb, emptyRow, distance);
+                    runs[3 * runCount] = -1 - pinCount;
+                    runs[3 * runCount + 1] = 0;
+                    runs[3 * runCount + 2] = m_laneJoints[4 * e + 2];
+                    ++runCount;
+                    ++pinCount;
+                    return pb;
+                };
             };
-            int32_t lane = b2_lanes;
-            for (int32_t e = first; e < last; ++e)
-            {
-                const int32_t j = m_laneJoints[4 * e];
-                const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
-                if (!PinVelocityInLanes(m_joints[j], row1, row2))
-                    continue;
-                if (lane == b2_lanes)
-                {
-                    startBatch(e, false);
-                    lane = 0;
-                }
-                const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
-                PinVelocityBatch* pb = pins + pinCount - 1;
-                pb->index1[lane] = row1;
-                pb->index2[lane] = row2;
-                pb->joint[lane] = j;
-                pb->lead[lane] = m_laneJoints[4 * e + 1];
-                pb->present[lane] = -1;
-                pb->r1x[lane] = pin->m_r1.x;
-                pb->r1y[lane] = pin->m_r1.y;
-                pb->r2x[lane] = pin->m_r2.x;
-                pb->r2y[lane] = pin->m_r2.y;
-                pb->mass11[lane] = pin->m_ptpMass.col1.x;
-                pb->mass12[lane] = pin->m_ptpMass.col2.x;
-                pb->mass21[lane] = pin->m_ptpMass.col1.y;
-                pb->mass22[lane] = pin->m_ptpMass.col2.y;
-                pb->invMass1[lane] = pin->m_invMass1;
-                pb->invMass2[lane] = pin->m_invMass2;
-                pb->invI1[lane] = pin->m_invI1;
-                pb->invI2[lane] = pin->m_invI2;
-                pb->impulseX[lane] = pin->m_ptpImpulse.x;
-                pb->impulseY[lane] = pin->m_ptpImpulse.y;
-                ++lane;
-            }
-            lane = b2_lanes;
-            for (int32_t e = first; e < last; ++e)
-            {
-                const int32_t j = m_laneJoints[4 * e];
-                const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
-                if (!DistanceVelocityInLanes(m_joints[j], row1, row2))
-                    continue;
-                if (lane == b2_lanes)
-                {
-                    startBatch(e, true);
-                    lane = 0;
-                }
-                const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
-                PinVelocityBatch* pb = pins + pinCount - 1;
-                pb->index1[lane] = row1;
-                pb->index2[lane] = row2;
-                pb->joint[lane] = j;
-                pb->lead[lane] = m_laneJoints[4 * e + 1];
-                pb->present[lane] = -1;
-                pb->r1x[lane] = tie->m_r1.x;
-                pb->r1y[lane] = tie->m_r1.y;
-                pb->r2x[lane] = tie->m_r2.x;
-                pb->r2y[lane] = tie->m_r2.y;
-                pb->ux[lane] = tie->m_u.x;
-                pb->uy[lane] = tie->m_u.y;
-                pb->axialMass[lane] = tie->m_mass;
-                pb->invMass1[lane] = tie->m_invMass1;
-                pb->invMass2[lane] = tie->m_invMass2;
-                pb->invI1[lane] = tie->m_invI1;
-                pb->invI2[lane] = tie->m_invI2;
-                pb->impulseX[lane] = tie->m_impulse;
-                ++lane;
-            }
+            b2PackJointLanes<PinVelocityBatch>(
+                m_jointRows, first, last, jointOf,
+                [&](int32_t j, int32_t row1, int32_t row2) { return PinVelocityInLanes(m_joints[j], row1, row2); },
+                opener(false), [&](PinVelocityBatch* pb, int32_t lane, int32_t e, int32_t j) {
+                    const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
+                    pb->lead[lane] = m_laneJoints[4 * e + 1];
+                    pb->r1x[lane] = pin->m_r1.x;
+                    pb->r1y[lane] = pin->m_r1.y;
+                    pb->r2x[lane] = pin->m_r2.x;
+                    pb->r2y[lane] = pin->m_r2.y;
+                    pb->mass11[lane] = pin->m_ptpMass.col1.x;
+                    pb->mass12[lane] = pin->m_ptpMass.col2.x;
+                    pb->mass21[lane] = pin->m_ptpMass.col1.y;
+                    pb->mass22[lane] = pin->m_ptpMass.col2.y;
+                    pb->invMass1[lane] = pin->m_invMass1;
+                    pb->invMass2[lane] = pin->m_invMass2;
+                    pb->invI1[lane] = pin->m_invI1;
+                    pb->invI2[lane] = pin->m_invI2;
+                    pb->impulseX[lane] = pin->m_ptpImpulse.x;
+                    pb->impulseY[lane] = pin->m_ptpImpulse.y;
+                });
+            b2PackJointLanes<PinVelocityBatch>(
+                m_jointRows, first, last, jointOf,
+                [&](int32_t j, int32_t row1, int32_t row2) { return DistanceVelocityInLanes(m_joints[j], row1, row2); },
+                opener(true), [&](PinVelocityBatch* pb, int32_t lane, int32_t e, int32_t j) {
+                    const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
+                    pb->lead[lane] = m_laneJoints[4 * e + 1];
+                    pb->r1x[lane] = tie->m_r1.x;
+                    pb->r1y[lane] = tie->m_r1.y;
+                    pb->r2x[lane] = tie->m_r2.x;
+                    pb->r2y[lane] = tie->m_r2.y;
+                    pb->ux[lane] = tie->m_u.x;
+                    pb->uy[lane] = tie->m_u.y;
+                    pb->axialMass[lane] = tie->m_mass;
+                    pb->invMass1[lane] = tie->m_invMass1;
+                    pb->invMass2[lane] = tie->m_invMass2;
+                    pb->invI1[lane] = tie->m_invI1;
+                    pb->invI2[lane] = tie->m_invI2;
+                    pb->impulseX[lane] = tie->m_impulse;
+                });
             for (int32_t e = first; e < last; ++e)
             {
                 const int32_t j = m_laneJoints[4 * e];

@@ -13,6 +13,7 @@
 
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2contactsolver.h"
+#include "vosk/physics/dynamics/b2jointlanes.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/joints/b2distancejoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
@@ -726,85 +727,51 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
     PinBatch* batches = static_cast<PinBatch*>(pinBatches);
     const int32_t emptyRow = m_rowCount;
     int32_t entries = 0, batchCount = 0;
+    auto jointOf = [&](int32_t e) { return byWave[e]; };
+    auto pinTakes = [&](int32_t j, int32_t row1, int32_t row2) {
+        return PinInLanes(m_joints[j], row1, row2, m_bodyCount);
+    };
+    auto distanceTakes = [&](int32_t j, int32_t row1, int32_t row2) {
+        return DistanceInLanes(m_joints[j], row1, row2, m_bodyCount);
+    };
+    // A new batch takes the next place in the schedule.
+    auto opener = [&](bool distance) {
+        return [&, distance](int32_t) {
+            PinBatch* pb = batches + batchCount;
+            b2ClearJointBatch(pb, emptyRow, distance);
+            schedule[entries++] = batchCount++;
+            return pb;
+        };
+    };
+    auto fillBodies = [&](PinBatch* pb, int32_t lane, const b2Joint* joint) {
+        pb->invMass1[lane] = joint->m_body1->m_invMass;
+        pb->invMass2[lane] = joint->m_body2->m_invMass;
+        pb->invI1[lane] = joint->m_body1->m_invI;
+        pb->invI2[lane] = joint->m_body2->m_invI;
+    };
+    auto fillPin = [&](PinBatch* pb, int32_t lane, int32_t, int32_t j) {
+        const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
+        pb->anchor1X[lane] = pin->m_localAnchor1.x;
+        pb->anchor1Y[lane] = pin->m_localAnchor1.y;
+        pb->anchor2X[lane] = pin->m_localAnchor2.x;
+        pb->anchor2Y[lane] = pin->m_localAnchor2.y;
+        fillBodies(pb, lane, pin);
+    };
+    auto fillDistance = [&](PinBatch* pb, int32_t lane, int32_t, int32_t j) {
+        const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
+        pb->anchor1X[lane] = tie->m_localAnchor1.x;
+        pb->anchor1Y[lane] = tie->m_localAnchor1.y;
+        pb->anchor2X[lane] = tie->m_localAnchor2.x;
+        pb->anchor2Y[lane] = tie->m_localAnchor2.y;
+        fillBodies(pb, lane, tie);
+        pb->length[lane] = tie->m_length;
+        pb->axialMass[lane] = tie->m_mass;
+    };
     for (int32_t w = 0; w < waveCount; ++w)
     {
-        int32_t lane = b2_lanes;
-        for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
-        {
-            const int32_t j = byWave[e];
-            const b2Joint* joint = m_joints[j];
-            const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
-            if (!PinInLanes(joint, row1, row2, m_bodyCount))
-                continue;
-            if (lane == b2_lanes)
-            {
-                PinBatch* pb = batches + batchCount;
-                std::memset(static_cast<void*>(pb), 0, sizeof(PinBatch));
-                for (int32_t k = 0; k < b2_lanes; ++k)
-                {
-                    pb->index1[k] = emptyRow;
-                    pb->index2[k] = emptyRow;
-                    pb->joint[k] = -1;
-                }
-                schedule[entries++] = batchCount++;
-                lane = 0;
-            }
-            const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
-            PinBatch* pb = batches + batchCount - 1;
-            pb->index1[lane] = row1;
-            pb->index2[lane] = row2;
-            pb->joint[lane] = j;
-            pb->present[lane] = -1;
-            pb->anchor1X[lane] = pin->m_localAnchor1.x;
-            pb->anchor1Y[lane] = pin->m_localAnchor1.y;
-            pb->anchor2X[lane] = pin->m_localAnchor2.x;
-            pb->anchor2Y[lane] = pin->m_localAnchor2.y;
-            pb->invMass1[lane] = joint->m_body1->m_invMass;
-            pb->invMass2[lane] = joint->m_body2->m_invMass;
-            pb->invI1[lane] = joint->m_body1->m_invI;
-            pb->invI2[lane] = joint->m_body2->m_invI;
-            ++lane;
-        }
-        lane = b2_lanes;
-        for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
-        {
-            const int32_t j = byWave[e];
-            const b2Joint* joint = m_joints[j];
-            const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
-            if (!DistanceInLanes(joint, row1, row2, m_bodyCount))
-                continue;
-            if (lane == b2_lanes)
-            {
-                PinBatch* pb = batches + batchCount;
-                std::memset(static_cast<void*>(pb), 0, sizeof(PinBatch));
-                for (int32_t k = 0; k < b2_lanes; ++k)
-                {
-                    pb->index1[k] = emptyRow;
-                    pb->index2[k] = emptyRow;
-                    pb->joint[k] = -1;
-                }
-                pb->distance = true;
-                schedule[entries++] = batchCount++;
-                lane = 0;
-            }
-            const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(joint);
-            PinBatch* pb = batches + batchCount - 1;
-            pb->index1[lane] = row1;
-            pb->index2[lane] = row2;
-            pb->joint[lane] = j;
-            pb->present[lane] = -1;
-            pb->anchor1X[lane] = tie->m_localAnchor1.x;
-            pb->anchor1Y[lane] = tie->m_localAnchor1.y;
-            pb->anchor2X[lane] = tie->m_localAnchor2.x;
-            pb->anchor2Y[lane] = tie->m_localAnchor2.y;
-            pb->invMass1[lane] = joint->m_body1->m_invMass;
-            pb->invMass2[lane] = joint->m_body2->m_invMass;
-            pb->invI1[lane] = joint->m_body1->m_invI;
-            pb->invI2[lane] = joint->m_body2->m_invI;
-            pb->length[lane] = tie->m_length;
-            pb->axialMass[lane] = tie->m_mass;
-            ++lane;
-        }
+        b2PackJointLanes<PinBatch>(m_jointRows, starts[w], starts[w + 1], jointOf, pinTakes, opener(false), fillPin);
+        b2PackJointLanes<PinBatch>(m_jointRows, starts[w], starts[w + 1], jointOf, distanceTakes, opener(true),
+                                   fillDistance);
         for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
         {
             const int32_t j = byWave[e];
