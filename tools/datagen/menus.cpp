@@ -241,8 +241,8 @@ void AccountBoxes(COutput& out)
     Label(out, "data/gfx/ui/login_box_description.xml", 365, 30, "center");
     Label(out, "data/gfx/ui/login_box_input_desc.xml", 145, 21, "left");
     InputField(out, "data/gfx/ui/login_box_input", 148, 26);
-    TextButton(out, "data/gfx/ui/login_box_wide_button", 148, 43, Green());
-    TextButton(out, "data/gfx/ui/login_box_small_button", 109, 43, Blue());
+    TextButton(out, "data/gfx/ui/login_box_wide_button", 148, 43, Green(), 0, 0, 100, kSmallGameFont);
+    TextButton(out, "data/gfx/ui/login_box_small_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
     CheckBox(out, "data/gfx/ui/login_box_remember_me", 200, 50, true);
     Label(out, "data/gfx/ui/login_box_trouble.xml", 341, 21, "center");
     {
@@ -255,7 +255,7 @@ void AccountBoxes(COutput& out)
     InputField(out, "data/gfx/ui/register_input", 148, 26);
     CheckBox(out, "data/gfx/ui/register_checkbox", 200, 25, false);
     Label(out, "data/gfx/ui/register_agree_terms.xml", 318, 21, "left");
-    TextButton(out, "data/gfx/ui/register_small_button", 109, 43, Blue());
+    TextButton(out, "data/gfx/ui/register_small_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
     Label(out, "data/gfx/ui/connecting_to_description.xml", 344, 30, "left");
     Label(out, "data/gfx/ui/connecting_to_email.xml", 344, 30, "left");
     {
@@ -277,8 +277,8 @@ void AccountBoxes(COutput& out)
     }
     Label(out, "data/gfx/ui/offline_text.xml", 365, 90, "center");
     CheckBox(out, "data/gfx/ui/offline_remember_me", 200, 50, true);
-    TextButton(out, "data/gfx/ui/offline_wide_button", 148, 43, Green());
-    TextButton(out, "data/gfx/ui/offline_small_button", 109, 43, Red());
+    TextButton(out, "data/gfx/ui/offline_wide_button", 148, 43, Green(), 0, 0, 100, kSmallGameFont);
+    TextButton(out, "data/gfx/ui/offline_small_button", 109, 43, Red(), 0, 0, 100, kSmallGameFont);
     // The welcome screen's way past account creation.
     PictureButton(
         out, "data/gfx/ui/skip_registeration", 130, 48,
@@ -293,7 +293,7 @@ void MessageBoxes(COutput& out)
 {
     Label(out, "data/gfx/ui/message_box_title.xml", 424, 30, "center");
     Label(out, "data/gfx/ui/message_box_text.xml", 424, 60, "center");
-    TextButton(out, "data/gfx/ui/message_box_button", 109, 43, Blue());
+    TextButton(out, "data/gfx/ui/message_box_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
         CImage img(521, 171);
         Card(img, 0, 0, 521, 171, 16, Paper());
@@ -302,7 +302,7 @@ void MessageBoxes(COutput& out)
     }
     Label(out, "data/gfx/ui/new_star_descrition.xml", 315, 30, "left");
     Label(out, "data/gfx/ui/new_star_small.xml", 315, 30, "left");
-    TextButton(out, "data/gfx/ui/new_star_close", 109, 43, Green());
+    TextButton(out, "data/gfx/ui/new_star_close", 109, 43, Green(), 0, 0, 100, kSmallGameFont);
 }
 
 void UploadBox(COutput& out)
@@ -313,7 +313,7 @@ void UploadBox(COutput& out)
     Label(out, "data/gfx/ui/upload_input_desc.xml", 337, 21, "left");
     InputField(out, "data/gfx/ui/upload_input", 321, 26);
     InputField(out, "data/gfx/ui/upload_big_input", 320, 108);
-    TextButton(out, "data/gfx/ui/upload_small_button", 109, 43, Blue());
+    TextButton(out, "data/gfx/ui/upload_small_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
 }
 
 void OptionsBox(COutput& out)

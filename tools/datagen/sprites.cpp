@@ -4,7 +4,8 @@
 
 namespace datagen {
 
-const char* const kGameFont = "data/gfx/font_mirrel_green.ogf";
+const SGameFont kGameFont = {"data/gfx/font_mirrel_green.ogf", 20};
+const SGameFont kSmallGameFont = {"data/gfx/font_mirrel_green_small.ogf", 14};
 
 namespace {
 
@@ -77,7 +78,7 @@ CXml TextSprite(const STextSprite& t)
     x.Value("HackAnimation", Num(int(t.hackAnimation)));
     if (!t.backdrop.empty())
         x.Value("BackdropFile", t.backdrop);
-    x.Value("FontFile", kGameFont);
+    x.Value("FontFile", t.font.empty() ? std::string(kGameFont.file) : t.font);
     x.Value("FontAlignment", t.alignment);
     Resize(x, t.sprite);
     x.Close();

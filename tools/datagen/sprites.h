@@ -51,10 +51,19 @@ struct STextSprite
     std::string alignment = "left";
     std::string backdrop;  // a sprite file drawn under the text, or empty
     unsigned hackAnimation = 0;
+    std::string font;      // "FontFile"; empty for the game's font
 };
 
-// The one font the game's text sprites use (made by the font tool at build time).
-extern const char* const kGameFont;
+// The game's fonts, made by the font tool at build time from DejaVu Sans Bold at the given
+// pixel size (tools/CMakeLists.txt renders them at the same sizes): the text sprites' font,
+// and its smaller cut for the labels of the small buttons.
+struct SGameFont
+{
+    const char* file;
+    int pixels;
+};
+extern const SGameFont kGameFont;
+extern const SGameFont kSmallGameFont;
 
 CXml PlainSprite(const SSprite& s);
 CXml AnimatedSprite(const SSprite& s, const std::vector<SAnimation>& animations, const std::string& current);

@@ -134,6 +134,24 @@ float TextWidth(const std::string& text, EFace which, float size)
     return float(advance) / 64.0f;
 }
 
+SLineMetrics PixelFontLine(EFace which, int pixels)
+{
+    FT_Face face = Face(which);
+    SLineMetrics line;
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels)) != 0)
+        return line;
+    const int ascender = int((face->size->metrics.ascender + 63) >> 6);
+    const int descender = int((-face->size->metrics.descender + 63) >> 6);
+    line.lineHeight = ascender + descender;
+    const FT_UInt glyph = FT_Get_Char_Index(face, 'H');
+    if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0 &&
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_LIGHT) == 0) {
+        line.capitalTop = ascender - face->glyph->bitmap_top;
+        line.capitalHeight = int(face->glyph->bitmap.rows);
+    }
+    return line;
+}
+
 void DrawText(CImage& image, const std::string& text, EFace which, float size, float x, float baseline,
               EAlign align, const SColor& colour)
 {

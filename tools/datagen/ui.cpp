@@ -42,7 +42,8 @@ void PictureButton(COutput& out, const std::string& base, int w, int h,
     AnimatedPicture(out, base, strip, w, h, ButtonAnimations(w, h, true), "mouse_out", x, y, z);
 }
 
-void TextButton(COutput& out, const std::string& base, int w, int h, const SColor& colour, int x, int y, int z)
+void TextButton(COutput& out, const std::string& base, int w, int h, const SColor& colour, int x, int y, int z,
+                const SGameFont& font)
 {
     PictureButton(out, base + "_back", w, h,
                   [&](CImage& img, float ox, int state) { ButtonFace(img, ox, 0, float(w), float(h), colour, state); }, x, y,
@@ -50,10 +51,15 @@ void TextButton(COutput& out, const std::string& base, int w, int h, const SColo
     STextSprite t;
     t.sprite.rect = {x, y, w, h};
     t.sprite.z = z;
+    // The face (as ButtonFace draws it) spans x 2 to w - 4 and y 2 to h - 5, its band
+    // the first `band` columns; the label keeps 2 pixels off the band and the right edge.
     const int band = std::min(16, w * 12 / 100);
-    t.fontRect = {band + 4, 2, w - band - 12, h - 8};
+    const SLineMetrics line = PixelFontLine(EFace::Bold, font.pixels);
+    const int faceMiddle2 = 2 * 2 + (h - 7), capitalMiddle2 = 2 * line.capitalTop + line.capitalHeight;
+    t.fontRect = {band + 4, (faceMiddle2 - capitalMiddle2 + 1) / 2, w - band - 10, line.lineHeight};
     t.alignment = "center";
     t.backdrop = base + "_back.xml";
+    t.font = font.file;
     out.Xml(base + ".xml", TextSprite(t));
 }
 

@@ -23,9 +23,11 @@ void PictureButton(COutput& out, const std::string& base, int w, int h,
                    const std::function<void(CImage&, float, int)>& face, int x = 0, int y = 0, int z = 100);
 
 // A button whose label the game sets: a text sprite "<base>.xml" over the animated
-// backdrop "<base>_back.xml" (a flat button of the colour).
+// backdrop "<base>_back.xml" (a flat button of the colour). The label's rectangle spans the
+// face right of the coloured band and holds one line of `font`, whose capitals sit in the
+// face's vertical middle.
 void TextButton(COutput& out, const std::string& base, int w, int h, const SColor& colour, int x = 0, int y = 0,
-                int z = 100);
+                int z = 100, const SGameFont& font = kGameFont);
 
 // A text holder the game writes into: a text sprite "<name>" of the given size, without a
 // picture of its own (or over a plain backdrop picture when `backdrop` is not empty).

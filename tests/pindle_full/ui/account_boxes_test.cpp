@@ -129,8 +129,11 @@ protected:
                 if (name.rfind(prefix, 0) == 0)
                     scenetest::CGameFiles::Copy("data/gfx/ui/" + name);
         }
-        scenetest::CGameFiles::Copy("data/gfx/font_mirrel_green.ogf");
-        scenetest::CGameFiles::Copy("data/gfx/font_mirrel_green.png");
+        // The buttons' labels: the small buttons write with the small cut of the font.
+        for (const char* font : {"font_mirrel_green", "font_mirrel_green_small"}) {
+            scenetest::CGameFiles::Copy(std::string("data/gfx/") + font + ".ogf");
+            scenetest::CGameFiles::Copy(std::string("data/gfx/") + font + ".png");
+        }
         vosk::CKernel::Delete();
         vosk::CApplicationFactory::Delete();
         vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("starttask(accountboxestest_lines, Game)",

@@ -97,7 +97,9 @@ protected:
                                 "data/gfx/ui/new_star_close_back.xml",
                                 "data/gfx/ui/new_star_close_back.png",
                                 "data/gfx/font_mirrel_green.ogf",
-                                "data/gfx/font_mirrel_green.png"};
+                                "data/gfx/font_mirrel_green.png",
+                                "data/gfx/font_mirrel_green_small.ogf",
+                                "data/gfx/font_mirrel_green_small.png"};
     gfxengine::CGfxRig rig;
     popuptest::CPopUpClock clock;
     std::unique_ptr<CPopUpHandler> handler{new CPopUpHandler};
