@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kGame = fs::path(PINDLE_SOURCE_DIR) / "game";
+const fs::path kLabelsGameFolder = fs::path(PINDLE_SOURCE_DIR) / "game";
 
-class CInGameFolder
+class CLabelsInGameFolder
 {
 public:
-    CInGameFolder() : before(fs::current_path()) { fs::current_path(kGame); }
-    ~CInGameFolder() { fs::current_path(before); }
+    CLabelsInGameFolder() : before(fs::current_path()) { fs::current_path(kLabelsGameFolder); }
+    ~CLabelsInGameFolder() { fs::current_path(before); }
 
 private:
     fs::path before;
@@ -130,7 +130,7 @@ void CapitalRows(vosk::CFont& font, int& top, int& bottom)
 
 TEST(GameDataButtonLabels, EveryLabelIsWholeOnOneLineInTheMiddleOfItsButtonsFace)
 {
-    CInGameFolder inGame;
+    CLabelsInGameFolder inGame;
     gfxengine::CGfxRig rig;
     int checked = 0;
     for (const SButtons& group : kButtons)
