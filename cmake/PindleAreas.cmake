@@ -17,6 +17,13 @@ function(pindle_add_area target folder)
   if(NOT srcs)
     return()
   endif()
+  # Functions the benchmarks wrap at link time (--wrap) stay in objects of their own: a call
+  # inside one object is bound there and never reaches the wrapper.
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "/(platform/file_system|platform/gfx/image_file|platform/gfx/device|pindle_full/cpindlelevelmap)\\.cpp$")
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   add_library(${target} OBJECT ${srcs})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC pindle_thirdparty)
