@@ -1,8 +1,8 @@
 # Shell helpers that drive the game's window as a player does: grabs that wait for what the last
 # input should show, the pointer on menu and toolbar buttons, strokes, drags out of the editor's
-# toolbars, names typed into a box's field (sourced after pindle_run.sh). They use the caller's
-# globals: folder (the run's folder, where the grabs go as <name>.xwd), id (the game's window),
-# reader (the levelplay_grab executable) and PINDLE_PID.
+# toolbars, names typed into a box's field (sourced after pindle_run.sh, whose grab, settle and
+# more_log they use). They use the caller's globals: folder (the run's folder, where the grabs go
+# as <name>.xwd), id (the game's window), reader (the levelplay_grab executable) and PINDLE_PID.
 #
 # Toolbar points are the sprite files' level points seen through the editor camera
 # ("data/editor/camera_editor.xml": scale 0.86 about the level's middle, which comes to
@@ -11,9 +11,6 @@
 # Every wait below is a poll with a generous limit: frames come slowly in a sanitizer build on a
 # busy machine, and a key's command may run in the frame that also reads later mouse moves, so
 # the next input goes only once the window shows what the last one did.
-grab() {
-  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
-}
 # test_grab <name> <differs|same|near|notnear> <against|-> <box and values...>: the reader's
 # verdict.
 test_grab() {
@@ -51,34 +48,6 @@ tool_until() {
   tool_click "$x" "$y"
   rest
   grab_until "$name" 20 "$@"
-}
-# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box
-# (nothing moves there any more).
-settle() {
-  local name="$1" until=$((SECONDS + $2)) agreed=0
-  shift 2
-  grab "$name"
-  while [ "$agreed" -lt 2 ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle in ($*)"
-    sleep 0.2
-    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
-    grab "$name"
-    if test_grab "$name" same "$name.before" "$@" 0.1; then
-      agreed=$((agreed + 1))
-    else
-      agreed=0
-    fi
-  done
-  rm -f "$folder/$name.before.xwd"
-}
-# more_log <text> <count before> [seconds]: waits for one more log line containing the text.
-more_log() {
-  local until=$((SECONDS + ${3:-20}))
-  until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line: $1"
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
-    sleep 0.05
-  done
 }
 undo_lines() { log_count "$folder" "(d) UndoQueue size: "; }
 

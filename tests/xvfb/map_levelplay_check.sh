@@ -36,21 +36,9 @@ stroke="$5"
 grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
 
-# This check's own helpers (the shared grab helpers take other arguments): its HOME, and grabs
-# into "$shots" with the test named first.
-# pindle_home <work folder>: a fresh HOME with its XDG folders in <work folder>/home for the
-# run, SDL's dummy audio unless a driver was chosen; the per-user data folder in PINDLE_USER.
-pindle_home() {
-  rm -rf "$1/home"
-  mkdir -p "$1/home"
-  export HOME="$1/home" XDG_DATA_HOME="$1/home/data" XDG_DOCUMENTS_DIR="$1/home/docs"
-  export XDG_CONFIG_HOME="$1/home/config" XDG_CACHE_HOME="$1/home/cache"
-  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-  PINDLE_USER="$XDG_DATA_HOME/Pindle"
-}
-
-# Grabs of the window: the caller sets id (the window), shots (a folder for the XWD files),
-# reader (the levelplay_grab tool) and folder (the run's folder, for fail_run).
+# This check's own grab helpers (the shared ones take other arguments): grabs into "$shots"
+# with the test named first. The caller sets id (the window), shots (a folder for the XWD
+# files), reader (the levelplay_grab tool) and folder (the run's folder, for fail_run).
 # grab <name>: the window now, as <shots>/<name>.xwd.
 grab() {
   xwd -silent -id "$id" -out "$shots/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
@@ -85,7 +73,7 @@ keep_grabs() {
   return 0
 }
 
-pindle_home "$work"
+private_home "$work/home"
 mkdir -p "$grabs"
 rm -f "$grabs"/*.png
 folder="$work/run"
@@ -99,16 +87,8 @@ trap 'keep_grabs "$grabs"' EXIT
 
 tutorial="data/levels/tutorial_draw_a_box.xml"
 ramp="data/levels/down_the_ramp.xml"
-list="$PINDLE_USER/data/player_level_list.xml"
-mkdir -p "$PINDLE_USER/data/dev"
-cat >"$PINDLE_USER/data/dev/gameoptions.xml" <<'EOF'
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <automaticUpdates>0</automaticUpdates>
-  <playOffline>1</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-</GameOptions>
-EOF
+list="$USER_DATA/player_level_list.xml"
+player_game_options
 # The shipped list with the tutorial completed, its star won and last played.
 grep -qF "completed=\"0\" filename=\"$tutorial\"" "$game/data/level_list.xml" || { echo "FAIL: no tutorial in the level list" >&2; exit 1; }
 sed -e "s|completed=\"0\" filename=\"$tutorial\"|completed=\"1\" filename=\"$tutorial\"|" \
@@ -348,7 +328,7 @@ echo "the map back after $((SECONDS - start)) s"
 
 stop_pindle "$folder"
 for name in island01_drawing.xml map_colors.xml; do
-  [ -s "$PINDLE_USER/data/map/$name" ] || fail_run "$folder" "no $name in $PINDLE_USER/data/map"
+  [ -s "$USER_DATA/map/$name" ] || fail_run "$folder" "no $name in $USER_DATA/map"
 done
 changed="$(diff -rq "$game/data" "$folder/data" || true)"
 [ -z "$changed" ] || fail_run "$folder" "the shipped files changed: $changed"
