@@ -1,6 +1,8 @@
 #include "pindle_full/cpindlemanagertask.h"
 
+#include <cstddef>
 #include <new>
+#include <utility>
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
@@ -100,8 +102,22 @@ void CPindleManagerTask::Update()
         else
             popUps->Update();
     }
-    if (subTask && (!modal || !popUps))
+    if (subTask && (!modal || !popUps)) {
+        subTaskUpdating = true;
         subTask->Update();
+        subTaskUpdating = false;
+        RunPendingSwitch();
+    }
+}
+
+void CPindleManagerTask::RunPendingSwitch()
+{
+    while (switchPending) {
+        switchPending = false;
+        const std::string name = pendingName;
+        const std::unique_ptr<vosk::CConsoleParams> params = std::move(pendingParams);
+        CPindleTaskManager(name, params.get());
+    }
 }
 
 void CPindleManagerTask::Stop()
@@ -212,6 +228,16 @@ void CPindleManagerTask::CPindleTaskManager(const std::string& name, vosk::CCons
     if (!creator) {
         vosk::CLog::GetSingleton()->Error() << "CPindleTaskManager - couldnt create new task called: " << name
                                             << std::endl;
+        return;
+    }
+    if (subTaskUpdating) {
+        // Deleted now, the sub-task would go on in its own update: the switch waits for it.
+        pendingName = name;
+        pendingParams.reset(new (std::nothrow) vosk::CConsoleParams);
+        if (pendingParams && params)
+            for (std::size_t i = 0; i < params->GetCount(); ++i)
+                pendingParams->AddVariable(params->GetVariable(i));
+        switchPending = true;
         return;
     }
     DropSubTask();

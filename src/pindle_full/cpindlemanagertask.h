@@ -19,7 +19,10 @@
 // the sub-task and starts with the remaining parameters (null when there are none). The old
 // sub-task leaves the field before its Stop, so lines it runs while it goes (even a switch of
 // its own) meet a consistent manager; a sub-task that ran such a switch is stopped and deleted
-// as well, and the outer request is the one that stands.
+// as well, and the outer request is the one that stands. A switch asked for while the sub-task
+// is in its own Update (a timed line of its level, the line of one of its buttons) is made once
+// that Update has returned, so nothing is deleted under its own update; the last request of
+// the update stands, and a name without a row is refused at once as above.
 //
 // Pauses balance: the manager resumes only a sub-task that it paused itself, for a modal
 // layer or for the window's focus loss; a switch forgets both pauses with the old sub-task.
@@ -45,6 +48,7 @@
 // an id of letters and digits (another makes the file of unknown kind, with one warning);
 // anything else opens the "Unknown file format!" message box. Main thread only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,8 +110,15 @@ private:
     CConsoleImpl* console;
     bool pausedForLayer;
     bool pausedForFocus;
+    // The switch asked for during the sub-task's Update, made once it has returned.
+    void RunPendingSwitch();
+
     bool stopping;
     int linesRunning;
+    bool subTaskUpdating = false;
+    bool switchPending = false;
+    std::string pendingName;
+    std::unique_ptr<vosk::CConsoleParams> pendingParams;
 };
 
 }  // namespace pindle

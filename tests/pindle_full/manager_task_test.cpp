@@ -279,6 +279,68 @@ TEST_F(ManagerTaskTest, NamesWithoutARowAreRefusedBeforeAnythingStops)
     EXPECT_EQ(CStubA::last->updates, 1);
 }
 
+// A sub-task whose Update runs lines (a timed line of its level, the line of one of its
+// buttons) and then goes on with its own fields.
+class CLineRunningStub : public vosk::CTask
+{
+public:
+    ~CLineRunningStub() override { Events().push_back("delete L"); }
+    bool Start(vosk::CConsoleParams*) override
+    {
+        Events().push_back("Start L");
+        return true;
+    }
+    void Update() override
+    {
+        for (const std::string& line : Lines())
+            vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("Game::" + line);
+        ++updates;
+        Events().push_back("L update " + std::to_string(updates) + " ends");
+    }
+    void Stop() override { Events().push_back("Stop L"); }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    int updates = 0;
+};
+
+// A switch asked for during the sub-task's own update is made once that update has returned:
+// the sub-task is never deleted under itself. The last request stands; a name without a row is
+// refused at once and the sub-task runs on.
+TEST_F(ManagerTaskTest, ASwitchDuringTheSubTasksUpdateWaitsUntilItReturns)
+{
+    CRow rowL{"Lines", &Make<CLineRunningStub>};
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<std::string> events;
+    };
+    const SCase cases[] = {
+        {"one switch",
+         {"StartSubTask(StubB, \"level.xml\", 1)"},
+         {"L update 1 ends", "Stop L", "delete L", "create B", "Start B(level.xml,1)"}},
+        {"two switches: the last stands",
+         {"StartSubTask(StubA)", "StartSubTask(StubB, \"x.xml\")"},
+         {"L update 1 ends", "Stop L", "delete L", "create B", "Start B(x.xml)"}},
+        {"a name without a row", {"StartSubTask(Nowhere)"}, {"L update 1 ends"}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLineRunningStub::Lines().clear();
+        StartManager({"Lines"});
+        CLineRunningStub::Lines() = c.lines;
+        Events().clear();
+        Frame();
+        EXPECT_EQ(Events(), c.events);
+        CLineRunningStub::Lines().clear();
+        manager->Stop();
+        manager.reset();
+    }
+}
+
 TEST_F(ManagerTaskTest, StartWithoutANameRunsNoSubTask)
 {
     for (bool numeric : {false, true}) {
