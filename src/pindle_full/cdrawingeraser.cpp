@@ -63,11 +63,13 @@ void CDrawingEraser::AddPoint(const Vec2f& point)
 
 void CDrawingEraser::Apply()
 {
-    if (!target || target->IsEmpty() || path.empty())
+    // A path is used once: one that found nothing to erase does not join the next.
+    std::vector<Vec2f> points;
+    points.swap(path);
+    if (!target || target->IsEmpty() || points.empty())
         return;
     const Vec2f corner = target->GetTopLeft();
     const bool scaled = !vosk::math::AlmostEqual(scale, 1.0f, kScaleTolerance);
-    std::vector<Vec2f> points = path;
     if (scaled && scale != 0.0f) {
         target->Scale(Vec2f(scale, scale), corner);
         for (Vec2f& p : points)
@@ -76,7 +78,6 @@ void CDrawingEraser::Apply()
     EraseAlongPath(target, points, radius, kEraseStep);
     if (scaled && scale != 0.0f)
         target->Scale(Vec2f(1.0f / scale, 1.0f / scale), corner);
-    path.clear();
     target = nullptr;
 }
 

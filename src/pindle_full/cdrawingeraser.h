@@ -40,7 +40,10 @@ public:
     CDrawingEraser& operator=(const CDrawingEraser&) = delete;
 
     void AddPoint(const Vec2f& point);
+    // Erases along the path over the target; the path is forgotten in any case.
     void Apply();
+    // Forgets the path without erasing.
+    void DropPath() { path.clear(); }
     // Forgets the touched sprites and the target.
     void ClearTargets();
     void LoadBrush();

@@ -38,18 +38,24 @@ void CMapDrawingTool::ContinueStroke(const Vec2i& screen, const Vec2f& world)
 
 CSpriteHandle CMapDrawingTool::EndStroke()
 {
-    if (!enabled || !drawing)
+    if (!drawing)
         return CSpriteHandle();
     drawing = false;
     Clear();
-    return canvas->CreateSprite();
+    CSpriteHandle sprite = canvas->CreateSprite();
+    // Input switched off mid-stroke: the release still ends the stroke, which keeps nothing.
+    return enabled ? sprite : CSpriteHandle();
 }
 
 std::unique_ptr<CPindleDrawingData> CMapDrawingTool::TakeDoodle(CSpriteHandle& sprite)
 {
     sprite = CSpriteHandle();
-    if (!enabled || !drawing)
+    if (!drawing)
         return nullptr;
+    if (!enabled) {
+        EndStroke();
+        return nullptr;
+    }
     std::unique_ptr<CPindleDrawingData> data(
         new CPindleDrawingData(PathPoints, 0, 0, 0, 255, vosk::math::CVector2<int>(0, 0)));
     data->color = canvas->GetColor();
@@ -98,10 +104,14 @@ void CMapDrawingTool::ContinueErase(const Vec2f& world)
 
 void CMapDrawingTool::EndErase()
 {
-    if (!enabled || !erasing)
+    if (!erasing)
         return;
     erasing = false;
-    eraser.Apply();
+    // Input switched off mid-erase: the release still ends the erase, which wipes nothing.
+    if (enabled)
+        eraser.Apply();
+    else
+        eraser.DropPath();
 }
 
 void CMapDrawingTool::SetColor(const vosk::CColor<unsigned char>& color) { canvas->SetColor(color); }

@@ -3,7 +3,8 @@
 // map. It collects the world points of the stroke being drawn (its CMousePath part) while its
 // stroke canvas paints the live stroke at the screen points (canvas depth 58, finished
 // strokes 59); the eraser wipes along its path over a target drawing and its sprites. While
-// the tool is disabled every operation does nothing.
+// the tool is disabled every operation does nothing, except that the end of a stroke or an
+// erase begun before still ends it, keeping nothing: a release always ends its gesture.
 //
 // TakeDoodle turns a released stroke into what the map keeps: the stroke's sprite moved from
 // the screen into the world (top-left corner through the game camera, size divided by its

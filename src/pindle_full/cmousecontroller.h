@@ -166,6 +166,8 @@ public:
     Vec2f GetMousePositionFloat() const { return mousePosition; }
     // A button pressed on the controller and not yet released.
     bool IsButtonDown() const { return buttonsDown != 0; }
+    // Whether this button (one bit) went down here and has not been released yet.
+    bool IsButtonDown(int button) const { return (buttonsDown & button) != 0; }
     bool IsDrawing() const { return drawing; }
     bool IsOverBall() const { return overBall; }
     int GetMoveCount() const { return moveCount; }

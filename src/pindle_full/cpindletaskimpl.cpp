@@ -602,7 +602,9 @@ void CPindleTask::CPindleTaskImpl::OnMouseButtonDown(int button)
 
 void CPindleTask::CPindleTaskImpl::OnMouseButtonUp(int button)
 {
-    if (pauseCount != 0 || playback)
+    // A release ends the stroke it belongs to, also when level play was paused meanwhile (the
+    // menu opened mid-stroke, the window lost the focus).
+    if ((pauseCount != 0 || playback) && !GetMouseController()->IsButtonDown(button))
         return;
     mouseButtonHeld = false;
     gameplay.OnMouseButtonUp(button);

@@ -729,6 +729,58 @@ TEST_F(MapDrawingToolTest, ErasingWipesTheTargetAlongThePath)
     EXPECT_EQ(tool.GetEraser().GetTarget(), nullptr);
 }
 
+// Input switched off mid-gesture (a box opened, the menu): the release still ends the stroke or
+// the erase, which keeps nothing; the next gesture starts afresh instead of joining the old one.
+TEST_F(MapDrawingToolTest, AReleaseEndsItsGestureAlsoWithInputSwitchedOff)
+{
+    pindle::CPindleDrawingDataCollection target;
+    std::vector<Vec2f> line;
+    for (int x = 0; x <= 200; x += 4)
+        line.push_back(Vec2f(float(x), 50));
+    auto* stroke = new pindle::CPindleDrawingData(line, 0, 0, 0, 255, vosk::math::CVector2<int>(0, 0));
+    stroke->brushFile = "data/gfx/pindle_brush.xml";
+    ASSERT_TRUE(target.AddDrawing(stroke));
+    pindle::CMapDrawingTool tool;
+
+    tool.BeginStroke({100, 100}, {100, 100});
+    for (int i = 1; i <= 10; ++i)
+        tool.ContinueStroke({100 + 5 * i, 100}, {100.0f + 5 * i, 100});
+    tool.SetEnabled(false);
+    CSpriteHandle sprite;
+    EXPECT_EQ(tool.TakeDoodle(sprite), nullptr);
+    EXPECT_TRUE(sprite.IsNull());
+    EXPECT_FALSE(tool.IsDrawing());
+    tool.SetEnabled(true);
+    tool.BeginStroke({400, 400}, {400, 400});
+    for (int i = 1; i <= 10; ++i)
+        tool.ContinueStroke({400, 400 + 5 * i}, {400, 400.0f + 5 * i});
+    std::unique_ptr<pindle::CPindleDrawingData> doodle = tool.TakeDoodle(sprite);
+    ASSERT_NE(doodle, nullptr);
+    EXPECT_EQ(doodle->Points.front(), Vec2f(400, 400)) << "the new stroke alone";
+
+    tool.SetEraseTarget({}, &target, 1.0f);
+    tool.BeginErase({100, 30});
+    tool.ContinueErase({100, 70});
+    tool.SetEnabled(false);
+    tool.EndErase();
+    EXPECT_FALSE(tool.IsErasing());
+    EXPECT_TRUE(target.drawings[0]->UncompressedPoints.empty()) << "nothing erased";
+    tool.SetEnabled(true);
+    tool.SetEraseTarget({}, &target, 1.0f);
+    tool.BeginErase({180, 30});
+    EXPECT_EQ(tool.GetEraser().GetPath().size(), 1u) << "the new erase alone";
+    tool.EndErase();
+
+    // An erase that found no target does not join the next one either.
+    tool.SetEraseTarget({}, nullptr, 1.0f);
+    tool.BeginErase({10, 10});
+    tool.ContinueErase({20, 20});
+    tool.EndErase();
+    tool.BeginErase({30, 30});
+    EXPECT_EQ(tool.GetEraser().GetPath().size(), 1u);
+    tool.EndErase();
+}
+
 TEST_F(MapDrawingToolTest, ColoursStepWithTheButtonsAndTravelThroughTheResourceManager)
 {
     testsupport::CTempHome::WriteFile("data/map/map_colors.xml",

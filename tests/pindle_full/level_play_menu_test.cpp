@@ -19,6 +19,7 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cpindletask.h"
+#include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cpindletaskimpl.h"
 #include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cscriptedevents.h"
@@ -340,6 +341,53 @@ TEST_F(LevelPlayMenuTest, EscapeOpensAndClosesAndThePauseCountReturnsToZero)
     EXPECT_EQ(0, impl->GetPauseCount());
     Frame(*task, 100);
     EXPECT_NE(ball.y, impl->GetPhysicsTask()->FindBall()->GetCenterPosition().y) << "the game goes on";
+}
+
+// A release that comes while level play is paused (Escape opened the menu mid-stroke, the
+// window lost the focus) still ends the stroke: after Resume nothing draws on, and a release
+// of a button level play never had stays out.
+TEST_F(LevelPlayMenuTest, AReleaseWhilePausedEndsTheStrokeItBelongsTo)
+{
+    struct SCase
+    {
+        const char* what;
+        void (*pause)(CPindleTask&);
+        void (*resume)(CPindleTask&);
+    };
+    const SCase cases[] = {
+        {"the menu", [](CPindleTask& t) { t.ExecuteCommand("EscPressed()"); },
+         [](CPindleTask& t) { t.ExecuteCommand("EscPressed()"); }},
+        {"the focus lost", [](CPindleTask& t) { t.Pause(); }, [](CPindleTask& t) { t.Resume(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
+        Impl* impl = task->GetImpl();
+        Frame(*task);
+        pindle::CMouseController* controller = impl->GetMouseController();
+        impl->OnMouseMove(300, 200);
+        impl->OnMouseButtonDown(1);
+        for (int i = 1; i <= 5; ++i) {
+            impl->OnMouseMove(300 + 20 * i, 200 + 5 * i);
+            Frame(*task);
+        }
+        ASSERT_TRUE(controller->IsDrawing());
+
+        c.pause(*task);
+        ASSERT_EQ(1, impl->GetPauseCount());
+        impl->OnMouseButtonUp(4);  // never pressed in level play
+        impl->OnMouseButtonUp(1);
+        EXPECT_FALSE(controller->IsButtonDown());
+        EXPECT_FALSE(controller->IsDrawing()) << "the release ended the stroke";
+        c.resume(*task);
+        for (int i = 0; i < 60 && impl->GetPauseCount() != 0; ++i)
+            Frame(*task, 100);
+        ASSERT_EQ(0, impl->GetPauseCount());
+        impl->OnMouseMove(700, 500);
+        Frame(*task);
+        EXPECT_FALSE(controller->IsDrawing());
+        EXPECT_FALSE(controller->IsButtonDown());
+    }
 }
 
 TEST_F(LevelPlayMenuTest, OutcomesAtTheirDelays)
