@@ -92,8 +92,9 @@ Impl::CPindleMainMenuTaskImpl(bool intro)
 Impl::~CPindleMainMenuTaskImpl()
 {
     if (pendingLine != kQuitLine)
-        delete menuWindow;
-    menuWindow = nullptr;
+        menuWindow.Reset();
+    else
+        menuWindow.Release();
     newGameMessage = vosk::CSmartPtr<vosk::CSprite>();
     controller.reset();
     widgets.DeleteWidgets();
@@ -102,8 +103,7 @@ Impl::~CPindleMainMenuTaskImpl()
     background.reset();
     logo.reset();
     welcome.reset();
-    delete loadPage;
-    loadPage = nullptr;
+    loadPage.Reset();
 }
 
 std::string Impl::LevelLine(int index)
@@ -151,19 +151,19 @@ unsigned int Impl::GetTimeSinceFadeStart() const
 void Impl::BuildMenuWindow()
 {
     const bool hasProgress = CPindleLevelList::GetSingleton()->IsLevelCompleted(1);
-    delete menuWindow;
-    menuWindow = nullptr;
+    menuWindow.Reset();
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton())
-        menuWindow = new (std::nothrow)
-            CMainMenuWidget(desktop, vosk::CRect<int>(261, 250, 522, 505), "mainmenu_window", false);
-    if (!menuWindow)
+        menuWindow.Reset(new (std::nothrow)
+                             CMainMenuWidget(desktop, vosk::CRect<int>(261, 250, 522, 505), "mainmenu_window", false));
+    CMainMenuWidget* window = menuWindow.Get();
+    if (!window)
         return;
-    menuWindow->BuildMainMenu(hasProgress);
-    Connect(menuWindow->GetContinueButton(), this, &Impl::Continue);
-    Connect(menuWindow->GetNewGameButton(), this, &Impl::NewGame);
-    Connect(menuWindow->GetLoadLevelButton(), this, &Impl::RequestLoadPage);
-    Connect(menuWindow->GetLevelEditorButton(), this, &Impl::Editor);
-    Connect(menuWindow->GetQuitButton(), this, &Impl::Quit);
+    window->BuildMainMenu(hasProgress);
+    Connect(window->GetContinueButton(), this, &Impl::Continue);
+    Connect(window->GetNewGameButton(), this, &Impl::NewGame);
+    Connect(window->GetLoadLevelButton(), this, &Impl::RequestLoadPage);
+    Connect(window->GetLevelEditorButton(), this, &Impl::Editor);
+    Connect(window->GetQuitButton(), this, &Impl::Quit);
 }
 
 void Impl::BuildMenu()
@@ -197,7 +197,7 @@ void Impl::StartMenuScene()
 {
     logo.reset();
     welcome.reset();
-    if (!menuWindow)
+    if (!menuWindow.Get())
         BuildMenuWindow();
     FadeFromBlack(kSceneFadeMs);
     clock.Restart();
@@ -261,11 +261,10 @@ void Impl::UpdateNewGame()
 
 void Impl::UpdateLoadPage()
 {
-    if (loadPage) {
-        if (loadPage->IsClosing() &&
-            loadPage->GetClockTime() - static_cast<unsigned int>(loadPage->GetCloseTime()) > kLoadPageWait) {
-            delete loadPage;
-            loadPage = nullptr;
+    if (CLoadLevelWidget* page = loadPage.Get()) {
+        if (page->IsClosing() &&
+            page->GetClockTime() - static_cast<unsigned int>(page->GetCloseTime()) > kLoadPageWait) {
+            loadPage.Reset();
             FadeFromBlack(kLoadPageFadeInMs);
         }
         return;
@@ -273,9 +272,9 @@ void Impl::UpdateLoadPage()
     if (!loadPageRequested || GetTimeSinceFadeStart() <= kLoadPageWait)
         return;
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton())
-        loadPage = new (std::nothrow) CLoadLevelWidget(desktop, vosk::CRect<int>(0, 0, 1024, 768), "loadgame Window");
-    if (loadPage)
-        loadPage->levelChosen.Connect(new (std::nothrow) vosk::CSlot(this, &Impl::LevelChosen));
+        loadPage.Reset(new (std::nothrow) CLoadLevelWidget(desktop, vosk::CRect<int>(0, 0, 1024, 768), "loadgame Window"));
+    if (CLoadLevelWidget* page = loadPage.Get())
+        page->levelChosen.Connect(new (std::nothrow) vosk::CSlot(this, &Impl::LevelChosen));
     FadeFromBlack(kLoadPageFadeInMs);
     loadPageRequested = false;
 }
@@ -287,8 +286,8 @@ void Impl::ExecuteCommand(const std::string& line)
             welcome->StartClosing();
         if (logo)
             logo->SetDone();
-        if (loadPage)
-            loadPage->Close();
+        if (CLoadLevelWidget* page = loadPage.Get())
+            page->Close();
     } else if (line == "RefreshLogin()") {
         RefreshLoginArea();
     }

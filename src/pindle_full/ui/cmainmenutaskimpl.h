@@ -46,7 +46,9 @@
 // Destruction deletes the menu window, except after "Quit()" (it stays on the screen during
 // the last fade; the desktop deletes it at exit), then the new-game message, the controller,
 // the widgets, the camera animator (the camera goes back to neutral), the background, the
-// intro screens and the load-level page. Main thread only.
+// intro screens and the load-level page. The menu window and the load-level page are children
+// of the desktop, which may go first (the interface task stopped): what it deleted is not
+// deleted again. Main thread only.
 
 #include <memory>
 #include <string>
@@ -55,6 +57,7 @@
 #include "pindle_full/ui/ccheapwidget.h"
 #include "pindle_full/ui/cpindlemainmenutask.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/ui/widget.h"
 #include "vosk/utils/signalslot/signal.h"
 #include "vosk/utils/smartptr/smartptr.h"
 #include "vosk/utils/timer/timer.h"
@@ -123,8 +126,9 @@ public:
     bool IsLoadPageRequested() const { return loadPageRequested; }
     int GetNewGameStage() const { return newGameStage; }
 
-    CMainMenuWidget* GetMenuWindow() const { return menuWindow; }
-    CLoadLevelWidget* GetLoadPage() const { return loadPage; }
+    // Null once gone (also when the desktop deleted them first).
+    CMainMenuWidget* GetMenuWindow() const { return menuWindow.Get(); }
+    CLoadLevelWidget* GetLoadPage() const { return loadPage.Get(); }
     CWelcomeMessage* GetWelcomeScreen() const { return welcome.get(); }
     CLogoScreen* GetLogoScreen() const { return logo.get(); }
     CMainMenuBackground* GetBackground() const { return background.get(); }
@@ -143,13 +147,13 @@ private:
     void UpdateNewGame();
     void UpdateLoadPage();
 
-    CMainMenuWidget* menuWindow = nullptr;  // a child of the desktop, deleted here
+    vosk::ui::COwnedWidget<CMainMenuWidget> menuWindow;  // a child of the desktop
     vosk::CTimer clock;
     bool leaving = false;
     std::string pendingLine;
     unsigned int fadeStart = 0;
     bool loadPageRequested = false;
-    CLoadLevelWidget* loadPage = nullptr;  // a child of the desktop, deleted here
+    vosk::ui::COwnedWidget<CLoadLevelWidget> loadPage;  // a child of the desktop
     std::unique_ptr<CWelcomeMessage> welcome;
     std::unique_ptr<CLogoScreen> logo;
     std::unique_ptr<CMainMenuBackground> background;

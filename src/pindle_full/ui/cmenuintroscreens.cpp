@@ -91,14 +91,14 @@ CLogoScreen::CLogoScreen()
     if (!text.IsNull())
         text->SetAlpha(0);
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton()) {
-        blocker = new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", "");
+        blocker.Reset(new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", ""));
         desktop->SetKeepChildrenInside(false);
     }
 }
 
 CLogoScreen::~CLogoScreen()
 {
-    delete blocker;
+    blocker.Reset();
     background = vosk::CSmartPtr<vosk::CSprite>();
     text = vosk::CSmartPtr<vosk::CSprite>();
 }

@@ -25,6 +25,8 @@
 #include <memory>
 
 #include "pindle_full/ui/ccheapwidget.h"
+#include "pindle_full/ui/cguistopevents.h"
+#include "vosk/ui/widget.h"
 #include "vosk/utils/smartptr/smartptr.h"
 #include "vosk/utils/signalslot/signal.h"
 #include "vosk/utils/timer/timer.h"
@@ -96,10 +98,11 @@ public:
     bool IsTextShown() const { return textShown; }
     const vosk::CSmartPtr<vosk::CSprite>& GetBackground() const { return background; }
     const vosk::CSmartPtr<vosk::CSprite>& GetText() const { return text; }
-    CGuiStopEvents* GetInputBlocker() const { return blocker; }
+    // Null once gone (the desktop may delete it first).
+    CGuiStopEvents* GetInputBlocker() const { return blocker.Get(); }
 
 private:
-    CGuiStopEvents* blocker = nullptr;  // a child of the desktop, deleted here
+    vosk::ui::COwnedWidget<CGuiStopEvents> blocker;  // a child of the desktop
     bool done = false;
     vosk::CTimer clock;
     bool textShown = false;

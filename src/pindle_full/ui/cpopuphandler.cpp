@@ -61,8 +61,22 @@ CPopUpHandler::~CPopUpHandler()
         delete stopEvents;
     stopEvents = nullptr;
     stopEventsWatch.reset();
+    ForgetDestroyed();
     current.Release();
     leaving.Release();
+}
+
+void CPopUpHandler::ForgetDestroyed()
+{
+    if (!current.IsNull() && !Alive(currentAlive)) {
+        current.Abandon();
+        currentAlive.reset();
+        closing = true;
+    }
+    if (!leaving.IsNull() && !Alive(leavingAlive)) {
+        leaving.Abandon();
+        leavingAlive.reset();
+    }
 }
 
 vosk::ui::CWidget* CPopUpHandler::GetStopEventsWidget() const
@@ -77,10 +91,15 @@ void CPopUpHandler::Update()
         return;
     lastStep = now;
 
+    ForgetDestroyed();
     if (!current.IsNull()) {
         PopUpPtr keep = current;
+        const std::shared_ptr<const bool> alive = currentAlive;
         keep->Update();
-        if (current == keep && (keep->IsCloseRequested() || (closeWhenStill && !keep->IsMoving()))) {
+        if (!Alive(alive)) {
+            keep.Abandon();
+            ForgetDestroyed();
+        } else if (current == keep && (keep->IsCloseRequested() || (closeWhenStill && !keep->IsMoving()))) {
             closeWhenStill = false;
             Close();
         }
@@ -88,10 +107,16 @@ void CPopUpHandler::Update()
     {
         // Held here so that the pop-up that arrives is deleted only once the field is clear.
         PopUpPtr keep = leaving;
+        const std::shared_ptr<const bool> alive = leavingAlive;
         if (!keep.IsNull()) {
             keep->Update();
-            if (leaving == keep && !keep->IsMoving())
+            if (!Alive(alive)) {
+                keep.Abandon();
+                ForgetDestroyed();
+            } else if (leaving == keep && !keep->IsMoving()) {
                 leaving.Release();
+                leavingAlive.reset();
+            }
         }
     }
     if (closing && current.IsNull() && leaving.IsNull())
@@ -102,6 +127,7 @@ bool CPopUpHandler::IsDone() const { return done; }
 
 void CPopUpHandler::CloseWhenStill()
 {
+    ForgetDestroyed();
     if (!current.IsNull() && current->IsMoving())
         closeWhenStill = true;
     else
@@ -110,6 +136,7 @@ void CPopUpHandler::CloseWhenStill()
 
 void CPopUpHandler::Close()
 {
+    ForgetDestroyed();
     if (current.IsNull())
         return;
     PopUpPtr keep = current;
@@ -123,6 +150,7 @@ void CPopUpHandler::Close()
 
 void CPopUpHandler::OnEnter()
 {
+    ForgetDestroyed();
     if (current.IsNull() || current->IsMoving())
         return;
     PopUpPtr keep = current;
@@ -131,6 +159,7 @@ void CPopUpHandler::OnEnter()
 
 void CPopUpHandler::SetPopUp(IPopUpWindow* popUp)
 {
+    ForgetDestroyed();
     PopUpPtr incoming(popUp);
     // The pop-up that was leaving is let go only when this block ends, after both fields
     // are settled: its destructor may run lines that reach this handler.
@@ -139,14 +168,17 @@ void CPopUpHandler::SetPopUp(IPopUpWindow* popUp)
     if (!current.IsNull()) {
         current->MoveToHiddenPosition();
         leaving = current;
+        leavingAlive = currentAlive;
     }
     current = incoming;
+    currentAlive = popUp ? popUp->WatchLife() : nullptr;
     if (popUp)
         popUp->MoveToShownPosition();
 }
 
 void CPopUpHandler::OpenPopUp(int id, const std::vector<std::string>& args)
 {
+    ForgetDestroyed();
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton())
         desktop->SetKeepChildrenInside(false);
     const PopUpCreator creator = FindPopUpCreator(id);

@@ -18,7 +18,9 @@
 // Pop-ups are held through vosk::CSmartPtr (deleted when the last holder lets go). Code that
 // pop-ups run (command lines in their handlers and destructors) may open, replace and close
 // pop-ups of this handler at any time: the handler's fields are settled before any pop-up is
-// let go. Main thread only.
+// let go. The boxes are children of the desktop too: when the desktop goes first (the
+// interface task stopped), the layer lets go of them without deleting them again and closes.
+// Main thread only.
 
 #include <memory>
 #include <string>
@@ -82,19 +84,27 @@ public:
     void SetPopUp(IPopUpWindow* popUp);
     void OpenPopUp(int id, const std::vector<std::string>& args);
 
-    IPopUpWindow* GetPopUp() const { return current.Get(); }
-    IPopUpWindow* GetLeavingPopUp() const { return leaving.Get(); }
+    // Null also once the pop-up was destroyed elsewhere.
+    IPopUpWindow* GetPopUp() const { return Alive(currentAlive) ? current.Get() : nullptr; }
+    IPopUpWindow* GetLeavingPopUp() const { return Alive(leavingAlive) ? leaving.Get() : nullptr; }
     bool IsClosing() const { return closing; }
     // Null once the widget is gone.
     vosk::ui::CWidget* GetStopEventsWidget() const;
 
 private:
+    static bool Alive(const std::shared_ptr<const bool>& life) { return life && *life; }
+    // Lets go, without deleting them again, of the held pop-ups that were destroyed elsewhere;
+    // a layer whose open pop-up went that way is closing.
+    void ForgetDestroyed();
+
     CGuiStopEvents* stopEvents;
     std::unique_ptr<vosk::ui::CWidgetWatch> stopEventsWatch;
     vosk::CTimer updateTimer;
     std::uint32_t lastStep;
     vosk::CSmartPtr<IPopUpWindow> current;
     vosk::CSmartPtr<IPopUpWindow> leaving;
+    std::shared_ptr<const bool> currentAlive;
+    std::shared_ptr<const bool> leavingAlive;
     bool done;
     bool closing;
     bool closeWhenStill = false;

@@ -8,8 +8,13 @@
 //
 // Boxes derive from IPopUpWindow first and vosk::ui::CWidget second and move their widget
 // in SetWidgetPosition (popupbox.h has the helpers they share). Pop-ups are held through
-// vosk::CSmartPtr and deleted through the virtual destructor. Main thread only.
+// vosk::CSmartPtr and deleted through the virtual destructor; as widgets they are children of
+// the desktop too, and WatchLife tells a holder whether the desktop deleted one first.
+// Main thread only.
 
+#include <memory>
+
+#include "pindle_full/ui/clifetoken.h"
 #include "vosk/utils/math/vector2.h"
 
 namespace pindle {
@@ -45,6 +50,10 @@ public:
     // Called by the handler when Enter is pressed while the pop-up stands.
     virtual void OnEnter();
 
+    // Reads false once the pop-up is destroyed, by whoever destroys it (the desktop deletes
+    // its children, the boxes among them, when the interface goes first).
+    std::shared_ptr<const bool> WatchLife() const { return life.Watch(); }
+
     const Position& GetShownPosition() const { return shownPosition; }
     const Position& GetHiddenPosition() const { return hiddenPosition; }
 
@@ -54,6 +63,7 @@ private:
     Position hiddenPosition;
     Position shownPosition;
     bool closeRequested;
+    CLifeToken life;
 };
 
 }  // namespace pindle

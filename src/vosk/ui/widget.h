@@ -26,6 +26,8 @@
 // gives up the keyboard, and the slots of signals pointing at it are detached.
 // Main thread only.
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,47 @@ private:
     friend class CWidget;
     CWidget* widget;
     CWidgetWatch* next;
+};
+
+// An owner's hold on a widget that lives in someone else's tree (a child of the desktop):
+// the tree may delete it first (the interface task stopped). Get() is null once the widget is
+// gone; Reset and the destructor delete it only while it lives; Release lets go of it and
+// leaves it to its parent. A widget that cannot be watched (no memory) is deleted at once.
+template <class T>
+class COwnedWidget
+{
+public:
+    COwnedWidget() = default;
+    ~COwnedWidget() { Reset(); }
+    COwnedWidget(const COwnedWidget&) = delete;
+    COwnedWidget& operator=(const COwnedWidget&) = delete;
+
+    T* Get() const { return watch && watch->IsAlive() ? widget : nullptr; }
+
+    void Reset(T* newWidget = nullptr)
+    {
+        T* old = Get();
+        Release();
+        delete old;
+        if (!newWidget)
+            return;
+        watch.reset(new (std::nothrow) CWidgetWatch(newWidget));
+        if (!watch) {
+            delete newWidget;
+            return;
+        }
+        widget = newWidget;
+    }
+
+    void Release()
+    {
+        widget = nullptr;
+        watch.reset();
+    }
+
+private:
+    T* widget = nullptr;
+    std::unique_ptr<CWidgetWatch> watch;
 };
 
 }  // namespace ui

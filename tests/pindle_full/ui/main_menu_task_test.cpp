@@ -682,3 +682,54 @@ TEST_F(MainMenuTaskTest, TheRealManagerDeletesTheMenuInsideItsLine)
 }
 
 }  // namespace
+
+// The interface stopped under the title screen ("stoptask(ui)" in the developer console):
+// the desktop deletes its children first, the menu's window, the logo's input blocker and the
+// load-level page among them; the menu goes on and ends without touching them again.
+TEST_F(MainMenuTaskTest, TheDesktopGoingFirstLeavesTheMenuNothingToDeleteTwice)
+{
+    struct SCase
+    {
+        const char* what;
+        bool intro;
+        bool loadPage;
+        bool quit;
+    };
+    const SCase cases[] = {
+        {"the logo screen", true, false, false},
+        {"the menu", false, false, false},
+        {"the load-level page", false, true, false},
+        {"the last fade after QUIT", false, false, true},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameOptions().showWelcomeMessage = false;
+        desktop = vosk::ui::CDesktopWidget::GetSingleton();
+        desktop->ResizeWH(1024, 768);
+        std::unique_ptr<CPindleMainMenuTask> task = c.intro ? StartIntro() : StartWith(nullptr);
+        Impl* impl = task->GetImpl();
+        ASSERT_NE(impl, nullptr);
+        if (c.intro) {
+            ASSERT_NE(impl->GetLogoScreen(), nullptr);
+            ASSERT_NE(impl->GetLogoScreen()->GetInputBlocker(), nullptr);
+        }
+        if (c.loadPage) {
+            impl->RequestLoadPage();
+            Frames(*task, 100);
+            ASSERT_NE(impl->GetLoadPage(), nullptr);
+        }
+        if (c.quit)
+            impl->Quit();
+
+        vosk::ui::CDesktopWidget::Delete();
+        EXPECT_EQ(impl->GetMenuWindow(), nullptr);
+        EXPECT_EQ(impl->GetLoadPage(), nullptr);
+        if (c.intro) {
+            EXPECT_EQ(impl->GetLogoScreen()->GetInputBlocker(), nullptr);
+        }
+        task->ExecuteCommand("EscPressed()");
+        Frames(*task, 30);
+        task->Stop();
+        task.reset();
+    }
+}

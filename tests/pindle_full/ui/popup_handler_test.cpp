@@ -317,6 +317,64 @@ TEST_F(PopUpHandlerTest, PopUpWhoseDestructorOpensAnotherMeetsASettledHandler)
     EXPECT_TRUE(reached);
 }
 
+// A pop-up that is a child of the desktop, as every box is.
+class CDesktopBox : public pindle::IPopUpWindow, public vosk::ui::CWidget
+{
+public:
+    explicit CDesktopBox(const std::string& name)
+        : IPopUpWindow(Pos(100, 250), Pos(100, -300)),
+          CWidget(vosk::ui::CDesktopWidget::GetSingleton(), vosk::CRect<int>(100, -300, 200, 100), false, name, "")
+    {
+    }
+    ~CDesktopBox() override { Journal().push_back(GetName() + " deleted"); }
+    void SetWidgetPosition(const Position& p) override { MoveToXY(int(p.x), int(p.y)); }
+};
+
+// The interface stopped while boxes are shown ("stoptask(ui)" in the developer console): the
+// desktop deletes them first; the layer lets go of them without deleting them again and
+// closes, whether they were open, leaving, or both, and whether it is stepped or deleted next.
+TEST_F(PopUpHandlerTest, BoxesTheDesktopDeletedAreLetGoAndTheLayerCloses)
+{
+    struct SCase
+    {
+        const char* what;
+        bool leaving;
+        bool stepAfter;
+    };
+    const SCase cases[] = {
+        {"open box, stepped", false, true},
+        {"open box, handler deleted", false, false},
+        {"open and leaving boxes, stepped", true, true},
+        {"open and leaving boxes, handler deleted", true, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        handler.reset(new CPopUpHandler);
+        if (c.leaving)
+            handler->SetPopUp(new CDesktopBox("first"));
+        handler->SetPopUp(new CDesktopBox("box"));
+        Journal().clear();
+        vosk::ui::CDesktopWidget::Delete();
+        const std::size_t deleted = c.leaving ? 2u : 1u;
+        EXPECT_EQ(Journal().size(), deleted) << "the desktop deleted them";
+        EXPECT_EQ(handler->GetPopUp(), nullptr);
+        EXPECT_EQ(handler->GetLeavingPopUp(), nullptr);
+        EXPECT_EQ(handler->GetStopEventsWidget(), nullptr);
+        if (c.stepAfter) {
+            handler->OnEnter();
+            handler->Close();
+            Step();
+            Step();
+            EXPECT_TRUE(handler->IsDone());
+            // The layer still opens what it is given.
+            CProbe* next = Open("next");
+            EXPECT_EQ(handler->GetPopUp(), next);
+        }
+        handler.reset();
+        EXPECT_EQ(Journal().size(), deleted + (c.stepAfter ? 1u : 0u)) << "nothing deleted twice";
+    }
+}
+
 }  // namespace
 
 namespace {

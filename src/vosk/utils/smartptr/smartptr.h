@@ -46,6 +46,15 @@ public:
         D()(p);
     }
 
+    // Drops one reference of p without ever handing it to the deleter: for an object that
+    // its other owner has already destroyed.
+    void Forget(T* p)
+    {
+        auto found = references.find(p);
+        if (found != references.end() && --found->second == 0)
+            references.erase(found);
+    }
+
     std::size_t GetReferenceCount(T* p) const
     {
         auto found = references.find(p);
@@ -86,6 +95,15 @@ public:
         T* old = ptr;
         ptr = nullptr;
         Manager()->Release(old);
+    }
+
+    // Lets go of an object that something else has already destroyed: the handle becomes null
+    // and the deleter is not called, whatever the count.
+    void Abandon()
+    {
+        T* old = ptr;
+        ptr = nullptr;
+        Manager()->Forget(old);
     }
 
     T* Get() const { return ptr; }
