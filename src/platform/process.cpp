@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,6 +41,82 @@ bool BreakIntoDebugger()
 }
 
 void EndProcessNow() { std::abort(); }
+
+namespace {
+
+volatile std::sig_atomic_t terminationRequested = 0;
+
+extern "C" void OnTerminationSignal(int) { terminationRequested = 1; }
+
+}  // namespace
+
+void CatchTerminationSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait in poll or a sleep returns early and the loop sees the request.
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+namespace {
+
+struct SHeldFolder
+{
+    std::mutex lock;
+    int descriptor = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+SHeldFolder& HeldFolder()
+{
+    static SHeldFolder* held = new SHeldFolder;  // kept for logs opened during exit
+    return *held;
+}
+
+}  // namespace
+
+bool HoldFolderOf(const std::string& file)
+{
+    const std::string::size_type slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return true;
+    struct stat status = {};
+    if (fstat(descriptor, &status) != 0) {
+        close(descriptor);
+        return true;
+    }
+    SHeldFolder& held = HeldFolder();
+    std::lock_guard<std::mutex> guard(held.lock);
+    if (held.descriptor >= 0 && held.device == status.st_dev && held.inode == status.st_ino) {
+        close(descriptor);
+        return true;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        close(descriptor);
+        return !taken;
+    }
+    if (held.descriptor >= 0)
+        close(held.descriptor);
+    held.descriptor = descriptor;
+    held.device = status.st_dev;
+    held.inode = status.st_ino;
+    return true;
+}
+
+bool TakeTerminationRequest()
+{
+    if (!terminationRequested)
+        return false;
+    terminationRequested = 0;
+    return true;
+}
 
 bool IsInteractiveTerminal() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1; }
 

@@ -19,6 +19,23 @@ bool BreakIntoDebugger();
 // Ends the process immediately with an abnormal status; no exit handlers run.
 [[noreturn]] void EndProcessNow();
 
+// From now on SIGTERM and SIGINT do not end the process at once: each marks a request to end,
+// which the main loop takes (TakeTerminationRequest) and answers with an orderly end, the
+// exit-time saves included. Called before the video starts: SDL then keeps these handlers
+// and installs none of its own, so the request holds whichever tasks still run.
+void CatchTerminationSignals();
+
+// True once after each termination signal caught since the last call (async-signal safe on
+// the signal side; the flag is read on the main thread).
+bool TakeTerminationRequest();
+
+// Takes this process's hold on the folder of the file (an advisory lock on the folder, kept
+// until the process ends or takes another folder): false when another running process holds
+// that folder, true otherwise (also when it cannot be told). A log truncates its file only
+// with the hold, so a second program started in the same folder leaves the running one's log
+// in place.
+bool HoldFolderOf(const std::string& file);
+
 // True when standard input and standard error are both terminals.
 bool IsInteractiveTerminal();
 

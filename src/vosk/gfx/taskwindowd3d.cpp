@@ -11,6 +11,7 @@
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
+#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 
 namespace vosk {
@@ -159,7 +160,12 @@ CTaskWindowD3D::~CTaskWindowD3D()
 bool CTaskWindowD3D::Start(CConsoleParams* params)
 {
     ReadStartParameters(params);
-    InitVideo();
+    if (!InitVideo()) {
+        // Nothing can be shown, nor heard from the player: the program ends, through its
+        // exit-time saves, with a failing status.
+        CKernel::GetSingleton()->RequestQuit(1);
+        return false;
+    }
     CreateNewWindow();
     RegisterCommands();
 

@@ -8,7 +8,8 @@
 // Every size change travels through the event bridge: the task's own resize handler is
 // first in the bridge's list and sets the video mode; the listeners after it learn the
 // size. Start answers false, so the kernel keeps the task paused; its namespace still
-// reaches its console:
+// reaches its console. When SDL cannot start its video (no display), Start asks the kernel
+// to quit with status 1 and makes no window:
 //   SetName(text)            caption
 //   Resize(w [, h])          new size; a side missing or not a number keeps its value
 //   SetIcon(file)            window icon from a BMP file

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "vosk/tasks/basiccommands.h"
 #include "vosk/tasks/commandfactory.h"
 #include "vosk/tasks/consolebridge.h"
@@ -85,12 +86,15 @@ int ApplicationMain(const std::vector<std::string>& arguments, const SApplicatio
     }
     std::fclose(file);
 
+    // SIGTERM and SIGINT end the run through the kernel, with the exit-time saves, whichever
+    // tasks are left running; installed before the start-up script starts the video.
+    platform::CatchTerminationSignals();
     CApplication application;
     application.SetHooks(hooks);
     application.Init(arguments);
-    application.Run();
+    const int status = application.Run();
     application.Shutdown();
-    return 0;
+    return status;
 }
 
 }  // namespace vosk

@@ -88,9 +88,10 @@ private:
     std::unique_ptr<CTemplateMaker<CConsole>> consoleMaker;
 };
 
-// Init with the arguments after the program name, Run, Shutdown. Returns 0; returns 1 at
-// once, with one line on standard error and in the log, when the start-up script cannot be
-// opened.
+// Catches the termination signals (platform::CatchTerminationSignals), then Init with the
+// arguments after the program name, Run, Shutdown. Returns what Run returns (0, or the status
+// of a task that could not go on); returns 1 at once, with one line on standard error and in
+// the log, when the start-up script cannot be opened.
 int ApplicationMain(const std::vector<std::string>& arguments, const SApplicationHooks& hooks = {});
 
 }  // namespace vosk

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/process.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/task.h"
@@ -59,6 +60,7 @@ public:
     CWindowFocusHandler focusHandler;
     bool cleanUp = false;
     bool quit = false;
+    int exitStatus = 0;
     CTaskTimedTasks timedTasks;
     bool pauseOnFocusLose = true;
 
@@ -247,10 +249,13 @@ void CKernel::ResumeTask(CTask* task)
     impl->InsertRunning(task);
 }
 
-void CKernel::RequestQuit()
+void CKernel::RequestQuit(int exitStatus)
 {
-    if (impl)
-        impl->quit = true;
+    if (!impl)
+        return;
+    impl->quit = true;
+    if (impl->exitStatus == 0)
+        impl->exitStatus = exitStatus;
 }
 
 void CKernel::SetPauseOnFocusLose(bool pause)
@@ -322,6 +327,8 @@ int CKernel::Run()
     {
         if (impl->cleanUp)
             impl->PurgeStopped();
+        if (platform::TakeTerminationRequest())
+            RequestQuit();
         impl->UpdatePass();
         if (impl->quit)
             RemoveAllTasks(*this, impl->running);
@@ -342,7 +349,7 @@ int CKernel::Run()
         RemoveAllTasks(*this, impl->running);
         impl->PurgeStopped();
     }
-    return 0;
+    return impl ? impl->exitStatus : 0;
 }
 
 bool CKernel::Step()

@@ -44,8 +44,9 @@ public:
     void RemoveTask(CTask* task);
     void PauseTask(CTask* task);
     void ResumeTask(CTask* task);
-    // Ends the loop after the current pass: every running task is stopped and dropped.
-    void RequestQuit();
+    // Ends the loop after the current pass: every running task is stopped and dropped. A
+    // non-zero status (a task that cannot go on) is what Run returns; the first one holds.
+    void RequestQuit(int exitStatus = 0);
     void SetPauseOnFocusLose(bool pause);
     bool GetPauseOnFocusLose() const;
 
@@ -68,7 +69,8 @@ public:
     IdleWait GetIdleWait() const;
 
     // The main loop: passes until the running list is empty, resting between passes while
-    // nothing is due. Returns 0.
+    // nothing is due. A termination signal caught by platform::CatchTerminationSignals is a
+    // quit request, taken before each pass. Returns 0, or the status of a failing quit request.
     int Run();
     // One pass for a host that owns the loop; true while tasks are running.
     bool Step();

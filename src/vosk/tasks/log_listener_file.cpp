@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/process.h"
 
 namespace vosk {
 
@@ -122,9 +123,13 @@ CLogListenerForFile::CLogListenerForFileImpl::CLogListenerForFileImpl(const std:
             LastTruncatedName() = fileName;
     }
     if (truncate) {
-        // A new log replaces the old one as every save does (lines are appended after it).
-        std::string error;
-        platform::ReplaceFileContents(fileName, std::string(), error);
+        // A new log replaces the old one as every save does (lines are appended after it);
+        // the log of another program still running in the same folder stays, and this one's
+        // lines follow it under their own header.
+        if (platform::HoldFolderOf(fileName)) {
+            std::string error;
+            platform::ReplaceFileContents(fileName, std::string(), error);
+        }
         WriteHeader();
     }
 }

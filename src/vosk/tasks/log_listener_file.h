@@ -3,7 +3,9 @@
 // prefix shows the level: "( ) " normal, "(d) " debug, "(!) " warning, "<!> " error.
 // Each line opens, appends and closes the file, so a finished line is on disk at once.
 // The first listener opened on a file name in this process truncates the file and writes a
-// five-line header; later ones on the same name append without a header. With the summary
+// five-line header; later ones on the same name append without a header. A file in a folder
+// where another running program logs (platform::HoldFolderOf) is never truncated: the header
+// and the lines follow what is there. With the summary
 // flag set, warning and error lines are also collected and listed at the end of the file
 // when the listener closes. A file that cannot be opened loses that line silently.
 // Not locked itself: the log calls it under its lock.

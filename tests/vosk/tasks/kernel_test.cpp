@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
 #include "log_test_support.h"
+#include "platform/process.h"
 #include "task_fixtures.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/fakethread.h"
@@ -99,6 +101,54 @@ TEST_F(KernelTest, QuitStopsEveryRunningTaskOnceAndLeavesPausedTasksAlone)
     EXPECT_EQ(0, Kernel()->Run());
     EXPECT_EQ((Journal{"a:Update", "b:Update", "a:Stop", "b:Stop"}), journal);
     EXPECT_TRUE(Kernel()->IsPaused(&paused));
+}
+
+// A task that cannot go on (the window without a display) asks for a failing status; the
+// first non-zero status holds, also for a quit asked for before Run (after one pass).
+TEST_F(KernelTest, AFailingQuitGivesItsStatusToRun)
+{
+    CRecordingTask a(&journal, "a", 1), b(&journal, "b", 2);
+    a.onUpdate = [this](CRecordingTask&) {
+        Kernel()->RequestQuit(1);
+        Kernel()->RequestQuit(3);
+    };
+    b.onUpdate = [this](CRecordingTask&) { Kernel()->RequestQuit(); };
+    Kernel()->AddTask(&a);
+    Kernel()->AddTask(&b);
+    journal.clear();
+    EXPECT_EQ(1, Kernel()->Run());
+    EXPECT_EQ((Journal{"a:Update", "b:Update", "a:Stop", "b:Stop"}), journal);
+
+    CKernel::Delete();
+    CRecordingTask c(&journal, "c", 1);
+    Kernel()->AddTask(&c);
+    Kernel()->RequestQuit(1);
+    journal.clear();
+    EXPECT_EQ(1, Kernel()->Run());
+    EXPECT_EQ((Journal{"c:Update", "c:Stop"}), journal);
+}
+
+// SIGTERM and SIGINT, once caught, are quit requests: the running tasks are stopped (their
+// saves with them) whichever tasks are left, even with none that reads window events.
+TEST_F(KernelTest, ACaughtTerminationSignalEndsTheLoopThroughTheTasksStop)
+{
+    platform::CatchTerminationSignals();
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        CKernel::Delete();
+        CRecordingTask a(&journal, "a", 1);
+        int updates = 0;
+        a.onUpdate = [&updates, signal](CRecordingTask&) {
+            if (++updates == 2)
+                std::raise(signal);
+        };
+        Kernel()->AddTask(&a);
+        journal.clear();
+        EXPECT_EQ(0, Kernel()->Run());
+        // Taken before the next pass, which ends the loop.
+        EXPECT_EQ((Journal{"a:Update", "a:Update", "a:Update", "a:Stop"}), journal);
+        EXPECT_FALSE(platform::TakeTerminationRequest()) << "the kernel took it";
+    }
 }
 
 TEST_F(KernelTest, PauseAndResumeMoveTasksBetweenTheLists)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <regex>
 
 #include "log_test_support.h"
@@ -114,6 +119,39 @@ TEST(LogFile, SameNameAppendsWithoutHeaderAnotherNameTruncates)
     ExpectHeader(lines, "banner A");
     EXPECT_EQ(Body(lines), (Strings{"( ) from a", "( ) from b"}));
     lines = ReadLines(second);
+    ExpectHeader(lines, "banner C");
+    EXPECT_EQ(Body(lines), (Strings{"( ) from c"}));
+}
+
+// A second program started in the folder of a running one (its hold on the folder stands
+// for it here) leaves that program's log in place: its own header and lines follow it.
+TEST(LogFile, AFolderHeldByAnotherProgramKeepsItsLog)
+{
+    CScratchFolder folder;
+    const std::string name = folder.File("held_log.txt");
+    std::ofstream(name) << "( ) the running program's line\n";
+    const int other = ::open(folder.File("").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(0, ::flock(other, LOCK_EX | LOCK_NB));
+    {
+        vosk::CLogListenerForFile second(name, "banner B", false);
+        second.OnLogMessage("from the second program\n", 1);
+    }
+    ::close(other);
+    Strings lines = ReadLines(name);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "( ) the running program's line");
+    ExpectHeader(Strings(lines.begin() + 1, lines.end()), "banner B");
+    EXPECT_EQ(lines[6], "( ) from the second program");
+
+    // Once the folder is free, a new log replaces the old one again.
+    const std::string next = folder.File("next_log.txt");
+    std::ofstream(next) << "stale\n";
+    {
+        vosk::CLogListenerForFile third(next, "banner C", false);
+        third.OnLogMessage("from c\n", 1);
+    }
+    lines = ReadLines(next);
     ExpectHeader(lines, "banner C");
     EXPECT_EQ(Body(lines), (Strings{"( ) from c"}));
 }
