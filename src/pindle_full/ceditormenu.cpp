@@ -243,7 +243,8 @@ void CEditorMenu::Update()
             continue;
         const int alpha = overlay->GetAlpha();
         const double step = double(targets[i] - alpha) / double(kStepsPerCycle - stepCounter);
-        overlay->SetAlpha(static_cast<unsigned char>(alpha + static_cast<int>(step)));
+        // The sum is truncated (not the step): a falling overlay falls at least 1 every step.
+        overlay->SetAlpha(static_cast<unsigned char>(static_cast<int>(double(alpha) + step)));
     }
 
     if (vosk::CSprite* shade = fader.Get()) {

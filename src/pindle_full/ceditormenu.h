@@ -4,7 +4,7 @@
 // ("data/gfx/title_fader_02.png" ... "_05.png", depth 26, opacity toward random targets 0..96)
 // and a darkening fader ("data/gfx/title_fader_00.png", up to opacity 175, at the menu's top
 // button depth). Update takes one step when more than 17 ms have passed: the window's slide,
-// each overlay (target - opacity) / (65 - counter) of the way (truncated), the fader +1 (or -2
+// each overlay (target - opacity) / (65 - counter) of the way (the new opacity truncated), the fader +1 (or -2
 // while closing); after step 64 new targets are drawn unless closing.
 //
 // The buttons only record what was chosen and start the closing (one-way: the window slides

@@ -136,7 +136,8 @@ public:
     //
     // LoadLevel: the level hash becomes the file's 32-character hash; a file without an
     // element, or one whose elements are not all closed (cut short, not a level), reads
-    // nothing (one warning line, the level stays) and answers false. Of a PNG picture (a
+    // nothing (one warning line; the level, its hash and the ball check stay) and answers
+    // false. Of a PNG picture (a
     // level PNG file) only the "<Level" element among its bytes is read, up to its closing
     // tag; one over 16 MB is refused the same way.
     bool LoadLevel(const std::string& fileName);

@@ -2,15 +2,20 @@
 // file operations and the editor's undo snapshot.
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "pindle_full/clevellistrecords.h"
 #include "pindle_full/coldlevelworld.h"
 #include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/cropes.h"
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/levelversion.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/randomstring.h"
 #include "platform/file_system.h"
 #include "vosk/tasks/log.h"
@@ -76,6 +81,41 @@ void WarnUnknownElements(const vosk::CXmlNode* root)
             << LoggableName(first) << "\"" << std::endl;
 }
 
+// What the world cannot hold, found in the document before anything is built: a polygon of
+// more vertices than a polygon shape holds, a rope of more segments than a rope may have, or
+// more shapes (rope segments included) than the broad phase has proxies. "" when it fits.
+// The walk keeps its own stack: documents may nest deeply.
+std::string BeyondTheWorld(const vosk::CXmlNode* root)
+{
+    std::size_t shapes = 0;
+    std::vector<const vosk::CXmlNode*> open{root};
+    while (!open.empty()) {
+        const vosk::CXmlNode* node = open.back();
+        open.pop_back();
+        const std::string& name = node->GetName();
+        if (name == "Shape") {
+            ++shapes;
+        } else if (name == "Vertices" && node->GetChildCount() > b2_maxPolyVertices) {
+            return "has a polygon Shape of " + std::to_string(node->GetChildCount()) + " vertices, more than the " +
+                   std::to_string(b2_maxPolyVertices) + " a polygon holds";
+        } else if (name == "RopeBody") {
+            CRopeData rope;
+            vosk::XmlConvertTo(const_cast<vosk::CXmlNode*>(node), rope);
+            bool beyond = false;
+            shapes += std::size_t(CountRopeSegments(rope.points, CurrentGameplayOptions().ropeExtents.x, beyond));
+            if (beyond)
+                return "has a rope of more than " + std::to_string(kMaxRopeSegments) + " segments, the most a rope may have";
+            continue;
+        }
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            open.push_back(node->GetChild(static_cast<unsigned int>(i)));
+    }
+    if (shapes > static_cast<std::size_t>(b2_maxProxies))
+        return "needs " + std::to_string(shapes) + " shapes, more than the " + std::to_string(b2_maxProxies) +
+               " the world holds";
+    return std::string();
+}
+
 void WarnOldVersion()
 {
     vosk::CLog::GetSingleton()->Warning() << "The current file is in older version of the game" << std::endl;
@@ -115,7 +155,6 @@ void CPhysicsTask::UpdateUndoState()
 
 bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
 {
-    SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
     std::string contents;
     // A FIFO or a device is refused rather than waited on; such a file holds no level.
     platform::ReadRegularFile(fileName, contents);
@@ -140,17 +179,31 @@ bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
         // Half a level would play (and save) as a broken one: the level stays as it was.
         vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName)
                                               << "\" is cut short or not a level; nothing was read" << std::endl;
+    } else if (const std::string beyond = BeyondTheWorld(root); !beyond.empty()) {
+        vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" "
+                                              << beyond << "; nothing was read" << std::endl;
     } else {
+        SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
         ReadLevel(root);
         read = true;
     }
     vosk::CXmlNode::FreeNode(root);
-    RecheckBallPosition();
+    // A refused file leaves the level (and its hash) as it was: no second line about it.
+    if (read)
+        RecheckBallPosition();
     return read;
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::LoadLevelFromXml(vosk::CXmlNode* root)
 {
+    if (root) {
+        const std::string beyond = BeyondTheWorld(root);
+        if (!beyond.empty()) {
+            vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevelFromXml() - the level " << beyond
+                                                  << "; nothing was read" << std::endl;
+            return;
+        }
+    }
     SetCurrentLevelHash(GetRandomString(28));
     if (root)
         ReadLevel(root);

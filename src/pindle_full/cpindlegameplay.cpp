@@ -95,11 +95,23 @@ void CPindleGameplay::SetPhysicsTask(CPhysicsTask* task)
     Reset();
 }
 
-void CPindleGameplay::LoadLevel(const std::string& fileName)
+bool CPindleGameplay::LoadLevel(const std::string& fileName)
 {
+    const std::string previous = levelFileName;
+    const bool startWasPending = levelStartPending;
+    vosk::CXmlNode* previousNode = levelNode;
+    levelNode = nullptr;
     levelFileName = fileName;
-    ReplaceLevelNode(nullptr);
-    ReloadLevel();
+    if (ReloadLevel()) {
+        levelNode = previousNode;
+        ReplaceLevelNode(nullptr);
+        return true;
+    }
+    // Refused: the level played before stays, and its start is not run again.
+    levelFileName = previous;
+    levelNode = previousNode;
+    levelStartPending = startWasPending;
+    return false;
 }
 
 void CPindleGameplay::LoadLevelFromXml(vosk::CXmlNode* node)
@@ -109,21 +121,21 @@ void CPindleGameplay::LoadLevelFromXml(vosk::CXmlNode* node)
     ReloadLevel();
 }
 
-void CPindleGameplay::ReloadLevel()
+bool CPindleGameplay::ReloadLevel()
 {
     if (physicsUpdating) {
         reloadPending = true;
-        return;
+        return true;
     }
     if (playback) {
         playback->OnNextLevel();
         playback->Start(levelFileName);
     }
     Reset();
-    if (levelNode)
-        physicsTask->LoadLevelFromXml(levelNode);
-    else
-        physicsTask->LoadLevel(levelFileName);
+    if (!levelNode)
+        return physicsTask->LoadLevel(levelFileName);
+    physicsTask->LoadLevelFromXml(levelNode);
+    return true;
 }
 
 void CPindleGameplay::LoadFileIntoPhysicsTask(const std::string& fileName)

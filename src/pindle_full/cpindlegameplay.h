@@ -76,10 +76,12 @@ public:
 
     // Plays on this task from now on (null is refused); see the header comment for ownership.
     void SetPhysicsTask(CPhysicsTask* task);
-    void LoadLevel(const std::string& fileName);
+    // False when the file was refused: the world, the level file name and the level start
+    // stay as they were (a load that waits for the physics update counts as made).
+    bool LoadLevel(const std::string& fileName);
     // Takes the tree over.
     void LoadLevelFromXml(vosk::CXmlNode* node);
-    void ReloadLevel();
+    bool ReloadLevel();
     // The physics task reads the file as it is; the gameplay keeps its level source. During
     // the physics update the read waits, as a load does, until that update has returned.
     void LoadFileIntoPhysicsTask(const std::string& fileName);

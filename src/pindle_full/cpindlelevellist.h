@@ -94,6 +94,7 @@ public:
     void SetLastPlayedLevel(const std::string& filename) { lastPlayedLevel = filename; }
     bool GetShowMap() const { return showMap; }
     int GetVersion() const { return version; }
+    void SetVersion(int value) { version = value; }
     CStarManager& GetStarManager() { return starManager; }
     const CStarManager& GetStarManager() const { return starManager; }
 

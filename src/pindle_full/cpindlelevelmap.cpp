@@ -71,7 +71,7 @@ CPindleLevelMap::CPindleLevelMap()
         vosk::ui::SetScreenSpace(false);
     mapHints = vosk::CSmartPtr<CMapHints>(new (std::nothrow) CMapHints());
     if (!mapHints.IsNull())
-        vosk::LoadXmlFile(*mapHints.Get(), kMapHintsFile, "MapHints");
+        mapHints->Load(kMapHintsFile);
 }
 
 CPindleLevelMap::~CPindleLevelMap()
@@ -231,7 +231,8 @@ CPindleLevelMap::CPindleLevelMapImpl::~CPindleLevelMapImpl()
 
 void CPindleLevelMap::CPindleLevelMapImpl::SetDrawingColor(const vosk::CColor<unsigned char>& color)
 {
-    tool.SetColor(vosk::CColor<unsigned char>(color.GetB(), color.GetG(), color.GetR(), color.GetA()));
+    // The canvas puts the colour into texel order itself.
+    tool.SetColor(color);
     CMouseCursor::GetSingleton()->SetColor(color);
 }
 

@@ -16,6 +16,7 @@
 #include "vosk/tasks/consolecommand.h"
 #include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/log.h"
+#include "vosk/utils/string/vosk_string.h"
 #include "vosk/utils/xml/xml_node.h"
 
 namespace pindle {
@@ -227,6 +228,13 @@ public:
     }
 };
 
+template <class T>
+void CPindleManagerTask::CConsoleImpl::BindOption(const std::string& name, T* field)
+{
+    console->AddVar<T>(name, field);
+    optionNames.insert(vosk::StringToLower(name));
+}
+
 CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
     : task(task), startCommand(new CStartNewSubTaskCmd(task)), optionsCommand(new CApplyGameOptionsCmd(task)),
       console(new vosk::CConsole), openCommand(new COpenPopUpCmd(task)), softOpenCommand(new COpenPopUpSoftCmd(task)),
@@ -249,21 +257,21 @@ CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
         return;
     COptionsDebug* debug = options->debug;
     COptionsGameplay* gameplay = options->gameplay;
-    console->AddVar<bool>("debug_physicsShowCollisions", &debug->physicsShowCollisions);
-    console->AddVar<bool>("debug_physicsShowWireframeCollisions", &debug->physicsShowWireframeCollisions);
-    console->AddVar<bool>("debug_showScriptedLinesInLog", &debug->showScriptedLinesInLog);
-    console->AddVar<int>("gameplay_mouseOnlyMenu", &gameplay->mouseOnlyMenu);
-    console->AddVar<bool>("gameplay_touchpadControlsInUse", &options->game->touchpadControlsInUse);
-    console->AddVar<unsigned int>("gameplay_touchpadDoubleClickTime", &gameplay->touchpadDoubleClickTime);
-    console->AddVar<bool>("gameplay_ballClickForceInUse", &gameplay->ballClickForceInUse);
-    console->AddVar<float>("gameplay_ballClickForceAngular", &gameplay->ballClickForceAngular);
-    console->AddVar<unsigned int>("gameplay_ballClickTimeout", &gameplay->ballClickTimeout);
-    console->AddVar<bool>("gameplay_customCursorsInUse", &gameplay->customCursorsInUse);
-    console->AddVar<bool>("gameplay_userPinsCanBeAttachedToTheBall", &gameplay->userPinsCanBeAttachedToTheBall);
-    console->AddVar<float>("gameplay_rocketImpactThreshold", &gameplay->rocketImpactThreshold);
-    console->AddVar<bool>("gameplay_ropeInUse", &gameplay->ropeInUse);
-    console->AddVar<float>("gameplay_ropeUserPinExtraRadius", &gameplay->ropeUserPinExtraRadius);
-    console->AddVar<bool>("debug_runAutomatedTests", &debug->runAutomatedTests);
+    BindOption<bool>("debug_physicsShowCollisions", &debug->physicsShowCollisions);
+    BindOption<bool>("debug_physicsShowWireframeCollisions", &debug->physicsShowWireframeCollisions);
+    BindOption<bool>("debug_showScriptedLinesInLog", &debug->showScriptedLinesInLog);
+    BindOption<int>("gameplay_mouseOnlyMenu", &gameplay->mouseOnlyMenu);
+    BindOption<bool>("gameplay_touchpadControlsInUse", &options->game->touchpadControlsInUse);
+    BindOption<unsigned int>("gameplay_touchpadDoubleClickTime", &gameplay->touchpadDoubleClickTime);
+    BindOption<bool>("gameplay_ballClickForceInUse", &gameplay->ballClickForceInUse);
+    BindOption<float>("gameplay_ballClickForceAngular", &gameplay->ballClickForceAngular);
+    BindOption<unsigned int>("gameplay_ballClickTimeout", &gameplay->ballClickTimeout);
+    BindOption<bool>("gameplay_customCursorsInUse", &gameplay->customCursorsInUse);
+    BindOption<bool>("gameplay_userPinsCanBeAttachedToTheBall", &gameplay->userPinsCanBeAttachedToTheBall);
+    BindOption<float>("gameplay_rocketImpactThreshold", &gameplay->rocketImpactThreshold);
+    BindOption<bool>("gameplay_ropeInUse", &gameplay->ropeInUse);
+    BindOption<float>("gameplay_ropeUserPinExtraRadius", &gameplay->ropeUserPinExtraRadius);
+    BindOption<bool>("debug_runAutomatedTests", &debug->runAutomatedTests);
 }
 
 CPindleManagerTask::CConsoleImpl::~CConsoleImpl()
@@ -278,7 +286,13 @@ bool CPindleManagerTask::CConsoleImpl::HandleLine(const std::string& text)
     // used after it ran.
     CPindleManagerTask* owner = task;
     const std::string line = text;
+    // A line that reads or sets one of the option variables bound here is this console's
+    // alone: its answer (the value) is no line for the sub-task.
+    const std::string::size_type equals = line.find('=');
+    const bool optionLine = optionNames.count(vosk::StringToLower(vosk::TrimString(line.substr(0, equals)))) != 0;
     const std::string result = console->Execute(line);
+    if (optionLine)
+        return true;
     if (line == "DebugMemoryDump()") {
         vosk::CLog* log = vosk::CLog::GetSingleton();
         auto* pool = vosk::CXmlNode::GetMemoryPool();

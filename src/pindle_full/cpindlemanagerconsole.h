@@ -19,14 +19,15 @@
 // Every command answers "" (the line is taken); a command without parentheses, other than
 // ClosePopUp and ApplyGameOptions, does nothing.
 // Fifteen variables are bound to option fields (reading gives the value, "name=value" sets
-// the field in memory only). Their answers are not empty, so such lines go on to the
-// sub-task as well. Options that do not exist (no global options) bind nothing.
+// the field in memory only); such a line is taken here and goes no further. Options that do
+// not exist (no global options) bind nothing.
 //
 // HandleLine: runs the line here; "DebugMemoryDump()" logs the XML node pool and the
 // texture and image counts; "EscPressed()" and "EnterPressed()" go to the open pop-up layer
 // (taken); otherwise the line is taken when the answer is "". Main thread only.
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,10 @@ public:
     vosk::CConsole* GetConsole() const { return console.get(); }
 
 private:
+    // Binds the option field under the name and notes the name.
+    template <class T>
+    void BindOption(const std::string& name, T* field);
+
     CPindleManagerTask* task;
     std::unique_ptr<CStartNewSubTaskCmd> startCommand;
     std::unique_ptr<CApplyGameOptionsCmd> optionsCommand;
@@ -91,6 +96,7 @@ private:
     std::unique_ptr<CDownloadAndPlayLevelCmd> downloadCommand;
     std::unique_ptr<CDevCreateThumbnailsCmd> thumbnailsCommand;
     std::unique_ptr<CDevUpdateLevelMapCmd> mapDataCommand;
+    std::set<std::string> optionNames;  // the bound option variables, in lower case
 };
 
 }  // namespace pindle

@@ -200,7 +200,7 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     vosk::CLog::GetSingleton()->Debug() << "Loaded level: " << levelFile << std::endl;
     if (IPlayback* player = gameplay.GetPlayback())
         player->OnReset();
-    gameplay.LoadLevel(levelFile);
+    levelRefused = !gameplay.LoadLevel(levelFile);
 
     levelEnded = false;
     nextLevelTime = 0;
@@ -214,15 +214,32 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
 
 void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
 {
-    levelFile = file;
     CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    const std::string previousFile = levelFile;
+    const std::string previousCurrent = list->GetLevelFilename(list->GetCurrentLevel());
+    const std::string previousLast = list->GetLastPlayedLevel();
+    const std::string previousMapLevel = map ? map->GetCurrentLevel() : std::string();
+    const std::string previousPlayed = map ? map->GetPlayedLevel() : std::string();
+    levelFile = file;
     list->SetCurrentLevel(file);
     list->SetLastPlayedLevel(file);
     if (map)
         map->SetCurrentLevel(file);
     SlowDrawingOn();
+    levelRefused = false;
     RestartLevel();
     SlowDrawingOff();
+    if (!levelRefused || previousFile.empty())
+        return;
+    // The file held no level (the physics task said why): the player stays in the level
+    // played before.
+    levelFile = previousFile;
+    list->SetCurrentLevel(previousCurrent);
+    list->SetLastPlayedLevel(previousLast);
+    if (map) {
+        map->SetCurrentLevel(previousMapLevel);
+        map->SetPlayedLevel(previousPlayed);
+    }
 }
 
 void CPindleTask::CPindleTaskImpl::EndLevel()
@@ -315,11 +332,15 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
 bool CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile, const std::string& file)
 {
     levelFile = file;
-    CPindleLevelList* list = CPindleLevelList::GetSingleton();
-    list->SetCurrentLevel(file);
-    list->SetLastPlayedLevel(file);
+    // A dropped solution file names no level of the list: the player's place stays.
+    if (!file.empty()) {
+        CPindleLevelList* list = CPindleLevelList::GetSingleton();
+        list->SetCurrentLevel(file);
+        list->SetLastPlayedLevel(file);
+    }
     if (map) {
-        map->SetCurrentLevel(file);
+        if (!file.empty())
+            map->SetCurrentLevel(file);
         map->SetPlayedLevel(CPindleLevelMap::kPlaybackLevel);
     }
     playback = true;

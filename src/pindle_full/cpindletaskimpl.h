@@ -186,6 +186,7 @@ private:
     CSpriteHandle overlay;
     std::vector<CSpriteHandle> movieBars;
     bool levelEnded = false;
+    bool levelRefused = false;  // the last level load was refused
     unsigned int nextLevelTime = 0;
     vosk::CTimer levelEndTimer;
     std::string levelFile;

@@ -25,8 +25,10 @@ float Distance(const Vec2f& a, const Vec2f& b) { return std::sqrt((a.x - b.x) * 
 }  // namespace
 
 std::vector<CRopeSegment> BuildRopeSegments(const std::vector<Vec2f>& input, float length, float halfThickness,
-                                            float friction, float density, float overlap)
+                                            float friction, float density, float overlap, bool* beyondLimit)
 {
+    if (beyondLimit)
+        *beyondLimit = false;
     std::vector<CRopeSegment> segments;
     if (!(length > kMinSegmentLength)) {
         vosk::CLog::GetSingleton()->Error()
@@ -69,13 +71,29 @@ std::vector<CRopeSegment> BuildRopeSegments(const std::vector<Vec2f>& input, flo
         SetBoxDefToSegment(*segment.box, start, end, halfThickness, overlap);
         segment.start = start;
         segments.push_back(std::move(segment));
-        if (static_cast<int>(segments.size()) >= kMaxRopeSegments)
+        if (static_cast<int>(segments.size()) >= kMaxRopeSegments) {
+            // Would the path still give another segment?
+            if (beyondLimit) {
+                float left = Distance(points[i], end);
+                for (size_t k = i + 1; k < points.size() && left < length; ++k)
+                    left += Distance(points[k], points[k - 1]);
+                *beyondLimit = left >= length;
+            }
             break;
+        }
         start = end;
         walker = end;
         remaining = length;
     }
     return segments;
+}
+
+int CountRopeSegments(const std::vector<Vec2f>& points, float length, bool& beyondLimit)
+{
+    beyondLimit = false;
+    if (!(length > kMinSegmentLength))
+        return 0;
+    return static_cast<int>(BuildRopeSegments(points, length, 0.1f, 0.0f, 1.0f, 0.0f, &beyondLimit).size());
 }
 
 bool IsRopeBody(b2Body* body)

@@ -40,8 +40,14 @@ struct CRopeSegment
     vosk::math::CVector2<float> start;
 };
 
+// beyondLimit (when given) tells whether the path would have given more than
+// kMaxRopeSegments segments.
 std::vector<CRopeSegment> BuildRopeSegments(const std::vector<vosk::math::CVector2<float>>& points, float length,
-                                            float halfThickness, float friction, float density, float overlap);
+                                            float halfThickness, float friction, float density, float overlap,
+                                            bool* beyondLimit = nullptr);
+// The number of segments BuildRopeSegments makes of the path (0 for a length it refuses,
+// silently), and whether the path asks for more than kMaxRopeSegments.
+int CountRopeSegments(const std::vector<vosk::math::CVector2<float>>& points, float length, bool& beyondLimit);
 
 // A body whose bridge id contains "da_rope".
 bool IsRopeBody(b2Body* body);

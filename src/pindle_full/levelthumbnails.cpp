@@ -86,6 +86,13 @@ bool WritePng(const SPixelStore& store, int x0, int y0, int width, int height, c
     return true;
 }
 
+}  // namespace
+
+bool WritePixelBufferPng(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
+                         const std::string& path);
+
+namespace {
+
 // Paints the drawing (scaled to width x height) at scale 1, without progressive drawing, and
 // writes the level's area of its CPU pixels: the painted picture reaches past the level by
 // the brush's radius, and the thumbnail is the level alone.
@@ -99,15 +106,10 @@ void WritePicture(CPindleDrawingData* drawing, int width, int height, const std:
         return;
     }
     MakeFolderOf(path);
-    // A surface that nothing was painted on has no CPU pixels yet: it is blank.
     const vosk::CPixelBuffer* pixels = surface->GetColorArray(false);
-    if (!pixels || !pixels->data || pixels->pitch < 1) {
-        WritePng(SPixelStore{nullptr, 1, 0}, 0, 0, width, height, path);
-        return;
-    }
     const vosk::CRect<int> placed = picture->GetRect();
-    SPixelStore store{pixels->data, pixels->pitch, pixels->height};
-    WritePng(store, pixels->xOffset - placed.x, pixels->yOffset - placed.y, width, height, path);
+    const int x0 = pixels ? pixels->xOffset - placed.x : 0, y0 = pixels ? pixels->yOffset - placed.y : 0;
+    WritePixelBufferPng(pixels, x0, y0, width, height, path);
 }
 
 }  // namespace
@@ -167,14 +169,18 @@ bool SaveDrawingDataFile(const CPindleDrawingData* drawing, const std::string& p
     return vosk::SaveXmlFile<CPindleDrawingData>(*drawing, path, rootName);
 }
 
-bool WritePngFromPixelBuffer(const vosk::CPixelBuffer* buffer, const std::string& path)
+bool WritePixelBufferPng(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
+                         const std::string& path)
 {
-    if (!buffer || !buffer->data || buffer->width < 1 || buffer->height < 1 || buffer->pitch < 1) {
-        vosk::CLog::GetSingleton()->Error() << "No pixels to write: " << path << std::endl;
+    if (width < 1 || height < 1) {
+        vosk::CLog::GetSingleton()->Error() << "No picture to write: " << path << std::endl;
         return false;
     }
+    // A surface that nothing was painted on has no CPU pixels yet: it is blank.
+    if (!buffer || !buffer->data || buffer->pitch < 1)
+        return WritePng(SPixelStore{nullptr, 1, 0}, 0, 0, width, height, path);
     SPixelStore store{buffer->data, buffer->pitch, buffer->height};
-    return WritePng(store, buffer->xOffset, buffer->yOffset, buffer->width, buffer->height, path);
+    return WritePng(store, x0, y0, width, height, path);
 }
 
 bool SaveSpritePicture(const vosk::CSmartPtr<vosk::CSprite>& sprite, const std::string& path)

@@ -49,11 +49,13 @@ void CreateLevelThumbnail(const std::string& levelFile, const std::string& drawi
 // drawing is null or the file cannot be written.
 bool SaveDrawingDataFile(const CPindleDrawingData* drawing, const std::string& path, const std::string& rootName);
 
-// Writes the buffer's picture (width x height from its offset) as an RGBA PNG. A pixel whose
-// index in the store falls outside pitch x rows (rows: the buffer's height), or whose column
-// lies past the pitch, is written as four zero bytes. False (one
-// line) for a null or empty buffer or a file that cannot be written.
-bool WritePngFromPixelBuffer(const vosk::CPixelBuffer* buffer, const std::string& path);
+// Writes width x height pixels of the buffer's store from (x0, y0) as an RGBA PNG (how the
+// thumbnails are written). A pixel whose index in the store falls outside pitch x rows (rows:
+// the buffer's height), or whose column lies left of it or past the pitch, is written as four
+// zero bytes; a null buffer, or one without pixels, gives a blank picture. False (one line)
+// for an empty size or a file that cannot be written.
+bool WritePixelBufferPng(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
+                         const std::string& path);
 
 // Has the sprite's current surface save itself (with the surface's own comment chunk);
 // nothing for an empty handle. False when nothing was written.

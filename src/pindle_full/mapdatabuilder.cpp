@@ -1,11 +1,13 @@
 #include "pindle_full/mapdatabuilder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/levelthumbnails.h"
 #include "pindle_full/maprecords.h"
 #include "vosk/utils/files/fileutils.h"
+#include "vosk/utils/xml/xml.h"
 #include "vosk/utils/xml/xml_file.h"
 
 namespace pindle {
@@ -23,6 +25,17 @@ void MakeMapDataFolderOf(const std::string& path)
     const std::string::size_type slash = path.find_last_of('/');
     if (slash != std::string::npos && !vosk::PathExists(path.substr(0, slash)))
         vosk::CreateFolders(path.substr(0, slash));
+}
+
+// The version of the shipped list on disk (0 when it has none or cannot be read).
+int ShippedListVersion()
+{
+    int version = 0;
+    if (vosk::CXmlNode* root = vosk::XmlReadFile(kShippedListFile)) {
+        root->ReadAttribute("version", version);
+        vosk::CXmlNode::FreeNode(root);
+    }
+    return version;
 }
 
 }  // namespace
@@ -54,7 +67,12 @@ void UpdateLevelMapData()
         // could not take it.
         vosk::CXmlNode* progress = vosk::XmlConvertFrom<CPindleLevelList>(*list, kListRoot);
         list->ResetProgress();
+        // The list in memory carries the player's version, which may be older than the
+        // shipped list's: the shipped list never goes back to it.
+        const int listVersion = list->GetVersion();
+        list->SetVersion(std::max(listVersion, ShippedListVersion()));
         list->SaveToFile(kShippedListFile, kListRoot);
+        list->SetVersion(listVersion);
         if (!progressSaved || !list->LoadFromFile(kPlayerListFile)) {
             list->ResetProgress();
             if (progress)

@@ -8,7 +8,8 @@
 //   4. appends to the level list every entry's file that it does not hold;
 //   5. saves the list with its progress to "data/player_level_list.xml";
 //   6. clears the progress in memory and
-//   7. saves the list to the shipped "data/level_list.xml";
+//   7. saves the list to the shipped "data/level_list.xml", its version never below the
+//      version that file had;
 //   8. brings the progress back: read again from the player's file when step 5 wrote it, else
 //      from a copy taken before step 6, so a folder that cannot be written loses no stars;
 //   9. writes the map data to "data/map/map_data.xml" (entries, then connections).

@@ -210,12 +210,18 @@ std::function<std::string()> PngClaiming(uint32_t claim)
 }
 
 const HostileCase kHostileCases[] = {
-    {"ManyBodies", "100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, true, {}, 100001},
-    {"HugePolygon", "a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, true,
-     {"a polygon Shape of 1000000 vertices was cut to its first 8"}, 2},
+    // What the world cannot hold is refused before anything is built, with the limit named.
+    {"ManyBodies", "100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, false,
+     {"needs 100001 shapes, more than the 512 the world holds; nothing was read"}, 0},
+    {"HugePolygon", "a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, false,
+     {"has a polygon Shape of 1000000 vertices, more than the 8 a polygon holds; nothing was read"}, 0},
     {"FarCoordinates", "coordinates of 1e30", kLevelFile, FarCoordinates, true,
      {"a Body whose mass is not finite was left out"}, 3},
-    {"LongRope", "a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, true, {}, 0},
+    {"LongRope", "a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, false,
+     {"has a rope of more than 512 segments, the most a rope may have; nothing was read"}, 0},
+    // Just inside the limits: built.
+    {"BodiesAtTheLimit", "511 bodies and the ball", kLevelFile, [] { return ManyBodies(511); }, true, {}, 512},
+    {"RopeAtTheLimit", "a rope of 480 segments (8 apiece)", kLevelFile, [] { return LongRope(60); }, true, {}, 0},
     {"DeepXml", "XML nested 100,000 deep", kLevelFile, [] { return DeepXml(100000); }, true,
      {"couldn't find any reference to the ball"}, 0},
     {"PngClaiming2GB", "a level PNG whose text chunk claims 2 GB", kLevelPng, PngClaiming(0x7fffffffu), false,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,29 @@ TEST_F(LevelMapTest, CollectedStarsAreRecordedWithOrWithoutACounterAndSavedAtOnc
             pindle::CPindleLevelList::Delete();
             EXPECT_TRUE(Stars().HasStar("data/levels/b.xml", 2));
         }
+    }
+}
+
+TEST_F(LevelMapTest, TheMapReadsItsHintsAndSaysSoWhenTheyAreMissing)
+{
+    const auto missing = [&] {
+        int n = 0;
+        for (const auto& line : log.listener.lines)
+            n += line.first.find("Map hints not read: ") != std::string::npos &&
+                 line.second == vosk::LOG_WARNING;
+        return n;
+    };
+    fs::remove("data/tutorials/map_hints.xml");
+    {
+        CPindleLevelMap map;
+        EXPECT_EQ(missing(), 1);
+    }
+    fs::create_directories("data/tutorials");
+    std::ofstream("data/tutorials/map_hints.xml") << "<MapHints><MapHint level_filename=\"data/levels/b.xml\">"
+                                                     "<TutorialPage image_filename=\"x\" /></MapHint></MapHints>";
+    {
+        CPindleLevelMap map;
+        EXPECT_EQ(missing(), 1) << "read this time";
     }
 }
 
@@ -300,9 +324,45 @@ TEST_F(LevelMapTest, MouseButtonsDrawEraseAndStepColoursOnTheIslandView)
     EXPECT_EQ(colors.GetCurrentIndex(), 0);
     impl->OnMouseButtonDown(16);
     EXPECT_EQ(colors.GetCurrentIndex(), 1);
-    // The canvas gets red and blue exchanged.
-    EXPECT_EQ(impl->GetDrawingTool().GetColor().GetR(), 60);
-    EXPECT_EQ(impl->GetDrawingTool().GetColor().GetB(), 40);
+    EXPECT_EQ(impl->GetDrawingTool().GetColor().GetR(), 40);
+    EXPECT_EQ(impl->GetDrawingTool().GetColor().GetB(), 60);
+
+    // The pen's colour is the colour painted: a red pen leaves red pixels (a texel holds red
+    // in its blue channel), a blue pen blue ones.
+    const struct
+    {
+        pindle::CColorCollection::Color pen;
+        bool red;
+    } pens[] = {{pindle::CColorCollection::Color(240, 20, 10, 255), true},
+                {pindle::CColorCollection::Color(10, 20, 240, 255), false}};
+    for (const auto& pen : pens) {
+        colors.Clear();
+        colors.AddColor(pen.pen);
+        colors.SetCurrentIndex(0);
+        impl->OnMouseButtonDown(2);
+        const std::size_t before = view->GetDecorations().size();
+        impl->OnMouseMove(700, 600);
+        impl->OnMouseButtonDown(1);
+        for (int i = 1; i <= 10; ++i)
+            impl->OnMouseMove(700 - 10 * i, 600 - 5 * i);
+        impl->OnMouseButtonUp(1);
+        ASSERT_EQ(view->GetDecorations().size(), before + 1);
+        vosk::IPixel* image = view->GetDecorations().back()->GetCurrentImage();
+        ASSERT_NE(image, nullptr);
+        const vosk::CPixelArray pixels = image->GetPixelData();
+        int painted = 0, wrong = 0;
+        for (int y = 0; y < pixels.GetHeight(); ++y)
+            for (int x = 0; x < pixels.GetWidth(); ++x) {
+                const vosk::CPixelColor texel = pixels.Get(x, y);
+                if (texel.a == 0)
+                    continue;
+                ++painted;
+                const int red = texel.b, blue = texel.r;
+                wrong += pen.red ? red <= blue : blue <= red;
+            }
+        EXPECT_GT(painted, 0);
+        EXPECT_EQ(wrong, 0) << (pen.red ? "red pen" : "blue pen");
+    }
 }
 
 TEST_F(LevelMapTest, TheEndOfTheMapWritesItsDrawingAndColoursAndAnUnloadedMapNothing)

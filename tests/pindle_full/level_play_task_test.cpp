@@ -26,6 +26,7 @@
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
+#include "pindle_full/gameutils.h"
 #include "vosk/tasks/fakethread.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
@@ -275,6 +276,8 @@ TEST_F(LevelPlayTaskTest, StartModes)
     }
 
     // Playback mode: no level is loaded; a start parameter that is not text counts as absent.
+    // The player's last played level stays (the map next opens there).
+    CPindleLevelList::GetSingleton()->SetLastPlayedLevel("data/levels/a.xml");
     std::unique_ptr<CPindleTask> task(new CPindleTask);
     vosk::CConsoleParams params;
     params.AddString("solution.xml");
@@ -284,6 +287,7 @@ TEST_F(LevelPlayTaskTest, StartModes)
     EXPECT_EQ(nullptr, task->GetImpl()->GetPhysicsTask()->FindBall());
     task->ExecuteCommand("Reset()");
     EXPECT_EQ(nullptr, task->GetImpl()->GetPhysicsTask()->FindBall()) << "Reset() is ignored during playback";
+    EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
 }
 
 TEST_F(LevelPlayTaskTest, AFinishedLevelFadesOutAndTheNextFollowsStrictlyAfterOneSecond)
@@ -464,22 +468,32 @@ TEST_F(LevelPlayTaskTest, AMissingLevelFileKeepsTheWorldAndPlayGoesOn)
     Frame(*task, 100);
     EXPECT_EQ("data/levels/missing.xml", impl->GetLevelFile()) << "never finished";
 
-    // A broken file over a played level keeps that level's world.
+    // A broken file over a played level keeps that level, its name and the player's place,
+    // with one line that says why.
     std::ofstream("data/levels/broken.xml") << "<Level><World><Bodies>";
     impl->LoadLevel("data/levels/a.xml");
     ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+    const std::string hash = pindle::GetCurrentLevelHash();
     impl->LoadLevel("data/levels/broken.xml");
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/broken.xml"));
     EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+    EXPECT_EQ("data/levels/a.xml", impl->GetLevelFile());
+    EXPECT_EQ("data/levels/a.xml", impl->GetGameplay().GetLevelFileName());
+    EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
+    EXPECT_EQ(hash, pindle::GetCurrentLevelHash());
+    EXPECT_EQ(1, CountLogged("is cut short or not a level"));
+    EXPECT_EQ(0, CountLogged("couldn't find any reference to the ball"));
+    task->ExecuteCommand("Reset()");
+    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/broken.xml"));
+    EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "Reset() plays the kept level";
 }
 
 TEST_F(LevelPlayTaskTest, AnUnlistedFinishedLevelCompletesNothingAndTheMapOpensAtIt)
 {
     std::unique_ptr<CPindleTask> task = StartTask({"data/levels/b.xml"});
     Impl* impl = task->GetImpl();
-    impl->LoadLevel("data/levels/other.xml");  // not listed: the list's current level stays b
     WriteLevel("data/levels/other.xml", 0, 0);
-    impl->RestartLevel();
+    impl->LoadLevel("data/levels/other.xml");  // not listed: the list's current level stays b
     for (int i = 0; i < 400 && !impl->GetMap()->IsShown(); ++i) {
         clock.Advance(17);
         impl->Update();

@@ -507,7 +507,7 @@ TEST_F(ManagerTaskTest, EscapeAndEnterGoToTheLayerWhileOneIsOpen)
     pindle::SetPopUpCreator(0, oldLogin);
 }
 
-TEST_F(ManagerTaskTest, VariablesSetOptionFieldsAndReachTheSubTask)
+TEST_F(ManagerTaskTest, VariablesSetOptionFieldsAndStayWithTheManager)
 {
     StartManager({"StubA"});
     pindle::CGlobalOptions* options = pindle::CGlobalOptions::GetSingleton();
@@ -515,7 +515,13 @@ TEST_F(ManagerTaskTest, VariablesSetOptionFieldsAndReachTheSubTask)
     Events().clear();
     Line("gameplay_ropeInUse=0");
     EXPECT_FALSE(options->gameplay->ropeInUse);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"A got gameplay_ropeInUse=0"}));
+    Line(" Gameplay_RopeInUse ");
+    EXPECT_TRUE(Events().empty()) << "an option's line is the manager's alone";
+    // Lines of other names still reach the sub-task, a second time as well.
+    Line("level_thing=2");
+    Line("level_thing=3");
+    EXPECT_EQ(Events(), (std::vector<std::string>{"A got level_thing=2", "A got level_thing=3"}));
+    Events().clear();
 
     options->game->touchpadControlsInUse = false;
     Line("GAMEPLAY_TOUCHPADCONTROLSINUSE = 1");
@@ -524,6 +530,7 @@ TEST_F(ManagerTaskTest, VariablesSetOptionFieldsAndReachTheSubTask)
     EXPECT_EQ(options->gameplay->ballClickTimeout, 250u);
     Line("gameplay_ballClickTimeout=lots");
     EXPECT_EQ(options->gameplay->ballClickTimeout, 250u) << "a value that does not read keeps the field";
+    EXPECT_TRUE(Events().empty());
     EXPECT_EQ(pindle::GetPopUpId("popup_newstarbox"), 12);
     EXPECT_EQ(pindle::GetPopUpId("POPUP_NEWSTARBOX"), 0);
     EXPECT_EQ(pindle::GetPopUpId("popup_offline"), 10);

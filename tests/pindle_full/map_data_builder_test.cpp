@@ -14,6 +14,7 @@
 #include "pindle_full/mapdatabuilder.h"
 #include "pindle_full/maprecords.h"
 #include "support/temp_home.h"
+#include "vosk/utils/xml/xml.h"
 #include "vosk/utils/xml/xml_file.h"
 
 namespace {
@@ -157,6 +158,27 @@ TEST_F(MapDataBuilderTest, ProgressInMemoryIsKeptWhenThePlayersFileIsReadOnlyOrC
     ExpectProgressKept();
     EXPECT_TRUE(list->GetStarManager().HasStar("data/levels/b.xml", 2)) << "the star won since the last save";
     EXPECT_EQ(ReadFile("data/level_list.xml").find("completed=\"1\""), std::string::npos);
+}
+
+TEST_F(MapDataBuilderTest, TheShippedListKeepsItsVersionWhenThePlayersListIsOlder)
+{
+    // A newer shipped list, and the list in memory read last from an older player's list.
+    CTempHome::WriteFile("data/level_list.xml", "<LevelList show_map=\"1\" version=\"7\">"
+                                                "<Level completed=\"0\" filename=\"data/levels/a.xml\" "
+                                                "island_id=\"1\" level_name=\"A\" position=\"1\" /></LevelList>");
+    CTempHome::WriteFile("old_player_list.xml", "<LevelList show_map=\"1\" version=\"2\">"
+                                                "<Level completed=\"1\" filename=\"data/levels/a.xml\" "
+                                                "island_id=\"1\" level_name=\"A\" position=\"1\" /></LevelList>");
+    ASSERT_TRUE(list->LoadFromFile("old_player_list.xml"));
+    ASSERT_EQ(list->GetVersion(), 2);
+    pindle::UpdateLevelMapData();
+    vosk::CXmlNode* shipped = vosk::XmlReadFile("data/level_list.xml");
+    ASSERT_NE(shipped, nullptr);
+    int version = 0;
+    shipped->ReadAttribute("version", version);
+    vosk::CXmlNode::FreeNode(shipped);
+    EXPECT_EQ(version, 7);
+    EXPECT_EQ(list->GetVersion(), 2) << "the player's list keeps its own";
 }
 
 TEST_F(MapDataBuilderTest, AMissingMapFileGetsEveryListedLevelInOrder)

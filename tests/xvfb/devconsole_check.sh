@@ -3,8 +3,8 @@
 # executable in a copy of game/ runs the window, event, audio (the buttons' click sound goes
 # there), graphics, debug, UI and keyboard tasks with F12 bound to "debug::ToggleConsole()".
 # The frame-rate box reads "Fps: N". F12 opens the Dev-tool window; a click into its input
-# line, typing "starttask(linkprobe)" and Return run the line: log.txt has it echoed and the
-# task's start, and a grab shows the line in the window's log view. A second F12 closes the window (a grab shows the cleared screen there);
+# line, typing "starttask(unittest)" and Return run the line: log.txt has it echoed and the
+# self-tests' verdict, and a grab shows the line in the window's log view. A second F12 closes the window (a grab shows the cleared screen there);
 # opened again, a click on its close button closes it too. Opened once more, "stoptask(ui)"
 # and Return stop the UI task from the console's own key handling (the desktop goes while it
 # passes the key on): the program goes on running. SIGTERM ends the run with status 0 and no
@@ -52,19 +52,19 @@ grab start closed
 xdotool key F12
 grab opened shown ""
 xdotool mousemove --sync --window "$id" 100 197 click 1
-xdotool type --delay 40 'starttask(linkprobe)'
+xdotool type --delay 40 'starttask(unittest)'
 xdotool key Return
-wait_for_log "$folder" "Link probe task started"
-[ "$(log_count "$folder" "starttask(linkprobe)")" -eq 1 ] || fail_run "$folder" "the line is not echoed once"
-grab typed shown "starttask(linkprobe)"
-grep -qF "Link probe task started" "$folder/typed.txt" || fail_run "$folder" "the view misses the task's start"
+wait_for_log "$folder" "All tests OK"
+[ "$(log_count "$folder" "starttask(unittest)")" -eq 1 ] || fail_run "$folder" "the line is not echoed once"
+grab typed shown "starttask(unittest)"
+grep -qF "All tests OK" "$folder/typed.txt" || fail_run "$folder" "the view misses the self-tests' verdict"
 
 xdotool key F12
 grab toggled closed
 
 # Opened again; its close button (20 x 20, 25 from the window's right edge) closes it.
 xdotool key F12
-grab reopened shown "starttask(linkprobe)"
+grab reopened shown "starttask(unittest)"
 xdotool mousemove --sync --window "$id" 395 22 click 1
 grab closed closed
 

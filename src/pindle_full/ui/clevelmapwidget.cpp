@@ -551,8 +551,9 @@ void CLevelMapWidget::OnLevelBoxClicked(int index)
     if (!ball.IsNull())
         ball->SetSolutionsFlag(false);
     target = entry.LevelFilename;
-    if (!ball.IsNull() && ball->RollTo(index) && !entry.open)
-        ball->SetPendingArrival(true);
+    // The ball rolls there first: its arrival raises the pending flag that starts the closing.
+    if (!ball.IsNull())
+        ball->RollTo(index);
 
     if (IsSeaPoint(entry.type)) {
         if (!ball.IsNull())

@@ -298,6 +298,12 @@ void Impl::Leave()
     if (leaving)
         return;
     leaving = true;
+    // The other choices end at "leaving"; OPTIONS is wired by the window itself and would open
+    // its box over the fade and hold the choice back: it takes no more clicks.
+    if (vosk::ui::CButtonWidget* options = menuWindow ? menuWindow->GetOptionsButton() : nullptr) {
+        options->SetEventIgnored(vosk::ui::IEvent::event_mouse_button_down, true);
+        options->SetEventIgnored(vosk::ui::IEvent::event_mouse_button_up, true);
+    }
     FadeToBlack(kLeaveFadeMs);
     fadeStart = clock.GetTime();
     ExecuteConsoleLine(kMusicFadeOutLine);
@@ -340,7 +346,7 @@ void Impl::NewGame()
 
 void Impl::RequestLoadPage()
 {
-    if (loadPageRequested)
+    if (loadPageRequested || leaving)
         return;
     loadPageRequested = true;
     fadeStart = clock.GetTime();

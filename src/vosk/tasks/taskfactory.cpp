@@ -16,6 +16,22 @@ void LogFactoryError(const std::string& before, const std::string& name, const s
     CLog::GetSingleton()->Write("[ERROR] " + before + name + after + "\n");
 }
 
+// A namespace is whatever stood before "::" in a line, and a script may be any file: the
+// line shows at most its first 32 bytes (never half a UTF-8 character), control characters
+// as '?', and "..." where it was cut.
+std::string ShownNamespace(const std::string& name)
+{
+    const std::size_t kShown = 32;
+    std::size_t end = std::min(name.size(), kShown);
+    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    std::string shown = name.substr(0, end);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return end < name.size() ? shown + "..." : shown;
+}
+
 }  // namespace
 
 CTaskFactory::~CTaskFactory()
@@ -76,7 +92,7 @@ bool CTaskFactory::ExecuteInTask(const std::string& taskName, const std::string&
 {
     if (CTask* task = FindStartedTask(taskName))
         return task->ExecuteCommand(line);
-    LogFactoryError("Sorry the namespace or task ", taskName, " doesn't exist.");
+    LogFactoryError("Sorry the namespace or task ", ShownNamespace(taskName), " doesn't exist.");
     return false;
 }
 

@@ -6,7 +6,9 @@
 //
 // Makers are registered before main by static initialisers, through
 // CTaskMakerRegistration, or later by vosk::TaskLoad. Failures are log lines beginning
-// "[ERROR] ". Main thread only (static initialisers run on it before main).
+// "[ERROR] "; a namespace that no task has is shown by its first 32 bytes at most (it is
+// whatever a line held before "::"). Main thread only (static initialisers run on it before
+// main).
 
 #include <map>
 #include <string>

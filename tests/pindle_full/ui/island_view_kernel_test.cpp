@@ -157,7 +157,7 @@ TEST(IslandViewKernel, BoxesPreviewBallAndSolutionsFromPushedEvents)
         ASSERT_FALSE(ball->GetPath().empty());
         EXPECT_EQ(ball->GetPath().back(), 2);
         EXPECT_TRUE(ball->IsMoving());
-        EXPECT_TRUE(ball->HasPendingArrival());
+        EXPECT_FALSE(ball->HasPendingArrival()) << "the ball rolls there before the map closes";
 
         // A click on the finished tutorial opens its solutions pop-up.
         ball->Reset();

@@ -242,7 +242,7 @@ TEST_F(LevelMapWidgetTest, ClicksSendTheBallSetTheTargetAndOpenThePopUp)
         {-1, false, false, false, "", false, false},                         // invalid
         {99, false, false, false, "", false, false},                         // invalid
         {1, true, true, false, "", false, false},                            // the ball is already bound
-        {1, false, true, false, "data/levels/b.xml", false, false},          // a new level: closing follows
+        {1, false, false, false, "data/levels/b.xml", false, false},         // a new level: the ball rolls first
         {0, false, false, true, "data/levels/a.xml", true, false},           // finished: its solutions
         {4, false, true, false, "?open_seamap?", false, true},               // landing point
         {5, false, true, false, "?open_seamap_exit?", false, true},          // exit point
@@ -276,6 +276,18 @@ TEST_F(LevelMapWidgetTest, ClicksSendTheBallSetTheTargetAndOpenThePopUp)
     widget->OnLevelBoxClicked(1);
     EXPECT_TRUE(ball->IsMoving());
     EXPECT_EQ(ball->GetPath().back(), 1);
+    // It rolls all the way, and only its arrival raises the flag that starts the closing.
+    const Vec2f start = ball->GetPosition(), end = ball->GetLevelPosition(1);
+    int frames = 0;
+    for (; frames < 2000 && !ball->HasPendingArrival(); ++frames) {
+        clock.clock.Advance(17);
+        ball->Update();
+    }
+    ASSERT_TRUE(ball->HasPendingArrival());
+    EXPECT_GT(frames, 30) << "the trip takes time";
+    const Vec2f left = end - ball->GetPosition(), trip = end - start;
+    EXPECT_LT(left.x * left.x + left.y * left.y, 16.0f);
+    EXPECT_GT(trip.x * trip.x + trip.y * trip.y, 1000.0f);
 }
 
 TEST_F(LevelMapWidgetTest, ClosingStartsOnceAndRequestsOnlyChangeTheTarget)

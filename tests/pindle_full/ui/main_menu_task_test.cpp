@@ -49,6 +49,7 @@
 #include "vosk/tasks/taskfactory.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/desktopwidget.h"
+#include "vosk/ui/event.h"
 #include "vosk/utils/signalslot/signal.h"
 
 namespace {
@@ -366,6 +367,41 @@ TEST_F(MainMenuTaskTest, ChoicesHandOverTheirLineStrictlyAfter1100Ms)
         Frames(*task, 200);
         EXPECT_EQ(quit.count, *c.gameLine ? 0 : 1) << "once";
     }
+}
+
+// Once a choice leaves, OPTIONS and LOAD LEVEL open nothing over the fade and the choice
+// goes on as it would.
+TEST_F(MainMenuTaskTest, OptionsAndLoadLevelDuringTheLeaveChangeNothing)
+{
+    std::unique_ptr<CPindleMainMenuTask> task = StartWith(nullptr);
+    Impl* impl = task->GetImpl();
+    vosk::ui::CButtonWidget* options = impl->GetMenuWindow()->GetOptionsButton();
+    ASSERT_NE(options, nullptr);
+    const auto clickOptions = [&] {
+        const vosk::CRect<int> r = options->GetRect();
+        const int x = r.x + r.w / 2, y = r.y + r.h / 2;
+        using vosk::ui::CMouseEvent;
+        using vosk::ui::IEvent;
+        desktop->HandleEvent(CMouseEvent(IEvent::event_mouse_move, x, y, 0, nullptr));
+        desktop->HandleEvent(CMouseEvent(IEvent::event_mouse_button_down, x, y, 1, nullptr));
+        desktop->HandleEvent(CMouseEvent(IEvent::event_mouse_button_up, x, y, 1, nullptr));
+    };
+    // Before the leave the click reaches the options box's line.
+    CGameSpy::Lines().clear();
+    clickOptions();
+    EXPECT_EQ(Count(CGameSpy::Lines(), "OpenPopUp(popup_options)"), 1);
+
+    quit.count = 0;
+    base = clock.Now();
+    impl->Quit();
+    At(*task, 500);
+    CGameSpy::Lines().clear();
+    clickOptions();
+    impl->RequestLoadPage();
+    EXPECT_TRUE(CGameSpy::Lines().empty());
+    EXPECT_FALSE(impl->IsLoadPageRequested());
+    At(*task, 1101);
+    EXPECT_EQ(quit.count, 1) << "the quit goes on";
 }
 
 // NEW GAME resets the progress and the statistics; CONTINUE before stage 3 takes over.

@@ -117,6 +117,9 @@ TEST_F(BasicCommandsTest, ResultAndLogTextsOfEveryCommand)
         {"starttask()", "Error: StartTask( tasktype, taskname, priority ) requires atleast one parameter.", nullptr},
         {"starttask(12)", "Error: StartTask( tasktype, taskname, priority ) requires atleast one parameter.", nullptr},
         {"starttask(nosuch)", "failed to start nosuch", "[ERROR] Trying to start a task nosuch that doesn't exist.\n"},
+        // The program carries no task that only tests would start.
+        {"starttask(linkprobe)", "failed to start linkprobe",
+         "[ERROR] Trying to start a task linkprobe that doesn't exist.\n"},
         {"pausetask", "Error: PauseTask( taskname ) requires atleast one parameter.", nullptr},
         {"pausetask(ghost)", "", "[ERROR] Trying to pause a task ghost that doesn't exist.\n"},
         {"resumetask()", "Error: ResumeTask( taskname ) requires atleast one parameter.", nullptr},
@@ -221,6 +224,27 @@ TEST_F(BasicCommandsTest, LoadRunsTheFileInTheGlobalConsole)
     EXPECT_EQ("42", console->GetVariableValue("loadedvalue"));
     EXPECT_NE(nullptr, Started("FromLoad"));
     std::remove("basictest_script.txt");
+}
+
+// A file that is no script (here a page of prose and code) runs line by line, and what the
+// log keeps of it is a short name per line, never the lines themselves.
+TEST_F(BasicCommandsTest, LoadOfAnyFileCopiesNoneOfItsLinesIntoTheLog)
+{
+    std::string page;
+    for (int i = 0; i < 50; ++i)
+        page += "Quorp " + std::to_string(i) + " of the sorrel frumps went wandering through Oskaly while "
+                "std::vector<int> brindle" + std::to_string(i) + " = secret_" + std::to_string(i) + "::value;\n";
+    std::ofstream("basictest_page.txt") << page;
+    log.lines.clear();
+    EXPECT_EQ("", Run("load(basictest_page.txt)"));
+    std::size_t logged = 0;
+    for (const auto& line : log.lines) {
+        logged += line.text.size();
+        EXPECT_EQ(std::string::npos, line.text.find("wandering")) << line.text;
+        EXPECT_EQ(std::string::npos, line.text.find("secret_")) << line.text;
+    }
+    EXPECT_LE(logged, 50u * 100u) << "a short line per line of the file";
+    std::remove("basictest_page.txt");
 }
 
 TEST_F(BasicCommandsTest, NamespacedLinesReachTheTaskOfThatName)

@@ -81,6 +81,31 @@ TEST_F(TaskFactoryTest, LongNamesAreLoggedWhole)
               log.lines[1].text);
 }
 
+// A namespace is whatever a line held before "::": a script that is really some other file
+// (prose, code) must not end up whole in the log, one line per line of it.
+TEST_F(TaskFactoryTest, AnUnknownNamespaceIsShownShortened)
+{
+    const struct
+    {
+        std::string space;
+        std::string shown;
+    } cases[] = {
+        {"Nobody", "Nobody"},
+        {std::string(32, 'n'), std::string(32, 'n')},
+        {"Vintle quorp blanded the sorrel frumps of Oskaly, and then " + std::string(5000, 'z'),
+         "Vintle quorp blanded the sorrel ..."},
+        {"line one\nline two\r\t and more than thirty-two bytes", "line one?line two?? and more tha..."},
+        // 31 ASCII bytes, then a two-byte character that would be cut in half.
+        {std::string(31, 'a') + "\xc3\xa9tail", std::string(31, 'a') + "..."},
+    };
+    for (const auto& c : cases) {
+        log.lines.clear();
+        EXPECT_FALSE(Factory()->ExecuteInTask(c.space, "Foo()"));
+        EXPECT_EQ(Journal{"[ERROR] Sorry the namespace or task " + c.shown + " doesn't exist.\n"}, log.Texts())
+            << c.shown;
+    }
+}
+
 TEST_F(TaskFactoryTest, TakenNameStaysWithTheFirstTaskWhileBothRun)
 {
     Factory()->StartTask("factorytest_counting", "Twice", 100, nullptr);
