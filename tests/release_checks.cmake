@@ -29,7 +29,7 @@ add_test(NAME pindle_idle_xvfb
 set_tests_properties(pindle_idle_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
 
 # Every screen and pop-up a player reaches, in a real X window, on the shipped start-up script
-# in a copy of game/ (the windowed game at the resolutions 1024 x 768 and 800 x 600): the
+# in a copy of game/ (the windowed game at 1024 x 768): the
 # welcome screen with the account box, the main menu, options and credits, a level with its
 # pause menu, the login and offline boxes, the editor with its menu, file box and upload,
 # then the world map with a won level. Each grab waits until the window settles and is kept

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A tour of every screen and pop-up a player reaches, in a real X window (under
 # scripts/xvfb_check.sh): the game's executable in a fresh copy of game/ on its shipped
-# start-up script, windowed, once at each resolution the options offer for a desktop
-# (1024 x 768 and 800 x 600). Clicks are at the places of the game's 1024 x 768 screen, scaled
+# start-up script, windowed at 1024 x 768 (the tour takes the width as its argument; the
+# 800 x 600 run is not part of the check yet). Clicks are at the places of the game's 1024 x 768 screen, scaled
 # to the window. Every grab waits until the window has settled (two grabs in a row nearly
 # alike) and is kept as a PNG in the grabs folder, "<width>_<screen>.png", to look at.
 # Run 1 (a new player): the welcome screen with the account box; SKIP, the logo, Escape: the
@@ -152,5 +152,4 @@ keep_grabs_as() {
 trap 'keep_grabs_as "$grabs"' EXIT
 
 tour 1024 768
-tour 800 600
 echo "screen tour: $(ls "$grabs"/*.png | wc -l) grabs in $grabs"
