@@ -27,3 +27,23 @@ add_test(NAME pindle_idle_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/idle_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:pindle_frame_clock>)
 set_tests_properties(pindle_idle_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+
+# Every screen and pop-up a player reaches, in a real X window, on the shipped start-up script
+# in a copy of game/ (the windowed game at 1024 x 768): the
+# welcome screen with the account box, the main menu, options and credits, a level with its
+# pause menu, the login and offline boxes, the editor with its menu, file box and upload,
+# then the world map with a won level. Each grab waits until the window settles and is kept
+# as a PNG in the build tree, to look at.
+if(NOT TARGET xvfb_levelplay_grab)
+  add_executable(xvfb_levelplay_grab ${CMAKE_CURRENT_LIST_DIR}/xvfb/levelplay_grab.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/png/png_codec.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/atomic_file.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/file_system.cpp)
+  target_include_directories(xvfb_levelplay_grab PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(xvfb_levelplay_grab PRIVATE PkgConfig::PNG Threads::Threads)
+endif()
+add_test(NAME pindle_screen_tour_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/screen_tour_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_BINARY_DIR}/pindle_screen_tour_xvfb_grabs)
+set_tests_properties(pindle_screen_tour_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")

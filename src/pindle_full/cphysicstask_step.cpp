@@ -21,8 +21,8 @@ const float kPlayAreaTop = -40.0f;
 const float kPlayAreaBottom = 15.0f;
 
 const char* const kOverloadLine =
-    "Game::OpenPopUp(\"popup_messagebox\", \"You broke my game!\nThere's too many objects on the screen. The "
-    "physics engine can't keep up with it. Unfortunately you'll have to restart the level :(\", "
+    "Game::OpenPopUp(\"popup_messagebox\", \"You broke my game!\nToo many objects on the screen for the physics to "
+    "keep up. Please restart the level.\", "
     "\"Game::ClosePopUp();Game::Reset();Game::Undo()\", \"Error\", \"\")";
 
 void MoveBridge(b2Body* body)

@@ -39,8 +39,8 @@ const char* const kSolutionRoot = kSolutionManagerRoot;
 const char* const kSolutionFolder = "My Solutions";
 
 const char* const kUnknownFileLine =
-    "Game::OpenPopUp(\"popup_messagebox\", \"Unknown file format!\nSorry can't open drag and dropped file because the "
-    "file format is unknown (or the file has been corrupted).\", \"Game::ClosePopUp();\", \"Error\", \"\")";
+    "Game::OpenPopUp(\"popup_messagebox\", \"Unknown file format!\nSorry, the dropped file cannot be opened: its format "
+    "is unknown, or the file is damaged.\", \"Game::ClosePopUp();\", \"Error\", \"\")";
 
 }  // namespace
 

@@ -748,8 +748,8 @@ TEST_F(ManagerTaskTest, DroppedFilesOpenByKind)
     Events().clear();
     Line("DragNDropFile(\"notes.txt\")");
     EXPECT_EQ(Events(), (std::vector<std::string>{
-                            "arg Unknown file format!\nSorry can't open drag and dropped file because the file format "
-                            "is unknown (or the file has been corrupted).",
+                            "arg Unknown file format!\nSorry, the dropped file cannot be opened: its format "
+                            "is unknown, or the file is damaged.",
                             "arg Game::ClosePopUp();", "arg Error", "arg "}));
     pindle::SetPopUpCreator(2, oldMessage);
     console->RemoveCommand("quit");

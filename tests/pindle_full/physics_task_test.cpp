@@ -376,8 +376,8 @@ TEST_F(PhysicsOverflowTest, AFullPairTableFreezesTheWorldAndAsksForTheMessageOnE
     EXPECT_EQ(bridge->GetLastPosition().x, before.x) << "no picture refresh";
 
     const std::string expected =
-        "OpenPopUp(\"popup_messagebox\", \"You broke my game!\nThere's too many objects on the screen. The physics "
-        "engine can't keep up with it. Unfortunately you'll have to restart the level :(\", "
+        "OpenPopUp(\"popup_messagebox\", \"You broke my game!\nToo many objects on the screen for the physics to "
+        "keep up. Please restart the level.\", "
         "\"Game::ClosePopUp();Game::Reset();Game::Undo()\", \"Error\", \"\")";
     ASSERT_EQ(physicstest::CGameSpy::Lines().size(), 3u);
     for (const std::string& line : physicstest::CGameSpy::Lines())

@@ -139,7 +139,7 @@ box_shown map "$m_x" "$m_y"
 read -r bx by bw bh <<<"$(about "$t_x" "$t_y" 160 110)"
 settle map 30 "$bx" "$by" "$bw" "$bh"
 # The counter's green "x 1" beside its star at the top left.
-grab_until counter 20 near @ 50 10 50 30 29b531 60 3
+grab_until counter 20 near @ 50 10 50 30 146923 60 3
 echo "the map showed $((SECONDS - start)) s after the start"
 
 # Level 2's preview and name while the pointer is on its box.

@@ -101,7 +101,7 @@ sky=(30 250 180 150 e0eae8 12)
 login_paper=(410 285 320 14 "$paper" 4)
 login_box=(276 250 472 261)
 # The letters of the game's text (buttons, titles, names) are green.
-text_green=(28c828 40)
+text_green=(146923 40)
 requests() { grep -c -- "$1" "$work/service/requests.log" 2>/dev/null || true; }
 
 start_game "$folder"

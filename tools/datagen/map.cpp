@@ -33,6 +33,8 @@ struct SIsland
 const SIsland kIslands[] = {
     {1, "Pebble Isle", 260, 190}, {2, "Windy Reef", 1280, 210}, {3, "Lantern Key", 280, 1130}, {4, "Cloud Atoll", 1280, 1130}};
 
+void IslandPicturePlace(int id, int& x, int& y);
+
 void SeaWaves(CImage& img, uint32_t seed, float spacing)
 {
     const int w = img.Width(), h = img.Height();
@@ -42,13 +44,19 @@ void SeaWaves(CImage& img, uint32_t seed, float spacing)
     }
 }
 
-// An island blob: sand with a green middle.
+// An island blob: sand with a green middle. Its farthest point lies on the ellipse of radii
+// (rx, ry), so a picture that holds the ellipse holds the whole island.
 SShape IslandShape(float cx, float cy, float rx, float ry, uint32_t seed)
 {
-    std::vector<float> xy;
+    float radius[28], widest = 0;
     for (int i = 0; i < 28; ++i) {
         const float a = float(i) * 2 * kPi / 28;
-        const float r = 0.8f + 0.35f * Noise(std::cos(a) * 2 + 5, std::sin(a) * 2 + 5, seed);
+        radius[i] = 0.8f + 0.35f * Noise(std::cos(a) * 2 + 5, std::sin(a) * 2 + 5, seed);
+        widest = std::max(widest, radius[i]);
+    }
+    std::vector<float> xy;
+    for (int i = 0; i < 28; ++i) {
+        const float a = float(i) * 2 * kPi / 28, r = radius[i] / widest;
         xy.push_back(cx + rx * r * std::cos(a));
         xy.push_back(cy + ry * r * std::sin(a));
     }
@@ -79,12 +87,15 @@ void Backgrounds(COutput& out)
         out.Png(s.image, img);
         out.Xml("data/gfx/ui/pindle_map_background.xml", PlainSprite(s));
     }
-    // Each island as seen when its levels are shown.
+    // Each island as seen when its levels are shown, whole (with its surf) inside its picture,
+    // the picture centred on the island's levels in the map's world.
     for (const SIsland& island : kIslands) {
         CImage img(1024, 768);
-        DrawIsland(img, 512, 384, 470, 330, uint32_t(island.id * 31), 3.0f);
+        DrawIsland(img, 512, 384, 470, 340, uint32_t(island.id * 31), 3.0f);
         const std::string base = "data/gfx/ui/map_island" + std::to_string(island.id) + "_background";
-        PlainPicture(out, base, img, 0, 0, 65);
+        int x = 0, y = 0;
+        IslandPicturePlace(island.id, x, y);
+        PlainPicture(out, base, img, x, y, 65);
     }
 }
 
@@ -233,8 +244,16 @@ void Islands(COutput& out)
         DrawTextBox(name, island.name, EFace::Bold, 14, {2, 1, 94, 21}, EAlign::Center, Ink());
         PlainPicture(out, "data/gfx/ui/island_text_" + std::to_string(island.id), name, 0, 0, 58);
     }
-    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 60, 16, "left", 0, 0, 58);
-    Label(out, "data/gfx/ui/map_icon_text.xml", 30, 16, "center", 0, 0, 58);
+    // The count under an open island's name and the stars a locked island needs: one line of
+    // the small cut in their 16 rows; the stars on a paper tag, to read on the island's green.
+    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 60, 16, "left", 0, 0, 58, "", "", kSmallGameFont);
+    {
+        CImage tag(30, 16);
+        tag.Draw(RoundRect(1, 0.5f, 28, 15, 5), Paper(), Ink(), 1.0f);
+        PlainPicture(out, "data/gfx/ui/map_icon_text_back", tag, 0, 0, 59);
+    }
+    Label(out, "data/gfx/ui/map_icon_text.xml", 30, 16, "center", 0, 0, 58, "data/gfx/ui/map_icon_text_back.xml", "",
+          kSmallGameFont);
     for (int open = 0; open < 2; ++open) {
         CImage img(34, 40);
         const SShape shackle = Subtract(RoundRect(8, open ? 0.0f : 3.0f, 18, 22, 9), RoundRect(12, open ? 4.0f : 7.0f, 10, 18, 5));
@@ -281,7 +300,17 @@ void SolutionsPopup(COutput& out)
         });
         AnimatedPicture(out, "data/gfx/ui/solutions_checkbox", strip, w, h, CheckAnimations(w, h), "check_false");
     }
-    Label(out, "data/gfx/ui/solutions_desc.xml", 294, 56, "left");
+    {
+        // A challenge's name beside its circle (a 56-row check box whose circle is centred on
+        // row 28): the first line's capitals are centred on that row too.
+        const SLineMetrics line = PixelFontLine(EFace::Bold, kGameFont.pixels);
+        const int top = 28 - (2 * line.capitalTop + line.capitalHeight) / 2;
+        STextSprite t;
+        t.sprite.rect = {0, 0, 294, 56};
+        t.fontRect = {0, top, 294, 56 - top};
+        t.alignment = "left";
+        out.Xml("data/gfx/ui/solutions_desc.xml", TextSprite(t));
+    }
     Tab(out, "data/gfx/ui/solutions_play_button", 147, 71, "PLAY", true);
     Tab(out, "data/gfx/ui/solutions_solutions_button", 186, 71, "SOLUTIONS", false);
     Tab(out, "data/gfx/ui/solutions_s_play_button", 147, 71, "PLAY", false);
@@ -339,9 +368,11 @@ void SolutionsPopup(COutput& out)
     }
     const char* items[6] = {"awesome", "time", "objects", "pins", "ropes", "nudges"};
     const int widths[6] = {20, 70, 90, 64, 75, 80};
+    // The table's cells are 18 rows high: their texts ("01:05:43" in the TIME cell) take the
+    // small cut of the font, which fits them.
     for (int k = 0; k < 6; ++k)
         Label(out, std::string("data/gfx/ui/solutions_item_") + items[k] + ".xml", widths[k], 18, k == 0 ? "center" : "left", 0, 0,
-              10, "", k == 0 ? "-" : "");
+              10, "", k == 0 ? "-" : "", kSmallGameFont);
 }
 
 
@@ -389,6 +420,27 @@ const SIsland& PictureOf(int id)
         if (island.id == id)
             return island;
     return kIslands[0];
+}
+
+// The top-left corner of an island's 1024 x 768 picture: centred on the middle of the
+// island's landing point and levels.
+void IslandPicturePlace(int id, int& x, int& y)
+{
+    int lowX = 1 << 20, lowY = 1 << 20, highX = -(1 << 20), highY = -(1 << 20);
+    auto take = [&](int px, int py) {
+        lowX = std::min(lowX, px);
+        highX = std::max(highX, px);
+        lowY = std::min(lowY, py);
+        highY = std::max(highY, py);
+    };
+    for (const SMapIsland& island : kMapIslands)
+        if (island.id == id)
+            take(island.landingX, island.landingY);
+    for (const SMapLevel& level : kMapLevels)
+        if (level.island == id)
+            take(level.x, level.y);
+    x = (lowX + highX) / 2 - 512;
+    y = (lowY + highY) / 2 - 384;
 }
 
 const char* const kRouteBrush = "data/gfx/pindle_brush.xml";

@@ -58,7 +58,8 @@ CImage Cloud(int w, int h, uint32_t seed)
         const float cx = 30 + (float(w) - 60) * float(k) / 3.0f;
         cloud = Union(cloud, Circle(cx, h * 0.5f - Hash01(k, 3, seed) * h * 0.15f, h * (0.2f + 0.12f * Hash01(k, 4, seed))));
     }
-    img.Draw(cloud, White(), Ink(), kLine);
+    // Thin enough to read the title through: the clouds drift over the sky band it stands in.
+    img.Draw(cloud, WithAlpha(White(), 0.45f), WithAlpha(Ink(), 0.35f), kLine);
     return img;
 }
 
@@ -162,8 +163,15 @@ void MenuScene(COutput& out)
         CImage tag(240, 46);
         ButtonFace(tag, 0, 0, 240, 46, Green(), 0);
         PlainPicture(out, "data/gfx/ui/main_menu_welcome_back", tag, 772, 10, 61);
-        Label(out, "data/gfx/ui/main_menu_welcome.xml", 240, 46, "center", 772, 10, 60,
-              "data/gfx/ui/main_menu_welcome_back.xml", "");
+        // The player's name in the face's middle, right of its band (as a text button's label).
+        STextSprite t;
+        t.sprite.rect = {772, 10, 240, 46};
+        t.sprite.z = 60;
+        const SLineMetrics line = PixelFontLine(EFace::Bold, kGameFont.pixels);
+        t.fontRect = {20, (2 * 2 + (46 - 7) - 2 * line.capitalTop - line.capitalHeight + 1) / 2, 210, line.lineHeight};
+        t.alignment = "center";
+        t.backdrop = "data/gfx/ui/main_menu_welcome_back.xml";
+        out.Xml("data/gfx/ui/main_menu_welcome.xml", TextSprite(t));
     }
     for (const SNamedColour& c : kButtonColours)
         TextButton(out, std::string("data/gfx/ui/mainmenu_text_button_") + c.name, 522, 60, c.colour);
@@ -223,41 +231,50 @@ void MenuButtonTab(COutput& out)
     });
 }
 
+// A box's card. Its buttons stand on the widget's last rows, so the card reaches the bottom
+// edge (its shadow is left below the picture).
 void PopupBackground(COutput& out, const std::string& name, int w, int h)
 {
     CImage img(w, h);
-    Card(img, 0, 0, float(w), float(h), 16, Paper());
+    Card(img, 0, 0, float(w), float(h) + 4, 16, Paper());
     PlainPicture(out, name, img);
 }
 
 void AccountBoxes(COutput& out)
 {
     PopupBackground(out, "data/gfx/ui/login_box_background", 472, 261);
-    PopupBackground(out, "data/gfx/ui/register_background", 493, 314);
+    {
+        // The welcome screen opens this box at (543, 371): its card ends 481 pixels from the
+        // left (at the screen's right edge there) and reaches the bottom edge under SKIP and
+        // SUBMIT, which stand on the widget's last rows.
+        CImage img(493, 314);
+        Card(img, 0, 0, 480, 318, 16, Paper());
+        PlainPicture(out, "data/gfx/ui/register_background", img);
+    }
     PopupBackground(out, "data/gfx/ui/connecting_to_background", 521, 171);
     PopupBackground(out, "data/gfx/ui/offline_background", 472, 261);
     WordPicture(out, "data/gfx/ui/login_box_title.png", 130, 51, "LOG IN", Ink(), 22);
     WordPicture(out, "data/gfx/ui/register_title.png", 204, 52, "REGISTER", Ink(), 22);
-    Label(out, "data/gfx/ui/login_box_description.xml", 365, 30, "center");
-    Label(out, "data/gfx/ui/login_box_input_desc.xml", 145, 21, "left");
+    Label(out, "data/gfx/ui/login_box_description.xml", 365, 30, "center", 0, 0, 100, "", "", kSmallGameFont);
+    Label(out, "data/gfx/ui/login_box_input_desc.xml", 145, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
     InputField(out, "data/gfx/ui/login_box_input", 148, 26);
     TextButton(out, "data/gfx/ui/login_box_wide_button", 148, 43, Green(), 0, 0, 100, kSmallGameFont);
     TextButton(out, "data/gfx/ui/login_box_small_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
-    CheckBox(out, "data/gfx/ui/login_box_remember_me", 200, 50, true);
-    Label(out, "data/gfx/ui/login_box_trouble.xml", 341, 21, "center");
+    CheckBox(out, "data/gfx/ui/login_box_remember_me", 200, 50, true, kSmallGameFont);
+    Label(out, "data/gfx/ui/login_box_trouble.xml", 341, 21, "center", 0, 0, 100, "", "", kSmallGameFont);
     {
         CImage bar(3, 20);
         bar.Fill(RoundRect(0, 0, 3, 20, 1), Ink());
         PlainPicture(out, "data/gfx/ui/login_box_text_cursor", bar, 0, 0, 40);
     }
     Label(out, "data/gfx/ui/register_description.xml", 340, 60, "center");
-    Label(out, "data/gfx/ui/register_input_desc.xml", 145, 21, "left");
+    Label(out, "data/gfx/ui/register_input_desc.xml", 145, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
     InputField(out, "data/gfx/ui/register_input", 148, 26);
     CheckBox(out, "data/gfx/ui/register_checkbox", 200, 25, false);
-    Label(out, "data/gfx/ui/register_agree_terms.xml", 318, 21, "left");
+    Label(out, "data/gfx/ui/register_agree_terms.xml", 318, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
     TextButton(out, "data/gfx/ui/register_small_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
-    Label(out, "data/gfx/ui/connecting_to_description.xml", 344, 30, "left");
-    Label(out, "data/gfx/ui/connecting_to_email.xml", 344, 30, "left");
+    Label(out, "data/gfx/ui/connecting_to_description.xml", 344, 30, "left", 0, 0, 100, "", "", kSmallGameFont);
+    Label(out, "data/gfx/ui/connecting_to_email.xml", 344, 30, "left", 0, 0, 100, "", "", kSmallGameFont);
     {
         // The turning spiral: eight frames of a ring of dots going round.
         const int frames = 8, size = 32;
@@ -276,7 +293,7 @@ void AccountBoxes(COutput& out)
                         {{"spin", true, turn}, {"default", true, turn}}, "spin");
     }
     Label(out, "data/gfx/ui/offline_text.xml", 365, 90, "center");
-    CheckBox(out, "data/gfx/ui/offline_remember_me", 200, 50, true);
+    CheckBox(out, "data/gfx/ui/offline_remember_me", 200, 50, true, kSmallGameFont);
     TextButton(out, "data/gfx/ui/offline_wide_button", 148, 43, Green(), 0, 0, 100, kSmallGameFont);
     TextButton(out, "data/gfx/ui/offline_small_button", 109, 43, Red(), 0, 0, 100, kSmallGameFont);
     // The welcome screen's way past account creation.
@@ -292,7 +309,8 @@ void AccountBoxes(COutput& out)
 void MessageBoxes(COutput& out)
 {
     Label(out, "data/gfx/ui/message_box_title.xml", 424, 30, "center");
-    Label(out, "data/gfx/ui/message_box_text.xml", 424, 60, "center");
+    // Up to three lines of the small cut above the CLOSE row.
+    Label(out, "data/gfx/ui/message_box_text.xml", 424, 60, "center", 0, 0, 100, "", "", kSmallGameFont);
     TextButton(out, "data/gfx/ui/message_box_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
         CImage img(521, 171);
@@ -301,7 +319,7 @@ void MessageBoxes(COutput& out)
         PlainPicture(out, "data/gfx/ui/new_star_background", img);
     }
     Label(out, "data/gfx/ui/new_star_descrition.xml", 315, 30, "left");
-    Label(out, "data/gfx/ui/new_star_small.xml", 315, 30, "left");
+    Label(out, "data/gfx/ui/new_star_small.xml", 315, 30, "left", 0, 0, 100, "", "", kSmallGameFont);
     TextButton(out, "data/gfx/ui/new_star_close", 109, 43, Green(), 0, 0, 100, kSmallGameFont);
 }
 
@@ -310,7 +328,7 @@ void UploadBox(COutput& out)
     PopupBackground(out, "data/gfx/ui/upload_background", 477, 487);
     WordPicture(out, "data/gfx/ui/upload_title.png", 313, 59, "SHARE YOUR LEVEL", Ink(), 24);
     Label(out, "data/gfx/ui/upload_description.xml", 337, 69, "center");
-    Label(out, "data/gfx/ui/upload_input_desc.xml", 337, 21, "left");
+    Label(out, "data/gfx/ui/upload_input_desc.xml", 337, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
     InputField(out, "data/gfx/ui/upload_input", 321, 26);
     InputField(out, "data/gfx/ui/upload_big_input", 320, 108);
     TextButton(out, "data/gfx/ui/upload_small_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
@@ -321,7 +339,7 @@ void OptionsBox(COutput& out)
     PopupBackground(out, "data/gfx/ui/options_background", 475, 529);
     WordPicture(out, "data/gfx/ui/options_title.png", 190, 46, "OPTIONS", Ink(), 22);
     Label(out, "data/gfx/ui/options_slider_text.xml", 167, 35, "left");
-    Label(out, "data/gfx/ui/options_small_desc.xml", 220, 21, "left");
+    Label(out, "data/gfx/ui/options_small_desc.xml", 220, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
     Label(out, "data/gfx/ui/options_slider_desc.xml", 167, 21, "left");
     // The volume slider: a track and a knob that moves along it.
     CImage track(167, 34);

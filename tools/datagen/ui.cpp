@@ -64,7 +64,7 @@ void TextButton(COutput& out, const std::string& base, int w, int h, const SColo
 }
 
 void Label(COutput& out, const std::string& name, int w, int h, const std::string& alignment, int x, int y, int z,
-           const std::string& backdrop, const std::string& text)
+           const std::string& backdrop, const std::string& text, const SGameFont& font)
 {
     STextSprite t;
     t.sprite.rect = {x, y, w, h};
@@ -73,6 +73,7 @@ void Label(COutput& out, const std::string& name, int w, int h, const std::strin
     t.alignment = alignment;
     t.backdrop = backdrop;
     t.text = text;
+    t.font = font.file;
     out.Xml(name, TextSprite(t));
 }
 
@@ -89,7 +90,7 @@ void InputField(COutput& out, const std::string& base, int w, int h)
     out.Xml(base + ".xml", TextSprite(t));
 }
 
-void CheckBox(COutput& out, const std::string& base, int w, int h, bool withLabel)
+void CheckBox(COutput& out, const std::string& base, int w, int h, bool withLabel, const SGameFont& font)
 {
     const int box = std::min(h, 26);
     // With a label the box is the backdrop of a text sprite, which is resized to the whole
@@ -115,6 +116,7 @@ void CheckBox(COutput& out, const std::string& base, int w, int h, bool withLabe
         t.fontRect = {box + 8, top, w - box - 8, h - top};
         t.alignment = "left";
         t.backdrop = boxBase + ".xml";
+        t.font = font.file;
         out.Xml(base + ".xml", TextSprite(t));
     }
 }

@@ -32,14 +32,15 @@ void TextButton(COutput& out, const std::string& base, int w, int h, const SColo
 // A text holder the game writes into: a text sprite "<name>" of the given size, without a
 // picture of its own (or over a plain backdrop picture when `backdrop` is not empty).
 void Label(COutput& out, const std::string& name, int w, int h, const std::string& alignment, int x = 0, int y = 0,
-           int z = 100, const std::string& backdrop = "", const std::string& text = "");
+           int z = 100, const std::string& backdrop = "", const std::string& text = "",
+           const SGameFont& font = kGameFont);
 
 // A text field: a text sprite "<base>.xml" over its frame picture "<base>_back.png".
 void InputField(COutput& out, const std::string& base, int w, int h);
 
 // A check box with room for its label right of the box: "<base>.xml" (a text sprite when
 // `withLabel`, else the animated box itself).
-void CheckBox(COutput& out, const std::string& base, int w, int h, bool withLabel);
+void CheckBox(COutput& out, const std::string& base, int w, int h, bool withLabel, const SGameFont& font = kGameFont);
 
 // A picture of words: "<name>" (a .png) with the text in ink on nothing.
 void WordPicture(COutput& out, const std::string& name, int w, int h, const std::string& text, const SColor& colour,

@@ -85,9 +85,9 @@ void COptionsBox::BuildChildren()
         {{37, 97, 167, 35}, "data/gfx/ui/options_slider_text.xml", "Sound Effects"},
         {{37, 134, 167, 35}, "data/gfx/ui/options_slider_text.xml", "Music Volume"},
         {{37, 171, 167, 35}, "data/gfx/ui/options_slider_text.xml", "Resolution"},
-        {{101, 285, 220, 21}, "data/gfx/ui/options_small_desc.xml", "Switches between windowed and fullscreen"},
-        {{101, 345, 220, 21}, "data/gfx/ui/options_small_desc.xml", "Download updates automatically"},
-        {{101, 405, 220, 21}, "data/gfx/ui/options_small_desc.xml", "Remove objects with double click"},
+        {{101, 285, 220, 21}, "data/gfx/ui/options_small_desc.xml", "Window or full screen"},
+        {{101, 345, 220, 21}, "data/gfx/ui/options_small_desc.xml", "Get updates by itself"},
+        {{101, 405, 220, 21}, "data/gfx/ui/options_small_desc.xml", "Double click to erase"},
     };
     for (const SDecoration& row : decorationRows) {
         // The title is a picture: it has no text sprite to fill.

@@ -2,8 +2,8 @@
 // pindle::COptionsBox ("popup_options", id 6): the options pop-up of the pop-up layer
 // (cpopuphandler.h). It shows the game options (options/coptionsgame.h): sound-effect and
 // music volume, resolution (640, 800 or 1024 wide), full screen, automatic updates and the
-// tablet controls ("TabletPC controls", described on screen by "Remove objects with double
-// click"), with CLOSE and CREDITS buttons. It stands at (276, 110) as a 475 x 529 widget
+// tablet controls ("TabletPC controls", described on screen by "Double click to erase"; each
+// check box's line under it is short enough for its one-line place), with CLOSE and CREDITS buttons. It stands at (276, 110) as a 475 x 529 widget
 // named "options_box" and slides in from (276, -600).
 //
 // Opening takes the window's present display mode into `fullscreen` first, then sets the

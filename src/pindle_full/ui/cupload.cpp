@@ -36,7 +36,7 @@ CUpload::CUpload(vosk::ui::CWidget* parent, const std::string& levelFile)
         {{83, 133, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Level name"},
         {{83, 198, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Description"},
         {{83, 345, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Tags"},
-        {{83, 394, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Separate tags with commas. e.g: sandbox, single star"},
+        {{83, 394, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Separate tags with commas: sandbox"},
     };
     for (const auto& row : rows)
         if (auto* decoration = AddDecoration(this, row.rect, row.sprite, row.text))

@@ -150,7 +150,7 @@ TEST_F(OptionsBoxTest, ChildrenStandWhereTheBoxPutsThem)
     EXPECT_EQ(box->GetName(), "options_box");
     EXPECT_EQ(box->GetRect(), vosk::CRect<int>(276, -600, 475, 529));
     EXPECT_EQ(box->GetDecorations().size(), 7u);
-    EXPECT_EQ(GetWidgetText(box->GetDecorations()[6]), "Remove objects with double click");
+    EXPECT_EQ(GetWidgetText(box->GetDecorations()[6]), "Double click to erase");
     EXPECT_EQ(GetWidgetText(box->GetTabletControlsBox()), "TabletPC controls");
     EXPECT_EQ(GetWidgetText(box->GetCloseButton()), "CLOSE");
     EXPECT_EQ(GetWidgetText(box->GetCreditsButton()), "CREDITS");
