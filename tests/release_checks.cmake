@@ -28,12 +28,17 @@ add_test(NAME pindle_idle_xvfb
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:pindle_frame_clock>)
 set_tests_properties(pindle_idle_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
 
-# Every screen and pop-up a player reaches, in a real X window, on the shipped start-up script
-# in a copy of game/ (the windowed game at 1024 x 768): the
-# welcome screen with the account box, the main menu, options and credits, a level with its
-# pause menu, the login and offline boxes, the editor with its menu, file box and upload,
-# then the world map with a won level. Each grab waits until the window settles and is kept
-# as a PNG in the build tree, to look at.
+# A hostile level-sharing server (the loopback test service's hostile faults: no answer, a
+# trickle, a 2 GiB length, an endless body, 100,000 lines, a user name that is not UTF-8,
+# redirects to file:// and in a loop) against the game in a real X window: one clear message
+# for each, frames every 16-17 ms while each runs, peak memory below 300 MB. Alone, so that the
+# frame times are its own.
+include(${CMAKE_CURRENT_LIST_DIR}/support/http_service.cmake)
+if(NOT TARGET pindle_test_service)
+  add_executable(pindle_test_service ${CMAKE_CURRENT_LIST_DIR}/support/test_service_main.cpp)
+  pindle_link_all(pindle_test_service)
+  target_link_libraries(pindle_test_service PRIVATE pindle_http_service)
+endif()
 if(NOT TARGET xvfb_levelplay_grab)
   add_executable(xvfb_levelplay_grab ${CMAKE_CURRENT_LIST_DIR}/xvfb/levelplay_grab.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/png/png_codec.cpp
@@ -42,8 +47,21 @@ if(NOT TARGET xvfb_levelplay_grab)
   target_include_directories(xvfb_levelplay_grab PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(xvfb_levelplay_grab PRIVATE PkgConfig::PNG Threads::Threads)
 endif()
+# Every screen and pop-up a player reaches, in a real X window, on the shipped start-up script
+# in a copy of game/ (the windowed game at 1024 x 768): the
+# welcome screen with the account box, the main menu, options and credits, a level with its
+# pause menu, the login and offline boxes, the editor with its menu, file box and upload,
+# then the world map with a won level. Each grab waits until the window settles and is kept
+# as a PNG in the build tree, to look at.
 add_test(NAME pindle_screen_tour_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/screen_tour_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
                  ${CMAKE_BINARY_DIR}/pindle_screen_tour_xvfb_grabs)
 set_tests_properties(pindle_screen_tour_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
+add_test(NAME pindle_hostile_server_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/hostile_server_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game
+                 $<TARGET_FILE:xvfb_levelplay_grab> $<TARGET_FILE:pindle_test_service>
+                 $<TARGET_FILE:pindle_frame_clock> ${CMAKE_CURRENT_BINARY_DIR}/pindle_hostile_server_xvfb_grabs)
+set_tests_properties(pindle_hostile_server_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 480
+                     ENVIRONMENT "XVFB_SCREEN=1024x768x24")

@@ -1,5 +1,6 @@
 #include "pindle_full/cleveleditor.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <locale>
 #include <sstream>
@@ -21,9 +22,9 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/pindletypes.h"
-#include "pindle_full/randomstring.h"
 #include "pindle_full/utils/ccolorcollection.h"
 #include "pindle_full/utils/clevelmetadata.h"
+#include "platform/atomic_file.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/tasks/log.h"
@@ -281,9 +282,20 @@ bool CLevelEditor::CLevelEditorImpl::SaveLevel(const std::string& fileName)
 std::string CLevelEditor::CLevelEditorImpl::UploadLevel()
 {
     UpdateMetaData();
-    const std::string path = vosk::GetTempFilePath(GetRandomString(8) + "qzl.png");
-    if (!SaveLevelPng(*physicsTask, path))
+    // Made new under a name from the system's random source before the save replaces it: the
+    // temporary folder is shared, and nothing planted there is written through.
+    std::string path, error;
+    const int fd = platform::CreateNewFileIn(vosk::GetTempFilePath(""), "qzl.png", path, error);
+    if (fd < 0 || !platform::WriteNewFile(fd, "", 0, error)) {
+        vosk::CLog::GetSingleton()->Error() << "Couldn't make the level's copy for the upload: " << error << std::endl;
+        if (!path.empty())
+            std::remove(path.c_str());
         return std::string();
+    }
+    if (!SaveLevelPng(*physicsTask, path)) {
+        std::remove(path.c_str());
+        return std::string();
+    }
     CWebInterface::GetSingleton()->OpenUploadPopUp(path);
     return path;
 }

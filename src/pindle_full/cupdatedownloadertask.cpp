@@ -2,18 +2,21 @@
 
 #include <SDL/SDL.h>
 #include <SDL/SDL_thread.h>
+#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <utility>
 
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/integrityconstants.h"
-#include "pindle_full/randomstring.h"
 #include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/taskfactory.h"
@@ -27,6 +30,7 @@ namespace pindle {
 const char* const kVersionFile = "version.xml";
 const char* const kUpdateInfoFile = "updates/update_info.xml";
 const char* const kChecksumFile = "updates/checksum.txt";
+const char* const kFailedUpdateFile = "updates/update_failed.txt";
 
 namespace {
 
@@ -60,6 +64,19 @@ std::string AttributeOf(const vosk::CXmlNode* node, const char* name)
     return index < 0 ? std::string() : node->GetAttributeText(index);
 }
 
+// A small text file whole; empty when missing, unreadable or larger than kMaxRecordFileBytes.
+std::string ReadSmallText(const std::string& path)
+{
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > kMaxRecordFileBytes)
+        return std::string();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 bool SaveText(const std::string& path, const std::string& text, const char* what)
 {
     std::string error;
@@ -77,6 +94,14 @@ void TakeUpdateValue(const std::string& line, const char* key, std::string& valu
         return;
     value = vosk::RemoveBeginning(key, line);
     ++seen;
+}
+
+bool IsPrintableAscii(const std::string& text)
+{
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    return true;
 }
 
 int RunUpdateWorkerThread(void* data)
@@ -145,8 +170,10 @@ void ParseUpdateReply(const std::string& reply, CUpdateOffer& offer)
         refusal = "update_from is not 1 to 32 letters, digits, '.', '_' or '-'";
     else if (!offer.update_to.empty() && !IsSafeUpdateVersion(offer.update_to))
         refusal = "update_to is not 1 to 32 letters, digits, '.', '_' or '-'";
-    else if (!offer.file.empty() && !IsWebServerAddress(offer.file))
-        refusal = "the file is not an http or https address";
+    else if (!offer.file.empty() && (!IsWebServerAddress(offer.file) || offer.file.size() > kMaxUpdateUrlLength))
+        refusal = "the file is not an http or https address of at most 2048 characters";
+    else if (!IsPrintableAscii(offer.checksum))
+        refusal = "the checksum holds characters other than printable ASCII";
     if (refusal) {
         vosk::CLog::GetSingleton()->Warning() << "Update offer refused: " << refusal << std::endl;
         return;
@@ -214,8 +241,8 @@ bool StartUpdateWorker()
         data->id = api->GetLoginInfo().id;
         data->session = api->GetLoginInfo().game_session;
     }
-    // The engine's random numbers belong to the main thread.
-    data->downloadStem = vosk::GetTempFilePath(GetRandomString(8));
+    data->failedOfferFile = vosk::GetUserDataWritePath(kFailedUpdateFile);
+    data->tempFolder = vosk::GetTempFilePath("");
     SDL_Thread* thread = SDL_CreateThread(&RunUpdateWorkerThread, data.get());
     if (!thread) {
         vosk::CLog::GetSingleton()->Error() << "Couldn't start the update downloader's thread" << std::endl;
@@ -242,9 +269,23 @@ void RunUpdateWorker(const CUpdateWorkerData& data)
     ParseUpdateReply(QueryUpdate(data), offer);
     if (!offer.valid)
         return;
+    const std::string identity = UpdateOfferIdentity(offer);
+    if (ReadSmallText(data.failedOfferFile) == identity) {
+        *vosk::CLog::GetSingleton()
+            << "The offered update could not be downloaded in time before: it is tried again when the server "
+               "offers another"
+            << std::endl;
+        return;
+    }
     offer.checksumFile = data.checksumFile;
     offer.updateInfoFile = data.updateInfoFile;
-    DownloadUpdateFile(offer, data.downloadStem);
+    int failure = 0;
+    if (DownloadUpdateFile(offer, data.tempFolder, &failure)) {
+        std::remove(data.failedOfferFile.c_str());
+    } else if (failure == CURLE_OPERATION_TIMEDOUT || failure == CURLE_FILESIZE_EXCEEDED) {
+        // It would fail the same way on every run: not again until the offer changes.
+        SaveText(data.failedOfferFile, identity, "failed update record");
+    }
     StoreDownloadedUpdate(offer);
 }
 
@@ -262,11 +303,35 @@ std::string QueryUpdate(const CUpdateWorkerData& data)
     return HttpPostForm(url, fields, nullptr);
 }
 
-bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& downloadStem)
+bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int* failure)
 {
-    offer.downloadedFile =
-        downloadStem + kNameSeparator + offer.update_from + kNameSeparator + offer.update_to + ".tmp";
-    return HttpGetToFile(offer.file, offer.downloadedFile, CHttpLimits::UpdateFile(kMaxUpdateFileBytes));
+    if (failure)
+        *failure = 0;
+    // Made new under a name from the system's random source: the temporary folder is shared,
+    // and the download then replaces only the file made here.
+    const std::string suffix =
+        std::string(1, kNameSeparator) + offer.update_from + kNameSeparator + offer.update_to + ".tmp";
+    std::string error;
+    const int fd = platform::CreateNewFileIn(tempFolder, suffix, offer.downloadedFile, error);
+    if (fd < 0 || !platform::WriteNewFile(fd, "", 0, error)) {
+        vosk::CLog::GetSingleton()->Error() << "Couldn't make the update's file in the temporary folder: " << error
+                                            << std::endl;
+        if (failure)
+            *failure = CURLE_WRITE_ERROR;
+        if (fd >= 0)
+            std::remove(offer.downloadedFile.c_str());
+        return false;
+    }
+    if (HttpGetToFile(offer.file, offer.downloadedFile, CHttpLimits::UpdateFile(kMaxUpdateFileBytes), failure))
+        return true;
+    std::remove(offer.downloadedFile.c_str());
+    return false;
+}
+
+std::string UpdateOfferIdentity(const CUpdateOffer& offer)
+{
+    return "update_from:" + offer.update_from + "\nupdate_to:" + offer.update_to + "\nfile:" + offer.file +
+           "\nchecksum:" + offer.checksum + "\n";
 }
 
 bool StoreDownloadedUpdate(const CUpdateOffer& offer)

@@ -14,9 +14,8 @@
 // of the run does nothing, whoever logs in.
 //
 // The worker is one SDL thread. Everything it needs (versions, the recorded update, the
-// update server, the account id and session, the paths, and the first part of the update
-// file's name, random letters drawn from the engine's generator) is read or made on the main
-// thread before it starts; it touches nothing of the game but the log. Its transfers read the
+// update server, the account id and session, the paths) is read or made on the main thread
+// before it starts; it touches nothing of the game but the log. Its transfers read the
 // process-wide HTTP stop flag: at exit the flag is raised (StopHttpTransfers) and
 // JoinUpdateWorker waits for the thread, which then ends within about a second.
 //
@@ -24,18 +23,24 @@
 // is sent. Otherwise the query: POST UpdateServer + "?v=" + current version with the fields
 // id, session, v and app_v (the program's 8-character version text); the reply is read by
 // ParseUpdateReply. A valid offer is downloaded to the temporary folder as
-// <8 random><"u"><update_from><"u"><update_to>".tmp" and recorded: the checksum file holds
-// the offered checksum and a line end, the update info file is written by WriteUpdateInfo. A
-// download that failed is recorded all the same; the next run finds the file missing or its
-// checksum wrong, and asks again. Each file is written through the safe-save path; a file that
-// cannot be written gives one error line.
+// <8 random><"u"><update_from><"u"><update_to>".tmp", a file made new there under a name from
+// the system's random source, and recorded: the checksum file holds the offered checksum and
+// a line end, the update info file is written by WriteUpdateInfo. A download that failed is
+// recorded all the same; the next run finds the file missing or its checksum wrong, and asks
+// again. A download that ran out of its time limit or past the size cap would do so on every
+// run: its offer is kept in kFailedUpdateFile, and the same offer is not downloaded again
+// (one line says so) until the server offers another; a download that succeeds removes it.
+// Each file is written through the safe-save path; a file that cannot be written gives one
+// error line.
 //
 // ParseUpdateReply: the body split at line feeds (empty pieces dropped), each line trimmed;
 // "update_from:", "update_to:", "file:" and "checksum:" at the start of a line set their
-// value to the rest of the line. Valid when the checksum is exactly 32 characters and file,
+// value to the rest of the line. Valid when the checksum is exactly 32 printable ASCII
+// characters (the engine checksum's own: a blank may be among them) and file,
 // update_from and update_to are set. A reply that names a key twice, a version that is not 1
-// to 32 of [A-Za-z0-9._-] or holds "..", or a file that is not an http or https address is
-// refused with one warning line (an empty reply, the answer when there is no update, logs
+// to 32 of [A-Za-z0-9._-] or holds "..", a file that is not an http or https address or is
+// longer than kMaxUpdateUrlLength, or a checksum of other characters is refused with one
+// warning line (an empty reply, the answer when there is no update, logs
 // nothing).
 
 #include <cstddef>
@@ -51,11 +56,16 @@ namespace pindle {
 extern const char* const kVersionFile;      // "version.xml", program folder
 extern const char* const kUpdateInfoFile;   // "updates/update_info.xml", user data folder
 extern const char* const kChecksumFile;     // "updates/checksum.txt", user data folder
+// The offer whose download ran out of time or was too large: "updates/update_failed.txt",
+// user data folder.
+extern const char* const kFailedUpdateFile;
 
 // The largest update file taken.
 constexpr unsigned long long kMaxUpdateFileBytes = 256ull * 1024ull * 1024ull;
 // The longest version text taken from a reply.
 constexpr std::size_t kMaxUpdateVersionLength = 32;
+// The longest update file address taken from a reply.
+constexpr std::size_t kMaxUpdateUrlLength = 2048;
 
 // An update offered by the update server, and where it goes.
 struct CUpdateOffer
@@ -80,8 +90,10 @@ struct CUpdateWorkerData
     std::string updateInfoFile;
     std::string id;
     std::string session;
-    // The temporary folder and the 8 random characters that begin the update file's name.
-    std::string downloadStem;
+    // Where the record of an offer that failed for good goes (kFailedUpdateFile).
+    std::string failedOfferFile;
+    // The system's temporary folder, ending in "/".
+    std::string tempFolder;
 };
 
 class CUpdateDownloaderTask : public vosk::CTask
@@ -132,8 +144,12 @@ void JoinUpdateWorker();
 void RunUpdateWorker(const CUpdateWorkerData& data);
 // The reply body of the query; empty after a failure (logged by the transfer).
 std::string QueryUpdate(const CUpdateWorkerData& data);
-// Sets the offer's downloaded file and fetches it; true when the whole file arrived.
-bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& downloadStem);
+// Makes the offer's downloaded file new in the temporary folder and fetches it into it; true
+// when the whole file arrived. A failed download leaves no file; `failure`, when given, holds
+// the transfer's code (see HttpGetToFile).
+bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int* failure = nullptr);
+// The text that tells two offers apart: their four values.
+std::string UpdateOfferIdentity(const CUpdateOffer& offer);
 // Writes the checksum file and the update info file; true when both were written.
 bool StoreDownloadedUpdate(const CUpdateOffer& offer);
 

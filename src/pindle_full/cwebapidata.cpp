@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "pindle_full/digests.h"
-#include "pindle_full/randomstring.h"
 #include "pindle_full/shellopen.h"
 #include "pindle_full/webapiworkers.h"
 #include "vosk/tasks/log.h"
@@ -60,6 +59,7 @@ public:
     CWebApiError error;
     std::vector<std::string> downloadedFiles;
     std::vector<std::string> failedFiles;
+    std::vector<std::string> startedFiles;
     unsigned int outcomeRequest = 0;
     unsigned int lastRequest = 0;
 };
@@ -183,10 +183,6 @@ unsigned int CWebApiData::UploadLevel(const std::string& levelFile, const std::s
                        {"description", description},
                        {"tags", tags},
                        {"subupload_part1", "1"}};
-    // Names are drawn here: the engine's random numbers belong to the main thread.
-    const std::string stem = vosk::GetTempFilePath(GetRandomString(8));
-    request->copyFile = stem + "qx_lv.png";
-    request->thumbnailFile = stem + "qx_th.png";
     if (!impl->loginInfo.loggedIn) {
         request->number = ++impl->lastRequest;
         vosk::CLog::GetSingleton()->Warning() << "You have to be logged in to upload levels" << std::endl;
@@ -217,6 +213,8 @@ bool CWebApiData::PollResults()
     if (!shared.Lock())
         return false;
     const bool fresh = shared.newResult;
+    impl->startedFiles.insert(impl->startedFiles.end(), shared.startedFiles.begin(), shared.startedFiles.end());
+    shared.startedFiles.clear();
     if (fresh) {
         if (shared.outcomeRequest != impl->outcomeRequest) {
             impl->loginInfo = shared.loginInfo;
@@ -238,6 +236,8 @@ bool CWebApiData::PollResults()
 std::vector<std::string> CWebApiData::TakeDownloadedFiles() { return std::exchange(impl->downloadedFiles, {}); }
 
 std::vector<std::string> CWebApiData::TakeFailedDownloads() { return std::exchange(impl->failedFiles, {}); }
+
+std::vector<std::string> CWebApiData::TakeStartedDownloads() { return std::exchange(impl->startedFiles, {}); }
 
 const CWebApiLoginInfo& CWebApiData::GetLoginInfo() const { return impl->loginInfo; }
 

@@ -71,6 +71,9 @@ public:
     unsigned int outcomeRequest = 0;
     // Local files of downloads that failed, in the order they failed.
     std::vector<std::string> failedFiles;
+    // Local files of downloads that a worker has taken from the queue, in that order: their
+    // transfers (and their clocks) start now.
+    std::vector<std::string> startedFiles;
 
 private:
     SDL_mutex* mutex = nullptr;
@@ -102,6 +105,9 @@ public:
     bool PollResults();
     std::vector<std::string> TakeDownloadedFiles();
     std::vector<std::string> TakeFailedDownloads();
+    // The downloads that workers have begun since the last call (collected by PollResults,
+    // whether or not anything else is new).
+    std::vector<std::string> TakeStartedDownloads();
 
     const CWebApiLoginInfo& GetLoginInfo() const;
     // Replaces the game-side login record (a logout, or the main menu's tests).

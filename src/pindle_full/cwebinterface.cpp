@@ -341,7 +341,7 @@ void CWebInterface::StartDownload(const std::string& url, const std::string& lin
     // A file already on its way is not asked for twice: its one arrival serves the request.
     if (pendingDownloads.count(file) == 0) {
         Api().DownloadFile(url, file);
-        pendingDownloads.insert({file, {line, cacheKey}});
+        pendingDownloads.insert({file, {line, cacheKey, false}});
     }
     state = STATE_DOWNLOAD;
     downloadStart = vosk::GetGlobalTime();
@@ -373,6 +373,18 @@ void CWebInterface::OnFileDownloaded(const std::string& file)
 void CWebInterface::UpdateDownloads()
 {
     CWebApiData& api = Api();
+    // A download's time counts from when a worker takes it, not from when it was asked for:
+    // one queued behind busy workers has not begun.
+    for (const std::string& file : api.TakeStartedDownloads()) {
+        const auto found = pendingDownloads.find(file);
+        if (found != pendingDownloads.end()) {
+            found->second.started = true;
+            downloadStart = vosk::GetGlobalTime();
+        }
+    }
+    bool running = false;
+    for (const auto& pending : pendingDownloads)
+        running = running || pending.second.started;
     bool failed = false;
     for (const std::string& file : api.TakeFailedDownloads()) {
         if (pendingDownloads.erase(file) != 0)
@@ -384,7 +396,8 @@ void CWebInterface::UpdateDownloads()
             DownloadFailed(true);
         if (pendingDownloads.empty()) {
             state = STATE_IDLE;
-        } else if (static_cast<std::uint32_t>(vosk::GetGlobalTime() - downloadStart) > kDownloadTimeOutMs) {
+        } else if (running &&
+                   static_cast<std::uint32_t>(vosk::GetGlobalTime() - downloadStart) > kDownloadTimeOutMs) {
             DownloadFailed(true);
             state = STATE_IDLE;
             pendingDownloads.clear();

@@ -46,7 +46,8 @@
 // "Game::ClosePopUp();Game::DragNDropFile(file)" when it has arrived and reads as a level; only
 // then does the cache record it. A file that is no level is deleted and the download failed
 // box shows, as it does for a failed transfer and when no file has arrived 20000 ms (engine
-// time) after the last download was started. Without a server address a download that the
+// time) after a worker last took a download from the queue (one waiting behind busy workers
+// has not started, and its time does not run). Without a server address a download that the
 // cache cannot serve shows kNoServerMessage at once.
 //
 // Logged out, OpenUploadPopUp keeps the upload box line as the pending line and opens the
@@ -123,6 +124,14 @@ public:
     bool IsSoftRegister() const { return softRegister; }
     const std::string& GetRegistrationEmail() const { return registrationEmail; }
     std::size_t GetPendingDownloadCount() const { return pendingDownloads.size(); }
+    // The pending downloads that a worker has taken (as far as Update has heard).
+    std::size_t GetStartedDownloadCount() const
+    {
+        std::size_t count = 0;
+        for (const auto& pending : pendingDownloads)
+            count += pending.second.started ? 1 : 0;
+        return count;
+    }
 
     class CUpdateWebInterface;
 
@@ -131,6 +140,8 @@ private:
     {
         std::string line;
         std::string cacheKey;
+        // A worker has taken it: its time runs.
+        bool started = false;
     };
 
     void Track(EState newState, unsigned int request);

@@ -138,7 +138,10 @@ bool CheckUpdateChecksum(const CUpdateInfo& update)
 {
     if (!vosk::FileExists(update.checksum_file) || !vosk::FileExists(update.filename))
         return false;
-    return ReadFirstNonEmptyLine(update.checksum_file) == vosk::GetFileChecksum(update.filename, 32);
+    // The engine checksum may begin or end with a blank, which the line reader trims: both
+    // sides are compared trimmed alike, or such an update would never match.
+    const std::string recorded = ReadFirstNonEmptyLine(update.checksum_file);
+    return !recorded.empty() && recorded == vosk::TrimString(vosk::GetFileChecksum(update.filename, 32));
 }
 
 bool IsUpdateReady(const std::string& currentVersion, const CUpdateInfo& update)

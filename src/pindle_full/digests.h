@@ -6,7 +6,8 @@
 // ReadFirstNonEmptyLine: the first line of a text file that is not empty once trimmed
 // (vosk::TrimString), trimmed; empty when there is none or the file cannot be opened.
 // CheckUpdateChecksum: both files of the record exist and the checksum file's first non-empty
-// line equals, exactly, the data file's engine checksum of length 32.
+// line equals, exactly, the data file's engine checksum of length 32, trimmed the same way
+// (the checksum's characters include the blank, which may stand at either end).
 // IsUpdateReady: false when the current version is the update's own version or not the one
 // it updates from (exact comparisons); otherwise CheckUpdateChecksum.
 // Nothing here logs; every function may be called from any thread.

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <cstdio>
 #include <limits>
 
 #include "pindle_full/cwebapierror.h"
@@ -19,9 +21,67 @@ namespace {
 const long kMaxRedirects = 5;
 const char* const kWebProtocols = "http,https";
 
+// The scheme of a URL in lower case ("http"), empty when it has none.
+std::string SchemeOf(const std::string& url)
+{
+    const std::string::size_type colon = url.find("://");
+    if (colon == std::string::npos || colon == 0)
+        return std::string();
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return std::string();
+    }
+    return scheme;
+}
+
+// The host of an http(s) URL in lower case, without brackets, port or user part.
+std::string HostOf(const std::string& url)
+{
+    const std::string::size_type start = url.find("://");
+    if (start == std::string::npos)
+        return std::string();
+    std::string authority = url.substr(start + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    const std::string::size_type at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string host;
+    if (!authority.empty() && authority[0] == '[') {
+        const std::string::size_type close = authority.find(']');
+        host = authority.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    for (char& c : host)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return host;
+}
+
+std::atomic<bool>& PlainHttpWarned()
+{
+    static std::atomic<bool> warned(false);
+    return warned;
+}
+
+void WarnOnceIfPlainHttp(const std::string& url)
+{
+    if (SchemeOf(url) != "http" || IsLoopbackUrl(url) || PlainHttpWarned().exchange(true))
+        return;
+    vosk::CLog::GetSingleton()->Warning()
+        << "The online server is reached over plain http: the login digest and the session travel unencrypted "
+           "(use an https address in updates/server.xml)"
+        << std::endl;
+}
+
 // Where a body goes: a string in memory or a temporary file beside a download's target.
 struct CBodySink
 {
+    // Set while a GET follows redirects itself: the bodies of 3xx replies are dropped.
+    CURL* redirectsOf = nullptr;
     std::string* text = nullptr;
     platform::CAtomicFileWriter* file = nullptr;
     std::uint64_t received = 0;
@@ -36,6 +96,12 @@ std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* use
     if (!sink || (count != 0 && size > std::numeric_limits<std::size_t>::max() / count))
         return 0;
     const std::size_t bytes = size * count;
+    if (sink->redirectsOf) {
+        long status = 0;
+        curl_easy_getinfo(sink->redirectsOf, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 300 && status < 400)
+            return bytes;
+    }
     if (bytes > sink->cap - sink->received) {
         sink->tooLarge = true;
         return 0;
@@ -72,6 +138,7 @@ public:
     // The options every transfer shares.
     void Configure(const std::string& url, const CHttpLimits& limits, CBodySink& sink)
     {
+        WarnOnceIfPlainHttp(url);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
@@ -142,6 +209,12 @@ public:
             text = curl_easy_strerror(static_cast<CURLcode>(finalCode));
     }
 
+    // Our own reason for a failed transfer, which the library's buffer then carries.
+    void SetReason(const std::string& text)
+    {
+        std::snprintf(errorBuffer, sizeof(errorBuffer), "%s", text.c_str());
+    }
+
 private:
     CURL* handle;
     curl_mime* mime = nullptr;
@@ -207,7 +280,9 @@ CHttpLimits CHttpLimits::FileUpload()
 CHttpLimits CHttpLimits::LevelFile()
 {
     CHttpLimits limits;
-    limits.totalTimeoutMs = 20000;
+    // Below the web interface's 20 s, which counts from the same start: the transfer's own
+    // failure is what the player hears of, and no file arrives after the interface gave up.
+    limits.totalTimeoutMs = 19000;
     limits.maxBodyBytes = kMaxLevelFileSize;
     return limits;
 }
@@ -220,8 +295,10 @@ CHttpLimits CHttpLimits::UpdateFile(std::uint64_t maxBytes)
     return limits;
 }
 
-bool HttpGetToFile(const std::string& url, const std::string& localFile, const CHttpLimits& limits)
+bool HttpGetToFile(const std::string& url, const std::string& localFile, const CHttpLimits& limits, int* failure)
 {
+    if (failure)
+        *failure = 0;
     CTransfer transfer;
     if (!transfer.Get())
         return false;
@@ -230,18 +307,67 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
     sink.file = &file;
     if (!file.Open(localFile, sink.writeError)) {
         LogHttpError(CURLE_WRITE_ERROR, std::string(curl_easy_strerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError);
+        if (failure)
+            *failure = CURLE_WRITE_ERROR;
         return false;
     }
     transfer.Configure(url, limits, sink);
     curl_easy_setopt(transfer.Get(), CURLOPT_HEADER, 0L);
-    curl_easy_setopt(transfer.Get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(transfer.Get(), CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(transfer.Get(), CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
+    // Redirects are followed here, not by the library, so that each one is judged before it is
+    // taken; the time limit covers all of them together.
+    curl_easy_setopt(transfer.Get(), CURLOPT_FOLLOWLOCATION, 0L);
+    sink.redirectsOf = transfer.Get();
+    const auto started = std::chrono::steady_clock::now();
+    std::string current = url;
     CURLcode code = CURLE_OK;
-    if (limits.stop && limits.stop->load())
-        code = CURLE_ABORTED_BY_CALLBACK;
-    if (code == CURLE_OK)
+    for (long hop = 0;; ++hop) {
+        if (limits.stop && limits.stop->load()) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (limits.totalTimeoutMs > 0) {
+            const long spent = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                    .count());
+            if (spent >= limits.totalTimeoutMs) {
+                code = CURLE_OPERATION_TIMEDOUT;
+                transfer.SetReason("Operation timed out after " + std::to_string(spent) + " milliseconds");
+                break;
+            }
+            curl_easy_setopt(transfer.Get(), CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs - spent);
+        }
         code = curl_easy_perform(transfer.Get());
+        if (code != CURLE_OK)
+            break;
+        long status = 0;
+        curl_easy_getinfo(transfer.Get(), CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        curl_easy_getinfo(transfer.Get(), CURLINFO_REDIRECT_URL, &location);
+        if (status < 300 || status >= 400)
+            break;
+        if (!location || !*location) {
+            // Its body was dropped as a redirect's: there is nothing to keep.
+            code = CURLE_WEIRD_SERVER_REPLY;
+            transfer.SetReason("Redirect without an address to follow (HTTP " + std::to_string(status) + ")");
+            break;
+        }
+        const std::string next = location;
+        if (hop >= kMaxRedirects) {
+            code = CURLE_TOO_MANY_REDIRECTS;
+            transfer.SetReason("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
+            break;
+        }
+        if (!IsAllowedRedirect(current, next)) {
+            code = CURLE_UNSUPPORTED_PROTOCOL;
+            transfer.SetReason(SchemeOf(current) == "https" && SchemeOf(next) != "https"
+                                   ? "Redirect refused: it leaves https"
+                                   : "Redirect refused: only http and https addresses are followed");
+            break;
+        }
+        current = next;
+        curl_easy_setopt(transfer.Get(), CURLOPT_URL, current.c_str());
+        WarnOnceIfPlainHttp(current);
+    }
     if (code == CURLE_OK && !sink.tooLarge && file.Commit(sink.writeError))
         return true;
     file.Discard();
@@ -249,6 +375,8 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
     std::string text;
     transfer.Describe(code, sink, finalCode, text);
     LogHttpError(finalCode, text);
+    if (failure)
+        *failure = finalCode;
     return false;
 }
 
@@ -262,6 +390,32 @@ std::string HttpPostFormWithFiles(const std::string& url, const CHttpFields& fil
                                   CWebApiError* error, const CHttpLimits& limits)
 {
     return PostForm(url, &files, fields, error, limits);
+}
+
+bool IsLoopbackUrl(const std::string& url)
+{
+    const std::string host = HostOf(url);
+    if (host == "localhost" || host == "localhost." || host == "::1")
+        return true;
+    if (host.compare(0, 4, "127.") != 0)
+        return false;
+    // A dotted address of 127/8, not a name that merely begins so.
+    int dots = 0;
+    for (const char c : host) {
+        if (c == '.')
+            ++dots;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    return dots == 3;
+}
+
+bool IsAllowedRedirect(const std::string& from, const std::string& to)
+{
+    const std::string scheme = SchemeOf(to);
+    if (scheme == "https")
+        return true;
+    return scheme == "http" && SchemeOf(from) == "http";
 }
 
 std::size_t HttpAppendToString(void* data, std::size_t size, std::size_t count, void* target)

@@ -16,13 +16,16 @@
 // Every failure writes one error line "Error: [<code>] - <text>" (the library's code and text)
 // to the log; no URL, form value or session is ever logged.
 //
-// GET: redirects are followed, to http or https only, at most 5 times. The body streams into a
+// GET: redirects are followed at most 5 times, each judged before it is taken
+// (IsAllowedRedirect): to https always, to http only from http, nowhere else. The body streams into a
 // temporary file beside the target, which replaces the target (safe save) only when the whole
 // body came; after a failure an existing target is unchanged and no file is left behind.
 // POST: redirects are not followed (a 3xx reply's body is the result). Text fields come first,
 // in list order, then the file parts; a field or file whose name or value is empty is left
 // out. File parts carry the library's default file name and type. Only http and https URLs
-// are used; the library's TLS checks stay on.
+// are used; the library's TLS checks stay on. The first transfer of a run to a plain http
+// address that is not the loopback logs one warning: the login digest and the session travel
+// unencrypted there.
 
 #include <atomic>
 #include <cstddef>
@@ -58,7 +61,7 @@ struct CHttpLimits
     static CHttpLimits FormReply();
     // Forms that carry files (a level and its thumbnail): 30 s in all, a reply of 1 MiB.
     static CHttpLimits FileUpload();
-    // Level files: 20 s in all, kMaxLevelFileSize.
+    // Level files: 19 s in all (inside the web interface's 20 s), kMaxLevelFileSize.
     static CHttpLimits LevelFile();
     // Update files: the caller's cap, 10 minutes in all.
     static CHttpLimits UpdateFile(std::uint64_t maxBytes);
@@ -67,9 +70,17 @@ struct CHttpLimits
 // The message of a transfer that could not resolve its host name.
 extern const char* const kHttpHostNotFoundMessage;
 
-// True when the whole body was received and the local file replaced by it.
+// True when the whole body was received and the local file replaced by it. After a failure
+// `failure`, when given, holds the library's code of it (CURLE_OPERATION_TIMEDOUT: a time
+// limit, CURLE_FILESIZE_EXCEEDED: the body cap).
 bool HttpGetToFile(const std::string& url, const std::string& localFile,
-                   const CHttpLimits& limits = CHttpLimits::LevelFile());
+                   const CHttpLimits& limits = CHttpLimits::LevelFile(), int* failure = nullptr);
+
+// The host of the URL is this machine: "localhost", a dotted address of 127/8 or [::1].
+bool IsLoopbackUrl(const std::string& url);
+// A redirect may go to https from anywhere, to http only from http; any other scheme, or
+// leaving https, is refused.
+bool IsAllowedRedirect(const std::string& from, const std::string& to);
 
 // The reply body; empty after a failure, which is also recorded in `error` when one is given.
 std::string HttpPostForm(const std::string& url, const CHttpFields& fields, CWebApiError* error,

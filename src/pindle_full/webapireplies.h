@@ -15,8 +15,16 @@
 // ParseUploadPart1Reply: "upload_id:" and "upload_session:"; failed unless both are non-empty.
 // ParseUploadPart2Reply: code 1 with the upload id as text when "upload_id:" is non-empty and
 // "upload_ok:" is "1"; else code 2.
-// Pure functions of their text: any thread may call them.
+//
+// Every value the game keeps or shows is bounded in length and characters: ids and user
+// levels are tokens, sessions session tokens, user names, email addresses and the problem
+// texts clean text (below). A login answer that breaks a bound leaves a fresh record (the
+// error text "Unknown error happened"); an account-creation answer that does so fails with
+// that text as its error message; an upload ticket that does so is no ticket. Each refusal
+// writes one warning line naming the field, never its value.
+// Pure functions of their text, apart from that line: any thread may call them.
 
+#include <cstddef>
 #include <string>
 
 #include "pindle_full/cwebrecords.h"
@@ -41,7 +49,23 @@ struct CWebApiUploadTicket
     bool failed = true;
 };
 
-void ParseLoginReply(const std::string& reply, CWebApiLoginInfo& info);
+constexpr std::size_t kMaxReplyIdLength = 64;        // ids: account, upload, level
+constexpr std::size_t kMaxReplySessionLength = 128;  // game and upload sessions
+constexpr std::size_t kMaxReplyNameLength = 64;      // user names (bytes)
+constexpr std::size_t kMaxReplyEmailLength = 254;    // email addresses (bytes)
+constexpr std::size_t kMaxReplyTokenLength = 32;     // user levels
+constexpr std::size_t kMaxReplyMessageLength = 200;  // one problem text (bytes)
+constexpr std::size_t kMaxReplyProblemLines = 20;    // problem lines after "error:"
+
+// At most maxLength of A-Z, a-z, 0-9, "_" and "-" (empty is within bounds).
+bool IsReplyToken(const std::string& value, std::size_t maxLength);
+// As a token, and also ".", "~", "+", "/" and "=".
+bool IsReplySession(const std::string& value, std::size_t maxLength);
+// At most maxLength bytes of well-formed UTF-8 without control characters (C0, DEL, C1).
+bool IsReplyText(const std::string& value, std::size_t maxLength);
+
+// False only when the reply broke a bound (the record is then fresh).
+bool ParseLoginReply(const std::string& reply, CWebApiLoginInfo& info);
 void ParseCreateAccountReply(const std::string& reply, CWebApiResult& result, CWebApiError& error);
 void ParseUploadPart1Reply(const std::string& reply, CWebApiUploadTicket& ticket);
 void ParseUploadPart2Reply(const std::string& reply, CWebApiResult& result);

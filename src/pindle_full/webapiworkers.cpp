@@ -6,12 +6,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/levelpng.h"
+#include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
+#include "vosk/utils/files/userfolders.h"
 
 namespace pindle {
 
@@ -53,8 +56,47 @@ void PublishUpload(CWebApiSharedState& shared, unsigned int number, const CWebAp
 
 void RemoveFile(const std::string& path)
 {
+    if (path.empty())
+        return;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
+}
+
+// The level file's bytes, at most kMaxLevelFileSize of them.
+bool ReadLevelBytes(const std::string& path, std::string& bytes, std::string& failure)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        failure = "the level file could not be read";
+        return false;
+    }
+    char block[65536];
+    while (in && bytes.size() <= kMaxLevelFileSize) {
+        in.read(block, sizeof(block));
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad() || bytes.size() > kMaxLevelFileSize) {
+        failure = "the level file could not be read whole, or is too large";
+        return false;
+    }
+    return true;
+}
+
+// The copy of the level and an empty thumbnail file, both new files in the temporary folder.
+bool MakeUploadFiles(const std::string& levelFile, std::string& copyFile, std::string& thumbnailFile,
+                     std::string& failure)
+{
+    std::string bytes;
+    if (!ReadLevelBytes(levelFile, bytes, failure))
+        return false;
+    const std::string folder = vosk::GetTempFilePath("");
+    const int copy = platform::CreateNewFileIn(folder, "qx_lv.png", copyFile, failure);
+    if (copy < 0 || !platform::WriteNewFile(copy, bytes.data(), bytes.size(), failure))
+        return false;
+    const int thumbnail = platform::CreateNewFileIn(folder, "qx_th.png", thumbnailFile, failure);
+    if (thumbnail < 0)
+        return false;
+    return platform::WriteNewFile(thumbnail, "", 0, failure);
 }
 
 }  // namespace
@@ -149,6 +191,8 @@ void CWebApiWorkers::Work()
         }
         std::unique_ptr<CWebApiRequest> request = std::move(queue.front());
         queue.pop_front();
+        if (request->kind == CWebApiRequest::DOWNLOAD)
+            shared.startedFiles.push_back(request->localFile);
         shared.Unlock();
         Perform(*request);
         request.reset();
@@ -187,7 +231,11 @@ void CWebApiWorkers::PerformLogin(const CWebApiRequest& request)
     CWebApiError error;
     const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
     CWebApiLoginInfo info;
-    ParseLoginReply(reply, info);
+    if (!ParseLoginReply(reply, info) && !error.failed) {
+        // The player hears what the record says: no wrong password, an unknown error.
+        error.failed = true;
+        error.message = info.errorText;
+    }
     PublishOutcome(shared, request.number, [&] {
         shared.loginInfo = info;
         shared.error = error;
@@ -227,16 +275,16 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
         return;
     }
 
-    std::error_code copyError;
-    std::filesystem::copy_file(request.levelFile, request.copyFile,
-                               std::filesystem::copy_options::overwrite_existing, copyError);
-    if (copyError || !PrepareLevelPngForUpload(request.copyFile, ticket.upload_id, request.thumbnailFile,
-                                               request.levelName, request.description)) {
-        if (copyError)
-            log->Error() << "Upload stopped: the level file could not be copied: " << copyError.message()
-                         << std::endl;
-        RemoveFile(request.copyFile);
-        RemoveFile(request.thumbnailFile);
+    // The copy and the thumbnail are made new in the shared temporary folder under names from
+    // the system's random source; a name planted there in advance is never written through.
+    std::string copyFile, thumbnailFile, failure;
+    if (!MakeUploadFiles(request.levelFile, copyFile, thumbnailFile, failure) ||
+        !PrepareLevelPngForUpload(copyFile, ticket.upload_id, thumbnailFile, request.levelName,
+                                  request.description)) {
+        if (!failure.empty())
+            log->Error() << "Upload stopped: " << failure << std::endl;
+        RemoveFile(copyFile);
+        RemoveFile(thumbnailFile);
         error.failed = true;
         error.message = "The level file could not be prepared for the upload";
         PublishUpload(shared, request.number, result, error);
@@ -248,7 +296,7 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
                                 {"upload_id", ticket.upload_id},
                                 {"upload_session", ticket.upload_session},
                                 {"subupload_part2", "1"}};
-    const CHttpFields files = {{"file", request.copyFile}, {"thumbnail", request.thumbnailFile}};
+    const CHttpFields files = {{"file", copyFile}, {"thumbnail", thumbnailFile}};
     const std::string reply =
         HttpPostFormWithFiles(request.url, files, fields, &error, Limits(CHttpLimits::FileUpload()));
     ParseUploadPart2Reply(reply, result);
@@ -258,8 +306,8 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
         result.code = 2;
         result.text.clear();
     }
-    RemoveFile(request.copyFile);
-    RemoveFile(request.thumbnailFile);
+    RemoveFile(copyFile);
+    RemoveFile(thumbnailFile);
     PublishUpload(shared, request.number, result, error);
 }
 

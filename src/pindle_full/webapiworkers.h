@@ -43,14 +43,12 @@ struct CWebApiRequest
     std::string url;
     // Login, account creation and upload part 1: the form's text fields.
     CHttpFields fields;
-    // Upload: the account, the player's level file and the temporary copy and thumbnail.
+    // Upload: the account and the player's level file (the worker makes the copy it sends).
     std::string id;
     std::string session;
     std::string levelFile;
     std::string levelName;
     std::string description;
-    std::string copyFile;
-    std::string thumbnailFile;
     // Download: where the file goes.
     std::string localFile;
 };

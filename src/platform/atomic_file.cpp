@@ -2,14 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -54,18 +53,12 @@ private:
 
 std::string RandomSuffix()
 {
-    // Seeded per thread and mixed with the process id, so that a forked child and its parent
-    // do not walk the same names (a clash would only cost a retry).
-    thread_local std::mt19937_64 random(std::random_device{}() ^
-                                        static_cast<std::uint64_t>(
-                                            std::chrono::steady_clock::now().time_since_epoch().count()));
     static const char kHex[] = "0123456789abcdef";
-    std::uint64_t bits = random() ^ (static_cast<std::uint64_t>(::getpid()) * 0x9e3779b97f4a7c15ull);
+    unsigned char bytes[kSuffixDigits];
+    FillRandom(bytes, sizeof(bytes));
     std::string suffix(kSuffixDigits, '0');
-    for (char& digit : suffix) {
-        digit = kHex[bits & 15];
-        bits >>= 4;
-    }
+    for (std::size_t i = 0; i < kSuffixDigits; ++i)
+        suffix[i] = kHex[bytes[i] & 15];
     return suffix;
 }
 
@@ -251,6 +244,94 @@ void CAtomicFileWriter::Discard()
     CDescriptor descriptor(fd);
     fd = -1;
     temporary.clear();
+}
+
+void FillRandom(void* data, std::size_t size)
+{
+    unsigned char* next = static_cast<unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::getrandom(next, size, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        next += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    if (size == 0)
+        return;
+    // Kernels without getrandom: the same source through its device.
+    CDescriptor fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+    while (size > 0 && fd.Get() >= 0) {
+        const ssize_t got = ::read(fd.Get(), next, size);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        next += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    // Nothing to draw from at all: the names still differ, and exclusive creation keeps them safe.
+    thread_local std::uint64_t counter = static_cast<std::uint64_t>(::getpid()) * 0x9e3779b97f4a7c15ull;
+    for (; size > 0; --size) {
+        counter = counter * 6364136223846793005ull + 1442695040888963407ull;
+        *next++ = static_cast<unsigned char>(counter >> 56);
+    }
+}
+
+std::string RandomName(std::size_t count)
+{
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string name;
+    while (name.size() < count) {
+        unsigned char bytes[32];
+        FillRandom(bytes, sizeof(bytes));
+        // 248 = 4 x 62: bytes above are dropped, so that every character is equally likely.
+        for (std::size_t i = 0; i < sizeof(bytes) && name.size() < count; ++i)
+            if (bytes[i] < 248)
+                name += kAlphabet[bytes[i] % 62];
+    }
+    return name;
+}
+
+int CreateNewFile(const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        error = Describe("cannot create the new file", path);
+    return fd;
+}
+
+int CreateNewFileIn(const std::string& folder, const std::string& suffix, std::string& path, std::string& error)
+{
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = base + RandomName(kNewFileNameCharacters) + suffix;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    error = Describe("cannot create a new file in", folder);
+    path.clear();
+    return -1;
+}
+
+bool WriteNewFile(int fd, const void* data, std::size_t size, std::string& error)
+{
+    CDescriptor descriptor(fd);
+    if (fd < 0) {
+        error = "no file is open";
+        return false;
+    }
+    if (!WriteAll(fd, static_cast<const char*>(data), size) || ::fsync(fd) != 0 || !descriptor.Close()) {
+        error = std::string("cannot write the new file: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error)

@@ -49,6 +49,26 @@ private:
 };
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error);
+
+// Files in a folder that other users may write (the system's temporary folder) are made new,
+// never opened where they stand: a name planted there in advance (a file, a link to another
+// file) makes the creation fail rather than write through it.
+
+// `size` bytes from the system's random source (getrandom, else /dev/urandom).
+void FillRandom(void* data, std::size_t size);
+// `count` letters and digits drawn from the system's random source, each equally likely.
+std::string RandomName(std::size_t count);
+
+const std::size_t kNewFileNameCharacters = 8;
+// Creates `path` as a new regular file, readable and writable by its owner only
+// (O_CREAT | O_EXCL | O_NOFOLLOW): -1 with `error` when anything stands at that name.
+int CreateNewFile(const std::string& path, std::string& error);
+// Creates a new file "<folder>/<kNewFileNameCharacters random letters and digits><suffix>" as
+// CreateNewFile does, drawing another name when one is taken; its descriptor, or -1 with
+// `error` (`path` then empty).
+int CreateNewFileIn(const std::string& folder, const std::string& suffix, std::string& path, std::string& error);
+// Writes the data to a descriptor from CreateNewFile, flushes and closes it (always closed).
+bool WriteNewFile(int fd, const void* data, std::size_t size, std::string& error);
 bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error);
 
 }  // namespace platform

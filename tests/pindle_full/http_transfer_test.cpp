@@ -19,6 +19,7 @@
 #include "support/http_test_service.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log.h"
+#include "vosk/tasks/log_test_support.h"
 
 namespace {
 
@@ -99,6 +100,16 @@ protected:
             return CHttpReply::Redirect(service.Url("file"));
         if (path == "/loop")
             return CHttpReply::Redirect(service.Url("loop"));
+        if (path == "/tofile")
+            return CHttpReply::Redirect("file:///etc/passwd");
+        if (path == "/nowhere") {
+            CHttpReply reply = CHttpReply::Text("no address", 302);
+            return reply;
+        }
+        if (path.rfind("/chain/", 0) == 0) {
+            const int left = std::stoi(path.substr(7));
+            return CHttpReply::Redirect(left > 0 ? service.Url("chain/" + std::to_string(left - 1)) : service.Url("file"));
+        }
         if (path == "/ftp")
             return CHttpReply::Redirect("ftp://127.0.0.1:" + std::to_string(service.Port()) + "/file");
         if (path == "/missing")
@@ -196,6 +207,115 @@ TEST_F(HttpTransfer, RedirectLoopsAndOtherProtocolsFail)
     EXPECT_FALSE(pindle::HttpGetToFile("file:///etc/hostname", "level.png"));
     EXPECT_EQ(OnlyErrorLine().rfind("Error: [1] - ", 0), 0u);
     EXPECT_EQ(ReadFile("level.png"), "old");
+}
+
+TEST_F(HttpTransfer, RedirectsAreCountedAndJudgedBeforeTheyAreTaken)
+{
+    CTempHome::WriteFile("level.png", "old");
+    struct SCase
+    {
+        const char* path;
+        bool arrives;
+        const char* line;  // the error line's start
+        std::size_t requests;
+    };
+    const SCase cases[] = {
+        {"chain/4", true, "", 6},
+        {"chain/5", false, "Error: [47] - Maximum (5) redirects followed\n", 6},
+        {"tofile", false, "Error: [1] - Redirect refused: only http and https addresses are followed\n", 1},
+        {"nowhere", false, "Error: [8] - Redirect without an address to follow (HTTP 302)\n", 1},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        service.ClearRequests();
+        CTempHome::WriteFile("level.png", "old");
+        EXPECT_EQ(pindle::HttpGetToFile(service.Url(c.path), "level.png"), c.arrives);
+        EXPECT_EQ(ReadFile("level.png"), c.arrives ? "the new body" : "old") << "no redirect's body is kept";
+        EXPECT_EQ(service.Requests().size(), c.requests);
+        if (c.arrives) {
+            EXPECT_TRUE(errors.Take().empty());
+        } else {
+            EXPECT_EQ(OnlyErrorLine(), c.line);
+        }
+    }
+}
+
+TEST(HttpRedirects, HttpsIsNeverLeft)
+{
+    struct SCase
+    {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const SCase cases[] = {
+        {"http://a/x", "http://b/y", true},
+        {"http://a/x", "https://b/y", true},
+        {"https://a/x", "https://b/y", true},
+        {"HTTPS://a/x", "HTTPS://a/y", true},
+        {"https://a/x", "http://a/y", false},
+        {"https://a/x", "HTTP://a/y", false},
+        {"http://a/x", "file:///etc/passwd", false},
+        {"https://a/x", "ftp://a/y", false},
+        {"http://a/x", "gopher://a/y", false},
+        {"http://a/x", "/relative", false},
+        {"http://a/x", "", false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(pindle::IsAllowedRedirect(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+}
+
+TEST(HttpLoopback, OnlyThisMachinesAddressesAreLoopback)
+{
+    struct SCase
+    {
+        const char* url;
+        bool loopback;
+    };
+    const SCase cases[] = {
+        {"http://127.0.0.1:8080/", true},
+        {"http://127.1.2.3/", true},
+        {"http://LOCALHOST/x", true},
+        {"http://localhost:81", true},
+        {"http://[::1]:8080/", true},
+        {"http://user@127.0.0.1/", true},
+        {"http://127.0.0.1.example.org/", false},
+        {"http://127.example.org/", false},
+        {"http://example.org/", false},
+        {"http://localhost.example.org/", false},
+        {"http://127.0.0.1@example.org/", false},
+        {"http://10.0.0.1/", false},
+        {"http://[::2]/", false},
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(pindle::IsLoopbackUrl(c.url), c.loopback) << c.url;
+}
+
+// Its own suite, so its own process: the warning is once per run.
+TEST(HttpPlainWarning, OncePerRunWhenAnotherHostIsPlainHttp)
+{
+    CTempHome home;
+    testsupport::CHttpTestService local{[](const CHttpRequest&) { return CHttpReply::Text("fine"); }};
+    ASSERT_TRUE(local.Start());
+    logtest::CRecordedLog log;
+    const auto warnings = [&log] {
+        int count = 0;
+        for (const auto& line : log.listener.lines)
+            count += line.second == vosk::LOG_WARNING && line.first.find("plain http") != std::string::npos;
+        return count;
+    };
+    pindle::CWebApiError error;
+    EXPECT_EQ(pindle::HttpPostForm(local.Url("x"), {{"a", "b"}}, &error), "fine");
+    EXPECT_EQ(warnings(), 0) << "the loopback is not warned about";
+    // A 64-letter label is refused by the resolver itself, so no query leaves the machine.
+    const std::string host = std::string(64, 'q') + ".invalid";
+    pindle::HttpPostForm("https://" + host + "/api", {{"a", "b"}}, &error);
+    EXPECT_EQ(warnings(), 0) << "https is not warned about";
+    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_FALSE(pindle::HttpGetToFile("http://" + host + "/level.png", "level.png"));
+    EXPECT_EQ(warnings(), 1) << "once per run";
+    local.Stop();
 }
 
 TEST_F(HttpTransfer, ErrorStatusesFailAndKeepTheOldFile)

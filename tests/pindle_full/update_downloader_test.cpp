@@ -97,6 +97,14 @@ TEST(UpdateReply, OffersNeedFourSafeValuesAndAChecksumOf32)
         {"a key twice", good + "update_to:9.9.9\n", false, 1},
         {"a local file", "update_from:1\nupdate_to:2\nfile:/etc/passwd\nchecksum:" + kSum32, false, 1},
         {"another scheme", "update_from:1\nupdate_to:2\nfile:ftp://h/u\nchecksum:" + kSum32, false, 1},
+        {"address of 2049", "update_from:1\nupdate_to:2\nfile:http://h/" + std::string(2040, 'u') + "\nchecksum:" + kSum32,
+         false, 1},
+        {"checksum with a tab", "update_from:1\nupdate_to:2\nfile:http://h/u\nchecksum:" + kSum32.substr(0, 10) + "\t" + kSum32.substr(11),
+         false, 1},
+        {"checksum not ASCII", "update_from:1\nupdate_to:2\nfile:http://h/u\nchecksum:" + kSum32.substr(2) + "\xc3\xa9",
+         false, 1},
+        {"checksum with a blank first", "update_from:1\nupdate_to:2\nfile:http://h/u\nchecksum: " + kSum32.substr(1),
+         true, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +281,82 @@ TEST_F(UpdateWorker, AFailedDownloadIsRecordedAndTheNextRunAsksAgain)
     RunWorker();
     EXPECT_EQ(Queries().size(), 1u);
     EXPECT_TRUE(pindle::IsUpdateReady("1.0.0", pindle::ReadUpdateInfo(InfoPath())));
+}
+
+// A text whose engine checksum (32 characters of ' ' to '}') has a blank where `wanted` says:
+// at the start, or only inside.
+std::string ContentWithChecksumBlank(bool atStart)
+{
+    for (int i = 0;; ++i) {
+        const std::string content = "update " + std::to_string(i) + "\n";
+        const std::string sum = vosk::GetStringChecksum(content, 32);
+        const bool edge = sum.front() == ' ' || sum.back() == ' ';
+        if (atStart ? sum.front() == ' ' && sum.back() != ' ' : !edge && sum.find(' ') != std::string::npos)
+            return content;
+    }
+}
+
+TEST_F(UpdateWorker, AChecksumWithBlanksMatchesItsFileOnTheNextRun)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "blank first" : "blank inside");
+        const std::string content = ContentWithChecksumBlank(atStart);
+        const std::string sum = vosk::GetStringChecksum(content, 32);
+        handler = [&](const CHttpRequest& request) {
+            if (request.path == "/update.php")
+                return CHttpReply::Text("update_from:1.0.0\nupdate_to:1.0.1\nfile:" + service.Url("blank.bin") +
+                                        "\nchecksum:" + sum + "\n");
+            return CHttpReply::Text(content);
+        };
+        fs::remove(InfoPath());
+        service.ClearRequests();
+        RunWorker();
+        ASSERT_EQ(service.Requests().size(), 2u);
+        EXPECT_EQ(ReadText(ChecksumPath()), sum + "\n") << "written as offered";
+        EXPECT_TRUE(pindle::IsUpdateReady("1.0.0", pindle::ReadUpdateInfo(InfoPath())));
+        service.ClearRequests();
+        RunWorker();
+        EXPECT_TRUE(service.Requests().empty()) << "the downloaded update is ready: not fetched again";
+    }
+}
+
+TEST_F(UpdateWorker, AnUpdateTooLargeIsNotFetchedAgainUntilTheOfferChanges)
+{
+    std::string checksum = kSum32;
+    bool fits = false;
+    const std::string body = "the update\n";
+    int fileRequests = 0;
+    handler = [&](const CHttpRequest& request) {
+        if (request.path == "/update.php")
+            return CHttpReply::Text("update_from:1.0.0\nupdate_to:1.0.1\nfile:" + service.Url("big.bin") +
+                                    "\nchecksum:" + checksum + "\n");
+        ++fileRequests;
+        return fits ? CHttpReply::Text(body) : CHttpReply::Fault(testsupport::EHttpFault::BigLength);
+    };
+    RunWorker();
+    EXPECT_EQ(fileRequests, 1);
+    EXPECT_TRUE(fs::exists(vosk::GetUserDataWritePath(pindle::kFailedUpdateFile)));
+    EXPECT_TRUE(FilesBelow(home.Root() + "/tmp").empty()) << "no part of the file is left";
+
+    // The same offer on the next run: asked for, not fetched, one line says why.
+    {
+        logtest::CRecordedLog log;
+        RunWorker();
+        EXPECT_EQ(Queries().size(), 2u);
+        EXPECT_EQ(fileRequests, 1);
+        std::size_t said = 0;
+        for (const auto& line : log.listener.lines)
+            said += line.first.find("tried again when the server offers another") != std::string::npos;
+        EXPECT_EQ(said, 1u);
+    }
+
+    // Another offer (here: another checksum) is fetched; this one fits and is recorded.
+    fits = true;
+    checksum = vosk::GetStringChecksum(body, 32);
+    RunWorker();
+    EXPECT_EQ(fileRequests, 2);
+    EXPECT_TRUE(pindle::IsUpdateReady("1.0.0", pindle::ReadUpdateInfo(InfoPath())));
+    EXPECT_FALSE(fs::exists(vosk::GetUserDataWritePath(pindle::kFailedUpdateFile))) << "a success forgets it";
 }
 
 TEST_F(UpdateWorker, BadRepliesWriteNothing)

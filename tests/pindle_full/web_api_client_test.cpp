@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -147,6 +148,130 @@ TEST(WebApiReplies, UploadTicketAndConfirmation)
         pindle::ParseUploadPart2Reply(c.reply, result);
         EXPECT_EQ(result.code, c.code);
         EXPECT_EQ(result.text, c.text);
+    }
+}
+
+int WarningLines(const logtest::CRecordedLog& log)
+{
+    int count = 0;
+    for (const auto& line : log.listener.lines)
+        count += line.second == vosk::LOG_WARNING;
+    return count;
+}
+
+// Every value the game keeps or shows, at and past its bound: a login that breaks one leaves a
+// fresh record and one warning naming the field.
+TEST(WebApiReplies, LoginValuesBeyondTheirBoundsAreRefused)
+{
+    struct SCase
+    {
+        const char* name;
+        const char* key;
+        std::string value;
+        bool within;
+    };
+    const SCase cases[] = {
+        {"id of 64", "id", std::string(64, '7'), true},
+        {"id of 65", "id", std::string(65, '7'), false},
+        {"id with a slash", "id", "7/../8", false},
+        {"session with + / = . ~", "game_session", "aB9+/=.~_-", true},
+        {"session of 129", "game_session", std::string(129, 's'), false},
+        {"session with a blank inside", "game_session", "s 9", false},
+        {"name of 64 bytes", "username", std::string(64, 'n'), true},
+        {"name of a million bytes", "username", std::string(1000000, 'n'), false},
+        {"name in other scripts", "username", "Tårn \xe6\x9d\xb1 \xf0\x9f\x8c\xb2", true},
+        {"name with a lone continuation byte", "username", "Ta\x80rn", false},
+        {"name with an overlong slash", "username", "Ta\xc0\xafrn", false},
+        {"name with a surrogate", "username", "Ta\xed\xa0\x80rn", false},
+        {"name cut inside a character", "username", "Tarn\xe6\x9d", false},
+        {"name with a control character", "username", "Ta\x1brn", false},
+        {"name with a C1 control", "username", "Ta\xc2\x85rn", false},
+        {"name with DEL", "username", "Ta\x7frn", false},
+        {"email of 254", "email", std::string(250, 'e') + "@x.y", true},
+        {"email of 255", "email", std::string(251, 'e') + "@x.y", false},
+        {"user level word", "userlevel", "admin", true},
+        {"user level of 33", "userlevel", std::string(33, 'u'), false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> values = {{"id", "7"},
+                                                     {"game_session", "s9"},
+                                                     {"username", "Tarn"},
+                                                     {"email", "t@example.org"},
+                                                     {"userlevel", ""}};
+        values[c.key] = c.value;
+        std::string reply;
+        for (const auto& [key, value] : values)
+            reply += key + ":" + value + "\n";
+        reply += "logged_in:1\n";
+        logtest::CRecordedLog log;
+        CWebApiLoginInfo info;
+        EXPECT_EQ(pindle::ParseLoginReply(reply, info), c.within);
+        EXPECT_EQ(info.loggedIn, c.within);
+        EXPECT_EQ(info.errorText, "Unknown error happened");
+        if (c.within) {
+            EXPECT_TRUE(log.listener.lines.empty());
+            continue;
+        }
+        EXPECT_EQ(info.username, "") << "a fresh record";
+        EXPECT_EQ(info.id, "");
+        ASSERT_EQ(log.listener.lines.size(), 1u);
+        EXPECT_EQ(log.listener.lines[0].second, vosk::LOG_WARNING);
+        EXPECT_NE(log.listener.lines[0].first.find(std::string("its ") + c.key + " breaks"), std::string::npos)
+            << log.listener.lines[0].first;
+        EXPECT_LT(log.listener.lines[0].first.size(), 100u) << "the value is not logged";
+    }
+}
+
+TEST(WebApiReplies, AccountAndTicketValuesBeyondTheirBoundsAreRefused)
+{
+    std::string manyProblems = "error:1\n";
+    for (int i = 0; i < 21; ++i)
+        manyProblems += "email:problem\n";
+    struct SCase
+    {
+        const char* name;
+        std::string reply;
+    };
+    const SCase cases[] = {
+        {"account id of 65", "success:1\ndata:" + std::string(65, '4') + "\n"},
+        {"account id with a quote", "success:1\ndata:4\"2\n"},
+        {"21 problems", manyProblems},
+        {"problem of 201 bytes", "error:1\nemail:" + std::string(201, 'p') + "\n"},
+        {"problem not UTF-8", "error:1\nemail:bad \xff text\n"},
+        {"problem with an escape", "error:1\nemail:\x1b[2Jcleared\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        logtest::CRecordedLog log;
+        CWebApiResult result;
+        CWebApiError error;
+        pindle::ParseCreateAccountReply(c.reply, result, error);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.text, "");
+        EXPECT_TRUE(error.failed);
+        EXPECT_EQ(error.message, "Unknown error happened");
+        EXPECT_EQ(WarningLines(log), 1);
+        EXPECT_EQ(log.listener.lines.size(), 1u);
+    }
+    // At the bounds: 20 problems of 200 bytes.
+    std::string twenty = "error:1\n";
+    for (int i = 0; i < 20; ++i)
+        twenty += "email:" + std::string(200, 'p') + "\n";
+    CWebApiResult result;
+    CWebApiError error;
+    pindle::ParseCreateAccountReply(twenty, result, error);
+    EXPECT_EQ(error.message.size(), 20u * 203u);
+
+    const std::string tickets[] = {"upload_id:L3\nupload_session:" + std::string(129, 'u') + "\n",
+                                   "upload_id:L3\nupload_session:u 1\n",
+                                   "upload_id:" + std::string(65, 'L') + "\nupload_session:u1\n"};
+    for (const std::string& reply : tickets) {
+        CWebApiUploadTicket ticket;
+        pindle::ParseUploadPart1Reply(reply, ticket);
+        EXPECT_TRUE(ticket.failed);
+        EXPECT_EQ(ticket.upload_id, "") << "no ticket at all";
+        EXPECT_EQ(ticket.upload_session, "");
     }
 }
 
@@ -426,6 +551,23 @@ TEST_F(WebApiClient, BrokenLoginRepliesLogNobodyIn)
         EXPECT_EQ(Api().GetError().failed, c.transferFails);
         EXPECT_EQ(Api().GetError().message.find(kPassword), std::string::npos);
     }
+}
+
+TEST_F(WebApiClient, AMillionByteUserNameFailsAsAnUnknownError)
+{
+    const std::string name(1000000, 'n');
+    service.SetHandler([&name](const CHttpRequest&) {
+        return CHttpReply::Text("id:1\ngame_session:s1\nusername:" + name + "\nemail:t@example.org\nlogged_in:1\n");
+    });
+    logtest::CRecordedLog log;
+    Api().Login("tarn@example.org", kPassword);
+    ASSERT_TRUE(PollOutcome());
+    EXPECT_FALSE(Api().GetLoginInfo().loggedIn);
+    EXPECT_EQ(Api().GetLoginInfo().username, "");
+    EXPECT_TRUE(Api().GetError().failed);
+    EXPECT_EQ(Api().GetError().message, "Unknown error happened");
+    EXPECT_EQ(log.listener.lines.size(), 1u);
+    EXPECT_EQ(WarningLines(log), 1);
 }
 
 TEST_F(WebApiClient, NoServerAddressSendsNothing)

@@ -4,10 +4,13 @@
 // and the download time-out on a hand-driven clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -213,10 +216,11 @@ TEST_F(WebInterfaceRequests, ALoginStartsTheUpdateDownloaderWithAutomaticUpdates
 
 TEST_F(WebInterfaceRequests, ServiceProblemTextsAreCleanedAndCut)
 {
+    // Within the reply's bounds (200 bytes of clean text, 20 lines): quotes go, ten are shown.
     std::string reply = "error:1\n";
     for (int i = 0; i < 15; ++i)
-        reply += "field:say \"hi\"\x01" + std::string(300, 'a') + "\n";
-    service.SetHandler([reply](const CHttpRequest&) { return CHttpReply::Text(reply); });
+        reply += "field:say \"hi\"" + std::string(192, 'a') + "\n";
+    service.SetHandler([&reply](const CHttpRequest&) { return CHttpReply::Text(reply); });
     Web().Register(kEmail, "Tarn", kPassword, kPassword, true, false);
     ASSERT_TRUE(Settle());
     ASSERT_EQ(Heard().size(), 2u);
@@ -226,6 +230,15 @@ TEST_F(WebInterfaceRequests, ServiceProblemTextsAreCleanedAndCut)
         expected += item;
     expected += "\", \"Game::OpenPopUp(popup_register)\")";
     EXPECT_EQ(Heard()[1], expected);
+
+    // Beyond them (a control character, 300 bytes): one unknown error.
+    reply = "error:1\nfield:say \"hi\"\x01" + std::string(300, 'a') + "\n";
+    Heard().clear();
+    Web().Register(kEmail, "Tarn", kPassword, kPassword, true, false);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(Heard().size(), 2u);
+    EXPECT_EQ(Heard()[1], "OpenPopUp(\"popup_messagebox\", \"Unknown error happened\", "
+                          "\"Game::OpenPopUp(popup_register)\")");
 }
 
 TEST_F(WebInterfaceRequests, FailedLoginKeepsThePendingDownloadForTheNextLogin)
@@ -329,9 +342,18 @@ TEST_F(WebInterfaceRequests, DownloadTimesOutTwentySecondsAfterTheLastStart)
     info.error = false;
     pindle::CWebApiData::GetSingleton()->SetLoginInfo(info);
 
+    // Each download's time runs once a worker has taken it, which Update hears of.
+    const auto taken = [this](std::size_t count) {
+        return WaitUntil([&] {
+            Web().Update();
+            return Web().GetStartedDownloadCount() == count;
+        });
+    };
     Web().DownloadAndPlayLevel("A1");
+    ASSERT_TRUE(taken(1));
     clock.Advance(15000);
     Web().DownloadAndPlayLevel("B2");
+    ASSERT_TRUE(taken(2));
     EXPECT_EQ(Web().GetPendingDownloadCount(), 2u);
     Heard().clear();
     clock.Advance(20000);
@@ -344,6 +366,48 @@ TEST_F(WebInterfaceRequests, DownloadTimesOutTwentySecondsAfterTheLastStart)
     EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
     EXPECT_EQ(Web().GetPendingDownloadCount(), 0u);
     release = true;
+}
+
+// Two logins hold both workers; a download asked for meanwhile waits in the queue, and its 20 s
+// have not begun: it arrives, opens and is cached once a worker takes it.
+TEST_F(WebInterfaceRequests, AQueuedDownloadsTimeStartsWhenAWorkerTakesIt)
+{
+    testsupport::CFakeClock clock(1000);
+    const std::string level = home.Root() + "/C3.png";
+    ASSERT_TRUE(pindle::WriteLevelPng(level, kLevelText, std::vector<uint8_t>(256 * 192 * 4, 60)));
+    std::ifstream in(level, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    service.SetHandler([this, bytes](const CHttpRequest& request) {
+        if (request.path == "/api_download.php")
+            return CHttpReply::Text(bytes);
+        WaitUntil([this] { return release.load(); }, 20);
+        return CHttpReply::Text("logged_in:0\n");
+    });
+    pindle::CWebApiLoginInfo info;
+    info.id = "1";
+    info.game_session = "s";
+    info.loggedIn = true;
+    info.error = false;
+    pindle::CWebApiData::GetSingleton()->SetLoginInfo(info);
+    pindle::CWebApiData::GetSingleton()->Login(kEmail, kPassword);
+    pindle::CWebApiData::GetSingleton()->Login(kEmail, kPassword);
+    ASSERT_TRUE(WaitUntil([this] { return service.Requests().size() == 1; }));
+
+    Web().DownloadAndPlayLevel("C3");
+    for (int i = 0; i < 5; ++i) {
+        clock.Advance(5000);
+        Web().Update();
+    }
+    EXPECT_EQ(Web().GetState(), CWebInterface::STATE_DOWNLOAD) << "25 s queued is no time-out";
+    EXPECT_EQ(Web().GetStartedDownloadCount(), 0u);
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), kDownloadFailed), 0);
+
+    release = true;
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(std::count(Heard().begin(), Heard().end(), kDownloadFailed), 0);
+    ASSERT_FALSE(Heard().empty());
+    EXPECT_EQ(Heard().back().rfind("DragNDropFile(\"", 0), 0u) << Heard().back();
+    EXPECT_TRUE(pindle::CWebFileCache::GetSingleton()->HasFile("qz://C3")) << "indexed, not an unknown file";
 }
 
 TEST_F(WebInterfaceRequests, AnEarlierLoginsOutcomeIsNotJudgedAsTheTrackedOne)

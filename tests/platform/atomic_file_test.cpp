@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,4 +174,63 @@ TEST(SafeSave, StreamedWriterReplacesOnlyAtCommit)
     EXPECT_FALSE(writer.Open(scratch.File("missing/x.png"), error));
     EXPECT_FALSE(writer.Write("x", 1, error));
     EXPECT_FALSE(writer.Commit(error));
+}
+
+// A name planted in a shared folder before the program makes its file there: never written
+// through, never replaced, the creation fails.
+TEST(NewFile, APlantedNameIsNeverWrittenThrough)
+{
+    CScratch scratch;
+    const std::string victim = scratch.File("victim.txt");
+    Write(victim, "precious");
+    struct SCase
+    {
+        const char* name;
+        void (*plant)(const std::string& at, const std::string& victim);
+    };
+    const SCase cases[] = {
+        {"link to a file", [](const std::string& at, const std::string& to) { ASSERT_EQ(::symlink(to.c_str(), at.c_str()), 0); }},
+        {"dangling link", [](const std::string& at, const std::string&) { ASSERT_EQ(::symlink("nothing/here", at.c_str()), 0); }},
+        {"regular file", [](const std::string& at, const std::string&) { Write(at, "planted"); }},
+        {"folder", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string at = scratch.File(std::string("planted_") + std::to_string(&c - cases) + ".png");
+        c.plant(at, victim);
+        std::string error;
+        EXPECT_EQ(platform::CreateNewFile(at, error), -1);
+        EXPECT_NE(error.find("cannot create the new file"), std::string::npos) << error;
+        EXPECT_EQ(Read(victim), "precious");
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("nothing/here")));
+}
+
+TEST(NewFile, NamesComeFromTheRandomSourceAndFilesAreTheOwnersOnly)
+{
+    CScratch scratch;
+    std::vector<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        std::string path, error;
+        const int fd = platform::CreateNewFileIn(scratch.path, "qx_lv.png", path, error);
+        ASSERT_GE(fd, 0) << error;
+        ASSERT_TRUE(platform::WriteNewFile(fd, "abc", 3, error)) << error;
+        EXPECT_EQ(Read(path), "abc");
+        EXPECT_EQ(Mode(path), 0600u);
+        ASSERT_EQ(path.rfind(scratch.path + "/", 0), 0u);
+        const std::string name = path.substr(scratch.path.size() + 1);
+        ASSERT_EQ(name.size(), platform::kNewFileNameCharacters + 9) << name;
+        EXPECT_EQ(name.substr(platform::kNewFileNameCharacters), "qx_lv.png");
+        for (std::size_t k = 0; k < platform::kNewFileNameCharacters; ++k)
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(name[k]))) << name;
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "every name new";
+
+    // A folder that cannot be written: no file and no name.
+    std::string path = "x", error;
+    EXPECT_EQ(platform::CreateNewFileIn(scratch.File("missing"), ".tmp", path, error), -1);
+    EXPECT_TRUE(path.empty());
+    EXPECT_FALSE(error.empty());
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -226,6 +227,56 @@ TEST(TestService, EveryFaultOnEveryReply)
                   "POST /api_quillbarrow.php sublogin fault\nGET /view.php fault\n")
             << c.fault;
     }
+}
+
+// The hostile server's faults, in turn on one service: what a login form and a page fetch get.
+TEST(TestService, HostileFaultsInTurn)
+{
+    struct SCase
+    {
+        const char* fault;
+        bool postFails;
+        const char* bodyHas;  // in the form's reply, when it does not fail
+        bool getArrives;
+        std::size_t gets;     // requests the page fetch makes
+    };
+    const SCase cases[] = {
+        {"hang", true, "", false, 1},
+        {"trickle", true, "", false, 1},
+        {"biglength", true, "", false, 1},
+        {"tofile", false, "moved", false, 1},
+        {"loop", false, "moved", false, 6},
+        {"lines", false, "id:1\nx:y\n", true, 1},
+        {"badutf8", false, "username:Ta\x80rn", true, 1},
+    };
+    std::string sequence;
+    for (const SCase& c : cases) {
+        // Each case's form and page fetch, then "none" closes the list.
+        sequence += std::string(sequence.empty() ? "" : ",") + c.fault;
+        for (std::size_t i = 0; i < c.gets; ++i)
+            sequence += std::string(",") + c.fault;
+    }
+    sequence += ",none";
+    CTempHome home;
+    CServiceProcess service({"--data", home.Root() + "/service", "--fault", sequence});
+    ASSERT_GT(service.port, 0);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto started = std::chrono::steady_clock::now();
+        pindle::CWebApiError error;
+        const std::string reply = pindle::HttpPostForm(service.Url("api_quillbarrow.php"),
+                                                       {{"email", "a"}, {"pass", "b"}, {"sublogin", "1"}}, &error,
+                                                       SmallLimits());
+        EXPECT_EQ(error.failed, c.postFails);
+        if (!c.postFails) {
+            EXPECT_NE(reply.find(c.bodyHas), std::string::npos);
+        }
+        EXPECT_EQ(pindle::HttpGetToFile(service.Url("view.php?id=L1"), "view.html", SmallLimits()), c.getArrives);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(12)) << "given up in time";
+    }
+    std::ifstream lines("view.html");
+    EXPECT_TRUE(lines.good());
+    EXPECT_EQ(service.Terminate(), 0);
 }
 
 TEST(TestService, RefusesUnknownArguments)

@@ -186,6 +186,9 @@ bool ParseHttpFault(const std::string& text, EHttpFault& fault)
     static const std::pair<const char*, EHttpFault> kFaults[] = {
         {"drop", EHttpFault::Drop},       {"slow", EHttpFault::Slow}, {"garbage", EHttpFault::Garbage},
         {"junk", EHttpFault::Junk},       {"huge", EHttpFault::Huge}, {"status500", EHttpFault::Status500},
+        {"none", EHttpFault::None},       {"hang", EHttpFault::Hang}, {"trickle", EHttpFault::Trickle},
+        {"biglength", EHttpFault::BigLength}, {"tofile", EHttpFault::RedirectToFile},
+        {"loop", EHttpFault::RedirectLoop}, {"lines", EHttpFault::ManyLines}, {"badutf8", EHttpFault::BadUtf8},
     };
     for (const auto& [name, value] : kFaults) {
         if (text == name) {
@@ -372,6 +375,35 @@ struct CHttpTestService::CState
             }
             return;
         }
+        case EHttpFault::Hang: {
+            // Until the client gives up (its end becomes readable) or the service stops.
+            for (int waited = 0; waited < 600 && !Wait(fd, POLLIN, 1000); ++waited) {
+                if (stopping)
+                    return;
+            }
+            return;
+        }
+        case EHttpFault::Trickle: {
+            if (!SendAll(fd, Head(CHttpReply(), 200, "Content-Length: 600\r\n")))
+                return;
+            for (int i = 0; i < 600; ++i) {
+                if (!Sleep(1000) || !SendAll(fd, "t"))
+                    return;
+            }
+            return;
+        }
+        case EHttpFault::BigLength: {
+            if (!SendAll(fd, Head(CHttpReply(), 200, "Content-Length: 2147483648\r\n")))
+                return;
+            const std::string block(0x10000, 'b');
+            for (std::uint64_t sent = 0; sent < 2147483648ull && SendAll(fd, block); sent += block.size()) {
+            }
+            return;
+        }
+        case EHttpFault::RedirectToFile:
+        case EHttpFault::RedirectLoop:
+        case EHttpFault::ManyLines:
+        case EHttpFault::BadUtf8:
         case EHttpFault::None:
             break;
         }

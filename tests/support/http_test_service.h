@@ -8,8 +8,11 @@
 // A reply may carry a fault, to play a broken server: Drop closes without a reply; Slow sends
 // the headers of a 600-byte body and then one byte every slowByteIntervalMs; Garbage sends
 // bytes that are not HTTP; Junk sends a 200 reply of 4096 bytes of binary junk; Huge sends an
-// endless chunked body; Status500 answers "500 Internal Server Error". Stop (and the
-// destructor) ends every wait at once.
+// endless chunked body; Status500 answers "500 Internal Server Error". The hostile server:
+// Hang reads the request and answers nothing until the client goes (at most 10 minutes);
+// Trickle sends the headers of a 600-byte body and then one byte a second; BigLength claims a
+// body of 2 GiB (Content-Length 2147483648) and streams bytes until the client goes. Stop (and
+// the destructor) ends every wait at once.
 
 #include <atomic>
 #include <cstdint>
@@ -64,10 +67,19 @@ enum class EHttpFault
     Garbage,
     Junk,
     Huge,
-    Status500
+    Status500,
+    Hang,
+    Trickle,
+    BigLength,
+    // Replies that the level service makes (level_service.h); the transport sends them as they are.
+    RedirectToFile,
+    RedirectLoop,
+    ManyLines,
+    BadUtf8
 };
 
-// "drop", "slow", "garbage", "junk", "huge", "status500"; false for anything else.
+// "none", "drop", "slow", "garbage", "junk", "huge", "status500", "hang", "trickle",
+// "biglength", "tofile", "loop", "lines", "badutf8"; false for anything else.
 bool ParseHttpFault(const std::string& text, EHttpFault& fault);
 
 struct CHttpReply

@@ -109,9 +109,35 @@ CHttpReply CLevelService::Handle(const CHttpRequest& request)
     else
         reply = CHttpReply::Text("not found\n", 404);
     if (fault != EHttpFault::None)
-        reply = CHttpReply::Fault(fault);
+        reply = HostileReply(request, fault);
     LogRequest(request, command, fault == EHttpFault::None ? reply.status : 0);
     return reply;
+}
+
+CHttpReply HostileReply(const CHttpRequest& request, EHttpFault fault)
+{
+    switch (fault) {
+    case EHttpFault::RedirectToFile:
+        return CHttpReply::Redirect("file:///etc/passwd");
+    case EHttpFault::RedirectLoop:
+        return CHttpReply::Redirect(request.target);
+    case EHttpFault::ManyLines: {
+        // 100,000 short lines, about 450 KB: within the game's body cap, so its readers read
+        // them all. Every other line is a key they know, never a whole login.
+        std::string body;
+        body.reserve(450000);
+        for (int i = 0; i < 100000; ++i)
+            body += i % 2 ? "id:1\n" : "x:y\n";
+        return CHttpReply::Text(body);
+    }
+    case EHttpFault::BadUtf8:
+        // A complete login whose user name is not UTF-8 (a lone continuation byte, an overlong
+        // slash, a surrogate).
+        return CHttpReply::Text(std::string("id:1\ngame_session:s1\nusername:Ta\x80rn\xc0\xaf\xed\xa0\x80\n"
+                                            "email:tarn@example.org\nuserlevel:\nlogged_in:1\n"));
+    default:
+        return CHttpReply::Fault(fault);
+    }
 }
 
 CHttpReply CLevelService::Api(const CHttpRequest& request, std::string& command)

@@ -24,7 +24,10 @@
 // uploaded files, kept across runs) and "requests.log", one line per request: the method,
 // the path, the sub-command and the status, never a value. With a fault set, every reply
 // carries it (after the request is logged). With a fault sequence, the first request gets the
-// first fault, the next the next, and every request after the last gets the last.
+// first fault, the next the next, and every request after the last gets the last ("none"
+// answers as the service does). The hostile replies made here: "tofile" redirects to
+// file:///etc/passwd, "loop" redirects to the request's own address, "lines" answers 100,000
+// short lines (about 450 KB, every other one "id:1"), "badutf8" a complete login whose user name is not UTF-8.
 
 #include <cstdint>
 #include <map>
@@ -34,6 +37,9 @@
 #include "http_test_service.h"
 
 namespace testsupport {
+
+// The reply of a fault for that request (see above); CHttpReply::Fault for the transport's own.
+CHttpReply HostileReply(const CHttpRequest& request, EHttpFault fault);
 
 class CLevelService
 {

@@ -1,9 +1,12 @@
 // pindle_test_service: the level-sharing and update service on 127.0.0.1 for manual and
 // scripted checks of the game's online parts.
 //
-//   pindle_test_service [--data DIR] [--update FROM:TO] [--fault drop|slow|garbage|junk|huge|status500[,...]]
+//   pindle_test_service [--data DIR] [--update FROM:TO] [--fault KIND[,KIND...]]
 //
-// Several faults, separated by commas, go to the requests in turn; the last one stays.
+// KIND: the broken server's drop, slow, garbage, junk, huge or status500, the hostile
+// server's hang, trickle, biglength, tofile, loop, lines or badutf8 (http_test_service.h and
+// level_service.h say what each sends), or none (a proper answer). Several faults, separated
+// by commas, go to the requests in turn; the last one stays.
 //
 // Prints "port N" (the free port it listens on) on a line of its own, serves until SIGTERM or
 // SIGINT, then exits with 0. State and "requests.log" live in DIR (default: the working
@@ -59,7 +62,9 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: pindle_test_service [--data DIR] [--update FROM:TO] "
-                         "[--fault drop|slow|garbage|junk|huge|status500[,...]]\n");
+                         "[--fault KIND[,KIND...]]\n"
+                         "KIND: none, drop, slow, garbage, junk, huge, status500, hang, trickle, biglength, "
+                         "tofile, loop, lines, badutf8\n");
             return 2;
         }
     }

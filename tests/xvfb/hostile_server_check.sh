@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# A hostile level-sharing server against the real game in a real X window (under
+# scripts/xvfb_check.sh with a 1024 x 768 screen): the game keeps drawing, stays small and says
+# one clear thing for each trick. The loopback service (pindle_test_service) answers the
+# requests in turn with the table below; the game runs in a fresh copy of game/ on its shipped
+# start-up script with F9 bound at its end to "Game::DownloadAndPlayLevel(L1)", per-user options
+# that play windowed, not offline, skip the welcome screen and take no automatic updates, and a
+# preloaded library (frame_clock.c) that notes when each frame is presented.
+#   Logins from the login box (the address the first time, the password, Return), each ending
+#   in "(d) Login failed :(" and the message box, whose CLOSE (513, 395) brings the login box
+#   back:
+#     hang       the request is read and never answered: the login gives up after 15 s
+#     trickle    one byte a second: the same 15 s
+#     biglength  a body of 2 GiB claimed: refused before it comes
+#     huge       an endless chunked body: stopped at the 1 MiB reply cap
+#     lines      100,000 reply lines: read, and no login in them
+#     badutf8    a whole login whose user name is not UTF-8: refused, "Unknown error happened"
+#   Then a proper login ("(d) Login successful!"), and downloads with F9, each ending in
+#   "(d) Download failed :(" and its message box (CLOSE):
+#     tofile     a redirect to file:///etc/passwd: refused
+#     loop       a redirect to itself: refused after 5
+# For each case the log gains exactly its one line (the transfer's error, the refusal's
+# warning, or nothing for the lines that hold no login), and nothing else of level error or
+# warning. While each case runs, the frames come every 16-17 ms (the median interval) and no
+# gap between two frames reaches 1 s; the game's peak memory (VmHWM) stays below 300 MB; no
+# file appears outside the game's own folders and the work folder's temporary folder stays
+# empty. SIGTERM then ends the program with status 0. Prints each case's frame times and the
+# peak memory; the grabs (each message box) are kept as PNGs in the grabs folder.
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab>
+#            <pindle_test_service> <frame clock library> <grabs folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+service="$5"
+frame_clock="$6"
+grabs="$7"
+source "$(dirname "$0")/pindle_run.sh"
+
+email='tarn@example.org'
+password='stone path'
+digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
+peak_limit_kb=$((300 * 1024))
+
+rm -rf "$work/home" "$work/service" "$work/tmp"
+mkdir -p "$grabs" "$work/service" "$work/tmp"
+rm -f "$grabs"/*.png
+private_home "$work/home"
+export TMPDIR="$work/tmp"
+cat >"$USER_DATA/dev/gameoptions.xml" <<'XML'
+<GameOptions>
+  <fullscreen>0</fullscreen>
+  <playOffline>0</playOffline>
+  <showWelcomeMessage>0</showWelcomeMessage>
+  <automaticUpdates>0</automaticUpdates>
+</GameOptions>
+XML
+
+login_cases=(hang trickle biglength huge lines badutf8)
+download_cases=(tofile loop)
+printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
+faults="$(IFS=,; echo "${login_cases[*]},none,${download_cases[*]}")"
+"$service" --data "$work/service" --fault "$faults" >"$work/service.out" 2>&1 &
+service_pid=$!
+folder="$work/run"
+finish() {
+  kill -TERM "$service_pid" 2>/dev/null || true
+  keep_grabs "$grabs"
+}
+trap finish EXIT
+port=""
+for _ in $(seq 100); do
+  port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
+  [ -n "$port" ] && break
+  sleep 0.05
+done
+[ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
+
+game_copy "$game" "$folder"
+mkdir -p "$folder/updates"
+printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:%s/</ServerAddress>\n</Server>\n' "$port" \
+  >"$folder/updates/server.xml"
+cat >>"$folder/autoexec.txt" <<'EOF'
+keyboard::Bind(f9, "Game::DownloadAndPlayLevel(L1)")
+EOF
+find "$work/home" -type f | sort >"$work/home_before.txt"
+
+paper=f6f0e2
+# The paper of a standing box right of its tab (the login box and the message box).
+box_paper=(410 285 320 14 "$paper" 4)
+sky=(30 250 180 150 e0eae8 12)
+
+export PINDLE_FRAME_TIMES="$work/frames.txt"
+rm -f "$PINDLE_FRAME_TIMES"
+LD_PRELOAD="$frame_clock" start_game "$folder"
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+until=$((SECONDS + 60))
+while :; do
+  grab logo
+  if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
+    xdotool key Escape
+    break
+  fi
+  "$reader" near "$folder/logo.xwd" "${sky[@]}" 85 >/dev/null 2>&1 && break
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
+  sleep 0.2
+done
+rm -f "$folder/logo.xwd"
+
+# Lines that a case may add: error and warning lines.
+noted() { grep -E '^(<!>|\(!\)) ' "$folder/log.txt" 2>/dev/null || true; }
+# box_stands <name>: the boxes have stopped moving, and one stands.
+box_stands() {
+  settle "$1" 20 276 250 472 261
+  grab_until "$1" 10 near @ "${box_paper[@]}" 90 >/dev/null
+}
+# close_box: the message box's CLOSE; the box goes (the login box may follow).
+close_box() {
+  xdotool mousemove --sync --window "$id" 513 395 click 1
+}
+# run_case <name> <done line> <seconds> <expected new line, empty for none> <keys...>
+run_case() {
+  local name="$1" done_line="$2" seconds="$3" expected="$4" before lines_before start added
+  shift 4
+  before="$(log_count "$folder" "$done_line")"
+  lines_before="$(noted | wc -l)"
+  start="$EPOCHREALTIME"
+  "$@"
+  more_log "$done_line" "$before" "$seconds"
+  box_stands "message_$name"
+  echo "$name ${start/./} ${EPOCHREALTIME/./}" >>"$work/cases.txt"
+  added="$(noted | tail -n +$((lines_before + 1)))"
+  if [ -z "$expected" ]; then
+    [ -z "$added" ] || fail_run "$folder" "$name: unexpected lines: $added"
+  else
+    [ "$(printf '%s\n' "$added" | grep -c .)" -eq 1 ] && grep -qF -- "$expected" <<<"$added" ||
+      fail_run "$folder" "$name: expected one line with \"$expected\", got: $added"
+  fi
+  echo "$name: ${added:-(no line)}"
+}
+type_login() {
+  if [ "$1" = first ]; then
+    xdotool type --delay 20 "$email"
+    xdotool key Tab
+  fi
+  xdotool type --delay 20 "$password"
+  xdotool key Return
+}
+
+rm -f "$work/cases.txt"
+declare -A expected_line=(
+  [hang]="Error: [28] - Operation timed out"
+  [trickle]="Error: [28] - Operation timed out"
+  [biglength]="Error: [63] - Maximum file size exceeded"
+  [huge]="Error: [63] - Maximum file size exceeded"
+  [lines]=""
+  [badutf8]="Login answer refused: its username breaks the reply's bounds"
+  [tofile]="Error: [1] - Redirect refused: only http and https addresses are followed"
+  [loop]="Error: [47] - Maximum (5) redirects followed"
+)
+# The title screen opens the login box by itself.
+box_stands login_first
+first=first
+for name in "${login_cases[@]}"; do
+  limit=10
+  case "$name" in hang | trickle) limit=25 ;; esac
+  run_case "$name" "Login failed :(" "$limit" "${expected_line[$name]}" type_login "$first"
+  first=again
+  close_box
+  box_stands "login_after_$name"
+done
+rm -f "$folder"/login_after_*.xwd
+
+before="$(log_count "$folder" "Login successful!")"
+type_login again
+more_log "Login successful!" "$before" 10
+grab_until logged_in 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+for name in "${download_cases[@]}"; do
+  run_case "$name" "Download failed :(" 10 "${expected_line[$name]}" xdotool key F9
+  close_box
+  grab_until "closed_$name" 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+done
+rm -f "$folder"/closed_*.xwd "$folder"/logged_in.xwd
+
+peak_kb="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$PINDLE_PID/status")"
+[ -n "$peak_kb" ] || fail_run "$folder" "no peak memory in /proc/$PINDLE_PID/status"
+stop_pindle "$folder"
+echo "Peak memory: $((peak_kb / 1024)) MB (limit $((peak_limit_kb / 1024)) MB)"
+[ "$peak_kb" -lt "$peak_limit_kb" ] || fail_run "$folder" "peak memory $((peak_kb / 1024)) MB"
+
+# Nothing was written outside the game's folders: the temporary folder is empty and the home
+# holds only the player's own folder's new files.
+[ -z "$(ls -A "$work/tmp")" ] || fail_run "$folder" "files left in the temporary folder: $(ls -A "$work/tmp")"
+outside="$(find "$work/home" -type f | sort | comm -13 "$work/home_before.txt" - |
+  grep -v "^$XDG_DATA_HOME/Pindle/" || true)"
+[ -z "$outside" ] || fail_run "$folder" "files written outside the game's folders: $outside"
+
+# The frames while each case ran: the median interval and the largest gap.
+[ -s "$PINDLE_FRAME_TIMES" ] || fail_run "$folder" "no frame was presented"
+awk '
+  FNR == NR { t[n++] = $1; next }
+  {
+    name = $1; from = $2; to = $3; m = 0; max = 0
+    for (i = 1; i < n; ++i) {
+      if (t[i - 1] < from || t[i] > to) continue
+      d[m++] = (t[i] - t[i - 1]) / 1000
+      if (d[m - 1] > max) max = d[m - 1]
+    }
+    if (m < 10) { printf "FAIL: %s: %d frames in %.1f s\n", name, m, (to - from) / 1e6; failed = 1; next }
+    for (i = 1; i < m; ++i) { v = d[i]; for (j = i - 1; j >= 0 && d[j] > v; --j) d[j + 1] = d[j]; d[j + 1] = v }
+    median = d[int(m / 2)]
+    printf "%-10s %5.1f s: %5d frames, interval median %.1f ms, 99th percentile %.1f ms, max %.1f ms\n",
+           name, (to - from) / 1e6, m + 1, median, d[int(m * 0.99)], max
+    if (median < 15.5 || median > 17.5) { printf "FAIL: %s: frames every %.1f ms\n", name, median; failed = 1 }
+    if (max >= 1000) { printf "FAIL: %s: no frame for %.0f ms\n", name, max; failed = 1 }
+  }
+  END { exit failed }' "$PINDLE_FRAME_TIMES" "$work/cases.txt" || fail_run "$folder" "frames stalled"
+echo "ok: $work"
