@@ -294,6 +294,8 @@ void MessageBoxes(COutput& out)
     Label(out, "data/gfx/ui/message_box_title.xml", 424, 30, "center");
     Label(out, "data/gfx/ui/message_box_text.xml", 424, 60, "center");
     TextButton(out, "data/gfx/ui/message_box_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
+    // A question's two answers ("KEEP", "START OVER").
+    TextButton(out, "data/gfx/ui/message_box_wide_button", 170, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
         CImage img(521, 171);
         Card(img, 0, 0, 521, 171, 16, Paper());
