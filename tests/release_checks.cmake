@@ -27,3 +27,24 @@ add_test(NAME pindle_idle_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/idle_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:pindle_frame_clock>)
 set_tests_properties(pindle_idle_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+
+# A new player's first minutes on the game as ./run.sh builds it, in a real X window on a
+# 1024 x 768 screen, with the shipped start-up script and options in empty HOMEs: NEW GAME
+# into the tutorial, its ball not lost after 6 s and its first page shown, the space bar
+# restarting it, a box drawn into its pit solving it (one filling the pit, one 15 % taller,
+# one 15 % lower), and NEW GAME with progress asking first (KEEP keeps it, START OVER starts
+# over). The grabs are kept as PNGs in the build tree, to look at.
+if(NOT TARGET xvfb_levelplay_grab)
+  add_executable(xvfb_levelplay_grab ${CMAKE_CURRENT_LIST_DIR}/xvfb/levelplay_grab.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/png/png_codec.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/atomic_file.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/file_system.cpp)
+  target_include_directories(xvfb_levelplay_grab PRIVATE ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(xvfb_levelplay_grab PRIVATE PkgConfig::PNG Threads::Threads)
+endif()
+add_test(NAME pindle_first_minutes_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/first_minutes_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_CURRENT_LIST_DIR}/data/solutions/tutorial_draw_a_box
+                 ${PROJECT_BINARY_DIR}/pindle_first_minutes_xvfb_grabs)
+set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")

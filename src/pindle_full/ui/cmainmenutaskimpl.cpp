@@ -61,8 +61,8 @@ const char* const Impl::kQuitLine = "Quit()";
 const char* const Impl::kLoginLine = "Game::OpenPopUp(popup_login)";
 const char* const Impl::kNewGameMessageFile = "data/gfx/new_game_message.xml";
 const char* const Impl::kStartOverQuestionLine =
-    "Game::OpenPopUp(\"popup_messagebox\", \"Start again from the first level? The levels and stars you have "
-    "won so far are forgotten.\", \"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")";
+    "Game::OpenPopUp(\"popup_messagebox\", \"Start over? The levels and stars you have won are forgotten.\", "
+    "\"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")";
 
 bool& Impl::AutoLoginDone()
 {

@@ -384,8 +384,8 @@ TEST_F(MainMenuTaskTest, NewGameStagesAndAContinueThatTakesOver)
     impl->NewGame();
     EXPECT_EQ(CGameSpy::Lines(),
               std::vector<std::string>{
-                  "OpenPopUp(\"popup_messagebox\", \"Start again from the first level? The levels and stars you have "
-                  "won so far are forgotten.\", \"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")"});
+                  "OpenPopUp(\"popup_messagebox\", \"Start over? The levels and stars you have won are forgotten.\", "
+                  "\"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")"});
     EXPECT_EQ(impl->GetNewGameStage(), 0) << "nothing changes before the answer";
     EXPECT_TRUE(pindle::CPindleLevelList::GetSingleton()->IsLevelCompleted(1));
     EXPECT_EQ(pindle::GetGlobalLevelStats()->drawn_objects, 7);
