@@ -3,7 +3,7 @@
 # same tree holds the benchmarks and the release program checks (configured in with
 # -DPINDLE_BENCH=ON -DPINDLE_PROGRAM_CHECKS=ON); with PINDLE_RELEASE_EXTRA=ON in the
 # environment (./test.sh) they are configured and built too, otherwise only the game and
-# the files it needs. PINDLE_WERROR=ON or OFF in the environment sets whether warnings are
+# the files it needs (the fonts and the level thumbnails). PINDLE_WERROR=ON or OFF in the environment sets whether warnings are
 # errors (./test.sh: ON). PINDLE_JOBS sets the parallel jobs (default: the processors).
 # The areas are compiled as unity builds (batches of sources): a clean build takes far less
 # processor time.
@@ -18,5 +18,5 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DPINDLE_TESTS=OFF -DPIND
 if [ "${PINDLE_RELEASE_EXTRA:-OFF}" = ON ]; then
   cmake --build build/release -j"${PINDLE_JOBS:-$(nproc)}"
 else
-  cmake --build build/release -j"${PINDLE_JOBS:-$(nproc)}" --target pindle pindle_fonts
+  cmake --build build/release -j"${PINDLE_JOBS:-$(nproc)}" --target pindle pindle_fonts pindle_thumbnails
 fi

@@ -65,3 +65,15 @@ add_test(NAME pindle_hostile_server_xvfb
                  $<TARGET_FILE:pindle_frame_clock> ${CMAKE_CURRENT_BINARY_DIR}/pindle_hostile_server_xvfb_grabs)
 set_tests_properties(pindle_hostile_server_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 480
                      ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+# A new player's first minutes on the game as ./run.sh builds it, in a real X window on a
+# 1024 x 768 screen, with the shipped start-up script and options in empty HOMEs: NEW GAME
+# into the tutorial, its ball not lost after 6 s and its first page shown, the space bar
+# restarting it, a box drawn into its pit solving it (one filling the pit, one 15 % taller,
+# one 15 % lower), and NEW GAME with progress asking first (KEEP keeps it, START OVER starts
+# over). The grabs are kept as PNGs in the build tree, to look at.
+add_test(NAME pindle_first_minutes_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/first_minutes_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_CURRENT_LIST_DIR}/data/solutions/tutorial_draw_a_box
+                 ${PROJECT_BINARY_DIR}/pindle_first_minutes_xvfb_grabs)
+set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")

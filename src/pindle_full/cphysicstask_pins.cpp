@@ -14,6 +14,7 @@
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
+#include "vosk/tasks/log.h"
 
 namespace pindle {
 
@@ -202,6 +203,7 @@ bool CPhysicsTask::CPhysicsTaskImpl::AddGamePin(const b2Vec2& position, const CP
     const CPhysicsTask::Colour tint(colour.r, colour.g, colour.b, 255);
     const bool placed = PlaceUserPinAt(position, GamePinPicture(colour.r), tint);
     if (placed) {
+        vosk::CLog::GetSingleton()->Debug() << "User pin placed at " << position.x << ", " << position.y << std::endl;
         background.TriggerElements();
         scriptedEvents.OnDrawPin();
     }

@@ -379,6 +379,7 @@ void CPindleTask::CPindleTaskImpl::OpenMenu()
     if (menu)
         return;
     RaisePause();
+    menuPauseReleased = false;
     int kind = CGameMenu::kLevelMenu;
     const bool overMap = IsMapShown();
     if (overMap) {
@@ -443,6 +444,12 @@ void CPindleTask::CPindleTaskImpl::RunMenuOutcome()
     if (menu->restartRequested) {
         menu->restartRequested = false;
         RestartLevel();
+        // The restarted level plays at once: a stroke begun while the menu slides away is
+        // the player's first move in it.
+        if (!menuPauseReleased) {
+            menuPauseReleased = true;
+            LowerPause();
+        }
     } else if (menu->endRequested) {
         if (menu->GetTimeClosing() > kMenuActAfterMs) {
             menu->endRequested = false;
@@ -472,7 +479,9 @@ void CPindleTask::CPindleTaskImpl::UpdateMenu()
     if (IsMapShown())
         map->SetInputEnabled(true);
     menu.reset();
-    LowerPause();
+    if (!menuPauseReleased)
+        LowerPause();
+    menuPauseReleased = false;
 }
 
 void CPindleTask::CPindleTaskImpl::UpdateTutorial()

@@ -38,7 +38,9 @@
 // hides the edge buttons; a second open while a menu exists is refused. While the menu closes
 // its outcome is run each frame: a restart at once, the end of the level (the map, faded in
 // over 1000 ms) or the way to the main menu more than 700 ms after the closing began; more
-// than 800 ms after it the menu goes, the edge buttons show and the pause count falls.
+// than 800 ms after it the menu goes, the edge buttons show and the pause count falls. A
+// restart gives up the menu's pause with the restart itself, so that the restarted level
+// plays, and takes strokes, while the menu slides away; the removal then lowers nothing.
 // The kind: the playback menu during playback, else the short pause menu over the shown map
 // (which has no drawing meanwhile), else the level menu.
 // Edge buttons: the open-menu button (made when mouseOnlyMenu is not 0) runs the option
@@ -192,6 +194,7 @@ private:
     std::string levelFile;
     bool mouseButtonHeld = false;
     std::unique_ptr<CGameMenu> menu;
+    bool menuPauseReleased = false;  // the menu's pause was given up by a restart
     bool goToMenu = false;
     bool goToEditor = false;
     bool playback = false;

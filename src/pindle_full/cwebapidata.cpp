@@ -14,7 +14,9 @@
 
 namespace pindle {
 
-const char* const kNoServerMessage = "No level-sharing server is set up (updates/server.xml).";
+// Shown to the player: it names no file of ours.
+const char* const kNoServerMessage =
+    "Online play is not set up in this copy of the game. Everything else works offline.";
 
 namespace {
 

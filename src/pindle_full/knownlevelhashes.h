@@ -7,9 +7,9 @@ namespace pindle {
 namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
-    "2X#O%NlH9e]^u3),T/*3Oav{ntwV*x]B",  // tutorial_draw_a_box.xml
+    "Pv-K`Vr(ZD/[mqPDH8d+mE cvtb+wwp;",  // tutorial_draw_a_box.xml
     "Kn-|x'{0CEPe!ZQ2X`^HD\"7/=wrX\"ClC",  // down_the_ramp.xml
-    "nr/)&^\\\"Grycm(]vCq9@fb%I]XUGi&?0",  // mind_the_gap.xml
+    "o5[Q*#gr/$^v6PC`ToAJUA3U{62Nh!YL",  // mind_the_gap.xml
     "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
     "8KkhOjQ:Ys>\\]m/,NfqhRDq;.npmx>Dw",  // rope_bridge.xml
     "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml

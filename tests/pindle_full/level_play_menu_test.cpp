@@ -397,16 +397,28 @@ TEST_F(LevelPlayMenuTest, OutcomesAtTheirDelays)
     Impl* impl = task->GetImpl();
     Frame(*task);
 
-    // RESTART LEVEL: on the next frame.
+    // RESTART LEVEL: on the next frame, and the restarted level plays (and takes the mouse)
+    // at once, while the menu slides away; the menu's removal leaves the pause count at 0.
     impl->OpenMenu();
     log.listener.lines.clear();
     Click(impl->GetMenu()->GetWidget()->GetRestartButton());
     Frame(*task);
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml"));
     EXPECT_FALSE(impl->GetMenu()->restartRequested);
-    Frame(*task, 800);
+    EXPECT_EQ(0, impl->GetPauseCount()) << "the restarted level is not held by the closing menu";
+    const b2Vec2 restarted = impl->GetPhysicsTask()->FindBall()->GetCenterPosition();
+    Frame(*task, 100);
+    ASSERT_NE(impl->GetMenu(), nullptr) << "still sliding away";
+    EXPECT_NE(restarted.y, impl->GetPhysicsTask()->FindBall()->GetCenterPosition().y) << "the level plays";
+    Frame(*task, 700);
     EXPECT_EQ(impl->GetMenu(), nullptr);
+    EXPECT_EQ(0, impl->GetPauseCount()) << "the removal lowers nothing more";
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml")) << "once";
+    impl->OpenMenu();
+    EXPECT_EQ(1, impl->GetPauseCount()) << "a new menu pauses again";
+    impl->ToggleMenu();
+    Frame(*task, 801);
+    EXPECT_EQ(0, impl->GetPauseCount());
 
     // END LEVEL, even after CLOSE: more than 700 ms after the closing began the map opens at
     // the level, fading in over 1000 ms.

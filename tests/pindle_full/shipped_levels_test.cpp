@@ -4,7 +4,8 @@
 // names every level, in playing order; every stored solution, its strokes replayed through
 // the mouse controller at their steps while the level runs, collects every star (and the
 // level left alone does not), and comes out the same in another process; the tutorial's
-// ball takes ten seconds to its pit.
+// ball takes ten seconds to its pit, and boxes a little taller or lower than the pit solve
+// it too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -327,6 +328,22 @@ TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSol
         EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
         EXPECT_TRUE(solved.finished);
         EXPECT_LE(solved.pictureOff, 2);
+    }
+}
+
+// A box a player draws straight into the tutorial's pit solves it when it fills the pit, and
+// also when it is 15 % taller (the ball climbs it) or 15 % lower (the floor beyond lies lower).
+TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowerOne)
+{
+    for (const char* name : {"full", "taller", "lower"}) {
+        SCOPED_TRACE(name);
+        SSolution solution;
+        solution.levelFile = "data/levels/tutorial_draw_a_box.xml";
+        const fs::path box = SolutionFolder("tutorial_draw_a_box") / ("pit_box_" + std::string(name) + ".xml");
+        solution.strokes = {{0, box.string()}};
+        const SPlay solved = Play("tutorial_draw_a_box", &solution);
+        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+        EXPECT_TRUE(solved.finished);
     }
 }
 

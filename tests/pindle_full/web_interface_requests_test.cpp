@@ -483,7 +483,7 @@ TEST_F(WebInterfaceRequests, WithoutAServerNothingIsSent)
 {
     CTempHome::WriteFile("updates/server.xml", "<Server crypted=\"0\"><ServerAddress></ServerAddress></Server>\n");
     pindle::CWebApiData::Delete();
-    const std::string message = "No level-sharing server is set up (updates/server.xml).";
+    const std::string message = "Online play is not set up in this copy of the game. Everything else works offline.";
     // The requests go their failure paths at the first step.
     Web().Login(kEmail, kPassword, false);
     Web().Update();

@@ -138,10 +138,10 @@ compare same body level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3
 wait_for_log "$folder" "(d) Star collected: 0" 60
 for _ in $(seq 40); do
   grab star
-  "$reader" differs "$folder/body.xwd" "$folder/star.xwd" 798 654 68 68 20 >/dev/null 2>&1 && break
+  "$reader" differs "$folder/body.xwd" "$folder/star.xwd" 798 670 68 68 20 >/dev/null 2>&1 && break
   sleep 0.1
 done
-compare differs star body 798 654 68 68 20
+compare differs star body 798 670 68 68 20
 
 # The level ends in black, and the next one loads: the window is grabbed again and again
 # until a grab is black, as the black lasts only from the end of the fade out into the first

@@ -2,7 +2,7 @@
 //   levelplay_grab level <grab>        the tutorial level shows: at least half of the
 //                                      window is its light paper (red and green 200 or
 //                                      more, blue 180 or more), and its star's yellow fills
-//                                      a tenth of the star's 68 x 68 box at (798, 654)
+//                                      a tenth of the star's 68 x 68 box at (798, 670)
 //   levelplay_grab black <grab>        the screen is black, or nearly so while it fades:
 //                                      99 % of its pixels have every channel below 64 (the
 //                                      mouse cursor may stand on it)
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     }
     if (what == "level") {
         const double paper = Share(0, 0, kWidth, kHeight, [&](int x, int y) { return IsPaper(grab.At(x, y)); });
-        const double star = Share(798, 654, 68, 68, [&](int x, int y) { return IsStarYellow(grab.At(x, y)); });
+        const double star = Share(798, 670, 68, 68, [&](int x, int y) { return IsStarYellow(grab.At(x, y)); });
         std::printf("paper %.1f %% of the window, the star's yellow %.1f %% of its box\n", paper, star);
         return paper >= 50.0 && star >= 10.0 ? 0 : 1;
     }

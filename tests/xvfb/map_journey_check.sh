@@ -3,8 +3,8 @@
 # window (under scripts/xvfb_check.sh with a 1024 x 768 screen): the game's executable in a
 # copy of game/ with a "temp/" folder, on its shipped start-up script "autoexec.txt", in an
 # empty HOME whose per-user options play windowed and offline without the welcome screen and
-# updates, record every solution (debug option automaticRecording), and whose level list has
-# the tutorial completed with its star.
+# updates (the shipped defaults record every solution), and whose level list has the tutorial
+# completed with its star.
 #   - Escape skips the logo; CONTINUE (522, 379) opens the map at the tutorial: the camera
 #     dump "temp/map_camerastuff.txt" is written; island 1 shows its boxes where the island's
 #     camera file puts them (the tutorial's view offset, clamped into the file's rectangle),
@@ -34,11 +34,6 @@ mkdir -p "$grabs"
 rm -f "$grabs"/*.png
 private_home "$work/home"
 player_game_options
-cat >"$USER_DATA/dev/debugoptions.xml" <<'XML'
-<DebugOptions>
-  <automaticRecording>1</automaticRecording>
-</DebugOptions>
-XML
 tutorial="data/levels/tutorial_draw_a_box.xml"
 ramp="data/levels/down_the_ramp.xml"
 list="$USER_DATA/player_level_list.xml"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A solution recorded while the player plays (under scripts/xvfb_check.sh): the game's
-# executable in a copy of game/ with an empty HOME, per-user debug option automaticRecording
-# 1, gameplay options showMapAfterLevelFinish 0 and waitBeforeLoadingNextLevel 3000, plays
+# executable in a copy of game/ with an empty HOME (the shipped defaults record every
+# solution), gameplay options showMapAfterLevelFinish 0 and waitBeforeLoadingNextLevel 3000, plays
 # the tutorial "Draw a Box"; the stored stroke of its solution is drawn with the real mouse
 # (xdotool). Once "(d) Loaded level: data/levels/down_the_ramp.xml" is logged,
 # "$HOME/Documents/Pindle/My Solutions/" holds exactly one "Draw a Box - <yymmdd-hhmm>.xml"
@@ -31,11 +31,6 @@ cat >"$options/gameoptions.xml" <<'XML'
   <playOffline>1</playOffline>
   <showWelcomeMessage>0</showWelcomeMessage>
 </GameOptions>
-XML
-cat >"$options/debugoptions.xml" <<'XML'
-<DebugOptions>
-  <automaticRecording>1</automaticRecording>
-</DebugOptions>
 XML
 cat >"$options/gameplayoptions.xml" <<'XML'
 <GameplayOptions>

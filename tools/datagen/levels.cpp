@@ -548,12 +548,14 @@ void LevelPaper(COutput& out)
 
 // The levels ------------------------------------------------------------------------------
 
-// The ball rolls down a long, gentle slope into a pit; a box dropped into the pit lets it
-// cross. The slope is gentle enough that a new player has ten seconds and more before the
-// ball reaches the pit.
+// The ball creeps down a long, almost level slope, then runs down a short steep one to the
+// pit: a new player has twelve seconds and more from the start before the ball gets there,
+// time to read the first page and draw. The ball comes fast enough to climb a box that stands
+// a little proud of the floor, and the floor beyond the pit lies half a unit lower, so a box
+// that does not quite fill the pit still takes the ball across.
 SLevel TutorialDrawABox()
 {
-    const SPoint top{-15, 3.5f}, foot{0, 4};
+    const SPoint top{-15, 2.6f}, shoulder{-5, 2.75f}, lip{-1.5f, 4};
     SLevel level;
     level.file = "tutorial_draw_a_box.xml";
     level.uid = "pindle-level-01";
@@ -562,13 +564,13 @@ SLevel TutorialDrawABox()
     level.events = {{"event_startup", "Game::TutorialStart()"}};
     level.background = {Cloud(-8, -13, 5), Cloud(7, -11, 4)};
     AddWalls(level);
-    level.bodies.push_back(Piece("ramp", {top, foot, {-15, 4}}, kGrass));
-    level.bodies.push_back(Block("floor", -15, 4, 0, 5.5f, kEarth));
+    level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-1.5f, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("floor", -1.5f, 4, 0, 5.5f, kEarth));
     level.bodies.push_back(Block("pit", 0, 5.5f, 5, 6.5f, kStone));
-    level.bodies.push_back(Block("floor", 5, 4, 15, 5.5f, kEarth));
-    const SPoint ball = OnSlope(top, foot, -13.5f, 0.8f);
+    level.bodies.push_back(Block("floor", 5, 4.5f, 15, 5.5f, kEarth));
+    const SPoint ball = OnSlope(top, shoulder, -13.5f, 0.8f);
     level.bodies.push_back(Ball(ball.x, ball.y));
-    level.stars = {{10, 3.25f}};
+    level.stars = {{10, 3.75f}};
     return level;
 }
 
@@ -592,7 +594,9 @@ SLevel DownTheRamp()
     return level;
 }
 
-// The ball rolls down to a wide gap; a plank across it carries the ball to the stars.
+// The ball rolls slowly down a gentle slope and along a shelf to a wide gap: about six
+// seconds from the start, time to lay a plank across it, which carries the ball to the stars.
+// Its page teaches pins: two short planks pinned together make one long enough.
 SLevel MindTheGap()
 {
     SLevel level;
@@ -600,12 +604,13 @@ SLevel MindTheGap()
     level.uid = "pindle-level-03";
     level.name = "Mind the Gap";
     level.description = "Bridge the gap before the ball gets there.";
+    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_mind_the_gap.xml\")"}};
     level.background = {Cloud(-6, -12, 5), Cloud(9, -14, 5)};
     AddWalls(level);
-    level.bodies.push_back(Piece("ramp", {{-15, -6}, {-9, -2}, {-15, -2}}, kGrass));
+    level.bodies.push_back(Piece("ramp", {{-15, -2.5f}, {-9, -2}, {-15, -2}}, kGrass));
     AddNotchedGap(level, -2, 5.5f, 3);
     level.bodies.push_back(Block("pit", -3, 4, 3, 5.5f, kStone));
-    const SPoint ball = OnSlope({-15, -6}, {-9, -2}, -13.5f, 0.8f);
+    const SPoint ball = OnSlope({-15, -2.5f}, {-9, -2}, -13.5f, 0.8f);
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.stars = {{7, -2.75f}, {12, -2.75f}};
     return level;

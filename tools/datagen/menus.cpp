@@ -312,6 +312,8 @@ void MessageBoxes(COutput& out)
     // Up to three lines of the small cut above the CLOSE row.
     Label(out, "data/gfx/ui/message_box_text.xml", 424, 60, "center", 0, 0, 100, "", "", kSmallGameFont);
     TextButton(out, "data/gfx/ui/message_box_button", 109, 43, Blue(), 0, 0, 100, kSmallGameFont);
+    // A question's two answers ("KEEP", "START OVER").
+    TextButton(out, "data/gfx/ui/message_box_wide_button", 170, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
         CImage img(521, 171);
         Card(img, 0, 0, 521, 171, 16, Paper());

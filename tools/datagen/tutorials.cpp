@@ -136,6 +136,25 @@ void MakeTutorials(COutput& out)
     rope.Close();
     out.Xml("data/tutorials/tutorial_rope_bridge.xml", rope);
 
+    // Mind the Gap's tutorial: pins, where two short planks make a long one. The page turns
+    // when the player pins something (or after 20 s).
+    Page(out, "data/tutorials/text_use_a_pin", "Pin it",
+         "Draw a small circle on a drawing to put a pin in it. What you draw over the pin holds on to it.",
+         [](CImage& img) {
+             img.Draw(RoundRect(18, 50, 60, 14, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(RoundRect(62, 50, 44, 14, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(Circle(70, 57, 9), White(), Red(), 3.0f);
+             img.Fill(Circle(70, 57, 3), Red());
+         });
+    CXml gap;
+    gap.Open("TutorialGeneric");
+    gap.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_use_a_pin.xml"},
+                              {"event_trigger", "event_draw_pin"},
+                              {"timeout", "20000"},
+                              {"use_timeout", "1"}});
+    gap.Close();
+    out.Xml("data/tutorials/tutorial_mind_the_gap.xml", gap);
+
     MakeMapHints(out);
 }
 

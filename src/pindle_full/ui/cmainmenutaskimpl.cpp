@@ -60,6 +60,9 @@ const char* const Impl::kEditorLine = "Game::StartSubTask( Editor, \"data/editor
 const char* const Impl::kQuitLine = "Quit()";
 const char* const Impl::kLoginLine = "Game::OpenPopUp(popup_login)";
 const char* const Impl::kNewGameMessageFile = "data/gfx/new_game_message.xml";
+const char* const Impl::kStartOverQuestionLine =
+    "Game::OpenPopUp(\"popup_messagebox\", \"Start over? The levels and stars you have won are forgotten.\", "
+    "\"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")";
 
 bool& Impl::AutoLoginDone()
 {
@@ -290,6 +293,8 @@ void Impl::ExecuteCommand(const std::string& line)
             page->Close();
     } else if (line == "RefreshLogin()") {
         RefreshLoginArea();
+    } else if (line == "StartOver()") {
+        StartOver();
     }
 }
 
@@ -318,6 +323,19 @@ void Impl::Continue()
 }
 
 void Impl::NewGame()
+{
+    if (leaving || newGameStage != 0)
+        return;
+    // The player's progress is not thrown away at one click: the question's START OVER comes
+    // back as "StartOver()".
+    if (CPindleLevelList::GetSingleton()->IsLevelCompleted(1)) {
+        ExecuteConsoleLine(kStartOverQuestionLine);
+        return;
+    }
+    StartOver();
+}
+
+void Impl::StartOver()
 {
     if (leaving || newGameStage != 0)
         return;

@@ -29,8 +29,11 @@
 // Choices (each ignored once leaving): CONTINUE ("?open_map?"), LEVEL EDITOR
 // ("data/editor/empty_level.xml"), QUIT ("Quit()") and a level chosen on the load-level page set
 // the pending line and leave: a fade to black of 1000 ms, the music faded out, fade start =
-// now. NEW GAME resets the level list's progress and the global level statistics, sets the
-// gameplay option showMapAfterLevelFinish to the list's show_map flag and runs its stages:
+// now. NEW GAME with progress (the list's first level completed, as for CONTINUE) asks first,
+// in a message box: KEEP closes it and changes nothing; START OVER sends "Game::StartOver()",
+// which comes back here as the line "StartOver()". Without progress NEW GAME starts over at
+// once. Starting over resets the level list's progress and the global level statistics, sets
+// the gameplay option showMapAfterLevelFinish to the list's show_map flag and runs its stages:
 // fade to black (stage 1), after more than 950 ms the new-game message and a fade from black
 // of 1000 ms (stage 2), after more than 3000 ms more the leave (stage 3). Level file names
 // enter lines only through vosk::QuoteConsoleArgument; a name it cannot carry gives one error
@@ -41,7 +44,8 @@
 //
 // Lines (ExecuteCommand): "EscPressed()" and "SkipRegisteration()" close the welcome screen,
 // end the logo screen and close the load-level page, each when present; "RefreshLogin()"
-// builds the login area again; other lines are ignored.
+// builds the login area again; "StartOver()" is the new game's answer; other lines are
+// ignored.
 //
 // Destruction deletes the menu window, except after "Quit()" (it stays on the screen during
 // the last fade; the desktop deletes it at exit), then the new-game message, the controller,
@@ -93,6 +97,7 @@ public:
     static const char* const kQuitLine;
     static const char* const kLoginLine;
     static const char* const kNewGameMessageFile;
+    static const char* const kStartOverQuestionLine;
 
     explicit CPindleMainMenuTaskImpl(bool intro);
     ~CPindleMainMenuTaskImpl() override;
@@ -105,6 +110,8 @@ public:
     // The menu's choices.
     void Continue();
     void NewGame();
+    // The new game itself, asked for or not.
+    void StartOver();
     void RequestLoadPage();
     void Editor();
     void Quit();

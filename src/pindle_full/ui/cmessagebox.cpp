@@ -19,6 +19,8 @@ namespace {
 const IPopUpWindow::Position kMessageBoxShown(251, 250);
 const IPopUpWindow::Position kMessageBoxHidden(251, -300);
 const vosk::CRect<int> kMessageBoxRect(251, 250, 521, 171);
+// A question's two buttons, wide enough for labels of two words.
+const char* const kWideButton = "data/gfx/ui/message_box_wide_button.xml";
 
 bool IsWebAddress(const std::string& link)
 {
@@ -33,7 +35,8 @@ CPopUpRegistration registerNewStarBox(12, &MakeNewStarBox);
 }  // namespace
 
 CMessageBox::CMessageBox(vosk::ui::CWidget* parent, const std::string& text, const std::string& commandLine,
-                         const std::string& title, const std::string& link)
+                         const std::string& title, const std::string& link, const std::string& choiceLabel,
+                         const std::string& keepLabel)
     : IPopUpWindow(kMessageBoxShown, kMessageBoxHidden),
       vosk::ui::CWidget(parent, kMessageBoxRect, false, "connecting_to", "data/gfx/ui/connecting_to_background.xml"),
       graphics(MakePopUpGraphics()), closeButton(nullptr), link(link)
@@ -47,7 +50,17 @@ CMessageBox::CMessageBox(vosk::ui::CWidget* parent, const std::string& text, con
         AddDecoration(this, vosk::CRect<int>(48, 63, 424, 60), "data/gfx/ui/message_box_text.xml", text);
     if (textDecoration)
         decorations.push_back(textDecoration);
-    closeButton = AddDecoration(this, vosk::CRect<int>(208, 124, 109, 43), "data/gfx/ui/message_box_button.xml", "CLOSE");
+    if (choiceLabel.empty()) {
+        closeButton =
+            AddDecoration(this, vosk::CRect<int>(208, 124, 109, 43), "data/gfx/ui/message_box_button.xml", "CLOSE");
+    } else {
+        // The safe answer on the left, the choice on the right.
+        keepButton = AddDecoration(this, vosk::CRect<int>(82, 124, 170, 43), kWideButton,
+                                   keepLabel.empty() ? std::string("CLOSE") : keepLabel);
+        closeButton = AddDecoration(this, vosk::CRect<int>(269, 124, 170, 43), kWideButton, choiceLabel);
+        if (keepButton)
+            keepButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CMessageBox::OnKeepClicked));
+    }
     this->commandLine = commandLine;
     if (closeButton)
         closeButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &CMessageBox::OnCloseClicked));
@@ -59,7 +72,15 @@ CMessageBox::~CMessageBox() { DeletePopUpChildren(this); }
 
 void CMessageBox::SetWidgetPosition(const Position& position) { MovePopUpWidget(this, position); }
 
-void CMessageBox::OnEnter() { OnCloseClicked(); }
+void CMessageBox::OnEnter()
+{
+    if (keepButton)
+        OnKeepClicked();
+    else
+        OnCloseClicked();
+}
+
+void CMessageBox::OnKeepClicked() { RequestClose(); }
 
 void CMessageBox::OnCloseClicked()
 {
@@ -114,8 +135,10 @@ IPopUpWindow* MakeMessageBox(const std::vector<std::string>& args)
     }
     const std::string title = args.size() >= 3 ? args[2] : std::string("Error:");
     const std::string link = args.size() >= 4 ? args[3] : std::string();
+    const std::string choice = args.size() >= 5 ? args[4] : std::string();
+    const std::string keep = args.size() >= 6 ? args[5] : std::string();
     return new (std::nothrow)
-        CMessageBox(vosk::ui::CDesktopWidget::GetSingleton(), args[0], args[1], title, link);
+        CMessageBox(vosk::ui::CDesktopWidget::GetSingleton(), args[0], args[1], title, link, choice, keep);
 }
 
 IPopUpWindow* MakeTimePlayedBox(const std::vector<std::string>&)

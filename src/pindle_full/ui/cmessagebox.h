@@ -8,8 +8,11 @@
 // the close flag and opens the link (pindle::OpenWithShell, which takes only http and https
 // addresses and local files; links here must be http or https), without running the command
 // line. Escape closes the box without running anything.
-// Request arguments: text, command line, then the title ("Error:" when there are only two)
-// and the link; fewer than two arguments open nothing.
+// A question: with a choice label the box asks instead of telling. The button with that label
+// runs the command line; a second button, labelled by the keep label ("CLOSE" when empty),
+// closes the box without running anything, as Escape does, and so does Enter: the safe answer.
+// Request arguments: text, command line, then the title ("Error:" when there are only two),
+// the link, the choice label and the keep label; fewer than two arguments open nothing.
 //
 // The play-time notice ("popup_timeplayed", id 4) is a message box with the total play time
 // of the global level statistics, "mm:ss:hh" (pindle::FormatPlayTime), the command line
@@ -41,26 +44,32 @@ class CMessageBox : public IPopUpWindow, public vosk::ui::CWidget
 {
 public:
     CMessageBox(vosk::ui::CWidget* parent, const std::string& text, const std::string& commandLine,
-                const std::string& title, const std::string& link);
+                const std::string& title, const std::string& link, const std::string& choiceLabel = std::string(),
+                const std::string& keepLabel = std::string());
     ~CMessageBox() override;
 
     void SetWidgetPosition(const Position& position) override;
-    // As a click on CLOSE.
+    // As a click on CLOSE; in a question, as a click on the keep button.
     void OnEnter() override;
 
     const std::string& GetCommandLine() const { return commandLine; }
     const std::string& GetLink() const { return link; }
     // Title and text decorations, in that order.
     const std::vector<vosk::ui::CButtonWidget*>& GetDecorations() const { return decorations; }
+    // The button that runs the command line (CLOSE, or a question's choice).
     vosk::ui::CButtonWidget* GetCloseButton() const { return closeButton; }
+    // A question's keep button; null in a plain message box.
+    vosk::ui::CButtonWidget* GetKeepButton() const { return keepButton; }
 
 private:
     void OnCloseClicked();
+    void OnKeepClicked();
     void OnTextClicked();
 
     std::unique_ptr<vosk::ui::CWidgetGraphics> graphics;
     std::vector<vosk::ui::CButtonWidget*> decorations;
     vosk::ui::CButtonWidget* closeButton;
+    vosk::ui::CButtonWidget* keepButton = nullptr;
     std::string commandLine;
     std::string link;
 };

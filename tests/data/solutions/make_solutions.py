@@ -65,6 +65,17 @@ SOLUTIONS = {
 }
 
 
+# Boxes a player draws straight into the tutorial's pit (x 0 to 5, floor at y 4, bottom at
+# y 5.5), as its page shows: one filling it, one 15 % taller and one 15 % lower than the pit is
+# deep. Each must take the ball across. Written beside the tutorial's solution as
+# "pit_box_<name>.xml".
+PIT_BOXES = {
+    "full": (0.1, 4.05, 4.9, 5.45),
+    "taller": (0.1, 5.45 - 1.15 * 1.5, 4.9, 5.45),
+    "lower": (0.1, 5.45 - 0.85 * 1.5, 4.9, 5.45),
+}
+
+
 def main():
     for level, make in SOLUTIONS.items():
         folder = os.path.join(HERE, level)
@@ -79,6 +90,10 @@ def main():
             lines.append("2|%d|0|0|%s" % (step, name))
         with open(os.path.join(folder, "recording.txt"), "w") as out:
             out.write("\n".join(lines) + "\n")
+    rng = random.Random("pit boxes")
+    for name, corners in PIT_BOXES.items():
+        with open(os.path.join(HERE, "tutorial_draw_a_box", "pit_box_%s.xml" % name), "w") as out:
+            out.write(box(rng, *corners).xml())
 
 
 if __name__ == "__main__":

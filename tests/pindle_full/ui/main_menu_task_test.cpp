@@ -404,7 +404,9 @@ TEST_F(MainMenuTaskTest, OptionsAndLoadLevelDuringTheLeaveChangeNothing)
     EXPECT_EQ(quit.count, 1) << "the quit goes on";
 }
 
-// NEW GAME resets the progress and the statistics; CONTINUE before stage 3 takes over.
+// NEW GAME with progress asks first (the message box's KEEP, Enter and Escape run nothing);
+// its START OVER line resets the progress and the statistics; CONTINUE before stage 3 takes
+// over.
 TEST_F(MainMenuTaskTest, NewGameStagesAndAContinueThatTakesOver)
 {
     pindle::CPindleLevelList::GetSingleton()->SetLevelCompleted("data/levels/first.xml", true);
@@ -415,8 +417,18 @@ TEST_F(MainMenuTaskTest, NewGameStagesAndAContinueThatTakesOver)
     Impl* impl = task->GetImpl();
     ASSERT_NE(impl->GetMenuWindow()->GetContinueButton(), nullptr) << "level 1 is completed";
     CGameSpy::Lines().clear();
-    base = clock.Now();
     impl->NewGame();
+    EXPECT_EQ(CGameSpy::Lines(),
+              std::vector<std::string>{
+                  "OpenPopUp(\"popup_messagebox\", \"Start over? The levels and stars you have won are forgotten.\", "
+                  "\"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")"});
+    EXPECT_EQ(impl->GetNewGameStage(), 0) << "nothing changes before the answer";
+    EXPECT_TRUE(pindle::CPindleLevelList::GetSingleton()->IsLevelCompleted(1));
+    EXPECT_EQ(pindle::GetGlobalLevelStats()->drawn_objects, 7);
+    EXPECT_TRUE(impl->GetPendingLine().empty());
+    CGameSpy::Lines().clear();
+    base = clock.Now();
+    task->ExecuteCommand("StartOver()");
     EXPECT_FALSE(impl->IsLeaving());
     EXPECT_EQ(impl->GetNewGameStage(), 1);
     EXPECT_FALSE(pindle::CPindleLevelList::GetSingleton()->IsLevelCompleted(1));

@@ -89,6 +89,9 @@ protected:
                                 "data/gfx/ui/message_box_button.xml",
                                 "data/gfx/ui/message_box_button_back.xml",
                                 "data/gfx/ui/message_box_button_back.png",
+                                "data/gfx/ui/message_box_wide_button.xml",
+                                "data/gfx/ui/message_box_wide_button_back.xml",
+                                "data/gfx/ui/message_box_wide_button_back.png",
                                 "data/gfx/ui/new_star_background.xml",
                                 "data/gfx/ui/new_star_background.png",
                                 "data/gfx/ui/new_star_descrition.xml",
@@ -122,8 +125,6 @@ TEST_F(MessageBoxTest, ArgumentCountDecidesTitleAndLink)
         {{"Kettle", "probe()"}, true, "Error:", ""},
         {{"Kettle", "probe()", "Notice"}, true, "Notice", ""},
         {{"Kettle", "probe()", "Notice", "https://example.invalid/x"}, true, "Notice", "https://example.invalid/x"},
-        {{"Kettle", "probe()", "Notice", "https://example.invalid/x", "ignored"},
-         true, "Notice", "https://example.invalid/x"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.args.size());
@@ -193,6 +194,46 @@ TEST_F(MessageBoxTest, CloseAndEnterRunTheLineEscapeDoesNot)
     box = OpenMessage({"Kettle", ""});
     box->GetCloseButton()->clicked.Emit();
     EXPECT_TRUE(box->IsCloseRequested()) << "an empty command line only closes";
+}
+
+// A question: the choice runs the line; KEEP, Enter and Escape close it without running it.
+// A plain box has no keep button.
+TEST_F(MessageBoxTest, AQuestionRunsTheLineOnlyOnItsChoice)
+{
+    EXPECT_EQ(OpenMessage({"Kettle", "probe()"})->GetKeepButton(), nullptr);
+
+    handler.reset(new CPopUpHandler);
+    CMessageBox* box = OpenMessage({"Start over?", "probe()", "New game", "", "START OVER", "KEEP"});
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetKeepButton(), nullptr);
+    EXPECT_EQ(GetWidgetText(box->GetCloseButton()), "START OVER");
+    EXPECT_EQ(GetWidgetText(box->GetKeepButton()), "KEEP");
+    EXPECT_EQ(Texts(box->GetDecorations()), (std::vector<std::string>{"New game", "Start over?"}));
+    StepUntilStill();
+    EXPECT_LT(box->GetKeepButton()->GetRect().x + box->GetKeepButton()->GetRect().w, box->GetCloseButton()->GetRect().x)
+        << "side by side, KEEP first";
+    handler->OnEnter();
+    EXPECT_EQ(probe.calls, 0) << "Enter keeps";
+    EXPECT_TRUE(box->IsCloseRequested());
+
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Start over?", "probe()", "New game", "", "START OVER", "KEEP"});
+    box->GetKeepButton()->clicked.Emit();
+    EXPECT_EQ(probe.calls, 0);
+    EXPECT_TRUE(box->IsCloseRequested());
+
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Start over?", "probe()", "New game", "", "START OVER", "KEEP"});
+    StepUntilStill();
+    handler->Close();
+    EXPECT_EQ(probe.calls, 0) << "Escape keeps";
+
+    handler.reset(new CPopUpHandler);
+    box = OpenMessage({"Start over?", "probe()", "New game", "", "START OVER"});
+    EXPECT_EQ(GetWidgetText(box->GetKeepButton()), "CLOSE") << "without a keep label";
+    box->GetCloseButton()->clicked.Emit();
+    EXPECT_EQ(probe.calls, 1);
+    EXPECT_TRUE(box->IsCloseRequested());
 }
 
 TEST_F(MessageBoxTest, PlayTimeNoticeShowsMinutesSecondsAndHundredths)
