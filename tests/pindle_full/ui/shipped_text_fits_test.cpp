@@ -366,7 +366,7 @@ const SPopUpScreen kPopUps[] = {
     {"offline", 10, {}},
     {"new star", 12, {}},
     {"no server", 2,
-     {"No level-sharing server is set up (updates/server.xml).", "Game::ClosePopUp()"}},
+     {"Online play is not set up in this copy of the game. Everything else works offline.", "Game::ClosePopUp()"}},
     {"account created", 2,
      {"Your account has been created succesfully.", "Game::SkipRegisteration()", "New account!"}},
     {"upload failed", 2, {"Sorry, upload failed because of an unexpected error.", "Game::ClosePopUp()"}},
