@@ -87,7 +87,8 @@ xdotool mouseup 1
 # The box falls into the pit, (0, 4) to (5, 5.5) in the world, pixels 512..672 x 712..760:
 # its outline shows there, and the ink has left the air.
 grab_until body 30 differs level @ 512 700 160 64 10
-grab_until fallen 30 same level @ "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3
+"$reader" same "$folder/level.xwd" "$folder/body.xwd" "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3 ||
+  fail_run "$folder" "the grab body still shows the ink where it was drawn"
 
 # The ball takes the star at (10, 3.25), pixel (832, 688), in its 68 x 68 picture.
 # The log line comes before the frame that shows it: grabs until the star has gone (a loaded

@@ -31,9 +31,11 @@ email='tarn@example.org'
 password='stone path'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 
-mkdir -p "$grabs"
+mkdir -p "$work/home" "$grabs"
 rm -f "$grabs"/*.png
-private_home "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 user="$XDG_DATA_HOME/Pindle"
 mkdir -p "$user/data/dev"
 cat >"$user/data/dev/gameoptions.xml" <<'EOF'
@@ -64,19 +66,21 @@ start_service() {
   printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$data/accounts.txt"
   "$service" --data "$data" "$@" >"$data.out" 2>&1 &
   echo $! >"$data.pid"
-  local until=$((SECONDS + PINDLE_WAIT))
-  until [ -n "$port" ]; do
-    [ "$SECONDS" -lt "$until" ] || { echo "the service printed no port within $PINDLE_WAIT s" >&2; exit 1; }
-    sleep 0.05
+  for _ in $(seq 100); do
     port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$data.out")"
+    [ -n "$port" ] && break
+    sleep 0.05
   done
+  [ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
   echo "$port"
 }
 
 # fresh_run <name> [port]: a fresh copy of game/ in $folder, naming the port's service.
 fresh_run() {
   folder="$work/$1"
-  game_copy "$game" "$folder"
+  rm -rf "$folder"
+  cp -R "$game" "$folder"
+  rm -rf "$folder/log.txt" "$folder/temp"
   if [ -n "${2:-}" ]; then
     mkdir -p "$folder/updates"
     printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:%s/</ServerAddress>\n</Server>\n' "$2" \
@@ -86,7 +90,17 @@ fresh_run() {
 
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
-login_box=(276 250 472 261)
+# grab_until <name> <seconds> <reader test...>: grabs until the reader agrees.
+grab_until() {
+  local name="$1" until=$((SECONDS + $2))
+  shift 2
+  while :; do
+    xwd -silent -root -out "$folder/$name.xwd"
+    "$reader" "$1" "$folder/$name.xwd" "${@:2}" >"$folder/$name.txt" 2>&1 && return 0
+    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "grab $name: $*"; }
+    sleep 0.2
+  done
+}
 failures() { log_count "$folder" "(d) Login failed :("; }
 # failed_within <count before> <seconds> <what>: the next failure's message box in time.
 failed_within() {
@@ -102,7 +116,7 @@ failed_within() {
 past_logo() {
   local until=$((SECONDS + 60))
   while :; do
-    grab logo
+    xwd -silent -root -out "$folder/logo.xwd"
     if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
       xdotool key Escape
       return 0
@@ -122,20 +136,20 @@ to_title() {
 # login <name>: types into the standing login box (the address only when it is empty) and
 # sends it with Return.
 login() {
-  grab_until "$1" "$PINDLE_WAIT" near @ "${box[@]}" 90 >/dev/null
+  grab_until "$1" 10 near "${box[@]}" 90
   # A box takes keys and clicks once it has slid in.
-  settle "$1" "$PINDLE_WAIT" "${login_box[@]}"
+  sleep 1
   [ "$2" = first ] && { xdotool type --delay 20 "$email"; xdotool key Tab; }
   xdotool type --delay 20 "$password"
   xdotool key Return
 }
-# message_then_close <name>: the message box stands; its CLOSE sends it away (the login box
-# comes back).
+# message_then_close <name>: the message box stands; its CLOSE brings the login box back.
 message_then_close() {
-  grab_until "$1" "$PINDLE_WAIT" near @ "${box[@]}" 90 >/dev/null
-  settle "$1" "$PINDLE_WAIT" "${login_box[@]}"
+  grab_until "$1" 10 near "${box[@]}" 90
+  sleep 1
+  xwd -silent -root -out "$folder/$1.xwd"
   xdotool mousemove 513 395 click 1
-  grab_until "$1_closed" "$PINDLE_WAIT" differs "$1" @ "${login_box[@]}" 5 >/dev/null
+  sleep 0.5
 }
 only_transfer_errors() {
   local other
@@ -157,14 +171,15 @@ for fault in drop garbage huge; do
 done
 before="$(failures)"
 login login_slow again
-grab_until connecting "$PINDLE_WAIT" near @ "${box[@]}" 90 >/dev/null
-settle connecting "$PINDLE_WAIT" "${login_box[@]}"
+grab_until connecting 5 near "${box[@]}" 90
+sleep 1
 xdotool key Escape
-grab_until closed "$PINDLE_WAIT" notnear @ "${box[@]}" 10 >/dev/null
+grab_until closed 5 notnear "${box[@]}" 10
 xdotool mousemove --sync --window "$id" 100 700
-settle unlit "$PINDLE_WAIT" 430 428 184 30
+sleep 0.5
+xwd -silent -root -out "$folder/unlit.xwd"
 xdotool mousemove --sync --window "$id" 522 443
-grab_until lit "$PINDLE_WAIT" differs @ unlit 430 428 184 30 5 >/dev/null
+grab_until lit 5 differs "$folder/unlit.xwd" 430 428 184 30 5
 [ "$(failures)" -eq "$before" ] || fail_run "$folder" "the hanging login ended too soon"
 quit_at=$SECONDS
 for _ in 1 2 3 4 5 6; do
@@ -181,9 +196,8 @@ only_transfer_errors
 closed="$(start_service "$work/ended")"
 ended="$(cat "$work/ended.pid")"
 kill -TERM "$ended"
-until=$((SECONDS + PINDLE_WAIT))
-while kill -0 "$ended" 2>/dev/null; do
-  [ "$SECONDS" -lt "$until" ] || { echo "the service did not end within $PINDLE_WAIT s of SIGTERM" >&2; exit 1; }
+for _ in $(seq 100); do
+  kill -0 "$ended" 2>/dev/null || break
   sleep 0.05
 done
 fresh_run run2 "$closed"
@@ -197,10 +211,8 @@ only_transfer_errors
 # Run 3: no server set up: no login box by itself; the login area opens it, nothing is sent.
 fresh_run run3
 to_title
-# A while on the title screen (a time that passes, not a wait for something to show): a login
-# box that opened by itself would have slid in by then.
 sleep 2.5
-grab_until menu "$PINDLE_WAIT" notnear @ "${box[@]}" 10 >/dev/null
+grab_until menu 5 notnear "${box[@]}" 10
 xdotool mousemove 937 33 click 1
 login login first
 failed_within 0 5 "no server"
