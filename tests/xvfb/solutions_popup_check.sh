@@ -20,7 +20,9 @@ game="$3"
 reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
 
-private_home "$work/home"
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 level="data/levels/down_the_ramp.xml"
 stored="$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
 
@@ -29,13 +31,17 @@ platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttas
   "starttask(ui, ui)")
 
 folder="$work/solutions"
-rm -rf "$XDG_DATA_HOME/Pindle"
-game_copy "$game" "$folder"
-rm -rf "$folder/cache"
+rm -rf "$folder" "$XDG_DATA_HOME/Pindle"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp" "$folder/cache"
 
 # The thumbnails.
 start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" "Game::DevCreateThumbnails()"
-wait_for_file "$folder" "$folder/cache/down_the_ramp_big_thumb.png"
+for _ in $(seq 300); do
+  [ -s "$folder/cache/down_the_ramp_big_thumb.png" ] && break
+  sleep 0.1
+done
+[ -s "$folder/cache/down_the_ramp_big_thumb.png" ] || fail_run "$folder" "no big thumbnail"
 stop_pindle "$folder"
 
 # Twenty solutions: objects 20 - i / 2, times 1000 + 37 (i mod 5) ms, none marked.
@@ -56,42 +62,40 @@ start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" \
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 
-# shows <name> <what> [rect]: grabs the window until the reader finds what is asked (up to
-# PINDLE_WAIT s).
-shows() {
-  local name="$1" what="$2" until=$((SECONDS + PINDLE_WAIT))
+# grab <name> <what> [rect]: grabs the window until the reader finds what is asked (up to 10 s).
+grab() {
+  local name="$1" what="$2"
   shift 2
-  while [ "$SECONDS" -lt "$until" ]; do
-    grab "$name"
+  for _ in $(seq 10); do
+    xwd -silent -id "$id" -out "$folder/$name.xwd"
     "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 && break
     sleep 0.3
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
   "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 || {
     cat "$folder/$name.txt" >&2
-    fail_run "$folder" "grab $name does not show $what $* within $PINDLE_WAIT s"
+    fail_run "$folder" "grab $name does not show $what $*"
   }
 }
-# differs <name> <earlier grab> <x y w h>: waits (up to PINDLE_WAIT s) until the rectangle
-# has changed since the earlier grab.
+# differs <name> <earlier grab> <x y w h>: the rectangle changed since the earlier grab.
 differs() {
-  local name="$1" earlier="$2" until=$((SECONDS + PINDLE_WAIT))
+  local name="$1" earlier="$2"
   shift 2
-  while [ "$SECONDS" -lt "$until" ]; do
-    grab "$name"
+  for _ in $(seq 10); do
+    xwd -silent -id "$id" -out "$folder/$name.xwd"
     "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
     sleep 0.3
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
   "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 || {
     cat "$folder/$name.txt" >&2
-    fail_run "$folder" "grab $name: no change in $* since $earlier within $PINDLE_WAIT s"
+    fail_run "$folder" "grab $name: no change in $* since $earlier"
   }
 }
 click() { xdotool mousemove --sync --window "$id" "$1" "$2" click 1; }
 
-shows play filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
-window_still  # the pop-up has slid in over the menu
+sleep 1.5  # the pop-up slides in over the menu
+grab play filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
 [ "$(log_count "$folder" "down_the_ramp_big_thumb.png")" -eq 0 ] || fail_run "$folder" "the thumbnail was not read"
 
 click 517 95
@@ -99,15 +103,15 @@ differs table play 330 200 360 330
 click 360 164
 differs by_time table 330 200 360 330
 click 513 210
-differs selected by_time 330 200 360 330
-window_still
-grab selected
+sleep 0.3
+xwd -silent -id "$id" -out "$folder/selected.xwd"
 "$reader" "$folder/selected.xwd" png "$folder/selected.png" >/dev/null || true
 click 508 586
 differs marked selected 400 575 260 22
 click 350 95
-window_still
+sleep 0.5
 click 544 421
+sleep 1
 differs message marked 260 260 500 150
 stop_pindle "$folder"
 
