@@ -28,16 +28,21 @@ stroke="$5"
 grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$grabs"
+mkdir -p "$work/home" "$grabs"
 rm -f "$grabs"/*.png
-private_home "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 folder="$work/play"
-game_copy "$game" "$folder"
+rm -rf "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
 
 # The player's gameplay options: the next level loads at once (there is no map yet), 3 s
 # after the last star.
-cat >"$USER_DATA/dev/gameplayoptions.xml" <<'EOF'
+mkdir -p "$XDG_DATA_HOME/Pindle/data/dev"
+cat >"$XDG_DATA_HOME/Pindle/data/dev/gameplayoptions.xml" <<'EOF'
 <GameplayOptions>
   <showMapAfterLevelFinish>0</showMapAfterLevelFinish>
   <waitBeforeLoadingNextLevel>3000</waitBeforeLoadingNextLevel>
@@ -57,8 +62,42 @@ box() {
 read -r x0 y0 <<<"$(box RectMin)"
 read -r x1 y1 <<<"$(box RectMax)"
 
-# Each grab becomes a PNG in the grabs folder when the check ends, passed or not.
-trap 'keep_grabs "$grabs"' EXIT
+# grab <name>: the window now, as <name>.xwd; each grab becomes a PNG in the grabs folder
+# when the check ends, passed or not.
+grab() {
+  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+}
+keep_grabs() {
+  local xwd
+  for xwd in "$folder"/*.xwd; do
+    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  return 0
+}
+trap keep_grabs EXIT
+
+# grab_until <name> <seconds> <reader arguments...>: grabs until the reader agrees.
+grab_until() {
+  local name="$1" seconds="$2"
+  shift 2
+  for _ in $(seq $((seconds * 4))); do
+    grab "$name"
+    "$reader" "$@" >"$folder/$name.txt" 2>&1 && { cat "$folder/$name.txt"; return 0; }
+    sleep 0.25
+  done
+  cat "$folder/$name.txt" >&2
+  fail_run "$folder" "the grab $name does not show it: $*"
+}
+
+# compare <differs|same> <name> <against> <x> <y> <w> <h> <percent>: the grab differs from
+# the other in at least, or in at most, the share of the box.
+compare() {
+  "$reader" "$1" "$folder/$3.xwd" "$folder/$2.xwd" "${@:4}" >"$folder/$2.txt" 2>&1 || {
+    cat "$folder/$2.txt" >&2
+    fail_run "$folder" "the grab $2 is not as asked ($1) against $3 in (${*:4:4})"
+  }
+  cat "$folder/$2.txt"
+}
 
 platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
   "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)"
@@ -69,8 +108,8 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 wait_for_log "$folder" "(d) Loaded level: data/levels/tutorial_draw_a_box.xml"
 
 # The level, once its shapes have drawn themselves in.
-settle drawn 30 0 0 1024 768
-grab_until level 30 level @
+sleep 2.5
+grab_until level 10 level "$folder/level.xwd"
 
 # The stroke, drawn as a hand draws it; the ink shows before the release.
 read -r x y <<<"${points[0]}"
@@ -81,20 +120,28 @@ for point in "${points[@]:1}"; do
   moves+=(mousemove --sync "$x" "$y")
 done
 xdotool "${moves[@]}"
-grab_until ink 30 differs level @ "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 15
+sleep 0.5
+grab ink
+compare differs ink level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 15
 xdotool mouseup 1
 
 # The box falls into the pit, (0, 4) to (5, 5.5) in the world, pixels 512..672 x 712..760:
 # its outline shows there, and the ink has left the air.
-grab_until body 30 differs level @ 512 700 160 64 10
-"$reader" same "$folder/level.xwd" "$folder/body.xwd" "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3 ||
-  fail_run "$folder" "the grab body still shows the ink where it was drawn"
+sleep 2
+grab body
+compare differs body level 512 700 160 64 10
+compare same body level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3
 
 # The ball takes the star at (10, 3.25), pixel (832, 688), in its 68 x 68 picture.
 # The log line comes before the frame that shows it: grabs until the star has gone (a loaded
 # machine draws that frame late).
 wait_for_log "$folder" "(d) Star collected: 0" 60
-grab_until star 30 differs body @ 798 654 68 68 20
+for _ in $(seq 40); do
+  grab star
+  "$reader" differs "$folder/body.xwd" "$folder/star.xwd" 798 654 68 68 20 >/dev/null 2>&1 && break
+  sleep 0.1
+done
+compare differs star body 798 654 68 68 20
 
 # The level ends in black, and the next one loads: the window is grabbed again and again
 # until a grab is black, as the black lasts only from the end of the fade out into the first
@@ -102,8 +149,7 @@ grab_until star 30 differs body @ 798 654 68 68 20
 next="(d) Loaded level: data/levels/down_the_ramp.xml"
 loaded_at=""
 black=0
-until=$((SECONDS + PINDLE_WAIT))
-while [ "$SECONDS" -lt "$until" ]; do
+for _ in $(seq 200); do
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended after the star"
   grab black
   if "$reader" black "$folder/black.xwd" >"$folder/black.txt"; then
@@ -118,7 +164,8 @@ while [ "$SECONDS" -lt "$until" ]; do
 done
 [ "$black" -eq 1 ] || fail_run "$folder" "no grab between the star and 3 s after the next level's load is black"
 wait_for_log "$folder" "$next"
-settle next 30 0 0 1024 768
+sleep 2.5
+grab next
 
 list="$XDG_DATA_HOME/Pindle/data/player_level_list.xml"
 [ -f "$list" ] || fail_run "$folder" "no player's level list at $list"
