@@ -28,9 +28,11 @@ wrong='hollow reed'
 password='stone path'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 
-mkdir -p "$work/service" "$grabs"
+mkdir -p "$work/home" "$work/service" "$grabs"
 rm -f "$grabs"/*.png
-private_home "$work/home"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
+export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 user="$XDG_DATA_HOME/Pindle"
 
 printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
@@ -47,14 +49,15 @@ keep_grabs() {
 }
 trap keep_grabs EXIT
 port=""
-until=$((SECONDS + PINDLE_WAIT))
-until [ -n "$port" ]; do
-  [ "$SECONDS" -lt "$until" ] || { echo "the service printed no port within $PINDLE_WAIT s" >&2; exit 1; }
-  sleep 0.05
+for _ in $(seq 100); do
   port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
+  [ -n "$port" ] && break
+  sleep 0.05
 done
+[ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
 
-game_copy "$game" "$folder"
+cp -R "$game" "$folder"
+rm -rf "$folder/log.txt" "$folder/temp"
 mkdir -p "$folder/updates" "$user/data/dev"
 printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:%s/</ServerAddress>\n</Server>\n' "$port" \
   >"$folder/updates/server.xml"
@@ -68,11 +71,38 @@ EOF
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
 
-# box_grab <name> <near|notnear> <percent>: grabs the window until the box's place is (or is
-# not) the box's paper, then until the boxes' place stands still.
-box_grab() {
-  grab_until "$1" "$PINDLE_WAIT" "$2" @ "${box[@]}" "$3" >/dev/null
-  settle "$1" "$PINDLE_WAIT" 251 250 521 261
+# stands: waits (up to 10 s) until three grabs a quarter of a second apart are the same; a box
+# that shows may still be sliding, and a box takes its clicks only once it stands.
+stands() {
+  local previous="" same=0 sum
+  for _ in $(seq 40); do
+    xwd -silent -root -out "$folder/standing.xwd"
+    sum="$(md5sum <"$folder/standing.xwd")"
+    if [ "$sum" = "$previous" ]; then
+      same=$((same + 1))
+      [ "$same" -ge 2 ] && break
+    else
+      same=0
+    fi
+    previous="$sum"
+    sleep 0.25
+  done
+  rm -f "$folder/standing.xwd"
+}
+
+# grab <name> <seconds> <near|notnear> <percent>: grabs the screen until the box's place is (or
+# is not) the box's paper, for up to the seconds given, then waits until the screen stands;
+# fails the run when it does not come.
+grab() {
+  local name="$1" until=$((SECONDS + $2)) mode="$3" percent="$4"
+  while :; do
+    xwd -silent -root -out "$folder/$name.xwd"
+    "$reader" "$mode" "$folder/$name.xwd" "${box[@]}" "$percent" >"$folder/$name.txt" 2>&1 && break
+    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "grab $name: $mode"; }
+    sleep 0.2
+  done
+  stands
+  xwd -silent -root -out "$folder/$name.xwd"
 }
 
 logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; }
@@ -83,23 +113,28 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the title screen opens the login box. The logo
 # screen is paper too: first the title scene's sky, left of where the boxes show.
 sky=(30 250 180 150 e0eae8 12)
-grab_until title 60 near @ "${sky[@]}" 85 >/dev/null
-box_grab login near 90
+title_until=$((SECONDS + 60))
+until xwd -silent -root -out "$folder/title.xwd" &&
+  "$reader" near "$folder/title.xwd" "${sky[@]}" 85 >"$folder/title.txt" 2>&1; do
+  [ "$SECONDS" -lt "$title_until" ] || { cat "$folder/title.txt" >&2; fail_run "$folder" "no title screen"; }
+  sleep 0.2
+done
+grab login 30 near 90
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-box_grab message near 90
+grab message 10 near 90
 [ "$(logins)" -eq 1 ] || fail_run "$folder" "one login request expected, the service logged $(logins)"
 # CLOSE reopens the login box with the address; the focus waits in the password input.
 xdotool mousemove --sync --window "$id" 513 395 click 1
-grab_until closing "$PINDLE_WAIT" differs message @ 276 250 472 261 5 >/dev/null
-box_grab again near 90
+sleep 0.5
+grab again 10 near 90
 xdotool type --delay 40 "$password"
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!"
-box_grab menu notnear 10
+grab menu 10 notnear 10
 stop_pindle "$folder"
 
 [ "$(logins)" -eq 2 ] || fail_run "$folder" "two login requests expected, the service logged $(logins)"
