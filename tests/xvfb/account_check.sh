@@ -64,24 +64,42 @@ start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 shows "$folder" login shown "${login[@]}"
+grab login
 xdotool type --delay 40 'tarn@example.org'
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
 shows "$folder" message shown
-# A box closes only once it stands: a click on CLOSE while the message box is still sliding
-# in is not taken, and is given again, as a player would.
+# CLOSE opens the login box again in place of the message box, which leaves at the next slide
+# step. The click is given once more only when it was clearly not taken: the message box still
+# stands in its place (no box crosses its border) 15 s after it. Given again while the login box
+# slides in, a click there would land on its "Remember me".
+xdotool mousemove --sync --window "$id" 513 395 click 1
+clicked=$SECONDS
 until=$((SECONDS + PINDLE_WAIT))
-while [ "$SECONDS" -lt "$until" ]; do
-  xdotool mousemove --sync --window "$id" 513 395 click 1
-  try_grab "$folder" again 5 shown "${login[@]}" && break
+while :; do
+  grab again
+  "$reader" "$folder/again.xwd" shown "${login[@]}" >"$folder/again.txt" 2>&1 && break
+  [ "$SECONDS" -lt "$until" ] || {
+    cat "$folder/again.txt" >&2
+    fail_run "$folder" "CLOSE does not bring the login box back within $PINDLE_WAIT s"
+  }
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the login box came back"
+  if [ $((SECONDS - clicked)) -ge 15 ] && "$reader" "$folder/again.xwd" shown >/dev/null 2>&1; then
+    xdotool mousemove --sync --window "$id" 513 395 click 1
+    clicked=$SECONDS
+  fi
+  sleep 0.1
 done
-shows "$folder" again shown "${login[@]}"
-# The tick shows before Escape goes: on a slow frame a click and a key arrive together.
-xdotool mousemove --sync --window "$id" 450 421
 window_still
-grab_window "$id" "$folder/aimed.xwd" || fail_run "$folder" "xwd could not grab the window for aimed"
-xdotool click 1
-try_grab "$folder" ticked "$PINDLE_WAIT" differs "$folder/aimed.xwd" 352 403 22 22 || {
+# The tick is read against the first login box, which opened with it off (no account yet):
+# the same before the click, changed after it (the box has only these two looks).
+tick=(352 403 22 22)
+grab again
+status=0
+"$reader" "$folder/again.xwd" differs "$folder/login.xwd" "${tick[@]}" >"$folder/again.txt" 2>&1 || status=$?
+[ "$status" -eq 1 ] || { cat "$folder/again.txt" >&2; fail_run "$folder" "Remember me is not off when the login box comes back"; }
+xdotool mousemove --sync --window "$id" 450 421 click 1
+try_grab "$folder" ticked "$PINDLE_WAIT" differs "$folder/login.xwd" "${tick[@]}" || {
   cat "$folder/ticked.txt" >&2
   fail_run "$folder" "Remember me shows no tick within $PINDLE_WAIT s"
 }
