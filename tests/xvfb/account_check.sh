@@ -64,7 +64,6 @@ start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 shows "$folder" login shown "${login[@]}"
-grab login
 xdotool type --delay 40 'tarn@example.org'
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
@@ -91,18 +90,22 @@ while :; do
   sleep 0.1
 done
 window_still
-# The tick is read against the first login box, which opened with it off (no account yet):
-# the same before the click, changed after it (the box has only these two looks).
-tick=(352 403 22 22)
-grab again
-status=0
-"$reader" "$folder/again.xwd" differs "$folder/login.xwd" "${tick[@]}" >"$folder/again.txt" 2>&1 || status=$?
-[ "$status" -eq 1 ] || { cat "$folder/again.txt" >&2; fail_run "$folder" "Remember me is not off when the login box comes back"; }
+# The tick is read from its green (the box has only the two looks, with and without it), in a
+# rectangle that holds the checkbox's square a few pixels either way: the box may stand a
+# pixel short of its place while its slide ends. Off when the box comes back, on after the
+# click.
+tick=(346 398 36 34)
+try_grab "$folder" again 10 unticked "${tick[@]}" || {
+  cat "$folder/again.txt" >&2
+  fail_run "$folder" "Remember me is not off when the login box comes back"
+}
+echo "off: $(cat "$folder/again.txt")"
 xdotool mousemove --sync --window "$id" 450 421 click 1
-try_grab "$folder" ticked "$PINDLE_WAIT" differs "$folder/login.xwd" "${tick[@]}" || {
+try_grab "$folder" ticked "$PINDLE_WAIT" ticked "${tick[@]}" || {
   cat "$folder/ticked.txt" >&2
   fail_run "$folder" "Remember me shows no tick within $PINDLE_WAIT s"
 }
+echo "on: $(cat "$folder/ticked.txt")"
 xdotool key Escape
 shows "$folder" closed gone "${login[@]}"
 stop_pindle "$folder"
