@@ -9,8 +9,8 @@
 #   transfer limits). Each of the first three ends in "(d) Login failed :(" and the message
 #   box within 5 s, whose CLOSE (513, 395) brings the login box back. The fourth hangs: Escape
 #   closes the connecting box, NEW GAME lights under the pointer, and QUIT (522, 686), while
-#   the login still hangs, ends the program within 10 s (the fade out and the shut-down; the
-#   login would hang for 15 s) with status 0.
+#   the login still hangs, ends the program with status 0 without waiting the login out (no
+#   transfer of the run reaches its time limit).
 # Run 2: "updates/server.xml" names a closed port: the message box within 5 s.
 # Run 3: no "updates/server.xml": the title screen opens no login box; the login area
 #   (top right) opens it, and the login ends at once in the message box, nothing sent.
@@ -188,7 +188,11 @@ for _ in 1 2 3 4 5 6; do
   sleep 0.5
 done
 wait_for_end "$folder" "QUIT"
-[ $((SECONDS - quit_at)) -le 10 ] || fail_run "$folder" "QUIT took $((SECONDS - quit_at)) s"
+# Quitting stops the hanging login (its transfer ends as aborted); a quit that waited the login
+# out would log the transfer's time limit, code 28, first. How long the fade out and the
+# shut-down take is the machine's affair (under load they have taken 19 s).
+[ "$(log_count "$folder" "<!> Error: [28]")" -eq 0 ] ||
+  fail_run "$folder" "QUIT waited for the login's time limit (after $((SECONDS - quit_at)) s)"
 only_transfer_errors
 [ "$(grep -c 'sublogin fault' "$work/faulty/requests.log")" -eq 4 ] || fail_run "$folder" "four logins expected"
 
