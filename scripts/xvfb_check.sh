@@ -30,15 +30,18 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp -noreset -ardelay 60000 -arinterval 60000 \
   3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
+# A minute for the server to come up: on a machine loaded several times over its start alone
+# has taken more than ten seconds.
+deadline=$((SECONDS + 60))
+until [ -s "$work/display" ]; do
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb ended before writing its display number" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  [ "$SECONDS" -lt "$deadline" ] || { echo "Xvfb did not write its display number within 60 s" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   sleep 0.1
 done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 display="$(head -n1 "$work/display")"
-for _ in $(seq 100); do
-  [ -S "/tmp/.X11-unix/X$display" ] && break
+deadline=$((SECONDS + 30))
+until [ -S "/tmp/.X11-unix/X$display" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "Xvfb did not make its socket /tmp/.X11-unix/X$display within 30 s" >&2; exit 1; }
   sleep 0.1
 done
 

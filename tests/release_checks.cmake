@@ -26,7 +26,7 @@ target_link_libraries(pindle_frame_clock PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS}
 add_test(NAME pindle_idle_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/idle_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:pindle_frame_clock>)
-set_tests_properties(pindle_idle_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 120)
+set_tests_properties(pindle_idle_xvfb PROPERTIES RUN_SERIAL TRUE TIMEOUT 240)
 
 # A hostile level-sharing server (the loopback test service's hostile faults: no answer, a
 # trickle, a 2 GiB length, an endless body, 100,000 lines, a user name that is not UTF-8,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/png/png_codec.h"
+#include "support/in_game_folder.h"
 #include "vosk/gfx/font.h"
 #include "vosk/gfx/fontalign.h"
 #include "vosk/gfx/gfx_engine_support.h"
@@ -20,18 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kLabelsGameFolder = fs::path(PINDLE_SOURCE_DIR) / "game";
-
-class CLabelsInGameFolder
-{
-public:
-    CLabelsInGameFolder() : before(fs::current_path()) { fs::current_path(kLabelsGameFolder); }
-    ~CLabelsInGameFolder() { fs::current_path(before); }
-
-private:
-    fs::path before;
-};
 
 struct SButtons
 {
@@ -130,7 +119,7 @@ void CapitalRows(vosk::CFont& font, int& top, int& bottom)
 
 TEST(GameDataButtonLabels, EveryLabelIsWholeOnOneLineInTheMiddleOfItsButtonsFace)
 {
-    CLabelsInGameFolder inGame;
+    testsupport::CInGameFolder inGame;
     gfxengine::CGfxRig rig;
     int checked = 0;
     for (const SButtons& group : kButtons)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/png/png_codec.h"
+#include "support/in_game_folder.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
@@ -100,22 +101,11 @@ void CollectImages(const std::string& file, std::set<std::string>& images, int d
     vosk::CXmlNode::FreeNode(root);
 }
 
-// Runs the test in the program's working folder and goes back afterwards.
-class CInGameFolder
-{
-public:
-    CInGameFolder() : before(fs::current_path()) { fs::current_path(kGame); }
-    ~CInGameFolder() { fs::current_path(before); }
-
-private:
-    fs::path before;
-};
-
 }  // namespace
 
 TEST(GameDataSprites, EverySpriteFileLoadsWithAllItsPictures)
 {
-    CInGameFolder inGame;
+    testsupport::CInGameFolder inGame;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;
     auto* textures = vosk::CD3DTextureManager::GetSingleton();

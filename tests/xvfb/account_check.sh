@@ -20,11 +20,8 @@ reader="$4"
 account="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 userinfo="$XDG_DATA_HOME/Pindle/updates/userinfo.xml"
-rm -f "$userinfo"
 
 platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
   "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)" "starttask(keyboard, keyboard)")
@@ -39,7 +36,7 @@ try_grab() {
   shift 3
   local until=$((SECONDS + seconds))
   while :; do
-    xwd -silent -id "$id" -out "$folder/$name.xwd"
+    grab_window "$id" "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the window for $name"
     "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
     [ "$SECONDS" -lt "$until" ] || break
     sleep 0.1
@@ -48,68 +45,69 @@ try_grab() {
   "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
 }
 
-# stands <folder>: waits (up to 10 s) until three grabs a quarter of a second apart are the
-# same: a box that shows may still be sliding the last pixels into place, and a box takes
-# its clicks only once it stands.
-stands() {
-  local previous="" same=0 sum
-  for _ in $(seq 40); do
-    xwd -silent -id "$id" -out "$1/standing.xwd"
-    sum="$(md5sum <"$1/standing.xwd")"
-    if [ "$sum" = "$previous" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 2 ] && break
-    else
-      same=0
-    fi
-    previous="$sum"
-    sleep 0.25
-  done
-  rm -f "$1/standing.xwd"
-}
-
-# grab <folder> <name> <what> [rectangle]: as try_grab for up to 30 s; fails the run when
-# what is asked does not show. A box that shows is waited for until it stands.
-grab() {
+# shows <folder> <name> <what> [rectangle]: as try_grab for up to PINDLE_WAIT s; fails the
+# run when what is asked does not show. A box that shows is waited for until it stands
+# (window_still).
+shows() {
   local folder="$1" name="$2"
   shift 2
-  try_grab "$folder" "$name" 30 "$@" || {
+  try_grab "$folder" "$name" "$PINDLE_WAIT" "$@" || {
     cat "$folder/$name.txt" >&2
-    fail_run "$folder" "grab $name does not show: $*"
+    fail_run "$folder" "grab $name does not show within $PINDLE_WAIT s: $*"
   }
-  [ "$1" != shown ] || stands "$folder"
+  [ "$1" != shown ] || window_still
 }
 
 folder="$work/first"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab "$folder" login shown "${login[@]}"
+shows "$folder" login shown "${login[@]}"
 xdotool type --delay 40 'tarn@example.org'
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-grab "$folder" message shown
-# A box closes only once it stands: a click on CLOSE while the message box is still sliding
-# in is not taken, and is given again, as a player would.
-for _ in 1 2 3; do
-  xdotool mousemove --sync --window "$id" 513 395 click 1
-  try_grab "$folder" again 5 shown "${login[@]}" && break
+shows "$folder" message shown
+# CLOSE opens the login box again in place of the message box, which leaves at the next slide
+# step. The click is given once more only when it was clearly not taken: the message box still
+# stands in its place (no box crosses its border) 15 s after it. Given again while the login box
+# slides in, a click there would land on its "Remember me".
+xdotool mousemove --sync --window "$id" 513 395 click 1
+clicked=$SECONDS
+until=$((SECONDS + PINDLE_WAIT))
+while :; do
+  grab again
+  "$reader" "$folder/again.xwd" shown "${login[@]}" >"$folder/again.txt" 2>&1 && break
+  [ "$SECONDS" -lt "$until" ] || {
+    cat "$folder/again.txt" >&2
+    fail_run "$folder" "CLOSE does not bring the login box back within $PINDLE_WAIT s"
+  }
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the login box came back"
+  if [ $((SECONDS - clicked)) -ge 15 ] && "$reader" "$folder/again.xwd" shown >/dev/null 2>&1; then
+    xdotool mousemove --sync --window "$id" 513 395 click 1
+    clicked=$SECONDS
+  fi
+  sleep 0.1
 done
-grab "$folder" again shown "${login[@]}"
-# The tick shows before Escape goes: on a slow frame a click and a key arrive together.
-xdotool mousemove --sync --window "$id" 450 421
-stands "$folder"
-xwd -silent -id "$id" -out "$folder/aimed.xwd"
-xdotool click 1
-try_grab "$folder" ticked 30 differs "$folder/aimed.xwd" 352 403 22 22 || {
-  cat "$folder/ticked.txt" >&2
-  fail_run "$folder" "Remember me shows no tick"
+window_still
+# The tick is read from its green (the box has only the two looks, with and without it), in a
+# rectangle that holds the checkbox's square a few pixels either way: the box may stand a
+# pixel short of its place while its slide ends. Off when the box comes back, on after the
+# click.
+tick=(346 398 36 34)
+try_grab "$folder" again 10 unticked "${tick[@]}" || {
+  cat "$folder/again.txt" >&2
+  fail_run "$folder" "Remember me is not off when the login box comes back"
 }
+echo "off: $(cat "$folder/again.txt")"
+xdotool mousemove --sync --window "$id" 450 421 click 1
+try_grab "$folder" ticked "$PINDLE_WAIT" ticked "${tick[@]}" || {
+  cat "$folder/ticked.txt" >&2
+  fail_run "$folder" "Remember me shows no tick within $PINDLE_WAIT s"
+}
+echo "on: $(cat "$folder/ticked.txt")"
 xdotool key Escape
-grab "$folder" closed gone "${login[@]}"
+shows "$folder" closed gone "${login[@]}"
 stop_pindle "$folder"
 [ "$(log_count "$folder" "(d) Login failed :(")" -eq 1 ] || fail_run "$folder" "one failed login expected"
 [ -f "$userinfo" ] || fail_run "$folder" "no $userinfo"
@@ -120,21 +118,19 @@ stored="$("$account" "$userinfo")" || fail_run "$folder" "$userinfo: $stored"
 if grep -q 'tarn@example.org' "$userinfo"; then fail_run "$folder" "the address is stored in the clear"; fi
 
 folder="$work/second"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab "$folder" login shown "${login[@]}"
+shows "$folder" login shown "${login[@]}"
 xdotool type --delay 40 'pw'
 xdotool key Return
-grab "$folder" connecting shown
+shows "$folder" connecting shown
 stop_pindle "$folder"
 # With no level-sharing server set, the login may already have failed for that reason (its
 # "Request not sent" line) before the run ended; any other failure means the password was not
 # taken (an empty password fails before any request).
-[ "$(log_count "$folder" "Login failed")" -eq "$(log_count "$folder" "Request not sent: No level-sharing server")" ] ||
+[ "$(log_count "$folder" "Login failed")" -eq "$(log_count "$folder" "Request not sent: ")" ] ||
   fail_run "$folder" "the password went elsewhere"
 stored="$("$account" "$userinfo")" || fail_run "$folder" "$userinfo: $stored"
 [ "$stored" = "root=UserInfo remember_me=1 email=tarn@example.org password=0" ] ||

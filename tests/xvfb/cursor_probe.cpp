@@ -27,13 +27,15 @@ int main(int argc, char** argv)
     }
     XWarpPointer(display, None, window, 0, 0, 0, 0, 40, 40);
     XSync(display, False);
-    for (int tries = 0; tries < 100; ++tries) {
+    // Up to a minute (a busy machine) for the window's cursor to show.
+    const int kTries = 1200;
+    for (int tries = 0; tries < kTries; ++tries) {
         XFixesCursorImage* image = XFixesGetCursorImage(display);
         if (image) {
             const bool matched = image->width == width && image->height == height && image->xhot == hotX &&
                                  image->yhot == hotY;
             const unsigned long hot = image->pixels[image->yhot * image->width + image->xhot] & 0xffffffffu;
-            if (matched || tries == 99)
+            if (matched || tries == kTries - 1)
                 std::printf("cursor %dx%d hot %d,%d pixel at hot spot %08lx\n", image->width, image->height,
                             image->xhot, image->yhot, hot);
             XFree(image);

@@ -17,14 +17,10 @@ game="$3"
 reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 folder="$work/devconsole"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
   "taskload(sdl_mixer)" "starttask(audio, Audio)" \
   "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(debug, debug)" "starttask(ui, ui)" "starttask(keyboard, keyboard)" \
@@ -32,45 +28,40 @@ start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 76
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 
-# grab <name> <what...>: grabs the window until the reader finds what is asked (up to 10 s).
-grab() {
-  local name="$1"
+# shows <name> <what...>: grabs the window (as grab_<name>) until the reader finds what is
+# asked (the prefix keeps the reader's words from being taken for earlier grabs).
+shows() {
+  local name="grab_$1"
   shift
-  for _ in $(seq 100); do
-    xwd -silent -id "$id" -out "$folder/$name.xwd"
-    "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && return 0
-    sleep 0.1
-  done
-  cat "$folder/$name.txt" >&2
-  fail_run "$folder" "grab $name does not show: $*"
+  grab_until "$name" "$PINDLE_WAIT" @ "$@" >/dev/null
 }
 
 xdotool mousemove --sync --window "$id" 700 500
-grab fps fps
-grab start closed
+shows fps fps
+shows start closed
 
 xdotool key F12
-grab opened shown ""
+shows opened shown ""
 xdotool mousemove --sync --window "$id" 100 197 click 1
 xdotool type --delay 40 'starttask(unittest)'
 xdotool key Return
 wait_for_log "$folder" "All tests OK"
 [ "$(log_count "$folder" "starttask(unittest)")" -eq 1 ] || fail_run "$folder" "the line is not echoed once"
-grab typed shown "starttask(unittest)"
-grep -qF "All tests OK" "$folder/typed.txt" || fail_run "$folder" "the view misses the self-tests' verdict"
+shows typed shown "starttask(unittest)"
+grep -qF "All tests OK" "$folder/grab_typed.txt" || fail_run "$folder" "the view misses the self-tests' verdict"
 
 xdotool key F12
-grab toggled closed
+shows toggled closed
 
 # Opened again; its close button (20 x 20, 25 from the window's right edge) closes it.
 xdotool key F12
-grab reopened shown "starttask(unittest)"
+shows reopened shown "starttask(unittest)"
 xdotool mousemove --sync --window "$id" 395 22 click 1
-grab closed closed
+shows closed closed
 
 # The console stops the UI task, and with it the desktop that holds the console.
 xdotool key F12
-grab stopping shown ""
+shows stopping shown ""
 xdotool mousemove --sync --window "$id" 100 197 click 1
 xdotool type --delay 40 'stoptask(ui)'
 xdotool key Return

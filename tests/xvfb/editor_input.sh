@@ -10,36 +10,10 @@
 #
 # Every wait below is a poll with a generous limit: frames come slowly in a sanitizer build on a
 # busy machine, and a key's command may run in the frame that also reads later mouse moves, so
-# the next input goes only once the window shows what the last one did.
-# test_grab <name> <differs|same|near|notnear> <against|-> <box and values...>: the reader's
-# verdict.
-test_grab() {
-  local name="$1" how="$2" against="$3"
-  shift 3
-  if [ "$how" = near ] || [ "$how" = notnear ]; then
-    "$reader" "$how" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
-  else
-    "$reader" "$how" "$folder/$against.xwd" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
-  fi
-}
-# grab_until <name> <seconds> <differs|same> <against> <x> <y> <w> <h> <percent>
-# grab_until <name> <seconds> <near|notnear> - <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
-grab_until() {
-  local name="$1" until=$((SECONDS + $2))
-  shift 2
-  while :; do
-    grab "$name"
-    if test_grab "$name" "$@"; then
-      cat "$folder/$name.txt"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$until" ] || {
-      cat "$folder/$name.txt" >&2
-      fail_run "$folder" "the grab $name is not as asked: $*"
-    }
-    sleep 0.1
-  done
-}
+# the next input goes only once the window shows what the last one did. The waits for a grab
+# are pindle_run.sh's grab_until: "differs <earlier> @ <box> <percent>", "near @ <box> <RRGGBB>
+# <tolerance> <percent>" and the other tests of the grab reader.
+
 # tool_until <name> <x> <y> <test...>: a click on a toolbar button, the mouse at rest, and grabs
 # until they show what the click does.
 tool_until() {
@@ -73,7 +47,7 @@ shows_at() {
   local x=$(($2 - 40)) y=$(($3 - 40))
   [ "$x" -ge 0 ] || x=0
   [ "$y" -ge 0 ] || y=0
-  grab_until "$1" 20 differs "$4" "$x" "$y" 80 80 3 >/dev/null
+  grab_until "$1" 20 differs "$4" @ "$x" "$y" 80 80 3 >/dev/null
 }
 # click <x> <y> <against>: a click on a button of the menus or the stop window; the press goes
 # once the pointer shows there.
@@ -90,9 +64,9 @@ click() {
 hover() {
   grab unlit
   move $(($1 - 8)) $(($2 - 8))
-  grab_until near_button 20 differs unlit $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
+  grab_until near_button 20 differs unlit @ $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
   move "$1" "$2"
-  grab_until hovered 20 differs near_button $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
+  grab_until hovered 20 differs near_button @ $(($1 - 40)) $(($2 - 40)) 80 80 2 >/dev/null
 }
 # tool_click <x> <y>: a click on a toolbar button: the release once it shows pressed, and the
 # pointer stays until it no longer does (a frame that reads the release and a later move
@@ -100,9 +74,9 @@ hover() {
 tool_click() {
   hover "$1" "$2"
   xdotool mousedown 1
-  grab_until pressed 20 differs hovered $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
+  grab_until pressed 20 differs hovered @ $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
   xdotool mouseup 1
-  grab_until released 20 differs pressed $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
+  grab_until released 20 differs pressed @ $(($1 - 20)) $(($2 + 6)) 40 12 20 >/dev/null
 }
 # stroke <against> <x y>...: a stroke through the window points once the pointer shows at the
 # first.
@@ -135,7 +109,7 @@ drag() {
   n="$(undo_lines)"
   xdotool mousedown 1
   if [ "$kind" = on-move ]; then
-    grab_until pressed 20 differs hovered $((fx - 20)) $((fy + 6)) 40 12 20 >/dev/null
+    grab_until pressed 20 differs hovered @ $((fx - 20)) $((fy + 6)) 40 12 20 >/dev/null
     move $((fx + 4)) $((fy + 3))
   fi
   more_log "(d) UndoQueue size: " "$n"
@@ -144,7 +118,7 @@ drag() {
     moves+=(mousemove --sync --window "$id" $((fx + (tx - fx) * k / 6)) $((fy + (ty - fy) * k / 6)))
   done
   xdotool "${moves[@]}"
-  grab_until dragged 20 differs before_drag $((tx - 26)) $((ty - 6)) 22 28 5 >/dev/null
+  grab_until dragged 20 differs before_drag @ $((tx - 26)) $((ty - 6)) 22 28 5 >/dev/null
   xdotool mouseup 1
 }
 # type_name <before> <text> [<x> <y> <w> <h>]: types into the focused field of a box; the text
@@ -152,13 +126,13 @@ drag() {
 type_name() {
   local before="$1"
   xdotool type --delay 30 "$2"
-  grab_until typed 20 differs "$before" "${3:-357}" "${4:-536}" "${5:-321}" "${6:-26}" 2
+  grab_until typed 20 differs "$before" @ "${3:-357}" "${4:-536}" "${5:-321}" "${6:-26}" 2
 }
 
 # The editor menu's yellow SAVE LEVEL stripe at its place: the menu has slid in.
-editor_menu_shown() { grab_until "$1" 30 near - 280 334 8 20 f4c840 30 80; }
+editor_menu_shown() { grab_until "$1" 30 near @ 280 334 8 20 f4c840 30 80; }
 # The main menu's yellow LEVEL EDITOR stripe at its place.
-main_menu_shown() { grab_until "$1" 30 near - 266 485 9 30 f4c840 30 80; }
+main_menu_shown() { grab_until "$1" 30 near @ 266 485 9 30 f4c840 30 80; }
 
 # The main menu's LEVEL EDITOR (522, 503), from the main menu shown in the grab <against>: the
 # editor on the empty level, its toolbars in place and the mouse at rest; grab "empty".

@@ -30,11 +30,9 @@ grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
 source "$(dirname "$0")/editor_input.sh"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 user="$XDG_DATA_HOME/Pindle"
 saved="$XDG_DOCUMENTS_DIR/Pindle/My Levels/kettle_hill.png"
 
@@ -69,7 +67,7 @@ menu_to_editor() {
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "1024x768+0+0"
   # The logo is paper all over; Escape ends it.
-  grab_until logo 30 near - 40 40 944 240 f6f0e2 4 95
+  grab_until logo 30 near @ 40 40 944 240 f6f0e2 4 95
   xdotool key Escape
   main_menu_shown title
   open_editor title
@@ -91,56 +89,56 @@ n="$(undo_lines)"
 stroke empty "$(at 600 420)" "$(at 680 420)" "$(at 680 500)" "$(at 600 500)" "$(at 600 422)"
 more_log "(d) UndoQueue size: " "$n"
 rest
-grab_until shapes 20 differs empty 0 0 1024 700 1
+grab_until shapes 20 differs empty @ 0 0 1024 700 1
 settle shapes 20 0 0 1024 700
 
 # The ball and a star from their buttons.
 drag on-move "$(sprite_middle editor_ball_button)" "$(at 250 400)"
 drag on-move "$(sprite_middle editor_star_button)" "$(at 820 300)"
 rest
-grab_until things 20 differs shapes 150 250 650 200 0.3
+grab_until things 20 differs shapes @ 150 250 650 200 0.3
 settle things 20 0 0 1024 700
 
 # A rope, then a wall pin on each end.
-tool_until rope_chosen $(sprite_middle editor_rope_icon) near - 857 712 10 6 978477 30 80
+tool_until rope_chosen $(sprite_middle editor_rope_icon) near @ 857 712 10 6 978477 30 80
 n="$(undo_lines)"
 stroke things "$(at 300 200)" "$(at 360 230)" "$(at 420 240)" "$(at 480 230)" "$(at 540 200)"
 more_log "(d) UndoQueue size: " "$n"
-tool_until draw_chosen $(sprite_middle editor_draw_icon) near - 735 712 10 6 97c585 30 80
+tool_until draw_chosen $(sprite_middle editor_draw_icon) near @ 735 712 10 6 97c585 30 80
 rest
-grab_until roped 20 differs things 250 150 300 120 0.3
+grab_until roped 20 differs things @ 250 150 300 120 0.3
 settle roped 20 0 0 1024 768
 pins="$(sprite_middle editor_pins_button)"
 drag on-press "$pins" "$(at 300 200)"
 drag on-press "$pins" "$(at 540 200)"
 rest
-grab_until pinned 20 differs roped 250 150 330 80 0.05
+grab_until pinned 20 differs roped @ 250 150 330 80 0.05
 settle pinned 20 0 0 1024 768
 
 # Undo takes the last pin away, redo brings it back.
 xdotool key ctrl+z
-grab_until undone 20 differs pinned 470 160 100 60 0.05
+grab_until undone 20 differs pinned @ 470 160 100 60 0.05
 xdotool key ctrl+y
-grab_until redone 20 same pinned 0 0 1024 768 0.5
+grab_until redone 20 same pinned @ 0 0 1024 768 0.5
 
 # Play: the level moves and the stop window peeks; along the edge it rises; stop.
-tool_until playing $(sprite_middle editor_play_button) differs redone 0 0 1024 700 1
-grab_until peeking 20 differs redone 760 720 150 48 10
+tool_until playing $(sprite_middle editor_play_button) differs redone @ 0 0 1024 700 1
+grab_until peeking 20 differs redone @ 760 720 150 48 10
 move 800 750
-grab_until raised 20 differs peeking 760 670 150 50 10
+grab_until raised 20 differs peeking @ 760 670 150 50 10
 settle raised 20 760 660 264 108
 click 828 718 raised
 rest
-grab_until stopped 20 same redone 0 0 1024 768 1
+grab_until stopped 20 same redone @ 0 0 1024 768 1
 
 # The save through the menu's file box.
 xdotool key Escape
 editor_menu_shown savemenu
 click 511 344 savemenu
-grab_until savebox 20 differs savemenu 357 536 321 26 20
+grab_until savebox 20 differs savemenu @ 357 536 321 26 20
 type_name savebox kettle_hill
 xdotool key Return
-until=$((SECONDS + 20))
+until=$((SECONDS + PINDLE_WAIT))
 until [ -f "$saved" ]; do
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no file $saved"
   sleep 0.05
@@ -161,14 +159,14 @@ count() { grep -oE "$1" <<<"$level" | wc -l; }
 echo "saved: $size"
 # The menu goes after the save: the level as before.
 rest
-grab_until saved 30 same stopped 0 0 1024 768 1
+grab_until saved 30 same stopped @ 0 0 1024 768 1
 settle saved 20 0 0 1024 768
 
 # Quit to the main menu.
 xdotool key Escape
 editor_menu_shown quitmenu
 click 511 544 quitmenu
-grab_until menu 30 differs saved 0 0 1024 768 20
+grab_until menu 30 differs saved @ 0 0 1024 768 20
 main_menu_shown menu
 stop_pindle "$folder"
 complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
@@ -184,14 +182,14 @@ editor_menu_shown loadmenu
 documents="$(log_count "$folder" "my documents: ")"
 click 511 294 loadmenu
 more_log "my documents: " "$documents"
-grab_until openbox 20 differs loadmenu 357 536 321 26 20
+grab_until openbox 20 differs loadmenu @ 357 536 321 26 20
 settle openbox 20 274 170 477 487
 type_name openbox kettle_hill.png
 n="$(log_count "$folder" "(d) UndoQueue size: 0")"
 xdotool key Return
 more_log "(d) UndoQueue size: 0" "$n"
 rest
-until=$((SECONDS + 30))
+until=$((SECONDS + PINDLE_WAIT))
 while :; do
   grab loaded
   "$reader" same "$saved_grab" "$folder/loaded.xwd" 0 0 1024 768 2 >"$folder/loaded.txt" 2>&1 && break

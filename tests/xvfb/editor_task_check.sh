@@ -23,38 +23,23 @@ reader="$4"
 grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 folder="$work/edit"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 mkdir -p "$folder/mine"
 cp "$folder/data/levels/down_the_ramp.xml" "$folder/mine/ramp.xml"
 empty_before="$(cat "$folder/data/editor/empty_level.xml")"
 
-mkdir -p "$XDG_DATA_HOME/Pindle/data/dev"
-cat >"$XDG_DATA_HOME/Pindle/data/dev/gameplayoptions.xml" <<'EOF'
+cat >"$USER_DATA/dev/gameplayoptions.xml" <<'EOF'
 <GameplayOptions>
   <editorZoomCamera>0</editorZoomCamera>
 </GameplayOptions>
 EOF
 
-grab() {
-  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
-}
-keep_grabs() {
-  local xwd
-  for xwd in "$folder"/*.xwd; do
-    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
-  done
-  return 0
-}
-trap keep_grabs EXIT
+trap 'keep_grabs "$grabs"' EXIT
 
 # compare <differs|same> <name> <against> <x> <y> <w> <h> <percent>
 compare() {
@@ -63,22 +48,6 @@ compare() {
     fail_run "$folder" "the grab $2 is not as asked ($1) against $3 in (${*:4:4})"
   }
   cat "$folder/$2.txt"
-}
-
-# grab_until <name> <seconds> <differs|same> <against> <x> <y> <w> <h> <percent>: grabs until
-# the comparison holds (frames come slowly in a sanitizer build on a busy machine).
-grab_until() {
-  local name="$1" seconds="$2"
-  shift 2
-  for _ in $(seq $((seconds * 4))); do
-    grab "$name"
-    "$reader" "$1" "$folder/$2.xwd" "$folder/$name.xwd" "${@:3}" >"$folder/$name.txt" 2>&1 && {
-      cat "$folder/$name.txt"
-      return 0
-    }
-    sleep 0.25
-  done
-  compare "$1" "$name" "${@:2}" # fails with the reader's words
 }
 
 # count <file> <pattern>: elements in a level file.
@@ -102,8 +71,7 @@ stars="$(count "$folder/mine/ramp.xml" '<Collectable[ >/]')"
 
 # The level as the editor shows it; the mouse rests where nothing is drawn.
 xdotool mousemove --sync --window "$id" 900 60
-sleep 1.5
-grab level
+settle level 30 0 0 1024 768
 
 # A stroke in the empty sky: a closed box from (300, 120) to (420, 200).
 xdotool mousemove --sync --window "$id" 300 120 mousedown 1
@@ -116,34 +84,35 @@ done
 xdotool "${moves[@]}"
 xdotool mouseup 1
 xdotool mousemove --sync --window "$id" 900 60
-grab_until stroke 20 differs level 290 110 140 100 5
+grab_until stroke 20 differs level @ 290 110 140 100 5
 xdotool key ctrl+z
-grab_until undone 20 same level 290 110 140 100 1
+grab_until undone 20 same level @ 290 110 140 100 1
 xdotool key ctrl+y
-grab_until redone 20 differs level 290 110 140 100 5
+grab_until redone 20 differs level @ 290 110 140 100 5
 
 # A star under the mouse. The key goes only once the pencil shows there, and the mouse leaves
 # only once the star shows: on a slow frame, a key and the moves after it arrive together, and
 # the star lands where the mouse is when the frame reads them, as it would for a player.
 xdotool mousemove --sync --window "$id" 700 150
-grab_until aimed 20 differs redone 690 90 70 60 5
+grab_until aimed 20 differs redone @ 690 90 70 60 5
 xdotool key s
-grab_until star 20 differs aimed 665 152 70 33 10
+grab_until star 20 differs aimed @ 665 152 70 33 10
 xdotool mousemove --sync --window "$id" 900 60
-grab_until starred 20 differs redone 660 110 80 80 10
+grab_until starred 20 differs redone @ 660 110 80 80 10
 
 # The test run: the box falls out of its place; back to editing: as before the run.
 xdotool key t
-grab_until falling 20 differs starred 290 110 140 100 5
+grab_until falling 20 differs starred @ 290 110 140 100 5
 # (The drawing colour handed to the pencil again may differ from the random first one.)
 xdotool key t
-grab_until editing 20 same starred 0 0 1024 768 2.5
+grab_until editing 20 same starred @ 0 0 1024 768 2.5
 compare differs editing level 290 110 140 100 5
 
 # The save: one more body and one more star, and the metadata.
 xdotool key F2
-for _ in $(seq 200); do
-  [ "$(count "$folder/mine/ramp.xml" '<Body[ >]')" -gt "$bodies" ] && break
+until=$((SECONDS + PINDLE_WAIT))
+until [ "$(count "$folder/mine/ramp.xml" '<Body[ >]')" -gt "$bodies" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the save wrote no further body to mine/ramp.xml within $PINDLE_WAIT s"
   sleep 0.05
 done
 saved="$folder/mine/ramp.xml"
@@ -161,12 +130,9 @@ xdotool key F5
 wait_for_log "$folder" "(d) Loaded level: mine/ramp.xml"
 
 # The shipped empty level in the editor: the save writes nothing.
+undo_before="$(log_count "$folder" "(d) UndoQueue size: 0")"
 xdotool key F6
-for _ in $(seq 400); do
-  [ "$(log_count "$folder" "(d) UndoQueue size: 0")" -ge 2 ] && break
-  sleep 0.05
-done
-[ "$(log_count "$folder" "(d) UndoQueue size: 0")" -ge 2 ] || fail_run "$folder" "the editor did not open the empty level"
+more_log "(d) UndoQueue size: 0" "$undo_before"
 xdotool key s F2
 wait_for_log "$folder" "SaveToFileWithoutDialog() - \"data/editor/empty_level.xml\""
 [ "$(cat "$folder/data/editor/empty_level.xml")" = "$empty_before" ] || fail_run "$folder" "the shipped empty level changed"

@@ -147,9 +147,10 @@ private:
         XFlush(d);
     }
 
+    // Pumps and answers until done, for up to a minute (12000 steps of 5 ms; a busy machine).
     void Run(const std::function<void()>& pump, const std::function<bool()>& done)
     {
-        for (int i = 0; i < 400 && !done(); ++i) {
+        for (int i = 0; i < 12000 && !done(); ++i) {
             pump();
             Handle();
             usleep(5000);

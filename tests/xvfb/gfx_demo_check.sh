@@ -20,9 +20,7 @@ closer="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
 # The player's folders are private to the check, and no sound device is needed.
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 # fresh_game <name>: a copy of game/ without what a run leaves there, at $work/<name>.
 fresh_game() {
@@ -42,19 +40,21 @@ start_demo() {
 }
 
 # grab_and_compare <folder> <name>: on a busy machine the first frames can come late, so the
-# window is grabbed again (every half second, for up to 20 s) until a grab shows the demo.
+# window is grabbed again (every half second, for up to PINDLE_WAIT s) until a grab shows the
+# demo.
 grab_and_compare() {
-  local try
-  for try in $(seq 40); do
-    xwd -silent -id "$WINDOW" -out "$1/$2.xwd" || fail_run "$1" "xwd could not grab the window"
+  local until=$((SECONDS + PINDLE_WAIT))
+  while :; do
+    grab_window "$WINDOW" "$1/$2.xwd" || fail_run "$1" "xwd could not grab the window for $2"
     if "$analyser" "$1/$2.xwd" "$work/reference" "$1" >"$1/$2.analysis" 2>&1; then
       cat "$1/$2.analysis"
       return 0
     fi
+    [ "$SECONDS" -lt "$until" ] || break
     sleep 0.5
   done
   cat "$1/$2.analysis" >&2
-  fail_run "$1" "the grab $2 does not show the demo"
+  fail_run "$1" "the grab $2 does not show the demo within $PINDLE_WAIT s"
 }
 
 # ended_cleanly <folder> [line]: log.txt of a run that ended (holding the line, when given).
@@ -75,11 +75,9 @@ fresh_game reference
 # Grabbed, dragged, grabbed again, closed by its close button.
 fresh_game demo
 start_demo "$work/demo"
-sleep 1
 grab_and_compare "$work/demo" first
 # The pivot (120, 220) of the drawing is (75, 137) in the window.
 xdotool mousemove --sync 75 137 mousedown 1 mousemove --sync 200 200 mousemove --sync 400 300 mouseup 1
-sleep 0.5
 grab_and_compare "$work/demo" dragged
 "$closer" "$WINDOW" || fail_run "$work/demo" "could not ask the window to close"
 wait_for_end "$work/demo" "WM_DELETE_WINDOW"

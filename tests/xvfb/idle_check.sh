@@ -16,9 +16,7 @@ settle=3
 limit_percent=15
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 folder="$work/idle"
 cp -R "$game" "$folder"

@@ -22,14 +22,7 @@ xdotool key s
 xdotool key ctrl+s
 wait_for_log "$folder" "Trying to stop a task save_marker that doesn't exist."
 xdotool key q
-status=0
-for _ in $(seq 200); do
-  kill -0 "$PINDLE_PID" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$PINDLE_PID" 2>/dev/null && fail_run "$folder" "q did not quit"
-wait "$PINDLE_PID" || status=$?
-[ "$status" -eq 0 ] || fail_run "$folder" "exit status $status"
+wait_for_end "$folder" "q"
 for marker in esc_marker save_marker; do
   n="$(log_count "$folder" "Trying to stop a task $marker that doesn't exist.")"
   [ "$n" -eq 1 ] || fail_run "$folder" "$marker logged $n times"

@@ -7,22 +7,21 @@
 # "data/map/map_data.xml" with the same entries and connections and "data/level_list.xml"
 # without a completed flag. SIGTERM ends the run with status 0 and no "<!> " line in log.txt.
 # The thumbnails are kept in <grabs> for a look.
-# Arguments: <work folder> <pindle executable> <game folder> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grabs folder> <devconsole_grab>
 set -euo pipefail
 work="$1"
 PINDLE="$2"
 game="$3"
 grabs="$4"
+reader="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home" "$grabs"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+mkdir -p "$grabs"
+private_home "$work/home"
 
 folder="$work/map_devtools"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp" "$folder/cache"
+game_copy "$game" "$folder"
+rm -rf "$folder/cache"
 cp "$folder/data/map/map_data.xml" "$work/map_data_before.xml"
 
 start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
@@ -32,11 +31,11 @@ start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 76
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 
-# console_line <text>: opens the console, clicks into its input line, types the line and
-# closes the console again.
+# console_line <text>: opens the console, clicks into its input line once a grab shows it,
+# types the line and closes the console again.
 console_line() {
   xdotool key F12
-  sleep 0.5
+  grab_until console "$PINDLE_WAIT" @ shown "" >/dev/null
   xdotool mousemove --sync --window "$id" 100 197 click 1
   xdotool type --delay 30 "$1"
   xdotool key Return
@@ -55,10 +54,7 @@ levels="$(grep -o 'filename="[^"]*"' "$folder/data/level_list.xml" | sed 's/file
 console_line "Game::DevCreateThumbnails()"
 for level in $levels; do
   name="$(basename "${level%.*}")"
-  for _ in $(seq 200); do
-    [ -s "$folder/cache/${name}_small_thumb.png" ] && break
-    sleep 0.1
-  done
+  wait_for_file "$folder" "$folder/cache/${name}_small_thumb.png"
   grep -q '^<DrawingData' "$folder/cache/${name}_dd.xml" || fail_run "$folder" "no drawing data of $level"
   [ "$(png_size "$folder/cache/${name}_big_thumb.png")" = "512x384" ] || fail_run "$folder" "big thumbnail of $level"
   [ "$(png_size "$folder/cache/${name}_small_thumb.png")" = "256x192" ] || fail_run "$folder" "small thumbnail of $level"
@@ -66,11 +62,11 @@ for level in $levels; do
 done
 
 console_line "Game::DevUpdateLevelMap()"
-for _ in $(seq 200); do
-  [ "$folder/data/map/map_data.xml" -nt "$work/map_data_before.xml" ] && break
+until=$((SECONDS + PINDLE_WAIT))
+until [ "$folder/data/map/map_data.xml" -nt "$work/map_data_before.xml" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "data/map/map_data.xml not written within $PINDLE_WAIT s"
   sleep 0.1
 done
-[ "$folder/data/map/map_data.xml" -nt "$work/map_data_before.xml" ] || fail_run "$folder" "map data not written"
 
 # Entries and connections as one line each, without the layout.
 graph() {

@@ -41,14 +41,16 @@ source "$(dirname "$0")/pindle_run.sh"
 # files), reader (the levelplay_grab tool) and folder (the run's folder, for fail_run).
 # grab <name>: the window now, as <shots>/<name>.xwd.
 grab() {
-  xwd -silent -id "$id" -out "$shots/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+  grab_window "$id" "$shots/$1.xwd" || fail_run "$folder" "xwd could not grab the window for $1"
 }
 
 # grab_until <name> <seconds> <test> [arguments...]: grabs again and again until
-# "<test> <grab file> [arguments...]" succeeds, at most for the seconds given; what the test
-# printed is kept as <shots>/<name>.txt and shown.
+# "<test> <grab file> [arguments...]" succeeds, for the seconds given (at least PINDLE_WAIT);
+# what the test printed is kept as <shots>/<name>.txt and shown.
 grab_until() {
-  local name="$1" until=$((SECONDS + $2)) test="$3"
+  local name="$1" seconds="$2" test="$3"
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
+  local until=$((SECONDS + seconds))
   shift 3
   while :; do
     grab "$name"
@@ -57,9 +59,24 @@ grab_until() {
       return 0
     fi
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended while waiting for the grab $name"
-    [ "$SECONDS" -lt "$until" ] || { cat "$shots/$name.txt" >&2; fail_run "$folder" "the grab $name does not show it ($test $*)"; }
+    [ "$SECONDS" -lt "$until" ] || { cat "$shots/$name.txt" >&2; fail_run "$folder" "the grab $name does not show it within $seconds s ($test $*)"; }
     sleep 0.25
   done
+}
+
+# still <name> <x y w h> [percent]: grabs until two grabs half a second apart agree in the
+# rectangle, but for the percent given (1 unless given): a box that slides in takes keys only
+# once it stands. The last grab is <shots>/<name>.xwd.
+still() {
+  local name="$1" until=$((SECONDS + PINDLE_WAIT))
+  while :; do
+    sleep 0.5
+    grab "${name}_still"
+    same_as "$shots/${name}_still.xwd" "$name" "$2" "${3:-1}" >/dev/null && break
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the grab $name does not come to rest within $PINDLE_WAIT s in ($2)"
+    mv "$shots/${name}_still.xwd" "$shots/$name.xwd"
+  done
+  mv "$shots/${name}_still.xwd" "$shots/$name.xwd"
 }
 
 # keep_grabs <grabs folder>: every grab of <shots> as a PNG in the grabs folder, with the run's
@@ -224,12 +241,7 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 rest
 start=$SECONDS
 
-for _ in $(seq 600); do
-  [ -s "$dump" ] && break
-  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the map's dump"
-  sleep 0.1
-done
-[ -s "$dump" ] || fail_run "$folder" "no map dump $dump"
+wait_for_file "$folder" "$dump"
 grep -q "^island: 1$" "$dump" || fail_run "$folder" "the dump names no island 1: $(cat "$dump")"
 rm -f "$dump"
 echo "the map's dump after $((SECONDS - start)) s"
@@ -262,24 +274,13 @@ echo "the sea view after $((SECONDS - start)) s"
 # Island 2 needs more stars: the message box; Return closes it.
 click $(($(island_field 2 2) + $(island_field 2 4) / 2)) $(($(island_field 2 3) + $(island_field 2 5) / 2))
 grab_until message 30 differs_from sea "$box_rect" 50
-# The box slides in and takes Return once it stands: two grabs half a second apart agree.
-for _ in $(seq 60); do
-  sleep 0.5
-  grab message_still
-  same_as "$shots/message_still.xwd" message "$box_rect" 1 >/dev/null && break
-  mv "$shots/message_still.xwd" "$shots/message.xwd"
-done
-same_as "$shots/message_still.xwd" message "$box_rect" 1 || fail_run "$folder" "the message box does not come to rest"
+# The box slides in and takes Return once it stands.
+still message "$box_rect"
 xdotool key Return
 grab_until message_closed 30 differs_from message "$box_rect" 50
 same_as "$shots/message_closed.xwd" sea "$box_rect" 15 || fail_run "$folder" "the sea view is not as before the message box"
-# The box slides out before the map takes clicks again: two grabs half a second apart agree.
-for _ in $(seq 60); do
-  sleep 0.5
-  grab closed_still
-  same_as "$shots/closed_still.xwd" message_closed "$box_rect" 1 >/dev/null && break
-  mv "$shots/closed_still.xwd" "$shots/message_closed.xwd"
-done
+# The box slides out before the map takes clicks again.
+still message_closed "$box_rect"
 
 # Island 1: the boat sails back and the island view shows it again.
 click $(($(island_field 1 2) + $(island_field 1 4) / 2)) $(($(island_field 1 3) + $(island_field 1 5) / 2))
@@ -295,15 +296,17 @@ echo "back on island 1 after $((SECONDS - start)) s (camera at $view)"
 read -r x y <<<"$(on_island "$i_ramp" "$view")"
 click "$x" "$y"
 wait_for_log "$folder" "(d) Loaded level: $ramp" 60
-# The level fades in from black over 3 s: its stroke is drawn once the window shows it.
-sleep 3
+# The level fades in from black over 3 s: its stroke is drawn once the fade has ended (the
+# whole window changes no more than a rolling ball does).
 grab_until level 30 differs_from island_again "0 0 1024 768" 50
+still level "0 0 1024 768" 3
 stroke_points "$stroke" | draw_points
 drawn=$SECONDS
 rest
 
-# Within 60 s the list has the level completed with both stars.
-for _ in $(seq 600); do
+# The list has the level completed with both stars (within two minutes on a busy machine).
+until=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$until" ]; do
   if [ -f "$list" ] && grep -qF "completed=\"1\" filename=\"$ramp\"" "$list" &&
     grep -qF "\"${ramp}_s0\"" "$list" && grep -qF "\"${ramp}_s1\"" "$list"; then
     break
@@ -317,12 +320,7 @@ grep -qF "\"${ramp}_s0\"" "$list" && grep -qF "\"${ramp}_s1\"" "$list" ||
 echo "the level completed $((SECONDS - drawn)) s after its stroke"
 
 # The map is back at the level.
-for _ in $(seq 600); do
-  [ -s "$dump" ] && break
-  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the map came back"
-  sleep 0.1
-done
-[ -s "$dump" ] || fail_run "$folder" "no new map dump after the level"
+wait_for_file "$folder" "$dump"
 grab_until map_again 60 island_shown "$i_ramp"
 echo "the map back after $((SECONDS - start)) s"
 

@@ -18,28 +18,14 @@ reader="$4"
 grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 folder="$work/map_task"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 
-grab() {
-  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
-}
-keep_grabs() {
-  local xwd
-  for xwd in "$folder"/*.xwd; do
-    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
-  done
-  return 0
-}
-trap keep_grabs EXIT
+trap 'keep_grabs "$grabs"' EXIT
 
 platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
   "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)"
@@ -60,23 +46,26 @@ dump() {
   local before
   before="$(log_count "$folder" "Camera dump: ")"
   xdotool key d
-  for _ in $(seq 400); do
-    [ "$(log_count "$folder" "Camera dump: ")" -gt "$before" ] && break
-    sleep 0.05
-  done
-  [ "$(log_count "$folder" "Camera dump: ")" -gt "$before" ] || fail_run "$folder" "no camera dump after d"
+  more_log "Camera dump: " "$before"
   grep -F "Camera dump: " "$folder/log.txt" | tail -n1 | sed 's/.*Camera dump: \([-0-9.e+]*\),.*/\1/'
 }
 
-# The camera glides to the island first: wait until two dumps half a second apart agree.
-last="$(dump)"
-for _ in $(seq 40); do
-  sleep 0.5
-  now="$(dump)"
-  [ "$now" = "$last" ] && break
-  last="$now"
-done
-[ "$now" = "$last" ] || fail_run "$folder" "the camera does not come to rest"
+# at_rest: dumps until two dumps half a second apart agree; prints the offset x.
+at_rest() {
+  local last now until=$((SECONDS + PINDLE_WAIT))
+  last="$(dump)"
+  while :; do
+    sleep 0.5
+    now="$(dump)"
+    [ "$now" = "$last" ] && break
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the camera does not come to rest within $PINDLE_WAIT s"
+    last="$now"
+  done
+  echo "$now"
+}
+
+# The camera glides to the island first.
+now="$(at_rest)"
 grep -F "Position dump: " "$folder/log.txt" >/dev/null || fail_run "$folder" "no position dump"
 grab rest
 echo "at rest: offset x $now (${SECONDS}s)"
@@ -86,23 +75,22 @@ moved() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { exit !((b - a) * s >= 30) }
 moved3() { awk -v a="$1" -v b="$2" -v s="$3" 'BEGIN { exit !((b - a) * s >= 3) }'; }
 
 # hold <key> <sign>: the key held for a second and then, as frames come slowly on a loaded
-# machine, until the offset x has moved by 30 in the key's direction (at most 20 s more); a
-# key that has moved the camera by less than 3 after the first second is held back by the
-# camera's rectangle (the map pulls the camera back inside it every frame) and let go. Prints
-# the offset x after the release.
+# machine, until the offset x has moved by 30 in the key's direction (at most PINDLE_WAIT s
+# more); a key that has moved the camera by less than 3 after the first second is held back
+# by the camera's rectangle (the map pulls the camera back inside it every frame) and let go.
+# Prints the offset x once the camera rests after the release.
 hold() {
-  local from="$2" x
+  local from="$2" x until=$((SECONDS + PINDLE_WAIT))
   xdotool keydown "$1"
   sleep 1
-  for _ in $(seq 40); do
+  while [ "$SECONDS" -lt "$until" ]; do
     x="$(dump)"
     moved "$from" "$x" "$3" && break
     moved3 "$from" "$x" "$3" || break
     sleep 0.5
   done
   xdotool keyup "$1"
-  sleep 0.3
-  dump
+  at_rest
 }
 
 start_x="$now"

@@ -112,28 +112,28 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 until=$((SECONDS + 60))
 while :; do
   grab logo
-  if test_grab logo near - 40 40 944 240 "$paper" 4 95; then
+  if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >"$folder/logo.txt" 2>&1; then
     xdotool key Escape
     break
   fi
-  test_grab logo near - "${sky[@]}" 85 && break
+  "$reader" near "$folder/logo.xwd" "${sky[@]}" 85 >"$folder/logo.txt" 2>&1 && break
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
   sleep 0.2
 done
-grab_until title 30 near - "${sky[@]}" 85
-grab_until login 30 near - "${login_paper[@]}" 90
+grab_until title 30 near @ "${sky[@]}" 85
+grab_until login 30 near @ "${login_paper[@]}" 90
 settle login 30 "${login_box[@]}"
 xdotool type --delay 30 "$email"
-grab_until address 20 differs login 349 365 148 26 2
+grab_until address 20 differs login @ 349 365 148 26 2
 xdotool key Tab
 xdotool type --delay 30 "$password"
-grab_until password 20 differs address 526 365 148 26 2
+grab_until password 20 differs address @ 526 365 148 26 2
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!" 30
 # The box slides out; the menu, its LEVEL EDITOR in place, names the user at the top right.
-grab_until menu 30 notnear - "${login_paper[@]}" 10
+grab_until menu 30 notnear @ "${login_paper[@]}" 10
 main_menu_shown menu
-grab_until menu 30 near - 790 14 210 30 "${text_green[@]}" 1
+grab_until menu 30 near @ 790 14 210 30 "${text_green[@]}" 1
 
 # The editor from the menu: the static ground, then the ball from its button.
 open_editor menu
@@ -144,10 +144,10 @@ stroke empty "$(at 150 640)" "$(at 400 640)" "$(at 650 640)" "$(at 870 640)" "$(
 more_log "(d) UndoQueue size: " "$n"
 xdotool key F2
 rest
-grab_until ground 20 differs empty $(at 150 640) $((720 * 86 / 100)) $((50 * 86 / 100)) 5
+grab_until ground 20 differs empty @ $(at 150 640) $((720 * 86 / 100)) $((50 * 86 / 100)) 5
 drag on-move "$(sprite_middle editor_ball_button)" "$(at 500 400)"
 rest
-grab_until ball 20 differs ground $(at 470 370) 52 52 10
+grab_until ball 20 differs ground @ $(at 470 370) 52 52 10
 settle level 20 0 0 1024 768
 
 # Shared through the editor's menu: UPLOAD LEVEL, then the upload box.
@@ -155,7 +155,7 @@ xdotool key Escape
 editor_menu_shown uploadmenu
 uploads="$(find "$TMPDIR" -maxdepth 1 -name '*qzl.png' | wc -l)"
 click 511 394 uploadmenu
-until=$((SECONDS + 20))
+until=$((SECONDS + PINDLE_WAIT))
 until [ "$(find "$TMPDIR" -maxdepth 1 -name '*qzl.png' | wc -l)" -gt "$uploads" ]; do
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "UPLOAD LEVEL wrote no level to $TMPDIR"
   sleep 0.05
@@ -167,14 +167,14 @@ case "$(basename "$upload_file")" in
   *) fail_run "$folder" "not a temporary upload name: $upload_file" ;;
 esac
 # The menu has gone and the upload box stands at (274, 170), its name field at (357, 323).
-grab_until upload 30 differs level 274 170 313 59 20
+grab_until upload 30 differs level @ 274 170 313 59 20
 settle upload 30 274 170 477 487
-test_grab upload near - 280 334 8 20 f4c840 30 80 && fail_run "$folder" "the editor menu is still there"
+"$reader" near "$folder/upload.xwd" 280 334 8 20 f4c840 30 80 >/dev/null 2>&1 && fail_run "$folder" "the editor menu is still there"
 type_name upload "$level_name" 357 323 321 26
 xdotool key Return
 wait_for_log "$folder" "(d) Upload successful!" 30
 # "Level shared!": the message box at (251, 250), its title in green letters.
-grab_until shared 30 near - 299 276 424 30 "${text_green[@]}" 2
+grab_until shared 30 near @ 299 276 424 30 "${text_green[@]}" 2
 settle shared 20 251 250 521 171
 [ -f "$work/service/levels/L1.png" ] || fail_run "$folder" "the service holds no level L1"
 chunks="$("$tool" chunks "$work/service/levels/L1.png")"
@@ -190,7 +190,7 @@ grep -qE '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>' <<<"$shared_level
 # cache.
 click 513 395 shared
 rest
-grab_until closed 30 same level 251 250 521 171 1
+grab_until closed 30 same level @ 251 250 521 171 1
 drops="$(log_count "$folder" "Drag-n-dropped: ")"
 opened="$(log_count "$folder" "(d) UndoQueue size: 0")"
 xdotool key F9
@@ -203,14 +203,14 @@ case "$dropped" in
 esac
 more_log "(d) UndoQueue size: 0" "$opened" 30
 rest
-grab_until downloaded 30 same level 0 0 1024 768 1
+grab_until downloaded 30 same level @ 0 0 1024 768 1
 [ "$(requests "api_download.php 200")" -eq 1 ] || fail_run "$folder" "one download expected"
 xdotool key F9
 more_log "Drag-n-dropped: " "$((drops + 1))" 30
 [ "$(requests "api_download.php")" -eq 1 ] || fail_run "$folder" "the second F9 downloaded again"
 
 # The update the login asked for.
-until=$((SECONDS + 20))
+until=$((SECONDS + PINDLE_WAIT))
 until [ -f "$user/updates/update_info.xml" ]; do
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no updates/update_info.xml"
   sleep 0.1

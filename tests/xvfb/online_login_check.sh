@@ -49,12 +49,12 @@ keep_grabs() {
 }
 trap keep_grabs EXIT
 port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
-  [ -n "$port" ] && break
+until=$((SECONDS + PINDLE_WAIT))
+until [ -n "$port" ]; do
+  [ "$SECONDS" -lt "$until" ] || { echo "the service printed no port within $PINDLE_WAIT s" >&2; exit 1; }
   sleep 0.05
+  port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
 done
-[ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
 
 cp -R "$game" "$folder"
 rm -rf "$folder/log.txt" "$folder/temp"
@@ -71,38 +71,43 @@ EOF
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
 
-# stands: waits (up to 10 s) until three grabs a quarter of a second apart are the same; a box
-# that shows may still be sliding, and a box takes its clicks only once it stands.
-stands() {
-  local previous="" same=0 sum
-  for _ in $(seq 40); do
-    xwd -silent -root -out "$folder/standing.xwd"
-    sum="$(md5sum <"$folder/standing.xwd")"
-    if [ "$sum" = "$previous" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 2 ] && break
-    else
-      same=0
-    fi
-    previous="$sum"
-    sleep 0.25
-  done
-  rm -f "$folder/standing.xwd"
-}
+login_box=(276 250 472 261)
+message_box=(251 250 521 171)
 
-# grab <name> <seconds> <near|notnear> <percent>: grabs the screen until the box's place is (or
-# is not) the box's paper, for up to the seconds given, then waits until the screen stands;
-# fails the run when it does not come.
-grab() {
-  local name="$1" until=$((SECONDS + $2)) mode="$3" percent="$4"
+# look <name> <near|notnear> <percent>: grabs the screen until the box's place is (or is not)
+# the box's paper, for up to PINDLE_WAIT s; fails the run when it does not come.
+look() {
+  local name="$1" mode="$2" percent="$3" until=$((SECONDS + PINDLE_WAIT))
   while :; do
-    xwd -silent -root -out "$folder/$name.xwd"
+    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
     "$reader" "$mode" "$folder/$name.xwd" "${box[@]}" "$percent" >"$folder/$name.txt" 2>&1 && break
-    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "grab $name: $mode"; }
+    [ "$SECONDS" -lt "$until" ] || {
+      cat "$folder/$name.txt" >&2
+      fail_run "$folder" "grab $name: the box's place is not $mode its paper within $PINDLE_WAIT s"
+    }
     sleep 0.2
   done
-  stands
-  xwd -silent -root -out "$folder/$name.xwd"
+}
+
+# stands <name> <x y w h>: grabs the screen until three grabs in a row agree inside the box's
+# rectangle (up to PINDLE_WAIT s): a box that shows may still be sliding, and takes its clicks
+# only once it stands. The title screen around it may move on. The last grab stays as <name>.
+stands() {
+  local name="$1" agreed=0 until=$((SECONDS + PINDLE_WAIT))
+  shift
+  grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
+  while [ "$agreed" -lt 2 ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the box of $name does not stand within $PINDLE_WAIT s in ($*)"
+    sleep 0.2
+    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
+    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
+    if "$reader" same "$folder/$name.before.xwd" "$folder/$name.xwd" "$@" 0.1 >/dev/null 2>&1; then
+      agreed=$((agreed + 1))
+    else
+      agreed=0
+    fi
+  done
+  rm -f "$folder/$name.before.xwd"
 }
 
 logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; }
@@ -113,28 +118,37 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the title screen opens the login box. The logo
 # screen is paper too: first the title scene's sky, left of where the boxes show.
 sky=(30 250 180 150 e0eae8 12)
-title_until=$((SECONDS + 60))
-until xwd -silent -root -out "$folder/title.xwd" &&
+title_until=$((SECONDS + PINDLE_WAIT))
+until grab_window root "$folder/title.xwd" &&
   "$reader" near "$folder/title.xwd" "${sky[@]}" 85 >"$folder/title.txt" 2>&1; do
-  [ "$SECONDS" -lt "$title_until" ] || { cat "$folder/title.txt" >&2; fail_run "$folder" "no title screen"; }
+  [ "$SECONDS" -lt "$title_until" ] || { cat "$folder/title.txt" >&2; fail_run "$folder" "no title screen's sky within $PINDLE_WAIT s"; }
   sleep 0.2
 done
-grab login 30 near 90
+look login near 90
+stands login "${login_box[@]}"
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-grab message 10 near 90
+look message near 90
+stands message "${message_box[@]}"
 [ "$(logins)" -eq 1 ] || fail_run "$folder" "one login request expected, the service logged $(logins)"
-# CLOSE reopens the login box with the address; the focus waits in the password input.
+# CLOSE reopens the login box with the address; the focus waits in the password input. The
+# login box is back once it covers the menu below the message box's place (a third of it
+# differs when the box stands there).
 xdotool mousemove --sync --window "$id" 513 395 click 1
-sleep 0.5
-grab again 10 near 90
+until=$((SECONDS + PINDLE_WAIT))
+until grab_window root "$folder/again.xwd" &&
+  "$reader" differs "$folder/message.xwd" "$folder/again.xwd" 276 430 472 75 25 >"$folder/again.txt" 2>&1; do
+  [ "$SECONDS" -lt "$until" ] || { cat "$folder/again.txt" >&2; fail_run "$folder" "CLOSE does not bring the login box back within $PINDLE_WAIT s"; }
+  sleep 0.2
+done
+stands again "${login_box[@]}"
 xdotool type --delay 40 "$password"
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!"
-grab menu 10 notnear 10
+look menu notnear 10
 stop_pindle "$folder"
 
 [ "$(logins)" -eq 2 ] || fail_run "$folder" "two login requests expected, the service logged $(logins)"

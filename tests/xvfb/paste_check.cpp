@@ -45,6 +45,10 @@
 
 namespace {
 
+// The longest wait for another X client, in steps of 10 ms: a minute, for a machine loaded
+// several times over.
+const int kWaitSteps = 6000;
+
 int failures = 0;
 
 void Expect(bool ok, const std::string& what)
@@ -141,10 +145,11 @@ public:
         XSendEvent(d, owner, False, NoEventMask, &e);
         XFlush(d);
     }
-    // Waits up to 5 s until the owner is neither none nor the given window.
+    // Waits up to a minute (a busy machine) until the owner is neither none nor the given
+    // window.
     bool WaitForOtherOwner(Window mine)
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < kWaitSteps; ++i) {
             const Window owner = Owner();
             if (owner != None && owner != mine)
                 return true;
@@ -152,9 +157,10 @@ public:
         }
         return false;
     }
+    // Waits up to a minute until nothing owns the clipboard.
     bool WaitForNoOwner()
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < kWaitSteps; ++i) {
             if (Owner() == None)
                 return true;
             usleep(10000);
@@ -291,7 +297,7 @@ int main(int argc, char** argv)
         const std::string out = folder + "/pasted.txt";
         const pid_t reader = Start({"xclip", "-selection", "clipboard", "-o"}, out);
         int status = -1;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < kWaitSteps; ++i) {
             pump();
             if (::waitpid(reader, &status, WNOHANG) == reader)
                 break;

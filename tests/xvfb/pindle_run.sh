@@ -2,6 +2,11 @@
 # DISPLAY). A run is the game's executable in its own folder on a start-up script whose
 # last line, "stoptask(script_done)", leaves a marker line in log.txt once every line
 # before it has run.
+#
+# Every wait here is for something the check can see (a log line, a file, a window, a grab)
+# and ends at a ceiling meant for a machine loaded several times over (PINDLE_WAIT seconds,
+# 60 unless set); its failure names what it waited for.
+PINDLE_WAIT="${PINDLE_WAIT:-60}"
 
 # start_pindle <folder> <script line>...: starts the run; its process id in PINDLE_PID.
 start_pindle() {
@@ -33,25 +38,41 @@ log_count() {
   fi
 }
 
-# wait_for_log <folder> <text> [seconds]: waits up to 20 s (or the seconds given) for a log
-# line containing the text.
+# wait_for_log <folder> <text> [seconds]: waits up to PINDLE_WAIT s (or the seconds given,
+# when more) for a log line containing the text.
 wait_for_log() {
-  for _ in $(seq $((${3:-20} * 20))); do
-    [ "$(log_count "$1" "$2")" -gt 0 ] && return 0
-    kill -0 "$PINDLE_PID" 2>/dev/null || { fail_run "$1" "the program ended before logging: $2"; }
+  local seconds="${3:-0}"
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
+  local until=$((SECONDS + seconds))
+  while [ "$(log_count "$1" "$2")" -eq 0 ]; do
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$1" "the program ended before logging: $2"
+    [ "$SECONDS" -lt "$until" ] || fail_run "$1" "no log line within $seconds s: $2"
     sleep 0.05
   done
-  fail_run "$1" "no log line: $2"
 }
 
-# window_id: the top-level window titled "SDL Window".
+# wait_for_file <folder> <file> [seconds]: waits (as wait_for_log) for a file that is not
+# empty.
+wait_for_file() {
+  local seconds="${3:-0}"
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
+  local until=$((SECONDS + seconds))
+  until [ -s "$2" ]; do
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$1" "the program ended before writing $2"
+    [ "$SECONDS" -lt "$until" ] || fail_run "$1" "no file $2 within $seconds s"
+    sleep 0.05
+  done
+}
+
+# window_id: the top-level window titled "SDL Window" (waits up to PINDLE_WAIT s for it).
 window_id() {
-  local id=""
-  for _ in $(seq 100); do
+  local id="" until=$((SECONDS + PINDLE_WAIT))
+  while [ "$SECONDS" -lt "$until" ]; do
     id="$(xdotool search --name '^SDL Window$' 2>/dev/null | head -n1 || true)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
   done
+  echo "no window titled \"SDL Window\" within $PINDLE_WAIT s" >&2
   return 1
 }
 
@@ -63,15 +84,15 @@ geometry() {
     END {print w "x" h "+" x "+" y (m == "IsViewable" ? "" : " " m)}'
 }
 
-# wait_for_geometry <folder> <window> <expected>: up to 5 s for the window to take it.
+# wait_for_geometry <folder> <window> <expected>: up to PINDLE_WAIT s for the window to take it.
 wait_for_geometry() {
-  local got=""
-  for _ in $(seq 100); do
+  local got="" until=$((SECONDS + PINDLE_WAIT))
+  while :; do
     got="$(geometry "$2")"
     [ "$got" = "$3" ] && return 0
+    [ "$SECONDS" -lt "$until" ] || fail_run "$1" "window is $got after $PINDLE_WAIT s, expected $3"
     sleep 0.05
   done
-  fail_run "$1" "window is $got, expected $3"
 }
 
 # stop_pindle <folder>: SIGTERM, then the run must end by itself with status 0.
@@ -80,16 +101,15 @@ stop_pindle() {
   wait_for_end "$1" "SIGTERM"
 }
 
-# wait_for_end <folder> <what ended it>: up to 20 s for the run to end; status 0.
+# wait_for_end <folder> <what ended it>: up to PINDLE_WAIT s for the run to end; status 0.
 wait_for_end() {
-  local status=0
-  for _ in $(seq 400); do
-    kill -0 "$PINDLE_PID" 2>/dev/null || break
+  local status=0 until=$((SECONDS + PINDLE_WAIT))
+  while kill -0 "$PINDLE_PID" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
     sleep 0.05
   done
   if kill -0 "$PINDLE_PID" 2>/dev/null; then
     kill -KILL "$PINDLE_PID"
-    fail_run "$1" "the program did not end after $2"
+    fail_run "$1" "the program did not end within $PINDLE_WAIT s after $2"
   fi
   wait "$PINDLE_PID" || status=$?
   PINDLE_PID=""
@@ -141,22 +161,38 @@ game_copy() {
   rm -rf "$2/log.txt" "$2/temp"
 }
 
-# grab <name>: the window now, as <name>.xwd.
-grab() {
-  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
+# grab_window <window|root> <file>: the window (or the whole screen) now, into the file; a
+# failed xwd (a busy server, a window being remapped) is tried again for up to 10 s. False
+# when every try failed.
+grab_window() {
+  local until=$((SECONDS + 10)) which=(-id "$1")
+  [ "$1" != root ] || which=(-root)
+  until xwd -silent "${which[@]}" -out "$2" 2>"$2.err" && [ -s "$2" ]; do
+    [ "$SECONDS" -lt "$until" ] || { cat "$2.err" >&2; rm -f "$2.err"; return 1; }
+    sleep 0.2
+  done
+  rm -f "$2.err"
 }
 
-# grab_until <name> <seconds> <reader test> <arguments>: grabs until the reader agrees, where
-# "@" in the arguments stands for the new grab and a bare name for an earlier one.
+# grab <name>: the window now, as <name>.xwd.
+grab() {
+  grab_window "$id" "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window for $1 within 10 s"
+}
+
+# grab_until <name> <seconds> <reader test> <arguments>: grabs until the reader agrees (for
+# the seconds given, at least PINDLE_WAIT), where "@" stands for the new grab and a bare name
+# after the first argument (the reader's test) for an earlier one.
 grab_until() {
-  local name="$1" until=$((SECONDS + $2)) args a
+  local name="$1" seconds="$2" args a
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
+  local until=$((SECONDS + seconds))
   shift 2
   while :; do
     grab "$name"
     args=()
     for a in "$@"; do
       if [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
-      elif [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
+      elif [ "${#args[@]}" -gt 0 ] && [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
       else args+=("$a"); fi
     done
     if "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1; then
@@ -165,20 +201,23 @@ grab_until() {
     fi
     [ "$SECONDS" -lt "$until" ] || {
       cat "$folder/$name.txt" >&2
-      fail_run "$folder" "the grab $name does not show it: $*"
+      fail_run "$folder" "the grab $name does not show it within $seconds s: $*"
     }
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
     sleep 0.1
   done
 }
 
-# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box.
+# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box
+# (for the seconds given, at least PINDLE_WAIT).
 settle() {
-  local name="$1" until=$((SECONDS + $2)) agreed=0
+  local name="$1" seconds="$2" agreed=0
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
+  local until=$((SECONDS + seconds))
   shift 2
   grab "$name"
   while [ "$agreed" -lt 2 ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle in ($*)"
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle within $seconds s in ($*)"
     sleep 0.2
     mv "$folder/$name.xwd" "$folder/$name.before.xwd"
     grab "$name"
@@ -191,12 +230,34 @@ settle() {
   rm -f "$folder/$name.before.xwd"
 }
 
-# more_log <text> <count before> [seconds]: waits (20 s or the seconds given) for one more log
-# line containing the text.
+# window_still: waits (up to PINDLE_WAIT s) until three grabs of the window a quarter of a
+# second apart are the same (a box that shows may still be sliding the last pixels into place,
+# and a box takes its clicks only once it stands). For checks without a grab reader's "same".
+window_still() {
+  local previous="" same=0 sum until=$((SECONDS + PINDLE_WAIT))
+  while [ "$same" -lt 2 ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not stand still within $PINDLE_WAIT s"
+    grab_window "$id" "$folder/still.xwd" || fail_run "$folder" "xwd could not grab the window"
+    sum="$(md5sum <"$folder/still.xwd")"
+    if [ "$sum" = "$previous" ]; then
+      same=$((same + 1))
+    else
+      same=0
+    fi
+    previous="$sum"
+    sleep 0.25
+  done
+  rm -f "$folder/still.xwd"
+}
+
+# more_log <text> <count before> [seconds]: waits (PINDLE_WAIT s, or the seconds given when
+# more) for one more log line containing the text.
 more_log() {
-  local until=$((SECONDS + ${3:-20}))
+  local seconds="${3:-0}"
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
+  local until=$((SECONDS + seconds))
   until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line: $1"
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line within $seconds s: $1"
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
     sleep 0.05
   done

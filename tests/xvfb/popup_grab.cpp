@@ -11,6 +11,9 @@
 //   popup_grab <grab> png <file>       writes the grab as a PNG, to look at
 //   popup_grab <grab> differs <earlier grab> x y w h
 //                                      more than 20 pixels of the rectangle changed
+//   popup_grab <grab> ticked x y w h   a checkbox's green tick shows in the rectangle (40
+//                                      pixels or more whose green stands 40 above red and blue)
+//   popup_grab <grab> unticked x y w h no tick there (fewer than 10 such pixels)
 // Prints what it counted; exit status 0 when the grab shows it.
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +56,22 @@ int main(int argc, char** argv)
                 changed += grab.At(x, y) != earlier.At(x, y);
         std::printf("changed %ld of %ld\n", changed, long(w) * h);
         return changed > 20 ? 0 : 1;
+    }
+    if (what == "ticked" || what == "unticked") {
+        const int x0 = argc == 7 ? std::atoi(argv[3]) : -1, y0 = argc == 7 ? std::atoi(argv[4]) : -1;
+        const int w = argc == 7 ? std::atoi(argv[5]) : 0, h = argc == 7 ? std::atoi(argv[6]) : 0;
+        if (x0 < 0 || y0 < 0 || w < 1 || h < 1 || x0 + w > grab.width || y0 + h > grab.height) {
+            std::printf("no rectangle in the grab\n");
+            return 2;
+        }
+        long green = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const int c = int(grab.At(x, y)), r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+                green += g > r + 40 && g > b + 40;
+            }
+        std::printf("green %ld of %ld\n", green, long(w) * h);
+        return (what == "ticked" ? green >= 40 : green < 10) ? 0 : 1;
     }
     if (argc == 7 && what != "png") {
         kX = std::atoi(argv[3]);

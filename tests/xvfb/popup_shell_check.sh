@@ -18,39 +18,29 @@ game="$3"
 reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
   "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)" "starttask(keyboard, keyboard)")
 
-# grab <folder> <name> <what>: grabs the window until the reader finds what is asked (up to 10 s).
-grab() {
-  for _ in $(seq 100); do
-    xwd -silent -id "$id" -out "$1/$2.xwd"
-    "$reader" "$1/$2.xwd" "$3" >"$1/$2.txt" 2>&1 && return 0
-    sleep 0.1
-  done
-  "$reader" "$1/$2.xwd" png "$1/$2.png" || true
-  cat "$1/$2.txt" >&2
-  fail_run "$1" "grab $2 does not show the box $3"
+# shows <folder> <name> <what>: grabs the window (as grab_<name>) until the reader finds the
+# box as asked.
+shows() {
+  grab_until "grab_$2" "$PINDLE_WAIT" @ "$3" >/dev/null
 }
 
 folder="$work/drop"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 printf 'just words\n' >"$folder/notes.txt"
 start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bind(return, "Game::EnterPressed()")' \
   'Game::DragNDropFile("notes.txt")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 [ "$(log_count "$folder" "(d) Drag-n-dropped: notes.txt, 0")" -eq 1 ] || fail_run "$folder" "no drop line"
-grab "$folder" shown shown
+shows "$folder" shown shown
 "$reader" "$folder/shown.xwd" png "$folder/shown.png" >/dev/null || true
 xdotool key Return
-grab "$folder" gone gone
+shows "$folder" gone gone
 stop_pindle "$folder"
 complaints="$(grep -E '^<!> ' "$folder/log.txt" | grep -vxF "<!> CPindleTaskManager - couldnt create new task called: " || true)"
 [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
@@ -65,7 +55,7 @@ start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)" \
   'Game::OpenPopUp("popup_messagebox", "Kettle", "Quit()")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab "$folder" shown shown
+shows "$folder" shown shown
 xdotool mousemove --sync --window "$id" 513 395 click 1
 wait_for_end "$folder" "a click on CLOSE"
 [ -f "$XDG_DATA_HOME/Pindle/data/solution_manager.xml" ] || fail_run "$folder" "no solution_manager.xml"

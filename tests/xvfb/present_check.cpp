@@ -22,16 +22,20 @@
 namespace {
 
 using namespace platform::gfx;
-using xvfbcheck::ReadXwd;
+using xvfbcheck::CDeadline;
+using xvfbcheck::GrabWindow;
 using xvfbcheck::SGrab;
+
+// The longest wait for the window to show a frame, for a machine loaded several times over.
+const int kWaitSeconds = 60;
 
 // Grabs the window into name.xwd and keeps a PNG copy (name.png) for a look at failures.
 bool Grab(Window window, const std::string& folder, const std::string& name, SGrab& out)
 {
-    const std::string path = folder + "/" + name + ".xwd";
-    const std::string cmd = "xwd -silent -id " + std::to_string(window) + " -out '" + path + "'";
-    if (std::system(cmd.c_str()) != 0 || !ReadXwd(path, out))
+    if (!GrabWindow(window, folder + "/" + name + ".xwd", out)) {
+        std::printf("xwd could not grab the window for %s\n", name.c_str());
         return false;
+    }
     platform::png::SImage img;
     img.width = out.width;
     img.height = out.height;
@@ -108,13 +112,14 @@ int main(int argc, char** argv)
     const std::string folder = argc > 1 ? argv[1] : ".";
     // A busy machine may take a moment before the new server takes connections.
     bool up = false;
-    for (int attempt = 0; attempt < 50 && !up; ++attempt) {
+    for (const CDeadline deadline(kWaitSeconds); !up;) {
         up = SDL_Init(SDL_INIT_VIDEO) == 0;
-        if (!up)
-            SDL_Delay(200);
+        if (up || !deadline.Open())
+            break;
+        SDL_Delay(200);
     }
     if (!up) {
-        std::printf("SDL_Init failed: %s\n", SDL_GetError());
+        std::printf("SDL_Init failed for %d s: %s\n", kWaitSeconds, SDL_GetError());
         return 1;
     }
     SDL_Surface* screen = SDL_SetVideoMode(1024, 768, 0, SDL_SWSURFACE);
@@ -147,7 +152,8 @@ int main(int argc, char** argv)
     device->ReadBackBuffer(expected, w, h);
     SGrab grab;
     int mismatched = -1;
-    for (int attempt = 0; attempt < 10 && mismatched != 0; ++attempt) {
+    // Grabs until the window shows the back buffer.
+    for (const CDeadline deadline(kWaitSeconds); mismatched != 0 && deadline.Open();) {
         SDL_Delay(100);
         SDL_PumpEvents();
         if (!Grab(wm.info.x11.window, folder, "same_size", grab) || grab.width != w || grab.height != h)
@@ -165,7 +171,7 @@ int main(int argc, char** argv)
     SDL_GetWMInfo(&wm);
     DrawFrame(device, back, sprite, line);
     int wrongBlocks = -1;
-    for (int attempt = 0; attempt < 10 && wrongBlocks != 0; ++attempt) {
+    for (const CDeadline deadline(kWaitSeconds); wrongBlocks != 0 && deadline.Open();) {
         SDL_Delay(100);
         SDL_PumpEvents();
         if (!Grab(wm.info.x11.window, folder, "scaled", grab) || grab.width != 640 || grab.height != 480)

@@ -40,9 +40,8 @@ cat >"$options/gameplayoptions.xml" <<'XML'
 XML
 
 folder="$work/run"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp" "$folder/data/recordings/temp"
+game_copy "$game" "$folder"
+rm -rf "$folder/data/recordings/temp"
 tutorial="data/levels/tutorial_draw_a_box.xml"
 start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
   "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)" "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" \
@@ -62,16 +61,18 @@ moves+=(sleep 0.05 mouseup 1)
 xdotool "${moves[@]}"
 
 # The ball rolls over the box to the star, the level ends and the next one loads (the
-# sanitizer build steps slowly: up to 60 s).
-for _ in $(seq 600); do
-  [ "$(log_count "$folder" "(d) Loaded level: data/levels/down_the_ramp.xml")" -gt 0 ] && break
-  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the next level"
+# sanitizer build on a busy machine steps slowly: up to two minutes); the solution is stored
+# and the next level's recording begun.
+wait_for_log "$folder" "(d) Loaded level: data/levels/down_the_ramp.xml" 120
+solutions="$HOME/Documents/Pindle/My Solutions"
+temp="$folder/data/recordings/temp/current_recording.tmp"
+until=$((SECONDS + PINDLE_WAIT))
+until [ -n "$(find "$solutions" -maxdepth 1 -type f -name '*.xml' 2>/dev/null | head -n1)" ] &&
+  [ "$(head -n1 "$temp" 2>/dev/null)" = "data/levels/down_the_ramp.xml" ]; do
+  [ "$SECONDS" -lt "$until" ] ||
+    fail_run "$folder" "no solution in $solutions or no recording of the next level within $PINDLE_WAIT s"
   sleep 0.1
 done
-wait_for_log "$folder" "(d) Loaded level: data/levels/down_the_ramp.xml"
-sleep 0.5
-
-solutions="$HOME/Documents/Pindle/My Solutions"
 mapfile -t saved < <(find "$solutions" -maxdepth 1 -type f -name '*.xml' 2>/dev/null)
 [ "${#saved[@]}" -eq 1 ] || fail_run "$folder" "not one solution in $solutions: ${saved[*]:-none}"
 solution="${saved[0]}"
@@ -89,7 +90,6 @@ case "$level_data" in "<Level "*"<LevelName>Draw a Box</LevelName>"*"</Level>") 
   fail_run "$folder" "the LevelData is no level" ;;
 esac
 
-temp="$folder/data/recordings/temp/current_recording.tmp"
 [ "$(head -n1 "$temp")" = "data/levels/down_the_ramp.xml" ] || fail_run "$folder" "temporary recording: $(head -n1 "$temp")"
 
 stop_pindle "$folder"

@@ -28,11 +28,9 @@ reader="$4"
 grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
 
 # The boxes' paper, the sky of the menu scene, and where they are told apart.
@@ -46,9 +44,7 @@ folder=""
 # fresh_run <name>: a fresh copy of game/ at $work/<name>, in $folder.
 fresh_run() {
   folder="$work/$1"
-  rm -rf "$folder"
-  cp -R "$game" "$folder"
-  rm -rf "$folder/log.txt" "$folder/temp"
+  game_copy "$game" "$folder"
   # A level-sharing server is named (nothing listens there): without one no login box opens.
   mkdir -p "$folder/updates"
   printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:9/</ServerAddress>\n</Server>\n' \
@@ -64,14 +60,16 @@ keep_grabs() {
 }
 trap keep_grabs EXIT
 
-# grab_until <name> <seconds> <reader mode> [arguments...]: grabs the screen until the reader
-# agrees on every test (tests are separated by "+").
-grab_until() {
+# shows_until <name> <seconds> <reader mode> [arguments...]: grabs the screen until the reader
+# agrees on every test (tests are separated by "+"), for the seconds given (at least
+# PINDLE_WAIT).
+shows_until() {
   local name="$1" seconds="$2"
   shift 2
+  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
   local until=$((SECONDS + seconds))
   while :; do
-    xwd -silent -root -out "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen"
+    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
     if check_grab "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1; then
       cat "$folder/$name.txt"
       return 0
@@ -80,7 +78,7 @@ grab_until() {
     sleep 0.2
   done
   cat "$folder/$name.txt" >&2
-  fail_run "$folder" "the grab $name does not show it: $*"
+  fail_run "$folder" "the grab $name does not show it within $seconds s: $*"
 }
 # check_grab <grab> <mode> [arguments...] [+ <mode> [arguments...]]...
 check_grab() {
@@ -137,11 +135,11 @@ fresh_run run1
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab_until welcome 20 near 64 236 425 285 "$paper" 4 60 + near 548 380 470 290 "$paper" 4 50
+shows_until welcome 20 near 64 236 425 285 "$paper" 4 60 + near 548 380 470 290 "$paper" 4 50
 click 834 664
-grab_until logo 15 near 40 40 944 240 "$paper" 4 95
+shows_until logo 15 near 40 40 944 240 "$paper" 4 95
 xdotool key Escape
-grab_until menu 15 "${menu_shown[@]}" + "${no_box[@]}"
+shows_until menu 15 "${menu_shown[@]}" + "${no_box[@]}"
 click 522 443
 wait_for_log "$folder" "(d) Loaded level: " 20
 first_level="$(sed -n 's:.*<Level [^>]*filename="\([^"]*\)"[^>]*position="1".*:\1:p' "$folder/data/level_list.xml" | head -n1)"
@@ -149,13 +147,13 @@ first_level="$(sed -n 's:.*<Level [^>]*filename="\([^"]*\)"[^>]*position="1".*:\
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq 1 ] || fail_run "$folder" "more than one level loaded"
 [ "$(log_count "$folder" "(d) Loaded level: $first_level")" -eq 1 ] ||
   fail_run "$folder" "the level loaded is not the list's first, $first_level"
-grab_until level 15 level
+shows_until level 15 level
 xdotool key Escape
-grab_until pause 10 near 300 375 420 85 "$paper" 4 90 + differs level 60 300 180 300 50
+shows_until pause 10 near 300 375 420 85 "$paper" 4 90 + differs level 60 300 180 300 50
 click 511 494
-grab_until back 20 near "${sky_left[@]}" "$sky" 12 85 + "${box_shown[@]}"
+shows_until back 20 near "${sky_left[@]}" "$sky" 12 85 + "${box_shown[@]}"
 xdotool key Escape
-grab_until closed 10 "${no_box[@]}"
+shows_until closed 10 "${no_box[@]}"
 # The menu hears clicks again only once the login box has slid all the way out (the game
 # waits for a box that is leaving); a click on QUIT that came earlier is given again, as a
 # player would.
@@ -171,13 +169,15 @@ fresh_run run2
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$sky" 12 85
+shows_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$sky" 12 85
 click 406 489
-grab_until offline 10 differs login 340 350 340 40 5 + "${box_shown[@]}"
+shows_until offline 10 differs login 340 350 340 40 5 + "${box_shown[@]}"
+# The box takes clicks once it stands; OK goes once the tick shows.
+settle offline_still 30 276 250 472 261
 click 450 460
-sleep 0.3
+shows_until ticked 10 differs offline_still 352 442 22 22 5
 click 640 489
-grab_until offline_closed 10 "${menu_shown[@]}" + "${no_box[@]}"
+shows_until offline_closed 10 "${menu_shown[@]}" + "${no_box[@]}"
 stop_pindle "$folder"
 no_complaints
 [ "$(option playOffline)" = 1 ] || fail_run "$folder" "playOffline is $(option playOffline)"
@@ -188,9 +188,11 @@ fresh_run run3
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab_until menu 25 "${menu_shown[@]}" + "${no_box[@]}"
+shows_until menu 25 "${menu_shown[@]}" + "${no_box[@]}"
+# Still no box a while later: one that opened by itself would have slid in (a time that
+# passes, not a wait for something to show).
 sleep 2
-grab_until still 1 "${menu_shown[@]}" + "${no_box[@]}"
+shows_until still 1 "${menu_shown[@]}" + "${no_box[@]}"
 stop_pindle "$folder"
 no_complaints
 echo "ok: $work"

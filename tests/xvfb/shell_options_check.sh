@@ -38,28 +38,21 @@ lines=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(e
   "starttask(ui, ui)" "starttask(keyboard, keyboard)" "starttask(mouse)" "starttask(pindle, Game)"
   'keyboard::Bind(escape, "Game::EscPressed()")' 'keyboard::Bind(return, "Game::EnterPressed()")')
 
-# fresh_copy <folder>: a copy of game/ without a log or temporary files.
-fresh_copy() {
-  rm -rf "$1"
-  cp -R "$game" "$1"
-  rm -rf "$1/log.txt" "$1/temp"
-}
-
 # grab <folder> <name> <what> [x y w h]: grabs the screen until the reader finds what is asked
-# (up to 15 s); when it does not, the last grab is kept as <name>.png to look at.
-grab() {
+# (up to PINDLE_WAIT s); when it does not, the last grab is kept as <name>.png to look at.
+shows() {
   local folder="$1" name="$2"
   shift 2
-  local until=$((SECONDS + 15))
+  local until=$((SECONDS + PINDLE_WAIT))
   while :; do
-    xwd -silent -root -out "$folder/$name.xwd"
+    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
     "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && return 0
     [ "$SECONDS" -lt "$until" ] || break
     sleep 0.1
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" || true
   cat "$folder/$name.txt" >&2
-  fail_run "$folder" "grab $name does not show: $*"
+  fail_run "$folder" "grab $name does not show within $PINDLE_WAIT s: $*"
 }
 
 # no_complaints <folder>: the run's log holds no "<!> " line but the manager's.
@@ -94,16 +87,16 @@ peak() {
 
 # Run 1: the player changes the options.
 folder="$work/change"
-fresh_copy "$folder"
+game_copy "$game" "$folder"
 start_pindle "$folder" "${lines[@]}" "Game::ApplyGameOptions()" "Game::OpenPopUp(popup_options)"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab "$folder" opened shown "${box[@]}"
+shows "$folder" opened shown "${box[@]}"
 drag 689 224 606 224
 drag 689 298 520 298
 xdotool mousemove --sync 513 407 click 1
 sleep 0.3
-grab "$folder" changed shown "${box[@]}"
+shows "$folder" changed shown "${box[@]}"
 xdotool mousemove --sync 658 583 click 1
 wait_for_geometry "$folder" "$id" "640x480+0+0"
 stop_pindle "$folder"
@@ -119,7 +112,7 @@ awk -v v="$volume" 'BEGIN { exit !(v >= 0.45 && v <= 0.55) }' || fail_run "$fold
 # sound_run <folder>: the run with the click sound on disk audio; prints the peak.
 sound_run() {
   local folder="$1"
-  fresh_copy "$folder"
+  game_copy "$game" "$folder"
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=out.raw SDL_DISKAUDIODELAY=0 \
     start_pindle "$folder" "${lines[@]}" "Game::ApplyGameOptions()" 'Audio::PlayEffect("data/sfx/menu_click.wav")'
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
@@ -147,16 +140,16 @@ awk -v s="$stored_peak" -v f="$fresh_peak" 'BEGIN { exit !(s >= 0.4 * f && s <= 
 export HOME="$work/credits_home" XDG_DATA_HOME="$work/credits_home/data" XDG_DOCUMENTS_DIR="$work/credits_home/docs"
 mkdir -p "$HOME"
 folder="$work/credits"
-fresh_copy "$folder"
+game_copy "$game" "$folder"
 start_pindle "$folder" "${lines[@]}" "Game::OpenPopUp(popup_options)"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab "$folder" options shown "${box[@]}"
+shows "$folder" options shown "${box[@]}"
 xdotool mousemove --sync 378 584 click 1
 sleep 1
-grab "$folder" slide filled 100 100 824 568
+shows "$folder" slide filled 100 100 824 568
 xdotool key Escape
-grab "$folder" ended gone 100 100 824 568
+shows "$folder" ended gone 100 100 824 568
 stop_pindle "$folder"
 no_complaints "$folder"
 echo "ok: $work"

@@ -4,9 +4,9 @@
 # without the welcome screen or automatic updates, and five solution files in
 # "$HOME/Documents/Pindle/My Solutions/": versions 1.2.0 and 1.10.0 are taken, 1.0.9, "1.2.0a"
 # and a file without a version are refused with one "too old verion" line each. The run
-# starts the platform tasks and the manager task, then gets SIGTERM after 5 s: status 0, the
-# two taken solutions in "Pindle/data/solution_manager.xml" under the lower-cased level name,
-# and no "<!> " line but the manager's for its missing sub-task (no sub-task is built yet).
+# starts the platform tasks and the manager task, then gets SIGTERM once the three refusals
+# are logged: status 0, the two taken solutions in "Pindle/data/solution_manager.xml" under
+# the lower-cased level name, and no "<!> " line but the manager's for its missing sub-task (no sub-task is built yet).
 # Arguments: <work folder> <pindle executable> <game folder>
 set -euo pipefail
 work="$1"
@@ -44,12 +44,12 @@ solution "d_suffix.xml" ' version="1.2.0a"'
 solution "e_none.xml" ''
 
 folder="$work/run"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
   "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(pindle, Game)"
-sleep 5
+for refused in c_old.xml d_suffix.xml e_none.xml; do
+  wait_for_log "$folder" "Can't load solution: $solutions/$refused, because it's of too old verion"
+done
 stop_pindle "$folder"
 
 for refused in c_old.xml d_suffix.xml e_none.xml; do

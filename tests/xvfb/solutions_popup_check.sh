@@ -35,13 +35,11 @@ rm -rf "$folder" "$XDG_DATA_HOME/Pindle"
 cp -R "$game" "$folder"
 rm -rf "$folder/log.txt" "$folder/temp" "$folder/cache"
 
-# The thumbnails.
-start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" "Game::DevCreateThumbnails()"
-for _ in $(seq 300); do
-  [ -s "$folder/cache/down_the_ramp_big_thumb.png" ] && break
-  sleep 0.1
-done
-[ -s "$folder/cache/down_the_ramp_big_thumb.png" ] || fail_run "$folder" "no big thumbnail"
+# The thumbnails. Every level's are made before the start-up script's last line runs, which
+# on a loaded machine takes minutes: that start has five times the usual ceiling.
+PINDLE_WAIT=$((PINDLE_WAIT * 5)) start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" \
+  "Game::DevCreateThumbnails()"
+wait_for_file "$folder" "$folder/cache/down_the_ramp_big_thumb.png"
 stop_pindle "$folder"
 
 # Twenty solutions: objects 20 - i / 2, times 1000 + 37 (i mod 5) ms, none marked.
@@ -62,57 +60,84 @@ start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" \
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 
-# grab <name> <what> [rect]: grabs the window until the reader finds what is asked (up to 10 s).
-grab() {
-  local name="$1" what="$2"
+# look <name> <what> [rect]: grabs the window until the reader finds what is asked (up to
+# PINDLE_WAIT s).
+look() {
+  local name="$1" what="$2" until=$((SECONDS + PINDLE_WAIT))
   shift 2
-  for _ in $(seq 10); do
-    xwd -silent -id "$id" -out "$folder/$name.xwd"
+  while :; do
+    grab "$name"
     "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 && break
-    sleep 0.3
+    [ "$SECONDS" -lt "$until" ] || {
+      cat "$folder/$name.txt" >&2
+      fail_run "$folder" "grab $name does not show $what $* within $PINDLE_WAIT s"
+    }
+    sleep 0.2
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
-  "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 || {
-    cat "$folder/$name.txt" >&2
-    fail_run "$folder" "grab $name does not show $what $*"
-  }
 }
-# differs <name> <earlier grab> <x y w h>: the rectangle changed since the earlier grab.
+# differs <name> <earlier grab> <x y w h>: waits (up to PINDLE_WAIT s) until the rectangle
+# has changed since the earlier grab.
 differs() {
-  local name="$1" earlier="$2"
+  local name="$1" earlier="$2" until=$((SECONDS + PINDLE_WAIT))
   shift 2
-  for _ in $(seq 10); do
-    xwd -silent -id "$id" -out "$folder/$name.xwd"
+  while :; do
+    grab "$name"
     "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
-    sleep 0.3
+    [ "$SECONDS" -lt "$until" ] || {
+      cat "$folder/$name.txt" >&2
+      fail_run "$folder" "grab $name: no change in $* since $earlier within $PINDLE_WAIT s"
+    }
+    sleep 0.2
   done
   "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
-  "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 || {
-    cat "$folder/$name.txt" >&2
-    fail_run "$folder" "grab $name: no change in $* since $earlier"
-  }
 }
+# stands <name>: waits (up to PINDLE_WAIT s) until three grabs in a row agree inside the
+# pop-up's rectangle: it has slid into place and taken the last click (the menu around it
+# keeps moving). The last grab stays as <name>.
+stands() {
+  local name="$1" agreed=0 status until=$((SECONDS + PINDLE_WAIT))
+  grab "$name"
+  while [ "$agreed" -lt 2 ]; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the pop-up does not stand still within $PINDLE_WAIT s ($name)"
+    sleep 0.2
+    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
+    grab "$name"
+    status=0
+    "$reader" "$folder/$name.xwd" differs "$folder/$name.before.xwd" "${popup[@]}" >/dev/null 2>&1 || status=$?
+    case "$status" in
+      0) agreed=0 ;;
+      1) agreed=$((agreed + 1)) ;;
+      *) fail_run "$folder" "the grab $name could not be read" ;;
+    esac
+  done
+  rm -f "$folder/$name.before.xwd"
+  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
+}
+popup=(270 60 467 609)
 click() { xdotool mousemove --sync --window "$id" "$1" "$2" click 1; }
 
-sleep 1.5  # the pop-up slides in over the menu
-grab play filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
+look play filled 375 150 256 190  # the thumbnail inside the level picture's rectangle
+stands play
 [ "$(log_count "$folder" "down_the_ramp_big_thumb.png")" -eq 0 ] || fail_run "$folder" "the thumbnail was not read"
 
 click 517 95
 differs table play 330 200 360 330
+stands table
 click 360 164
 differs by_time table 330 200 360 330
+stands by_time
 click 513 210
-sleep 0.3
-xwd -silent -id "$id" -out "$folder/selected.xwd"
-"$reader" "$folder/selected.xwd" png "$folder/selected.png" >/dev/null || true
+differs selected by_time 330 200 360 330
+stands selected
 click 508 586
 differs marked selected 400 575 260 22
+stands marked
 click 350 95
-sleep 0.5
+differs challenges marked 330 200 360 330
+stands challenges
 click 544 421
-sleep 1
-differs message marked 260 260 500 150
+differs message challenges 260 260 500 150
 stop_pindle "$folder"
 
 grep -q 'has_awesome_solution="1"' "$stored" || fail_run "$folder" "the mark is not in solution_manager.xml"

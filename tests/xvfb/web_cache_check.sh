@@ -21,19 +21,15 @@ reader="$4"
 grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 user="$XDG_DATA_HOME/Pindle"
 cache="$user/cache"
 index="$cache/cache_manager.xml"
 
 folder="$work/run"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 keep_grab() {
   [ -f "$folder/menu.xwd" ] && "$reader" png "$folder/menu.xwd" "$grabs/menu.png" >/dev/null
   return 0
@@ -80,7 +76,7 @@ start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the scene fades in from black.
-until=$((SECONDS + 30))
+until=$((SECONDS + PINDLE_WAIT))
 while :; do
   xwd -silent -root -out "$folder/menu.xwd" || fail_run "$folder" "xwd could not grab the screen"
   if menu_shown "$folder/menu.xwd" >"$folder/menu.txt" 2>&1; then

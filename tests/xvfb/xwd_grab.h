@@ -2,10 +2,13 @@
 // Reading an XWD dump of a true-colour window (24 or 32 bits per pixel), as xwd writes it,
 // for the checks under Xvfb.
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace xvfbcheck {
@@ -62,5 +65,31 @@ inline bool ReadXwd(const std::string& path, SGrab& out)
         }
     return true;
 }
+
+// Grabs the X window into path with xwd and reads it; a failed grab (a busy server, a window
+// being remapped) is tried again for up to the seconds given.
+inline bool GrabWindow(unsigned long window, const std::string& path, SGrab& out, int seconds = 10)
+{
+    const std::string cmd = "xwd -silent -id " + std::to_string(window) + " -out '" + path + "'";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (std::system(cmd.c_str()) == 0 && ReadXwd(path, out))
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
+
+// True until the seconds given have passed since it was made.
+class CDeadline
+{
+public:
+    explicit CDeadline(int seconds) : until(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+    bool Open() const { return std::chrono::steady_clock::now() < until; }
+
+private:
+    std::chrono::steady_clock::time_point until;
+};
 
 }  // namespace xvfbcheck

@@ -92,8 +92,19 @@ CLoginBox::~CLoginBox()
     DeletePopUpChildren(this);
 }
 
+void CLoginBox::MoveToHiddenPosition()
+{
+    // Stored as the box starts to leave, not when it is deleted: a login box opened again
+    // during the slide reads the account before this one is let go.
+    StoreAccount();
+    IPopUpWindow::MoveToHiddenPosition();
+}
+
 void CLoginBox::StoreAccount()
 {
+    if (accountStored)
+        return;
+    accountStored = true;
     CWebInterface* web = CWebInterface::GetSingleton();
     if (!web)
         return;

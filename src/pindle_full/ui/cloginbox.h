@@ -12,9 +12,11 @@
 // OFFLINE "Game::OpenPopUp(popup_offline)"; the link opens the service's "lost_password.php"
 // (one log line when no service address is set).
 //
-// However the box goes (Escape, replacement), its destructor stores the typed address and the
-// tick in the remembered account and saves it (the address reaches the file only with the
-// tick; the password never does). A close request while the box slides is dropped.
+// However the box goes (Escape, replacement), it stores the typed address and the tick in the
+// remembered account and saves it once, as it starts to slide away (or when it is deleted
+// without leaving), so a login box opened during that slide shows them (the address reaches
+// the file only with the tick; the password never does). A close request while the box
+// slides is dropped.
 // Main thread only.
 
 #include <memory>
@@ -42,6 +44,8 @@ public:
     ~CLoginBox() override;
 
     void SetWidgetPosition(const Position& position) override;
+    // Stores the account, then slides away.
+    void MoveToHiddenPosition() override;
     // Sets the close flag only while the box stands still.
     void RequestClose() override;
 
@@ -73,6 +77,7 @@ private:
     vosk::ui::CButtonWidget* loginButton = nullptr;
     vosk::ui::CCheckboxWidget* rememberMeBox = nullptr;
     vosk::ui::CButtonWidget* troubleButton = nullptr;
+    bool accountStored = false;
 };
 
 // The creator of the pop-up table (id 0).

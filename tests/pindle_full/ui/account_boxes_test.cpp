@@ -319,6 +319,39 @@ TEST_F(AccountBoxesTest, LoginBoxStoresAddressAndTickHoweverItGoes)
     }
 }
 
+// A box replaces the login box and is closed, opening the login box again, while the first
+// login box still slides away: the new box shows what the player typed in the old one, and
+// that is what stays remembered once both have gone.
+TEST_F(AccountBoxesTest, LoginBoxOpenedAgainWhileTheOldOneSlidesAwayKeepsTheAccount)
+{
+    for (const bool tick : {true, false}) {
+        SCOPED_TRACE(tick ? "tick" : "no tick");
+        std::remove(vosk::GetUserDataWritePath(pindle::kUserInfoFile).c_str());
+        handler.reset(new CPopUpHandler);
+        CWebInterface::Delete();
+        CLoginBox* first = Open<CLoginBox>(0);
+        ASSERT_NE(first, nullptr);
+        StepUntilStill();
+        Type("tarn@example.org");
+        first->GetRememberMeBox()->SetChecked(tick);
+        handler->OpenPopUp(1, {"Please enter your password", ""});
+        clock.Step(*handler);
+        ASSERT_EQ(handler->GetLeavingPopUp(), first) << "the first box still slides away";
+        CLoginBox* second = Open<CLoginBox>(0);
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, static_cast<pindle::IPopUpWindow*>(first));
+        EXPECT_EQ(second->GetEmailInput()->GetText(), "tarn@example.org");
+        EXPECT_EQ(second->GetRememberMeBox()->IsChecked(), tick);
+        StepUntilStill();
+        handler->Close();
+        StepUntilGone();
+        const SStoredAccount stored = ReadStoredAccount();
+        EXPECT_EQ(stored.rememberMe, tick ? "1" : "0");
+        EXPECT_EQ(stored.email, tick ? "tarn@example.org" : "");
+        EXPECT_EQ(CWebInterface::GetSingleton()->GetUserInfo().EmailAddress, "tarn@example.org");
+    }
+}
+
 TEST_F(AccountBoxesTest, LoginBoxIgnoresCloseRequestsWhileSliding)
 {
     CLoginBox* box = Open<CLoginBox>(0);

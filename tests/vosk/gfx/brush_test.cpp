@@ -14,6 +14,7 @@
 
 #include "gfx_engine_support.h"
 #include "sprite_fakes.h"
+#include "support/in_game_folder.h"
 #include "vosk/gfx/cbrush.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/tasks/log_test_support.h"
@@ -581,10 +582,7 @@ TEST(Brush, ColourAndCopies)
 
 TEST(Brush, TheGamesBrushFileLoads)
 {
-    // The program's working folder.
-    const std::filesystem::path game = std::filesystem::path(PINDLE_GAME_DIR);
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(game);
+    testsupport::CInGameFolder inGame;
     {
         gfxengine::CGfxRig rig;
         logtest::CRecordedLog log;
@@ -600,7 +598,6 @@ TEST(Brush, TheGamesBrushFileLoads)
             EXPECT_EQ(grid->GetValue(0, 0), 0) << grid->GetName();
         }
     }
-    std::filesystem::current_path(before);
 }
 
 // The Direct3D brush blitter -----------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include "font_fakes.h"
 #include "gfx_engine_support.h"
+#include "support/in_game_folder.h"
 #include "vosk/gfx/font.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/string/vosk_string.h"
@@ -327,12 +328,9 @@ TEST(SystemFont, DrawsOnTheScreenBeforeAndAfterADeviceReset)
 class GeneratedFontTest : public ::testing::Test
 {
 protected:
-    GeneratedFontTest() : saved(std::filesystem::current_path()) { std::filesystem::current_path(PINDLE_GAME_DIR); }
-    ~GeneratedFontTest() override { std::filesystem::current_path(saved); }
-
-    std::filesystem::path saved;
     CGfxRig rig;
     logtest::CRecordedLog log;
+    testsupport::CInGameFolder inGame;
 };
 
 TEST_F(GeneratedFontTest, LoadWholeWithoutALogLine)
