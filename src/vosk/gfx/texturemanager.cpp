@@ -119,6 +119,30 @@ CTextureManager<T, Releaser>::~CTextureManager()
     log->Error() << "CTextureManager unreleased garbage!" << std::endl;
     for (const auto& entry : entries)
         log->Error() << entry.first << "\t" << entry.second.count << ", " << (entry.second.keep ? 1 : 0) << std::endl;
+    // Records still in use outlive the manager with their use counts: each goes at its last
+    // release, not at the first, or the other surfaces on it would point at freed memory.
+    // A held file that no surface uses goes now.
+    for (const auto& entry : entries) {
+        if (entry.second.count > 0)
+            Orphans()[entry.second.pointer] += entry.second.count;
+        else
+            Releaser()(entry.second.pointer);
+    }
+}
+
+template <class T, class Releaser>
+std::map<T, int>& CTextureManager<T, Releaser>::Orphans()
+{
+    // Never destroyed: surfaces may release their records during the process's own teardown.
+    static auto* orphans = new std::map<T, int>;
+    return *orphans;
+}
+
+template <class T, class Releaser>
+int CTextureManager<T, Releaser>::GetOrphanUses(T pointer)
+{
+    auto it = Orphans().find(pointer);
+    return it == Orphans().end() ? 0 : it->second;
 }
 
 template <class T, class Releaser>
@@ -144,6 +168,8 @@ void CTextureManager<T, Releaser>::AddNew(const std::string& name, T pointer, bo
             << name << std::endl;
         return;
     }
+    // A record at the address of one a deleted manager left was made after that one was freed.
+    Orphans().erase(pointer);
     // A preload is no use of its own: the file goes when it is unloaded and no surface uses it.
     entries[name] = CEntry{pointer, keep ? 0 : 1, keep};
 }
@@ -156,6 +182,11 @@ void CTextureManager<T, Releaser>::Release(T pointer)
     auto it = std::find_if(entries.begin(), entries.end(),
                            [pointer](const auto& entry) { return entry.second.pointer == pointer; });
     if (it == entries.end()) {
+        auto orphan = Orphans().find(pointer);
+        if (orphan != Orphans().end() && --orphan->second > 0)
+            return;
+        if (orphan != Orphans().end())
+            Orphans().erase(orphan);
         Releaser()(pointer);
         return;
     }

@@ -85,7 +85,8 @@ struct CD3DTextureReleaser
     void operator()(CD3DTexture* record) const;
 };
 
-// Shares records by file name with use counts. Owns the records it maps.
+// Shares records by file name with use counts. Owns the records it maps; deleted while some
+// are still in use, it hands them over to their last release.
 template <class T, class Releaser>
 class CTextureManager : public CSingleton<CTextureManager<T, Releaser>>
 {
@@ -105,15 +106,22 @@ public:
     // and the record is not taken over.
     void AddNew(const std::string& name, T pointer, bool keep);
     // One use less; the entry goes (its record released) at no use unless it is kept.
-    // A record without entry is released at once.
+    // A record left in use by an earlier manager goes at its last use; any other record
+    // without entry is released at once.
     void Release(T pointer);
     // Ends the keep; releases at no use.
     void UnloadFile(const std::string& name);
 
     const CEntry* Find(const std::string& name) const;
     int GetEntryCount() const { return int(entries.size()); }
+    // The uses left of a record that a deleted manager still counted (0 for any other).
+    static int GetOrphanUses(T pointer);
 
 private:
+    // Records in use when their manager was deleted, with their uses left; shared by every
+    // later manager.
+    static std::map<T, int>& Orphans();
+
     friend class CSingleton<CTextureManager<T, Releaser>>;
     CTextureManager() = default;
 

@@ -23,6 +23,9 @@ protected:
     void SetUp() override
     {
         saved = *coords();
+        // The records are the process's own: a test that ran the graphics task before this
+        // one may have left its window's sizes in them.
+        *coords() = CScreenCoordinates();
         queue()->polygons.clear();
         queue()->stale = false;
         queue()->drawCount = 0;

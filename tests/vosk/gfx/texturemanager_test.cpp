@@ -98,7 +98,7 @@ TEST_F(ManagerTest, UseCountsKeepsAndReleases)
     EXPECT_EQ(LiveRecords(), 0u);
 }
 
-TEST_F(ManagerTest, TheDestructorListsTheGarbageInNameOrderWithoutReleasingIt)
+TEST_F(ManagerTest, TheDestructorListsTheGarbageAndRecordsInUseGoAtTheirLastRelease)
 {
     CD3DTexture* b = new CD3DTexture(nullptr, 2, 2, "b.png");
     manager()->AddNew("b.png", b, false);
@@ -113,10 +113,23 @@ TEST_F(ManagerTest, TheDestructorListsTheGarbageInNameOrderWithoutReleasingIt)
             {"b.png\t2, 0\n", vosk::LOG_ERROR}};
         EXPECT_EQ(log.listener.lines, expected);
     }
-    EXPECT_EQ(LiveRecords(), 2u);  // dropped, not released
-    // A surface that goes later releases its record through a manager that does not know it.
+    // The held file no surface used is gone; the record two surfaces use stays for both.
+    EXPECT_EQ(LiveRecords(), 1u);
+    EXPECT_EQ(CD3DTextureManager::GetOrphanUses(b), 2);
+    // Surfaces that go later release their record through a manager that does not list it.
     manager()->Release(b);
     EXPECT_EQ(LiveRecords(), 1u);
+    EXPECT_EQ(b->fileName, "b.png");
+    // A new record of the same name in the new manager is its own.
+    CD3DTexture* again = new CD3DTexture(nullptr, 2, 2, "b.png");
+    manager()->AddNew("b.png", again, false);
+    manager()->Release(b);
+    EXPECT_EQ(LiveRecords(), 1u);
+    EXPECT_EQ(CD3DTextureManager::GetOrphanUses(b), 0);
+    ASSERT_NE(manager()->Find("b.png"), nullptr);
+    EXPECT_EQ(manager()->Find("b.png")->count, 1);
+    manager()->Release(again);
+    EXPECT_EQ(LiveRecords(), 0u);
 
     logtest::CRecordedLog log;
     CD3DTextureManager::Delete();
@@ -386,15 +399,21 @@ TEST_F(TextureTest, SurfacesFreedAfterTheManagerWentStaySafe)
     const std::string file = folder.Png("late.png", 2, 2, [](int, int) { return 0xffffffffu; });
     const size_t before = LiveRecords();
     IPixel* surface = Gfx::LoadImage(file);
+    IPixel* second = Gfx::LoadImage(file);
     {
         logtest::CRecordedLog log;
         vosk::D3D_DestroyTextureManager();
         EXPECT_EQ(gfxengine::AllLines(log),
-                  (std::vector<std::string>{"CTextureManager unreleased garbage!", file + "\t1, 0"}));
+                  (std::vector<std::string>{"CTextureManager unreleased garbage!", file + "\t2, 0"}));
     }
     vosk::D3D_ReleaseAllTextures();
     EXPECT_TRUE(surface->IsEmpty());
+    // The first surface to go leaves the record to the second one.
     Gfx::FreeImage(surface);
+    EXPECT_EQ(LiveRecords(), before + 1);
+    EXPECT_EQ(RecordOf(second)->fileName, file);
+    EXPECT_EQ(second->GetWidth(), 2);
+    Gfx::FreeImage(second);
     EXPECT_EQ(LiveRecords(), before);
 }
 

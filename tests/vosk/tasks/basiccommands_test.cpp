@@ -82,6 +82,11 @@ protected:
 
     void TearDown() override
     {
+        // The tasks these tests start stay in the factory's table until deleted (the program
+        // ends with them); a later test starting a task under the same name would otherwise
+        // find this one, which keeps the name.
+        for (const char* name : {"basictest_a", "basictest_b", "Named", "Huge", "Tiny", "Worker", "FromLoad", "Echo", "Mute"})
+            delete Started(name);
         KernelTest::TearDown();
         CApplicationFactory::Delete();  // a fresh global console for the next test
     }

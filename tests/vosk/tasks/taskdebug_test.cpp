@@ -70,6 +70,9 @@ protected:
         vosk::CScreenLayer::Delete();
         vosk::SetAssertBan(false);
         Gfx::SetGfxFactory(nullptr);
+        // "stoptask" leaves its log line open for whatever the program writes next; the log
+        // is the process's own, so the line ends here rather than in a later test's first line.
+        vosk::CLog::GetSingleton()->Write("\n");
     }
 
     std::vector<std::string> Errors() const
