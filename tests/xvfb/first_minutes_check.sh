@@ -64,6 +64,12 @@ grab() {
 # shown <name> <seconds> <mode> [arguments...]: grabs until the reader agrees; "@" is the new
 # grab, a bare name an earlier grab of the run.
 shown() {
+  local name="$1" seconds="$2"
+  shift 2
+  shows_within "$name" "$seconds" "$@" || { cat "$folder/$name.txt" >&2; fail_run "$folder" "the grab $name does not show it: $*"; }
+}
+# shows_within <name> <seconds> <reader arguments...>: as shown, but says whether it showed.
+shows_within() {
   local name="$1" until=$((SECONDS + $2)) args a
   shift 2
   while :; do
@@ -74,10 +80,8 @@ shown() {
       elif [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
       else args+=("$a"); fi
     done
-    if "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1; then
-      return 0
-    fi
-    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "the grab $name does not show it: $*"; }
+    "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1 && return 0
+    [ "$SECONDS" -lt "$until" ] || return 1
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
     sleep 0.2
   done
@@ -188,8 +192,14 @@ click 418 395
 shown kept 30 near @ "${sky_area[@]}" "$sky" 12 85
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq "$loads" ] || fail_run "$folder" "KEEP loaded a level"
 grep -qF "completed=\"1\" filename=\"$tutorial\"" "$list" || fail_run "$folder" "KEEP lost the progress: $(cat "$list")"
-click 522 443
-shown asked_again 30 notnear @ "${sky_area[@]}" "$sky" 12 50
+# The KEEP box may still be sliding away, and the layer takes no clicks until it has gone:
+# NEW GAME is clicked again, as a player would, until the question shows.
+asked=0
+for attempt in 1 2 3 4 5 6; do
+  click 522 443
+  if shows_within asked_again 10 notnear @ "${sky_area[@]}" "$sky" 12 50; then asked=1; break; fi
+done
+[ "$asked" -eq 1 ] || { cat "$folder/asked_again.txt" >&2; fail_run "$folder" "NEW GAME with progress does not ask again"; }
 click 605 395
 more_log "(d) Loaded level: $tutorial" "$loads" 60
 no_complaints
