@@ -305,7 +305,8 @@ void Impl::Leave()
     leaving = true;
     // The other choices end at "leaving"; OPTIONS is wired by the window itself and would open
     // its box over the fade and hold the choice back: it takes no more clicks.
-    if (vosk::ui::CButtonWidget* options = menuWindow ? menuWindow->GetOptionsButton() : nullptr) {
+    CMainMenuWidget* window = menuWindow.Get();
+    if (vosk::ui::CButtonWidget* options = window ? window->GetOptionsButton() : nullptr) {
         options->SetEventIgnored(vosk::ui::IEvent::event_mouse_button_down, true);
         options->SetEventIgnored(vosk::ui::IEvent::event_mouse_button_up, true);
     }
