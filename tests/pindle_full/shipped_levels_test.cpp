@@ -5,11 +5,13 @@
 // the mouse controller at their steps while the level runs, collects every star (and the
 // level left alone does not), and comes out the same in another process; the tutorial's
 // ball takes ten seconds to its pit, and boxes a little taller or lower than the pit solve
-// it too.
+// it too; with the shipped options a small circle drawn on a drawn box pins it, and a plank
+// drawn over the pin hangs on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,9 @@
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cuserpin.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "vosk/utils/files/userfolders.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/collectable.h"
@@ -395,3 +400,81 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 }
 
 }  // namespace
+
+// A player's pin with the shipped options, through the real stroke analysis: in the tutorial a
+// box drawn into the pit, a circle 32 pixels across drawn on it becomes a pin (not a body), and
+// a plank drawn over the pin hangs on it by a joint to the box.
+TEST_F(ShippedLevelsTest, ASmallCircleOnADrawnBoxPinsItAndAPlankDrawnOverThePinHangsOnIt)
+{
+    // The shipped defaults alone: ending the options wrote the player's copy, which would win.
+    pindle::CGlobalOptions::Destroy();
+    fs::remove(vosk::GetUserDataWritePath("data/dev/gameplayoptions.xml"));
+    fs::create_directories("data/dev");
+    fs::copy_file(scenetest::GameFolder() / "data/dev/default_gameplayoptions.xml",
+                  "data/dev/default_gameplayoptions.xml", fs::copy_options::overwrite_existing);
+    pindle::CGlobalOptions::Create();
+
+    vosk::SetRandomSeed(11);
+    CPhysicsTask task;
+    ASSERT_TRUE(task.LoadLevel("data/levels/tutorial_draw_a_box.xml"));
+    pindle::CMouseController controller;
+    controller.SetPhysicsTask(&task);
+    pindle::CMousePath boxStroke;
+    ASSERT_TRUE(vosk::LoadXmlFile(boxStroke, (SolutionFolder("tutorial_draw_a_box") / "pit_box_full.xml").string(),
+                                  "MousePath"));
+    ASSERT_TRUE(controller.ReplayMousePath(boxStroke, pindle::CSpriteHandle()));
+    for (int i = 0; i < 60; ++i) {
+        task.Update(0.016f);
+        controller.Update();
+    }
+    std::vector<b2Body*> drawn;
+    for (b2Body* body : leveltest::Bodies(task))
+        if (pindle::GetPindleBridge(body)->GetId() == "removeable")
+            drawn.push_back(body);
+    ASSERT_EQ(1u, drawn.size());
+    b2Body* box = drawn[0];
+    const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(box->GetCenterPosition());
+    const int bodies = int(leveltest::Bodies(task).size());
+
+    // Press, the moves, release, as the mouse hands them over.
+    using Vec2f = pindle::CMousePath::Vec2f;
+    auto draw = [&controller](const std::vector<Vec2f>& points) {
+        controller.MoveMouseTo(points.front());
+        controller.OnMouseButtonDown(1);
+        for (const Vec2f& p : points)
+            controller.MoveMouseTo(p);
+        controller.OnMouseButtonUp(1);
+    };
+    std::vector<Vec2f> circle;
+    for (int degrees = 0; degrees <= 380; degrees += 8) {
+        const float a = float(degrees) * 3.14159265f / 180.0f;
+        circle.push_back(Vec2f(float(at.x) + 16.0f * std::cos(a), float(at.y) + 16.0f * std::sin(a)));
+    }
+    const size_t logged = log.listener.lines.size();
+    draw(circle);
+    ASSERT_EQ(1u, task.GetUserPins()->GetPins().size()) << "the circle became a body instead";
+    EXPECT_EQ(bodies, int(leveltest::Bodies(task).size()));
+    const pindle::CUserPin* pin = task.GetUserPins()->GetPins()[0];
+    EXPECT_EQ(box, pin->GetFirstBody());
+    EXPECT_TRUE(std::any_of(log.listener.lines.begin() + long(logged), log.listener.lines.end(),
+                            [](const std::pair<std::string, int>& line) {
+                                return line.first.find("User pin placed at") == 0;
+                            }));
+
+    // A plank over the pin, drawn a second later.
+    const auto pinAt = pindle::CCamera::GetSingleton()->PhysicsToPixels(
+        b2Vec2(pin->GetWorldPosition().x, pin->GetWorldPosition().y));
+    const float x = float(pinAt.x), y = float(pinAt.y);
+    std::vector<Vec2f> plank;
+    for (float dx = -40; dx <= 40; dx += 8)
+        plank.push_back(Vec2f(x + dx, y - 8));
+    for (float dx = 40; dx >= -40; dx -= 8)
+        plank.push_back(Vec2f(x + dx, y + 8));
+    plank.push_back(Vec2f(x - 40, y - 7));
+    draw(plank);
+    ASSERT_EQ(bodies + 1, int(leveltest::Bodies(task).size()));
+    ASSERT_EQ(1u, pin->GetJoints().size());
+    b2Joint* joint = pin->GetJoints()[0];
+    EXPECT_TRUE(joint->GetBody1() == box || joint->GetBody2() == box);
+    EXPECT_NE(joint->GetBody1(), joint->GetBody2());
+}
