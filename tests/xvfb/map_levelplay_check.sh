@@ -328,7 +328,9 @@ stop_pindle "$folder"
 for name in island01_drawing.xml map_colors.xml; do
   [ -s "$USER_DATA/map/$name" ] || fail_run "$folder" "no $name in $USER_DATA/map"
 done
-changed="$(diff -rq "$game/data" "$folder/data" || true)"
+# Level play records the solution as it goes into data/recordings/temp/, the recorder's own
+# scratch folder; every shipped file stays as it was.
+changed="$(diff -rq -x recordings "$game/data" "$folder/data" || true)"
 [ -z "$changed" ] || fail_run "$folder" "the shipped files changed: $changed"
 complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
 [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
