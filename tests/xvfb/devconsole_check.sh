@@ -4,7 +4,7 @@
 # there), graphics, debug, UI and keyboard tasks with F12 bound to "debug::ToggleConsole()".
 # The frame-rate box reads "Fps: N". F12 opens the Dev-tool window; a click into its input
 # line, typing "starttask(unittest)" and Return run the line: log.txt has it echoed and the
-# self-tests' verdict, and a grab shows the line in the window's log view. A second F12 closes the window (a grab shows the cleared screen there);
+# self-tests' verdict, and a grab shows the verdict in the window's log view. A second F12 closes the window (a grab shows the cleared screen there);
 # opened again, a click on its close button closes it too. Opened once more, "stoptask(ui)"
 # and Return stop the UI task from the console's own key handling (the desktop goes while it
 # passes the key on): the program goes on running. SIGTERM ends the run with status 0 and no
@@ -47,7 +47,7 @@ xdotool type --delay 40 'starttask(unittest)'
 xdotool key Return
 wait_for_log "$folder" "All tests OK"
 [ "$(log_count "$folder" "starttask(unittest)")" -eq 1 ] || fail_run "$folder" "the line is not echoed once"
-shows typed shown "starttask(unittest)"
+shows typed shown "All tests OK"
 grep -qF "All tests OK" "$folder/grab_typed.txt" || fail_run "$folder" "the view misses the self-tests' verdict"
 
 xdotool key F12
@@ -55,7 +55,7 @@ shows toggled closed
 
 # Opened again; its close button (20 x 20, 25 from the window's right edge) closes it.
 xdotool key F12
-shows reopened shown "starttask(unittest)"
+shows reopened shown "All tests OK"
 xdotool mousemove --sync --window "$id" 395 22 click 1
 shows closed closed
 

@@ -363,9 +363,10 @@ TEST_F(GeneratedFontTest, LoadWholeWithoutALogLine)
     vosk::COgfFontLoader(&green, "data/gfx/font_mirrel_green.ogf");
     vosk::COgfFontLoader(&white, "data/temp/font_arial.ogf");
     const std::vector<float> g = green.GetImage()->GetColor(), w = white.GetImage()->GetColor();
-    EXPECT_GT(g[1], 0.7f);
-    EXPECT_LT(g[0], 0.3f);
-    EXPECT_LT(g[2], 0.3f);
+    // A dark green that reads on the cream paper of the boxes.
+    EXPECT_GT(g[1], 0.35f);
+    EXPECT_GT(g[1], 2 * g[0]);
+    EXPECT_GT(g[1], 2 * g[2]);
     EXPECT_EQ(w, (std::vector<float>{1, 1, 1, 1}));
 }
 
