@@ -162,9 +162,9 @@ bool CTaskWindowD3D::Start(CConsoleParams* params)
     ReadStartParameters(params);
     if (!InitVideo()) {
         // Nothing can be shown, nor heard from the player: the program ends, through its
-        // exit-time saves, with a failing status.
+        // exit-time saves, with a failing status (the window's own attempt below still logs
+        // what failed).
         CKernel::GetSingleton()->RequestQuit(1);
-        return false;
     }
     CreateNewWindow();
     RegisterCommands();
