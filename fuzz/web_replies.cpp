@@ -101,7 +101,12 @@ std::string Receive(const std::uint8_t* data, std::size_t size, std::uint8_t sel
 void FuzzLogin(const std::string& reply)
 {
     pindle::CWebApiLoginInfo info;
-    pindle::ParseLoginReply(reply, info);
+    if (!pindle::ParseLoginReply(reply, info)) {
+        // A value beyond its bounds refuses the whole answer: nothing of it is kept.
+        FUZZ_CHECK(!info.loggedIn && info.id.empty() && info.game_session.empty() && info.username.empty() &&
+                   info.email.empty() && info.userlevel.empty());
+        return;
+    }
     auto values = Values(Lines(reply, true),
                          {"id:", "game_session:", "username:", "email:", "userlevel:", "logged_in:"});
     FUZZ_CHECK(info.id == values["id:"]);
@@ -123,6 +128,11 @@ void FuzzCreateAccount(const std::string& reply)
     pindle::CWebApiResult result;
     pindle::CWebApiError error;
     pindle::ParseCreateAccountReply(reply, result, error);
+    if (error.failed && error.message == pindle::CWebApiLoginInfo().errorText) {
+        // A value beyond its bounds: refused as an unknown error, no account.
+        FUZZ_CHECK(result.code == 2 && result.text.empty());
+        return;
+    }
 
     // The lines before the first "error:" line give the values; the lines after it the message.
     const std::vector<std::string> raw = Lines(reply, false);
@@ -167,6 +177,12 @@ void FuzzUploadTicket(const std::string& reply)
     pindle::CWebApiUploadTicket ticket;
     pindle::ParseUploadPart1Reply(reply, ticket);
     auto values = Values(Lines(reply, true), {"upload_id:", "upload_session:"});
+    if (ticket.upload_id.empty() && ticket.upload_session.empty() &&
+        !(values["upload_id:"].empty() && values["upload_session:"].empty())) {
+        // A value beyond its bounds: refused as no ticket at all.
+        FUZZ_CHECK(ticket.failed);
+        return;
+    }
     FUZZ_CHECK(ticket.upload_id == values["upload_id:"]);
     FUZZ_CHECK(ticket.upload_session == values["upload_session:"]);
     FUZZ_CHECK(ticket.failed == (ticket.upload_id.empty() || ticket.upload_session.empty()));
