@@ -953,6 +953,9 @@ int main(int argc, char** argv)
         CDevice* device = gfx->GetDevice();
         device->SetRasterThreads(1);
         pindle::CGlobalOptions::Create();
+        // The scene's strokes are sized for the built-in pin size: with the shipped options'
+        // larger one the smallest of them would become pins instead of bodies.
+        pindle::CGlobalOptions::GetSingleton()->gameplay->userPinMaxWidths = vosk::math::CVector2<float>(1.0f, 1.0f);
         pindle::CCamera::GetSingleton();
 
         int levelBodies = 0;
