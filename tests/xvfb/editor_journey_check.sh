@@ -52,15 +52,7 @@ fresh_run() {
   cp -R "$game" "$folder"
   rm -rf "$folder/log.txt" "$folder/temp"
 }
-keep_grabs() {
-  local xwd
-  for xwd in "$work"/run*/*.xwd; do
-    [ -f "$xwd" ] || continue
-    "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null
-  done
-  return 0
-}
-trap keep_grabs EXIT
+trap keep_run_grabs EXIT
 
 # From the logo to the editor, its toolbars in place and the mouse at rest: grab "empty".
 menu_to_editor() {

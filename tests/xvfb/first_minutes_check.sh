@@ -47,15 +47,7 @@ fresh_run() {
   mkdir -p "$HOME"
   list="$XDG_DATA_HOME/Pindle/data/player_level_list.xml"
 }
-keep_all() {
-  local xwd
-  for xwd in "$work"/run*/*.xwd; do
-    [ -f "$xwd" ] || continue
-    "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null
-  done
-  return 0
-}
-trap keep_all EXIT
+trap keep_run_grabs EXIT
 
 # grab <name>: the screen now.
 grab() {

@@ -273,6 +273,17 @@ keep_grabs() {
   return 0
 }
 
+# keep_run_grabs: every grab of every run folder "$work"/run* as a PNG in "$grabs", named
+# <run>_<grab>.png (for a check of several runs; set as its EXIT trap).
+keep_run_grabs() {
+  local xwd
+  for xwd in "$work"/run*/*.xwd; do
+    [ -f "$xwd" ] || continue
+    "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null
+  done
+  return 0
+}
+
 # stroke_points <mouse path file>: the points of a stored stroke's recorded path, "x y" a
 # line, repeats dropped.
 stroke_points() {

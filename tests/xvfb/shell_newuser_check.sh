@@ -50,15 +50,7 @@ fresh_run() {
   printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:9/</ServerAddress>\n</Server>\n' \
     >"$folder/updates/server.xml"
 }
-keep_grabs() {
-  local xwd
-  for xwd in "$work"/run*/*.xwd; do
-    [ -f "$xwd" ] || continue
-    "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null
-  done
-  return 0
-}
-trap keep_grabs EXIT
+trap keep_run_grabs EXIT
 
 # shows_until <name> <seconds> <reader mode> [arguments...]: grabs the screen until the reader
 # agrees on every test (tests are separated by "+"), for the seconds given (at least
