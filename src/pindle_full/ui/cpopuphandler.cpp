@@ -6,6 +6,7 @@
 #include "pindle_full/ui/cguistopevents.h"
 #include "vosk/tasks/log.h"
 #include "vosk/ui/desktopwidget.h"
+#include "vosk/ui/eventbase.h"
 #include "vosk/utils/timer/globalapptimer.h"
 
 namespace pindle {
@@ -18,6 +19,28 @@ std::map<int, PopUpCreator>& Creators()
 {
     static std::map<int, PopUpCreator> creators;
     return creators;
+}
+
+bool IsInside(const vosk::ui::IEventBase* object, const vosk::ui::CWidget* box)
+{
+    const vosk::ui::CWidget* widget = dynamic_cast<const vosk::ui::CWidget*>(object);
+    for (; widget; widget = widget->GetParent())
+        if (widget == box)
+            return true;
+    return false;
+}
+
+// A box that starts to leave lets the keyboard go: keys pressed while it slides away are the
+// game's again (its bindings), not lost in an input the player can no longer use.
+void ReleaseKeyboardOf(IPopUpWindow* popUp)
+{
+    const vosk::ui::CWidget* box = dynamic_cast<const vosk::ui::CWidget*>(popUp);
+    if (!box)
+        return;
+    if (IsInside(vosk::ui::GetFocusedWidget(), box))
+        vosk::ui::SetFocusedWidget(nullptr);
+    if (IsInside(vosk::ui::GetKeyboardReceiver(), box))
+        vosk::ui::SetKeyboardReceiver(nullptr);
 }
 
 }  // namespace
@@ -167,6 +190,7 @@ void CPopUpHandler::SetPopUp(IPopUpWindow* popUp)
     closeWhenStill = false;
     if (!current.IsNull()) {
         current->MoveToHiddenPosition();
+        ReleaseKeyboardOf(current.Get());
         leaving = current;
         leavingAlive = currentAlive;
     }

@@ -364,6 +364,38 @@ TEST_F(AccountBoxesTest, LoginBoxIgnoresCloseRequestsWhileSliding)
     EXPECT_EQ(handler->GetPopUp(), box) << "Escape while it slides in does not close it";
 }
 
+bool IsInsideLoginBox(const vosk::ui::CWidget* widget, const CLoginBox* box)
+{
+    for (; widget; widget = widget->GetParent())
+        if (widget == box)
+            return true;
+    return false;
+}
+
+// After a login the box slides away under the connecting box; keys pressed meanwhile reach the
+// game's bindings, not the password input that is leaving. A focus outside the box stays.
+TEST_F(AccountBoxesTest, ALeavingBoxLetsTheKeyboardGo)
+{
+    CLoginBox* box = Open<CLoginBox>(0);
+    ASSERT_NE(box, nullptr);
+    StepUntilStill();
+    ASSERT_TRUE(IsInsideLoginBox(vosk::ui::GetFocusedWidget(), box));
+    ASSERT_FALSE(vosk::ui::IsKeyboardReceiver(nullptr));
+    handler->OpenPopUp(1, {"Connecting to...", "tarn@example.org"});
+    EXPECT_EQ(handler->GetLeavingPopUp(), box);
+    EXPECT_EQ(vosk::ui::GetFocusedWidget(), nullptr);
+    EXPECT_TRUE(vosk::ui::IsKeyboardReceiver(nullptr)) << "no widget holds the keys";
+
+    vosk::ui::CWidget outside;
+    CLoginBox* again = Open<CLoginBox>(0);
+    ASSERT_NE(again, nullptr);
+    vosk::ui::SetFocusedWidget(&outside);
+    handler->OpenPopUp(1, {"Connecting to...", "tarn@example.org"});
+    EXPECT_EQ(handler->GetLeavingPopUp(), again);
+    EXPECT_EQ(vosk::ui::GetFocusedWidget(), &outside);
+    vosk::ui::SetFocusedWidget(nullptr);
+}
+
 TEST_F(AccountBoxesTest, LoginBoxActionsRunTheirLines)
 {
     struct SCase
