@@ -21,8 +21,9 @@
 #     loop       a redirect to itself: refused after 5
 # For each case the log gains exactly its one line (the transfer's error, the refusal's
 # warning, or nothing for the lines that hold no login), and nothing else of level error or
-# warning. While each case runs, the frames come every 16-17 ms (the median interval) and no
-# gap between two frames reaches 1 s; the game's peak memory (VmHWM) stays below 300 MB; no
+# warning. While each case runs, the frames come every 16-17 ms (the median interval; on a
+# busy machine no slower than half again the frames between the cases) and no gap between
+# two frames reaches 1 s; the game's peak memory (VmHWM) stays below 300 MB; no
 # file appears outside the game's own folders and the work folder's temporary folder stays
 # empty. SIGTERM then ends the program with status 0. Prints each case's frame times and the
 # peak memory; the grabs (each message box) are kept as PNGs in the grabs folder.
@@ -197,24 +198,44 @@ outside="$(find "$work/home" -type f | sort | comm -13 "$work/home_before.txt" -
   grep -v "^$XDG_DATA_HOME/Pindle/" || true)"
 [ -z "$outside" ] || fail_run "$folder" "files written outside the game's folders: $outside"
 
-# The frames while each case ran: the median interval and the largest gap.
+# The frames while each case ran: the median interval and the largest gap. The median must be
+# 16-17 ms, or on a machine so busy that the game's frames between the cases come slower, no
+# more than half again their median: the server's tricks may not slow the game, the
+# machine may.
 [ -s "$PINDLE_FRAME_TIMES" ] || fail_run "$folder" "no frame was presented"
 awk '
-  FNR == NR { t[n++] = $1; next }
-  {
-    name = $1; from = $2; to = $3; m = 0; max = 0
-    for (i = 1; i < n; ++i) {
-      if (t[i - 1] < from || t[i] > to) continue
-      d[m++] = (t[i] - t[i - 1]) / 1000
-      if (d[m - 1] > max) max = d[m - 1]
-    }
-    if (m < 10) { printf "FAIL: %s: %d frames in %.1f s\n", name, m, (to - from) / 1e6; failed = 1; next }
-    for (i = 1; i < m; ++i) { v = d[i]; for (j = i - 1; j >= 0 && d[j] > v; --j) d[j + 1] = d[j]; d[j + 1] = v }
-    median = d[int(m / 2)]
-    printf "%-10s %5.1f s: %5d frames, interval median %.1f ms, 99th percentile %.1f ms, max %.1f ms\n",
-           name, (to - from) / 1e6, m + 1, median, d[int(m * 0.99)], max
-    if (median < 15.5 || median > 17.5) { printf "FAIL: %s: frames every %.1f ms\n", name, median; failed = 1 }
-    if (max >= 1000) { printf "FAIL: %s: no frame for %.0f ms\n", name, max; failed = 1 }
+  function sort(a, m,   i, j, v) {
+    for (i = 1; i < m; ++i) { v = a[i]; for (j = i - 1; j >= 0 && a[j] > v; --j) a[j + 1] = a[j]; a[j + 1] = v }
   }
-  END { exit failed }' "$PINDLE_FRAME_TIMES" "$work/cases.txt" || fail_run "$folder" "frames stalled"
+  FNR == NR { t[n++] = $1; next }
+  { name[c + 0] = $1; from[c + 0] = $2; to[c + 0] = $3; ++c }
+  END {
+    # The baseline: the intervals outside every case.
+    b = 0
+    for (i = 1; i < n; ++i) {
+      inside = 0
+      for (k = 0; k < c; ++k) if (t[i] >= from[k] && t[i - 1] <= to[k]) inside = 1
+      if (!inside) base[b++] = (t[i] - t[i - 1]) / 1000
+    }
+    sort(base, b)
+    baseline = b > 10 ? base[int(b / 2)] : 16.7
+    limit = 1.5 * baseline > 17.5 ? 1.5 * baseline : 17.5
+    printf "between cases: %d frames, interval median %.1f ms (a case may reach %.1f ms)\n", b, baseline, limit
+    for (k = 0; k < c; ++k) {
+      m = 0; max = 0
+      for (i = 1; i < n; ++i) {
+        if (t[i - 1] < from[k] || t[i] > to[k]) continue
+        d[m++] = (t[i] - t[i - 1]) / 1000
+        if (d[m - 1] > max) max = d[m - 1]
+      }
+      if (m < 10) { printf "FAIL: %s: %d frames in %.1f s\n", name[k], m, (to[k] - from[k]) / 1e6; failed = 1; continue }
+      sort(d, m)
+      median = d[int(m / 2)]
+      printf "%-10s %5.1f s: %5d frames, interval median %.1f ms, 99th percentile %.1f ms, max %.1f ms\n",
+             name[k], (to[k] - from[k]) / 1e6, m + 1, median, d[int(m * 0.99)], max
+      if (median < 15.5 || median > limit) { printf "FAIL: %s: frames every %.1f ms\n", name[k], median; failed = 1 }
+      if (max >= 1000) { printf "FAIL: %s: no frame for %.0f ms\n", name[k], max; failed = 1 }
+    }
+    exit failed
+  }' "$PINDLE_FRAME_TIMES" "$work/cases.txt" || fail_run "$folder" "frames stalled"
 echo "ok: $work"
