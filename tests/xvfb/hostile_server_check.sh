@@ -97,18 +97,7 @@ rm -f "$PINDLE_FRAME_TIMES"
 LD_PRELOAD="$frame_clock" start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-until=$((SECONDS + 60))
-while :; do
-  grab logo
-  if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
-    xdotool key Escape
-    break
-  fi
-  "$reader" near "$folder/logo.xwd" "${sky[@]}" 85 >/dev/null 2>&1 && break
-  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
-  sleep 0.2
-done
-rm -f "$folder/logo.xwd"
+title_after_logo "${sky[@]}"
 
 # Lines that a case may add: error and warning lines.
 noted() { grep -E '^(<!>|\(!\)) ' "$folder/log.txt" 2>/dev/null || true; }

@@ -6,7 +6,7 @@
 # "Game::DownloadAndPlayLevel(L1)", "updates/server.xml" (crypted "0") naming the service and
 # its update query, per-user options that play windowed, not offline, skip the welcome screen and
 # keep automatic updates on, and TMPDIR in the work folder.
-#   - The logo (Escape), then the login box: the address, Tab, the password, Return:
+#   - The logo (it ends by itself), then the login box: the address, Tab, the password, Return:
 #     "(d) Login successful!", the box goes and the menu shows the user name (grab "menu").
 #   - LEVEL EDITOR opens the editor on the empty level; F2 (static drawing) and a stroke make
 #     the ground, the ball is dragged from its button (grab "level").
@@ -107,19 +107,8 @@ requests() { grep -c -- "$1" "$work/service/requests.log" 2>/dev/null || true; }
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-# The logo is paper all over and Escape ends it; a grab that finds the title scene's sky first
-# finds the logo gone by itself. The title screen then opens the login box, which slides in.
-until=$((SECONDS + 60))
-while :; do
-  grab logo
-  if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >"$folder/logo.txt" 2>&1; then
-    xdotool key Escape
-    break
-  fi
-  "$reader" near "$folder/logo.xwd" "${sky[@]}" 85 >"$folder/logo.txt" 2>&1 && break
-  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
-  sleep 0.2
-done
+# The logo ends by itself; the title screen then opens the login box, which slides in.
+title_after_logo "${sky[@]}"
 grab_until title 30 near @ "${sky[@]}" 85
 grab_until login 30 near @ "${login_paper[@]}" 90
 settle login 30 "${login_box[@]}"

@@ -263,6 +263,20 @@ more_log() {
   done
 }
 
+# title_after_logo <x> <y> <w> <h> <RRGGBB> <tolerance>: waits (60 s at most) for the title
+# scene's sky in the box, letting the logo end by itself (4.5 s). No Escape: with a server the
+# title screen opens the login box as the logo ends, and an Escape meant for the logo that
+# comes late on a busy machine would close that box.
+title_after_logo() {
+  local until=$((SECONDS + 60))
+  until { grab logo && "$reader" near "$folder/logo.xwd" "$@" 85 >/dev/null 2>&1; }; do
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the title screen's sky does not show within 60 s"
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the title screen"
+    sleep 0.2
+  done
+  rm -f "$folder/logo.xwd"
+}
+
 # keep_grabs <grabs folder>: every grab of "$folder" as a PNG there, with the log.
 keep_grabs() {
   local xwd
