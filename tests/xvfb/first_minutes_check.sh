@@ -18,8 +18,8 @@
 #   - on the map again, a click plays level 3 ("Mind the Gap"), whose page teaches pins: a
 #     plank drawn on the shelf beyond the gap and a circle 32 pixels across drawn on it make a
 #     pin ("User pin placed at" in the log);
-#   - Escape opens the pause menu; RESTART LEVEL (517, 293) and at once, with no wait, a
-#     plank over the gap, drawn as a hand draws it: the level loads again, and the plank
+#   - Escape opens the pause menu; RESTART LEVEL (517, 293): the level loads again, and at
+#     once (as soon as the log says so) a plank over the gap, drawn as a hand draws it, which
 #     carries the ball to both stars (the list has level 3 completed);
 #   - on the map at level 3, its preview card has the real thumbnail; a click on its box opens
 #     its solutions ("Solutions for << ..." logged); SOLUTIONS (517, 95) lists the player's
@@ -313,12 +313,15 @@ xdotool mousemove 900 120 key Escape
 # The pause menu: the level dims around its box, which then stands still.
 shown paused 30 notnear @ 60 100 150 300 f3eee2 24 5
 settle paused 30 277 121 466 520
+# RESTART LEVEL: the level loads again, and as soon as the log says so the bridge is drawn
+# (the press waits for that line only: no hand presses again within the frame that took the
+# click's release).
 loads="$(log_count "$folder" "(d) Loaded level: $gap")"
 click 517 293
+more_log "(d) Loaded level: $gap" "$loads" 30
 stroke_points "$solutions/mind_the_gap/mouse_path_1.xml" | draw_points
 xdotool mousemove 900 120
 grab bridge
-more_log "(d) Loaded level: $gap" "$loads" 30
 wait_for_file_text "$list" "completed=\"1\" filename=\"$gap\"" 90
 [ "$(log_count "$folder" "(d) Loaded level: $gap")" -eq $((loads + 1)) ] ||
   fail_run "$folder" "level 3 loaded more than once after RESTART"
