@@ -69,11 +69,14 @@ set_tests_properties(pindle_hostile_server_xvfb PROPERTIES RUN_SERIAL TRUE TIMEO
 # 1024 x 768 screen, with the shipped start-up script and options in empty HOMEs: NEW GAME
 # into the tutorial, its ball not lost after 6 s and its first page shown, the space bar
 # restarting it, a box drawn into its pit solving it (one filling the pit, one 15 % taller,
-# one 15 % lower), and NEW GAME with progress asking first (KEEP keeps it, START OVER starts
-# over). The grabs are kept as PNGs in the build tree, to look at.
+# one 15 % lower); then over the map levels 2 and 3 (their thumbnails on the map, a pin made
+# with a small circle, RESTART followed at once by a bridge stroke that solves level 3), the
+# map's SOLUTIONS listing the player's solution and VIEW replaying it; and NEW GAME with
+# progress asking first (KEEP keeps it, START OVER starts over). The grabs are kept as PNGs
+# in the build tree, to look at.
 add_test(NAME pindle_first_minutes_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/first_minutes_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
-                 ${CMAKE_CURRENT_LIST_DIR}/data/solutions/tutorial_draw_a_box
+                 ${CMAKE_CURRENT_LIST_DIR}/data/solutions
                  ${PROJECT_BINARY_DIR}/pindle_first_minutes_xvfb_grabs)
-set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 900 ENVIRONMENT "XVFB_SCREEN=1024x768x24")

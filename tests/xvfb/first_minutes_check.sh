@@ -2,7 +2,7 @@
 # A new player's first minutes, in a real X window (under scripts/xvfb_check.sh with a
 # 1024 x 768 screen): the game's executable as ./run.sh builds it, in a fresh copy of game/ on
 # its shipped start-up script "autoexec.txt" and the shipped options (full screen), in an empty
-# HOME. Grabs are of the screen, pointer places the screen's.
+# HOME; mouse and keys only. Grabs are of the screen, pointer places the screen's.
 # Run 1:
 #   - the welcome screen, its SKIP (834, 664), the logo ended by Escape, the main menu;
 #   - NEW GAME (522, 443): the tutorial loads; left alone for 6 s from its load, the ball has
@@ -10,21 +10,38 @@
 #     stands over the level;
 #   - the space bar loads the level again;
 #   - a box drawn into the pit as a hand draws it (filling the pit) takes the ball to the star:
-#     the player's level list has the tutorial completed.
-# Runs 2 and 3, each in a new empty HOME: the same with a box 15 % taller, and one 15 % lower,
-#   than the pit is deep.
+#     the player's level list has the tutorial completed;
+#   - the map opens at the tutorial (its sand shows, the boxes stand still); the pointer on
+#     level 2's box shows its preview card with the level's real thumbnail (the card's paper
+#     is there, and enough of the level's ink on it that it is no blank card); a click plays
+#     level 2, and its stored stroke solves it;
+#   - on the map again, a click plays level 3 ("Mind the Gap"), whose page teaches pins: a
+#     plank drawn on the shelf beyond the gap and a circle 32 pixels across drawn on it make a
+#     pin ("User pin placed at" in the log);
+#   - Escape opens the pause menu; RESTART LEVEL (517, 293): the level loads again, and at
+#     once (as soon as the log says so) a plank over the gap, drawn as a hand draws it, which
+#     carries the ball to both stars (the list has level 3 completed);
+#   - on the map at level 3, its preview card has the real thumbnail; a click on its box opens
+#     its solutions ("Solutions for << ..." logged); SOLUTIONS (517, 95) lists the player's
+#     solution in its first row (none in the second), the row (513, 210) selected, VIEW
+#     (671, 648) replays it: the map goes, the level shows and the replay takes a star.
+# Runs 2 and 3, each in a new empty HOME: the tutorial with a box 15 % taller, and one 15 %
+#   lower, than the pit is deep.
 # Run 4, in run 1's HOME: the menu with CONTINUE; NEW GAME asks: KEEP (418, 395) closes the
-#   question, no level loads and the list keeps the tutorial completed; NEW GAME again, START
-#   OVER (605, 395): the tutorial loads.
+#   question, no level loads and the list keeps the three levels completed; NEW GAME again,
+#   START OVER (605, 395): the tutorial loads.
 # No run writes a "<!> " line. Every grab is kept as a PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pit boxes folder>
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <solutions folder>
 #            <grabs folder>
+#   (the solutions folder: the stored solutions, one folder per level, with the tutorial's
+#   pit boxes)
 set -euo pipefail
 work="$1"
 PINDLE="$2"
 game="$3"
 reader="$4"
-boxes="$5"
+solutions="$5"
+boxes="$solutions/tutorial_draw_a_box"
 grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
 
@@ -140,6 +157,119 @@ draw_box() {
   grab "solved_$1"
 }
 
+# The map's places, from its data files (in the run's copy of game/). entry <level file>:
+# "x y island" of its map entry.
+entry() {
+  awk -v f="$1" '/<LevelEntry/ { match($0, /island_id="[0-9]+"/); i = substr($0, RSTART + 11, RLENGTH - 12) }
+    index($0, "<LevelFilename>" f "</LevelFilename>") { hit = 1 }
+    hit && /<GfxPosition/ { match($0, /x="-?[0-9]+"/); x = substr($0, RSTART + 3, RLENGTH - 4)
+      match($0, /y="-?[0-9]+"/); y = substr($0, RSTART + 3, RLENGTH - 4); print x, y, i; exit }' \
+    "$folder/data/map/map_data.xml"
+}
+clamp() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { print int(v < lo ? lo : v > hi ? hi : v) }'; }
+# box_at <level file> <level the map is at> [middle]: "x y" of the level's box on the screen
+# while the map shows its island at the other level: the camera centres that level ((1024 - x,
+# 768 - y) as view offset, clamped into the island camera file's rectangle), or with "middle"
+# stands at the middle of that rectangle (where the map opens when its ball has no level).
+box_at() {
+  local x y island at_x at_y camera_file lowx lowy highx highy ox oy
+  read -r x y island <<<"$(entry "$1")"
+  read -r at_x at_y _ <<<"$(entry "$2")"
+  [ -n "$x" ] && [ -n "$at_x" ] || fail_run "$folder" "no map entry for $1 or $2"
+  camera_file="$(sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$island\".*/\1/p" \
+    "$folder/data/map/islands_and_cameras.xml")"
+  read -r lowx lowy <<<"$(sed -n 's/.*<CameraRectLow x="\([-0-9.]*\)" y="\([-0-9.]*\)".*/\1 \2/p' "$folder/$camera_file")"
+  read -r highx highy <<<"$(sed -n 's/.*<CameraRectHigh x="\([-0-9.]*\)" y="\([-0-9.]*\)".*/\1 \2/p' "$folder/$camera_file")"
+  if [ "${3:-}" = middle ]; then
+    ox=$(((lowx + highx) / 2)) oy=$(((lowy + highy) / 2))
+  else
+    ox="$(clamp $((1024 - at_x)) "$lowx" "$highx")"
+    oy="$(clamp $((768 - at_y)) "$lowy" "$highy")"
+  fi
+  echo $((x - 512 + ox)) $((y - 384 + oy))
+}
+
+# map_at <name> <level file>: waits for the map at that level: the island's sand over a tenth
+# of the screen, and the level's box (its paper) where the camera centres the level or, failing
+# that, where the island's middle puts it; then until that box stands still (the map's ball
+# and the won star come to it first; the arrows that bob over the playable boxes are outside).
+# Sets bx, by: the level's box, and view: "" or "middle", for box_at.
+map_at() {
+  local name="$1" until=$((SECONDS + 90)) x y
+  while :; do
+    grab "$name"
+    if "$reader" near "$folder/$name.xwd" 0 0 1024 768 ecd296 20 10 >"$folder/$name.txt" 2>&1; then
+      for view in "" middle; do
+        read -r x y <<<"$(box_at "$2" "$2" $view)"
+        if "$reader" near "$folder/$name.xwd" $((x - 27)) $((y - 27)) 54 54 f3eee2 24 15 >>"$folder/$name.txt" 2>&1; then
+          bx=$x by=$y
+          settle "$name" 60 $((bx - 60)) $((by - 35)) 120 70
+          return 0
+        fi
+      done
+    fi
+    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "no map at $2"; }
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the map at $2"
+    sleep 0.2
+  done
+}
+
+# preview <name> <x> <y>: the pointer on the level box at (x, y) brings its preview card above
+# it, with the level's thumbnail: in the card's left part (clear of the pointer), the card's
+# paper over at least 40 % and the level's ink (walls, ground, ball, clouds) over at least
+# 8 %. A blank card is paper all over.
+preview() {
+  local name="$1" x="$2" y="$3" card until=$((SECONDS + 60))
+  card=($((x - 90)) $((y - 165)) 80 130)
+  xdotool mousemove --sync "$x" "$y"
+  while :; do
+    grab "$name"
+    if "$reader" near "$folder/$name.xwd" "${card[@]}" f3eee2 40 40 >"$folder/$name.txt" 2>&1 &&
+      "$reader" notnear "$folder/$name.xwd" "${card[@]}" f3eee2 40 92 >>"$folder/$name.txt" 2>&1; then
+      return 0
+    fi
+    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "no thumbnail on the card of the box at ($x, $y)"; }
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
+    sleep 0.2
+  done
+}
+
+# play_from_map <level file>: a click on its box (bx, by) loads it; the level shows.
+play_from_map() {
+  local loads
+  loads="$(log_count "$folder" "(d) Loaded level: $1")"
+  click "$bx" "$by"
+  more_log "(d) Loaded level: $1" "$loads" 60
+  xdotool mousemove 900 120
+  shown "level_$(basename "$1" .xml)" 60 near @ 100 300 800 300 f3eee2 24 80
+}
+
+# solve <level file>: its stored solution's strokes drawn as a hand draws them; the player's
+# list must have the level completed.
+solve() {
+  local stroke
+  for stroke in "$solutions/$(basename "$1" .xml)"/mouse_path_*.xml; do
+    stroke_points "$stroke" | draw_points
+  done
+  xdotool mousemove 900 120
+  wait_for_file_text "$list" "completed=\"1\" filename=\"$1\"" 90
+}
+
+# box_points <x0> <y0> <x1> <y1>: a box drawn clockwise from its top-left corner, a point every
+# 8 pixels, closed. circle_points <x> <y> <radius>: once around and a little past the start.
+box_points() {
+  awk -v x0="$1" -v y0="$2" -v x1="$3" -v y1="$4" 'BEGIN {
+    for (x = x0; x < x1; x += 8) print x, y0
+    for (y = y0; y < y1; y += 8) print x1, y
+    for (x = x1; x > x0; x -= 8) print x, y1
+    for (y = y1; y > y0; y -= 8) print x0, y
+    print x0 + 2, y0 + 1 }'
+}
+circle_points() {
+  awk -v x="$1" -v y="$2" -v r="$3" 'BEGIN {
+    for (d = 0; d <= 380; d += 8) { a = d * 3.14159265 / 180; printf "%d %d\n", x + r * cos(a), y + r * sin(a) } }'
+}
+
 start=$SECONDS
 
 # Run 1.
@@ -159,6 +289,74 @@ xdotool key space
 more_log "(d) Loaded level: $tutorial" "$loads" 20
 shown restarted 30 near @ 100 300 800 300 f3eee2 24 80
 draw_box full
+ramp="data/levels/down_the_ramp.xml"
+gap="data/levels/mind_the_gap.xml"
+
+# The map at the tutorial; level 2's preview, then level 2 played.
+map_at map_1 "$tutorial"
+read -r bx by <<<"$(box_at "$ramp" "$tutorial" $view)"
+preview preview_2 "$bx" "$by"
+play_from_map "$ramp"
+solve "$ramp"
+
+# Level 3: a pin first, as its page teaches; then RESTART and at once the bridge.
+map_at map_2 "$ramp"
+read -r bx by <<<"$(box_at "$gap" "$ramp" $view)"
+play_from_map "$gap"
+pins="$(log_count "$folder" "User pin placed at")"
+# A plank on the shelf beyond the gap, between the stars, and a small circle on it.
+box_points 770 492 862 514 | draw_points
+circle_points 816 503 16 | draw_points
+more_log "User pin placed at" "$pins" 30
+grab pinned
+xdotool mousemove 900 120 key Escape
+# The pause menu: the level dims around its box, which then stands still.
+shown paused 30 notnear @ 60 100 150 300 f3eee2 24 5
+settle paused 30 277 121 466 520
+# RESTART LEVEL: the level loads again, and as soon as the log says so the bridge is drawn
+# (the press waits for that line only: no hand presses again within the frame that took the
+# click's release).
+loads="$(log_count "$folder" "(d) Loaded level: $gap")"
+click 517 293
+more_log "(d) Loaded level: $gap" "$loads" 30
+stroke_points "$solutions/mind_the_gap/mouse_path_1.xml" | draw_points
+xdotool mousemove 900 120
+grab bridge
+wait_for_file_text "$list" "completed=\"1\" filename=\"$gap\"" 90
+[ "$(log_count "$folder" "(d) Loaded level: $gap")" -eq $((loads + 1)) ] ||
+  fail_run "$folder" "level 3 loaded more than once after RESTART"
+
+# The map at level 3: its preview, its solutions, and VIEW replays the player's one.
+map_at map_3 "$gap"
+preview preview_3 "$bx" "$by"
+solutions_logged="$(log_count "$folder" "Solutions for << $gap")"
+click "$bx" "$by"
+more_log "Solutions for << $gap" "$solutions_logged" 30
+xdotool mousemove 880 700
+popup=(270 60 467 609)
+shown popup 30 near @ 330 200 360 120 f6f0e2 12 50
+settle popup 30 "${popup[@]}"
+click 517 95
+xdotool mousemove 880 700
+shown table 30 differs popup @ 330 200 360 330 5
+settle table 30 "${popup[@]}"
+# One row: text in the first row, none in the second (the rows are 20 px apart from y 200;
+# empty rows look alike).
+"$reader" moved "$folder/table.xwd" "$folder/table.xwd" 0 20 330 222 360 16 1 >/dev/null ||
+  fail_run "$folder" "the solutions table has a second row"
+"$reader" moved "$folder/table.xwd" "$folder/table.xwd" 0 20 330 202 360 16 1 >/dev/null &&
+  fail_run "$folder" "the solutions table has no row"
+click 513 210
+xdotool mousemove 880 700
+shown selected 30 differs table @ 600 620 130 50 5
+settle selected 30 "${popup[@]}"
+stars="$(log_count "$folder" "(d) Star collected: ")"
+click 671 648
+xdotool mousemove 880 700
+more_log "(d) Star collected: " "$stars" 90
+grab replay
+"$reader" notnear "$folder/replay.xwd" 0 0 1024 768 ecd296 20 3 >"$folder/replay.txt" ||
+  fail_run "$folder" "the map still shows during the replay: $(cat "$folder/replay.txt")"
 no_complaints
 stop_pindle "$folder"
 
@@ -183,7 +381,9 @@ shown question 30 notnear @ "${sky_area[@]}" "$sky" 12 50
 click 418 395
 shown kept 30 near @ "${sky_area[@]}" "$sky" 12 85
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq "$loads" ] || fail_run "$folder" "KEEP loaded a level"
-grep -qF "completed=\"1\" filename=\"$tutorial\"" "$list" || fail_run "$folder" "KEEP lost the progress: $(cat "$list")"
+for level in "$tutorial" data/levels/down_the_ramp.xml data/levels/mind_the_gap.xml; do
+  grep -qF "completed=\"1\" filename=\"$level\"" "$list" || fail_run "$folder" "KEEP lost the progress: $(cat "$list")"
+done
 # The KEEP box may still be sliding away, and the layer takes no clicks until it has gone:
 # NEW GAME is clicked again, as a player would, until the question shows.
 asked=0
