@@ -225,6 +225,10 @@ void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
     list->SetLastPlayedLevel(file);
     if (map)
         map->SetCurrentLevel(file);
+    // A tutorial belongs to its level: another level starts without it (its own scripts
+    // start its own). A restart of the same level keeps it, as its pages expect.
+    if (file != previousFile)
+        SetTutorialRunner(nullptr);
     SlowDrawingOn();
     levelRefused = false;
     RestartLevel();
@@ -311,6 +315,8 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
     if (map) {
         if (CPhysicsTask* task = GetPhysicsTask())
             task->ClearLevel();
+        // The level's pages go with its world: none stays over the map or the next level.
+        SetTutorialRunner(nullptr);
         map->SetCurrentLevel(level);
         // The open-menu button stays on the desktop beside the island view.
         const bool button = openMenuButton && openMenuButton->GetWidget();

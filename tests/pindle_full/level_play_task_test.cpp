@@ -559,6 +559,39 @@ TEST_F(LevelPlayTaskTest, TheTutorialLeftAloneIsUnfinishedAtFrame1500)
     EXPECT_EQ("data/levels/tutorial_draw_a_box.xml", impl->GetLevelFile());
 }
 
+// The level's tutorial pages go with the level: a restart keeps them (a page asks for it),
+// another level or the map drops them, so that no page stands over the map or the next level.
+TEST_F(LevelPlayTaskTest, ATutorialEndsWithItsLevel)
+{
+    const std::string tutorialLevel = "data/levels/tutorial_draw_a_box.xml";
+    scenetest::CGameFiles::Copy(tutorialLevel);
+    std::unique_ptr<CPindleTask> task = StartTask({tutorialLevel});
+    Impl* impl = task->GetImpl();
+    impl->StartDefaultTutorial();  // what the level's start-up script asks for
+    Frame(*task, 5);
+    const pindle::ITutorialRunner* started = impl->GetTutorial().Get();
+    ASSERT_NE(started, nullptr);
+
+    impl->RestartLevel();
+    Frame(*task, 5);
+    EXPECT_EQ(impl->GetTutorial().Get(), started);
+
+    impl->LoadLevel("data/levels/a.xml");
+    EXPECT_TRUE(impl->GetTutorial().IsNull()) << "another level";
+    Frame(*task, 5);
+    EXPECT_TRUE(impl->GetTutorial().IsNull());
+
+    impl->LoadLevel(tutorialLevel);
+    impl->StartDefaultTutorial();
+    Frame(*task, 5);
+    ASSERT_FALSE(impl->GetTutorial().IsNull());
+    impl->OpenMap(tutorialLevel, true);
+    EXPECT_TRUE(impl->GetTutorial().IsNull()) << "the map";
+    Frame(*task, 5);
+    EXPECT_TRUE(impl->GetTutorial().IsNull());
+    task->Stop();
+}
+
 TEST_F(LevelPlayTaskTest, LeavingPlaybackForTheMapRecordsAgainOnlyUnderAutomaticRecording)
 {
     for (const bool automatic : {false, true}) {
