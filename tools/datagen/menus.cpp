@@ -330,6 +330,9 @@ void MessageBoxes(COutput& out)
 void UploadBox(COutput& out)
 {
     PopupBackground(out, "data/gfx/ui/upload_background", 477, 487);
+    // The editor's file box: the upload box's paper reaching 52 pixels higher, over the tab of
+    // the editor menu it opens on.
+    PopupBackground(out, "data/gfx/ui/levelfile_background", 477, 539);
     WordPicture(out, "data/gfx/ui/upload_title.png", 313, 59, "SHARE YOUR LEVEL", Ink(), 24);
     Label(out, "data/gfx/ui/upload_description.xml", 337, 69, "center");
     Label(out, "data/gfx/ui/upload_input_desc.xml", 337, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
