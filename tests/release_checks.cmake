@@ -48,16 +48,17 @@ if(NOT TARGET xvfb_levelplay_grab)
   target_link_libraries(xvfb_levelplay_grab PRIVATE PkgConfig::PNG Threads::Threads)
 endif()
 # Every screen and pop-up a player reaches, in a real X window, on the shipped start-up script
-# in a copy of game/ (the windowed game at 1024 x 768): the
-# welcome screen with the account box, the main menu, options and credits, a level with its
-# pause menu, the login and offline boxes, the editor with its menu, file box and upload,
-# then the world map with a won level. Each grab waits until the window settles and is kept
-# as a PNG in the build tree, to look at.
+# in a copy of game/ (the windowed game at 1024 x 768, then at 800 x 600): the welcome screen
+# with the account box, the main menu, options and credits, a level with its pause menu, the
+# login and offline boxes, the editor with its toolbars, test run, menu, file box and upload,
+# then the world map with a won level: a level's name and box, its solutions, the sea view and
+# a locked island's message. Each grab waits until the window settles and is kept as a PNG in
+# the build tree, to look at.
 add_test(NAME pindle_screen_tour_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/screen_tour_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
                  ${CMAKE_BINARY_DIR}/pindle_screen_tour_xvfb_grabs)
-set_tests_properties(pindle_screen_tour_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
+set_tests_properties(pindle_screen_tour_xvfb PROPERTIES TIMEOUT 1500 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
 add_test(NAME pindle_hostile_server_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/hostile_server_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game

@@ -1,4 +1,4 @@
-// Reads XWD grabs of the game's 1024 x 768 window while a level plays:
+// Reads XWD grabs of the game's window (1024 x 768, or smaller where a test takes a box):
 //   levelplay_grab level <grab>        the tutorial level shows: at least half of the
 //                                      window is its light paper (red and green 200 or
 //                                      more, blue 180 or more), and its star's yellow fills
@@ -21,6 +21,7 @@
 //                                      at most <percent> % of them are
 //   levelplay_grab png <grab> <file>   writes the grab as a PNG, to look at
 // Prints what it counted; exit status 0 when the grab shows it, 1 when not, 2 on bad use.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,10 +33,12 @@ namespace {
 
 const int kWidth = 1024, kHeight = 768;
 
+// Any window's grab; the level test asks for the whole 1024 x 768 screen, the others take
+// boxes inside the grab (an 800 x 600 window's too).
 bool Read(const char* path, xvfbcheck::SGrab& grab)
 {
-    if (!xvfbcheck::ReadXwd(path, grab) || grab.width < kWidth || grab.height < kHeight) {
-        std::printf("%s: no 1024 x 768 grab\n", path);
+    if (!xvfbcheck::ReadXwd(path, grab) || grab.width <= 0 || grab.height <= 0) {
+        std::printf("%s: no grab\n", path);
         return false;
     }
     return true;
@@ -90,13 +93,17 @@ int main(int argc, char** argv)
         return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
     }
     if (what == "level") {
+        if (grab.width < kWidth || grab.height < kHeight) {
+            std::printf("%s: no 1024 x 768 grab\n", argv[2]);
+            return 1;
+        }
         const double paper = Share(0, 0, kWidth, kHeight, [&](int x, int y) { return IsPaper(grab.At(x, y)); });
         const double star = Share(798, 670, 68, 68, [&](int x, int y) { return IsStarYellow(grab.At(x, y)); });
         std::printf("paper %.1f %% of the window, the star's yellow %.1f %% of its box\n", paper, star);
         return paper >= 50.0 && star >= 10.0 ? 0 : 1;
     }
     if (what == "black") {
-        const double black = Share(0, 0, kWidth, kHeight, [&](int x, int y) { return IsBlack(grab.At(x, y)); });
+        const double black = Share(0, 0, std::min(grab.width, kWidth), std::min(grab.height, kHeight), [&](int x, int y) { return IsBlack(grab.At(x, y)); });
         std::printf("black %.2f %% of the window\n", black);
         return black >= 99.0 ? 0 : 1;
     }
@@ -106,7 +113,8 @@ int main(int argc, char** argv)
             return 1;
         const int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]), h = std::atoi(argv[7]);
         const double percent = std::atof(argv[8]);
-        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > kWidth || y + h > kHeight)
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > grab.width || y + h > grab.height || x + w > other.width ||
+            y + h > other.height)
             return 2;
         const double differs =
             Share(x, y, w, h, [&](int px, int py) { return Differs(grab.At(px, py), other.At(px, py)); });
@@ -122,8 +130,8 @@ int main(int argc, char** argv)
         const int dx = std::atoi(argv[4]), dy = std::atoi(argv[5]);
         const int x = std::atoi(argv[6]), y = std::atoi(argv[7]), w = std::atoi(argv[8]), h = std::atoi(argv[9]);
         const double percent = std::atof(argv[10]);
-        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > kWidth || y + h > kHeight || x + dx < 0 || y + dy < 0 ||
-            x + dx + w > kWidth || y + dy + h > kHeight)
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > grab.width || y + h > grab.height || x + dx < 0 ||
+            y + dy < 0 || x + dx + w > other.width || y + dy + h > other.height)
             return 2;
         const double differs =
             Share(x, y, w, h, [&](int px, int py) { return Differs(grab.At(px, py), other.At(px + dx, py + dy)); });
@@ -136,7 +144,7 @@ int main(int argc, char** argv)
         const uint32_t colour = uint32_t(std::strtoul(argv[7], nullptr, 16));
         const int tolerance = std::atoi(argv[8]);
         const double percent = std::atof(argv[9]);
-        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > kWidth || y + h > kHeight)
+        if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > grab.width || y + h > grab.height)
             return 2;
         const double near = Share(x, y, w, h, [&](int px, int py) { return !Differs(grab.At(px, py), colour, tolerance); });
         const bool atLeast = what == "near";

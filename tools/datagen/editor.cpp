@@ -93,8 +93,11 @@ void Toolbars(COutput& out)
     });
 
     // Advanced: game pins, rocket, force. The game-pins button shows its three pins at
-    // (468, 833), (449, 803) and (485, 803).
-    Toolbar(out, "data/gfx/editor/editor_advanced_background", 420, 778, 272, 94);
+    // (468, 833), (449, 803) and (485, 803). Its tray reaches below the screen's edge: the
+    // toolbar opens while the pointer is inside the tray's rectangle at the open place, and
+    // closed (100 pixels lower) only its top strip shows; the taller tray keeps that strip
+    // inside the rectangle, so the pointer on it raises the toolbar.
+    Toolbar(out, "data/gfx/editor/editor_advanced_background", 420, 778, 272, 128);
     {
         const int bx = 430, by = 786;
         PictureButton(
@@ -162,7 +165,9 @@ void Toolbars(COutput& out)
         img.Draw(RoundRect(3, 3, 153, 120, 14), PaperShade(), Ink(), kLine);
         PlainPicture(out, "data/gfx/editor/editor_stop_background", img);
     }
-    ToolButton(out, "data/gfx/editor/editor_stop_button", 0, 0, 110, 102, Red(), [](CImage& img, float cx, float cy) {
+    // The stop button's face ends above the window's lower edge, which lies at the screen's
+    // edge when the window is raised.
+    ToolButton(out, "data/gfx/editor/editor_stop_button", 0, 0, 110, 94, Red(), [](CImage& img, float cx, float cy) {
         img.Draw(RoundRect(cx - 18, cy - 18, 36, 36, 5), Red(), Ink(), kLine);
     });
 }

@@ -196,7 +196,9 @@ void LevelBoxes(COutput& out)
         img.Draw(Ellipse(96, 110, 60, 16), Sand(), Ink(), 2.0f);
         out.Png("data/gfx/ui/sea_thumb.png", img);
     }
-    Label(out, "data/gfx/ui/map_alt_text.xml", 260, 30, "center", 0, 0, 51);
+    // The hovered level's name, at the top middle of the screen (the star counter holds the
+    // top-left corner).
+    Label(out, "data/gfx/ui/map_alt_text.xml", 500, 30, "center", 262, 8, 51);
 }
 
 void BallAndStars(COutput& out)

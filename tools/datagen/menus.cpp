@@ -206,7 +206,9 @@ void LoadPage(COutput& out)
     DrawText(page, "Choose a level", EFace::Bold, 56, 512, 330, EAlign::Center, Ink());
     DrawText(page, "Pick a number to play that level.", EFace::Sans, 24, 512, 380, EAlign::Center, InkSoft());
     PlainPicture(out, "data/gfx/ui/loadmenu_background", page);
-    TextButton(out, "data/gfx/ui/loadmenu_levelnum", 112, 125, Yellow());
+    // The level cards stand in front of the page: their faces (the labels' backdrops) are one
+    // step behind the labels, and at the page's own depth the first card fell behind it.
+    TextButton(out, "data/gfx/ui/loadmenu_levelnum", 112, 125, Yellow(), 0, 0, 98);
     PictureButton(out, "data/gfx/ui/loadmenu_prev_button", 60, 86,
                   [](CImage& img, float ox, int state) { ArrowButton(img, ox, state, 60, 86, false); });
     PictureButton(out, "data/gfx/ui/loadmenu_next_button", 60, 86,
@@ -328,6 +330,9 @@ void MessageBoxes(COutput& out)
 void UploadBox(COutput& out)
 {
     PopupBackground(out, "data/gfx/ui/upload_background", 477, 487);
+    // The editor's file box: the upload box's paper reaching 52 pixels higher, over the tab of
+    // the editor menu it opens on.
+    PopupBackground(out, "data/gfx/ui/levelfile_background", 477, 539);
     WordPicture(out, "data/gfx/ui/upload_title.png", 313, 59, "SHARE YOUR LEVEL", Ink(), 24);
     Label(out, "data/gfx/ui/upload_description.xml", 337, 69, "center");
     Label(out, "data/gfx/ui/upload_input_desc.xml", 337, 21, "left", 0, 0, 100, "", "", kSmallGameFont);

@@ -13,7 +13,10 @@ namespace pindle {
 
 namespace {
 
-const char* const kBackground = "data/gfx/ui/upload_background.xml";
+const char* const kBackground = "data/gfx/ui/levelfile_background.xml";
+// The box opens on the editor menu and reaches above that menu's tab: its top lies kRise
+// pixels above the upload box's, and its parts stay where the upload box has its own.
+const int kRise = 52;
 const char* const kTextLine = "data/gfx/ui/upload_input_desc.xml";
 const char* const kTitle = "data/gfx/ui/upload_description.xml";
 const char* const kInput = "data/gfx/ui/upload_input.xml";
@@ -47,7 +50,7 @@ void SetText(vosk::ui::CWidget* widget, const std::string& text)
 }  // namespace
 
 CLevelFileBox::CLevelFileBox(vosk::ui::CWidget* parent, int mode, const std::string& folder)
-    : vosk::ui::CWidget(parent, vosk::CRect<int>(274, 170, 477, 487), false, "levelfile_box", kBackground),
+    : vosk::ui::CWidget(parent, vosk::CRect<int>(274, 170 - kRise, 477, 487 + kRise), false, "levelfile_box", kBackground),
       graphics(MakePopUpGraphics()),
       mode(mode),
       folder(folder)
@@ -55,7 +58,7 @@ CLevelFileBox::CLevelFileBox(vosk::ui::CWidget* parent, int mode, const std::str
     SetPopUpGraphics(this, graphics.get());
     BringToFront();
 
-    title = AddDecoration(this, {83, 24, 337, 40}, kTitle, mode == kSave ? "Save your level" : "Open a level");
+    title = AddDecoration(this, {83, 24 + kRise, 337, 40}, kTitle, mode == kSave ? "Save your level" : "Open a level");
     files = ListFolder(folder, mode);
     for (int i = 0; i < kRows; ++i) {
         const std::size_t index = std::size_t(i);
@@ -63,7 +66,7 @@ CLevelFileBox::CLevelFileBox(vosk::ui::CWidget* parent, int mode, const std::str
             break;
         const int value = i;
         auto* row = new (std::nothrow)
-            vosk::ui::CModifiedButtonWidget(this, vosk::CRect<int>(83, 78 + 30 * i, 337, 21), true, "file_row", kTextLine, &value);
+            vosk::ui::CModifiedButtonWidget(this, vosk::CRect<int>(83, kRise + 78 + 30 * i, 337, 21), true, "file_row", kTextLine, &value);
         if (!row)
             continue;
         SetText(row, files[index]);
@@ -71,12 +74,12 @@ CLevelFileBox::CLevelFileBox(vosk::ui::CWidget* parent, int mode, const std::str
         rows.push_back(row);
     }
     if (files.empty())
-        AddDecoration(this, {83, 78, 337, 21}, kTextLine, "(no levels yet)");
-    statusLine = AddDecoration(this, {83, 340, 337, 21}, kTextLine, "File name");
-    nameInput = AddTextInput(this, {83, 366, 321, 26}, kInput, true, false);
-    cancelButton = AddTextButton(this, {234, 444, 109, 43}, "register", kButton, "CANCEL");
+        AddDecoration(this, {83, kRise + 78, 337, 21}, kTextLine, "(no levels yet)");
+    statusLine = AddDecoration(this, {83, kRise + 340, 337, 21}, kTextLine, "File name");
+    nameInput = AddTextInput(this, {83, kRise + 366, 321, 26}, kInput, true, false);
+    cancelButton = AddTextButton(this, {234, kRise + 444, 109, 43}, "register", kButton, "CANCEL");
     acceptText = mode == kSave ? "SAVE" : "OPEN";
-    acceptButton = AddTextButton(this, {354, 444, 109, 43}, "register", kButton, acceptText);
+    acceptButton = AddTextButton(this, {354, kRise + 444, 109, 43}, "register", kButton, acceptText);
 
     if (nameInput) {
         SetFocus(nameInput);

@@ -444,6 +444,18 @@ void CLevelMapWidget::FadeOut(unsigned int ms)
     if (mouseController)
         mouseController->SetEnabled(false);
     boxManager.DropHover();
+    // The previews and the level's name go with the island at once: on the way to the sea
+    // the hovered box (the boat's) would otherwise leave its preview over the sea view.
+    for (const CCheapWidget* box : boxManager.GetWidgets()) {
+        const SpriteHandle& preview = box->GetTooltip();
+        if (preview.IsNull())
+            continue;
+        if (CSimpleUpdatableList* list = box->GetUpdatableList())
+            list->FinishSpriteAnimations(preview);
+        preview->SetVisible(false);
+    }
+    if (!tooltipText.IsNull())
+        tooltipText->SetText(std::string());
     for (const std::pair<SpriteHandle, int>& entry : FadedSprites())
         FadeSprite(entry.first, true, ms, entry.second);
 }

@@ -224,6 +224,26 @@ TEST_F(LevelMapWidgetTest, PreviewAndNameShowWhileHovered)
     EXPECT_FALSE(box->IsHovered());
 }
 
+// The way to the sea: the level map drops the island's mouse controller while a box (the
+// boat's) is still hovered, then fades the island out; its preview and name go with it and
+// do not stay over the sea view.
+TEST_F(LevelMapWidgetTest, APreviewStillShownGoesWhenTheIslandFadesOut)
+{
+    Build();
+    CCheapWidget* box = Box(1);
+    ASSERT_NE(box, nullptr);
+    widget->GetBoxManager().OnMouseMove(Vec2f(300.0f, 100.0f));
+    ASSERT_TRUE(Shown(box->GetTooltip()));
+    widget->DeleteMouseController();
+    widget->FadeOut(1500);
+    for (int i = 0; i < 40; ++i) {
+        clock.clock.Advance(17);
+        widget->Update();
+    }
+    EXPECT_FALSE(Shown(box->GetTooltip()));
+    EXPECT_EQ(widget->GetTooltipText()->GetText(), "");
+}
+
 TEST_F(LevelMapWidgetTest, ClicksSendTheBallSetTheTargetAndOpenThePopUp)
 {
     Build();
