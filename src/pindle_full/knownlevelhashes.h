@@ -10,9 +10,43 @@ inline const char* const kKnownLevelHashes[] = {
     "Pv-K`Vr(ZD/[mqPDH8d+mE cvtb+wwp;",  // tutorial_draw_a_box.xml
     "Kn-|x'{0CEPe!ZQ2X`^HD\"7/=wrX\"ClC",  // down_the_ramp.xml
     "o5[Q*#gr/$^v6PC`ToAJUA3U{62Nh!YL",  // mind_the_gap.xml
+    ")5$97,ibL|`Mn*?VE\"&:83kS-%T#HCrb",  // twin_pits.xml
+    "79M^xVOF_>VEugtF1LCFpp4X+aveaqIE",  // the_long_plank.xml
+    "-B1Ra]Od.)q]Y6Gv'LL:j-9/zI9GJaSd",  // soft_rope.xml
+    "sog<RYAk\"W2wmAo.|lRBEf[a(+d<0\\`?",  // wheel_hill.xml
+    "XVc]-%Ne?s#n}R77\"H$wmPzD^3e*cCm^",  // little_rocket.xml
+    "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
+    " [wPoE'6toiK Oo9(_FqP=Do;TI3*X9+",  // pebble_parade.xml
     "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
+    "M#U9xMa$c-PP:7@:wGe/6W3>KOm63[qM",  // rocket_stairs.xml
+    "*/&+1d-N;\\l`n;aaO u_fj>*}8xX8(Wq",  // gap_run.xml
+    "{o&#$*gHA]-92B^7M6jNU/c]MyrWCgXR",  // three_pits.xml
+    "_{JD`r1w3bKnF3kCrT_E+>bU/YTL/^u'",  // rocket_over.xml
+    "7Vn%jE 0qrX)8@?-P>sM_B{p/IiNW)7&",  // narrow_ledges.xml
+    "rE45/$@mTaa'ir1\"vY_VGmjb4;@:!ky<",  // pit_then_gap.xml
+    "E'st\"PG3r7b=<.DXT$[d[&$po}!\",-Ug",  // rocket_pits.xml
+    "VBhR6m?r\"Ek3E:zn*$E:fsHci>5=+2D\\",  // windy_steps.xml
+    "7G'1MouN;V/Ml$(GI9P%)]jdp<GcJ\" r",  // reef_end.xml
     "8KkhOjQ:Ys>\\]m/,NfqhRDq;.npmx>Dw",  // rope_bridge.xml
+    "]gk\":3hLezyk0}$24=UU:!UA:K3AS6y-",  // rope_then_gap.xml
+    "=rx;N6uE-(_$8v)n,;sd=W_K, J=+mPg",  // rope_and_pit.xml
+    "|uUW3=Y=Hcwez\"?j'-3?:`C{:-HtU)mA",  // deep_pit.xml
+    "wVO-Du1Tx#9tDt*`furG.bht#$zeUg[5",  // wide_rope.xml
+    "Oam]c0y7%$JaT;jQKf53-,#SJ:w'AXe)",  // stairs_down.xml
+    "gKIRRyYXD2A%vV*BtYH,xX%E-R[wgI`1",  // over_and_up.xml
+    ":;X-A(?W>^[OJK?gnU(]A*?<lAIba(Tl",  // gap_gap_pit.xml
+    "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
+    "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
     "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
+    "C*HMn$(v66O\\R+iOpz$8?/?j^G[6x_qh",  // high_road.xml
+    "e<iZ 28)#V9j%!fK*B Q4CV\\2Ad3z,ZI",  // cloud_stairs.xml
+    "^l=@M`4K,}tx$5CDGMS%XsWw{gfUj8a[",  // four_pits.xml
+    "k $c6\"_.?lQ%4Mc(;-[ty>uXi^oN+)We",  // rope_run.xml
+    "fSHaV.kz@xHeKoeA>V[b9D%=8Lg*lD|'",  // rocket_gaps.xml
+    "8U1;1F>K'u+%3rRF!DJok1]4Up?{0 W*",  // pit_gap_rope.xml
+    "gYzfaV25=Le-; UD]tU'\"T'U+}B:U \\'",  // cloud_climb.xml
+    "y9^J6jl=Qqh@pX;zl:(klyX{jEsSHJ}P",  // rope_pit_gap.xml
+    "{?%c^lx%qhVZKD7lKe1f]EPW;i<6rGaw",  // atoll_finale.xml
 };
 
 }  // namespace integrity

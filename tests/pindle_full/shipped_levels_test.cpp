@@ -143,7 +143,8 @@ void Move(pindle::CMousePath& path, const SOff& off)
 }
 
 // The level loaded and run for kSteps fixed steps with a mouse controller, as the gameplay
-// runs it; the solution's strokes are replayed before the step they were drawn at.
+// runs it, or until a second after the level is finished; the solution's strokes are replayed
+// before the step they were drawn at.
 SPlay Play(const std::string& level, const SSolution* solution, const SOff& off = SOff())
 {
     SPlay play;
@@ -154,7 +155,8 @@ SPlay Play(const std::string& level, const SSolution* solution, const SOff& off 
         task.LoadLevel("data/levels/" + level + ".xml");
         pindle::CMouseController controller;
         controller.SetPhysicsTask(&task);
-        for (int step = 0; step < kSteps; ++step) {
+        int finishedAt = -1;
+        for (int step = 0; step < kSteps && (finishedAt < 0 || step < finishedAt + 60); ++step) {
             for (const auto& stroke : solution ? solution->strokes : std::vector<std::pair<int, std::string>>()) {
                 if (stroke.first + off.delay != step)
                     continue;
@@ -177,6 +179,8 @@ SPlay Play(const std::string& level, const SSolution* solution, const SOff& off 
                 const int middleY = picture.GetY() + picture.GetRect().h / 2;
                 play.pictureOff = std::max({play.pictureOff, std::abs(middleX - at.x), std::abs(middleY - at.y)});
             }
+            if (finishedAt < 0 && task.IsLevelFinished())
+                finishedAt = step;
             if (step % 60 == 59 && task.FindBall()) {
                 char at[48];
                 std::snprintf(at, sizeof at, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
@@ -221,7 +225,7 @@ protected:
 TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
 {
     const std::vector<std::string> levels = ShippedLevels();
-    ASSERT_GE(levels.size(), 6u);
+    ASSERT_GE(levels.size(), 40u);
     EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
@@ -358,9 +362,19 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    const std::vector<std::string> order = {"tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",
-                                            "rocket_ball",         "rope_bridge",   "the_long_way_down"};
-    const int islands[] = {1, 1, 1, 2, 3, 4};
+    // Ten levels on each island, each island opening with what it teaches first.
+    const std::vector<std::string> order = {
+        "tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",     "the_long_plank",
+        "soft_rope",           "wheel_hill",    "little_rocket", "sunny_pit",     "pebble_parade",
+        "rocket_ball",         "rocket_stairs", "gap_run",       "three_pits",    "rocket_over",
+        "narrow_ledges",       "pit_then_gap",  "rocket_pits",   "windy_steps",   "reef_end",
+        "rope_bridge",         "rope_then_gap", "rope_and_pit",  "deep_pit",      "wide_rope",
+        "stairs_down",         "over_and_up",   "gap_gap_pit",   "lantern_steps", "lantern_finale",
+        "the_long_way_down",   "high_road",     "cloud_stairs",  "four_pits",     "rope_run",
+        "rocket_gaps",         "pit_gap_rope",  "cloud_climb",   "rope_pit_gap",  "atoll_finale"};
+    std::vector<int> islands;
+    for (size_t i = 0; i < order.size(); ++i)
+        islands.push_back(int(i / 10) + 1);
     std::vector<std::string> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ShippedLevels(), sorted) << "every shipped level is listed";

@@ -1,16 +1,21 @@
 // The shipped world-map data read through the game's own records: dense ids, every listed
 // level on the map once and on the island the level list gives it, every entry reachable from
-// a landing point, islands needing no more stars than the islands before them give, each
-// island with its camera, and every file those records name present.
+// a landing point, forty levels and more over the four islands, each entry counting the stars
+// its level holds, islands needing well under the stars the islands before them give, every
+// level box on its island's picture, each island with its camera, and every file those
+// records name present.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/maprecords.h"
@@ -107,9 +112,81 @@ TEST(ShippedMapData, TheLevelGraphIsDenseReachableAndMatchesTheLevelList)
         EXPECT_EQ(island.ImageFile, "data/gfx/ui/map_island_button_" + std::to_string(i + 1) + ".xml");
         EXPECT_TRUE(std::filesystem::exists(GamePath(island.ImageFile)));
         EXPECT_EQ(landings.count(island.island_id), 1u);
-        EXPECT_LE(island.star_amount, given) << "island " << island.island_id;
+        // With slack: a player who leaves a quarter of the stars behind still gets there.
+        EXPECT_LE(island.star_amount * 4, given * 3) << "island " << island.island_id << " needs "
+                                                      << island.star_amount << " of " << given;
+        if (i > 0) {
+            EXPECT_GT(island.star_amount, 0) << "island " << island.island_id;
+        }
         for (const pindle::CLevelEntry& entry : map.entries) {
             given += entry.island_id == island.island_id ? entry.StarAmount : 0;
+        }
+    }
+}
+
+// The stars a level file holds: its "Collectable" elements.
+int StarsIn(const std::string& levelFile)
+{
+    std::ifstream in(GamePath(levelFile));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    int count = 0;
+    for (size_t at = all.find("<Collectable "); at != std::string::npos; at = all.find("<Collectable ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST(ShippedMapData, FortyLevelsOverFourIslandsEachCountingItsStars)
+{
+    pindle::CLevelMapData map;
+    ASSERT_TRUE(vosk::LoadXmlFile(map, GamePath("data/map/map_data.xml"), "MapData"));
+    std::map<int, int> levels;
+    int total = 0;
+    for (const pindle::CLevelEntry& entry : map.entries) {
+        if (entry.type != 0)
+            continue;
+        ++levels[entry.island_id];
+        ++total;
+        EXPECT_GE(entry.StarAmount, 1) << entry.LevelFilename;
+        EXPECT_EQ(entry.StarAmount, StarsIn(entry.LevelFilename)) << entry.LevelFilename;
+    }
+    EXPECT_GE(total, 40);
+    for (int island = 1; island <= 4; ++island)
+        EXPECT_GE(levels[island], 8) << "island " << island;
+}
+
+// Every level box (58 x 58 about its map point) stands on the sand or the green of its
+// island's picture, not on the sea, the surf or outside the picture.
+TEST(ShippedMapData, EveryLevelBoxStandsOnItsIslandsPicture)
+{
+    pindle::CLevelMapData map;
+    ASSERT_TRUE(vosk::LoadXmlFile(map, GamePath("data/map/map_data.xml"), "MapData"));
+    for (int island = 1; island <= 4; ++island) {
+        const std::string base = "data/gfx/ui/map_island" + std::to_string(island) + "_background";
+        vosk::CXmlNode* sprite = vosk::XmlReadFile(GamePath(base + ".xml"));
+        ASSERT_NE(sprite, nullptr) << base;
+        int left = 0, top = 0;
+        for (int c = 0; c < sprite->GetChildCount(); ++c)
+            if (sprite->GetChild(unsigned(c))->GetName() == "ImageRect") {
+                sprite->GetChild(unsigned(c))->ReadAttribute("x", left);
+                sprite->GetChild(unsigned(c))->ReadAttribute("y", top);
+            }
+        vosk::CXmlNode::FreeNode(sprite);
+        platform::png::SImage picture;
+        ASSERT_EQ(platform::png::DecodeFile(GamePath(base + ".png"), picture), platform::png::kOk) << base;
+        for (const pindle::CLevelEntry& entry : map.entries) {
+            if (entry.island_id != island)
+                continue;
+            SCOPED_TRACE(entry.type == 0 ? entry.LevelFilename : "landing point of island " + std::to_string(island));
+            int off = 0;
+            for (int dy = -29; dy <= 29; dy += 2)
+                for (int dx = -29; dx <= 29; dx += 2) {
+                    const int x = entry.GfxPosition.x - left + dx, y = entry.GfxPosition.y - top + dy;
+                    const bool inside = x >= 0 && y >= 0 && x < picture.width && y < picture.height;
+                    off += !inside || picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4 + 3] != 255;
+                }
+            EXPECT_EQ(off, 0) << "at (" << entry.GfxPosition.x << ", " << entry.GfxPosition.y << ")";
         }
     }
 }

@@ -705,18 +705,308 @@ SLevel TheLongWayDown()
     return level;
 }
 
+// Courses ----------------------------------------------------------------------------------
+//
+// Most levels after the first six are courses: the ball runs down a slope at the left onto a
+// floor and along it to the right, over pits (a box drawn into one fills it) and notched gaps
+// (a plank laid over one lies on its ledges, flush with the floor), some with a sagging rope
+// across. Each level shows a hint, the outline of what to draw, some seconds after it starts.
+
+struct SFeature
+{
+    char kind;     // 'p': a pit, 'g': a notched gap, 'r': a notched gap with a rope in it, 's': a step up
+    float x0, x1;  // the opening (a step: where it stands)
+    float depth;   // of a pit; the height of a step
+};
+
+// The ball at the top of a slope from (-15, top) down to (startX, height), and the floor from
+// there to the right wall, with the features in order. A course holds one rope at most: the
+// game writes a level of several ropes back in another order. Returns the floor's height at
+// its end.
+float AddCourse(SLevel& level, float top, float startX, float height, const std::vector<SFeature>& features)
+{
+    level.bodies.push_back(Piece("ramp", {{-15, top}, {startX, height}, {startX, 6.5f}, {-15, 6.5f}}, kGrass));
+    float x = startX, h = height;
+    int rope = 0;
+    for (const SFeature& f : features) {
+        if (f.kind == 'p') {
+            level.bodies.push_back(Block("floor", x, h, f.x0, 6.5f, kEarth));
+            level.bodies.push_back(Block("pit", f.x0, h + f.depth, f.x1, 6.5f, kStone));
+            x = f.x1;
+            h += 0.5f;
+        } else if (f.kind == 's') {
+            level.bodies.push_back(Block("floor", x, h, f.x0, 6.5f, kEarth));
+            x = f.x0;
+            h -= f.depth;
+        } else {
+            level.bodies.push_back(Block("shelf", x, h, f.x0 - 2, 6.5f, kEarth));
+            level.bodies.push_back(Block("ledge", f.x0 - 2, h + 0.5f, f.x0, 6.5f, kStone));
+            level.bodies.push_back(Block("pit", f.x0, 5, f.x1, 6.5f, kStone));
+            level.bodies.push_back(Block("ledge", f.x1, h + 0.5f, f.x1 + 2, 6.5f, kStone));
+            if (f.kind == 'r') {
+                const SPoint a{f.x0, h + 2}, b{f.x1, h + 2};
+                level.ropes.push_back(HangingRope("da_rope_" + Num(++rope), a, b, int(std::lround(f.x1 - f.x0)) + 2));
+                level.wallPins.push_back({a, 4});
+                level.wallPins.push_back({b, 5});
+            }
+            x = f.x1 + 2;
+        }
+    }
+    level.bodies.push_back(Block("floor", x, h, 15, 6.5f, kEarth));
+    const SPoint ball = OnSlope({-15, top}, {startX, height}, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    return h;
+}
+
+SStroke Outline(float x0, float y0, float x1, float y1) { return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, kHint}; }
+
+// The hint: hidden strokes the start-up script shows after the delay.
+void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs)
+{
+    SBackgroundElement hint;
+    hint.id = "hint";
+    hint.type = "hidden";
+    hint.strokes = strokes;
+    level.elements.push_back(hint);
+    level.events.push_back({"event_startup", "SetTimeout(\"Game::BackgroundShowElement(hint)\", " + Num(delayMs) + ")"});
+}
+
+// The outlines of what to draw, where to draw it: a box over each pit with an arrow into it
+// (it drops in and fills the pit), a plank over each gap, lying on its ledges, and a wedge
+// against each step, for a course whose floor starts at the height.
+std::vector<SStroke> CourseHint(float height, const std::vector<SFeature>& features)
+{
+    std::vector<SStroke> strokes;
+    float h = height;
+    for (const SFeature& f : features) {
+        if (f.kind == 'p') {
+            strokes.push_back(Outline(f.x0 + 0.4f, h - 2.8f, f.x1 - 0.4f, h - 2.8f + f.depth));
+            const float mid = (f.x0 + f.x1) / 2;
+            for (const SStroke& arrow : Arrow({mid, h - 2.6f + f.depth}, {mid, h + f.depth - 0.3f}))
+                strokes.push_back(arrow);
+            h += 0.5f;
+        } else if (f.kind == 's') {
+            const float w = 2.2f * f.depth;
+            strokes.push_back({{{f.x0 - 0.1f - w, h - 0.15f}, {f.x0 - 0.1f, h - f.depth - 0.2f}, {f.x0 - 0.1f, h - 0.15f}}, true, kHint});
+            h -= f.depth;
+        } else {
+            strokes.push_back(Outline(f.x0 - 1.7f, h - 0.36f, f.x1 + 1.7f, h + 0.12f));
+        }
+    }
+    return strokes;
+}
+
+struct SCourseLevel
+{
+    const char* file;
+    const char* name;
+    const char* description;
+    float top, startX, height;
+    std::vector<SFeature> features;
+    std::vector<SPoint> stars;
+    int hintMs;
+    bool rocket = false;  // the ball has an engine that drives it to the right
+};
+
+SLevel Course(const SCourseLevel& c, int number)
+{
+    SLevel level;
+    level.file = c.file;
+    level.uid = "pindle-level-" + std::string(number < 10 ? "0" : "") + Num(number);
+    level.name = c.name;
+    level.description = c.description;
+    const float a = float(number % 7), b = float(number % 5);
+    level.background = {Cloud(-9 + a, -14 + b * 0.4f, 4 + b * 0.5f), Cloud(5 + b, -16 + a * 0.3f, 5), Hill(-2 + a, 12 + a * 0.3f, c.height, 2)};
+    AddWalls(level);
+    AddCourse(level, c.top, c.startX, c.height, c.features);
+    if (c.rocket) {
+        const SPoint ball = level.bodies.back().centre;
+        level.wallPins.push_back({ball, 2});
+        level.forces.push_back({{ball.x - 0.2f, ball.y}, {0.25f, 0}});
+    }
+    level.stars = c.stars;
+    AddHint(level, CourseHint(c.height, c.features), c.hintMs);
+    return level;
+}
+
+// The course levels, each with the number of its id ("pindle-level-NN").
+struct SNumberedCourse
+{
+    int number;
+    SCourseLevel course;
+};
+
+const std::vector<SNumberedCourse>& Courses()
+{
+    static const std::vector<SNumberedCourse> courses = {
+        // Pebble Isle: one new thing at a time, slow slopes, the hint at once.
+        {7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
+             {{'p', -4, -1, 1.5f}, {'p', 4, 7, 1.5f}}, {{1.5f, 2.55f}, {11, 3.05f}}, 1500}},
+        {8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
+             {{'g', -4, 4, 0}}, {{8, -1.75f}, {12.5f, -1.75f}}, 1500}},
+        {9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
+             {{'r', -3, 3, 0}}, {{7, -0.75f}, {12, -0.75f}}, 1500}},
+        {10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4, -10, 4,
+              {{'s', 0, 0, 1.5f}}, {{4, 1.75f}, {10, 1.75f}}, 1500, true}},
+        {11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -1.6f, -10, -1,
+              {{'p', -7, -4, 1.5f}, {'g', 1, 5, 0}}, {{-2, -1.25f}, {9.5f, -1.25f}, {13, -1.25f}}, 1500}},
+        // Windy Reef: rockets and faster runs.
+        {12, {"rocket_stairs", "Rocket Stairs", "Two steps up: two slopes.", 4, -10, 4,
+              {{'s', -3, 0, 1.5f}, {'s', 7, 0, 1.5f}}, {{2, 1.75f}, {12, 0.25f}}, 3000, true}},
+        {13, {"gap_run", "Gap Run", "Two gaps in a row.", -6, -9, -2,
+              {{'g', -5, -1, 0}, {'g', 5, 8, 0}}, {{2, -2.75f}, {12, -2.75f}}, 3000}},
+        {14, {"three_pits", "Three Pits", "Fill them all before the ball comes.", 0, -10, 2,
+              {{'p', -7, -4, 1.5f}, {'p', -1, 2, 1.5f}, {'p', 5, 8, 1.5f}},
+              {{-2.5f, 1.75f}, {3.5f, 2.25f}, {12, 2.75f}}, 3000}},
+        {15, {"rocket_over", "Rocket Over", "An engine is no help over a hole.", -1, -10, -1,
+              {{'g', -3, 3, 0}}, {{8, -1.75f}, {12, -1.75f}}, 3000, true}},
+        {16, {"narrow_ledges", "Narrow Ledges", "Far apart, and only small ledges to rest on.", -4, -11, -2,
+              {{'g', -4.5f, 4.5f, 0}}, {{9, -2.75f}, {13, -2.75f}}, 3000}},
+        {17, {"pit_then_gap", "Pit Then Gap", "Down into the pit, or over it?", -2.5f, -11, -1,
+              {{'p', -8, -5, 1.5f}, {'g', 0, 5, 0}}, {{-3.5f, -1.25f}, {9.5f, -1.25f}, {13, -1.25f}}, 3000}},
+        {18, {"rocket_pits", "Rocket Pits", "The engine never stops. The floor does.", 3, -10, 3,
+              {{'p', -9, -4, 1.5f}, {'p', 2, 8, 1.5f}}, {{-1, 2.75f}, {11, 3.25f}}, 3000, true}},
+        {19, {"windy_steps", "Windy Steps", "A pit, then a step up.", 3, -10, 3,
+              {{'p', -7, -3, 1.5f}, {'s', 3, 0, 2}}, {{0, 2.75f}, {8, 0.75f}, {12, 0.75f}}, 3000, true}},
+        {20, {"reef_end", "Reef End", "Gap, pit, and the engine running.", -1, -11, -1,
+              {{'g', -5, -1, 0}, {'p', 4, 7, 1.5f}}, {{2.5f, -1.75f}, {11, -1.25f}}, 3000, true}},
+        // Lantern Key: ropes and deeper pits.
+        {21, {"rope_then_gap", "Rope, Then Gap", "A soft bridge, then none at all.", -1, -11, 0,
+              {{'r', -8, -4, 0}, {'g', 3, 7, 0}}, {{-0.5f, -0.75f}, {12, -0.75f}}, 4000}},
+        {22, {"rope_and_pit", "Rope and Pit", "A rope to cross, a pit to fill.", 0.4f, -10, 1,
+              {{'r', -6, -2, 0}, {'p', 4, 8, 1.5f}}, {{1.5f, 0.25f}, {12, 0.75f}}, 4000}},
+        {23, {"deep_pit", "Deep Pit", "A tall box for a deep pit.", 1, -9, 2.5f,
+              {{'p', -3, 2, 2.5f}}, {{6, 2.25f}, {12, 2.25f}}, 4000}},
+        {24, {"wide_rope", "Wide Rope", "The widest rope of the key.", -2, -12, -1,
+              {{'r', -4.5f, 4.5f, 0}}, {{9, -1.75f}, {13, -1.75f}}, 4000}},
+        {25, {"stairs_down", "Stairs Down", "Three pits, each a little lower.", 0, -12, 1,
+              {{'p', -9, -6, 1.5f}, {'p', -3, 0, 1.5f}, {'p', 3, 6, 1.5f}},
+              {{-4.5f, 0.75f}, {1.5f, 1.25f}, {12, 1.75f}}, 4000}},
+        {26, {"over_and_up", "Over and Up", "A gap, then a step: the engine needs both.", 0, -10, 0,
+              {{'g', -4, 2, 0}, {'s', 8, 0, 1.5f}}, {{5, -0.75f}, {12, -2.25f}}, 4000, true}},
+        {27, {"gap_gap_pit", "Gap, Gap, Pit", "Three holes, three shapes.", -3, -12, -2,
+              {{'g', -8, -5, 0}, {'g', 0, 3, 0}, {'p', 7, 10, 1.5f}},
+              {{-2.5f, -2.75f}, {6, -2.75f}, {13, -2.25f}}, 4000}},
+        {28, {"lantern_steps", "Lantern Steps", "Fill the pit, then climb.", 2, -10, 2,
+              {{'p', -8, -4, 1.5f}, {'s', 4, 0, 2}}, {{0, 1.75f}, {10, -0.25f}}, 4000, true}},
+        {29, {"lantern_finale", "Lantern Lights", "Pit, rope and pit again.", -1, -12, 0,
+              {{'p', -9, -6, 1.5f}, {'r', -2, 3, 0}, {'p', 7, 10, 1.5f}},
+              {{-4, -0.25f}, {5.5f, -0.25f}, {13, 0.25f}}, 4000}},
+        // Cloud Atoll: everything, high up and in long rows.
+        {30, {"high_road", "High Road", "Two gaps high above the floor.", -8, -12, -6,
+              {{'g', -6, -2, 0}, {'g', 4, 8, 0}}, {{1, -6.75f}, {12, -6.75f}}, 5000}},
+        {31, {"cloud_stairs", "Cloud Stairs", "Three steps up to the clouds.", 4, -10, 4,
+              {{'s', -6, 0, 1.5f}, {'s', 0, 0, 1.5f}, {'s', 6, 0, 1.5f}},
+              {{-3, 1.75f}, {3, 0.25f}, {11, -1.25f}}, 5000, true}},
+        {32, {"four_pits", "Four Pits", "Four pits in a row: quick hands.", 0, -12, 1.5f,
+              {{'p', -10, -7, 1.5f}, {'p', -4, -1, 1.5f}, {'p', 2, 5, 1.5f}, {'p', 8, 11, 1.5f}},
+              {{-5.5f, 1.25f}, {0.5f, 1.75f}, {13, 2.75f}}, 5000}},
+        {33, {"rope_run", "Rope Run", "Two ropes and a long way.", -4.5f, -12, -2,
+              {{'g', -8, -4, 0}, {'r', 2, 6, 0}}, {{-1, -2.75f}, {12, -2.75f}}, 5000}},
+        {34, {"rocket_gaps", "Rocket Gaps", "The engine and two gaps.", -1, -11, -1,
+              {{'g', -7, -3, 0}, {'g', 3, 7, 0}}, {{0, -1.75f}, {12, -1.75f}}, 5000, true}},
+        {35, {"pit_gap_rope", "Pit, Gap, Rope", "One of each.", -4, -11, -1,
+              {{'p', -9, -6, 1.5f}, {'g', -2, 2, 0}, {'r', 7, 10, 0}},
+              {{-4.5f, -1.25f}, {4.5f, -1.25f}, {13, -1.25f}}, 5000}},
+        {36, {"cloud_climb", "Cloud Climb", "Over a pit and up two steps.", 4, -11, 4,
+              {{'p', -9, -5, 1.5f}, {'s', 1, 0, 2}, {'s', 8, 0, 1.5f}},
+              {{-2, 3.75f}, {5, 1.75f}, {12, 0.25f}}, 5000, true}},
+        {37, {"rope_pit_gap", "Rope, Pit, Gap", "Soft, deep and wide.", -1, -12, 0,
+              {{'r', -9, -5, 0}, {'p', -1, 3, 1.5f}, {'g', 7, 10, 0}},
+              {{-3, -0.75f}, {5, -0.25f}, {13, -0.25f}}, 5000}},
+        {38, {"atoll_finale", "The Last Atoll", "Everything the islands taught, in one run.", 1, -12, 1,
+              {{'p', -9, -6, 1.5f}, {'r', -1, 4, 0}, {'s', 10, 0, 2}},
+              {{-3, 0.75f}, {7, 0.75f}, {12.5f, -1.25f}}, 5000, true}},
+    };
+    return courses;
+}
+
+// A wheel drawn at the top of the wedge rolls down into the ball and pushes it off its shelf
+// and down the long slope.
+SLevel WheelHill()
+{
+    SLevel level;
+    level.file = "wheel_hill.xml";
+    level.uid = "pindle-level-39";
+    level.name = "Wheel Hill";
+    level.description = "Roll a wheel down to the ball.";
+    level.background = {Cloud(2, -15, 5), Sun(-3, -15.5f, 1.2f), Hill(0, 15, 4, 2.5f)};
+    AddWalls(level);
+    level.bodies.push_back(Block("shelf", -15, -6, -9, 6.5f, kEarth));
+    level.bodies.push_back(Piece("wedge", {{-15, -9}, {-11.5f, -6}, {-15, -6}}, kStone));
+    level.bodies.push_back(Piece("ramp", {{-9, -6}, {9, 4}, {-9, 4}}, kGrass));
+    level.bodies.push_back(Block("floor", -15, 4, 15, 6.5f, kEarth));
+    level.bodies.push_back(Ball(-10.3f, -6.75f));
+    level.stars = {OnSlope({-9, -6}, {9, 4}, -2, 0.75f), OnSlope({-9, -6}, {9, 4}, 5, 0.75f), {12, 3.25f}};
+    std::vector<SStroke> hint = {{{}, true, kHint}};
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) / 16 * 6.2831853f;
+        hint[0].points.push_back({-13.4f + 0.9f * std::cos(a), -10.2f + 0.9f * std::sin(a)});
+    }
+    for (const SStroke& arrow : Arrow({-12.6f, -9.4f}, {-11, -7.6f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 1500);
+    return level;
+}
+
+// A pit course whose level answers the first shape drawn: the sun comes out.
+SLevel SunnyPit()
+{
+    SLevel level = Course({"sunny_pit", "Sunny Pit", "Draw, and see who looks out.", 2.4f, -6, 3,
+                           {{'p', -1, 4, 1.5f}}, {{9, 2.75f}, {13, 2.75f}}, 1500},
+                          40);
+    level.file += ".xml";
+    SBackgroundElement sun;
+    sun.id = "sun";
+    sun.type = "hidden";
+    sun.strokes = {Sun(10, -14, 1.6f), {{{10, -16.2f}, {10, -17.2f}}, false, kSun}, {{{12.2f, -14}, {13.2f, -14}}, false, kSun},
+                   {{{7.8f, -14}, {6.8f, -14}}, false, kSun}, {{{11.6f, -12.4f}, {12.3f, -11.7f}}, false, kSun}};
+    level.elements.push_back(sun);
+    level.events.push_back({"event_drawanobject", "Game::BackgroundShowElement(sun)"});
+    return level;
+}
+
 // The shipped levels in the order the game plays them (a level's position in the level list
 // is its place here, from 1) and the island each stands on in the world map (as the map's
 // data in map.cpp places it).
 struct SShippedLevel
 {
     SLevel (*make)();
+    const char* course;  // or the course of that file
     int island;
 };
 
 const SShippedLevel kShippedLevels[] = {
-    {TutorialDrawABox, 1}, {DownTheRamp, 1}, {MindTheGap, 1}, {RocketBall, 2}, {RopeBridge, 3}, {TheLongWayDown, 4},
+    {TutorialDrawABox, nullptr, 1}, {DownTheRamp, nullptr, 1}, {MindTheGap, nullptr, 1},
+    {nullptr, "twin_pits", 1},      {nullptr, "the_long_plank", 1}, {nullptr, "soft_rope", 1},
+    {WheelHill, nullptr, 1},        {nullptr, "little_rocket", 1},  {SunnyPit, nullptr, 1},
+    {nullptr, "pebble_parade", 1},
+    {RocketBall, nullptr, 2},       {nullptr, "rocket_stairs", 2}, {nullptr, "gap_run", 2},
+    {nullptr, "three_pits", 2},     {nullptr, "rocket_over", 2},   {nullptr, "narrow_ledges", 2},
+    {nullptr, "pit_then_gap", 2},   {nullptr, "rocket_pits", 2},   {nullptr, "windy_steps", 2},
+    {nullptr, "reef_end", 2},
+    {RopeBridge, nullptr, 3},       {nullptr, "rope_then_gap", 3},     {nullptr, "rope_and_pit", 3},
+    {nullptr, "deep_pit", 3},       {nullptr, "wide_rope", 3},     {nullptr, "stairs_down", 3},
+    {nullptr, "over_and_up", 3},    {nullptr, "gap_gap_pit", 3},   {nullptr, "lantern_steps", 3},
+    {nullptr, "lantern_finale", 3},
+    {TheLongWayDown, nullptr, 4},   {nullptr, "high_road", 4},     {nullptr, "cloud_stairs", 4},
+    {nullptr, "four_pits", 4},      {nullptr, "rope_run", 4},      {nullptr, "rocket_gaps", 4},
+    {nullptr, "pit_gap_rope", 4},   {nullptr, "cloud_climb", 4},   {nullptr, "rope_pit_gap", 4},
+    {nullptr, "atoll_finale", 4},
 };
+
+SLevel ShippedLevel(const SShippedLevel& shipped)
+{
+    if (shipped.make)
+        return shipped.make();
+    for (const SNumberedCourse& c : Courses())
+        if (std::string(c.course.file) == shipped.course) {
+            SLevel level = Course(c.course, c.number);
+            level.file += ".xml";
+            return level;
+        }
+    return SLevel();
+}
 
 // The shipped level list "data/level_list.xml" (root "LevelList", version 2, show map on):
 // one "Level" per shipped level, by position, named as the level names itself, not
@@ -771,7 +1061,7 @@ void MakeLevels(COutput& out)
     EditorObjects(out);
     std::vector<std::pair<SLevel, int>> levels;
     for (const SShippedLevel& shipped : kShippedLevels) {
-        levels.emplace_back(shipped.make(), shipped.island);
+        levels.emplace_back(ShippedLevel(shipped), shipped.island);
         out.Xml("data/levels/" + levels.back().first.file, WriteLevel(levels.back().first));
     }
     out.Xml("data/level_list.xml", WriteLevelList(levels));

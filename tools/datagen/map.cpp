@@ -381,26 +381,41 @@ void SolutionsPopup(COutput& out)
 // The map's data files under "data/map/" -----------------------------------------------------
 //
 // Four islands in a square, each with a landing point (type 1, no level) joined to its first
-// level. Island 1 needs no stars and holds levels 1-3 in a chain; each later island needs
-// what the levels before it give (levels 1-2 give 3, 1-3 give 5, 1-4 give 7, 1-5 give 9).
-// Island cameras show the world at scale 1 and scroll 100 px past any level's centred view;
-// the sea's camera (island 0) sees the whole map.
+// level, and ten levels in a chain that winds over the island, the same way on every island.
+// Island 1 needs no stars; each later island needs a little over half of what the islands
+// before it give (island 1 gives 21, islands 1-2 give 44, islands 1-3 give 67), so a player
+// need not take every star. Island cameras show the world at scale 1 and scroll 100 px past
+// any level's centred view; the sea's camera (island 0) sees the whole map.
 
 struct SMapLevel
 {
     const char* file;  // as the level list names it
     int stars;
     int island;
-    int x, y;
 };
+
 const SMapLevel kMapLevels[] = {
-    {"data/levels/tutorial_draw_a_box.xml", 1, 1, 430, 330},
-    {"data/levels/down_the_ramp.xml", 2, 1, 580, 420},
-    {"data/levels/mind_the_gap.xml", 2, 1, 730, 330},
-    {"data/levels/rocket_ball.xml", 2, 2, 1620, 380},
-    {"data/levels/rope_bridge.xml", 2, 3, 620, 1300},
-    {"data/levels/the_long_way_down.xml", 3, 4, 1620, 1300},
+    {"tutorial_draw_a_box", 1, 1}, {"down_the_ramp", 2, 1}, {"mind_the_gap", 2, 1}, {"twin_pits", 2, 1},
+    {"the_long_plank", 2, 1},      {"soft_rope", 2, 1},     {"wheel_hill", 3, 1},   {"little_rocket", 2, 1},
+    {"sunny_pit", 2, 1},           {"pebble_parade", 3, 1},
+    {"rocket_ball", 2, 2},         {"rocket_stairs", 2, 2}, {"gap_run", 2, 2},      {"three_pits", 3, 2},
+    {"rocket_over", 2, 2},         {"narrow_ledges", 2, 2}, {"pit_then_gap", 3, 2}, {"rocket_pits", 2, 2},
+    {"windy_steps", 3, 2},         {"reef_end", 2, 2},
+    {"rope_bridge", 2, 3},         {"rope_then_gap", 2, 3},     {"rope_and_pit", 2, 3}, {"deep_pit", 2, 3},
+    {"wide_rope", 2, 3},           {"stairs_down", 3, 3},   {"over_and_up", 2, 3},  {"gap_gap_pit", 3, 3},
+    {"lantern_steps", 2, 3},       {"lantern_finale", 3, 3},
+    {"the_long_way_down", 3, 4},   {"high_road", 2, 4},     {"cloud_stairs", 3, 4}, {"four_pits", 3, 4},
+    {"rope_run", 2, 4},            {"rocket_gaps", 2, 4},   {"pit_gap_rope", 3, 4}, {"cloud_climb", 3, 4},
+    {"rope_pit_gap", 3, 4},        {"atoll_finale", 3, 4},
 };
+
+// Where an island's levels stand, from its landing point, in playing order: three along the
+// top, round the right and back along the bottom, then two into the middle; all within the
+// window's half width of the landing point, so the island's first view shows every box.
+const int kLevelPlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 190},
+                               {240, 210}, {100, 170}, {-10, 100}, {120, 70},  {260, 110}};
+
+std::string LevelFile(const SMapLevel& level) { return std::string("data/levels/") + level.file + ".xml"; }
 
 struct SMapIsland
 {
@@ -411,10 +426,33 @@ struct SMapIsland
 };
 const SMapIsland kMapIslands[] = {
     {1, 0, 300, 400, 230, 640},
-    {2, 4, 1460, 420, 1230, 600},
-    {3, 6, 460, 1340, 230, 1100},
-    {4, 8, 1460, 1340, 1230, 1100},
+    {2, 12, 1460, 420, 1230, 600},
+    {3, 26, 460, 1340, 230, 1100},
+    {4, 40, 1460, 1340, 1230, 1100},
 };
+
+const SMapIsland& MapIsland(int id)
+{
+    for (const SMapIsland& island : kMapIslands)
+        if (island.id == id)
+            return island;
+    return kMapIslands[0];
+}
+
+// The map point of a level: its island's landing point moved by the place of the level's
+// turn on its island.
+void LevelPlace(const SMapLevel& level, int& x, int& y)
+{
+    int turn = 0;
+    for (const SMapLevel& other : kMapLevels) {
+        if (&other == &level)
+            break;
+        turn += other.island == level.island;
+    }
+    const SMapIsland& island = MapIsland(level.island);
+    x = island.landingX + kLevelPlaces[turn % 10][0];
+    y = island.landingY + kLevelPlaces[turn % 10][1];
+}
 
 const SIsland& PictureOf(int id)
 {
@@ -439,8 +477,11 @@ void IslandPicturePlace(int id, int& x, int& y)
         if (island.id == id)
             take(island.landingX, island.landingY);
     for (const SMapLevel& level : kMapLevels)
-        if (level.island == id)
-            take(level.x, level.y);
+        if (level.island == id) {
+            int lx = 0, ly = 0;
+            LevelPlace(level, lx, ly);
+            take(lx, ly);
+        }
     x = (lowX + highX) / 2 - 512;
     y = (lowY + highY) / 2 - 384;
 }
@@ -515,9 +556,11 @@ void MapData(COutput& out)
         for (const SMapLevel& level : kMapLevels) {
             if (level.island != island.id)
                 continue;
+            int x = 0, y = 0;
+            LevelPlace(level, x, y);
             graph.Open("LevelEntry", {{"id", Num(id)}, {"island_id", Num(island.id)}, {"type", "0"}});
-            graph.Value("LevelFilename", level.file);
-            graph.Leaf("GfxPosition", {{"x", Num(level.x)}, {"y", Num(level.y)}});
+            graph.Value("LevelFilename", LevelFile(level));
+            graph.Leaf("GfxPosition", {{"x", Num(x)}, {"y", Num(y)}});
             graph.Value("StarAmount", Num(level.stars));
             graph.Close();
             connections.emplace_back(previous, id);
@@ -558,10 +601,12 @@ void MapData(COutput& out)
         for (const SMapLevel& level : kMapLevels) {
             if (level.island != island.id)
                 continue;
-            lowX = std::min(lowX, float(1024 - level.x));
-            highX = std::max(highX, float(1024 - level.x));
-            lowY = std::min(lowY, float(768 - level.y));
-            highY = std::max(highY, float(768 - level.y));
+            int x = 0, y = 0;
+            LevelPlace(level, x, y);
+            lowX = std::min(lowX, float(1024 - x));
+            highX = std::max(highX, float(1024 - x));
+            lowY = std::min(lowY, float(768 - y));
+            highY = std::max(highY, float(768 - y));
         }
         const std::string file = "data/map/camera_island" + Num(island.id) + ".xml";
         cameras.Leaf("IslandCameraData", {{"camera_filename", file}, {"island_id", Num(island.id)},

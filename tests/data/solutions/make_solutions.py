@@ -11,13 +11,20 @@ path's point recording, from shapes given in world units (32 pixels per unit, th
 origin at pixel (512, 584)). Each shape is placed with room to spare, so that the ball
 reaches every star clearly.
 
+Every other shipped level shows a hint: the outlines of what to draw, where to draw it (the
+level's hidden background element "hint", shown by its start-up script). Its solution draws
+each closed outline of the hint, as a player who draws what the hint shows, all at the start.
+So the levels are written first (the data generator), then their solutions.
+
 Run from anywhere: python3 tests/data/solutions/make_solutions.py
 """
 
+import glob
 import importlib.util
 import math
 import os
 import random
+import re
 import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -76,8 +83,36 @@ PIT_BOXES = {
 }
 
 
+LEVELS = os.path.join(HERE, "..", "..", "..", "game", "data", "levels")
+
+
+def hint_outlines(level):
+    """The closed strokes of the level's hint element, each its corners in pixels."""
+    with open(os.path.join(LEVELS, level + ".xml")) as f:
+        text = f.read()
+    found = re.search(r'<BackgroundElement id="hint"[^>]*>(.*?)</BackgroundElement>', text, re.S)
+    if not found:
+        return []
+    outlines = []
+    for points in re.findall(r"<Points>\s*<DrawData>([^<]*)</DrawData>", found.group(1)):
+        corners = [tuple(float(v) for v in p.split(",")) for p in points.split(";") if p]
+        if len(corners) > 3 and corners[0] == corners[-1]:
+            outlines.append(corners[:-1])
+    return outlines
+
+
+def hint_solution(level):
+    outlines = hint_outlines(level)
+    return lambda rng: [(0, strokes.draw(strokes.polygon_way(corners, 4), rng)) for corners in outlines]
+
+
 def main():
-    for level, make in SOLUTIONS.items():
+    levels = dict(SOLUTIONS)
+    for path in sorted(glob.glob(os.path.join(LEVELS, "*.xml"))):
+        level = os.path.splitext(os.path.basename(path))[0]
+        if level not in levels and hint_outlines(level):
+            levels[level] = hint_solution(level)
+    for level, make in levels.items():
         folder = os.path.join(HERE, level)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)

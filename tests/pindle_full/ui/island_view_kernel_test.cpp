@@ -109,9 +109,14 @@ TEST(IslandViewKernel, BoxesPreviewBallAndSolutionsFromPushedEvents)
         };
         frames(2000);  // the camera glides to the tutorial
 
-        // The boxes of island 1, drawn where the camera shows their map points.
+        // The boxes of island 1 (its landing point and its levels), drawn where the camera
+        // shows their map points.
         const std::vector<pindle::CCheapWidget*>& boxes = view->GetBoxManager().GetWidgets();
-        ASSERT_EQ(boxes.size(), 4u);
+        size_t onIsland = 0;
+        for (const pindle::CLevelEntry& entry : map.entries)
+            onIsland += entry.island_id == 1;
+        ASSERT_GE(onIsland, 4u);
+        ASSERT_EQ(boxes.size(), onIsland);
         all = run.ReadBackBuffer(width, height);
         ASSERT_EQ(width * height, 1024 * 768);
         for (pindle::CCheapWidget* box : boxes)

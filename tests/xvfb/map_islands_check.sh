@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Every island of the world map, in a real X window (under scripts/xvfb_check.sh): the game's
+# executable in a fresh copy of game/ on fresh HOME and XDG folders whose per-user game options
+# play offline, and whose player's level list has every shipped level completed with every star
+# its level file holds (so every island is open), the tutorial last played; the platform tasks
+# and 'starttask(pindle, Game, "Game", "?open_map?")'.
+#   - the map's dump "temp/map_camerastuff.txt" appears and a grab shows island 1: the face of
+#     every level box of the island where the camera, centred on the tutorial, shows it (but
+#     the tutorial's, under the ball);
+#   - then for islands 2, 3 and 4 in turn: a click on the landing point of the island shown
+#     opens the sea view (the grab changes and comes to rest), a click on the next island's
+#     picture sails there, and a grab shows that island: the face of every one of its level
+#     boxes where the camera shows them, on the landing point or at the centre of the island's
+#     rectangle;
+#   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
+# Screen points come from the data files (the map data's level positions, the island and sea
+# camera files, the island records and their sprites). The grabs are kept as PNGs in the grabs
+# folder, to look at, with the run's log.txt.
+# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+set -euo pipefail
+work="$1"
+PINDLE="$2"
+game="$3"
+reader="$4"
+grabs="$5"
+source "$(dirname "$0")/pindle_run.sh"
+
+private_home "$work/home"
+player_game_options
+mkdir -p "$grabs"
+rm -f "$grabs"/*.png
+folder="$work/run"
+game_copy "$game" "$folder"
+mkdir "$folder/temp"
+dump="$folder/temp/map_camerastuff.txt"
+trap 'keep_grabs "$grabs"' EXIT
+
+# The shipped list with every level completed and every star of it won, the tutorial last
+# played.
+tutorial="data/levels/tutorial_draw_a_box.xml"
+{
+  sed -e 's/completed="0"/completed="1"/' -e '/<\/LevelList>/d' "$game/data/level_list.xml"
+  echo "  <LastPlayedLevel>$tutorial</LastPlayedLevel>"
+  echo "  <StarManager>"
+  for file in $(sed -n 's/.*filename="\([^"]*\)".*/\1/p' "$game/data/level_list.xml"); do
+    stars="$(grep -c '<Collectable ' "$game/$file")"
+    for s in $(seq 0 $((stars - 1))); do echo "    <StarData id=\"${file}_s$s\" value=\"1\" />"; done
+  done
+  echo "  </StarManager>"
+  echo "</LevelList>"
+} >"$USER_DATA/player_level_list.xml"
+
+# --- Screen points from the data files -------------------------------------------------------
+
+# The map's level entries in order: "island type x y file" ("-" for no file).
+entries="$(awk '
+  function attr(line, name) {
+    if (match(line, name "=\"[^\"]*\"")) return substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3)
+    return ""
+  }
+  /<LevelEntry/ { island = attr($0, "island_id"); type = attr($0, "type"); file = "-" }
+  /<LevelFilename>[^<]/ { file = $0; sub(/.*<LevelFilename>/, "", file); sub(/<\/LevelFilename>.*/, "", file) }
+  /<GfxPosition/ { x = attr($0, "x"); y = attr($0, "y") }
+  /<\/LevelEntry>/ { print island, type, x, y, file }' "$game/data/map/map_data.xml")"
+i_tutorial="$(awk -v f="$tutorial" '$5 == f { print NR - 1; exit }' <<<"$entries")"
+landing_of() { awk -v n="$1" '$1 == n && $2 == 1 { print NR - 1; exit }' <<<"$entries"; }
+[ -n "$i_tutorial" ] || { echo "FAIL: the map data has no tutorial" >&2; exit 1; }
+
+point() { sed -n "s/.*<$2 x=\"\([-0-9.]*\)\" y=\"\([-0-9.]*\)\".*/\1 \2/p" "$1" | head -n1; }
+value() { sed -n "s/.*<$2>\([-0-9.]*\)<\/$2>.*/\1/p" "$1" | head -n1; }
+# camera <island>: "low_x low_y high_x high_y scale window_x window_y" of the island's camera.
+camera() {
+  local file
+  file="$game/$(sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$1\".*/\1/p" "$game/data/map/islands_and_cameras.xml" | head -n1)"
+  echo "$(point "$file" CameraRectLow) $(point "$file" CameraRectHigh) $(value "$file" CameraScale) $(point "$file" WindowSize)"
+}
+
+# on_island <entry> <island> <camera entry|centre>: the window point of a level entry while
+# the island's camera is centred on the other entry or stands at the centre of its rectangle;
+# the game camera draws a map point p at (p - (512, 384)) x scale + offset.
+on_island() {
+  awk -v e="$(sed -n "$(($1 + 1))p" <<<"$entries")" -v c="$([ "$3" = centre ] && echo - || sed -n "$(($3 + 1))p" <<<"$entries")" \
+    -v cam="$(camera "$2")" 'BEGIN {
+    split(e, p, " "); split(cam, k, " ")
+    cx = (k[1] + k[3]) / 2; cy = (k[2] + k[4]) / 2; s = k[5]
+    ox = cx; oy = cy
+    if (c != "-") {
+      split(c, q, " ")
+      ox = cx + (k[6] - q[3] - cx) * s; oy = cy + (k[7] - q[4] - cy) * s
+      ox = ox < k[1] ? k[1] : (ox > k[3] ? k[3] : ox); oy = oy < k[2] ? k[2] : (oy > k[4] ? k[4] : oy)
+    }
+    printf "%d %d\n", (p[3] - 512) * s + ox, (p[4] - 384) * s + oy }'
+}
+
+# sea_island <id>: "x y" of the middle of the island's picture in the sea view (its sprite's
+# rectangle, stretched by 3.4188035, seen through the sea camera at the centre of its rectangle).
+sea_island() {
+  local image rect
+  image="$(awk -v id="$1" '/<IslandEntry/ { on = index($0, "island_id=\"" id "\"") > 0 }
+    on && /<ImageFile>/ { f = $0; sub(/.*<ImageFile>/, "", f); sub(/<\/ImageFile>.*/, "", f); print f; exit }' \
+    "$game/data/map/island_data.xml")"
+  rect="$(sed -n 's/.*<ImageRect x="\([-0-9]*\)" y="\([-0-9]*\)" w="\([0-9]*\)" h="\([0-9]*\)".*/\1 \2 \3 \4/p' "$game/$image" | head -n1)"
+  awk -v r="$rect" -v cam="$(camera 0)" 'BEGIN {
+    split(r, p, " "); split(cam, k, " "); m = 3.4188035
+    cx = (k[1] + k[3]) / 2; cy = (k[2] + k[4]) / 2; s = k[5]
+    printf "%d %d\n", (p[1] - 512) * s + cx + int(p[3] * m) * s / 2, (p[2] - 384) * s + cy + int(p[4] * m) * s / 2 }'
+}
+
+# --- What the grabs show -----------------------------------------------------------------------
+
+box_face=f6f0e2
+# island_shown <grab> <island> <camera entry|centre> [entry under the ball]: every level box
+# of the island shows its face (a fifth of a 36 x 36 square about its point) where the camera
+# puts it; each box must stand inside the window.
+island_shown() {
+  local i x y shown=0
+  for i in $(awk -v n="$2" '$1 == n && $2 == 0 { print NR - 1 }' <<<"$entries"); do
+    [ "$i" = "${4:-}" ] && continue
+    read -r x y <<<"$(on_island "$i" "$2" "$3")"
+    [ "$x" -ge 18 ] && [ "$x" -le 1006 ] && [ "$y" -ge 18 ] && [ "$y" -le 750 ] || { echo "box $i off the window at ($x, $y)"; return 1; }
+    "$reader" near "$1" $((x - 18)) $((y - 18)) 36 36 "$box_face" 16 20 || { echo "no box $i at ($x, $y)"; return 1; }
+    shown=$((shown + 1))
+  done
+  echo "island $2: $shown boxes shown (camera at $3)"
+}
+island_entered() { island_shown "$1" "$2" "$(landing_of "$2")" || island_shown "$1" "$2" centre; }
+click() { xdotool mousemove --sync "$1" "$2" sleep 0.2 click 1; }
+# rest: the pointer where no view has a box or an island, outside the scrolling edge bands.
+rest() { xdotool mousemove --sync 930 420; }
+
+# --- The run -------------------------------------------------------------------------------------
+
+platform=("taskload(d3d)" "taskload(sdl_mixer)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
+  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(audio, Audio)" "starttask(keyboard)"
+  "starttask(mouse)" "starttask(ui, ui)")
+start_pindle "$folder" "${platform[@]}" 'starttask(pindle, Game, "Game", "?open_map?")'
+id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$id" "1024x768+0+0"
+rest
+start=$SECONDS
+wait_for_file "$folder" "$dump"
+grep -q "^island: 1$" "$dump" || fail_run "$folder" "the dump names no island 1: $(cat "$dump")"
+
+# wait_shown <name> <test>: grabs until "<test> <grab>" succeeds (90 s at most).
+wait_shown() {
+  local name="$1" until=$((SECONDS + 90))
+  shift
+  while :; do
+    grab "$name"
+    "$@" "$folder/$name.xwd" >"$folder/$name.txt" 2>&1 && { cat "$folder/$name.txt"; return 0; }
+    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "the grab $name does not show the island"; }
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
+    sleep 0.25
+  done
+}
+island_at_tutorial() { island_shown "$1" 1 "$i_tutorial" "$i_tutorial"; }
+wait_shown island_1 island_at_tutorial
+view="$i_tutorial"
+echo "island 1 after $((SECONDS - start)) s"
+
+for n in 2 3 4; do
+  # The landing point of the island shown: the ball rolls there and the sea view opens.
+  read -r x y <<<"$(on_island "$(landing_of $((n - 1)))" $((n - 1)) "$view")"
+  click "$x" "$y"
+  rest
+  grab_until "sea_$n" 60 differs "island_$((n - 1))" @ 0 0 1024 768 30
+  settle "sea_$n" 60 0 0 1024 768
+  # The next island: the boat sails there and the island view shows it.
+  read -r x y <<<"$(sea_island "$n")"
+  click "$x" "$y"
+  rest
+  entered_n() { island_entered "$1" "$n"; }
+  wait_shown "island_$n" entered_n
+  view="$(landing_of "$n")"
+  island_shown "$folder/island_$n.xwd" "$n" "$view" >/dev/null || view=centre
+  echo "island $n after $((SECONDS - start)) s (camera at $view)"
+done
+
+stop_pindle "$folder"
+complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
+[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"
