@@ -108,24 +108,67 @@ void CCommandList::Swap(CCommandList& other)
 
 namespace {
 
-// Adds the box to the list, merged with every box it overlaps or touches.
-void AddBox(std::vector<SRect>& boxes, SRect box)
+// Changed areas as tiles of 32 x 32 pixels, turned into rectangles at the end: runs of
+// changed tiles along each row of tiles, a run joined to the one above it when both span the
+// same columns. Pixels of a tile that did not change are drawn again too, with the same result.
+class CTiles
 {
-    if (box.left >= box.right || box.top >= box.bottom)
-        return;
-    for (size_t i = 0; i < boxes.size();) {
-        const SRect& b = boxes[i];
-        if (b.left <= box.right && box.left <= b.right && b.top <= box.bottom && box.top <= b.bottom) {
-            box = {std::min(b.left, box.left), std::min(b.top, box.top), std::max(b.right, box.right),
-                   std::max(b.bottom, box.bottom)};
-            boxes.erase(boxes.begin() + long(i));
-            i = 0;  // the bigger box may now reach boxes passed before
-        } else {
-            ++i;
+public:
+    CTiles(int width, int height)
+        : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_columns((m_width + kTile - 1) / kTile),
+          m_rows((m_height + kTile - 1) / kTile), m_marked(size_t(m_columns) * size_t(m_rows), 0)
+    {
+    }
+
+    void Mark(const SRect& box)
+    {
+        const int left = std::max(box.left, 0), top = std::max(box.top, 0);
+        const int right = std::min(box.right, m_width), bottom = std::min(box.bottom, m_height);
+        if (left >= right || top >= bottom)
+            return;
+        for (int row = top / kTile; row <= (bottom - 1) / kTile; ++row)
+            std::fill_n(m_marked.begin() + long(row) * m_columns + left / kTile, (right - 1) / kTile - left / kTile + 1,
+                        char(1));
+    }
+
+    void Rectangles(std::vector<SRect>& out) const
+    {
+        out.clear();
+        std::vector<size_t> open, next;  // rectangles of out reaching the last row of tiles
+        for (int row = 0; row < m_rows; ++row) {
+            next.clear();
+            const char* marked = m_marked.data() + size_t(row) * size_t(m_columns);
+            for (int column = 0; column < m_columns;) {
+                if (!marked[column]) {
+                    ++column;
+                    continue;
+                }
+                int end = column;
+                while (end < m_columns && marked[end])
+                    ++end;
+                const SRect run{column * kTile, row * kTile, std::min(end * kTile, m_width),
+                                std::min((row + 1) * kTile, m_height)};
+                const auto above = std::find_if(open.begin(), open.end(), [&](size_t i) {
+                    return out[i].left == run.left && out[i].right == run.right;
+                });
+                if (above != open.end()) {
+                    out[*above].bottom = run.bottom;
+                    next.push_back(*above);
+                } else {
+                    out.push_back(run);
+                    next.push_back(out.size() - 1);
+                }
+                column = end;
+            }
+            open.swap(next);
         }
     }
-    boxes.push_back(box);
-}
+
+private:
+    static constexpr int kTile = 32;
+    int m_width, m_height, m_columns, m_rows;
+    std::vector<char> m_marked;
+};
 
 SRect TriangleBox(const STriangle& t) { return {t.xMin, t.yMin, t.xMax + 1, t.yMax + 1}; }
 
@@ -134,10 +177,10 @@ SRect TriangleBox(const STriangle& t) { return {t.xMin, t.yMin, t.xMax + 1, t.yM
 bool CCommandList::Differences(const CCommandList& before, int width, int height, std::vector<SRect>& boxes) const
 {
     boxes.clear();
+    CTiles tiles(width, height);
     if (m_committed != m_triangles.size() || before.m_committed != before.m_triangles.size() ||
         m_commands.size() != before.m_commands.size())
         return false;
-    const SRect whole{0, 0, width, height};
     const auto pixelsBox = [](const std::vector<SLinePixel>& pixels, size_t first, size_t count) {
         SRect box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
         for (size_t i = first; i < first + count; ++i) {
@@ -157,8 +200,8 @@ bool CCommandList::Differences(const CCommandList& before, int width, int height
         case EKind::Clear:
             if (now.color != was.color || now.rect.left != was.rect.left || now.rect.top != was.rect.top ||
                 now.rect.right != was.rect.right || now.rect.bottom != was.rect.bottom) {
-                AddBox(boxes, now.rect);
-                AddBox(boxes, was.rect);
+                tiles.Mark(now.rect);
+                tiles.Mark(was.rect);
             }
             break;
         case EKind::Pixels: {
@@ -169,36 +212,31 @@ bool CCommandList::Differences(const CCommandList& before, int width, int height
                 same = p.x == q.x && p.y == q.y;
             }
             if (!same) {
-                AddBox(boxes, pixelsBox(m_pixels, now.first, now.count));
-                AddBox(boxes, pixelsBox(before.m_pixels, was.first, was.count));
+                tiles.Mark(pixelsBox(m_pixels, now.first, now.count));
+                tiles.Mark(pixelsBox(before.m_pixels, was.first, was.count));
             }
             break;
         }
         case EKind::Triangles:
             if (now.count != was.count) {
                 for (size_t i = 0; i < now.count; ++i)
-                    AddBox(boxes, TriangleBox(m_triangles[now.first + i]));
+                    tiles.Mark(TriangleBox(m_triangles[now.first + i]));
                 for (size_t i = 0; i < was.count; ++i)
-                    AddBox(boxes, TriangleBox(before.m_triangles[was.first + i]));
+                    tiles.Mark(TriangleBox(before.m_triangles[was.first + i]));
                 break;
             }
             for (size_t i = 0; i < now.count; ++i) {
                 const STriangle& t = m_triangles[now.first + i];
                 const STriangle& u = before.m_triangles[was.first + i];
                 if (!SameTriangle(t, m_states[size_t(t.state)], u, before.m_states[size_t(u.state)])) {
-                    AddBox(boxes, TriangleBox(t));
-                    AddBox(boxes, TriangleBox(u));
+                    tiles.Mark(TriangleBox(t));
+                    tiles.Mark(TriangleBox(u));
                 }
             }
             break;
         }
     }
-    // Cut to the target; whatever lies outside it is never drawn.
-    std::vector<SRect> inside;
-    for (const SRect& b : boxes)
-        AddBox(inside, {std::max(b.left, whole.left), std::max(b.top, whole.top), std::min(b.right, whole.right),
-                        std::min(b.bottom, whole.bottom)});
-    boxes.swap(inside);
+    tiles.Rectangles(boxes);
     return true;
 }
 

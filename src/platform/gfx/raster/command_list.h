@@ -41,9 +41,8 @@ public:
     void Draw(const STarget& target, CWorkerPool& workers, const SRect* clip);
     // Where drawing these commands can give other pixels than drawing those of `before` (the
     // same commands in the same order, apart from some triangles, clears or line pixels that
-    // changed): rectangles of the target, merged where they overlap, none when the two draw
-    // alike. False when the lists differ in their commands' kinds or number (anything may
-    // differ).
+    // changed): rectangles of the target that do not overlap, none when the two draw alike.
+    // False when the lists differ in their commands' kinds or number (anything may differ).
     bool Differences(const CCommandList& before, int width, int height, std::vector<SRect>& boxes) const;
     void Swap(CCommandList& other);
     // True when the first command clears the whole target of that size: what was there
