@@ -20,11 +20,10 @@ set_tests_properties(release_start_up_script release_gfx_demo_script release_bui
 
 # Still screens left alone in a real X window: each below its share of one core, frames every
 # 16-17 ms, the CPU share and frame times printed. A preloaded library notes the frames' times.
-# Alone, so that the frame times are their own. The graphics demo runs in CI; the game's own
-# screens (the main menu, the tutorial at rest, the editor, the map) still redraw every sprite
-# each frame and use two to five times their limit, so their check is registered but disabled
-# until frames draw only what changed (scripts/xvfb_check.sh tests/xvfb/idle_check.sh runs it
-# by hand, with the arguments shown by ctest -N -V -R pindle_idle_screens_xvfb).
+# Alone, so that the frame times are their own. The main menu, whose clouds and branches move on
+# for ever and change much of the screen each frame, still uses about twice its limit: its check
+# is registered but disabled until its frames cost less (scripts/xvfb_check.sh
+# tests/xvfb/idle_check.sh runs it by hand, with the arguments ctest -N -V shows).
 add_library(pindle_frame_clock MODULE ${CMAKE_CURRENT_LIST_DIR}/xvfb/frame_clock.c)
 target_link_libraries(pindle_frame_clock PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS})
 function(pindle_idle_check name screens)
@@ -34,9 +33,9 @@ function(pindle_idle_check name screens)
                    $<TARGET_FILE:xvfb_levelplay_grab> ${CMAKE_BINARY_DIR}/${name}_grabs 10 ${screens})
   set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 480)
 endfunction()
-pindle_idle_check(pindle_idle_xvfb demo)
-pindle_idle_check(pindle_idle_screens_xvfb menu,level,editor,map)
-set_tests_properties(pindle_idle_screens_xvfb PROPERTIES DISABLED TRUE)
+pindle_idle_check(pindle_idle_xvfb demo,level,editor,map)
+pindle_idle_check(pindle_idle_menu_xvfb menu)
+set_tests_properties(pindle_idle_menu_xvfb PROPERTIES DISABLED TRUE)
 
 # A hostile level-sharing server (the loopback test service's hostile faults: no answer, a
 # trickle, a 2 GiB length, an endless body, 100,000 lines, a user name that is not UTF-8,
