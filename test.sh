@@ -2,7 +2,8 @@
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test; builds the release configuration (build/release: what ./run.sh starts,
 # with the benchmarks in the same tree) and runs the release program checks under ctest,
-# side by side (among them the idle check: the graphics demo, gfxtest.txt, left alone under Xvfb);
+# side by side (among them the idle check: the graphics demo, the tutorial, the editor and the map
+# left alone under Xvfb);
 # runs each benchmark once; builds the fuzz targets and runs each for a bounded time.
 # Compiler warnings are errors here. The time of each phase is printed at the end, also
 # when a phase fails.

@@ -181,6 +181,9 @@ void BeginFrame(CDevice* device)
 void ReplayFrame(CDevice* device, const std::vector<SDraw>& draws,
                  const std::function<platform::gfx::CTexture*(std::size_t)>& textureOf)
 {
+    // Drawn whole: the device would otherwise draw only where the frame differs from the last
+    // one presented, which is most often the engine's frame just recorded.
+    device->RedrawWholeNextFrame();
     BeginFrame(device);
     for (std::size_t i = 0; i < draws.size(); ++i) {
         const SDraw& d = draws[i];

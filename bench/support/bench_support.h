@@ -144,7 +144,8 @@ extern SDeviceCalls deviceCalls;
 // states (alpha blending, linear filtering, modulated alpha) set once.
 void BeginFrame(platform::gfx::CDevice* device);
 
-// The draws straight to the device as the screen surface draws them: BeginFrame, the texture
+// The draws straight to the device as the screen surface draws them, the frame drawn whole
+// (not only where it differs from the last one): BeginFrame, the texture
 // bound per draw (the draw's own, or
 // what textureOf gives for its index), the end and the present.
 void ReplayFrame(platform::gfx::CDevice* device, const std::vector<SDraw>& draws,

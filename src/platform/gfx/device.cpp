@@ -76,11 +76,18 @@ struct CDevice::Impl
     int liveTextures = 0;
     std::vector<raster::SScreenVertex> screen;  // per draw, kept to spare allocations
     std::vector<char> visible;
+    // The last presented frame's drawing. While `retained`, the back buffer holds exactly what
+    // it drew: it began by clearing the whole target (so nothing drawn before it shows) and
+    // nothing else has been drawn since. A frame like it then redraws only where the two
+    // differ, and one that draws the same as it draws nothing.
+    raster::CCommandList previous;
+    bool retained = false;
+    bool flushedInFrame = false;  // pending drawing was carried out before the present
+    bool shownKnown = false;      // the last present reached the video surface
+    std::vector<SRect> changed;
 
-    void Flush()
+    raster::STarget Target()
     {
-        if (commands.Empty())
-            return;
         raster::STarget target;
         target.pixels = backBuffer.data();
         target.width = width;
@@ -88,13 +95,54 @@ struct CDevice::Impl
         target.pitch = width;
         for (int k = 0; k < 3; ++k)
             target.kernels[k] = raster::GetSpanKernel(raster::ESpanFetch(k));
-        commands.Execute(target, *workers);
+        return target;
+    }
+
+    void Flush()
+    {
+        if (commands.Empty())
+            return;
+        commands.Execute(Target(), *workers);
+        ++batch;
+        flushedInFrame = true;
+        retained = false;
+    }
+
+    // Draws the frame's pending commands, only where they differ from the last frame's when
+    // that can be told; `hint` is then the box of back-buffer pixels that may have changed
+    // (empty: none), else null.
+    void DrawFrame(SRect& hint, bool& hinted)
+    {
+        commands.CommitTriangles();
+        const bool whole = !flushedInFrame && commands.StartsWithClear(width, height);
+        const bool partial = whole && retained && commands.Differences(previous, width, height, changed);
+        const raster::STarget target = Target();
+        hint = SRect{width, height, 0, 0};
+        if (partial) {
+            for (const SRect& box : changed) {
+                commands.Draw(target, *workers, &box);
+                hint = {std::min(hint.left, box.left), std::min(hint.top, box.top), std::max(hint.right, box.right),
+                        std::max(hint.bottom, box.bottom)};
+            }
+        } else {
+            commands.Draw(target, *workers, nullptr);
+        }
+        if (hint.left >= hint.right || hint.top >= hint.bottom)
+            hint = SRect{0, 0, 0, 0};
+        hinted = partial;
+        previous.Swap(commands);
+        commands.Reset();
+        retained = whole;
+        flushedInFrame = false;
         ++batch;
     }
 
     void NewBackBuffer(const SPresentParams& p, int w, int h)
     {
         commands.Reset();
+        previous.Reset();
+        retained = false;
+        shownKnown = false;
         params = p;
         width = w;
         height = h;
@@ -155,6 +203,7 @@ struct CDevice::Impl
             s.texture.width = t->m_width;
             s.texture.height = t->m_height;
             s.texture.pitch = t->m_width;
+            s.textureVersion = t->m_version;
             t->m_usedInBatch = batch;
         }
         const SSampler& smp = states.samplers[0];
@@ -294,8 +343,12 @@ EResult CDevice::Present()
 {
     if (m_impl->state != EDeviceState::Operational)
         return Fail(EResult::DeviceLost, "Present on a lost device");
-    m_impl->Flush();
-    present::ToVideoSurface(m_impl->backBuffer.data(), m_impl->width, m_impl->height, m_impl->width);
+    SRect hint;
+    bool hinted = false;
+    m_impl->DrawFrame(hint, hinted);
+    // The hint holds against what the last present showed only when that present was shown.
+    m_impl->shownKnown = present::ToVideoSurface(m_impl->backBuffer.data(), m_impl->width, m_impl->height,
+                                                 m_impl->width, hinted && m_impl->shownKnown ? &hint : nullptr);
     return EResult::Ok;
 }
 
@@ -449,10 +502,13 @@ EResult CDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& 
     return EResult::Ok;
 }
 
+void CDevice::RedrawWholeNextFrame() { m_impl->retained = false; }
+
 void CDevice::SimulateLoss()
 {
     if (m_impl->state == EDeviceState::Operational) {
         m_impl->commands.Reset();
+        m_impl->retained = false;
         m_impl->state = EDeviceState::Lost;
     }
 }

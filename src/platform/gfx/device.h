@@ -6,7 +6,10 @@
 // cooperative-level states of a device that can be lost: operational, lost (nothing is
 // drawn, Present reports the loss) and not-reset (waiting for Reset). Reset refuses while
 // textures of the device still exist. Drawing is recorded and carried out in bands of
-// rows on worker threads when the frame is presented or its pixels are needed.
+// rows on worker threads when the frame is presented or its pixels are needed. A frame that
+// begins by clearing the whole back buffer, like the last presented one, is drawn only where
+// its drawing differs from that frame's (and presented only there): the same pixels as
+// drawing it whole.
 //
 // Created by CGfxSystem::CreateDevice. Textures, lines and sprite batches hold a reference
 // on their device. Failures return their code and set the last error text (gfx_error.h);
@@ -71,6 +74,8 @@ public:
 
     // Test hooks.
     EResult ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The next present draws its frame whole, not only where it differs from the last one.
+    void RedrawWholeNextFrame();
     void SimulateLoss();     // operational -> lost
     void SimulateRestore();  // lost -> not-reset
     void SetRasterThreads(int count);

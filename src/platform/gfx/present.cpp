@@ -130,11 +130,12 @@ struct SShown
                std::memcmp(s->pixels, bytes.data(), bytes.size()) == 0;
     }
 
-    // The box of back-buffer pixels that differ from those shown; false when none does.
-    bool Changed(const uint32_t* pixels, int pitchIn, SBox& box) const
+    // The box of back-buffer pixels of rows [y0, y1) that differ from those shown; false when
+    // none does.
+    bool Changed(const uint32_t* pixels, int pitchIn, int y0, int y1, SBox& box) const
     {
         bool any = false;
-        for (int y = 0; y < height; ++y) {
+        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
             const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
             const uint32_t* was = back.data() + size_t(y) * size_t(width);
             if (std::memcmp(now, was, size_t(width) * 4) == 0)
@@ -199,7 +200,7 @@ bool VideoSurfaceSize(int& width, int& height)
     return true;
 }
 
-bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch)
+bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, const SRect* hint)
 {
     SDL_Surface* s = SDL_GetVideoSurface();
     if (!s || s->w <= 0 || s->h <= 0)
@@ -213,7 +214,9 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch)
     SShown& shown = Shown();
     const bool all = SDL_MUSTLOCK(s) || (s->flags & SDL_DOUBLEBUF) || !shown.Matches(s, width, height);
     SBox changed{0, 0, width, height};
-    if (!all && !shown.Changed(pixels, pitch, changed)) {
+    // Rows outside the hint are as they were shown: only those inside are compared.
+    const int y0 = hint ? hint->top : 0, y1 = hint ? hint->bottom : height;
+    if (!all && (y0 >= y1 || !shown.Changed(pixels, pitch, y0, y1, changed))) {
         SDL_UpdateRects(s, 0, nullptr);  // the same picture: nothing to send
         return true;
     }

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 
+#include "platform/gfx/gfx_types.h"
+
 namespace platform {
 namespace gfx {
 namespace present {
 
-// False when there is no video surface.
-bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch);
+// False when there is no video surface. `changed`, when given, holds every pixel that may
+// differ from those of the last call (that returned true); an empty one: none.
+bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, const SRect* changed = nullptr);
 bool VideoSurfaceSize(int& width, int& height);
 
 }  // namespace present

@@ -24,6 +24,13 @@ CTexture::CTexture(CDevice* device, int width, int height)
 {
     m_device->AddRef();
     m_device->OnTextureCreated();
+    Touch();
+}
+
+void CTexture::Touch()
+{
+    static uint64_t versions = 0;  // main thread only, as every texture call
+    m_version = ++versions;
 }
 
 CTexture::~CTexture()
@@ -56,6 +63,7 @@ EResult CTexture::LockRect(int level, SLockedRect& out, const SRect* rect, uint3
         return Fail(EResult::InvalidCall, "lock rectangle outside the texture");
     // Pending draws that read this texture must see the texels as they were.
     m_device->FlushIfUsing(this);
+    Touch();
     m_locked = true;
     out.pitch = m_width * 4;
     out.bits = m_texels.data() + size_t(r.top) * size_t(m_width) + size_t(r.left);
@@ -112,6 +120,7 @@ EResult CopySurface(CSurface* dst, const SRect* dstRect, CSurface* src, const SR
     if (!InsideOf(d, dt->Width(), dt->Height()) || !InsideOf(s, st->Width(), st->Height()))
         return Fail(EResult::InvalidCall, "surface copy rectangle outside its surface");
     dt->m_device->FlushIfUsing(dt);
+    dt->Touch();
 
     // The source rows are read first, so a copy within one surface may overlap.
     const int sw = s.Width(), sh = s.Height(), dw = d.Width(), dh = d.Height();

@@ -52,6 +52,10 @@ private:
     std::vector<uint32_t> m_texels;  // rows of m_width texels
     bool m_locked = false;
     uint64_t m_usedInBatch = 0;  // the device's batch number when a draw last read it
+    // New (unique among all textures) at creation and whenever the texels may change: a lock
+    // or a copy into it. Draws that record it read the same texels while it stays.
+    uint64_t m_version = 0;
+    void Touch();
 };
 
 // Level 0 of a texture.

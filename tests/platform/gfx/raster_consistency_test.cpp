@@ -34,6 +34,20 @@ TEST(PixelMath, BilinearAtTexelCentresAndHalfway)
     EXPECT_EQ(SampleLinear(view, EAddress::Wrap, c, 2 * 65536, 0), t[0]);
 }
 
+// Sprites are mostly wholly opaque or wholly clear, where the blending kernels take short
+// ways: runs of random texels are made opaque, clear or left translucent, so that many groups
+// of eight pixels are all one or the other and many mix them.
+void MakeSpritelike(std::vector<uint32_t>& texels)
+{
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const size_t run = (i / 13) % 3;
+        if (run == 1)
+            texels[i] |= 0xff000000u;
+        else if (run == 2)
+            texels[i] &= 0x00ffffffu;
+    }
+}
+
 class SpanKernels : public ::testing::TestWithParam<ESpanFetch>
 {
 };
@@ -46,6 +60,7 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
     std::vector<uint32_t> tex(37 * 23);
     for (uint32_t& t : tex)
         t = rng();
+    MakeSpritelike(tex);
     const STextureView view{tex.data(), 37, 23, 37};
     ForceScalarKernels(false);
     const SpanKernel fast = GetSpanKernel(GetParam()), slow = GetScalarSpanKernel(GetParam());
@@ -86,6 +101,7 @@ TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
     std::vector<uint32_t> tex(64 * 48);
     for (uint32_t& t : tex)
         t = rng();
+    MakeSpritelike(tex);
     SDrawState state;
     state.texture = STextureView{tex.data(), 64, 48, 64};
     state.addressU = state.addressV = EAddress::Clamp;

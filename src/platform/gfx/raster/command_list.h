@@ -34,7 +34,20 @@ public:
     void AddLinePixels(const std::vector<SLinePixel>& pixels, uint32_t color);
 
     bool Empty() const { return m_commands.empty(); }
+    // Draws the commands and drops them.
     void Execute(const STarget& target, CWorkerPool& workers);
+    // Draws the commands (only the pixels inside the clip rectangle, when given; each gets
+    // what drawing the whole target gives it) and keeps them.
+    void Draw(const STarget& target, CWorkerPool& workers, const SRect* clip);
+    // Where drawing these commands can give other pixels than drawing those of `before` (the
+    // same commands in the same order, apart from some triangles, clears or line pixels that
+    // changed): rectangles of the target that do not overlap, none when the two draw alike.
+    // False when the lists differ in their commands' kinds or number (anything may differ).
+    bool Differences(const CCommandList& before, int width, int height, std::vector<SRect>& boxes) const;
+    void Swap(CCommandList& other);
+    // True when the first command clears the whole target of that size: what was there
+    // before cannot show through.
+    bool StartsWithClear(int width, int height) const;
     void Reset();
 
 private:
@@ -47,7 +60,7 @@ private:
         SRect rect;
     };
 
-    void ExecuteBand(const STarget& target, int band, int bands) const;
+    void ExecuteBand(const STarget& target, const SRect& area, int band, int bands) const;
 
     std::vector<SCommand> m_commands;
     std::vector<SDrawState> m_states;

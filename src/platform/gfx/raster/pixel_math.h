@@ -28,6 +28,7 @@ struct STextureView
 struct SDrawState
 {
     STextureView texture;  // texels null: no texture bound
+    uint64_t textureVersion = 0;  // changes whenever the texture's texels may have changed
     EFilter minFilter = EFilter::Point, magFilter = EFilter::Point;
     EAddress addressU = EAddress::Wrap, addressV = EAddress::Wrap;
     EStageOp colorOp = EStageOp::Modulate, alphaOp = EStageOp::SelectArg1;

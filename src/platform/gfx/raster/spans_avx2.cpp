@@ -17,7 +17,7 @@ namespace {
 
 struct SVec
 {
-    __m256i lowMask, tintRB, tintAG, c255, c128, alphaMask;
+    __m256i lowMask, tintRB, tintAG, c255, c128, alphaMask, c255x32;
 };
 
 PINDLE_AVX2 inline __m256i Div255x16(__m256i x)
@@ -36,9 +36,18 @@ PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i 
         rb = Div255x16(_mm256_mullo_epi16(rb, k.tintRB));
         ag = Div255x16(_mm256_mullo_epi16(ag, k.tintAG));
     }
+    const __m256i source = _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)), k.alphaMask);
     if (!blend)
-        return _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)), k.alphaMask);
+        return source;
     const __m256i a = _mm256_srli_epi32(ag, 16);
+    // Most groups of a sprite are wholly opaque or wholly clear, where the blend gives the
+    // source itself (a * c / 255 rounds back to c and nothing of the target is left) or the
+    // target unchanged (its alpha is always 255).
+    const int opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k.c255x32));
+    if (opaque == -1)
+        return source;
+    if (opaque == 0 && _mm256_testz_si256(a, a))
+        return _mm256_or_si256(dst, k.alphaMask);
     const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
     const __m256i inv = _mm256_sub_epi16(k.c255, a2);
     const __m256i sRB = Div255x16(_mm256_mullo_epi16(rb, a2));
@@ -60,6 +69,7 @@ PINDLE_AVX2 inline SVec MakeConsts(uint32_t tint)
     k.c255 = _mm256_set1_epi16(255);
     k.c128 = _mm256_set1_epi16(128);
     k.alphaMask = _mm256_set1_epi32(int(0xff000000u));
+    k.c255x32 = _mm256_set1_epi32(255);
     return k;
 }
 

@@ -145,6 +145,9 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
     t.yMax = int(std::min<int64_t>(FloorDiv(yHi, 256), height - 1));
     if (t.yMin > t.yMax || width <= 0)
         return;
+    const int64_t xLo = std::min(X[0], std::min(X[1], X[2])), xHi = std::max(X[0], std::max(X[1], X[2]));
+    t.xMin = int(std::max<int64_t>(FloorDiv(xLo, 256), 0));
+    t.xMax = int(std::min<int64_t>(CeilDiv(xHi, 256), width - 1));
 
     double x[3], y[3], fu[3], fv[3];
     const double tw = state.texture.texels ? state.texture.width : 1;
@@ -231,6 +234,36 @@ void SetupTriangle(const SScreenVertex v[3], const SDrawState& state, int stateI
     }
 }
 
+bool SameDrawState(const SDrawState& a, const SDrawState& b)
+{
+    return a.texture.texels == b.texture.texels && a.texture.width == b.texture.width &&
+           a.texture.height == b.texture.height && a.texture.pitch == b.texture.pitch &&
+           a.textureVersion == b.textureVersion && a.minFilter == b.minFilter && a.magFilter == b.magFilter &&
+           a.addressU == b.addressU && a.addressV == b.addressV && a.colorOp == b.colorOp &&
+           a.alphaOp == b.alphaOp && a.blend == b.blend && a.srcBlend == b.srcBlend && a.dstBlend == b.dstBlend;
+}
+
+bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle& b, const SDrawState& stateB)
+{
+    const auto samePlane = [](const SPlane& p, const SPlane& q) {
+        return p.x0 == q.x0 && p.y0 == q.y0 && p.f0 == q.f0 && p.dx == q.dx && p.dy == q.dy;
+    };
+    for (int e = 0; e < 3; ++e)
+        if (a.a[e] != b.a[e] || a.b[e] != b.b[e] || a.c[e] != b.c[e] || a.bias[e] != b.bias[e] ||
+            a.inverse[e] != b.inverse[e])
+            return false;
+    if (a.yMin != b.yMin || a.yMax != b.yMax || a.xMin != b.xMin || a.xMax != b.xMax || !samePlane(a.tx, b.tx) ||
+        !samePlane(a.ty, b.ty) || a.dtx != b.dtx || a.dty != b.dty || a.filter != b.filter ||
+        a.flatColor != b.flatColor || a.color != b.color || a.fast != b.fast || a.tint != b.tint ||
+        a.pairedWithNext != b.pairedWithNext || !SameDrawState(stateA, stateB))
+        return false;
+    if (!a.flatColor)
+        for (int k = 0; k < 4; ++k)
+            if (!samePlane(a.channel[k], b.channel[k]) || a.dChannel[k] != b.dChannel[k])
+                return false;
+    return true;
+}
+
 bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
 {
     const int64_t Y = int64_t(y) * 256;
@@ -315,11 +348,34 @@ bool FastSpan(const STriangle& t, const SDrawState& state, const STarget& target
     return true;
 }
 
+// The pixels of [xl, xl + count) left of the clip and the count left inside it; false when
+// none is inside.
+bool ClipColumns(const STarget& target, int xl, int count, int& skip, int& inside)
+{
+    skip = std::max(target.clipLeft - xl, 0);
+    inside = std::min(xl + count, target.clipRight) - (xl + skip);
+    return inside > 0;
+}
+
+// Stepped from where they are at the span's first pixel, the texel positions of a later pixel
+// are exactly those the whole span gives it (the kernels step them in 32 bits, wrapping alike).
+int32_t Advance(int32_t start, int32_t step, int pixels)
+{
+    return int32_t(uint32_t(start) + uint32_t(step) * uint32_t(pixels));
+}
+
 void DrawRow(const STriangle& t, const SDrawState& state, const STarget& target, int y, int xl, int count)
 {
+    int skip, inside;
+    if (!ClipColumns(target, xl, count, skip, inside))
+        return;
     SSpan s;
     ESpanFetch fetch;
     if (FastSpan(t, state, target, y, xl, count, s, fetch)) {
+        s.dst += skip;
+        s.tx = Advance(s.tx, s.dtx, skip);
+        s.ty = Advance(s.ty, s.dty, skip);
+        s.count = inside;
         target.kernels[int(fetch)](s);
         return;
     }
@@ -340,6 +396,12 @@ void DrawRow(const STriangle& t, const SDrawState& state, const STarget& target,
             g.dc[k] = t.dChannel[k];
         }
     }
+    g.dst += skip;
+    g.count = inside;
+    g.tx += g.dtx * skip;
+    g.ty += g.dty * skip;
+    for (int k = 0; k < 4; ++k)
+        g.c[k] += g.dc[k] * skip;
     DrawSpanGeneral(g);
 }
 
@@ -362,7 +424,9 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
     for (int y = y0; y <= y1; ++y) {
         int al = 0, an = 0, bl = 0, bn = 0;
         const bool hasA = RowSpan(a, y, target, al, an), hasB = RowSpan(b, y, target, bl, bn);
-        if (hasA && hasB && (al + an == bl || bl + bn == al)) {
+        const int joinedLeft = std::min(al, bl), joinedRight = std::max(al + an, bl + bn);
+        if (hasA && hasB && (al + an == bl || bl + bn == al) && joinedLeft >= target.clipLeft &&
+            joinedRight <= target.clipRight) {
             // Side by side: one span from the left triangle's first pixel, the right one's
             // part taking over at its first pixel.
             const bool aLeft = al < bl;

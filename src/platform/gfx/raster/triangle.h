@@ -33,6 +33,7 @@ struct STriangle
 {
     int state = 0;              // index of its draw state in the command list
     int yMin = 0, yMax = -1;    // rows that may hold pixels, inclusive
+    int xMin = 0, xMax = -1;    // columns that may hold pixels, inclusive
     int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
     double inverse[3] = {};                    // 1 / (256 a) of each edge with a != 0
@@ -60,6 +61,9 @@ struct STarget
     int width = 0, height = 0;
     int pitch = 0;  // pixels per row
     SpanKernel kernels[3] = {};  // by ESpanFetch
+    // Only the pixels of columns [clipLeft, clipRight) are drawn (rows are the caller's
+    // choice); each gets what drawing the whole target gives it.
+    int clipLeft = 0, clipRight = 1 << 30;
 };
 
 // Draws the triangle's rows in [rowBegin, rowEnd] (inclusive).
@@ -72,6 +76,10 @@ void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget
 // kernels, the second triangle's texel positions taking over at its first pixel.
 void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                           int rowBegin, int rowEnd);
+
+// True when the two draw the same pixels wherever they are drawn (same set-up, same state).
+bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle& b, const SDrawState& stateB);
+bool SameDrawState(const SDrawState& a, const SDrawState& b);
 
 // The covered columns of row y, inclusive, before clipping to the target; false when none.
 bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr);

@@ -1,0 +1,337 @@
+// The two biggest scenes a player makes, each frame beside the same scene drawn in full, on one
+// core (one drawing thread, the thread's processor time):
+//
+//   pile    500 drawn bodies (made the way a player's strokes become bodies: the mouse
+//           controller's replay of a stroke, in waves of a row at a time at the top of the
+//           screen) falling into a drawn static tray on the editor's empty level; a frame is
+//           one physics task Update(0.017) and one graphics task update.
+//   editor  the level editor on a level of 300 drawn bodies (built the same way, left to
+//           settle and saved by the physics task), nothing moving; a frame is the editor
+//           task's update and the graphics task's update.
+//
+// Each engine frame's device calls are recorded (the link wraps CDevice::DrawPrimitive and
+// CDevice::DrawLinePixels) and replayed at once straight to the device, whole: the same clear,
+// scene, quads and present. The two back buffers must be identical for every frame. The sides
+// alternate frame by frame, so a loaded machine slows both alike.
+//
+// Prints, for each scene, the medians of the engine's frame (and its split) and of the full
+// drawing, and their ratio. Goal: an engine frame under 12 ms ("GOAL NOT MET" otherwise; the
+// exit status stays 0). Exit status 1 when a scene is not what it claims (bodies made or
+// loaded) or a back buffer differs from the full drawing's.
+// --benchmark_min_time=0 (the smoke run) times a few frames only.
+
+#include <SDL/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cleveleditor.h"
+#include "pindle_full/cleveleditortask.h"
+#include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cmousepath.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/options/coptionsgameplay.h"
+#include "platform/gfx/device.h"
+#include "support/bench_support.h"
+#include "support/draw_recorder.h"
+#include "vosk/gfx/taskgfx.h"
+#include "vosk/input/mouse.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
+#include "vosk/tasks/consoleparams.h"
+#include "vosk/ui/desktopwidget.h"
+
+namespace {
+
+using platform::gfx::CDevice;
+typedef vosk::math::CVector2<float> Vec2f;
+
+constexpr int kW = 1024, kH = 768;
+constexpr int kPileBodies = 500, kEditorBodies = 300;
+constexpr double kFrameGoalMs = 12.0;
+constexpr float kStep = 0.017f;
+const char* const kEmptyLevel = "data/editor/empty_level.xml";
+const char* const kEditorLevel = "big_scene_editor.xml";
+
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <class F>
+double CpuMs(F&& work)
+{
+    const double start = ThreadMs();
+    work();
+    return ThreadMs() - start;
+}
+
+int CountBodies(b2World* world)
+{
+    int count = 0;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        count += body != world->GetGroundBody();
+    return count;
+}
+
+// The mouse controller, able to draw static bodies as the editor's does.
+class CDrawingController : public pindle::CMouseController
+{
+public:
+    void SetDrawStatic(bool on) { drawStatic = on; }
+};
+
+// Whole-pixel points along the polyline, about `spacing` px apart, as a mouse gives them.
+std::vector<Vec2f> Trace(const std::vector<Vec2f>& corners, float spacing)
+{
+    std::vector<Vec2f> points;
+    auto add = [&points](const Vec2f& p) {
+        const Vec2f whole(std::trunc(p.x), std::trunc(p.y));
+        if (points.empty() || points.back() != whole)
+            points.push_back(whole);
+    };
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+        const Vec2f d = corners[i + 1] - corners[i];
+        const int steps = std::max(1, int(d.Length() / spacing));
+        for (int k = 0; k < steps; ++k)
+            add(corners[i] + d * (float(k) / float(steps)));
+    }
+    if (!corners.empty())
+        add(corners.back());
+    return points;
+}
+
+// A closed stroke about the centre (screen pixels), over 32 px across so never taken for a
+// pin: a rectangle or an ellipse, sized with seeded wobble.
+std::vector<Vec2f> Stroke(int kind, const Vec2f& c, std::mt19937& random)
+{
+    std::uniform_real_distribution<float> size(0.85f, 1.0f);
+    const float s = size(random);
+    std::vector<Vec2f> corners;
+    if (kind == 0) {
+        const float w = 36 * s, h = 28 * s;
+        corners = {c + Vec2f(-w / 2, -h / 2), c + Vec2f(w / 2, -h / 2), c + Vec2f(w / 2, h / 2),
+                   c + Vec2f(-w / 2, h / 2), c + Vec2f(-w / 2, -h / 2 + 3)};
+    } else {
+        for (int k = 0; k <= 36; ++k) {
+            const float a = 6.2831853f * float(k) / 36.0f;
+            corners.push_back(c + Vec2f(18 * s * std::cos(a), 16 * s * std::sin(a)));
+        }
+    }
+    return Trace(corners, 3.0f);
+}
+
+pindle::CMousePath MousePath(const std::vector<Vec2f>& points)
+{
+    pindle::CMousePath path;
+    for (const Vec2f& p : points)
+        path.AddPoint(p);
+    return path;
+}
+
+const vosk::CColor<unsigned char> kColours[] = {{200, 40, 40, 255},  {40, 120, 220, 255}, {30, 160, 60, 255},
+                                                {230, 160, 20, 255}, {140, 60, 200, 255}, {20, 20, 20, 255}};
+
+// Drawn bodies on the empty level: the static tray (floor and walls), then rows of strokes at
+// the top, a row at a time, each row let fall for a while before the next is drawn, until
+// `bodies` are made (false when the pile leaves no room for them).
+bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
+{
+    made = 0;
+    if (!task.LoadLevel(kEmptyLevel))
+        return false;
+    CDrawingController controller;
+    controller.SetPhysicsTask(&task);
+    controller.SetDrawStatic(true);
+    controller.SetDrawingColor(kColours[5]);
+    const int before = CountBodies(task.GetWorld());
+    for (const std::vector<Vec2f>& line : {std::vector<Vec2f>{Vec2f(12, 756), Vec2f(1012, 756)},
+                                           std::vector<Vec2f>{Vec2f(12, 120), Vec2f(12, 754)},
+                                           std::vector<Vec2f>{Vec2f(1012, 120), Vec2f(1012, 754)}})
+        controller.ReplayMousePath(MousePath(Trace(line, 3.0f)), pindle::CSpriteHandle());
+    const int tray = CountBodies(task.GetWorld()) - before;
+    controller.SetDrawStatic(false);
+    std::mt19937 random(20261214);
+    int i = 0;
+    for (int row = 0; row < 60 && made < bodies; ++row) {
+        for (int column = 0; column < 21 && made < bodies; ++column, ++i) {
+            const Vec2f centre(40.0f + 46.0f * float(column) + float(row % 2) * 12.0f, 40.0f);
+            controller.SetDrawingColor(kColours[i % 5]);
+            const int count = CountBodies(task.GetWorld());
+            controller.ReplayMousePath(MousePath(Stroke(i % 2, centre, random)), pindle::CSpriteHandle());
+            made += CountBodies(task.GetWorld()) - count;
+        }
+        for (int k = 0; k < 25; ++k)
+            task.Update(kStep);
+    }
+    if (tray != 3)
+        std::fprintf(stderr, "the tray made %d bodies, not 3\n", tray);
+    return tray == 3 && made == bodies;
+}
+
+struct STimes
+{
+    std::vector<double> engine, first, second, full;
+    size_t differing = 0;
+    long frames = 0;
+};
+
+// Frames of a scene: the engine's (its two parts timed apart, its device calls recorded), then
+// the same calls drawn in full; the back buffers compared after each.
+template <class First, class Second>
+void TimeFrames(CDevice* device, int frames, STimes& times, First&& first, Second&& second)
+{
+    bench::SDrawRecorder& recorder = bench::recorder;
+    std::vector<uint32_t> engine, full;
+    int w = 0, h = 0;
+    for (int i = 0; i < frames; ++i) {
+        recorder.Clear();
+        recorder.recording = true;
+        const double a = CpuMs(first);
+        const double b = CpuMs(second);
+        recorder.recording = false;
+        device->ReadBackBuffer(engine, w, h);
+        const double c = CpuMs([&] { bench::ReplayFrame(device, recorder.draws); });
+        device->ReadBackBuffer(full, w, h);
+        times.differing += bench::DifferingPixels(engine, full) + (engine.size() != full.size() ? 1 : 0);
+        times.first.push_back(a);
+        times.second.push_back(b);
+        times.engine.push_back(a + b);
+        times.full.push_back(c);
+        ++times.frames;
+    }
+    recorder.Clear();
+}
+
+void Print(const char* scene, const char* firstPart, const STimes& t)
+{
+    const double engine = bench::Median(t.engine), full = bench::Median(t.full);
+    std::printf("  engine frame (median of %ld)                     %8.3f ms  goal: under %.1f ms%s\n", t.frames,
+                engine, kFrameGoalMs, engine < kFrameGoalMs ? "" : "   GOAL NOT MET");
+    std::printf("    of which %-38s %8.3f ms\n", firstPart, bench::Median(t.first));
+    std::printf("    of which the graphics task's update            %8.3f ms\n", bench::Median(t.second));
+    std::printf("  the same frame drawn in full                      %8.3f ms\n", full);
+    std::printf("  ratio: graphics update / drawn in full            %8.3f; engine frame / drawn in full %.3f\n",
+                bench::Median(t.second) / full, engine / full);
+    std::printf("  back buffers against the full drawing: %s (%zu pixels differ over the %s frames)\n",
+                t.differing == 0 ? "identical" : "DIFFERENT", t.differing, scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool quick = bench::IsQuickRun(argc, argv);
+    const int pileFrames = quick ? 4 : 240, editorFrames = quick ? 4 : 121;
+
+    if (!bench::StartVideo(kW, kH))
+        return 1;
+    auto* clock = new bench::CPassClock;
+    vosk::globalTimeSource = clock;
+
+    int status = 0;
+    {
+        bench::CWorkFolder folder("big_scene_bench", {"temp"});
+        if (!folder.Enter())
+            return 1;
+        pindle::CGlobalOptions::Create();
+        // The strokes are sized for the built-in pin size: with the shipped options' larger one
+        // the smaller of them would become pins instead of bodies.
+        pindle::CGlobalOptions::GetSingleton()->gameplay->userPinMaxWidths = vosk::math::CVector2<float>(1.0f, 1.0f);
+        vosk::CTaskGfxD3D* gfx = bench::StartGraphicsTask();
+        if (!gfx)
+            return 1;
+        CDevice* device = gfx->GetDevice();
+        pindle::CCamera::GetSingleton();
+        std::printf("one drawing thread; frame times are the thread's processor time, sides alternating frame by "
+                    "frame\n");
+
+        // The pile.
+        {
+            auto task = std::make_unique<pindle::CPhysicsTask>();
+            int made = 0;
+            if (!BuildPile(*task, kPileBodies, made)) {
+                std::printf("FAILED: the pile has %d drawn bodies, not %d\n", made, kPileBodies);
+                status = 1;
+            } else {
+                STimes times;
+                TimeFrames(device, pileFrames, times, [&] { clock->Advance(17), task->Update(kStep); },
+                           [&] { gfx->Update(); });
+                std::printf("pile: %d drawn bodies falling into a drawn tray on %s\n", made, kEmptyLevel);
+                Print("pile", "the physics task's update", times);
+                if (times.differing != 0)
+                    status = 1;
+            }
+        }
+
+        // The editor on a level of 300 drawn bodies.
+        {
+            auto task = std::make_unique<pindle::CPhysicsTask>();
+            int made = 0;
+            const bool built = BuildPile(*task, kEditorBodies, made);
+            for (int k = 0; built && k < 300; ++k)
+                task->Update(kStep);
+            if (!built || !task->SaveLevel(kEditorLevel)) {
+                std::printf("FAILED: the editor's level of %d drawn bodies (%d made) was not saved\n", kEditorBodies,
+                            made);
+                status = 1;
+            }
+        }
+        if (status == 0) {
+            auto* editor = new pindle::CLevelEditorTask;
+            vosk::CConsoleParams params;
+            params.AddString(kEditorLevel);
+            if (!editor->Start(&params) || !editor->GetEditor() || !editor->GetEditor()->GetPhysicsTask()) {
+                std::printf("FAILED: the editor did not open %s\n", kEditorLevel);
+                return 1;
+            }
+            auto frame = [&] {
+                clock->Advance(20);
+                editor->Update();
+                gfx->Update();
+            };
+            // The toolbars slide in.
+            for (int i = 0; i < 100; ++i)
+                frame();
+            const int loaded = CountBodies(editor->GetEditor()->GetPhysicsTask()->GetWorld());
+            // Three static tray lines besides the drawn bodies.
+            if (loaded != kEditorBodies + 3) {
+                std::printf("FAILED: the editor holds %d bodies, not %d\n", loaded, kEditorBodies + 3);
+                status = 1;
+            } else {
+                STimes times;
+                TimeFrames(device, editorFrames, times, [&] { clock->Advance(20), editor->Update(); },
+                           [&] { gfx->Update(); });
+                std::printf("editor: %s, %d drawn bodies and the tray, nothing moving, toolbars in place\n",
+                            kEditorLevel, kEditorBodies);
+                Print("editor", "the editor task's update", times);
+                if (times.differing != 0)
+                    status = 1;
+            }
+            editor->Stop();
+            delete editor;
+            delete pindle::CBlackFaderUpdator::GetExisting();
+            vosk::ui::CDesktopWidget::Delete();
+            vosk::CMouse::Delete();
+            pindle::CCameraAnimator::DeleteSingleton();
+        }
+        pindle::CCamera::Delete();
+        gfx->Stop();
+        delete gfx;
+        pindle::CGlobalOptions::Destroy();
+    }
+    SDL_Quit();
+    return status;
+}
