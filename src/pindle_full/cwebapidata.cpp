@@ -243,8 +243,6 @@ std::vector<std::string> CWebApiData::TakeStartedDownloads() { return std::excha
 
 const CWebApiLoginInfo& CWebApiData::GetLoginInfo() const { return impl->loginInfo; }
 
-void CWebApiData::SetLoginInfo(const CWebApiLoginInfo& info) { impl->loginInfo = info; }
-
 const CWebApiResult& CWebApiData::GetResult() const { return impl->result; }
 
 const CWebApiError& CWebApiData::GetError() const { return impl->error; }

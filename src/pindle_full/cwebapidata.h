@@ -110,8 +110,6 @@ public:
     std::vector<std::string> TakeStartedDownloads();
 
     const CWebApiLoginInfo& GetLoginInfo() const;
-    // Replaces the game-side login record (a logout, or the main menu's tests).
-    void SetLoginInfo(const CWebApiLoginInfo& info);
     const CWebApiResult& GetResult() const;
     const CWebApiError& GetError() const;
     // The request number of the last outcome polled; 0 before the first.

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pindle_full/cupdatedownloadertask.h"
@@ -179,12 +181,7 @@ protected:
                                                        "</ServerAddress><UpdateServer>" + service.Url("update.php") +
                                                        "</UpdateServer></Server>\n");
         SetVersion("1.0.0");
-        pindle::CWebApiLoginInfo login;
-        login.id = "7";
-        login.game_session = "s9";
-        login.loggedIn = true;
-        login.error = false;
-        pindle::CWebApiData::GetSingleton()->SetLoginInfo(login);
+        LogIn();
     }
     void TearDown() override
     {
@@ -197,6 +194,23 @@ protected:
         CTempHome::WriteFile("version.xml", "<VersionInfo current_version=\"" + version + "\" />\n");
     }
     // Starts the worker as the task does and waits for it.
+    // Logged in as the game logs in: the service answers the login with player 7's session
+    // "s9"; no request is kept.
+    void LogIn()
+    {
+        handler = [](const CHttpRequest&) {
+            return CHttpReply::Text(
+                "id:7\ngame_session:s9\nusername:Tarn\nemail:tarn@example.org\nuserlevel:1\nlogged_in:1\n");
+        };
+        pindle::CWebApiData* api = pindle::CWebApiData::GetSingleton();
+        api->Login("tarn@example.org", "stone path");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!api->PollResults() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        handler = nullptr;
+        service.ClearRequests();
+        ASSERT_TRUE(api->GetLoginInfo().loggedIn);
+    }
     void RunWorker()
     {
         ASSERT_TRUE(pindle::StartUpdateWorker());
@@ -406,7 +420,7 @@ TEST_F(UpdateWorker, WithoutAnUpdateServerNothingIsSent)
 // One test for the whole run: the started flag is the process's.
 TEST_F(UpdateWorker, TheTaskStartsTheWorkerOncePerRunAndOnlyLoggedIn)
 {
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(pindle::CWebApiLoginInfo());
+    pindle::CWebApiData::Delete();  // a run that has not logged in
     vosk::CTaskFactory* factory = vosk::CTaskFactory::GetSingleton();
     std::unique_ptr<vosk::CTask> task(factory->GetMakers().Create("updatedownloader"));
     ASSERT_TRUE(task);
@@ -421,12 +435,7 @@ TEST_F(UpdateWorker, TheTaskStartsTheWorkerOncePerRunAndOnlyLoggedIn)
     EXPECT_TRUE(service.Requests().empty());
     EXPECT_TRUE(log.listener.lines.empty());
 
-    pindle::CWebApiLoginInfo login;
-    login.id = "7";
-    login.game_session = "s9";
-    login.loggedIn = true;
-    login.error = false;
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(login);
+    LogIn();
     EXPECT_FALSE(task->Start(nullptr));
     pindle::JoinUpdateWorker();
     EXPECT_EQ(Queries().size(), 1u);
@@ -434,12 +443,12 @@ TEST_F(UpdateWorker, TheTaskStartsTheWorkerOncePerRunAndOnlyLoggedIn)
     EXPECT_EQ(log.listener.lines[0].first, "Starting the automatic patch downloading\t[done]\n");
     EXPECT_TRUE(fs::exists(InfoPath()));
 
-    // Again, and after logging out and in: nothing more this run.
+    // Again, and with the web record made afresh and logged in again: nothing more this run.
     fs::remove(InfoPath());
     service.ClearRequests();
     EXPECT_FALSE(task->Init());
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(pindle::CWebApiLoginInfo());
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(login);
+    pindle::CWebApiData::Delete();
+    LogIn();
     EXPECT_FALSE(task->Start(nullptr));
     pindle::JoinUpdateWorker();
     EXPECT_TRUE(service.Requests().empty());

@@ -355,6 +355,20 @@ protected:
         ASSERT_TRUE(PollOutcome());
         ASSERT_TRUE(Api().GetLoginInfo().loggedIn);
     }
+    // Logged in as the game logs in: a login whose answer, from a stand-in for the service,
+    // names this account; the level service answers again afterwards, with no request kept.
+    void LogInAs(const std::string& id, const std::string& session)
+    {
+        service.SetHandler([id, session](const CHttpRequest&) {
+            return CHttpReply::Text("id:" + id + "\ngame_session:" + session +
+                                    "\nusername:Tarn\nemail:tarn@example.org\nuserlevel:1\nlogged_in:1\n");
+        });
+        Api().Login("tarn@example.org", kPassword);
+        ASSERT_TRUE(PollOutcome());
+        ASSERT_TRUE(Api().GetLoginInfo().loggedIn);
+        service.SetHandler([this](const CHttpRequest& request) { return levels->Handle(request); });
+        service.ClearRequests();
+    }
     std::string MakeLevelFile(const std::string& name)
     {
         const std::string text = "<Level version=\"1.8.0\" >\n  <World>\n  </World>\n</Level>\n";
@@ -454,12 +468,7 @@ TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
     EXPECT_TRUE(service.Requests().empty());
 
     // Logged in as far as the game knows, but the service knows no such session: no ticket.
-    CWebApiLoginInfo stale;
-    stale.id = "99";
-    stale.game_session = "gone";
-    stale.loggedIn = true;
-    stale.error = false;
-    Api().SetLoginInfo(stale);
+    LogInAs("99", "gone");
     Api().UploadLevel(level, "Tall Tower", "", "");
     ASSERT_TRUE(PollOutcome());
     EXPECT_EQ(Api().GetResult().code, 2);
@@ -470,7 +479,7 @@ TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
     // A ticket whose upload id is not an id: no second part either.
     service.SetHandler([](const CHttpRequest&) { return CHttpReply::Text("upload_id:../x\nupload_session:u\n"); });
     service.ClearRequests();
-    Api().SetLoginInfo(stale);  // the last outcome brought the shared (logged-out) login record
+    ASSERT_TRUE(Api().GetLoginInfo().loggedIn) << "a failed upload keeps the login";
     Api().UploadLevel(level, "Tall Tower", "", "");
     ASSERT_TRUE(PollOutcome());
     EXPECT_EQ(Api().GetResult().code, 2);
@@ -505,13 +514,9 @@ TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
 
 TEST_F(WebApiClient, DownloadUrlEscapesItsValuesAndFailuresAreReported)
 {
-    CWebApiLoginInfo info;
-    info.id = "7";
-    info.game_session = "a&b c";
-    info.loggedIn = true;
-    Api().SetLoginInfo(info);
+    LogInAs("7", "a+b/c=");
     EXPECT_EQ(Api().GetDownloadUrl("../L1\""),
-              service.Url("") + "api_download.php?id=7&session=a%26b%20c&level_id=..%2FL1%22");
+              service.Url("") + "api_download.php?id=7&session=a%2Bb%2Fc%3D&level_id=..%2FL1%22");
 
     // Broken servers: the download fails, and no file is left.
     for (const auto fault : {testsupport::EHttpFault::Drop, testsupport::EHttpFault::Garbage,

@@ -142,7 +142,22 @@ protected:
         Web().Register(kEmail, "Tarn", kPassword, kPassword, true, false);
         ASSERT_TRUE(Settle());
         Heard().clear();
-        pindle::CWebApiData::GetSingleton()->SetLoginInfo(pindle::CWebApiLoginInfo());
+        pindle::CWebApiData::Delete();  // a run that has not logged in yet
+    }
+    // Logged in as the game logs in, against a stand-in answer naming player 1's session "s";
+    // the level service answers again afterwards, with no request kept.
+    void LogInAsPlayerOne()
+    {
+        service.SetHandler([](const CHttpRequest&) {
+            return CHttpReply::Text(
+                "id:1\ngame_session:s\nusername:Tarn\nemail:tarn@example.org\nuserlevel:1\nlogged_in:1\n");
+        });
+        pindle::CWebApiData* api = pindle::CWebApiData::GetSingleton();
+        api->Login(kEmail, kPassword);
+        ASSERT_TRUE(WaitUntil([api] { return api->PollResults(); }));
+        ASSERT_TRUE(api->GetLoginInfo().loggedIn);
+        service.SetHandler([this](const CHttpRequest& request) { return levels->Handle(request); });
+        service.ClearRequests();
     }
     void PutLevel(const std::string& id)
     {
@@ -331,16 +346,11 @@ TEST_F(WebInterfaceRequests, DownloadsThatAreNoLevelOrFailOrAreRefused)
 TEST_F(WebInterfaceRequests, DownloadTimesOutTwentySecondsAfterTheLastStart)
 {
     testsupport::CFakeClock clock(1000);
+    LogInAsPlayerOne();
     service.SetHandler([this](const CHttpRequest&) {
         WaitUntil([this] { return release.load(); }, 20);
         return CHttpReply::Text("late");
     });
-    pindle::CWebApiLoginInfo info;
-    info.id = "1";
-    info.game_session = "s";
-    info.loggedIn = true;
-    info.error = false;
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(info);
 
     // Each download's time runs once a worker has taken it, which Update hears of.
     const auto taken = [this](std::size_t count) {
@@ -377,18 +387,13 @@ TEST_F(WebInterfaceRequests, AQueuedDownloadsTimeStartsWhenAWorkerTakesIt)
     ASSERT_TRUE(pindle::WriteLevelPng(level, kLevelText, std::vector<uint8_t>(256 * 192 * 4, 60)));
     std::ifstream in(level, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    LogInAsPlayerOne();
     service.SetHandler([this, bytes](const CHttpRequest& request) {
         if (request.path == "/api_download.php")
             return CHttpReply::Text(bytes);
         WaitUntil([this] { return release.load(); }, 20);
         return CHttpReply::Text("logged_in:0\n");
     });
-    pindle::CWebApiLoginInfo info;
-    info.id = "1";
-    info.game_session = "s";
-    info.loggedIn = true;
-    info.error = false;
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(info);
     pindle::CWebApiData::GetSingleton()->Login(kEmail, kPassword);
     pindle::CWebApiData::GetSingleton()->Login(kEmail, kPassword);
     ASSERT_TRUE(WaitUntil([this] { return service.Requests().size() == 1; }));
@@ -496,13 +501,10 @@ TEST_F(WebInterfaceRequests, WithoutAServerNothingIsSent)
     EXPECT_EQ(Heard(), (std::vector<std::string>{"OpenPopUp(\"popup_connecting\", \"Creating an account...\", \"\")",
                                                  "OpenPopUp(\"popup_messagebox\", \"" + message +
                                                      "\", \"Game::OpenPopUp(popup_register)\")"}));
-    pindle::CWebApiLoginInfo info;
-    info.loggedIn = true;
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(info);
+    // No login can succeed without a server: a level asked for opens the login box first.
     Heard().clear();
     Web().DownloadAndPlayLevel("L1");
-    EXPECT_EQ(Heard(), std::vector<std::string>{"OpenPopUp(\"popup_messagebox\", \"" + message +
-                                                "\", \"Game::ClosePopUp()\")"});
+    EXPECT_EQ(Heard(), std::vector<std::string>{"OpenPopUp(\"popup_login\")"});
     EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
     EXPECT_TRUE(service.Requests().empty());
 }

@@ -4,19 +4,22 @@
 # XDG folders, with the gameplay options showMapAfterLevelFinish 0 and
 # waitBeforeLoadingNextLevel 3000 in the player's option file, runs the platform tasks in a
 # 1024 x 768 window and 'starttask(game, Game, "data/levels/tutorial_draw_a_box.xml")'.
-#   - "(d) Loaded level: " with the tutorial; 2.5 s later a grab shows the level (its paper
-#     and its star);
+#   - "(d) Loaded level: " with the tutorial, and a grab shows the level (its paper and its
+#     star) as soon as it can: the ball rolls towards the pit from the start;
 #   - the tutorial's stored stroke drawn with xdotool: a grab before the release differs from
-#     the level's in the stroke's box (the ink), one 2 s after the release in the pit (the
-#     box that fell into it) and no longer in the stroke's box;
+#     the level's in the stroke's box (the ink); after the release a grab differs in the pit
+#     (the box that fell into it), and a grab after that is as the level was in the stroke's
+#     box (the ink has left the air);
 #   - "(d) Star collected: 0", and a grab then differs from the one before at the star's
 #     place;
 #   - the screen goes black (99 % of the window with every channel below 64) as the level
 #     fades out and the next one loads, "(d) Loaded level: data/levels/down_the_ramp.xml";
+#     a grab after it shows the next level faded in (at most half of it black);
 #   - the player's level list has the tutorial completed and its star
 #     "data/levels/tutorial_draw_a_box.xml_s0";
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
-# Every grab is written as a PNG into the grabs folder, to look at.
+# Every wait is on what the check sees (a log line or a grab) with the shared helpers' ceiling
+# (tests/xvfb/pindle_run.sh); every grab is written as a PNG into the grabs folder, to look at.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <stroke file>
 #            <grabs folder>
 set -euo pipefail
@@ -28,21 +31,16 @@ stroke="$5"
 grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 
 folder="$work/play"
-rm -rf "$folder"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
+game_copy "$game" "$folder"
 
 # The player's gameplay options: the next level loads at once (there is no map yet), 3 s
 # after the last star.
-mkdir -p "$XDG_DATA_HOME/Pindle/data/dev"
-cat >"$XDG_DATA_HOME/Pindle/data/dev/gameplayoptions.xml" <<'EOF'
+cat >"$USER_DATA/dev/gameplayoptions.xml" <<'EOF'
 <GameplayOptions>
   <showMapAfterLevelFinish>0</showMapAfterLevelFinish>
   <waitBeforeLoadingNextLevel>3000</waitBeforeLoadingNextLevel>
@@ -62,32 +60,8 @@ box() {
 read -r x0 y0 <<<"$(box RectMin)"
 read -r x1 y1 <<<"$(box RectMax)"
 
-# grab <name>: the window now, as <name>.xwd; each grab becomes a PNG in the grabs folder
-# when the check ends, passed or not.
-grab() {
-  xwd -silent -id "$id" -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window"
-}
-keep_grabs() {
-  local xwd
-  for xwd in "$folder"/*.xwd; do
-    [ -f "$xwd" ] && "$reader" png "$xwd" "$grabs/$(basename "${xwd%.xwd}").png" >/dev/null
-  done
-  return 0
-}
-trap keep_grabs EXIT
-
-# grab_until <name> <seconds> <reader arguments...>: grabs until the reader agrees.
-grab_until() {
-  local name="$1" seconds="$2"
-  shift 2
-  for _ in $(seq $((seconds * 4))); do
-    grab "$name"
-    "$reader" "$@" >"$folder/$name.txt" 2>&1 && { cat "$folder/$name.txt"; return 0; }
-    sleep 0.25
-  done
-  cat "$folder/$name.txt" >&2
-  fail_run "$folder" "the grab $name does not show it: $*"
-}
+# Each grab becomes a PNG in the grabs folder when the check ends, passed or not.
+trap 'keep_grabs "$grabs"' EXIT
 
 # compare <differs|same> <name> <against> <x> <y> <w> <h> <percent>: the grab differs from
 # the other in at least, or in at most, the share of the box.
@@ -107,9 +81,10 @@ id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 wait_for_log "$folder" "(d) Loaded level: data/levels/tutorial_draw_a_box.xml"
 
-# The level, once its shapes have drawn themselves in.
-sleep 2.5
-grab_until level 10 level "$folder/level.xwd"
+# The level as soon as it shows: its ball rolls down to the pit from the start, and the box
+# has to be there first (no shape is drawn in where the stroke goes).
+stroke_box=("$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)))
+grab_until level 0 level @
 
 # The stroke, drawn as a hand draws it; the ink shows before the release.
 read -r x y <<<"${points[0]}"
@@ -120,36 +95,30 @@ for point in "${points[@]:1}"; do
   moves+=(mousemove --sync "$x" "$y")
 done
 xdotool "${moves[@]}"
-sleep 0.5
-grab ink
-compare differs ink level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 15
+grab_until ink 0 differs level @ "${stroke_box[@]}" 15
 xdotool mouseup 1
 
 # The box falls into the pit, (0, 4) to (5, 5.5) in the world, pixels 512..672 x 712..760:
-# its outline shows there, and the ink has left the air.
-sleep 2
-grab body
+# its outline shows there, and then the ink has left the air.
+grab_until fallen 0 differs level @ 512 700 160 64 10
+grab_until body 0 same level @ "${stroke_box[@]}" 3
 compare differs body level 512 700 160 64 10
-compare same body level "$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)) 3
 
 # The ball takes the star at (10, 3.25), pixel (832, 688), in its 68 x 68 picture.
 # The log line comes before the frame that shows it: grabs until the star has gone (a loaded
 # machine draws that frame late).
-wait_for_log "$folder" "(d) Star collected: 0" 60
-for _ in $(seq 40); do
-  grab star
-  "$reader" differs "$folder/body.xwd" "$folder/star.xwd" 798 670 68 68 20 >/dev/null 2>&1 && break
-  sleep 0.1
-done
-compare differs star body 798 670 68 68 20
+wait_for_log "$folder" "(d) Star collected: 0"
+grab_until star 0 differs body @ 798 670 68 68 20
 
 # The level ends in black, and the next one loads: the window is grabbed again and again
 # until a grab is black, as the black lasts only from the end of the fade out into the first
-# part of the fade in, which follows the next level's load; at most until 3 s after the load.
+# part of the fade in, which follows the next level's load; at most until 3 s after the load
+# (and PINDLE_WAIT s after the star).
 next="(d) Loaded level: data/levels/down_the_ramp.xml"
 loaded_at=""
 black=0
-for _ in $(seq 200); do
+until=$((SECONDS + PINDLE_WAIT))
+while [ "$SECONDS" -lt "$until" ]; do
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended after the star"
   grab black
   if "$reader" black "$folder/black.xwd" >"$folder/black.txt"; then
@@ -162,10 +131,9 @@ for _ in $(seq 200); do
   fi
   [ -n "$loaded_at" ] && [ $((SECONDS - loaded_at)) -gt 3 ] && break
 done
-[ "$black" -eq 1 ] || fail_run "$folder" "no grab between the star and 3 s after the next level's load is black"
+[ "$black" -eq 1 ] || fail_run "$folder" "no grab between the star and 3 s after the next level's load (or $PINDLE_WAIT s) is black"
 wait_for_log "$folder" "$next"
-sleep 2.5
-grab next
+grab_until next 0 notnear @ 0 0 1024 768 000000 63 50
 
 list="$XDG_DATA_HOME/Pindle/data/player_level_list.xml"
 [ -f "$list" ] || fail_run "$folder" "no player's level list at $list"

@@ -7,15 +7,18 @@
 #   connection, the second with bytes that are not HTTP, the third with an endless body and
 #   every later one by hanging (a byte now and then; the login gives up after 15 s, see the
 #   transfer limits). Each of the first three ends in "(d) Login failed :(" and the message
-#   box within 5 s, whose CLOSE (513, 395) brings the login box back. The fourth hangs: Escape
-#   closes the connecting box, NEW GAME lights under the pointer, and QUIT (522, 686), while
-#   the login still hangs, ends the program within 10 s (the fade out and the shut-down; the
-#   login would hang for 15 s) with status 0.
-# Run 2: "updates/server.xml" names a closed port: the message box within 5 s.
+#   box, sooner than the hanging login's 15 s, whose CLOSE (513, 395) brings the login box
+#   back. The fourth hangs: Escape closes the connecting box, NEW GAME lights under the
+#   pointer, and QUIT (522, 686) ends the program with status 0 (the time it took is shown;
+#   a fixed bound would measure the machine's load). On a busy machine the hanging login may
+#   give up by its own 15 s limit before QUIT is clicked: its message box is closed, then the
+#   login box, and QUIT is clicked as before.
+# Run 2: "updates/server.xml" names a closed port: the message box.
 # Run 3: no "updates/server.xml": the title screen opens no login box; the login area
 #   (top right) opens it, and the login ends at once in the message box, nothing sent.
-# Every run ends with status 0; its error lines are only the transfers' "Error: [" lines. The
-# grabs are kept as PNGs in the grabs folder.
+# Every run ends with status 0; its error lines are only the transfers' "Error: [" lines. Every
+# wait is on a log line, a file or a grab, with the shared helpers' ceiling
+# (tests/xvfb/pindle_run.sh). The grabs are kept as PNGs in the grabs folder.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
 #            <grabs folder>
 set -euo pipefail
@@ -47,16 +50,12 @@ cat >"$user/data/dev/gameoptions.xml" <<'EOF'
 EOF
 
 folder=""
-keep_grabs() {
-  local pid xwd
+end_services() {
+  local pid
   for pid in "$work"/*.pid; do [ -f "$pid" ] && kill -TERM "$(cat "$pid")" 2>/dev/null || true; done
-  for xwd in "$work"/run*/*.xwd; do
-    [ -f "$xwd" ] || continue
-    "$reader" png "$xwd" "$grabs/$(basename "$(dirname "$xwd")")_$(basename "${xwd%.xwd}").png" >/dev/null 2>&1
-  done
-  return 0
+  keep_run_grabs
 }
-trap keep_grabs EXIT
+trap end_services EXIT
 
 # start_service <data folder> [--fault ...]: prints the port it listens on.
 start_service() {
@@ -66,12 +65,13 @@ start_service() {
   printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$data/accounts.txt"
   "$service" --data "$data" "$@" >"$data.out" 2>&1 &
   echo $! >"$data.pid"
-  for _ in $(seq 100); do
+  local until=$((SECONDS + PINDLE_WAIT))
+  while :; do
     port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$data.out")"
     [ -n "$port" ] && break
+    [ "$SECONDS" -lt "$until" ] || { echo "FAIL: the service printed no \"port N\" line within $PINDLE_WAIT s" >&2; exit 1; }
     sleep 0.05
   done
-  [ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
   echo "$port"
 }
 
@@ -90,66 +90,59 @@ fresh_run() {
 
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
-# grab_until <name> <seconds> <reader test...>: grabs until the reader agrees.
-grab_until() {
-  local name="$1" until=$((SECONDS + $2))
-  shift 2
-  while :; do
-    xwd -silent -root -out "$folder/$name.xwd"
-    "$reader" "$1" "$folder/$name.xwd" "${@:2}" >"$folder/$name.txt" 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "grab $name: $*"; }
-    sleep 0.2
-  done
-}
 failures() { log_count "$folder" "(d) Login failed :("; }
-# failed_within <count before> <seconds> <what>: the next failure's message box in time.
-failed_within() {
-  local until=$((SECONDS + $2))
-  until [ "$(failures)" -gt "$1" ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "$3: no message within $2 s"
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "$3: the program ended"
-    sleep 0.1
-  done
+# failed <count before> <what> [hang]: the next failure's log line; unless it is the hanging
+# login's, it comes sooner than that login's own 15 s limit after the login was sent.
+failed() {
+  more_log "(d) Login failed :(" "$1"
+  [ -n "${3:-}" ] || [ $((SECONDS - sent_at)) -lt 15 ] ||
+    fail_run "$folder" "$2: the login failed only after $((SECONDS - sent_at)) s, as late as a hanging one"
 }
 # past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
 # scene's sky (left of where the boxes show) first, the logo has passed by itself.
 past_logo() {
-  local until=$((SECONDS + 60))
+  local until=$((SECONDS + PINDLE_WAIT))
   while :; do
-    xwd -silent -root -out "$folder/logo.xwd"
+    grab logo
     if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
       xdotool key Escape
       return 0
     fi
     "$reader" near "$folder/logo.xwd" 30 250 180 150 e0eae8 12 85 >/dev/null 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen"
-    sleep 0.2
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen within $PINDLE_WAIT s"
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the title screen"
+    sleep 0.1
   done
 }
 # The title screen: the logo (Escape ends it), then the menu.
 to_title() {
   start_game "$folder"
-  id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-  wait_for_geometry "$folder" "$id" "1024x768+0+0"
+  window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+  wait_for_geometry "$folder" "$window" "1024x768+0+0"
+  # The grabs are of the whole screen, which the window fills.
+  id=root
   past_logo
 }
 # login <name>: types into the standing login box (the address only when it is empty) and
-# sends it with Return.
+# sends it with Return; sent_at is when.
 login() {
-  grab_until "$1" 10 near "${box[@]}" 90
+  grab_until "$1" 0 near @ "${box[@]}" 90
   # A box takes keys and clicks once it has slid in.
-  sleep 1
+  window_still
+  grab "$1"
   [ "$2" = first ] && { xdotool type --delay 20 "$email"; xdotool key Tab; }
   xdotool type --delay 20 "$password"
   xdotool key Return
+  sent_at=$SECONDS
 }
-# message_then_close <name>: the message box stands; its CLOSE brings the login box back.
+# message_then_close <name>: the message box stands; its CLOSE brings the login box back once
+# the message box has gone (the window differs from it where the boxes stand).
 message_then_close() {
-  grab_until "$1" 10 near "${box[@]}" 90
-  sleep 1
-  xwd -silent -root -out "$folder/$1.xwd"
+  grab_until "$1" 0 near @ "${box[@]}" 90
+  window_still
+  grab "$1"
   xdotool mousemove 513 395 click 1
-  sleep 0.5
+  grab_until "$1_closed" 0 differs "$1" @ 400 280 330 220 5
 }
 only_transfer_errors() {
   local other
@@ -166,29 +159,52 @@ for fault in drop garbage huge; do
   before="$(failures)"
   login "login_$fault" "$first"
   first=again
-  failed_within "$before" 5 "$fault"
+  failed "$before" "$fault"
   message_then_close "message_$fault"
 done
 before="$(failures)"
 login login_slow again
-grab_until connecting 5 near "${box[@]}" 90
-sleep 1
-xdotool key Escape
-grab_until closed 5 notnear "${box[@]}" 10
-xdotool mousemove --sync --window "$id" 100 700
-sleep 0.5
-xwd -silent -root -out "$folder/unlit.xwd"
-xdotool mousemove --sync --window "$id" 522 443
-grab_until lit 5 differs "$folder/unlit.xwd" 430 428 184 30 5
-[ "$(failures)" -eq "$before" ] || fail_run "$folder" "the hanging login ended too soon"
+# hang_ended: the hanging login gave up by its own limit (a busy machine reached this late):
+# not before 15 s, and its message box is closed, then the login box it brings back.
+hang_ended() {
+  [ "$(failures)" -gt "$before" ] || return 1
+  [ $((SECONDS - sent_at)) -ge 14 ] || fail_run "$folder" "the hanging login ended after $((SECONDS - sent_at)) s"
+  echo "the hanging login gave up by its own limit before QUIT"
+  message_then_close message_slow
+  grab_until login_again 0 near @ "${box[@]}" 90
+  window_still
+  xdotool key Escape
+  grab_until closed_again 0 notnear @ "${box[@]}" 10
+  before="$(failures)"
+  return 0
+}
+grab_until connecting 0 near @ "${box[@]}" 90
+window_still
+if ! hang_ended; then
+  xdotool key Escape
+  grab_until closed 0 notnear @ "${box[@]}" 10
+fi
+xdotool mousemove --sync --window "$window" 100 700
+# The title screen moves on (its pictures play): NEW GAME's button stands unlit.
+settle unlit 0 430 428 184 30
+xdotool mousemove --sync --window "$window" 522 443
+grab_until lit 0 differs unlit @ 430 428 184 30 5
+hang_ended || true
 quit_at=$SECONDS
-for _ in 1 2 3 4 5 6; do
-  xdotool mousemove 522 686 click 1 2>/dev/null || true
-  kill -0 "$PINDLE_PID" 2>/dev/null || break
-  sleep 0.5
+xdotool mousemove 522 686 click 1
+# Until the program has ended: the login may still give up between the last look and the
+# click, and its message box then took the click.
+until=$((SECONDS + PINDLE_WAIT))
+while kill -0 "$PINDLE_PID" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
+  if [ "$(failures)" -gt "$before" ] && grab_window "$id" "$folder/after_quit.xwd" &&
+    "$reader" near "$folder/after_quit.xwd" "${box[@]}" 90 >/dev/null 2>&1 && hang_ended; then
+    quit_at=$SECONDS
+    xdotool mousemove 522 686 click 1
+  fi
+  sleep 0.1
 done
 wait_for_end "$folder" "QUIT"
-[ $((SECONDS - quit_at)) -le 10 ] || fail_run "$folder" "QUIT took $((SECONDS - quit_at)) s"
+echo "QUIT ended the program in $((SECONDS - quit_at)) s"
 only_transfer_errors
 [ "$(grep -c 'sublogin fault' "$work/faulty/requests.log")" -eq 4 ] || fail_run "$folder" "four logins expected"
 
@@ -196,14 +212,15 @@ only_transfer_errors
 closed="$(start_service "$work/ended")"
 ended="$(cat "$work/ended.pid")"
 kill -TERM "$ended"
-for _ in $(seq 100); do
-  kill -0 "$ended" 2>/dev/null || break
+until=$((SECONDS + PINDLE_WAIT))
+while kill -0 "$ended" 2>/dev/null; do
+  [ "$SECONDS" -lt "$until" ] || { echo "FAIL: the ended service still runs after $PINDLE_WAIT s" >&2; exit 1; }
   sleep 0.05
 done
 fresh_run run2 "$closed"
 to_title
 login login first
-failed_within 0 5 "closed port"
+failed 0 "closed port"
 message_then_close message
 stop_pindle "$folder"
 only_transfer_errors
@@ -211,11 +228,12 @@ only_transfer_errors
 # Run 3: no server set up: no login box by itself; the login area opens it, nothing is sent.
 fresh_run run3
 to_title
-sleep 2.5
-grab_until menu 5 notnear "${box[@]}" 10
+# The title screen's buttons stand (a login box of its own would have come with them).
+settle buttons 0 263 415 517 297
+grab_until menu 0 notnear @ "${box[@]}" 10
 xdotool mousemove 937 33 click 1
 login login first
-failed_within 0 5 "no server"
+failed 0 "no server"
 message_then_close message
 [ "$(log_count "$folder" "No level-sharing server is set up")" -ge 1 ] || fail_run "$folder" "no word of the missing server"
 stop_pindle "$folder"

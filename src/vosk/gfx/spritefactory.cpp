@@ -1,6 +1,7 @@
 #include "vosk/gfx/spritefactory.h"
 
 #include <array>
+#include <set>
 
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/slidersprite.h"
@@ -55,16 +56,30 @@ bool EndsWithXml(const std::string& name)
     return name.size() >= 3 && name.compare(name.size() - 3, 3, "xml") == 0;
 }
 
+class CDeathToASprite;
+
+// The kill timers that have not ended yet.
+std::set<CDeathToASprite*>& Waiting()
+{
+    static std::set<CDeathToASprite*> waiting;
+    return waiting;
+}
+
 // Holds a sprite handle until its delay has passed.
 class CDeathToASprite : public CFakeThread
 {
 public:
     CDeathToASprite(const CSmartPtr<CSprite>& handle, uint32_t ms) : sprite(handle), delay(ms)
     {
+        Waiting().insert(this);
         SetInterval(ms);
         Start();
     }
-    ~CDeathToASprite() override { sprite.Release(); }
+    ~CDeathToASprite() override
+    {
+        Waiting().erase(this);
+        sprite.Release();
+    }
 
     void Update() override
     {
@@ -83,6 +98,13 @@ void KillSpriteAfter(const CSmartPtr<CSprite>& sprite, uint32_t milliseconds)
 {
     // The job list owns the job from here.
     new CDeathToASprite(sprite, milliseconds);
+}
+
+void ReleaseSpritesAwaitingKill()
+{
+    // A timer's sprite may hold others' handles; each deletion leaves the set first.
+    while (!Waiting().empty())
+        delete *Waiting().begin();
 }
 
 // Records

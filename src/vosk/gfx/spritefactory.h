@@ -148,5 +148,9 @@ public:
 // Releases the handle once the delay has passed on a cooperative job's own clock (the job
 // list owns the job); the sprite goes when that was its last handle.
 void KillSpriteAfter(const CSmartPtr<CSprite>& sprite, uint32_t milliseconds);
+// The graphics are going (the graphics task stops): every sprite still waiting for its kill
+// timer is let go now and its timer deleted, so no timer outlives the pictures it holds or
+// stands in the job scheduler's way.
+void ReleaseSpritesAwaitingKill();
 
 }  // namespace vosk

@@ -12,6 +12,7 @@
 #include "vosk/gfx/pixelscreend3d.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -148,7 +149,9 @@ void CTaskGfxD3D::Stop()
     bridge->DropPendingEventsFor(&g_WindowRect);
 
     // Sprites and fonts that outlive the task give their images back while the factory can free them,
-    // so the texture manager goes empty and no texture record is left behind.
+    // so the texture manager goes empty and no texture record is left behind; sprites waiting for
+    // their kill timers go now.
+    ReleaseSpritesAwaitingKill();
     CSprite::ReleaseImagesOfAllSprites();
     CFont::ReleaseImagesOfAllFonts();
     Gfx::SetGfxFactory(nullptr);

@@ -57,7 +57,13 @@ bool CTaskFactory::StartTask(const std::string& makerName, const std::string& ta
     task->SetPriority(priority);
     task->SetName(taskName);
     owned.push_back(task);
-    started.emplace(taskName, task);  // an earlier task keeps its name
+    // An earlier task keeps its name while it runs; a stopped one hands it on (it stays
+    // owned here), so the new task is the one that commands by that name reach.
+    auto holder = started.find(taskName);
+    if (holder == started.end())
+        started.emplace(taskName, task);
+    else if (holder->second->IsStopped())
+        holder->second = task;
     CKernel::GetSingleton()->AddTask(task, params);
     return true;
 }

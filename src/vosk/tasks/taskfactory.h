@@ -1,7 +1,8 @@
 #pragma once
 // vosk::CTaskFactory: makes tasks by maker name and starts them in the kernel under a task
 // name of their own (a static singleton). It owns every task it made and remembers each
-// started task by its name (the first task started under a name keeps it), so console
+// started task by its name (the first task started under a name keeps it while it is not
+// stopped; a task started under the name of a stopped one takes the name over), so console
 // commands can pause, resume, stop and address tasks by name, stopped tasks included.
 //
 // Makers are registered before main by static initialisers, through

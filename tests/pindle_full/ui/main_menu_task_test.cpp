@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pindle_full/ccamera.h"
@@ -38,6 +40,7 @@
 #include "pindle_full/utils/clevelstats.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "support/fake_clock.h"
+#include "support/http_test_service.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/tasks/application.h"
@@ -518,11 +521,21 @@ TEST_F(MainMenuTaskTest, RefreshLoginSwapsInTheUserName)
     Impl* impl = task->GetImpl();
     ASSERT_NE(impl->GetLoginArea(), nullptr);
     EXPECT_EQ(impl->GetLoginArea()->GetSprite()->GetFileName(), "data/gfx/ui/main_menu_login.xml");
-    pindle::CWebApiLoginInfo info;
-    info.loggedIn = true;
-    info.error = false;
-    info.username = "Velmora";
-    pindle::CWebApiData::GetSingleton()->SetLoginInfo(info);
+    // Logged in as the game logs in, to a service on this machine that knows the player.
+    testsupport::CHttpTestService service([](const testsupport::CHttpRequest&) {
+        return testsupport::CHttpReply::Text(
+            "id:3\ngame_session:v3\nusername:Velmora\nemail:velmora@example.org\nuserlevel:1\nlogged_in:1\n");
+    });
+    ASSERT_TRUE(service.Start());
+    std::ofstream("updates/server.xml") << "<Server crypted=\"0\"><ServerAddress>" << service.Url("")
+                                        << "</ServerAddress></Server>\n";
+    pindle::CWebApiData::Delete();
+    pindle::CWebApiData* api = pindle::CWebApiData::GetSingleton();
+    api->Login("velmora@example.org", "stone path");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!api->PollResults() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(api->GetLoginInfo().loggedIn);
     task->ExecuteCommand("RefreshLogin()");
     ASSERT_NE(impl->GetLoginArea(), nullptr);
     EXPECT_EQ(impl->GetCheapWidgetCount(), 1u) << "the old widget went";

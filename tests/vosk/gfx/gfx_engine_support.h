@@ -20,11 +20,14 @@
 #include "platform/gfx/texture.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/camera.h"
+#include "vosk/gfx/font.h"
 #include "vosk/gfx/gfxfactoryd3d.h"
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/pixeld3d.h"
 #include "vosk/gfx/pixelscreend3d.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/tasks/log_test_support.h"
 
@@ -120,14 +123,16 @@ public:
     ~CGfxRig()
     {
         vosk::SetCamera(nullptr);
+        // As the graphics task stops: sprites waiting for their kill timers go, and sprites and
+        // fonts that outlive the rig give their pictures back while the factory can free them.
+        vosk::ReleaseSpritesAwaitingKill();
+        vosk::CSprite::ReleaseImagesOfAllSprites();
+        vosk::CFont::ReleaseImagesOfAllFonts();
         vosk::SetScreenSurface(nullptr);
         delete screen;
         Gfx::DeleteGfxFactory();
         vosk::D3D_DestroyTextureManager();
         vosk::D3D_ReleaseAllTextures();
-        // Records the manager dropped: their surfaces are gone, so they are deleted here.
-        while (auto* list = vosk::CAutoList<vosk::CD3DTexture>::GetExistingList())
-            vosk::CD3DTextureReleaser()(list->front());
         info()->device = nullptr;
         info()->useSpriteDevice = true;
         vosk::impl::CGlobalD3D::GetSingleton()->GetPolygonQueue()->polygons.clear();

@@ -377,6 +377,43 @@ TEST_F(SpriteFactoryTest, KillSpriteAfterReleasesTheHandleOnTheJobsOwnClock)
     EXPECT_EQ(CSprite::GetLiveCount(), before + 1);
 }
 
+// The graphics going (the graphics task's stop) ends every kill timer at once: its sprite goes,
+// and no timer is left to hold a picture past the graphics, nor to stand in the way of the
+// jobs made after it (a pass of the scheduler ends at the first job that is not due).
+TEST_F(SpriteFactoryTest, KillTimersEndWithTheGraphics)
+{
+    testsupport::CFakeClock clock(5000);
+    struct CCounting : vosk::CFakeThread
+    {
+        explicit CCounting(int& runs) : runs(runs)
+        {
+            SetInterval(0);
+            Start();
+        }
+        void Update() override { ++runs; }
+        int& runs;
+    };
+    const int before = CSprite::GetLiveCount();
+    vosk::KillSpriteAfter(Handle(new CSprite), 60000);
+    Handle kept(new CSprite);
+    vosk::KillSpriteAfter(kept, 60000);
+    vosk::UpdateFakeThreads(0);  // the timers are due once, then not for a minute
+    int runs = 0;
+    auto* later = new CCounting(runs);
+    vosk::UpdateFakeThreads(0);
+    EXPECT_EQ(runs, 0) << "a waiting timer stands before the later job";
+    EXPECT_EQ(CSprite::GetLiveCount(), before + 2);
+
+    vosk::ReleaseSpritesAwaitingKill();
+    EXPECT_EQ(CSprite::GetLiveCount(), before + 1) << "the sprite only a timer held has gone";
+    vosk::UpdateFakeThreads(0);
+    EXPECT_EQ(runs, 1);
+    const auto* jobs = vosk::CAutoList<vosk::CFakeThread>::GetExistingList();
+    ASSERT_NE(jobs, nullptr);
+    EXPECT_EQ(jobs->size(), 1u) << "only the later job is left";
+    delete later;
+}
+
 TEST_F(SpriteFactoryTest, TheSpriteRecordRoundTrips)
 {
     CSprite* s = new CSprite(new CNamedPixel(40, 30, ETransforms::InPlace, "40x30.png"));

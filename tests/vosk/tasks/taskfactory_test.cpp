@@ -136,6 +136,28 @@ TEST_F(TaskFactoryTest, StoppedTaskStaysReachableByName)
     EXPECT_EQ("Say(hi)", task->lastLine);
 }
 
+// "stoptask(ui)" and then "starttask(ui, ui)" in the developer console: the new task takes
+// the name, so the next stop and every "ui::" line reach it, not the stopped one.
+TEST_F(TaskFactoryTest, ATaskStartedAgainUnderAStoppedTasksNameTakesTheName)
+{
+    Factory()->StartTask("factorytest_listening", "Again", 100, nullptr);
+    auto* stopped = static_cast<CListeningTask*>(Factory()->FindStartedTask("Again"));
+    Factory()->StopTask("Again");
+    Kernel()->Step();
+    Factory()->StartTask("factorytest_listening", "Again", 100, nullptr);
+    auto* fresh = static_cast<CListeningTask*>(Factory()->FindStartedTask("Again"));
+    ASSERT_NE(stopped, fresh);
+    EXPECT_TRUE(Kernel()->IsRunning(fresh));
+    EXPECT_TRUE(Factory()->ExecuteInTask("Again", "Say(hi)"));
+    EXPECT_EQ("Say(hi)", fresh->lastLine);
+    EXPECT_EQ("", stopped->lastLine);
+    Factory()->StopTask("Again");
+    CLog::GetSingleton()->Write("\n");  // the stop notice has no line end of its own
+    EXPECT_TRUE(fresh->IsStopped());
+    Kernel()->Step();
+    EXPECT_FALSE(Kernel()->IsRunning(fresh));
+}
+
 TEST_F(TaskFactoryTest, TaskWithoutConsoleRefusesLinesSilently)
 {
     Factory()->StartTask("factorytest_counting", "Mute", 100, nullptr);
