@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousepath.h"
@@ -870,12 +871,6 @@ void TimeFrame(CTimes& times, Physics&& physics, Drawing&& drawing)
     times.drawing.push_back(cpu2 - cpu1);
 }
 
-void PrintGoal(const char* what, double value, double goal, const char* unit)
-{
-    std::printf("  %-54s %8.3f%s  goal: at most %.2f%s, %s\n", what, value, unit, goal, unit,
-                value <= goal ? "met" : "GOAL NOT MET");
-}
-
 // The program started from the start-up script: the kernel with its tasks and the global
 // console, as the game runs; the frames drive the graphics task themselves.
 class CProgram
@@ -1101,8 +1096,8 @@ int main(int argc, char** argv)
             std::printf("  %-54s %8.3f ms / %.3f ms = %.3f\n", "physics only: task update / bare b2World::Step",
                         Median(engine.physics), Median(rawTimes.physics),
                         Median(engine.physics) / Median(rawTimes.physics));
-            PrintGoal("engine frame", frameMs, kFrameGoalMs, " ms");
-            PrintGoal("ratio engine / raw layers", frameMs / rawMs, kRatioGoal, "x");
+            bench::PrintGoal("engine frame", frameMs, bench::EGoal::kUnder, kFrameGoalMs, " ms");
+            bench::PrintRatioGoal("ratio engine / raw layers", frameMs, rawMs, bench::EGoal::kAtMost, kRatioGoal);
             std::printf("  %-54s %8.3f ms  (repetitions %.3f .. %.3f; wall %.3f)\n",
                         "catch-up frame: 4 x Update(0.016), draw, present", catchMs, engineCatchUp.Low(),
                         engineCatchUp.High(), Median(engineCatchUp.wall));

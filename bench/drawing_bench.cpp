@@ -3,8 +3,9 @@
 // images, a stamp every 2 px), with the stamps flushed into the sprite's texture, beside the
 // raw layer below: the same stamps (positions and images) mixed straight into a new texture
 // of the same size, locked through the software device.
-// Prints the median time of each and the ratio (goal: CreateDrawing at most 1.5x the raw
-// stamping). Exit status 1 when the two textures do not hold the same texels.
+// The two sides' repetitions are interleaved. Prints the median time of each and the ratio
+// (goal: CreateDrawing at most 1.5x the raw stamping; "GOAL NOT MET" when missed, the exit
+// status stays 0). Exit status 1 when the two textures do not hold the same texels.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/utils/math/mathutils.h"
 #include "vosk/utils/random/random.h"
+#include "goals.h"
 #include "interleaved_runs.h"
 
 namespace {
@@ -287,8 +289,7 @@ int main(int argc, char** argv)
     std::printf("\nA 300-point stroke painted into a new sprite\n");
     std::printf("median CreateDrawing (with the flush into the texture): %8.1f us\n", ours_us);
     std::printf("median raw stamping into a locked texture:              %8.1f us\n", raw_us);
-    if (raw_us > 0)
-        std::printf("CreateDrawing / raw = %.2f (goal: at most 1.5)\n", ours_us / raw_us);
+    bench::PrintRatioGoal("CreateDrawing / raw stamping", ours_us, raw_us, bench::EGoal::kAtMost, 1.5);
     benchmark::Shutdown();
     return 0;
 }

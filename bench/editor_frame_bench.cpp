@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/ceditormenu.h"
@@ -180,7 +181,6 @@ int main(int argc, char** argv)
             }
         }
         const double engineMs = bench::Median(engineTimes), referenceMs = bench::Median(referenceTimes);
-        const double ratio = engineMs / referenceMs;
 
         std::printf("editor frame of %s (%d bodies), toolbars and menu shown\n", level.c_str(), bodies);
         std::printf("  %ld quads a frame (toolbars and level alone: %ld; the menu adds %ld), %ld lines; one drawing "
@@ -190,8 +190,7 @@ int main(int argc, char** argv)
         std::printf("    of which the editor task's Update            %8.3f ms (median)\n", bench::Median(editorTimes));
         std::printf("    of which the graphics task's Update          %8.3f ms (median)\n", bench::Median(gfxTimes));
         std::printf("  the same quads straight to the device          %8.3f ms per frame\n", referenceMs);
-        std::printf("  ratio engine / device                          %8.3f (goal: at most %.2f)%s\n", ratio,
-                    kRatioGoal, ratio > kRatioGoal ? "   GOAL NOT MET" : "");
+        bench::PrintRatioGoal("ratio engine / device", engineMs, referenceMs, bench::EGoal::kAtMost, kRatioGoal);
         std::printf("  fastest frames: engine %.3f ms, device %.3f ms\n",
                     *std::min_element(engineTimes.begin(), engineTimes.end()),
                     *std::min_element(referenceTimes.begin(), referenceTimes.end()));

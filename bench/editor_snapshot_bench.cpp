@@ -41,6 +41,7 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "goals.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "support/bench_support.h"
 #include "vosk/gfx/sprite.h"
@@ -221,9 +222,8 @@ int RawLoad(const std::string& text, b2World* source)
 void Report(const char* what, const std::vector<double>& ours, const std::vector<double>& raw)
 {
     const double a = bench::UpperMedian(ours), b = bench::UpperMedian(raw);
-    const double ratio = b > 0.0 ? a / b : 0.0;
-    std::printf("%-16s editor %8.3f ms   raw %8.3f ms   ratio %5.2fx%s\n", what, a, b, ratio,
-                ratio > kRatioGoal ? "   GOAL NOT MET (at most 3x)" : "");
+    std::printf("%-16s editor %8.3f ms   raw %8.3f ms\n", what, a, b);
+    bench::PrintRatioGoal((std::string(what) + ": editor / raw").c_str(), a, b, bench::EGoal::kAtMost, kRatioGoal);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 // (quad i turned by 7 i degrees and scaled by 0.5 + 1.5 i / 299, every second one tinted),
 // linear filtering, source-alpha blending, then the present to a dummy SDL surface.
 // The software device draws it with 1, 2 and 4 threads; pixman composes the same scene
-// directly (bilinear and nearest). Prints the times, the ratios to pixman bilinear, and
-// whether both give the same pixels where quads are axis-aligned and unscaled (exit status 1
-// when they do not).
+// directly (bilinear and nearest). Every case runs 9 repetitions, all of them interleaved at
+// random among the others' (the device's and pixman's alike), so that the machine's other load
+// weighs on both sides alike. Prints the median time per frame of each, the ratios to pixman
+// bilinear (goal: the device at most 0.50 with every thread count, aim 0.25; "GOAL NOT MET"
+// when missed, the exit status stays 0), and whether both give the same pixels where quads are
+// axis-aligned and unscaled (exit status 1 when they do not).
 #include <SDL/SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -12,10 +15,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "goals.h"
+#include "interleaved_runs.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/gfx_system.h"
 #include "platform/gfx/texture.h"
@@ -26,6 +30,8 @@ namespace {
 using namespace platform::gfx;
 
 constexpr int kW = 1024, kH = 768, kQuads = 300, kT = 64;
+constexpr int kRepetitions = 9;
+constexpr double kRatioGoal = 0.5;
 
 uint32_t Div255(uint32_t x)
 {
@@ -274,7 +280,7 @@ void BM_Device(benchmark::State& state)
     for (auto _ : state)
         scene.Frame(quads, true);
 }
-BENCHMARK(BM_Device)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Device)->Arg(1)->Arg(2)->Arg(4)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PixmanBilinear(benchmark::State& state)
 {
@@ -283,7 +289,7 @@ void BM_PixmanBilinear(benchmark::State& state)
     for (auto _ : state)
         scene.Frame(quads, true);
 }
-BENCHMARK(BM_PixmanBilinear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PixmanBilinear)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PixmanNearest(benchmark::State& state)
 {
@@ -292,20 +298,7 @@ void BM_PixmanNearest(benchmark::State& state)
     for (auto _ : state)
         scene.Frame(quads, true);
 }
-BENCHMARK(BM_PixmanNearest)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-class CCollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
+BENCHMARK(BM_PixmanNearest)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // With PINDLE_BENCH_DUMP set to a folder, both frames of the scene are written there as PNG.
 void Dump(const char* name, const std::vector<uint32_t>& px)
@@ -375,17 +368,23 @@ bool CheckOutputs()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    CCollectingReporter reporter;
+    // Every repetition of every case, ours and pixman's, in a shuffled order.
+    bench::CInterleavedArguments arguments(argc, argv);
+    if (!bench::Initialize(arguments))
+        return 1;
+    bench::CMedianReporter reporter(bench::CMedianReporter::kRealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto base = reporter.times.begin();  // names carry suffixes such as "/real_time"
-    while (base != reporter.times.end() && base->first.rfind("BM_PixmanBilinear", 0) != 0)
-        ++base;
-    if (base != reporter.times.end()) {
-        std::printf("\ntime per frame and ratio to pixman bilinear (goal: at most 0.50, aim 0.25):\n");
-        for (const auto& t : reporter.times)
-            std::printf("  %-28s %8.3f ms  %.3f\n", t.first.c_str(), t.second, t.second / base->second);
+    const double base = reporter.Median("BM_PixmanBilinear");
+    if (base > 0) {
+        std::printf("\nmedian time per frame and ratio to pixman bilinear (aim 0.25), repetitions interleaved:\n");
+        for (const std::string& name : reporter.Names())
+            std::printf("  %-28s %8.3f ms  %.3f  (%zu repetitions)\n", name.c_str(), reporter.Median(name),
+                        reporter.Median(name) / base, reporter.Count(name));
     }
+    for (const std::string& name : reporter.Names())
+        if (name.rfind("BM_Device", 0) == 0)
+            bench::PrintRatioGoal((name + " / pixman bilinear").c_str(), reporter.Median(name), base,
+                                  bench::EGoal::kAtMost, kRatioGoal);
     const bool ok = CheckOutputs();
     benchmark::Shutdown();
     return ok ? 0 : 1;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "support/bench_support.h"
@@ -112,10 +113,10 @@ int main(int argc, char** argv)
             refused = refused && !loaded;
         }
         const double median = bench::Median(times);
-        std::printf("%-34s %6.1f MB  median %8.1f ms  (range %.1f .. %.1f ms, %d runs)%s\n", c.name,
+        std::printf("%-34s %6.1f MB  median %8.1f ms  (range %.1f .. %.1f ms, %d runs)\n", c.name,
                     double(text.size()) / 1e6, median, *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), repetitions,
-                    median > kGoalMs ? "  GOAL NOT MET (2000 ms)" : "");
+                    *std::max_element(times.begin(), times.end()), repetitions);
+        bench::PrintGoal((std::string(c.name) + " refused").c_str(), median, bench::EGoal::kAtMost, kGoalMs, " ms");
         if (!refused) {
             std::printf("FAILED: %s was not refused\n", c.name);
             status = 1;

@@ -2,8 +2,8 @@
 // temporary file, flushed and renamed over the target) and, side by side, through bare
 // libcurl writing with fwrite. Runs both in turn 9 times (--rounds N) and prints the median
 // times, their ratio and the peak memory each adds to the process. Goal: at most 1.1x the bare transfer's
-// time and under 2 MB more memory. Exit status 1 when a transfer fails or a file comes out
-// wrong; a missed goal is reported, not failed.
+// time and under 2 MB (2048 KiB) more memory; a missed goal is printed as "GOAL NOT MET" (the
+// exit status stays 0). Exit status 1 when a transfer fails or a file comes out wrong.
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "http_test_service.h"
 #include "pindle_full/httptransfer.h"
 
@@ -153,12 +154,11 @@ int main(int argc, char** argv)
 
     const double oursMedian = Median(measureOurs.seconds);
     const double bareMedian = Median(measureBare.seconds);
-    const double ratio = oursMedian / bareMedian;
     const long extraKib = measureOurs.extraKib - measureBare.extraKib;
     std::printf("20 MB GET over loopback, median of %d\n", rounds);
     std::printf("  HttpGetToFile (safe save):  %8.1f ms   peak +%ld KiB\n", oursMedian * 1000, measureOurs.extraKib);
     std::printf("  bare curl with fwrite:      %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
-    std::printf("  time ratio %.3f (goal <= 1.1): %s\n", ratio, ratio <= 1.1 ? "met" : "NOT met");
-    std::printf("  extra peak memory %ld KiB (goal < 2048): %s\n", extraKib, extraKib < 2048 ? "met" : "NOT met");
+    bench::PrintRatioGoal("time ratio HttpGetToFile / bare curl", oursMedian, bareMedian, bench::EGoal::kAtMost, 1.1);
+    bench::PrintGoal("extra peak memory", double(extraKib), bench::EGoal::kUnder, 2048, " KiB");
     return 0;
 }

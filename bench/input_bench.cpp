@@ -5,7 +5,8 @@
 // from the pointer are spread over the list with 98 blocking; under each point only the
 // last object blocks (100 blockers in all), so every move walks the whole list, makes 30
 // move calls, and changes the hovered blocker (one mouse-out call). The reference keeps the hovered object the same way.
-// Prints the median time per move of each and their ratio (goal: hub at most 1.5x).
+// The two sides' repetitions are interleaved. Prints the median time per move of each and their
+// ratio (goal: hub at most 1.5x; "GOAL NOT MET" when missed, the exit status stays 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "vosk/gfx/mouseable.h"
 #include "vosk/input/mouse.h"
+#include "goals.h"
 #include "interleaved_runs.h"
 
 namespace {
@@ -167,8 +169,7 @@ int main(int argc, char** argv)
     std::printf("\nOne move, %d mouseables, 30 under the pointer, whole list walked\n", kObjects);
     std::printf("median hub:    %8.1f ns\n", hub);
     std::printf("median vector: %8.1f ns\n", vector);
-    if (vector > 0)
-        std::printf("hub / vector = %.2f (goal: at most 1.5)\n", hub / vector);
+    bench::PrintRatioGoal("hub / vector", hub, vector, bench::EGoal::kAtMost, 1.5);
     benchmark::Shutdown();
     return 0;
 }

@@ -56,8 +56,9 @@ inline bool Initialize(CInterleavedArguments& arguments)
 }
 
 // The console's report, keeping each repetition's time of every benchmark (by its function
-// name) for medians: the processor time, or the real time (which is the time a benchmark
-// sets itself when it uses manual time). Runs that ended in an error are left out.
+// name, followed by "/" and its arguments when it has any, as "BM_Device/4") for medians: the
+// processor time, or the real time (which is the time a benchmark sets itself when it uses
+// manual time). Runs that ended in an error are left out.
 class CMedianReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -68,8 +69,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times[run.run_name.function_name].push_back(kind == kCpuTime ? run.GetAdjustedCPUTime()
-                                                                             : run.GetAdjustedRealTime());
+                times[Key(run)].push_back(kind == kCpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
 
@@ -91,7 +91,22 @@ public:
         return found == times.end() ? 0 : found->second.size();
     }
 
+    // The names that have times, in order.
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : times)
+            names.push_back(entry.first);
+        return names;
+    }
+
 private:
+    static std::string Key(const Run& run)
+    {
+        return run.run_name.args.empty() ? run.run_name.function_name
+                                         : run.run_name.function_name + "/" + run.run_name.args;
+    }
+
     ETime kind;
     std::map<std::string, std::vector<double>> times;
 };

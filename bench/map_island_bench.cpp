@@ -14,8 +14,9 @@
 // clear, scene and present. Engine and reference frames alternate, one drawing thread for
 // both. The engine's side includes the recording (a copy of four vertices a quad).
 //
-// Prints the median time per frame of each, their ratio (goal: at most 1.3) and how many
-// pixels of the two back buffers differ on the last frame. Exit status 1 when a frame draws no
+// Prints the median time per frame of each, their ratio (goal: at most 1.3; "GOAL NOT MET" when
+// missed, the exit status stays 0) and how many pixels of the two back buffers differ on the
+// last frame. Exit status 1 when a frame draws no
 // quad, when the two sides drew different numbers of quads, or when the island cannot be set up.
 // --benchmark_min_time=0 (the smoke run) measures a few frames only.
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/cballroller.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
@@ -181,8 +183,7 @@ int main(int argc, char** argv)
         std::printf("  camera x went from %.1f over [%.1f, %.1f]\n", startX, lowestX, highestX);
         std::printf("  engine (view, ball, root Update, EndFrame, present)  %8.3f ms per frame\n", engineMs);
         std::printf("  the same quads straight to the device                %8.3f ms per frame\n", referenceMs);
-        std::printf("  ratio engine / device                                %8.3f (goal: at most %.2f): %s\n",
-                    engineMs / referenceMs, kGoalRatio, engineMs / referenceMs <= kGoalRatio ? "met" : "GOAL NOT MET");
+        bench::PrintRatioGoal("ratio engine / device", engineMs, referenceMs, bench::EGoal::kAtMost, kGoalRatio);
         std::printf("  fastest frames: engine %.3f ms, device %.3f ms\n",
                     *std::min_element(engineTimes.begin(), engineTimes.end()),
                     *std::min_element(referenceTimes.begin(), referenceTimes.end()));

@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "interleaved_runs.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cpindlelevelmap.h"
@@ -588,9 +589,7 @@ int Measure(int repetitions, bench::CMedianReporter& reporter)
     std::printf("  engine: Load(true) to the first presented frame     %8.2f ms (the first opening: %.2f ms)\n",
                 engineMs, firstMs);
     std::printf("  raw layers: libpng, pugixml, textures, the frame    %8.2f ms\n", rawMs);
-    if (rawMs > 0)
-        std::printf("  ratio engine / raw layers                           %8.2f (goal: at most %.1f)%s\n",
-                    engineMs / rawMs, kGoalRatio, engineMs / rawMs > kGoalRatio ? "   GOAL NOT MET" : "");
+    bench::PrintRatioGoal("ratio engine / raw layers", engineMs, rawMs, bench::EGoal::kAtMost, kGoalRatio);
     std::printf("  back buffers of the first frame: identical, %zu of %zu pixels not black under the fade; half a\n"
                 "  second later %zu are; %zu drawn pictures hold in the engine's textures what libpng decodes\n",
                 painted, raw.enginePixels.size(), shown, raw.comparedPictures);

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/ui/cmainmenutaskimpl.h"
 #include "pindle_full/ui/cpindlemainmenutask.h"
@@ -265,17 +266,14 @@ int main(int argc, char** argv)
 
     const double menu = bench::Median(menuMs), engine = bench::Median(engineMs), decode = bench::Median(decodeMs);
     const double memory = bench::Median(memoryMb);
-    const double ratio = menu / (engine + decode);
     std::printf("Title screen start, a fresh process per sample (%zu menu pictures, %.1f MB of RGBA):\n",
                 pictures.size(), double(decodedBytes) / (1024.0 * 1024.0));
     PrintRow("menu: start to its first frame", menuMs, "ms");
     PrintRow("engine alone: start to first frame", engineMs, "ms");
     PrintRow("libpng: the menu's pictures", decodeMs, "ms");
     PrintRow("menu: VmHWM after 300 frames", memoryMb, "MB");
-    std::printf("  ratio menu / (engine + decode): %.2f\n", ratio);
-    const auto goal = [](bool met, const char* text) { std::printf("  goal %s: %s\n", text, met ? "met" : "GOAL NOT MET"); };
-    goal(menu <= kGoalStartMs, "first frame within 300 ms");
-    goal(memory <= kGoalMemoryMb, "VmHWM at most 100 MB");
-    goal(ratio <= kGoalRatio, "ratio at most 2");
+    bench::PrintGoal("menu: start to its first frame", menu, bench::EGoal::kAtMost, kGoalStartMs, " ms");
+    bench::PrintGoal("menu: VmHWM", memory, bench::EGoal::kAtMost, kGoalMemoryMb, " MB");
+    bench::PrintRatioGoal("ratio menu / (engine + decode)", menu, engine + decode, bench::EGoal::kAtMost, kGoalRatio);
     return 0;
 }

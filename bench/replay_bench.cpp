@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousepath.h"
@@ -305,14 +306,15 @@ int main(int argc, char** argv)
             }
         }
         const double replay = Median(replays), bare = Median(bares);
-        const double ratio = bare > 0 ? replay / bare : 0.0;
         std::printf("the_long_way_down's stored solution, %d steps (%.1f s of play), %d repetitions\n", steps,
                     steps * 0.017, repetitions);
-        std::printf("replay (gameplay and player)  median %8.1f ms%s\n", replay,
-                    replay < kTimeGoalMs || steps < kSteps ? "" : "  GOAL NOT MET (under 1000 ms)");
+        std::printf("replay (gameplay and player)  median %8.1f ms\n", replay);
         std::printf("bare steps (task, controller) median %8.1f ms\n", bare);
-        std::printf("ratio                                %8.2fx%s\n", ratio,
-                    ratio <= kRatioGoal ? "" : "  GOAL NOT MET (at most 1.2x)");
+        if (steps >= kSteps)
+            bench::PrintGoal("replay of the whole solution", replay, bench::EGoal::kUnder, kTimeGoalMs, " ms");
+        else
+            std::printf("  (the time goal, under %.0f ms, is for the whole solution's %d steps)\n", kTimeGoalMs, kSteps);
+        bench::PrintRatioGoal("ratio replay / bare steps", replay, bare, bench::EGoal::kAtMost, kRatioGoal);
         pindle::CGlobalOptions::Destroy();
         pindle::CCamera::Delete();
     }

@@ -1,8 +1,9 @@
 // Scanning a "My Solutions" folder of 500 solution files of the busiest shipped level (long
 // recordings after the statistics) with the game's scan, beside the raw layer on the same
 // files: std::getline up to "</LevelStats>" and the statistics tag parsed by pugixml. Prints
-// the medians and the scan / raw ratio. Goal: 1.5x at most. Fails (exit status 1) when the
-// scan does not take every file.
+// the medians and the scan / raw ratio; the two sides' repetitions are interleaved. Goal: 1.5x
+// at most ("GOAL NOT MET" when missed, the exit status stays 0). Fails (exit status 1) when
+// the scan does not take every file.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,11 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "goals.h"
+#include "interleaved_runs.h"
 #include "pindle_full/solutionscan.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "vosk/utils/files/directorylisting.h"
@@ -89,48 +91,30 @@ void BM_Scan_Raw(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_Scan_Game)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Scan_Raw)->Repetitions(9)->ReportAggregatesOnly(true);
-
-// Keeps each benchmark's median time per iteration for the ratio printed at the end.
-class CMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const
-    {
-        auto found = medians.find(name);
-        return found == medians.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> medians;
-};
+BENCHMARK(BM_Scan_Game)->Repetitions(9);
+BENCHMARK(BM_Scan_Raw)->Repetitions(9);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
+    bench::CInterleavedArguments arguments(argc, argv);
+    if (!bench::Initialize(arguments))
+        return 1;
     pindle::CSolutionManager check;
     pindle::ScanSolutionFolder(Folder().path.string(), check);
     if (check.GetLevelSolutions("data/levels/the_long_way_down.xml").size() != static_cast<size_t>(kFiles)) {
         std::fprintf(stderr, "the scan missed files\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    CMedianReporter reporter;
+    // Wall-clock time: the scan's work is reading files as much as parsing them.
+    bench::CMedianReporter reporter(bench::CMedianReporter::kRealTime);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double game = reporter.Median("BM_Scan_Game"), raw = reporter.Median("BM_Scan_Raw");
-    if (raw > 0)
-        std::printf("solution scan: game %.0f ns, raw %.0f ns, game / raw = %.2f (goal 1.5 at most)\n", game, raw,
-                    game / raw);
+    std::printf("\n%d solution files, medians of %zu and %zu interleaved repetitions: game %.0f ns, raw %.0f ns\n",
+                kFiles, reporter.Count("BM_Scan_Game"), reporter.Count("BM_Scan_Raw"), game, raw);
+    bench::PrintRatioGoal("solution scan: game / raw", game, raw, bench::EGoal::kAtMost, 1.5);
     benchmark::Shutdown();
     return 0;
 }

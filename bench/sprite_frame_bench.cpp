@@ -6,8 +6,8 @@
 // the same clear, scene and present. One drawing thread for both.
 //
 // Prints the median time per frame of each, their ratio (goal: at most 1.15, and the engine's
-// frame at most 16.7 ms) and whether the two back buffers are identical; exit status 1 when
-// they are not. Frames alternate between the two so that a loaded machine slows both alike.
+// frame at most 16.7 ms; "GOAL NOT MET" when missed, the exit status stays 0) and whether the
+// two back buffers are identical; exit status 1 when they are not. Frames alternate between the two so that a loaded machine slows both alike.
 // --benchmark_min_time=0 (the smoke run) measures a few frames only.
 
 #include <SDL/SDL.h>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/raster/worker_pool.h"
 #include "platform/gfx/texture.h"
@@ -208,8 +209,20 @@ int main(int argc, char** argv)
 
     std::vector<double> engineTimes, referenceTimes;
     for (int round = 0; round < rounds; ++round) {
-        engineTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
-        referenceTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { bench::ReplayFrame(device, quads); }));
+        const auto engineRound = [&] {
+            engineTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
+        };
+        const auto referenceRound = [&] {
+            referenceTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { bench::ReplayFrame(device, quads); }));
+        };
+        // Which side goes first alternates too.
+        if (round % 2) {
+            referenceRound();
+            engineRound();
+        } else {
+            engineRound();
+            referenceRound();
+        }
     }
     const double engineMs = bench::Median(engineTimes), referenceMs = bench::Median(referenceTimes);
     const double engineBest = *std::min_element(engineTimes.begin(), engineTimes.end());
@@ -217,9 +230,10 @@ int main(int argc, char** argv)
 
     std::printf("%d sprites of 16 to 64 px, %zu quads, one drawing thread; medians of %d frames each, alternating\n",
                 kSprites, quads.size(), rounds);
-    std::printf("  engine (root Update, EndFrame, present)   %8.3f ms per frame (goal: at most 16.7)\n", engineMs);
+    std::printf("  engine (root Update, EndFrame, present)   %8.3f ms per frame\n", engineMs);
     std::printf("  the same quads straight to the device     %8.3f ms per frame\n", referenceMs);
-    std::printf("  ratio engine / device                     %8.3f (goal: at most 1.15)\n", engineMs / referenceMs);
+    bench::PrintGoal("engine frame", engineMs, bench::EGoal::kAtMost, 16.7, " ms");
+    bench::PrintRatioGoal("ratio engine / device", engineMs, referenceMs, bench::EGoal::kAtMost, 1.15);
     std::printf("  fastest frames: engine %.3f ms, device %.3f ms (a loaded machine slows the medians)\n", engineBest,
                 referenceBest);
     std::printf("  back buffers: %s (%zu pixels differ)\n", same ? "identical" : "DIFFERENT", differing);

@@ -8,8 +8,9 @@
 // and of a 5,000-point spiral that never crosses itself (the crossing search's worst case).
 // Bodies are made and destroyed in turn; only the making is timed.
 // Prints medians of repeated runs and the ratios ours / GLU and ours / raw.
-// Goals: the whole stroke under 50 us; our triangulation no slower than GLU's; AddPolygonObject
-// within 2x of the raw CreateBody; the scribble under 5 ms. Exit status 1 when the concave
+// All repetitions are interleaved. Goals: the whole stroke under 50 us; our triangulation no
+// slower than GLU's; AddPolygonObject within 2x of the raw CreateBody; the scribble under 5 ms;
+// a missed goal is printed as "GOAL NOT MET" (the exit status stays 0). Exit status 1 when the concave
 // stroke is not analysed as a polygon, its triangles do not cover its outline, or the two
 // bodies differ in their shapes.
 
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cstrokeanalysis.h"
 #include "pindle_full/strokebodies.h"
@@ -431,18 +433,18 @@ int main(int argc, char** argv)
     if (analyse > 0)
         std::printf("  concave stroke analysis      %8.2f us\n", analyse / 1e3);
     if (ours > 0 && glu > 0)
-        std::printf("  triangulation ours / GLU     %8.2f us / %.2f us = %.2f (goal: at most 1)\n", ours / 1e3,
-                    glu / 1e3, ours / glu);
+        std::printf("  triangulation ours / GLU     %8.2f us / %.2f us\n", ours / 1e3, glu / 1e3);
     if (add > 0 && rawBody > 0)
-        std::printf("  AddPolygonObject / raw body  %8.2f us / %.2f us = %.2f (goal: at most 2)\n", add / 1e3,
-                    rawBody / 1e3, add / rawBody);
-    if (whole > 0)
-        std::printf("  whole stroke                 %8.2f us (analysis and AddPolygonObject; goal: under 50 us)\n",
-                    whole / 1e3);
-    if (scribble > 0)
-        std::printf("  5,000-point scribble         %8.3f ms (goal: under 5 ms)\n", scribble / 1e6);
+        std::printf("  AddPolygonObject / raw body  %8.2f us / %.2f us\n", add / 1e3, rawBody / 1e3);
     if (spiral > 0)
         std::printf("  5,000-point spiral           %8.3f ms (no crossing anywhere)\n", spiral / 1e6);
+    std::printf("Goals:\n");
+    bench::PrintRatioGoal("triangulation ours / GLU", ours, glu, bench::EGoal::kAtMost, 1);
+    bench::PrintRatioGoal("AddPolygonObject / raw CreateBody", add, rawBody, bench::EGoal::kAtMost, 2);
+    bench::PrintGoal("whole stroke (analysis and AddPolygonObject)", whole > 0 ? whole / 1e3 : bench::kNotMeasured,
+                     bench::EGoal::kUnder, 50, " us");
+    bench::PrintGoal("5,000-point scribble", scribble > 0 ? scribble / 1e6 : bench::kNotMeasured,
+                     bench::EGoal::kUnder, 5, " ms");
     LevelHolder().reset();
     benchmark::Shutdown();
     return 0;

@@ -2,7 +2,8 @@
 // 37,000 statements) run as a level's script: each statement queues a timed line, so the
 // queue grows to tens of thousands of entries during the one line. Three delay patterns:
 // all equal, rising, and alternating far and near (each near entry goes in before every far
-// one). Prints the median time of the whole line for each (goal: under one second).
+// one). Prints the median time of the whole line for each (goal: under one second; "GOAL NOT
+// MET" when missed, the exit status stays 0).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/levelscript.h"
 #include "pindle_full/timedscriptcommands.h"
@@ -102,8 +104,8 @@ int main(int argc, char** argv)
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
         const int pattern = std::atoi(args.c_str());
-        std::printf("%-26s median %8.1f ms%s\n", pattern >= 0 && pattern < 3 ? names[pattern] : args.c_str(), median,
-                    median < 1000 ? "" : "  GOAL NOT MET");
+        bench::PrintGoal(pattern >= 0 && pattern < 3 ? names[pattern] : args.c_str(), median, bench::EGoal::kUnder,
+                         1000, " ms");
     }
     vosk::CApplicationFactory::Delete();
     benchmark::Shutdown();

@@ -5,7 +5,8 @@
 // tree runs twice: with compiled programs (the default) and on the literal path (text
 // replacement and the calculator).
 // Prints medians of repeated runs and the ratios to the hand-written tree.
-// Goal: the compiled layout at most 3 times the hand-written tree.
+// The repetitions of all three are interleaved. Goal: the compiled layout at most 3 times the
+// hand-written tree ("GOAL NOT MET" when missed, the exit status stays 0).
 // Exit status 1 when the trees' rectangles differ after any frame of a check run.
 
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "vosk/ui/layoutexpression.h"
 #include "vosk/ui/widget.h"
 #include "interleaved_runs.h"
@@ -275,11 +277,11 @@ int main(int argc, char** argv)
     const double hand = reporter.Median("BM_HandPlaced");
     std::printf("\nMedians per resized frame:\n");
     if (compiled > 0 && hand > 0)
-        std::printf("  compiled layout / hand-written  %8.2f us / %.2f us = %.2f (goal: at most 3)\n", compiled / 1e3,
-                    hand / 1e3, compiled / hand);
+        std::printf("  compiled layout / hand-written  %8.2f us / %.2f us\n", compiled / 1e3, hand / 1e3);
     if (literal > 0 && hand > 0)
         std::printf("  literal layout / hand-written   %8.2f us / %.2f us = %.2f\n", literal / 1e3, hand / 1e3,
                     literal / hand);
+    bench::PrintRatioGoal("compiled layout / hand-written", compiled, hand, bench::EGoal::kAtMost, 3);
     benchmark::Shutdown();
     return 0;
 }

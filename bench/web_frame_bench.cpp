@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "goals.h"
 #include "http_test_service.h"
 #include "level_service.h"
 #include "pindle_full/cwebapidata.h"
@@ -328,13 +329,8 @@ int Measure(int windows)
     std::printf("  idle: no requests                                        %5zu passes   median %7.3f ms   "
                 "99th percentile %7.3f ms\n",
                 idle.size(), idleMedian, idle99);
-    const double medianRatio = busyMedian / idleMedian, ratio99 = busy99 / idle99;
-    std::printf("  ratio busy / idle: median %.3f, 99th percentile %.3f\n", medianRatio, ratio99);
-    const auto goal = [](double ratio, const char* text) {
-        std::printf("  goal %s at most %.2f: %s\n", text, kGoalRatio, ratio <= kGoalRatio ? "met" : "GOAL NOT MET");
-    };
-    goal(medianRatio, "median ratio");
-    goal(ratio99, "99th percentile ratio");
+    bench::PrintRatioGoal("median ratio busy / idle", busyMedian, idleMedian, bench::EGoal::kAtMost, kGoalRatio);
+    bench::PrintRatioGoal("99th percentile ratio busy / idle", busy99, idle99, bench::EGoal::kAtMost, kGoalRatio);
     return 0;
 }
 

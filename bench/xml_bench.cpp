@@ -1,7 +1,8 @@
 // Reading and writing a level-sized document (about 2,000 elements with attributes) with the
 // engine's XML layer and, side by side, with pugixml; prints the engine/pugixml ratios of median
-// times over repetitions of both sides interleaved. Goal: parsing within 2x of pugixml. Fails
-// (exit status 1) when a reader misses elements.
+// times over repetitions of both sides interleaved. Goal: parsing within 2x of pugixml ("GOAL NOT
+// MET" when missed, the exit status stays 0). Fails (exit status 1) when a reader misses
+// elements.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "vosk/utils/xml/xml.h"
+#include "goals.h"
 #include "interleaved_runs.h"
 
 namespace {
@@ -264,7 +266,11 @@ int main(int argc, char** argv)
     reporter.PrintRatio("parse file:", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
     reporter.PrintRatio("parse one-line text:", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
     reporter.PrintRatio("write:", "BM_Write_Vosk", "BM_Write_Pugixml");
-    std::printf("goal: parsing within 2x of pugixml\n");
+    std::printf("Goals (parsing within 2x of pugixml):\n");
+    bench::PrintRatioGoal("parse file: engine / pugixml", reporter.Median("BM_Parse_File_Vosk"),
+                          reporter.Median("BM_Parse_File_Pugixml"), bench::EGoal::kAtMost, 2);
+    bench::PrintRatioGoal("parse one-line text: engine / pugixml", reporter.Median("BM_Parse_String_Vosk"),
+                          reporter.Median("BM_Parse_String_Pugixml"), bench::EGoal::kAtMost, 2);
     const bool ok = CheckReads();
     benchmark::Shutdown();
     return ok ? 0 : 1;

@@ -7,7 +7,9 @@
 // repetitions, the largest joint gap of each where the scene has joints (pins or ties), the
 // contact counts, and check columns showing that both engines did the same thing: the bodies
 // stayed where they belong, the stacks stand (the top neither down, nor aside, nor turned), the
-// rows toppled, the joints held, nothing exploded.
+// rows toppled, the joints held, nothing exploded. Goal: our engine no slower than Chipmunk2D
+// on any scene (the largest ratio at most 1; "GOAL NOT MET" when missed, the exit status stays
+// 0). Exit status 1 when our engine fails a scene's check.
 //
 // Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
 //                      [--checksum]
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "physics/scenes.h"
 
 namespace {
@@ -33,6 +36,8 @@ namespace {
 using bench::BodyState;
 using bench::Check;
 using bench::ScenePlan;
+
+constexpr double kRatioGoal = 1.0;
 
 enum Engine
 {
@@ -322,7 +327,8 @@ int main(int argc, char** argv)
                     Describe(*row.plan, row.last[k_ours], &oursFailed).c_str(),
                     Describe(*row.plan, row.last[k_reference]).c_str());
     }
-    std::printf("\nlargest ratio %.2f (medians of %d repetitions)\n", worst, repetitions);
+    std::printf("\nmedians of %d repetitions\n", repetitions);
+    bench::PrintGoal("largest ratio ours / Chipmunk2D", worst, bench::EGoal::kAtMost, kRatioGoal);
     if (oursFailed)
         std::printf("FAILED: our engine failed a scene's check\n");
     return oursFailed ? 1 : 0;

@@ -22,6 +22,7 @@
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "vosk/gfx/eventbridge.h"
+#include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/log.h"
@@ -73,6 +74,8 @@ bool CPindleManagerTask::Start(vosk::CConsoleParams* params)
     ScanSolutionFolder(vosk::GetMyDocumentsReadPath(kSolutionFolder), *CSolutionManager::GetSingleton());
     vosk::CEventBridge::GetSingleton()->AddWindowListener(this);
     PreloadFadeImages();
+    fadePreloadPending = true;
+    framesAtStart = vosk::CTaskGfx::GetFramesDrawn();
     GetInstallationId();
 
     std::string name;
@@ -96,6 +99,8 @@ bool CPindleManagerTask::Init() { return Start(nullptr); }
 
 void CPindleManagerTask::Update()
 {
+    if (fadePreloadPending && vosk::CTaskGfx::GetFramesDrawn() != framesAtStart)
+        fadePreloadPending = PreloadNextFadeImage();
     if (popUps) {
         if (popUps->IsDone())
             FinishPopUps();

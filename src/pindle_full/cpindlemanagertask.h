@@ -115,6 +115,10 @@ private:
 
     bool stopping;
     int linesRunning;
+    // The fade pictures not yet preloaded wait for the first frame drawn after the start (the
+    // count of frames drawn then), then come one an update.
+    bool fadePreloadPending = false;
+    unsigned int framesAtStart = 0;
     bool subTaskUpdating = false;
     bool switchPending = false;
     std::string pendingName;

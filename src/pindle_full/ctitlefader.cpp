@@ -143,20 +143,49 @@ void FadeToBlack(unsigned int ms) { Fade(CTitleFader::kToBlack, ms); }
 
 void FadeFromBlack(unsigned int ms) { Fade(CTitleFader::kFromBlack, ms); }
 
+namespace {
+
+const int kFaderImages = 8;
+// The fader pictures a fade shows (CTitleFader::Start), preloaded first.
+const int kFadeShows = 2;
+// The fader pictures preloaded so far (the first ones), and whether the brushes are.
+int preloadedFaders = 0;
+bool preloadedBrushes = false;
+
+std::string BrushImage(int j) { return "data/gfx/pindle_brush_0" + std::to_string(j) + ".png"; }
+
+}  // namespace
+
 void PreloadFadeImages()
 {
-    for (int i = 0; i <= 7; ++i)
-        Gfx::PreloadImage(FaderImage(i));
-    for (int j = 1; j <= 6; ++j)
-        Gfx::PreloadImage("data/gfx/pindle_brush_0" + std::to_string(j) + ".png");
+    while (preloadedFaders < kFadeShows)
+        Gfx::PreloadImage(FaderImage(preloadedFaders++));
+    if (!preloadedBrushes) {
+        for (int j = 1; j <= 6; ++j)
+            Gfx::PreloadImage(BrushImage(j));
+        preloadedBrushes = true;
+    }
+}
+
+bool PreloadNextFadeImage()
+{
+    if (preloadedFaders < kFadeShows)
+        PreloadFadeImages();
+    else if (preloadedFaders < kFaderImages)
+        Gfx::PreloadImage(FaderImage(preloadedFaders++));
+    return preloadedFaders < kFaderImages;
 }
 
 void UnloadFadeImages()
 {
-    for (int i = 0; i <= 7; ++i)
+    for (int i = 0; i < preloadedFaders; ++i)
         Gfx::UnloadImage(FaderImage(i));
-    for (int j = 1; j <= 6; ++j)
-        Gfx::UnloadImage("data/gfx/pindle_brush_0" + std::to_string(j) + ".png");
+    if (preloadedBrushes) {
+        for (int j = 1; j <= 6; ++j)
+            Gfx::UnloadImage(BrushImage(j));
+    }
+    preloadedFaders = 0;
+    preloadedBrushes = false;
 }
 
 }  // namespace pindle

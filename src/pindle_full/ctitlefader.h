@@ -88,9 +88,14 @@ private:
 void FadeToBlack(unsigned int ms);
 void FadeFromBlack(unsigned int ms);
 
-// "data/gfx/title_fader_00.png" ... "_07.png" and "data/gfx/pindle_brush_01.png" ... "_06.png".
+// The fade pictures and brushes held for the whole game ("data/gfx/title_fader_00.png" ...
+// "_07.png" and "data/gfx/pindle_brush_01.png" ... "_06.png"), preloaded in steps so that the
+// game's first frame does not wait for full-screen pictures it does not show: PreloadFadeImages
+// takes the two pictures a fade shows and the brushes, PreloadNextFadeImage one more of the
+// others each call (false once all are held).
 void PreloadFadeImages();
-// Gives back what PreloadFadeImages took: the fader pictures and the brushes.
+bool PreloadNextFadeImage();
+// Gives back what the preloads took: the fader pictures and the brushes.
 void UnloadFadeImages();
 
 }  // namespace pindle

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/ctitlefader.h"
@@ -11,7 +13,9 @@
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/screenlayer.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/gfx/texturemanager.h"
 #include "vosk/tasks/fakethread.h"
+#include "vosk/tasks/task_fixtures.h"
 
 namespace {
 
@@ -158,6 +162,77 @@ TEST_F(TitleFaderTest, FadesOfZeroEndAtOnce)
     EXPECT_EQ(Alpha(), 255);
     pindle::FadeFromBlack(0);
     EXPECT_EQ(Cover(), nullptr);
+}
+
+// The fade pictures and brushes held for the game come in steps: the two a fade shows and the
+// brushes at once, then one more full-screen picture a step; an unload gives back exactly what
+// was preloaded, at any step, and a preload after it starts over.
+TEST(FadeImagePreload, ComesInStepsAndUnloadsWhatWasPreloaded)
+{
+    scenetest::CGameFiles files;
+    std::vector<std::string> faders, brushes;
+    for (int i = 0; i <= 7; ++i) {
+        faders.push_back("data/gfx/title_fader_0" + std::to_string(i) + ".png");
+        files.Copy(faders.back());
+    }
+    for (int j = 1; j <= 6; ++j) {
+        brushes.push_back("data/gfx/pindle_brush_0" + std::to_string(j) + ".png");
+        files.Copy(brushes.back());
+    }
+    gfxengine::CGfxRig rig;
+    vosk::test::CLogCapture log;
+    vosk::CD3DTextureManager* textures = vosk::CD3DTextureManager::GetSingleton();
+    const auto held = [&](const std::string& name) {
+        const vosk::CD3DTextureManager::CEntry* entry = textures->Find(name);
+        return entry && entry->keep;
+    };
+    // The texture manager's warning for a file it does not hold.
+    const auto unloadWarnings = [&] {
+        int count = 0;
+        for (const vosk::test::CLogCapture::CLine& line : log.lines)
+            count += line.text.find("unload a file that doesn't exist") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    const auto heldFaders = [&] {
+        int count = 0;
+        for (const std::string& name : faders)
+            count += held(name) ? 1 : 0;
+        return count;
+    };
+
+    pindle::PreloadFadeImages();
+    EXPECT_TRUE(held(faders[0]));
+    EXPECT_TRUE(held(faders[1]));
+    EXPECT_EQ(heldFaders(), 2);
+    for (const std::string& name : brushes)
+        EXPECT_TRUE(held(name)) << name;
+    pindle::PreloadFadeImages();  // again: nothing more
+    EXPECT_EQ(heldFaders(), 2);
+
+    EXPECT_TRUE(pindle::PreloadNextFadeImage());
+    EXPECT_TRUE(held(faders[2]));
+    EXPECT_EQ(heldFaders(), 3);
+
+    // Unloaded half way: only what was preloaded goes, without a word.
+    pindle::UnloadFadeImages();
+    EXPECT_EQ(heldFaders(), 0);
+    EXPECT_EQ(textures->Find(faders[2]), nullptr);
+    EXPECT_EQ(textures->Find(brushes[0]), nullptr);
+    EXPECT_EQ(unloadWarnings(), 0);
+
+    // The steps alone take everything, the first step the first two pictures and the brushes.
+    int steps = 1;
+    while (pindle::PreloadNextFadeImage())
+        ++steps;
+    EXPECT_EQ(heldFaders(), 8);
+    EXPECT_TRUE(held(brushes[5]));
+    EXPECT_EQ(steps, 7);
+    EXPECT_FALSE(pindle::PreloadNextFadeImage());
+    pindle::UnloadFadeImages();
+    for (const std::vector<std::string>* names : {&faders, &brushes})
+        for (const std::string& name : *names)
+            EXPECT_EQ(textures->Find(name), nullptr) << name;
+    EXPECT_EQ(unloadWarnings(), 0);
 }
 
 }  // namespace
