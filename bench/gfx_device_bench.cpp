@@ -130,6 +130,9 @@ public:
 
     void Frame(const std::vector<SQuadSpec>& quads, bool present)
     {
+        // Each repetition draws the same frame: drawn whole, as pixman composes it, not only
+        // where it differs from the last one (nowhere).
+        m_device->RedrawWholeNextFrame();
         m_device->Clear(nullptr, 0, 0xff000000u);
         m_device->BeginScene();
         Blit(m_background, {0, 0, float(kW), 0, 0xffffffffu}, kW, kH);
