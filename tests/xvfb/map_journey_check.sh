@@ -9,7 +9,7 @@
 #     dump "temp/map_camerastuff.txt" is written; island 1 shows its boxes where the island's
 #     camera file puts them (the tutorial's view offset, clamped into the file's rectangle),
 #     and the star counter "x 1" at the top left;
-#   - the pointer over level 2 shows its preview (its thumbnail) and its name;
+#   - the pointer over level 2 shows its preview (its thumbnail) and its name (top middle);
 #   - the pointer held at the edge whose way the camera rectangle allows least until the
 #     camera stops: the island has moved by as much as the rectangle allows;
 #   - a click at level 2's new place loads it; its stored stroke drawn with xdotool solves it;
@@ -140,7 +140,7 @@ echo "the map showed $((SECONDS - start)) s after the start"
 # Level 2's preview and name while the pointer is on its box.
 move "$r_x" "$r_y"
 grab_until preview 20 differs map @ $(about "$r_x" "$r_y" 440 400) 10
-grab_until name 20 differs map @ 40 0 170 22 5
+grab_until name 20 differs map @ 412 4 200 30 5
 
 # The edge: held until the island stands where the rectangle stops it (and the pointer back
 # in the middle, it stays there).
