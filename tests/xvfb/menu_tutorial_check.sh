@@ -8,8 +8,8 @@
 #     load in more than 20,000 pixels: the first page has appeared;
 #   - after Escape, more than a quarter of the window changes (the level menu);
 #   - a click on RESTART LEVEL at (511, 294) loads the level a second time, and the menu goes:
-#     a grab differs from the one before Escape in at most 2 % of the window (the ball is back
-#     at its start, the page stays);
+#     where the menu stood (276, 140, 468 x 490) a grab differs from the one before Escape in
+#     at most 2 % (the page stays);
 # Each grab is taken again until it shows what is asked, for up to a minute.
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # Every grab is written as a PNG into the grabs folder, to look at, with the run's log.txt.
@@ -74,10 +74,14 @@ echo "the menu showed $((SECONDS - opened)) s after Escape"
 settle menu_still 60 0 0 1024 768
 
 # RESTART LEVEL: the level loads again; the menu closes and goes.
+# The restarted level plays at once (its ball may be rolling and the star counter fading by
+# the time the menu has gone on a busy machine): the menu's place is compared, with the pointer
+# back where it was.
 xdotool mousemove --sync --window "$id" 511 294 click 1
 more_log "$loaded" 1
 [ "$(log_count "$folder" "$loaded")" -eq 2 ] || fail_run "$folder" "RESTART LEVEL did not load the level again"
-grab_until after 60 same before @ 0 0 1024 768 2
+xdotool mousemove --sync --window "$id" 40 740
+grab_until after 60 same before @ 276 140 468 490 2
 
 stop_pindle "$folder"
 complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
