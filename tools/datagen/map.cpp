@@ -412,8 +412,15 @@ const SMapLevel kMapLevels[] = {
 // Where an island's levels stand, from its landing point, in playing order: three along the
 // top, round the right and back along the bottom, then two into the middle; all within the
 // window's half width of the landing point, so the island's first view shows every box.
-const int kLevelPlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 190},
-                               {240, 210}, {100, 170}, {-10, 100}, {120, 70},  {260, 110}};
+// The places of an island's levels in their order, from its landing point. Every place lies
+// on the island's button of the sea view (its picture shown 3.4188 times its stored 150 x 110,
+// at the island's picture corner): on Pebble Isle, whose landing point lies near the button's
+// left edge, the first three keep the places the first levels have always had; the other
+// islands' landing points lie further in, so theirs wind closer.
+const int kPebblePlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 150},
+                                {190, 150}, {50, 150},  {-10, 100}, {120, 70},  {260, 110}};
+const int kLevelPlaces[][2] = {{91, -52}, {196, 15}, {301, -52}, {315, 52}, {266, 142},
+                               {168, 157}, {70, 127}, {-7, 75},  {84, 52},  {182, 82}};
 
 std::string LevelFile(const SMapLevel& level) { return std::string("data/levels/") + level.file + ".xml"; }
 
@@ -450,8 +457,9 @@ void LevelPlace(const SMapLevel& level, int& x, int& y)
         turn += other.island == level.island;
     }
     const SMapIsland& island = MapIsland(level.island);
-    x = island.landingX + kLevelPlaces[turn % 10][0];
-    y = island.landingY + kLevelPlaces[turn % 10][1];
+    const int(*places)[2] = island.id == 1 ? kPebblePlaces : kLevelPlaces;
+    x = island.landingX + places[turn % 10][0];
+    y = island.landingY + places[turn % 10][1];
 }
 
 const SIsland& PictureOf(int id)
