@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang in build/fuzz and runs them.
 #
-#   scripts/fuzz.sh [--seconds N | --runs N] [target ...] [-- libFuzzer options ...]
+#   scripts/fuzz.sh [--seconds N | --runs N] [--build-only | --no-build] [target ...] [-- libFuzzer options ...]
 #
 #   --seconds N   run each target for N seconds (default 30; ./test.sh uses this)
 #   --runs N      run each target for N executions instead (the long run: --runs 10000000)
+#   --build-only  build the targets and stop; --no-build: run them, the tree being built already
 #   target        a file name of fuzz/ without .cpp (console_line, calculator ...); all when none
 #
 # PINDLE_WERROR=ON or OFF in the environment sets whether warnings are errors (./test.sh: ON).
@@ -20,10 +21,14 @@ root=$(pwd)
 mode=(-max_total_time=30)
 targets=()
 extra=()
+build=1
+run=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) mode=(-max_total_time="$2"); shift 2 ;;
     --runs) mode=(-runs="$2"); shift 2 ;;
+    --build-only) run=0; shift ;;
+    --no-build) build=0; shift ;;
     --) shift; extra=("$@"); break ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
@@ -37,21 +42,27 @@ if [ ${#targets[@]} -eq 0 ]; then
   done
 fi
 
-./scripts/deps.sh
-jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
-cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF -DPINDLE_UNITY=ON ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
-# All targets are built in one go (their sources compile side by side); named ones one by one.
-build_targets=(--target fuzz_targets)
-if [ "$all_targets" -eq 0 ]; then
-  build_targets=()
-  for target in "${targets[@]}"; do
-    [ -f "fuzz/$target.cpp" ] || { echo "no fuzz target fuzz/$target.cpp" >&2; exit 2; }
-    build_targets+=(--target "fuzz_$target")
-  done
+if [ "$build" -eq 1 ]; then
+  ./scripts/deps.sh
+  jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+  cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+    -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF -DPINDLE_UNITY=ON ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
+  # All targets are built in one go (their sources compile side by side); named ones one by one.
+  build_targets=(--target fuzz_targets)
+  if [ "$all_targets" -eq 0 ]; then
+    build_targets=()
+    for target in "${targets[@]}"; do
+      [ -f "fuzz/$target.cpp" ] || { echo "no fuzz target fuzz/$target.cpp" >&2; exit 2; }
+      build_targets+=(--target "fuzz_$target")
+    done
+  fi
+  cmake --build build/fuzz -j"$jobs" "${build_targets[@]}"
 fi
-cmake --build build/fuzz -j"$jobs" "${build_targets[@]}"
+[ "$run" -eq 1 ] || exit 0
+for target in "${targets[@]}"; do
+  [ -x "build/fuzz/bin/fuzz_$target" ] || { echo "fuzz_$target is not built (scripts/fuzz.sh --build-only)" >&2; exit 2; }
+done
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # The allocator's quarantine of freed memory is held to 64 MB (its default, 256 MB, would
