@@ -720,9 +720,8 @@ struct SFeature
 };
 
 // The ball at the top of a slope from (-15, top) down to (startX, height), and the floor from
-// there to the right wall, with the features in order. A course holds one rope at most: the
-// game writes a level of several ropes back in another order. Returns the floor's height at
-// its end.
+// there to the right wall, with the features in order; each rope feature has a rope of its
+// own, numbered in order. Returns the floor's height at its end.
 float AddCourse(SLevel& level, float top, float startX, float height, const std::vector<SFeature>& features)
 {
     level.bodies.push_back(Piece("ramp", {{-15, top}, {startX, height}, {startX, 6.5f}, {-15, 6.5f}}, kGrass));
