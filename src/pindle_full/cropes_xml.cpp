@@ -1,6 +1,7 @@
 // Ropes in the level XML: the rope record with its bodies ("RBody", the world's body record)
 // and the level's "Ropes" element.
 #include <set>
+#include <vector>
 
 #include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cphysicstask.h"
@@ -94,17 +95,21 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
         return;
     if (fs.IsWriting()) {
         std::set<b2Body*> written;
+        std::vector<CRopeRecord> records;
         for (b2Body* body = GetWorld()->GetBodyList(); body; body = body->GetNext()) {
             if (written.count(body))
                 continue;
             // A body the world's element writes (one that merely carries a rope's id) is no
             // rope: written here too it would come back twice.
             const vosk::physics::IGraphicsBridge* bridge = vosk::physics::GetGraphicsBridge(body);
-            CRopeRecord record(bridge && bridge->IsSaved() ? nullptr : body);
-            record.physicsTask = this;
-            fs.WriteValue(record, "RopeBodies");
-            written.insert(record.bodies.begin(), record.bodies.end());
+            records.emplace_back(bridge && bridge->IsSaved() ? nullptr : body);
+            records.back().physicsTask = this;
+            written.insert(records.back().bodies.begin(), records.back().bodies.end());
         }
+        // The world's list holds the newest body first: written oldest first, the ropes of a
+        // level read back keep the order they were read in, and the level saves back the same.
+        for (auto record = records.rbegin(); record != records.rend(); ++record)
+            fs.WriteValue(*record, "RopeBodies");
         return;
     }
     for (int i = 0; i < fs.current->GetChildCount(); ++i) {

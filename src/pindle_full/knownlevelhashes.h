@@ -14,9 +14,9 @@ inline const char* const kKnownLevelHashes[] = {
     "79M^xVOF_>VEugtF1LCFpp4X+aveaqIE",  // the_long_plank.xml
     "-B1Ra]Od.)q]Y6Gv'LL:j-9/zI9GJaSd",  // soft_rope.xml
     "sog<RYAk\"W2wmAo.|lRBEf[a(+d<0\\`?",  // wheel_hill.xml
-    "XVc]-%Ne?s#n}R77\"H$wmPzD^3e*cCm^",  // little_rocket.xml
+    "!Z)1n5Ikqegq_!ZJ-cEC&[l.@EU$d*Vu",  // little_rocket.xml
     "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
-    " [wPoE'6toiK Oo9(_FqP=Do;TI3*X9+",  // pebble_parade.xml
+    "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
     "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
     "M#U9xMa$c-PP:7@:wGe/6W3>KOm63[qM",  // rocket_stairs.xml
     "*/&+1d-N;\\l`n;aaO u_fj>*}8xX8(Wq",  // gap_run.xml

@@ -203,6 +203,54 @@ TEST_F(RopeTest, AWorldBodyWithARopeIdIsWrittenOnce)
     EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
 }
 
+// A level of two ropes saves back the same: its ropes come back in the order they were read
+// (the world keeps its newest body first), each with its own segments, and a second save
+// equals the first.
+TEST_F(RopeTest, ALevelOfTwoRopesSavesBackTheSameWithItsRopesInOrder)
+{
+    const std::string segment = "<RBody><Position x='%X' y='%Y'/><Shapes><Shape shape_type='1'><Density>1</Density>"
+                                "<Vertices><Vertex x='-0.5' y='-0.2'/><Vertex x='0.5' y='-0.2'/>"
+                                "<Vertex x='0.5' y='0.2'/><Vertex x='-0.5' y='0.2'/></Vertices></Shape></Shapes>"
+                                "<Gfx shape='4' type='file'><GameSpecificData>%ID</GameSpecificData></Gfx></RBody>";
+    auto rope = [&segment](const std::string& id, float y, int segments) {
+        std::string text = "<RopeBodies game_specific='" + id + "'><Color r='1'/>";
+        for (int i = 0; i < segments; ++i) {
+            std::string body = segment;
+            body.replace(body.find("%X"), 2, std::to_string(i));
+            body.replace(body.find("%Y"), 2, std::to_string(y));
+            body.replace(body.find("%ID"), 3, id);
+            text += body;
+        }
+        return text + "</RopeBodies>";
+    };
+    xmltest::CTree level = xmltest::ParseText(
+        "<Level version='1.8.0'><World><Bodies><Body><Position x='-6' y='0'/><Shapes><Shape shape_type='0'>"
+        "<Radius>0.5</Radius></Shape></Shapes></Body></Bodies></World><Ropes>" +
+        rope("da_rope_3", 0, 2) + rope("da_rope_1", 4, 3) + "</Ropes></Level>");
+    task->LoadLevelFromXml(level.get());
+    ASSERT_EQ(2u, task->GetBodiesById("da_rope_3").size());
+    ASSERT_EQ(3u, task->GetBodiesById("da_rope_1").size());
+
+    xmltest::CTree first(task->SaveLevelToXml());
+    std::vector<vosk::CXmlNode*> ropeElements;
+    for (int i = 0; i < first->GetChildCount(); ++i)
+        if (first->GetChild(static_cast<unsigned int>(i))->GetName() == "Ropes")
+            ropeElements.push_back(first->GetChild(static_cast<unsigned int>(i)));
+    ASSERT_EQ(1u, ropeElements.size());
+    std::vector<std::pair<std::string, size_t>> ropes;
+    for (vosk::CXmlNode* entry : Children(ropeElements[0], "RopeBodies")) {
+        std::string id;
+        entry->ReadAttribute("game_specific", id);
+        if (!id.empty())
+            ropes.emplace_back(id, Children(entry, "RBody").size());
+    }
+    EXPECT_EQ((std::vector<std::pair<std::string, size_t>>{{"da_rope_3", 2u}, {"da_rope_1", 3u}}), ropes);
+
+    task->LoadLevelFromXml(first.get());
+    xmltest::CTree second(task->SaveLevelToXml());
+    EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
+}
+
 // The shipped rope level with the closing tag of one rope segment's friction mangled in ways
 // the XML reader still takes (the segment's later elements then hang elsewhere in the tree):
 // each loads or is refused, and a loaded one's save, written to a file and loaded again,

@@ -340,6 +340,29 @@ TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSol
     }
 }
 
+// The first island is gentle: a player who reads the level first and draws what the hint
+// shows four seconds after the start (step 240) still collects every star of each of its
+// levels; the ball waits, or takes long enough to get where the drawing is needed.
+TEST_F(ShippedLevelsTest, EveryFirstIslandLevelIsSolvedByItsSolutionDrawnFourSecondsLate)
+{
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    const pindle::CPindleLevelList list;
+    int checked = 0;
+    for (const pindle::CLevelListEntry& entry : list.GetLevels()) {
+        if (entry.island_id != 1 || entry.filename.empty())
+            continue;
+        const std::string level = fs::path(entry.filename).stem().string();
+        SCOPED_TRACE(level);
+        SSolution solution;
+        ASSERT_TRUE(ReadSolution(level, solution));
+        const SPlay solved = Play(level, &solution, SOff{0, 0, 240});
+        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+        EXPECT_TRUE(solved.finished);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
+}
+
 // A box a player draws straight into the tutorial's pit solves it when it fills the pit, and
 // also when it is 15 % taller (the ball climbs it) or 15 % lower (the floor beyond lies lower).
 TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowerOne)

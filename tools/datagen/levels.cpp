@@ -720,9 +720,8 @@ struct SFeature
 };
 
 // The ball at the top of a slope from (-15, top) down to (startX, height), and the floor from
-// there to the right wall, with the features in order. A course holds one rope at most: the
-// game writes a level of several ropes back in another order. Returns the floor's height at
-// its end.
+// there to the right wall, with the features in order; each rope feature has a rope of its
+// own, numbered in order. Returns the floor's height at its end.
 float AddCourse(SLevel& level, float top, float startX, float height, const std::vector<SFeature>& features)
 {
     level.bodies.push_back(Piece("ramp", {{-15, top}, {startX, height}, {startX, 6.5f}, {-15, 6.5f}}, kGrass));
@@ -806,6 +805,7 @@ struct SCourseLevel
     std::vector<SPoint> stars;
     int hintMs;
     bool rocket = false;  // the ball has an engine that drives it to the right
+    float push = 0.25f;   // how hard the engine drives it (and how fast it may go)
 };
 
 SLevel Course(const SCourseLevel& c, int number)
@@ -822,7 +822,9 @@ SLevel Course(const SCourseLevel& c, int number)
     if (c.rocket) {
         const SPoint ball = level.bodies.back().centre;
         level.wallPins.push_back({ball, 2});
-        level.forces.push_back({{ball.x - 0.2f, ball.y}, {0.25f, 0}});
+        // The force object reaches from its position along its direction; the pin in the ball
+        // must lie inside it for the engine to drive the ball.
+        level.forces.push_back({{ball.x - 0.8f * c.push, ball.y}, {c.push, 0}});
     }
     level.stars = c.stars;
     AddHint(level, CourseHint(c.height, c.features), c.hintMs);
@@ -846,10 +848,12 @@ const std::vector<SNumberedCourse>& Courses()
              {{'g', -4, 4, 0}}, {{8, -1.75f}, {12.5f, -1.75f}}, 1500}},
         {9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
              {{'r', -3, 3, 0}}, {{7, -0.75f}, {12, -0.75f}}, 1500}},
+        // A gentle engine and a step far off: the ball takes seven seconds to get there.
         {10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4, -10, 4,
-              {{'s', 0, 0, 1.5f}}, {{4, 1.75f}, {10, 1.75f}}, 1500, true}},
+              {{'s', 6, 0, 1.5f}}, {{9.5f, 1.75f}, {13, 1.75f}}, 1500, true, 0.15f}},
+        // The pit well along the floor, so that a box drawn a few seconds late still fills it.
         {11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -1.6f, -10, -1,
-              {{'p', -7, -4, 1.5f}, {'g', 1, 5, 0}}, {{-2, -1.25f}, {9.5f, -1.25f}, {13, -1.25f}}, 1500}},
+              {{'p', -3, 0, 1.5f}, {'g', 4, 8, 0}}, {{1, -1.25f}, {11.5f, -1.25f}, {13.5f, -1.25f}}, 1500}},
         // Windy Reef: rockets and faster runs.
         {12, {"rocket_stairs", "Rocket Stairs", "Two steps up: two slopes.", 4, -10, 4,
               {{'s', -3, 0, 1.5f}, {'s', 7, 0, 1.5f}}, {{2, 1.75f}, {12, 0.25f}}, 3000, true}},
