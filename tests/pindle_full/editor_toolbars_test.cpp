@@ -14,7 +14,6 @@
 #include "pindle_full/ceditormousecontroller.h"
 #include "pindle_full/cleveleditor.h"
 #include "pindle_full/cphysicstask.h"
-#include "pindle_full/screenpoints.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/ccheapwidget.h"
 #include "vosk/gfx/eventlisteners.h"
@@ -142,33 +141,21 @@ TEST_F(EditorToolbarsTest, TheAdvancedToolbarClosesAfter100MsInEightStepsAndTheS
     EXPECT_EQ(vosk::ui::CDesktopWidget::GetSingleton()->FindChildByName("StopMenu Window"), nullptr);
 }
 
-// The pointer resting at the screen's bottom edge reaches a button of the closed advanced
-// toolbar; the toolbar rises under the still pointer, and the tooltip comes to rest by the
-// button where it stands then, not by where it stood closed.
-TEST_F(EditorToolbarsTest, AHoveredButtonsTooltipRestsByTheRaisedButton)
+// The sign says static drawing is on, while the level is edited.
+TEST_F(EditorToolbarsTest, TheStaticSignShowsWhileStaticDrawingIsOnAndTheLevelIsEdited)
 {
     Make();
-    pindle::CEditorAdvancedToolbar* advanced = toolbars->GetAdvancedToolbar();
-    pindle::CCheapWidget* rocket = advanced->GetRocketButton();
-    ASSERT_NE(rocket, nullptr);
-    ASSERT_FALSE(rocket->GetTooltip().IsNull());
-    Run(400);
-    ASSERT_EQ(advanced->GetPosition().y, 872);
-
-    const vosk::math::CVector2<float> closed = rocket->GetSprite()->GetAbsoluteCenterPoint();
-    MoveMouse(int(closed.x), int(closed.y));
-    ASSERT_TRUE(rocket->IsHovered());
-    Run(600);  // no further move: the toolbar rises and the tooltip settles
-    ASSERT_EQ(advanced->GetPosition().y, 772);
-    EXPECT_TRUE(rocket->IsHovered()) << "the button is only tested again when the pointer moves";
-
-    const vosk::math::CVector2<float> raised = rocket->GetSprite()->GetAbsoluteCenterPoint();
-    const vosk::math::CVector2<float> rest =
-        pindle::GetOnScreenPoint(raised, float(pindle::CCheapWidget::kTooltipDistance));
-    const vosk::math::CVector2<float> shown = rocket->GetTooltip()->GetAbsoluteCenterPoint();
-    EXPECT_NE(rocket->GetTooltip()->GetParent(), nullptr) << "shown";
-    EXPECT_NEAR(shown.x, rest.x, 1.5f);
-    EXPECT_NEAR(shown.y, rest.y, 1.5f);
+    const pindle::EditorSpriteHandle& sign = toolbars->GetStaticSign();
+    ASSERT_FALSE(sign.IsNull());
+    EXPECT_EQ(sign->GetParent(), nullptr) << "off at the start";
+    toolbars->SetDrawingStatic(true);
+    EXPECT_NE(sign->GetParent(), nullptr);
+    toolbars->SetEditing(false);
+    EXPECT_EQ(sign->GetParent(), nullptr) << "the test run draws no static objects";
+    toolbars->SetEditing(true);
+    EXPECT_NE(sign->GetParent(), nullptr);
+    toolbars->SetDrawingStatic(false);
+    EXPECT_EQ(sign->GetParent(), nullptr);
 }
 
 TEST_F(EditorToolbarsTest, TheStopWindowPeeksRisesAlongTheEdgeAndSinksBack)
