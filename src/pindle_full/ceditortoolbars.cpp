@@ -19,6 +19,7 @@ namespace pindle {
 namespace {
 
 const char* const kTooltipFile = "data/gfx/editor/editor_alt_text.xml";
+const char* const kStaticSignFile = "data/gfx/editor/editor_static_sign.xml";
 const char* const kRocketObject = "data/editor/rocket_object.xml";
 const char* const kForceObject = "data/editor/force_object.xml";
 const char* const kMenuLine = "Game::EscPressed()";
@@ -204,6 +205,13 @@ void CEditorAdvancedToolbar::MoveTo(const Vec2i& point)
     position = point;
 }
 
+void CEditorAdvancedToolbar::PlaceHoveredTooltips()
+{
+    for (CCheapWidget* button : {gamePins, rocket, force})
+        if (button && button->IsHovered() && !button->GetTooltip().IsNull())
+            button->ShowTooltip(button->GetTooltip(), button->GetTooltipMode());
+}
+
 // Drawing toolbar -------------------------------------------------------------------------------
 
 CEditorDrawingToolbar::CEditorDrawingToolbar(CCheapWidgetManager* manager)
@@ -322,6 +330,8 @@ CEditorToolbars::CEditorToolbars()
     play.reset(new CEditorPlayToolbar(manager.get()));
     menu.reset(new CEditorMenuToolbar(manager.get()));
     drawing.reset(new CEditorDrawingToolbar(manager.get()));
+    staticSign = LoadEditorToolbarSprite(kStaticSignFile);
+    ShowStaticSign();
     stopWindow = new CLevelEditorStopMenuWindow(desktop);
     stopWindowWatch.reset(new vosk::ui::CWidgetWatch(stopWindow));
 
@@ -335,6 +345,7 @@ CEditorToolbars::~CEditorToolbars()
         delete stopWindow;
     stopWindow = nullptr;
     stopWindowWatch.reset();
+    staticSign = EditorSpriteHandle();
     drawing.reset();
     menu.reset();
     play.reset();
@@ -426,6 +437,7 @@ void CEditorToolbars::SetEditing(bool editing)
     if (editing == toolbarsShown)
         return;
     toolbarsShown = editing;
+    ShowStaticSign();
     hover.Set(1, Now());
     hover.Set(2, Now());
     ShowStopWindow();
@@ -433,6 +445,18 @@ void CEditorToolbars::SetEditing(bool editing)
         HideStopWindow();
     else
         PeekStopWindow();
+}
+
+void CEditorToolbars::SetDrawingStatic(bool on)
+{
+    drawingStatic = on;
+    ShowStaticSign();
+}
+
+void CEditorToolbars::ShowStaticSign()
+{
+    if (!staticSign.IsNull())
+        staticSign->SetVisible(drawingStatic && toolbarsShown);
 }
 
 bool CEditorToolbars::StepTowards(float& px, float& py, float tx, float ty)
@@ -464,9 +488,12 @@ void CEditorToolbars::Update()
         (advancedSlide.current == 1 || now - advancedSlide.time > int(kCloseDelay))) {
         CEditorAdvancedToolbar::Vec2f& position = advanced->FloatPosition();
         const CEditorAdvancedToolbar::Vec2f& target = advanced->Target();
-        if (StepTowards(position.x, position.y, target.x, target.y))
+        const bool arrived = StepTowards(position.x, position.y, target.x, target.y);
+        if (arrived)
             advancedSlide.previous = advancedSlide.current;
         advanced->MoveTo(Vec2i(int(position.x), int(position.y)));
+        if (arrived)
+            advanced->PlaceHoveredTooltips();
     }
 
     if (!stopSlide.IsSettled() && (stopSlide.current == 1 || now - stopSlide.time > int(kCloseDelay)) &&

@@ -96,6 +96,9 @@ public:
     void OnForceDragged(int x, int y);
     // The background and the three buttons move by the difference to the integer position.
     void MoveTo(const Vec2i& point);
+    // A hovered button's tooltip flies again to its place by the button where the button now
+    // stands (it was placed by where the button stood when the pointer reached it).
+    void PlaceHoveredTooltips();
 
     const vosk::CRect<int>& GetRect() const { return rect; }
     const Vec2i& GetPosition() const { return position; }
@@ -237,6 +240,9 @@ public:
     void Update();
     void SetEditing(bool editing);
     void SetHoverAway() { hover.Set(2, Now()); }
+    // Static drawing (F2) on or off: a sign above the drawing tools says it is on, shown
+    // while the level is edited.
+    void SetDrawingStatic(bool on);
 
     bool IsOverToolbars(const Vec2i& point) const;
     void ShowStopWindow();
@@ -255,8 +261,11 @@ public:
     CEditorMenuToolbar* GetMenuToolbar() const { return menu.get(); }
     CEditorDrawingToolbar* GetDrawingToolbar() const { return drawing.get(); }
     CLevelEditorStopMenuWindow* GetStopWindow() const { return stopWindow; }
+    const EditorSpriteHandle& GetStaticSign() const { return staticSign; }
 
 private:
+    void ShowStaticSign();
+
     int Now() const { return int(timer.GetTime()); }
     // One halving step of a slide; true when it arrived (position = target).
     static bool StepTowards(float& px, float& py, float tx, float ty);
@@ -267,6 +276,7 @@ private:
     int lastAnimationTime = 0;
     vosk::CTimer timer;
     bool toolbarsShown = true;
+    bool drawingStatic = false;
     bool desktopKeptChildrenInside = true;
     std::unique_ptr<CCheapWidgetManager> manager;
     std::unique_ptr<CCheapMouseController> mouseController;
@@ -275,6 +285,7 @@ private:
     std::unique_ptr<CEditorPlayToolbar> play;
     std::unique_ptr<CEditorMenuToolbar> menu;
     std::unique_ptr<CEditorDrawingToolbar> drawing;
+    EditorSpriteHandle staticSign;
     CLevelEditorStopMenuWindow* stopWindow = nullptr;  // owned; a child of the desktop
     std::unique_ptr<vosk::ui::CWidgetWatch> stopWindowWatch;  // the desktop may go first
 };

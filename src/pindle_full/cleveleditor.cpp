@@ -583,6 +583,8 @@ void CLevelEditor::SetDrawingStatic(bool on)
 {
     if (impl->mouseController)
         impl->mouseController->SetDrawingStatic(on);
+    if (impl->toolbars)
+        impl->toolbars->SetDrawingStatic(on);
 }
 
 void CLevelEditor::SetDrawingRope(bool on)

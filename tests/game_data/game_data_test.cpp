@@ -162,7 +162,8 @@ SRect ReadRect(const vosk::CXmlNode* node)
 }
 
 // Made by the font tool at build time; checked like the rest as soon as it exists.
-const std::set<std::string> kMadeElsewhere = {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green_small.ogf"};
+const std::set<std::string> kMadeElsewhere = {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green_small.ogf",
+                                               "data/gfx/font_map_ink.ogf"};
 
 }  // namespace
 

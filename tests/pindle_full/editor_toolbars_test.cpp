@@ -141,6 +141,23 @@ TEST_F(EditorToolbarsTest, TheAdvancedToolbarClosesAfter100MsInEightStepsAndTheS
     EXPECT_EQ(vosk::ui::CDesktopWidget::GetSingleton()->FindChildByName("StopMenu Window"), nullptr);
 }
 
+// The sign says static drawing is on, while the level is edited.
+TEST_F(EditorToolbarsTest, TheStaticSignShowsWhileStaticDrawingIsOnAndTheLevelIsEdited)
+{
+    Make();
+    const pindle::EditorSpriteHandle& sign = toolbars->GetStaticSign();
+    ASSERT_FALSE(sign.IsNull());
+    EXPECT_EQ(sign->GetParent(), nullptr) << "off at the start";
+    toolbars->SetDrawingStatic(true);
+    EXPECT_NE(sign->GetParent(), nullptr);
+    toolbars->SetEditing(false);
+    EXPECT_EQ(sign->GetParent(), nullptr) << "the test run draws no static objects";
+    toolbars->SetEditing(true);
+    EXPECT_NE(sign->GetParent(), nullptr);
+    toolbars->SetDrawingStatic(false);
+    EXPECT_EQ(sign->GetParent(), nullptr);
+}
+
 TEST_F(EditorToolbarsTest, TheStopWindowPeeksRisesAlongTheEdgeAndSinksBack)
 {
     Make();

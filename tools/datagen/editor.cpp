@@ -148,6 +148,16 @@ void Toolbars(COutput& out)
         img.Draw(Circle(cx + 22, cy - 4, 4), Metal(), Ink(), 1.5f);
     });
 
+    // Shown above the drawing tools while static drawing (F2) is on: what is drawn then stays
+    // where it is drawn.
+    {
+        CImage sign(212, 28);
+        sign.Shadow(RoundRect(2, 2, 206, 22, 8), 2, 3, 2, Shadow());
+        sign.Draw(RoundRect(2, 2, 206, 22, 8), Yellow(), Ink(), 2.0f);
+        DrawText(sign, "STATIC DRAWING (F2)", EFace::Bold, 15, 105, 19, EAlign::Center, Ink());
+        PlainPicture(out, "data/gfx/editor/editor_static_sign", sign, 724, 748, 36);
+    }
+
     // Play and menu.
     // The play toolbar's background is also the background of the playback stop button.
     Toolbar(out, "data/gfx/editor/editor_play_background", 940, 775, 159, 107);

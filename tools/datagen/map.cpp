@@ -246,16 +246,18 @@ void Islands(COutput& out)
         DrawTextBox(name, island.name, EFace::Bold, 14, {2, 1, 94, 21}, EAlign::Center, Ink());
         PlainPicture(out, "data/gfx/ui/island_text_" + std::to_string(island.id), name, 0, 0, 58);
     }
-    // The count under an open island's name and the stars a locked island needs: one line of
-    // the small cut in their 16 rows; the stars on a paper tag, to read on the island's green.
-    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 60, 16, "left", 0, 0, 58, "", "", kSmallGameFont);
+    // The count under an open island's name and the stars a locked island needs; the stars on
+    // a paper tag, to read on the island's green. The map stretches these rectangles (not
+    // their fonts) by 2.56 and the sea view halves them: the map's large ink cut fills the
+    // stretched rows and shows at about 14 pixels.
+    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 60, 16, "left", 0, 0, 58, "", "", kMapGameFont);
     {
         CImage tag(30, 16);
         tag.Draw(RoundRect(1, 0.5f, 28, 15, 5), Paper(), Ink(), 1.0f);
         PlainPicture(out, "data/gfx/ui/map_icon_text_back", tag, 0, 0, 59);
     }
     Label(out, "data/gfx/ui/map_icon_text.xml", 30, 16, "center", 0, 0, 58, "data/gfx/ui/map_icon_text_back.xml", "",
-          kSmallGameFont);
+          kMapGameFont);
     for (int open = 0; open < 2; ++open) {
         CImage img(34, 40);
         const SShape shackle = Subtract(RoundRect(8, open ? 0.0f : 3.0f, 18, 22, 9), RoundRect(12, open ? 4.0f : 7.0f, 10, 18, 5));

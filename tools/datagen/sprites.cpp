@@ -6,6 +6,7 @@ namespace datagen {
 
 const SGameFont kGameFont = {"data/gfx/font_mirrel_green.ogf", 20};
 const SGameFont kSmallGameFont = {"data/gfx/font_mirrel_green_small.ogf", 14};
+const SGameFont kMapGameFont = {"data/gfx/font_map_ink.ogf", 28};
 
 namespace {
 

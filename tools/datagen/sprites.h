@@ -64,6 +64,7 @@ struct SGameFont
 };
 extern const SGameFont kGameFont;
 extern const SGameFont kSmallGameFont;
+extern const SGameFont kMapGameFont;  // the sea view's numbers, in ink
 
 CXml PlainSprite(const SSprite& s);
 CXml AnimatedSprite(const SSprite& s, const std::vector<SAnimation>& animations, const std::string& current);

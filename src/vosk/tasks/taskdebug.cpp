@@ -143,6 +143,9 @@ bool CTaskDebug::Init()
     // The text sprite owns font and backdrop, and keeps the backdrop one step behind it.
     frameRateText = new CTextSprite(font, 75, 20, backdrop);
     frameRateText->SetZ(-6);
+    // The box stands in the screen's corner whatever the game's camera shows (through the
+    // camera a zoomed or moved view pushed it half off the top edge).
+    frameRateText->SetUseCamera(false);
     frameRateText->SetParent(CScreenLayer::GetSingleton());
     frameRateElement = new vxgui::CGuiElement(frameRateText);
     return true;

@@ -125,6 +125,9 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->GetZ(), -5);
     EXPECT_EQ(backdrop->GetAlpha(), 128);
+    // In the screen's corner, not moved by the game's camera.
+    EXPECT_FALSE(text->GetUseCamera());
+    EXPECT_FALSE(backdrop->GetUseCamera());
     bool magenta = false;
     for (const fonttest::CFakeSurface* made : factory.made)
         magenta = magenta || (made->width == 125 && made->height == 25);
