@@ -157,36 +157,18 @@ draw_box() {
   grab "solved_$1"
 }
 
-# The map's places, from its data files (in the run's copy of game/). entry <level file>:
-# "x y island" of its map entry.
-entry() {
-  awk -v f="$1" '/<LevelEntry/ { match($0, /island_id="[0-9]+"/); i = substr($0, RSTART + 11, RLENGTH - 12) }
-    index($0, "<LevelFilename>" f "</LevelFilename>") { hit = 1 }
-    hit && /<GfxPosition/ { match($0, /x="-?[0-9]+"/); x = substr($0, RSTART + 3, RLENGTH - 4)
-      match($0, /y="-?[0-9]+"/); y = substr($0, RSTART + 3, RLENGTH - 4); print x, y, i; exit }' \
-    "$folder/data/map/map_data.xml"
-}
-clamp() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { print int(v < lo ? lo : v > hi ? hi : v) }'; }
 # box_at <level file> <level the map is at> [middle]: "x y" of the level's box on the screen
-# while the map shows its island at the other level: the camera centres that level ((1024 - x,
-# 768 - y) as view offset, clamped into the island camera file's rectangle), or with "middle"
-# stands at the middle of that rectangle (where the map opens when its ball has no level).
+# while the map shows its island at the other level: the island's camera (in the run's copy
+# of game/) centres that level, or with "middle" stands at the middle of its rectangle (where
+# the map opens when its ball has no level).
 box_at() {
-  local x y island at_x at_y camera_file lowx lowy highx highy ox oy
-  read -r x y island <<<"$(entry "$1")"
-  read -r at_x at_y _ <<<"$(entry "$2")"
-  [ -n "$x" ] && [ -n "$at_x" ] || fail_run "$folder" "no map entry for $1 or $2"
-  camera_file="$(sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$island\".*/\1/p" \
-    "$folder/data/map/islands_and_cameras.xml")"
-  read -r lowx lowy <<<"$(sed -n 's/.*<CameraRectLow x="\([-0-9.]*\)" y="\([-0-9.]*\)".*/\1 \2/p' "$folder/$camera_file")"
-  read -r highx highy <<<"$(sed -n 's/.*<CameraRectHigh x="\([-0-9.]*\)" y="\([-0-9.]*\)".*/\1 \2/p' "$folder/$camera_file")"
-  if [ "${3:-}" = middle ]; then
-    ox=$(((lowx + highx) / 2)) oy=$(((lowy + highy) / 2))
-  else
-    ox="$(clamp $((1024 - at_x)) "$lowx" "$highx")"
-    oy="$(clamp $((768 - at_y)) "$lowy" "$highy")"
-  fi
-  echo $((x - 512 + ox)) $((y - 384 + oy))
+  local entries at level island
+  entries="$(map_entries "$folder")"
+  level="$(awk -v f="$1" '$5 == f { print; exit }' <<<"$entries")"
+  at="$(awk -v f="$2" '$5 == f { print; exit }' <<<"$entries")"
+  [ -n "$level" ] && [ -n "$at" ] || fail_run "$folder" "no map entry for $1 or $2"
+  read -r island _ <<<"$level"
+  map_to_window "$level" "$(map_camera "$folder" "$island")" "$([ "${3:-}" = middle ] || echo "$at")"
 }
 
 # map_at <name> <level file>: waits for the map at that level: the island's sand over a tenth

@@ -52,44 +52,17 @@ tutorial="data/levels/tutorial_draw_a_box.xml"
 
 # --- Screen points from the data files -------------------------------------------------------
 
-# The map's level entries in order: "island type x y file" ("-" for no file).
-entries="$(awk '
-  function attr(line, name) {
-    if (match(line, name "=\"[^\"]*\"")) return substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3)
-    return ""
-  }
-  /<LevelEntry/ { island = attr($0, "island_id"); type = attr($0, "type"); file = "-" }
-  /<LevelFilename>[^<]/ { file = $0; sub(/.*<LevelFilename>/, "", file); sub(/<\/LevelFilename>.*/, "", file) }
-  /<GfxPosition/ { x = attr($0, "x"); y = attr($0, "y") }
-  /<\/LevelEntry>/ { print island, type, x, y, file }' "$game/data/map/map_data.xml")"
+entries="$(map_entries "$game")"
 i_tutorial="$(awk -v f="$tutorial" '$5 == f { print NR - 1; exit }' <<<"$entries")"
 landing_of() { awk -v n="$1" '$1 == n && $2 == 1 { print NR - 1; exit }' <<<"$entries"; }
 [ -n "$i_tutorial" ] || { echo "FAIL: the map data has no tutorial" >&2; exit 1; }
-
-point() { sed -n "s/.*<$2 x=\"\([-0-9.]*\)\" y=\"\([-0-9.]*\)\".*/\1 \2/p" "$1" | head -n1; }
-value() { sed -n "s/.*<$2>\([-0-9.]*\)<\/$2>.*/\1/p" "$1" | head -n1; }
-# camera <island>: "low_x low_y high_x high_y scale window_x window_y" of the island's camera.
-camera() {
-  local file
-  file="$game/$(sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$1\".*/\1/p" "$game/data/map/islands_and_cameras.xml" | head -n1)"
-  echo "$(point "$file" CameraRectLow) $(point "$file" CameraRectHigh) $(value "$file" CameraScale) $(point "$file" WindowSize)"
-}
+entry() { sed -n "$(($1 + 1))p" <<<"$entries"; }
+camera() { map_camera "$game" "$1"; }
 
 # on_island <entry> <island> <camera entry|centre>: the window point of a level entry while
-# the island's camera is centred on the other entry or stands at the centre of its rectangle;
-# the game camera draws a map point p at (p - (512, 384)) x scale + offset.
+# the island's camera is centred on the other entry or stands at the centre of its rectangle.
 on_island() {
-  awk -v e="$(sed -n "$(($1 + 1))p" <<<"$entries")" -v c="$([ "$3" = centre ] && echo - || sed -n "$(($3 + 1))p" <<<"$entries")" \
-    -v cam="$(camera "$2")" 'BEGIN {
-    split(e, p, " "); split(cam, k, " ")
-    cx = (k[1] + k[3]) / 2; cy = (k[2] + k[4]) / 2; s = k[5]
-    ox = cx; oy = cy
-    if (c != "-") {
-      split(c, q, " ")
-      ox = cx + (k[6] - q[3] - cx) * s; oy = cy + (k[7] - q[4] - cy) * s
-      ox = ox < k[1] ? k[1] : (ox > k[3] ? k[3] : ox); oy = oy < k[2] ? k[2] : (oy > k[4] ? k[4] : oy)
-    }
-    printf "%d %d\n", (p[3] - 512) * s + ox, (p[4] - 384) * s + oy }'
+  map_to_window "$(entry "$1")" "$(camera "$2")" "$([ "$3" = centre ] || entry "$3")"
 }
 
 # sea_island <id>: "x y" of the middle of the island's picture in the sea view (its sprite's

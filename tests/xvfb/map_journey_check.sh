@@ -48,34 +48,24 @@ mkdir "$folder/temp"
 dump="$folder/temp/map_camerastuff.txt"
 trap 'keep_grabs "$grabs"' EXIT
 
-# The map's places, from its data files. entry <level file>: "x y island" of its map entry.
-entry() {
-  awk -v f="$1" '/<LevelEntry/ { match($0, /island_id="[0-9]+"/); i = substr($0, RSTART + 11, RLENGTH - 12) }
-    index($0, "<LevelFilename>" f "</LevelFilename>") { hit = 1 }
-    hit && /<GfxPosition/ { match($0, /x="-?[0-9]+"/); x = substr($0, RSTART + 3, RLENGTH - 4)
-      match($0, /y="-?[0-9]+"/); y = substr($0, RSTART + 3, RLENGTH - 4); print x, y, i; exit }' \
-    "$folder/data/map/map_data.xml"
-}
-read -r tx ty island <<<"$(entry "$tutorial")"
-read -r rx ry _ <<<"$(entry "$ramp")"
-read -r mx my _ <<<"$(entry data/levels/mind_the_gap.xml)"
-camera_file="$(sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$island\".*/\1/p" \
-  "$folder/data/map/islands_and_cameras.xml")"
-point() { sed -n "s/.*<$1 x=\"\([-0-9.]*\)\" y=\"\([-0-9.]*\)\".*/\1 \2/p" "$folder/$camera_file"; }
-read -r lowx lowy <<<"$(point CameraRectLow)"
-read -r highx highy <<<"$(point CameraRectHigh)"
-scale="$(sed -n 's/.*<CameraScale>\(.*\)<\/CameraScale>.*/\1/p' "$folder/$camera_file")"
-[ "$scale" = 1 ] || { echo "FAIL: $camera_file has scale $scale" >&2; exit 1; }
-# The view offset that centres a level, (1024 - x, 768 - y), clamped into the rectangle; a
-# world point shows at (x - 512 + offset x, y - 384 + offset y).
+# The map's places, from its data files. entry <level file>: the level's map entry.
+entries="$(map_entries "$folder")"
+entry() { awk -v f="$1" '$5 == f { print; exit }' <<<"$entries"; }
+at_tutorial="$(entry "$tutorial")"
+at_ramp="$(entry "$ramp")"
+at_gap="$(entry data/levels/mind_the_gap.xml)"
+read -r island _ tx ty _ <<<"$at_tutorial"
+camera="$(map_camera "$folder" "$island")"
+read -r lowx lowy highx highy scale _ <<<"$camera"
+[ "$scale" = 1 ] || { echo "FAIL: the camera of island $island has scale $scale" >&2; exit 1; }
+# The view offset that centres a level, (1024 - x, 768 - y), clamped into the rectangle.
 clamp() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { print int(v < lo ? lo : v > hi ? hi : v) }'; }
 ox="$(clamp $((1024 - tx)) "$lowx" "$highx")"
 oy="$(clamp $((768 - ty)) "$lowy" "$highy")"
-screen() { echo $(($1 - 512 + $3)) $(($2 - 384 + $4)); }
-read -r t_x t_y <<<"$(screen "$tx" "$ty" "$ox" "$oy")"
-read -r r_x r_y <<<"$(screen "$rx" "$ry" "$ox" "$oy")"
-read -r m_x m_y <<<"$(screen "$mx" "$my" "$ox" "$oy")"
-echo "island $island ($camera_file): offset ($ox, $oy); tutorial ($t_x, $t_y), level 2 ($r_x, $r_y), level 3 ($m_x, $m_y)"
+read -r t_x t_y <<<"$(map_to_window "$at_tutorial" "$camera" "$at_tutorial")"
+read -r r_x r_y <<<"$(map_to_window "$at_ramp" "$camera" "$at_tutorial")"
+read -r m_x m_y <<<"$(map_to_window "$at_gap" "$camera" "$at_tutorial")"
+echo "island $island: offset ($ox, $oy); tutorial ($t_x, $t_y), level 2 ($r_x, $r_y), level 3 ($m_x, $m_y)"
 
 # The edge to hold: of the four ways the rectangle lets the view go, the shortest (the
 # pointer in the left band raises the offset x, in the right band lowers it; likewise top
@@ -93,7 +83,7 @@ for way in "left $(clamp "$highx" 0 99999) 0 384 x" "right $lowx 1023 384 x" "to
     else shift_y=$(awk -v a="$bound" -v b="$oy" 'BEGIN { print int(a - b) }'); fi
   fi
 done
-[ -n "$best" ] || { echo "FAIL: $camera_file lets the view go nowhere" >&2; exit 1; }
+[ -n "$best" ] || { echo "FAIL: the camera of island $island lets the view go nowhere" >&2; exit 1; }
 echo "the $best edge moves the island by ($shift_x, $shift_y)"
 
 move() { xdotool mousemove --sync --window "$id" "$1" "$2"; }
@@ -196,10 +186,8 @@ for s in 0 1; do
 done
 # The map opens centred on level 2: level 3 beside it, where level 2's playable box stood
 # (the same picture) before.
-ox="$(clamp $((1024 - rx)) "$lowx" "$highx")"
-oy="$(clamp $((768 - ry)) "$lowy" "$highy")"
-read -r r2_x r2_y <<<"$(screen "$rx" "$ry" "$ox" "$oy")"
-read -r m2_x m2_y <<<"$(screen "$mx" "$my" "$ox" "$oy")"
+read -r r2_x r2_y <<<"$(map_to_window "$at_ramp" "$camera" "$at_ramp")"
+read -r m2_x m2_y <<<"$(map_to_window "$at_gap" "$camera" "$at_ramp")"
 read -r bx by bw bh <<<"$(about $((r_x - shift_x)) $((r_y - shift_y)) 50 50)"
 # Level 2's box, completed, once the big star has flown off it.
 read -r cx cy cw ch <<<"$(about "$r2_x" "$r2_y" 160 110)"

@@ -114,50 +114,22 @@ sed -e "s|completed=\"0\" filename=\"$tutorial\"|completed=\"1\" filename=\"$tut
 
 # --- Screen points from the data files -------------------------------------------------------
 
-# The map's level entries in order: "island type x y file" ("-" for no file).
-entries="$(awk '
-  function attr(line, name) {
-    if (match(line, name "=\"[^\"]*\"")) return substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3)
-    return ""
-  }
-  /<LevelEntry/ { island = attr($0, "island_id"); type = attr($0, "type"); file = "-" }
-  /<LevelFilename>[^<]/ { file = $0; sub(/.*<LevelFilename>/, "", file); sub(/<\/LevelFilename>.*/, "", file) }
-  /<GfxPosition/ { x = attr($0, "x"); y = attr($0, "y") }
-  /<\/LevelEntry>/ { print island, type, x, y, file }' "$game/data/map/map_data.xml")"
+entries="$(map_entries "$game")"
 entry_of() { awk -v f="$1" '$5 == f { print NR - 1; exit }' <<<"$entries"; }
 i_tutorial="$(entry_of "$tutorial")"
 i_ramp="$(entry_of "$ramp")"
 i_landing="$(awk '$1 == 1 && $2 == 1 { print NR - 1; exit }' <<<"$entries")"
 [ -n "$i_tutorial" ] && [ -n "$i_ramp" ] && [ -n "$i_landing" ] || { echo "FAIL: the map data lacks a level" >&2; exit 1; }
 
-# point <file> <element>: "x y" of the element's attributes; value <file> <element>.
-point() { sed -n "s/.*<$2 x=\"\([-0-9.]*\)\" y=\"\([-0-9.]*\)\".*/\1 \2/p" "$1" | head -n1; }
-value() { sed -n "s/.*<$2>\([-0-9.]*\)<\/$2>.*/\1/p" "$1" | head -n1; }
-# camera <file>: "low_x low_y high_x high_y scale window_x window_y" of a camera file.
-camera() { echo "$(point "$1" CameraRectLow) $(point "$1" CameraRectHigh) $(value "$1" CameraScale) $(point "$1" WindowSize)"; }
-camera_file() {
-  sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$1\".*/\1/p" "$game/data/map/islands_and_cameras.xml" | head -n1
-}
-island_camera="$(camera "$game/$(camera_file 1)")"
-sea_camera="$(camera "$game/$(camera_file 0)")"
+island_camera="$(map_camera "$game" 1)"
+sea_camera="$(map_camera "$game" 0)"
+entry() { sed -n "$(($1 + 1))p" <<<"$entries"; }
 
 # on_island <entry> <camera entry|centre>: the window point of a level entry while the island
 # camera is centred on the other entry (as the map opens at a level) or stands at the centre
-# of its rectangle (as the island is entered from the sea); the game camera draws a map point
-# p at (p - (512, 384)) x scale + offset.
+# of its rectangle (as the island is entered from the sea).
 on_island() {
-  local at="${2}"
-  awk -v e="$(sed -n "$(($1 + 1))p" <<<"$entries")" -v c="$([ "$at" = centre ] && echo - || sed -n "$((at + 1))p" <<<"$entries")" \
-    -v cam="$island_camera" 'BEGIN {
-    split(e, p, " "); split(cam, k, " ")
-    cx = (k[1] + k[3]) / 2; cy = (k[2] + k[4]) / 2; s = k[5]
-    ox = cx; oy = cy
-    if (c != "-") {
-      split(c, q, " ")
-      ox = cx + (k[6] - q[3] - cx) * s; oy = cy + (k[7] - q[4] - cy) * s
-      ox = ox < k[1] ? k[1] : (ox > k[3] ? k[3] : ox); oy = oy < k[2] ? k[2] : (oy > k[4] ? k[4] : oy)
-    }
-    printf "%d %d\n", (p[3] - 512) * s + ox, (p[4] - 384) * s + oy }'
+  map_to_window "$(entry "$1")" "$island_camera" "$([ "$2" = centre ] || entry "$2")"
 }
 
 # The sea view: every island's button picture (its sprite's rectangle, stretched by 3.4188035)

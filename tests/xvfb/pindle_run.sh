@@ -320,3 +320,51 @@ draw_points() {
   [ "${#moves[@]}" -gt 0 ] || fail_run "$folder" "no points to draw"
   xdotool "${moves[@]}" mouseup 1
 }
+
+# Places on the world map, from a game folder's data files.
+
+# map_entries <game folder>: the map's level entries in order, "island type x y file" a line
+# ("-" for an entry without a level file).
+map_entries() {
+  awk '
+    function attr(line, name) {
+      if (match(line, name "=\"[^\"]*\"")) return substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3)
+      return ""
+    }
+    /<LevelEntry/ { island = attr($0, "island_id"); type = attr($0, "type"); file = "-" }
+    /<LevelFilename>[^<]/ { file = $0; sub(/.*<LevelFilename>/, "", file); sub(/<\/LevelFilename>.*/, "", file) }
+    /<GfxPosition/ { x = attr($0, "x"); y = attr($0, "y") }
+    /<\/LevelEntry>/ { print island, type, x, y, file }' "$1/data/map/map_data.xml"
+}
+
+# map_camera <game folder> <island>: "low_x low_y high_x high_y scale window_x window_y" of the
+# island's camera file (island 0: the sea view).
+map_camera() {
+  local file
+  file="$1/$(sed -n "s/.*camera_filename=\"\([^\"]*\)\" island_id=\"$2\".*/\1/p" "$1/data/map/islands_and_cameras.xml" | head -n1)"
+  [ -f "$file" ] || { echo "no camera file for island $2" >&2; return 1; }
+  local pair='x="\([-0-9.]*\)" y="\([-0-9.]*\)"'
+  echo "$(sed -n "s/.*<CameraRectLow $pair.*/\1 \2/p" "$file" | head -n1)" \
+    "$(sed -n "s/.*<CameraRectHigh $pair.*/\1 \2/p" "$file" | head -n1)" \
+    "$(sed -n 's/.*<CameraScale>\([-0-9.]*\)<\/CameraScale>.*/\1/p' "$file" | head -n1)" \
+    "$(sed -n "s/.*<WindowSize $pair.*/\1 \2/p" "$file" | head -n1)"
+}
+
+# map_to_window <entry> <camera> [centred entry]: the window point "x y" of a map entry (a line
+# of map_entries) seen through an island's camera (map_camera) that centres the other entry
+# (as the map opens at a level: the view offset (window size - place) x scale about the
+# rectangle's middle, clamped into the rectangle) or, without one, stands at the middle of its
+# rectangle (as the island is entered from the sea). The camera draws a map point p at
+# (p - (512, 384)) x scale + offset.
+map_to_window() {
+  awk -v e="$1" -v cam="$2" -v c="${3:--}" 'BEGIN {
+    split(e, p, " "); split(cam, k, " ")
+    cx = (k[1] + k[3]) / 2; cy = (k[2] + k[4]) / 2; s = k[5]
+    ox = cx; oy = cy
+    if (c != "-") {
+      split(c, q, " ")
+      ox = cx + (k[6] - q[3] - cx) * s; oy = cy + (k[7] - q[4] - cy) * s
+      ox = ox < k[1] ? k[1] : (ox > k[3] ? k[3] : ox); oy = oy < k[2] ? k[2] : (oy > k[4] ? k[4] : oy)
+    }
+    printf "%d %d\n", (p[3] - 512) * s + ox, (p[4] - 384) * s + oy }'
+}
