@@ -21,9 +21,7 @@ set_tests_properties(release_start_up_script release_gfx_demo_script release_bui
 # Still screens left alone in a real X window: each below its share of one core, frames every
 # 16-17 ms, the CPU share and frame times printed. A preloaded library notes the frames' times.
 # Alone, so that the frame times are their own. The main menu, whose clouds and branches move on
-# for ever and change much of the screen each frame, still uses about twice its limit: its check
-# is registered but disabled until its frames cost less (scripts/xvfb_check.sh
-# tests/xvfb/idle_check.sh runs it by hand, with the arguments ctest -N -V shows).
+# for ever, runs apart from the other screens: it is the one that never rests.
 add_library(pindle_frame_clock MODULE ${CMAKE_CURRENT_LIST_DIR}/xvfb/frame_clock.c)
 target_link_libraries(pindle_frame_clock PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS})
 function(pindle_idle_check name screens)
@@ -35,7 +33,6 @@ function(pindle_idle_check name screens)
 endfunction()
 pindle_idle_check(pindle_idle_xvfb demo,level,editor,map)
 pindle_idle_check(pindle_idle_menu_xvfb menu)
-set_tests_properties(pindle_idle_menu_xvfb PROPERTIES DISABLED TRUE)
 
 # A hostile level-sharing server (the loopback test service's hostile faults: no answer, a
 # trickle, a 2 GiB length, an endless body, 100,000 lines, a user name that is not UTF-8,

@@ -367,9 +367,9 @@ TEST(CameraTargetTest, ReadsTheShippedTargetAndKeepsDefaultsForMissingKeys)
     EXPECT_EQ(target.scale_filter, 1);
     EXPECT_EQ(target.offset_filter, 1);
     EXPECT_FLOAT_EQ(target.Angle, 0.0f);
-    EXPECT_FLOAT_EQ(target.Scale, 1.06f);
+    EXPECT_FLOAT_EQ(target.Scale, 1.0f);
     EXPECT_FLOAT_EQ(target.Offset.x, 512.0f);
-    EXPECT_FLOAT_EQ(target.Offset.y, 392.0f);
+    EXPECT_FLOAT_EQ(target.Offset.y, 384.0f);
 
     CCameraTarget partial;
     vosk::CXmlNode* trimmed = vosk::CXmlNode::CreateNewNode();

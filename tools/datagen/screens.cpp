@@ -79,8 +79,10 @@ void ColoursAndCameras(COutput& out)
                                                           {170, 52, 44, 255},
                                                           {102, 80, 150, 255}},
                                                          0));
-    // The title screen's slow camera move: from slightly near to the neutral view.
-    out.Xml("data/gfx/mainmenu_camera_start.xml", CameraTarget(1, 1, 1, 0, 1.06f, 512, 392));
+    // The title screen's camera starts at the neutral view it moves to: any other zoom or
+    // offset draws every sprite of the scene resampled, the whole screen again each frame of
+    // the half-minute move, where at rest only the clouds, branches and apple are redrawn.
+    out.Xml("data/gfx/mainmenu_camera_start.xml", CameraTarget(1, 1, 1, 0, 1.0f, 512, 384));
     out.Xml("data/gfx/mainmenu_camera_ani.xml", CameraTarget(1, 1, 1, 0, 1.0f, 512, 384));
     // The editor zooms out far enough to show its toolbars below the level.
     out.Xml("data/editor/camera_editor.xml", CameraTarget(1, 1, 1, 0, 0.86f, 512, 326));

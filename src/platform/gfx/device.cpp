@@ -109,26 +109,18 @@ struct CDevice::Impl
     }
 
     // Draws the frame's pending commands, only where they differ from the last frame's when
-    // that can be told; `hint` is then the box of back-buffer pixels that may have changed
-    // (empty: none), else null.
-    void DrawFrame(SRect& hint, bool& hinted)
+    // that can be told; `hinted` then, and `changed` holds the rectangles of back-buffer pixels
+    // that may have changed (none: nothing did).
+    void DrawFrame(bool& hinted)
     {
         commands.CommitTriangles();
         const bool whole = !flushedInFrame && commands.StartsWithClear(width, height);
         const bool partial = whole && retained && commands.Differences(previous, width, height, changed);
         const raster::STarget target = Target();
-        hint = SRect{width, height, 0, 0};
-        if (partial) {
-            for (const SRect& box : changed) {
-                commands.Draw(target, *workers, &box);
-                hint = {std::min(hint.left, box.left), std::min(hint.top, box.top), std::max(hint.right, box.right),
-                        std::max(hint.bottom, box.bottom)};
-            }
-        } else {
+        if (partial)
+            commands.Draw(target, *workers, changed);
+        else
             commands.Draw(target, *workers, nullptr);
-        }
-        if (hint.left >= hint.right || hint.top >= hint.bottom)
-            hint = SRect{0, 0, 0, 0};
         hinted = partial;
         previous.Swap(commands);
         commands.Reset();
@@ -343,12 +335,12 @@ EResult CDevice::Present()
 {
     if (m_impl->state != EDeviceState::Operational)
         return Fail(EResult::DeviceLost, "Present on a lost device");
-    SRect hint;
     bool hinted = false;
-    m_impl->DrawFrame(hint, hinted);
-    // The hint holds against what the last present showed only when that present was shown.
+    m_impl->DrawFrame(hinted);
+    // The changed rectangles hold against what the last present showed only when that present
+    // was shown.
     m_impl->shownKnown = present::ToVideoSurface(m_impl->backBuffer.data(), m_impl->width, m_impl->height,
-                                                 m_impl->width, hinted && m_impl->shownKnown ? &hint : nullptr);
+                                                 m_impl->width, hinted && m_impl->shownKnown ? &m_impl->changed : nullptr);
     return EResult::Ok;
 }
 

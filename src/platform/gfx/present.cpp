@@ -107,40 +107,42 @@ struct SBox
 };
 
 // What the video surface shows since the last present: the back buffer it was made from and
-// the surface's bytes as they were written. A present compares the new back buffer with the
-// old one and scales only the part that changed; any other change of the surface (a new
-// video mode, something else drawing there) is seen in its bytes and redraws it all.
+// the surface's layout. A present compares the new back buffer with the old one and sends only
+// the part that changed; a new video mode (SDL counts each in the surface's format_version,
+// also when it keeps the surface and its pixels) redraws it all. Nothing else draws there.
 struct SShown
 {
     const SDL_Surface* surface = nullptr;
     void* surfacePixels = nullptr;
     int w = 0, h = 0, pitch = 0;
     SDL_PixelFormat format{};
+    unsigned int formatVersion = 0;
     int width = 0, height = 0;
     std::vector<uint32_t> back;
-    std::vector<Uint8> bytes;
 
     bool Matches(const SDL_Surface* s, int backWidth, int backHeight) const
     {
         const SDL_PixelFormat* f = s->format;
         return s == surface && s->pixels == surfacePixels && s->w == w && s->h == h && s->pitch == pitch &&
                f->BitsPerPixel == format.BitsPerPixel && f->Rmask == format.Rmask && f->Gmask == format.Gmask &&
-               f->Bmask == format.Bmask && f->Amask == format.Amask && backWidth == width &&
-               backHeight == height && bytes.size() == size_t(s->pitch) * size_t(s->h) &&
-               std::memcmp(s->pixels, bytes.data(), bytes.size()) == 0;
+               f->Bmask == format.Bmask && f->Amask == format.Amask && s->format_version == formatVersion &&
+               backWidth == width && backHeight == height;
     }
 
-    // The box of back-buffer pixels of rows [y0, y1) that differ from those shown; false when
+    // The box of back-buffer pixels inside `area` that differ from those shown; false when
     // none does.
-    bool Changed(const uint32_t* pixels, int pitchIn, int y0, int y1, SBox& box) const
+    bool Changed(const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box) const
     {
         bool any = false;
-        for (int y = std::max(y0, 0); y < std::min(y1, height); ++y) {
+        const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, width);
+        if (x0 >= x1)
+            return false;
+        for (int y = std::max(area.y0, 0); y < std::min(area.y1, height); ++y) {
             const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
             const uint32_t* was = back.data() + size_t(y) * size_t(width);
-            if (std::memcmp(now, was, size_t(width) * 4) == 0)
+            if (std::memcmp(now + x0, was + x0, size_t(x1 - x0) * 4) == 0)
                 continue;
-            int first = 0, last = width;
+            int first = x0, last = x1;
             while (now[first] == was[first])
                 ++first;
             while (now[last - 1] == was[last - 1])
@@ -157,28 +159,27 @@ struct SShown
         return any;
     }
 
-    void Remember(const SDL_Surface* s, const uint32_t* pixels, int backWidth, int backHeight, int pitchIn,
-                  const SBox& changed, const SBox& written, bool all)
+    void Layout(const SDL_Surface* s, int backWidth, int backHeight)
     {
-        if (all) {
-            surface = s;
-            surfacePixels = s->pixels;
-            w = s->w;
-            h = s->h;
-            pitch = s->pitch;
-            format = *s->format;
-            format.palette = nullptr;
-            width = backWidth;
-            height = backHeight;
-            back.resize(size_t(backWidth) * size_t(backHeight));
-            bytes.resize(size_t(s->pitch) * size_t(s->h));
-        }
+        surface = s;
+        surfacePixels = s->pixels;
+        w = s->w;
+        h = s->h;
+        pitch = s->pitch;
+        format = *s->format;
+        format.palette = nullptr;
+        formatVersion = s->format_version;
+        width = backWidth;
+        height = backHeight;
+        back.resize(size_t(backWidth) * size_t(backHeight));
+    }
+
+    // The back buffer's pixels of `changed`, as now.
+    void Remember(const uint32_t* pixels, int pitchIn, const SBox& changed)
+    {
         for (int y = changed.y0; y < changed.y1; ++y)
             std::memcpy(back.data() + size_t(y) * size_t(width) + size_t(changed.x0),
                         pixels + size_t(y) * size_t(pitchIn) + size_t(changed.x0), size_t(changed.x1 - changed.x0) * 4);
-        const Uint8* from = static_cast<const Uint8*>(s->pixels);
-        for (int y = written.y0; y < written.y1; ++y)
-            std::memcpy(bytes.data() + size_t(y) * size_t(pitch), from + size_t(y) * size_t(pitch), size_t(pitch));
     }
 };
 
@@ -200,7 +201,7 @@ bool VideoSurfaceSize(int& width, int& height)
     return true;
 }
 
-bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, const SRect* hint)
+bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, const std::vector<SRect>* changedRects)
 {
     SDL_Surface* s = SDL_GetVideoSurface();
     if (!s || s->w <= 0 || s->h <= 0)
@@ -213,25 +214,52 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
     // Surfaces that must be locked may move their pixels: those are drawn whole each time.
     SShown& shown = Shown();
     const bool all = SDL_MUSTLOCK(s) || (s->flags & SDL_DOUBLEBUF) || !shown.Matches(s, width, height);
-    SBox changed{0, 0, width, height};
-    // Rows outside the hint are as they were shown: only those inside are compared.
-    const int y0 = hint ? hint->top : 0, y1 = hint ? hint->bottom : height;
-    if (!all && (y0 >= y1 || !shown.Changed(pixels, pitch, y0, y1, changed))) {
+    if (all)
+        shown.Layout(s, width, height);
+    // What changed: everything when the surface is new to us; else the pixels that differ,
+    // looked for only inside the rectangles given (the rest is as it was shown).
+    std::vector<SBox> changed;
+    if (all) {
+        changed.push_back({0, 0, width, height});
+    } else if (changedRects) {
+        for (const SRect& r : *changedRects) {
+            SBox box;
+            if (shown.Changed(pixels, pitch, {r.left, r.top, r.right, r.bottom}, box))
+                changed.push_back(box);
+        }
+    } else {
+        SBox box;
+        if (shown.Changed(pixels, pitch, {0, 0, width, height}, box))
+            changed.push_back(box);
+    }
+    if (changed.empty()) {
         SDL_UpdateRects(s, 0, nullptr);  // the same picture: nothing to send
         return true;
     }
 
-    SBox written{0, 0, s->w, s->h};
+    std::vector<SDL_Rect> sent;
+    const auto send = [&sent](const SBox& b) {
+        if (b.x1 > b.x0 && b.y1 > b.y0)
+            sent.push_back({Sint16(b.x0), Sint16(b.y0), Uint16(b.x1 - b.x0), Uint16(b.y1 - b.y0)});
+    };
     if (s->w == width && s->h == height) {
-        written = changed;
-        for (int y = written.y0; y < written.y1; ++y)
-            WriteRow(s, y, pixels + size_t(y) * size_t(pitch), written.x0, written.x1);
+        for (const SBox& box : changed) {
+            for (int y = box.y0; y < box.y1; ++y)
+                WriteRow(s, y, pixels + size_t(y) * size_t(pitch), box.x0, box.x1);
+            shown.Remember(pixels, pitch, box);
+            send(box);
+        }
     } else {
         // Bilinear filtering with clamped edges, the same bits as raster::SampleLinear at
-        // each pixel centre, with the taps of each column and row found once per frame.
+        // each pixel centre, with the taps of each column and row found once per frame; the
+        // output pixels that reach into any changed pixel.
+        SBox box = changed.front();
+        for (const SBox& b : changed)
+            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
+        SBox written;
         const std::vector<STap> columns = Taps(s->w, width), rows = Taps(s->h, height);
-        Reach(columns, changed.x0, changed.x1, written.x0, written.x1);
-        Reach(rows, changed.y0, changed.y1, written.y0, written.y1);
+        Reach(columns, box.x0, box.x1, written.x0, written.x1);
+        Reach(rows, box.y0, box.y1, written.y0, written.y1);
         std::vector<uint32_t> row(size_t(s->w));
         for (int y = written.y0; y < written.y1; ++y) {
             const STap& r = rows[size_t(y)];
@@ -243,16 +271,15 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
             }
             WriteRow(s, y, row.data(), written.x0, written.x1);
         }
+        shown.Remember(pixels, pitch, box);
+        send(written);
     }
-    shown.Remember(s, pixels, width, height, pitch, changed, written, all);
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);
     if (s->flags & SDL_DOUBLEBUF) {
         SDL_Flip(s);
     } else {
-        SDL_Rect rect = {Sint16(written.x0), Sint16(written.y0), Uint16(written.x1 - written.x0),
-                         Uint16(written.y1 - written.y0)};
-        SDL_UpdateRects(s, written.x1 > written.x0 && written.y1 > written.y0 ? 1 : 0, &rect);
+        SDL_UpdateRects(s, int(sent.size()), sent.data());
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // format. Nothing happens when no video surface exists.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gfx/gfx_types.h"
 
@@ -12,8 +13,10 @@ namespace gfx {
 namespace present {
 
 // False when there is no video surface. `changed`, when given, holds every pixel that may
-// differ from those of the last call (that returned true); an empty one: none.
-bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, const SRect* changed = nullptr);
+// differ from those of the last call (that returned true) in rectangles that do not overlap;
+// none: no pixel changed. Only those rectangles are compared and sent.
+bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch,
+                    const std::vector<SRect>* changed = nullptr);
 bool VideoSurfaceSize(int& width, int& height);
 
 }  // namespace present

@@ -249,12 +249,12 @@ TEST_F(MainMenuTaskTest, WithoutAnIntroTheSceneStartsAtOnce)
         EXPECT_FALSE(impl->GetCameraAnimator().IsFinished()) << "the camera move runs";
         EXPECT_EQ(CAudioSpy::Lines(), std::vector<std::string>{"PlayMusicFadeIn( \"data/sfx/pindle_dreams.ogg\", 3000 )"});
         EXPECT_TRUE(GameOptions().showWelcomeMessage) << "untouched without intro";
-        // The camera stands at the start target and moves towards the other.
+        // The camera stands at the shipped start target, the neutral view its move ends at, so
+        // the scene is drawn unscaled throughout.
         const pindle::CCamera* camera = pindle::CCamera::GetSingleton();
-        EXPECT_FLOAT_EQ(camera->GetZoom(), 1.06f);
+        EXPECT_FLOAT_EQ(camera->GetZoom(), 1.0f);
         Frames(*task, 60);
-        EXPECT_LT(camera->GetZoom(), 1.06f);
-        EXPECT_GT(camera->GetZoom(), 1.0f);
+        EXPECT_FLOAT_EQ(camera->GetZoom(), 1.0f);
         task->Stop();
         EXPECT_EQ(desktop->FindChildByName("mainmenu_window"), nullptr);
     }

@@ -87,6 +87,37 @@ void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const SRect
         workers.Run([&](int band) { ExecuteBand(clipped, area, band, bands); });
 }
 
+void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const std::vector<SRect>& clips)
+{
+    CommitTriangles();
+    if (m_commands.empty())
+        return;
+    std::vector<SRect> areas;
+    int64_t pixels = 0;
+    for (const SRect& clip : clips) {
+        const SRect area{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, target.width),
+                         std::min(clip.bottom, target.height)};
+        if (area.left >= area.right || area.top >= area.bottom)
+            continue;
+        areas.push_back(area);
+        pixels += int64_t(area.right - area.left) * (area.bottom - area.top);
+    }
+    const auto drawAll = [&](int band, int bands) {
+        for (const SRect& area : areas) {
+            STarget clipped = target;
+            clipped.clipLeft = area.left;
+            clipped.clipRight = area.right;
+            ExecuteBand(clipped, area, band, bands);
+        }
+    };
+    // Below an eighth of the target the threads' hand-over costs about what they save.
+    const int bands = pixels * 8 < int64_t(target.width) * target.height ? 1 : workers.Size();
+    if (bands == 1)
+        drawAll(0, 1);
+    else
+        workers.Run([&](int band) { drawAll(band, bands); });
+}
+
 bool CCommandList::StartsWithClear(int width, int height) const
 {
     if (m_commands.empty() || m_commands.front().kind != EKind::Clear)
@@ -269,13 +300,21 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
             for (size_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
                 const STriangle& t = m_triangles[i];
                 const SDrawState& state = m_states[size_t(t.state)];
+                // Triangles wholly left or right of the area draw nothing there.
+                const auto outside = [&area](const STriangle& u) {
+                    return u.xMax < area.left || u.xMin >= area.right;
+                };
                 if (t.pairedWithNext && i + 1 < cmd.first + cmd.count) {
                     const STriangle& next = m_triangles[++i];
+                    if (outside(t) && outside(next))
+                        continue;
                     ForBandRows(std::max(std::min(t.yMin, next.yMin), top), std::min(std::max(t.yMax, next.yMax), bottom),
                                 band, bands,
                                 [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
                     continue;
                 }
+                if (outside(t))
+                    continue;
                 ForBandRows(std::max(t.yMin, top), std::min(t.yMax, bottom), band, bands,
                             [&](int first, int last) { DrawTriangleRows(t, state, target, first, last); });
             }

@@ -39,6 +39,9 @@ public:
     // Draws the commands (only the pixels inside the clip rectangle, when given; each gets
     // what drawing the whole target gives it) and keeps them.
     void Draw(const STarget& target, CWorkerPool& workers, const SRect* clip);
+    // The same, inside each of the rectangles (which do not overlap), all in one pass of the
+    // workers; a small area is drawn on the calling thread alone, sparing the workers' wake-up.
+    void Draw(const STarget& target, CWorkerPool& workers, const std::vector<SRect>& clips);
     // Where drawing these commands can give other pixels than drawing those of `before` (the
     // same commands in the same order, apart from some triangles, clears or line pixels that
     // changed): rectangles of the target that do not overlap, none when the two draw alike.
