@@ -15,8 +15,6 @@ namespace {
 
 typedef vosk::CSmartPtr<IPopUpWindow> PopUpPtr;
 
-const char* const kShadeFile = "data/gfx/ui/popup_shade.xml";
-
 std::map<int, PopUpCreator>& Creators()
 {
     static std::map<int, PopUpCreator> creators;
@@ -74,9 +72,7 @@ CPopUpHandler::CPopUpHandler()
     vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
     if (desktop)
         desktop->SetKeepChildrenInside(false);
-    // Its picture shades the screen behind the boxes while the layer lives.
-    stopEvents = new (std::nothrow)
-        CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", kShadeFile);
+    stopEvents = new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", "");
     if (stopEvents)
         stopEventsWatch.reset(new (std::nothrow) vosk::ui::CWidgetWatch(stopEvents));
 }

@@ -88,7 +88,7 @@ TEST_F(PopUpHandlerTest, StopEventsWidgetCoversTheScreenAndGoesWithTheHandler)
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(stop->GetName(), "stop_events");
     EXPECT_EQ(stop->GetRect(), vosk::CRect<int>(0, 0, 1024, 768));
-    EXPECT_TRUE(stop->GetSprite().IsNull()) << "no game files here: the shade's picture is not found";
+    EXPECT_TRUE(stop->GetSprite().IsNull());
     EXPECT_EQ(stop->GetParent(), vosk::ui::CDesktopWidget::GetSingleton());
     EXPECT_FALSE(vosk::ui::CDesktopWidget::GetSingleton()->GetKeepChildrenInside());
     handler.reset();
