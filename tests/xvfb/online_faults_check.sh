@@ -188,7 +188,9 @@ xdotool mousemove --sync --window "$window" 100 700
 # The title screen moves on (its pictures play): NEW GAME's button stands unlit.
 settle unlit 0 430 428 184 30
 xdotool mousemove --sync --window "$window" 522 443
-grab_until lit 0 differs unlit @ 430 428 184 30 5
+# Lit, the button's face turns from the paper (f6f0e2) to a lighter paper (faf7ef) around its
+# label; the menu stands still, so the face is read by its colour.
+grab_until lit 0 near @ 430 428 184 30 faf7ef 4 50
 hang_ended || true
 quit_at=$SECONDS
 xdotool mousemove 522 686 click 1

@@ -146,7 +146,9 @@ id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 shows "$folder" options shown "${box[@]}"
 xdotool mousemove --sync 378 584 click 1
-sleep 1
+# The options box alone covers more than half of the slide's place: the slide is told by the
+# strip left of the box, which it covers.
+shows "$folder" slide_in differs "$folder/options.xwd" 100 100 170 568
 shows "$folder" slide filled 100 100 824 568
 xdotool key Escape
 shows "$folder" ended gone 100 100 824 568
