@@ -13,13 +13,13 @@ inline const char* const kKnownLevelHashes[] = {
     ")5$97,ibL|`Mn*?VE\"&:83kS-%T#HCrb",  // twin_pits.xml
     "79M^xVOF_>VEugtF1LCFpp4X+aveaqIE",  // the_long_plank.xml
     "-B1Ra]Od.)q]Y6Gv'LL:j-9/zI9GJaSd",  // soft_rope.xml
-    "sog<RYAk\"W2wmAo.|lRBEf[a(+d<0\\`?",  // wheel_hill.xml
     "!Z)1n5Ikqegq_!ZJ-cEC&[l.@EU$d*Vu",  // little_rocket.xml
+    "XbgZ70fAqGPdkE9Qk(sl_:'v/0HJ]I[n",  // tipping_board.xml
     "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
     "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
     "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
     "M#U9xMa$c-PP:7@:wGe/6W3>KOm63[qM",  // rocket_stairs.xml
-    "*/&+1d-N;\\l`n;aaO u_fj>*}8xX8(Wq",  // gap_run.xml
+    "wy N9ke85Aq*Xz0_2!+o\\fGi$P{c,^x7",  // two_pins.xml
     "{o&#$*gHA]-92B^7M6jNU/c]MyrWCgXR",  // three_pits.xml
     "_{JD`r1w3bKnF3kCrT_E+>bU/YTL/^u'",  // rocket_over.xml
     "7Vn%jE 0qrX)8@?-P>sM_B{p/IiNW)7&",  // narrow_ledges.xml

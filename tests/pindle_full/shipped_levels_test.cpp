@@ -388,8 +388,8 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     // Ten levels on each island, each island opening with what it teaches first.
     const std::vector<std::string> order = {
         "tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",     "the_long_plank",
-        "soft_rope",           "wheel_hill",    "little_rocket", "sunny_pit",     "pebble_parade",
-        "rocket_ball",         "rocket_stairs", "gap_run",       "three_pits",    "rocket_over",
+        "soft_rope",           "little_rocket", "tipping_board", "sunny_pit",     "pebble_parade",
+        "rocket_ball",         "rocket_stairs", "two_pins",      "three_pits",    "rocket_over",
         "narrow_ledges",       "pit_then_gap",  "rocket_pits",   "windy_steps",   "reef_end",
         "rope_bridge",         "rope_then_gap", "rope_and_pit",  "deep_pit",      "wide_rope",
         "stairs_down",         "over_and_up",   "gap_gap_pit",   "lantern_steps", "lantern_finale",

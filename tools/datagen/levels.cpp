@@ -149,6 +149,7 @@ struct SLevel
     std::vector<SBackgroundElement> elements;
     std::vector<SPoint> stars;
     std::vector<SWallPin> wallPins;
+    std::vector<SPoint> userPins;  // held by the background when nothing lies under them at load
     std::vector<SForce> forces;
     std::vector<SBody> bodies;
     std::vector<SRope> ropes;
@@ -470,7 +471,14 @@ CXml WriteLevel(const SLevel& level)
     }
     xml.Close();
 
-    xml.Open("UserPins").Close();
+    xml.Open("UserPins");
+    for (const SPoint& pin : level.userPins) {
+        xml.Open("UserPin", {{"gfx_file", "data/gfx/game_pin_01.xml"}, {"removeable", "0"}});
+        xml.Point("Position", pin.x, pin.y);
+        xml.Value("Radius", "0.35");
+        xml.Close();
+    }
+    xml.Close();
 
     xml.Open("World").Open("Bodies");
     for (const SBody& body : level.bodies)
@@ -857,8 +865,6 @@ const std::vector<SNumberedCourse>& Courses()
         // Windy Reef: rockets and faster runs.
         {12, {"rocket_stairs", "Rocket Stairs", "Two steps up: two slopes.", 4, -10, 4,
               {{'s', -3, 0, 1.5f}, {'s', 7, 0, 1.5f}}, {{2, 1.75f}, {12, 0.25f}}, 3000, true}},
-        {13, {"gap_run", "Gap Run", "Two gaps in a row.", -6, -9, -2,
-              {{'g', -5, -1, 0}, {'g', 5, 8, 0}}, {{2, -2.75f}, {12, -2.75f}}, 3000}},
         {14, {"three_pits", "Three Pits", "Fill them all before the ball comes.", 0, -10, 2,
               {{'p', -7, -4, 1.5f}, {'p', -1, 2, 1.5f}, {'p', 5, 8, 1.5f}},
               {{-2.5f, 1.75f}, {3.5f, 2.25f}, {12, 2.75f}}, 3000}},
@@ -925,31 +931,55 @@ const std::vector<SNumberedCourse>& Courses()
     return courses;
 }
 
-// A wheel drawn at the top of the wedge rolls down into the ball and pushes it off its shelf
-// and down the long slope.
-SLevel WheelHill()
+// A board turns on a wall pin at its middle: the ball's engine holds it against a step at the
+// right, on the board's low end. A box dropped on the high end tips the board over, lifting
+// the ball above the step, and the engine drives it on to the stars.
+SLevel Seesaw()
 {
     SLevel level;
-    level.file = "wheel_hill.xml";
-    level.uid = "pindle-level-39";
-    level.name = "Wheel Hill";
-    level.description = "Roll a wheel down to the ball.";
-    level.background = {Cloud(2, -15, 5), Sun(-3, -15.5f, 1.2f), Hill(0, 15, 4, 2.5f)};
+    level.file = "tipping_board.xml";
+    level.uid = "pindle-level-41";
+    level.name = "Tipping Board";
+    level.description = "Weigh down one end, and the other end rises.";
+    level.background = {Cloud(-3, -14, 5), Sun(-11, -15, 1.2f), Hill(5, 15, 2.5f, 2)};
     AddWalls(level);
-    level.bodies.push_back(Block("shelf", -15, -6, -9, 6.5f, kEarth));
-    level.bodies.push_back(Piece("wedge", {{-15, -9}, {-11.5f, -6}, {-15, -6}}, kStone));
-    level.bodies.push_back(Piece("ramp", {{-9, -6}, {9, 4}, {-9, 4}}, kGrass));
     level.bodies.push_back(Block("floor", -15, 4, 15, 6.5f, kEarth));
-    level.bodies.push_back(Ball(-10.3f, -6.75f));
-    level.stars = {OnSlope({-9, -6}, {9, 4}, -2, 0.75f), OnSlope({-9, -6}, {9, 4}, 5, 0.75f), {12, 3.25f}};
-    std::vector<SStroke> hint = {{{}, true, kHint}};
-    for (int i = 0; i < 16; ++i) {
-        const float a = float(i) / 16 * 6.2831853f;
-        hint[0].points.push_back({-13.4f + 0.9f * std::cos(a), -10.2f + 0.9f * std::sin(a)});
-    }
-    for (const SStroke& arrow : Arrow({-12.6f, -9.4f}, {-11, -7.6f}))
+    level.bodies.push_back(Block("step", 4.8f, 2.5f, 15, 4, kStone));
+    level.bodies.push_back(Board("board", 0, 3, 9, 0.5f, kWood));
+    level.bodies.push_back(Ball(3.5f, 2));
+    level.wallPins = {{{3.5f, 2}, 2}, {{0, 3}, 3}};
+    level.forces = {{{3.5f - 0.8f * 0.15f, 2}, {0.15f, 0}}};
+    level.stars = {{4, 0}, {8, 1.5f}, {12.5f, 1.5f}};
+    std::vector<SStroke> hint = {Outline(-4.3f, -2.2f, -1.5f, 0)};
+    for (const SStroke& arrow : Arrow({-2.9f, 0.2f}, {-2.9f, 1.6f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1500);
+    return level;
+}
+
+// Two pins stand in the air over a pit with no ledges; a plank drawn over both hangs on them,
+// a little below the near shelf and above the far one, which lies half a unit lower, and the
+// ball, fast off its steep slope, crosses on it. Wall pins hold only the bodies a level
+// starts with, so these are pins of the kind a player draws, which the background holds while
+// nothing lies under them, and which join whatever is drawn over them later.
+SLevel TwoPins()
+{
+    SLevel level;
+    level.file = "two_pins.xml";
+    level.uid = "pindle-level-42";
+    level.name = "Two Pins";
+    level.description = "Nothing to rest on, but two pins to hang from.";
+    level.background = {Cloud(-7, -13, 5), Cloud(8, -15, 4), Hill(6, 15, -2, 2)};
+    AddWalls(level);
+    level.bodies.push_back(Piece("ramp", {{-15, -6}, {-8, -2}, {-15, -2}}, kGrass));
+    level.bodies.push_back(Block("shelf", -15, -2, -3, 5.5f, kEarth));
+    level.bodies.push_back(Block("pit", -3, 4, 5, 5.5f, kStone));
+    level.bodies.push_back(Block("shelf", 5, -1.5f, 15, 5.5f, kEarth));
+    const SPoint ball = OnSlope({-15, -6}, {-8, -2}, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.userPins = {{-1.5f, -1.68f}, {3.5f, -1.68f}};
+    level.stars = {{1, -2.75f}, {12, -2.25f}};
+    AddHint(level, {Outline(-2.7f, -1.9f, 4.7f, -1.46f)}, 1500);
     return level;
 }
 
@@ -983,9 +1013,9 @@ struct SShippedLevel
 const SShippedLevel kShippedLevels[] = {
     {TutorialDrawABox, nullptr, 1}, {DownTheRamp, nullptr, 1}, {MindTheGap, nullptr, 1},
     {nullptr, "twin_pits", 1},      {nullptr, "the_long_plank", 1}, {nullptr, "soft_rope", 1},
-    {WheelHill, nullptr, 1},        {nullptr, "little_rocket", 1},  {SunnyPit, nullptr, 1},
+    {nullptr, "little_rocket", 1},  {Seesaw, nullptr, 1},  {SunnyPit, nullptr, 1},
     {nullptr, "pebble_parade", 1},
-    {RocketBall, nullptr, 2},       {nullptr, "rocket_stairs", 2}, {nullptr, "gap_run", 2},
+    {RocketBall, nullptr, 2},       {nullptr, "rocket_stairs", 2}, {TwoPins, nullptr, 2},
     {nullptr, "three_pits", 2},     {nullptr, "rocket_over", 2},   {nullptr, "narrow_ledges", 2},
     {nullptr, "pit_then_gap", 2},   {nullptr, "rocket_pits", 2},   {nullptr, "windy_steps", 2},
     {nullptr, "reef_end", 2},

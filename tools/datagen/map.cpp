@@ -398,9 +398,9 @@ struct SMapLevel
 
 const SMapLevel kMapLevels[] = {
     {"tutorial_draw_a_box", 1, 1}, {"down_the_ramp", 2, 1}, {"mind_the_gap", 2, 1}, {"twin_pits", 2, 1},
-    {"the_long_plank", 2, 1},      {"soft_rope", 2, 1},     {"wheel_hill", 3, 1},   {"little_rocket", 2, 1},
+    {"the_long_plank", 2, 1},      {"soft_rope", 2, 1},     {"little_rocket", 2, 1}, {"tipping_board", 3, 1},
     {"sunny_pit", 2, 1},           {"pebble_parade", 3, 1},
-    {"rocket_ball", 2, 2},         {"rocket_stairs", 2, 2}, {"gap_run", 2, 2},      {"three_pits", 3, 2},
+    {"rocket_ball", 2, 2},         {"rocket_stairs", 2, 2}, {"two_pins", 2, 2},     {"three_pits", 3, 2},
     {"rocket_over", 2, 2},         {"narrow_ledges", 2, 2}, {"pit_then_gap", 3, 2}, {"rocket_pits", 2, 2},
     {"windy_steps", 3, 2},         {"reef_end", 2, 2},
     {"rope_bridge", 2, 3},         {"rope_then_gap", 2, 3},     {"rope_and_pit", 2, 3}, {"deep_pit", 2, 3},
