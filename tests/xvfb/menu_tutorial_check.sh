@@ -60,6 +60,8 @@ sleep 1.5
 grab early
 grab_until page 60 differs early @ 252 24 520 140 27.5
 echo "the page showed $((SECONDS - start)) s after the load"
+# It fades in: the grab before Escape is taken once it stands.
+settle page_still 60 252 24 520 140
 
 # Escape opens the level menu: a grab shows it (the menu darkens by one step a frame, and a
 # sanitizer build on a busy machine may draw its five whole-screen layers at a few frames a
