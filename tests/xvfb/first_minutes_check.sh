@@ -185,7 +185,9 @@ map_at() {
         read -r x y <<<"$(box_at "$2" "$2" $view)"
         if "$reader" near "$folder/$name.xwd" $((x - 27)) $((y - 27)) 54 54 f3eee2 24 15 >>"$folder/$name.txt" 2>&1; then
           bx=$x by=$y
-          settle "$name" 60 $((bx - 60)) $((by - 35)) 120 70
+          # The map stands still around the box's top half: the next level's arrow bobs for
+          # ever, and on Pebble Isle it stands just below level 3's box.
+          settle "$name" 60 $((bx - 60)) $((by - 35)) 120 40
           return 0
         fi
       done
