@@ -14,6 +14,7 @@
 #include "pindle_full/ceditormousecontroller.h"
 #include "pindle_full/cleveleditor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/screenpoints.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/ccheapwidget.h"
 #include "vosk/gfx/eventlisteners.h"
@@ -139,6 +140,45 @@ TEST_F(EditorToolbarsTest, TheAdvancedToolbarClosesAfter100MsInEightStepsAndTheS
     toolbars.reset();
     EXPECT_TRUE(vosk::ui::CDesktopWidget::GetSingleton()->GetKeepChildrenInside()) << "the value found is given back";
     EXPECT_EQ(vosk::ui::CDesktopWidget::GetSingleton()->FindChildByName("StopMenu Window"), nullptr);
+}
+
+// The pointer comes up from the screen's bottom edge over the closed advanced toolbar, which
+// starts to rise, and reaches the rocket button while it still slides: the tooltip first flies
+// to a place by the button where it stands then, and once the toolbar has risen it comes to
+// rest by the risen button (not 100 pixels lower, by where the pointer first met it).
+TEST_F(EditorToolbarsTest, AHoveredButtonsTooltipRestsByTheRisenButton)
+{
+    Make();
+    pindle::CEditorAdvancedToolbar* advanced = toolbars->GetAdvancedToolbar();
+    pindle::CCheapWidget* rocket = advanced->GetRocketButton();
+    ASSERT_NE(rocket, nullptr);
+    ASSERT_FALSE(rocket->GetTooltip().IsNull());
+    Run(400);
+    ASSERT_EQ(advanced->GetPosition().y, 872);
+
+    const vosk::CRect<int> open = advanced->GetRect();
+    const int x = int(rocket->GetSprite()->GetAbsoluteCenterPoint().x);
+    MoveMouse(x, open.y + open.h - 2);  // on the toolbar's strip, below the closed button's top
+    ASSERT_EQ(toolbars->GetAdvancedState().current, 1) << "the toolbar opens";
+    Run(18);
+    const int sliding = advanced->GetPosition().y;
+    ASSERT_LT(sliding, 872);
+    ASSERT_GT(sliding, 772) << "still on its way up";
+    // The pointer meets the button's upper part (the window ends before its middle).
+    const vosk::CRect<int> met = rocket->GetSprite()->GetRect();
+    MoveMouse(x, met.y + met.h / 4);
+    ASSERT_TRUE(rocket->IsHovered());
+
+    Run(600);  // the pointer rests: the toolbar rises, the tooltip settles
+    ASSERT_EQ(advanced->GetPosition().y, 772);
+    const vosk::math::CVector2<float> risen = rocket->GetSprite()->GetAbsoluteCenterPoint();
+    ASSERT_LT(risen.y, float(met.y));
+    const vosk::math::CVector2<float> rest =
+        pindle::GetOnScreenPoint(risen, float(pindle::CCheapWidget::kTooltipDistance));
+    const vosk::math::CVector2<float> shown = rocket->GetTooltip()->GetAbsoluteCenterPoint();
+    EXPECT_NE(rocket->GetTooltip()->GetParent(), nullptr) << "shown";
+    EXPECT_NEAR(shown.x, rest.x, 1.5f);
+    EXPECT_NEAR(shown.y, rest.y, 1.5f);
 }
 
 // The sign says static drawing is on, while the level is edited.
