@@ -147,6 +147,8 @@ bool CTaskDebug::Init()
     // camera a zoomed or moved view pushed it half off the top edge).
     frameRateText->SetUseCamera(false);
     frameRateText->SetParent(CScreenLayer::GetSingleton());
+    // The backdrop is a sprite of its own: only a layer that lists it draws it.
+    backdrop->SetParent(CScreenLayer::GetSingleton());
     frameRateElement = new vxgui::CGuiElement(frameRateText);
     return true;
 }

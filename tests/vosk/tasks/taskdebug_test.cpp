@@ -125,6 +125,8 @@ TEST_F(TaskDebugTest, InitMakesTheConsoleAndTheFrameRateBox)
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->GetZ(), -5);
     EXPECT_EQ(backdrop->GetAlpha(), 128);
+    // On the same layer as the text: a backdrop no layer lists is never drawn.
+    EXPECT_EQ(backdrop->GetParent(), vosk::CScreenLayer::GetSingleton());
     // In the screen's corner, not moved by the game's camera.
     EXPECT_FALSE(text->GetUseCamera());
     EXPECT_FALSE(backdrop->GetUseCamera());
