@@ -329,6 +329,9 @@ void CLevelEditor::CLevelEditorImpl::SetEditing(bool edit)
         physicsTask->StoreResetPositions();
         physicsTask->SetPlayMode(true);
         gameplay->SetPhysicsTask(physicsTask);
+        // A test play draws in the editor's colour: the pencil keeps its colour at Play (the
+        // new gameplay's first reset picked one of its own at random).
+        gameplay->GetMouseController()->SetDrawingColor(colors.GetCurrentColor());
     } else {
         if (options.editorZoomCamera)
             cameraAnimator.AnimateTo(editorTarget, options.editorZoomOutTime);

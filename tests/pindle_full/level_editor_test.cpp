@@ -13,6 +13,7 @@
 #include "editor_test_support.h"
 #include "pindle_full/ceditormousecontroller.h"
 #include "pindle_full/cleveleditor.h"
+#include "pindle_full/cmousecursor.h"
 #include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
@@ -197,6 +198,31 @@ TEST_F(LevelEditorTest, TestPlayRunsFromASnapshotThatStopRestores)
     EXPECT_NEAR(Ball(*editor).x, ball.x, 1e-4f);
     EXPECT_NEAR(Ball(*editor).y, ball.y, 1e-4f);
     EXPECT_TRUE(pindle::IsGlobalEditorMode());
+}
+
+TEST_F(LevelEditorTest, TestPlayDrawsInTheEditorsColourAndStopKeepsIt)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    pindle::CMouseCursor* cursor = pindle::CMouseCursor::GetSingleton();
+    // Three colours in a row, so a test play's own random pick cannot match them all by chance.
+    for (int turn = 0; turn < 3; ++turn) {
+        editor->OnMouseButtonDown(8);  // the wheel: the editor's next colour
+        const pindle::CMouseController::Color chosen = editor->GetMouseController()->GetDrawingColor();
+        ASSERT_EQ(chosen, cursor->GetColor()) << turn;
+
+        editor->GetCommandSet()->Play();
+        ASSERT_NE(editor->GetGameplay(), nullptr);
+        Run(*editor, 3);
+        EXPECT_EQ(chosen, editor->GetGameplay()->GetMouseController()->GetDrawingColor()) << turn;
+        EXPECT_EQ(chosen, cursor->GetColor()) << turn << ": the pencil changed colour at Play";
+        editor->ProcessCommand("Reset()");
+        Run(*editor, 3);
+        EXPECT_EQ(chosen, editor->GetGameplay()->GetMouseController()->GetDrawingColor()) << turn;
+
+        editor->GetCommandSet()->Stop();
+        EXPECT_EQ(chosen, editor->GetMouseController()->GetDrawingColor()) << turn;
+        EXPECT_EQ(chosen, cursor->GetColor()) << turn << ": the pencil changed colour at Stop";
+    }
 }
 
 TEST_F(LevelEditorTest, PlayWithoutABallSaysSoOnceAndEditingCountsNone)

@@ -682,3 +682,42 @@ TEST_F(LevelPlayTaskTest, APlayedSolutionIgnoresResetAndEndsAtItsLevelOrTowardsT
 }
 
 }  // namespace
+
+TEST_F(LevelPlayTaskTest, ThePencilKeepsItsColourThroughRestartsTheMenuAndTheMap)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/far.xml"});
+    Impl* impl = task->GetImpl();
+    pindle::CMouseController* controller = impl->GetMouseController();
+    ASSERT_NE(controller, nullptr);
+    pindle::CMouseCursor* cursor = pindle::CMouseCursor::GetSingleton();
+    // A colour the player chose with the wheel (none of the scheme's own, so a new random
+    // pick or the scheme's current entry cannot pass for it).
+    const pindle::CMouseController::Color chosen(11, 22, 33, 255);
+    controller->SetDrawingColor(chosen);
+    ASSERT_EQ(chosen, cursor->GetColor());
+    Frame(*task, 3);
+
+    const auto expectPencil = [&](const char* after) {
+        EXPECT_EQ(chosen, impl->GetMouseController()->GetDrawingColor()) << after;
+        EXPECT_EQ(chosen, cursor->GetColor()) << after << ": the pencil shows another colour than it draws";
+    };
+    for (int i = 0; i < 3; ++i) {
+        task->ExecuteCommand("Reset()");
+        Frame(*task, 2);
+    }
+    expectPencil("space bar");
+    task->ExecuteCommand("EscPressed()");
+    Frame(*task, 40);
+    task->ExecuteCommand("EscPressed()");
+    Frame(*task, 40);
+    expectPencil("the pause menu");
+
+    // Through the map (which tints the pencil with its own colours) to the next level.
+    impl->OpenMap("", false);
+    ASSERT_TRUE(impl->GetMap()->IsShown());
+    Frame(*task, 5);
+    impl->OnLevelSelected("data/levels/b.xml");
+    Frame(*task, 2);
+    EXPECT_EQ("data/levels/b.xml", impl->GetLevelFile());
+    expectPencil("a level chosen on the map");
+}
