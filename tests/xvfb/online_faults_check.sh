@@ -99,7 +99,8 @@ failed() {
     fail_run "$folder" "$2: the login failed only after $((SECONDS - sent_at)) s, as late as a hanging one"
 }
 # past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
-# scene's sky (left of where the boxes show) first, the logo has passed by itself.
+# scene's sky (left of where the boxes show, plain or under the login box's shade) first, the
+# logo has passed by itself.
 past_logo() {
   local until=$((SECONDS + PINDLE_WAIT))
   while :; do
@@ -108,7 +109,7 @@ past_logo() {
       xdotool key Escape
       return 0
     fi
-    "$reader" near "$folder/logo.xwd" 30 250 180 150 e0eae8 12 85 >/dev/null 2>&1 && return 0
+    sky_or_shaded "$folder/logo.xwd" 30 250 180 150 e0eae8 12 && return 0
     [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen within $PINDLE_WAIT s"
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the title screen"
     sleep 0.1

@@ -109,7 +109,8 @@ id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo ends by itself; the title screen then opens the login box, which slides in.
 title_after_logo "${sky[@]}"
-grab_until title 30 near @ "${sky[@]}" 85
+# The login box has opened once its shade is over the sky.
+grab_until title 30 near @ 30 250 180 150 "$shaded_sky" 12 85
 grab_until login 30 near @ "${login_paper[@]}" 90
 settle login 30 "${login_box[@]}"
 xdotool type --delay 30 "$email"

@@ -116,11 +116,11 @@ start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the title screen opens the login box. The logo
-# screen is paper too: first the title scene's sky, left of where the boxes show.
+# screen is paper too: first the title scene's sky, left of where the boxes show (shaded once
+# the login box is there).
 sky=(30 250 180 150 e0eae8 12)
 title_until=$((SECONDS + PINDLE_WAIT))
-until grab_window root "$folder/title.xwd" &&
-  "$reader" near "$folder/title.xwd" "${sky[@]}" 85 >"$folder/title.txt" 2>&1; do
+until grab_window root "$folder/title.xwd" && sky_or_shaded "$folder/title.xwd" "${sky[@]}" 2>"$folder/title.txt"; do
   [ "$SECONDS" -lt "$title_until" ] || { cat "$folder/title.txt" >&2; fail_run "$folder" "no title screen's sky within $PINDLE_WAIT s"; }
   sleep 0.2
 done

@@ -263,13 +263,24 @@ more_log() {
   done
 }
 
+# The title scene's sky (e0eae8) under the shade that the login and offline boxes put over the
+# screen while they are there (the game's ink at 45 %).
+shaded_sky=909396
+
+# sky_or_shaded <grab> <x> <y> <w> <h> <RRGGBB> <tolerance>: the sky in the box, plain or (the
+# colour given being the title scene's sky) under a box's shade.
+sky_or_shaded() {
+  "$reader" near "$1" "$2" "$3" "$4" "$5" "$6" "$7" 85 >/dev/null 2>&1 ||
+    "$reader" near "$1" "$2" "$3" "$4" "$5" "$shaded_sky" "$7" 85 >/dev/null 2>&1
+}
+
 # title_after_logo <x> <y> <w> <h> <RRGGBB> <tolerance>: waits (60 s at most) for the title
-# scene's sky in the box, letting the logo end by itself (4.5 s). No Escape: with a server the
-# title screen opens the login box as the logo ends, and an Escape meant for the logo that
-# comes late on a busy machine would close that box.
+# scene's sky in the box, plain or shaded, letting the logo end by itself (4.5 s). No Escape:
+# with a server the title screen opens the login box (and its shade) as the logo ends, and an
+# Escape meant for the logo that comes late on a busy machine would close that box.
 title_after_logo() {
   local until=$((SECONDS + 60))
-  until { grab logo && "$reader" near "$folder/logo.xwd" "$@" 85 >/dev/null 2>&1; }; do
+  until { grab logo && sky_or_shaded "$folder/logo.xwd" "$@"; }; do
     [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the title screen's sky does not show within 60 s"
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the title screen"
     sleep 0.2

@@ -11,9 +11,11 @@
 #     list's first level, and the level in a grab (its paper and its star);
 #   - Escape: the pause menu slides in over the level (its paper between OPTIONS and QUIT TO
 #     MENU, the level around it dimmed); QUIT TO MENU (511, 494): the menu again, with the
-#     login box over it (the run's one automatic login);
+#     login box over it (the run's one automatic login), the sky left of it under the box's
+#     shade;
 #   - Escape closes the box; QUIT (522, 686): the program ends by itself with status 0.
-# Run 2: no welcome screen; the logo passes by itself and the login box stands over the menu;
+# Run 2: no welcome screen; the logo passes by itself and the login box stands over the menu
+#   (shaded);
 #   its PLAY OFFLINE (406, 489) opens the offline box, "Permanently Offline" (450, 460) is
 #   ticked, its PLAY OFFLINE (640, 489) closes it; SIGTERM: status 0, and the per-user game
 #   options hold playOffline 1 and showWelcomeMessage 0.
@@ -143,7 +145,7 @@ shows_until level 15 level
 xdotool key Escape
 shows_until pause 10 near 300 375 420 85 "$paper" 4 90 + differs level 60 300 180 300 50
 click 511 494
-shows_until back 20 near "${sky_left[@]}" "$sky" 12 85 + "${box_shown[@]}"
+shows_until back 20 near "${sky_left[@]}" "$shaded_sky" 12 85 + "${box_shown[@]}"
 xdotool key Escape
 shows_until closed 10 "${no_box[@]}"
 # The menu hears clicks again only once the login box has slid all the way out (the game
@@ -161,7 +163,7 @@ fresh_run run2
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$sky" 12 85
+shows_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$shaded_sky" 12 85
 click 406 489
 shows_until offline 10 differs login 340 350 340 40 5 + "${box_shown[@]}"
 # The box takes clicks once it stands; OK goes once the tick shows.

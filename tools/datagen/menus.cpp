@@ -244,6 +244,14 @@ void PopupBackground(COutput& out, const std::string& name, int w, int h)
 
 void AccountBoxes(COutput& out)
 {
+    {
+        // The shade over the screen while a login or offline box is there: what lies behind
+        // the box (the menu's buttons) reads as covered. The pop-up layer's screen-wide widget
+        // shows it, in front of the menus and behind the boxes (their depth is 40 nearer).
+        CImage shade(1024, 768);
+        shade.FillAll([](float, float) { return WithAlpha(Ink(), 0.45f); });
+        PlainPicture(out, "data/gfx/ui/popup_shade", shade, 0, 0, 90);
+    }
     PopupBackground(out, "data/gfx/ui/login_box_background", 472, 261);
     {
         // The welcome screen opens this box at (543, 371): its card ends 481 pixels from the

@@ -53,6 +53,7 @@ public:
     ~COfflineBox() override;
 
     void SetWidgetPosition(const Position& position) override;
+    bool ShadesTheScreen() const override { return true; }
 
     vosk::ui::CButtonWidget* GetText() const { return text; }
     vosk::ui::CCheckboxWidget* GetPermanentlyOfflineBox() const { return permanentlyOfflineBox; }

@@ -48,6 +48,8 @@ public:
     void MoveToHiddenPosition() override;
     // Sets the close flag only while the box stands still.
     void RequestClose() override;
+    // The menu behind the box is dimmed: its buttons do not read through.
+    bool ShadesTheScreen() const override { return true; }
 
     const std::vector<vosk::ui::CButtonWidget*>& GetDecorations() const { return decorations; }
     vosk::ui::CTextInputWidget* GetEmailInput() const { return emailInput; }

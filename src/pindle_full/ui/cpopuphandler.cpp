@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pindle_full/ui/cguistopevents.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/tasks/log.h"
 #include "vosk/ui/desktopwidget.h"
 #include "vosk/ui/eventbase.h"
@@ -14,6 +15,8 @@ namespace pindle {
 namespace {
 
 typedef vosk::CSmartPtr<IPopUpWindow> PopUpPtr;
+
+const char* const kShadeFile = "data/gfx/ui/popup_shade.xml";
 
 std::map<int, PopUpCreator>& Creators()
 {
@@ -72,9 +75,11 @@ CPopUpHandler::CPopUpHandler()
     vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
     if (desktop)
         desktop->SetKeepChildrenInside(false);
-    stopEvents = new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", "");
+    stopEvents = new (std::nothrow)
+        CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", kShadeFile);
     if (stopEvents)
         stopEventsWatch.reset(new (std::nothrow) vosk::ui::CWidgetWatch(stopEvents));
+    ShowShade();
 }
 
 CPopUpHandler::~CPopUpHandler()
@@ -99,6 +104,18 @@ void CPopUpHandler::ForgetDestroyed()
     if (!leaving.IsNull() && !Alive(leavingAlive)) {
         leaving.Abandon();
         leavingAlive.reset();
+    }
+}
+
+void CPopUpHandler::ShowShade()
+{
+    const bool asked = (Alive(currentAlive) && !current.IsNull() && current->ShadesTheScreen()) ||
+                       (Alive(leavingAlive) && !leaving.IsNull() && leaving->ShadesTheScreen());
+    shading = asked;
+    if (vosk::ui::CWidget* widget = GetStopEventsWidget()) {
+        const vosk::CSmartPtr<vosk::CSprite> shade = widget->GetSprite();
+        if (!shade.IsNull())
+            shade->SetVisible(asked);
     }
 }
 
@@ -142,6 +159,7 @@ void CPopUpHandler::Update()
             }
         }
     }
+    ShowShade();
     if (closing && current.IsNull() && leaving.IsNull())
         done = true;
 }
@@ -198,6 +216,7 @@ void CPopUpHandler::SetPopUp(IPopUpWindow* popUp)
     currentAlive = popUp ? popUp->WatchLife() : nullptr;
     if (popUp)
         popUp->MoveToShownPosition();
+    ShowShade();
 }
 
 void CPopUpHandler::OpenPopUp(int id, const std::vector<std::string>& args)

@@ -6,8 +6,10 @@
 // its last pop-up and nothing is left on screen; its owner then deletes it.
 //
 // On construction it puts a pindle::CGuiStopEvents widget over the whole 1024 x 768 screen
-// ("stop_events", no sprite) as a child of the desktop, so that the mouse reaches no widget
-// made before it, and lets the desktop's children stand outside it (boxes start off screen).
+// ("stop_events") as a child of the desktop, so that the mouse reaches no widget made before
+// it, and lets the desktop's children stand outside it (boxes start off screen). The widget's
+// picture is a shade, in front of the menus and behind the boxes, shown only while the open
+// or the leaving pop-up asks for it (ShadesTheScreen): it ends with its box, not with the layer.
 //
 // Pop-ups are made from a table of creators by number (SetPopUpCreator, or a static
 // CPopUpRegistration in the box's own source); a number without a row opens nothing (one
@@ -90,12 +92,16 @@ public:
     bool IsClosing() const { return closing; }
     // Null once the widget is gone.
     vosk::ui::CWidget* GetStopEventsWidget() const;
+    // Whether the shade behind the boxes shows: while the open or the leaving pop-up asks for it.
+    bool IsShading() const { return shading; }
 
 private:
     static bool Alive(const std::shared_ptr<const bool>& life) { return life && *life; }
     // Lets go, without deleting them again, of the held pop-ups that were destroyed elsewhere;
     // a layer whose open pop-up went that way is closing.
     void ForgetDestroyed();
+    // Shows the shade (the stop-events widget's picture) exactly while a held pop-up asks for it.
+    void ShowShade();
 
     CGuiStopEvents* stopEvents;
     std::unique_ptr<vosk::ui::CWidgetWatch> stopEventsWatch;
@@ -108,6 +114,7 @@ private:
     bool done;
     bool closing;
     bool closeWhenStill = false;
+    bool shading = false;
 };
 
 }  // namespace pindle

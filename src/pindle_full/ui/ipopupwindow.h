@@ -49,6 +49,9 @@ public:
     virtual void OnClose();
     // Called by the handler when Enter is pressed while the pop-up stands.
     virtual void OnEnter();
+    // True for a box that dims the screen behind it while it is open or sliding away (the
+    // handler shows its shade for exactly that long).
+    virtual bool ShadesTheScreen() const { return false; }
 
     // Reads false once the pop-up is destroyed, by whoever destroys it (the desktop deletes
     // its children, the boxes among them, when the interface goes first).

@@ -29,6 +29,7 @@
 #include "pindle_full/ui/popupbox.h"
 #include "popup_test_support.h"
 #include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/gfx/textsprite.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -125,7 +126,7 @@ protected:
     {
         for (const auto& entry : std::filesystem::directory_iterator(scenetest::GameFolder() / "data/gfx/ui")) {
             const std::string name = entry.path().filename().string();
-            for (const char* prefix : {"login_box_", "register_", "connecting_to_", "offline_", "upload_"})
+            for (const char* prefix : {"login_box_", "register_", "connecting_to_", "offline_", "upload_", "popup_shade"})
                 if (name.rfind(prefix, 0) == 0)
                     scenetest::CGameFiles::Copy("data/gfx/ui/" + name);
         }
@@ -394,6 +395,43 @@ TEST_F(AccountBoxesTest, ALeavingBoxLetsTheKeyboardGo)
     EXPECT_EQ(handler->GetLeavingPopUp(), again);
     EXPECT_EQ(vosk::ui::GetFocusedWidget(), &outside);
     vosk::ui::SetFocusedWidget(nullptr);
+}
+
+// The login and offline boxes dim the screen behind them (the menu's buttons do not read
+// through) for exactly as long as they stand or slide away; the layer's widget may outlive them.
+TEST_F(AccountBoxesTest, TheLoginAndOfflineBoxesShadeTheScreenOnlyWhileTheyAreThere)
+{
+    vosk::ui::CWidget* stop = handler->GetStopEventsWidget();
+    ASSERT_NE(stop, nullptr);
+    const vosk::CSmartPtr<vosk::CSprite> shade = stop->GetSprite();
+    ASSERT_FALSE(shade.IsNull()) << "the shade's picture";
+    const auto shown = [&] { return shade->GetParent() != nullptr; };
+    EXPECT_FALSE(shown()) << "no box asks for it yet";
+
+    CLoginBox* box = Open<CLoginBox>(0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(handler->IsShading());
+    StepUntilStill();
+    // The connecting notice dims nothing; the login box still does while it slides away.
+    handler->OpenPopUp(1, {"Connecting to...", "tarn@example.org"});
+    ASSERT_EQ(handler->GetLeavingPopUp(), box);
+    clock.Step(*handler);
+    EXPECT_TRUE(shown()) << "the leaving box keeps its shade";
+    for (int i = 0; i < 80 && handler->GetLeavingPopUp(); ++i)
+        clock.Step(*handler);
+    ASSERT_EQ(handler->GetLeavingPopUp(), nullptr);
+    ASSERT_NE(handler->GetPopUp(), nullptr);
+    EXPECT_FALSE(shown()) << "gone with the box, though the layer stays";
+    EXPECT_FALSE(handler->IsShading());
+
+    ASSERT_NE(Open<COfflineBox>(10), nullptr);
+    EXPECT_TRUE(shown());
+    StepUntilStill();
+    handler->Close();
+    EXPECT_TRUE(shown()) << "sliding away";
+    StepUntilGone();
+    EXPECT_FALSE(shown());
 }
 
 TEST_F(AccountBoxesTest, LoginBoxActionsRunTheirLines)

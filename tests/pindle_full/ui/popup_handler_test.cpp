@@ -10,6 +10,7 @@
 
 #include "pindle_full/ui/popupbox.h"
 #include "popup_test_support.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/ui/desktopwidget.h"
 
 namespace {
@@ -88,7 +89,11 @@ TEST_F(PopUpHandlerTest, StopEventsWidgetCoversTheScreenAndGoesWithTheHandler)
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(stop->GetName(), "stop_events");
     EXPECT_EQ(stop->GetRect(), vosk::CRect<int>(0, 0, 1024, 768));
-    EXPECT_TRUE(stop->GetSprite().IsNull());
+    // Its picture, the shade behind the boxes, shows only while a pop-up asks for it: none yet.
+    if (!stop->GetSprite().IsNull()) {
+        EXPECT_EQ(stop->GetSprite()->GetParent(), nullptr);
+    }
+    EXPECT_FALSE(handler->IsShading());
     EXPECT_EQ(stop->GetParent(), vosk::ui::CDesktopWidget::GetSingleton());
     EXPECT_FALSE(vosk::ui::CDesktopWidget::GetSingleton()->GetKeepChildrenInside());
     handler.reset();
