@@ -14,12 +14,12 @@ inline const char* const kKnownLevelHashes[] = {
     "79M^xVOF_>VEugtF1LCFpp4X+aveaqIE",  // the_long_plank.xml
     "-B1Ra]Od.)q]Y6Gv'LL:j-9/zI9GJaSd",  // soft_rope.xml
     "!Z)1n5Ikqegq_!ZJ-cEC&[l.@EU$d*Vu",  // little_rocket.xml
-    "XbgZ70fAqGPdkE9Qk(sl_:'v/0HJ]I[n",  // tipping_board.xml
+    "?SCnQ$.dX<c16t0Ho%-e*`%uh{OKkQ6o",  // tipping_board.xml
     "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
     "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
-    "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
+    "k/bsBC0;mn[c]TnMmdPS\\5O53@r+u:eX",  // two_pins.xml
     "M#U9xMa$c-PP:7@:wGe/6W3>KOm63[qM",  // rocket_stairs.xml
-    "wy N9ke85Aq*Xz0_2!+o\\fGi$P{c,^x7",  // two_pins.xml
+    "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
     "{o&#$*gHA]-92B^7M6jNU/c]MyrWCgXR",  // three_pits.xml
     "_{JD`r1w3bKnF3kCrT_E+>bU/YTL/^u'",  // rocket_over.xml
     "7Vn%jE 0qrX)8@?-P>sM_B{p/IiNW)7&",  // narrow_ledges.xml
@@ -27,7 +27,7 @@ inline const char* const kKnownLevelHashes[] = {
     "E'st\"PG3r7b=<.DXT$[d[&$po}!\",-Ug",  // rocket_pits.xml
     "VBhR6m?r\"Ek3E:zn*$E:fsHci>5=+2D\\",  // windy_steps.xml
     "7G'1MouN;V/Ml$(GI9P%)]jdp<GcJ\" r",  // reef_end.xml
-    "8KkhOjQ:Ys>\\]m/,NfqhRDq;.npmx>Dw",  // rope_bridge.xml
+    "X! vy}4\\+9nco0@cNH'%&+*[_j-,P+?M",  // rope_bridge.xml
     "]gk\":3hLezyk0}$24=UU:!UA:K3AS6y-",  // rope_then_gap.xml
     "=rx;N6uE-(_$8v)n,;sd=W_K, J=+mPg",  // rope_and_pit.xml
     "|uUW3=Y=Hcwez\"?j'-3?:`C{:-HtU)mA",  // deep_pit.xml
@@ -37,8 +37,8 @@ inline const char* const kKnownLevelHashes[] = {
     ":;X-A(?W>^[OJK?gnU(]A*?<lAIba(Tl",  // gap_gap_pit.xml
     "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
     "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
+    "R8$i'-z}qLm'@PetqPYpe]W4NRR5KCv?",  // arm_and_pin.xml
     "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
-    "C*HMn$(v66O\\R+iOpz$8?/?j^G[6x_qh",  // high_road.xml
     "e<iZ 28)#V9j%!fK*B Q4CV\\2Ad3z,ZI",  // cloud_stairs.xml
     "^l=@M`4K,}tx$5CDGMS%XsWw{gfUj8a[",  // four_pits.xml
     "k $c6\"_.?lQ%4Mc(;-[ty>uXi^oN+)We",  // rope_run.xml

@@ -6,7 +6,8 @@
 // level left alone does not), and comes out the same in another process; the tutorial's
 // ball takes ten seconds to its pit, and boxes a little taller or lower than the pit solve
 // it too; with the shipped options a small circle drawn on a drawn box pins it, and a plank
-// drawn over the pin hangs on it.
+// drawn over the pin hangs on it; each island opens with a level that has a page, and (past
+// the tutorial) a hint whose outlines, drawn by hand, solve it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,6 +122,7 @@ struct SPlay
     std::string ballPath;  // where the ball was every second
     std::vector<float> ballX;  // the ball's x after every step
     int pictureOff = 0;        // how far a drawn body's picture strayed from it, in pixels
+    size_t pins = 0;           // the pins the player placed
 };
 
 // A stroke drawn a little off: every point moved by (dx, dy) pixels, finished `delay` steps
@@ -389,11 +391,11 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     const std::vector<std::string> order = {
         "tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",     "the_long_plank",
         "soft_rope",           "little_rocket", "tipping_board", "sunny_pit",     "pebble_parade",
-        "rocket_ball",         "rocket_stairs", "two_pins",      "three_pits",    "rocket_over",
+        "two_pins",            "rocket_stairs", "rocket_ball",   "three_pits",    "rocket_over",
         "narrow_ledges",       "pit_then_gap",  "rocket_pits",   "windy_steps",   "reef_end",
         "rope_bridge",         "rope_then_gap", "rope_and_pit",  "deep_pit",      "wide_rope",
         "stairs_down",         "over_and_up",   "gap_gap_pit",   "lantern_steps", "lantern_finale",
-        "the_long_way_down",   "high_road",     "cloud_stairs",  "four_pits",     "rope_run",
+        "arm_and_pin",         "the_long_way_down", "cloud_stairs", "four_pits",  "rope_run",
         "rocket_gaps",         "pit_gap_rope",  "cloud_climb",   "rope_pit_gap",  "atoll_finale"};
     std::vector<int> islands;
     for (size_t i = 0; i < order.size(); ++i)
@@ -434,6 +436,95 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
         EXPECT_TRUE(gfxengine::LinesOf(log, vosk::LOG_ERROR).empty())
             << ::testing::PrintToString(gfxengine::LinesOf(log, vosk::LOG_ERROR));
     }
+}
+
+
+// What a level's hint shows: the closed outlines of its hidden background element "hint", in
+// screen pixels as the level file holds them, and when its start-up script shows it.
+struct SHint
+{
+    std::vector<std::vector<pindle::CMousePath::Vec2f>> outlines;
+    int shownAtMs = -1;
+};
+
+SHint ReadHint(const std::string& level)
+{
+    SHint hint;
+    const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
+    const std::string timer = "BackgroundShowElement(hint)&quot;, ";
+    const size_t at = text.find(timer);
+    if (at != std::string::npos)
+        hint.shownAtMs = std::atoi(text.c_str() + at + timer.size());
+    const size_t begin = text.find("<BackgroundElement id=\"hint\"");
+    const size_t end = text.find("</BackgroundElement>", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return hint;
+    for (size_t p = text.find("<Points>", begin); p < end; p = text.find("<Points>", p + 1)) {
+        const size_t open = text.find("<DrawData>", p) + std::strlen("<DrawData>");
+        const std::string points = text.substr(open, text.find("</DrawData>", open) - open);
+        std::vector<pindle::CMousePath::Vec2f> outline;
+        for (size_t q = 0; q < points.size();) {
+            float x = 0, y = 0;
+            if (std::sscanf(points.c_str() + q, "%f,%f", &x, &y) == 2)
+                outline.emplace_back(x, y);
+            const size_t semicolon = points.find(';', q);
+            q = semicolon == std::string::npos ? points.size() : semicolon + 1;
+        }
+        // Closed strokes are the shapes to draw; open ones are arrows.
+        if (outline.size() > 3 && outline.front().x == outline.back().x && outline.front().y == outline.back().y)
+            hint.outlines.push_back(outline);
+    }
+    return hint;
+}
+
+// A level played as a player plays it: the outlines drawn by hand (pressed, the pointer moved
+// along every edge a few pixels at a time, released) at the step, moved by the offset.
+SPlay PlayDrawing(const std::string& level, const std::vector<std::vector<pindle::CMousePath::Vec2f>>& outlines,
+                  int drawAt, pindle::CMousePath::Vec2f by)
+{
+    using Vec2f = pindle::CMousePath::Vec2f;
+    SPlay play;
+    vosk::SetRandomSeed(11);
+    std::srand(11);
+    {
+        CPhysicsTask task;
+        EXPECT_TRUE(task.LoadLevel("data/levels/" + level + ".xml"));
+        pindle::CMouseController controller;
+        controller.SetPhysicsTask(&task);
+        const size_t pinsAtLoad = task.GetUserPins()->GetPins().size();
+        int finishedAt = -1;
+        for (int step = 0; step < kSteps && (finishedAt < 0 || step < finishedAt + 60); ++step) {
+            if (step == drawAt)
+                for (const std::vector<Vec2f>& outline : outlines) {
+                    controller.MoveMouseTo(outline.front() + by);
+                    controller.OnMouseButtonDown(1);
+                    for (size_t i = 1; i < outline.size(); ++i) {
+                        const Vec2f a = outline[i - 1] + by, b = outline[i] + by;
+                        const int pieces = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 6));
+                        for (int k = 1; k <= pieces; ++k)
+                            controller.MoveMouseTo(a + (b - a) * (float(k) / float(pieces)));
+                    }
+                    controller.OnMouseButtonUp(1);
+                }
+            task.Update(0.016f);
+            controller.Update();
+            if (finishedAt < 0 && task.IsLevelFinished())
+                finishedAt = step;
+            if (step % 60 == 59 && task.FindBall()) {
+                char where[48];
+                std::snprintf(where, sizeof where, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
+                              task.FindBall()->GetCenterPosition().y);
+                play.ballPath += where;
+            }
+        }
+        play.stars = task.GetCollectables().size();
+        for (const pindle::CCollectable& star : task.GetCollectables())
+            play.collected += star.collected;
+        play.finished = task.IsLevelFinished();
+        play.pins = task.GetUserPins()->GetPins().size() - pinsAtLoad;
+    }
+    pindle::StopAllSlowDrawers();
+    return play;
 }
 
 }  // namespace
@@ -514,4 +605,50 @@ TEST_F(ShippedLevelsTest, ASmallCircleOnADrawnBoxPinsItAndAPlankDrawnOverThePinH
     b2Joint* joint = pin->GetJoints()[0];
     EXPECT_TRUE(joint->GetBody1() == box || joint->GetBody2() == box);
     EXPECT_NE(joint->GetBody1(), joint->GetBody2());
+}
+
+// Each island opens with a lesson of one thing, with a page and a hint that shows what to draw:
+// with the shipped options, a player who waits for the hint, looks at it for a second and then
+// draws each closed outline it shows by hand solves the level with every star, and so does a
+// second try drawn a little off (a quarter of a unit) and a second later. The first island's
+// opener is the tutorial, whose page shows the box (its pit boxes are played above).
+TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
+{
+    pindle::CGlobalOptions::Destroy();
+    fs::remove(vosk::GetUserDataWritePath("data/dev/gameplayoptions.xml"));
+    fs::create_directories("data/dev");
+    fs::copy_file(scenetest::GameFolder() / "data/dev/default_gameplayoptions.xml",
+                  "data/dev/default_gameplayoptions.xml", fs::copy_options::overwrite_existing);
+    pindle::CGlobalOptions::Create();
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    const pindle::CPindleLevelList list;
+    std::vector<std::string> openers;
+    int island = 0;
+    for (const pindle::CLevelListEntry& entry : list.GetLevels())
+        if (!entry.filename.empty() && entry.island_id != island) {
+            island = entry.island_id;
+            openers.push_back(fs::path(entry.filename).stem().string());
+        }
+    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "arm_and_pin"}));
+    for (const std::string& level : openers) {
+        SCOPED_TRACE(level);
+        EXPECT_NE(logtest::ReadFile("data/levels/" + level + ".xml").find("Game::TutorialStart("), std::string::npos)
+            << "no page";
+        if (level == "tutorial_draw_a_box")
+            continue;
+        const SHint hint = ReadHint(level);
+        ASSERT_FALSE(hint.outlines.empty());
+        ASSERT_GE(hint.shownAtMs, 0);
+        const int drawAt = hint.shownAtMs / kStepMs + 60;
+        for (const pindle::CMousePath::Vec2f by : {pindle::CMousePath::Vec2f(0, 0), pindle::CMousePath::Vec2f(8, 8)}) {
+            SCOPED_TRACE("moved by " + std::to_string(int(by.x)));
+            const SPlay play = PlayDrawing(level, hint.outlines, drawAt + (by.x > 0 ? 60 : 0), by);
+            EXPECT_EQ(play.collected, play.stars) << "the ball went" << play.ballPath;
+            EXPECT_TRUE(play.finished);
+            // The pin lesson's small circle became a pin on the arm, not a shape.
+            if (level == "arm_and_pin") {
+                EXPECT_EQ(play.pins, 1u);
+            }
+        }
+    }
 }

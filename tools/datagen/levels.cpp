@@ -554,6 +554,38 @@ void LevelPaper(COutput& out)
     PlainPicture(out, kPaper, img, 0, 0, 200);
 }
 
+SStroke Outline(float x0, float y0, float x1, float y1) { return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, kHint}; }
+
+// The hint: hidden strokes the start-up script shows after the delay.
+void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs)
+{
+    SBackgroundElement hint;
+    hint.id = "hint";
+    hint.type = "hidden";
+    hint.strokes = strokes;
+    level.elements.push_back(hint);
+    // A level keeps one script per event: a start-up script already there (a tutorial) runs
+    // first, then the hint's timer is set.
+    const std::string show = "SetTimeout(\"Game::BackgroundShowElement(hint)\", " + Num(delayMs) + ")";
+    for (auto& [event, script] : level.events)
+        if (event == "event_startup") {
+            script += "; " + show;
+            return;
+        }
+    level.events.push_back({"event_startup", show});
+}
+
+// A small circle in the hint: where to draw a pin.
+SStroke PinMark(SPoint at, float r)
+{
+    std::vector<SPoint> points;
+    for (int i = 0; i < 12; ++i) {
+        const float a = float(i) / 12 * 6.2831853f;
+        points.push_back({at.x + r * std::cos(a), at.y + r * std::sin(a)});
+    }
+    return {points, true, kHint};
+}
+
 // The levels ------------------------------------------------------------------------------
 
 // The ball creeps down a long, almost level slope, then runs down a short steep one to the
@@ -645,8 +677,9 @@ SLevel RocketBall()
     return level;
 }
 
-// A slack rope hangs between wall pins over a gap; the ball stops in it. A plank over the
-// rope carries the ball across.
+// Lantern Key's lesson: a slack rope hangs between wall pins over a gap; the ball stops in
+// it. A plank over the rope carries the ball across; the hint shows it beside the first page,
+// and the ball creeps down a gentle slope, so there is time to read and draw.
 SLevel RopeBridge()
 {
     SLevel level;
@@ -657,14 +690,15 @@ SLevel RopeBridge()
     level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_rope_bridge.xml\")"}};
     level.background = {Cloud(-9, -13, 4), Cloud(2, -15, 6), Hill(4, 15, -1, 2.5f)};
     AddWalls(level);
-    level.bodies.push_back(Piece("ramp", {{-15, -5}, {-9, -1}, {-15, -1}}, kGrass));
+    level.bodies.push_back(Piece("ramp", {{-15, -1.5f}, {-9, -1}, {-15, -1}}, kGrass));
     AddNotchedGap(level, -1, 5.5f, 4);
     level.bodies.push_back(Block("pit", -4, 4, 4, 5.5f, kStone));
-    const SPoint ball = OnSlope({-15, -5}, {-9, -1}, -13.5f, 0.8f);
+    const SPoint ball = OnSlope({-15, -1.5f}, {-9, -1}, -13.5f, 0.8f);
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.ropes.push_back(HangingRope("da_rope_1", {-4, 0.5f}, {4, 0.5f}, 10));
     level.wallPins = {{{-4, 0.5f}, 4}, {{4, 0.5f}, 5}};
     level.stars = {{8, -1.75f}, {12.5f, -1.75f}};
+    AddHint(level, {Outline(-5.7f, -1.36f, 5.7f, -0.88f)}, 1500);
     return level;
 }
 
@@ -765,18 +799,6 @@ float AddCourse(SLevel& level, float top, float startX, float height, const std:
     return h;
 }
 
-SStroke Outline(float x0, float y0, float x1, float y1) { return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true, kHint}; }
-
-// The hint: hidden strokes the start-up script shows after the delay.
-void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs)
-{
-    SBackgroundElement hint;
-    hint.id = "hint";
-    hint.type = "hidden";
-    hint.strokes = strokes;
-    level.elements.push_back(hint);
-    level.events.push_back({"event_startup", "SetTimeout(\"Game::BackgroundShowElement(hint)\", " + Num(delayMs) + ")"});
-}
 
 // The outlines of what to draw, where to draw it: a box over each pit with an arrow into it
 // (it drops in and fills the pit), a plank over each gap, lying on its ledges, and a wedge
@@ -903,8 +925,6 @@ const std::vector<SNumberedCourse>& Courses()
               {{'p', -9, -6, 1.5f}, {'r', -2, 3, 0}, {'p', 7, 10, 1.5f}},
               {{-4, -0.25f}, {5.5f, -0.25f}, {13, 0.25f}}, 4000}},
         // Cloud Atoll: everything, high up and in long rows.
-        {30, {"high_road", "High Road", "Two gaps high above the floor.", -8, -12, -6,
-              {{'g', -6, -2, 0}, {'g', 4, 8, 0}}, {{1, -6.75f}, {12, -6.75f}}, 5000}},
         {31, {"cloud_stairs", "Cloud Stairs", "Three steps up to the clouds.", 4, -10, 4,
               {{'s', -6, 0, 1.5f}, {'s', 0, 0, 1.5f}, {'s', 6, 0, 1.5f}},
               {{-3, 1.75f}, {3, 0.25f}, {11, -1.25f}}, 5000, true}},
@@ -941,6 +961,7 @@ SLevel Seesaw()
     level.uid = "pindle-level-41";
     level.name = "Tipping Board";
     level.description = "Weigh down one end, and the other end rises.";
+    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_tipping_board.xml\")"}};
     level.background = {Cloud(-3, -14, 5), Sun(-11, -15, 1.2f), Hill(5, 15, 2.5f, 2)};
     AddWalls(level);
     level.bodies.push_back(Block("floor", -15, 4, 15, 6.5f, kEarth));
@@ -957,11 +978,12 @@ SLevel Seesaw()
     return level;
 }
 
-// Two pins stand in the air over a pit with no ledges; a plank drawn over both hangs on them,
-// a little below the near shelf and above the far one, which lies half a unit lower, and the
-// ball, fast off its steep slope, crosses on it. Wall pins hold only the bodies a level
-// starts with, so these are pins of the kind a player draws, which the background holds while
-// nothing lies under them, and which join whatever is drawn over them later.
+// Windy Reef's lesson: two pins stand in the air over a pit with no ledges; a plank drawn
+// over both hangs on them, a little below the near shelf and above the far one, which lies
+// half a unit lower, and the ball, off a slope gentle enough to leave time to read the page and draw,
+// crosses on it. Wall pins hold only the bodies a level starts with, so these are pins of the
+// kind a player draws, which the background holds while nothing lies under them, and which
+// join whatever is drawn over them later.
 SLevel TwoPins()
 {
     SLevel level;
@@ -969,17 +991,48 @@ SLevel TwoPins()
     level.uid = "pindle-level-42";
     level.name = "Two Pins";
     level.description = "Nothing to rest on, but two pins to hang from.";
+    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_two_pins.xml\")"}};
     level.background = {Cloud(-7, -13, 5), Cloud(8, -15, 4), Hill(6, 15, -2, 2)};
     AddWalls(level);
-    level.bodies.push_back(Piece("ramp", {{-15, -6}, {-8, -2}, {-15, -2}}, kGrass));
+    level.bodies.push_back(Piece("ramp", {{-15, -3.5f}, {-8, -2}, {-15, -2}}, kGrass));
     level.bodies.push_back(Block("shelf", -15, -2, -3, 5.5f, kEarth));
     level.bodies.push_back(Block("pit", -3, 4, 5, 5.5f, kStone));
     level.bodies.push_back(Block("shelf", 5, -1.5f, 15, 5.5f, kEarth));
-    const SPoint ball = OnSlope({-15, -6}, {-8, -2}, -13.5f, 0.8f);
+    const SPoint ball = OnSlope({-15, -3.5f}, {-8, -2}, -13.5f, 0.8f);
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.userPins = {{-1.5f, -1.68f}, {3.5f, -1.68f}};
     level.stars = {{1, -2.75f}, {12, -2.25f}};
     AddHint(level, {Outline(-2.7f, -1.9f, 4.7f, -1.46f)}, 1500);
+    return level;
+}
+
+// Cloud Atoll's lesson, a pin on a body: a wooden arm turns on a wall pin at the near shelf and
+// rests on a post, reaching half way over a pit without ledges. A small circle drawn on the
+// arm's end pins it; a plank drawn over that pin is joined to the arm there (the two no longer
+// push each other apart, so the plank may lie inside the arm, a little below its top) and
+// rests on the far shelf, lower still, and the ball rolls from the arm down over the plank. The ball comes down a long,
+// gentle slope: time to read the pages and draw twice.
+SLevel ArmAndPin()
+{
+    SLevel level;
+    level.file = "arm_and_pin.xml";
+    level.uid = "pindle-level-43";
+    level.name = "Arm and Pin";
+    level.description = "A pin on the arm holds whatever you draw over it.";
+    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_arm_and_pin.xml\")"}};
+    level.background = {Cloud(-8, -14, 5), Cloud(6, -12, 4), Sun(11, -15, 1.3f), Hill(7, 15, -1.1f, 2)};
+    AddWalls(level);
+    level.bodies.push_back(Piece("ramp", {{-15, -2.5f}, {-9, -2}, {-15, -2}}, kGrass));
+    level.bodies.push_back(Block("shelf", -15, -2, -6.1f, 5.5f, kEarth));
+    level.bodies.push_back(Board("arm", -3, -1.6f, 6, 0.8f, kWood));
+    level.bodies.push_back(Block("post", -2.5f, -1.2f, -1.5f, 5.5f, kStone));
+    level.bodies.push_back(Block("pit", -1.5f, 4, 6, 5.5f, kStone));
+    level.bodies.push_back(Block("shelf", 6, -0.95f, 15, 5.5f, kEarth));
+    const SPoint ball = OnSlope({-15, -2.5f}, {-9, -2}, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.wallPins = {{{-5.5f, -1.6f}, 3}};
+    level.stars = {{3, -2.6f}, {12, -1.7f}};
+    AddHint(level, {PinMark({-0.5f, -1.6f}, 0.3f), Outline(-1.3f, -1.8f, 6.8f, -1.3f)}, 1500);
     return level;
 }
 
@@ -1015,7 +1068,7 @@ const SShippedLevel kShippedLevels[] = {
     {nullptr, "twin_pits", 1},      {nullptr, "the_long_plank", 1}, {nullptr, "soft_rope", 1},
     {nullptr, "little_rocket", 1},  {Seesaw, nullptr, 1},  {SunnyPit, nullptr, 1},
     {nullptr, "pebble_parade", 1},
-    {RocketBall, nullptr, 2},       {nullptr, "rocket_stairs", 2}, {TwoPins, nullptr, 2},
+    {TwoPins, nullptr, 2},          {nullptr, "rocket_stairs", 2}, {RocketBall, nullptr, 2},
     {nullptr, "three_pits", 2},     {nullptr, "rocket_over", 2},   {nullptr, "narrow_ledges", 2},
     {nullptr, "pit_then_gap", 2},   {nullptr, "rocket_pits", 2},   {nullptr, "windy_steps", 2},
     {nullptr, "reef_end", 2},
@@ -1023,7 +1076,7 @@ const SShippedLevel kShippedLevels[] = {
     {nullptr, "deep_pit", 3},       {nullptr, "wide_rope", 3},     {nullptr, "stairs_down", 3},
     {nullptr, "over_and_up", 3},    {nullptr, "gap_gap_pit", 3},   {nullptr, "lantern_steps", 3},
     {nullptr, "lantern_finale", 3},
-    {TheLongWayDown, nullptr, 4},   {nullptr, "high_road", 4},     {nullptr, "cloud_stairs", 4},
+    {ArmAndPin, nullptr, 4},        {TheLongWayDown, nullptr, 4},  {nullptr, "cloud_stairs", 4},
     {nullptr, "four_pits", 4},      {nullptr, "rope_run", 4},      {nullptr, "rocket_gaps", 4},
     {nullptr, "pit_gap_rope", 4},   {nullptr, "cloud_climb", 4},   {nullptr, "rope_pit_gap", 4},
     {nullptr, "atoll_finale", 4},

@@ -1,4 +1,4 @@
-// The draw-a-box tutorial's pages: cards over the top of the level, each with what to do.
+// The tutorials' pages: cards over the top of the level, each with what to do.
 
 #include <cmath>
 
@@ -154,6 +154,70 @@ void MakeTutorials(COutput& out)
                               {"use_timeout", "1"}});
     gap.Close();
     out.Xml("data/tutorials/tutorial_mind_the_gap.xml", gap);
+
+    // The lessons that open an island or bring in a new thing: one page each, over the level
+    // while the hint shows what to draw; it turns when the player draws the thing it asks
+    // for, or after 20 s.
+    auto onePage = [&out](const std::string& tutorial, const std::string& page, const char* trigger) {
+        CXml xml;
+        xml.Open("TutorialGeneric");
+        xml.Leaf("TutorialPage", {{"image_filename", page + ".xml"},
+                                  {"event_trigger", trigger},
+                                  {"timeout", "20000"},
+                                  {"use_timeout", "1"}});
+        xml.Close();
+        out.Xml(tutorial, xml);
+    };
+    Page(out, "data/tutorials/text_hang_on_pins", "Hang it on the pins",
+         "Pins standing in the air catch what you draw over them. Lay one plank across both pins.",
+         [](CImage& img) {
+             img.Draw(RoundRect(16, 56, 88, 14, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             for (const float x : {34.0f, 86.0f}) {
+                 img.Draw(Circle(x, 63, 8), White(), Red(), 3.0f);
+                 img.Fill(Circle(x, 63, 3), Red());
+             }
+         });
+    onePage("data/tutorials/tutorial_two_pins.xml", "data/tutorials/text_hang_on_pins", "event_draw_object");
+
+    Page(out, "data/tutorials/text_weigh_it_down", "Weigh it down",
+         "Drop something heavy on the high end of the board. The low end lifts whatever sits on it.",
+         [](CImage& img) {
+             img.Fill(Turned(RoundRect(14, 74, 92, 10, 3), 60, 79, 0.3f), Bark());
+             img.Draw(Circle(60, 79, 6), White(), Ink(), 2.0f);
+             img.Draw(RoundRect(20, 24, 26, 26, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(94, 75, 9), Ink());
+         });
+    onePage("data/tutorials/tutorial_tipping_board.xml", "data/tutorials/text_weigh_it_down", "event_draw_object");
+
+    // Cloud Atoll's lesson: a pin on the arm, then a plank over the pin.
+    Page(out, "data/tutorials/text_pin_the_arm", "Pin the arm",
+         "Draw a small circle on the end of the wooden arm. It puts a pin in the arm, not a new shape.",
+         [](CImage& img) {
+             img.Fill(RoundRect(10, 54, 76, 18, 3), Bark());
+             img.Draw(Circle(72, 63, 9), White(), Red(), 3.0f);
+             img.Fill(Circle(72, 63, 3), Red());
+             img.Fill(Circle(20, 63, 4), Ink());
+         });
+    Page(out, "data/tutorials/text_plank_on_the_pin", "A plank on the pin",
+         "Now draw a plank over the pin. The pin joins it to the arm, and it reaches across the pit.",
+         [](CImage& img) {
+             img.Fill(RoundRect(6, 56, 56, 16, 3), Bark());
+             img.Draw(RoundRect(44, 54, 70, 20, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(Circle(52, 64, 7), White(), Red(), 3.0f);
+             img.Fill(Circle(52, 64, 2.5f), Red());
+         });
+    CXml arm;
+    arm.Open("TutorialGeneric");
+    arm.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_pin_the_arm.xml"},
+                              {"event_trigger", "event_draw_pin"},
+                              {"timeout", "20000"},
+                              {"use_timeout", "1"}});
+    arm.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_plank_on_the_pin.xml"},
+                              {"event_trigger", "event_draw_object"},
+                              {"timeout", "20000"},
+                              {"use_timeout", "1"}});
+    arm.Close();
+    out.Xml("data/tutorials/tutorial_arm_and_pin.xml", arm);
 
     MakeMapHints(out);
 }
