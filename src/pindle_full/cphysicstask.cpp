@@ -210,7 +210,7 @@ void CPhysicsTask::CPhysicsTaskImpl::DetachBody(b2Body* body)
     delete vosk::physics::GetGraphicsBridge(body);
     body->SetUserData(nullptr);
     CNoCollisionTable::RemoveBodyEntries(body);
-    ForgetImpactSoundBody(body);
+    impactSounds.ForgetBody(body);
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::RemoveBody(b2Body* body, bool destroy)

@@ -17,6 +17,7 @@
 
 #include "pindle_full/cballtracker.h"
 #include "pindle_full/collectable.h"
+#include "pindle_full/gamesounds.h"
 
 namespace pindle {
 
@@ -59,7 +60,7 @@ public:
     b2Body* FindBodyById(const std::string& id);
     b2Body* GetBodyAt(const b2Vec2& point);
     std::vector<b2Body*> GetAllBodies();
-    // What the level keeps for play goes with the level: sounds' pairs, stars, the tracker.
+    // What the level keeps for play goes with the level: its impact sounds, stars, the tracker.
     void ClearPlayState();
 
     // Stars (cphysicstask_stars.cpp).
@@ -179,6 +180,8 @@ public:
     // Level objects in play.
     std::vector<CCollectable> collectables;  // a star's id is its place
     CBallTracker ballTracker;
+    // The impact sounds of this world's bodies, forgotten with the level.
+    CImpactSounds impactSounds;
 
 private:
     // Out of the play area: put back, or removed after the level's end.

@@ -89,7 +89,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ProcessContacts()
             if (ICollisionListener* listener = ListenerOf(record.body2))
                 listener->OnCollision(record.body1, speed, p);
             if (playSounds)
-                PlayImpactSound(record.body1, record.body2, speed);
+                impactSounds.Play(record.body1, record.body2, speed);
             if (showCollisions) {
                 const float h = std::min(speed * 0.1f + 0.1f, 3.0f);
                 DrawBoxOutline(b2Vec2(p.x + h, p.y + h), b2Vec2(p.x - h, p.y - h), white);
@@ -271,7 +271,7 @@ std::vector<b2Body*> CPhysicsTask::CPhysicsTaskImpl::GetAllBodies()
 
 void CPhysicsTask::CPhysicsTaskImpl::ClearPlayState()
 {
-    ClearImpactSounds();
+    impactSounds.Clear();
     collectables.clear();
     ballTracker.Reset();
 }

@@ -280,7 +280,7 @@ void RunUpdateWorker(const CUpdateWorkerData& data)
     offer.checksumFile = data.checksumFile;
     offer.updateInfoFile = data.updateInfoFile;
     int failure = 0;
-    if (DownloadUpdateFile(offer, data.tempFolder, &failure)) {
+    if (DownloadUpdateFile(offer, data.tempFolder, &failure, &data.plainHttpWarned)) {
         std::remove(data.failedOfferFile.c_str());
     } else if (failure == CURLE_OPERATION_TIMEDOUT || failure == CURLE_FILESIZE_EXCEEDED) {
         // It would fail the same way on every run: not again until the offer changes.
@@ -300,10 +300,13 @@ std::string QueryUpdate(const CUpdateWorkerData& data)
                                 {"session", data.session},
                                 {"v", data.currentVersion},
                                 {"app_v", integrity::kBuildVersion}};
-    return HttpPostForm(url, fields, nullptr);
+    CHttpLimits limits = CHttpLimits::FormReply();
+    limits.plainHttpWarned = &data.plainHttpWarned;
+    return HttpPostForm(url, fields, nullptr, limits);
 }
 
-bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int* failure)
+bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int* failure,
+                        std::atomic<bool>* plainHttpWarned)
 {
     if (failure)
         *failure = 0;
@@ -322,7 +325,9 @@ bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int*
             std::remove(offer.downloadedFile.c_str());
         return false;
     }
-    if (HttpGetToFile(offer.file, offer.downloadedFile, CHttpLimits::UpdateFile(kMaxUpdateFileBytes), failure))
+    CHttpLimits limits = CHttpLimits::UpdateFile(kMaxUpdateFileBytes);
+    limits.plainHttpWarned = plainHttpWarned;
+    if (HttpGetToFile(offer.file, offer.downloadedFile, limits, failure))
         return true;
     std::remove(offer.downloadedFile.c_str());
     return false;

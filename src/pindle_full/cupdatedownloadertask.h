@@ -43,6 +43,7 @@
 // warning line (an empty reply, the answer when there is no update, logs
 // nothing).
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -94,6 +95,8 @@ struct CUpdateWorkerData
     std::string failedOfferFile;
     // The system's temporary folder, ending in "/".
     std::string tempFolder;
+    // The query and the download warn of plain http once.
+    mutable std::atomic<bool> plainHttpWarned{false};
 };
 
 class CUpdateDownloaderTask : public vosk::CTask
@@ -146,8 +149,9 @@ void RunUpdateWorker(const CUpdateWorkerData& data);
 std::string QueryUpdate(const CUpdateWorkerData& data);
 // Makes the offer's downloaded file new in the temporary folder and fetches it into it; true
 // when the whole file arrived. A failed download leaves no file; `failure`, when given, holds
-// the transfer's code (see HttpGetToFile).
-bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int* failure = nullptr);
+// the transfer's code (see HttpGetToFile). plainHttpWarned: the owner's flag (CHttpLimits).
+bool DownloadUpdateFile(CUpdateOffer& offer, const std::string& tempFolder, int* failure = nullptr,
+                        std::atomic<bool>* plainHttpWarned = nullptr);
 // The text that tells two offers apart: their four values.
 std::string UpdateOfferIdentity(const CUpdateOffer& offer);
 // Writes the checksum file and the update info file; true when both were written.

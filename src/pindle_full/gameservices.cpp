@@ -10,6 +10,11 @@ namespace pindle {
 
 void StartGameServices()
 {
+    // The run's level list is made on first use in this run's folders: a list left by an
+    // earlier run in this process was read from that run's folders.
+    CPindleLevelList::Delete();
+    // The stop of an earlier run no longer holds: this run's transfers may go.
+    GetHttpStopFlag().store(false);
     CGlobalOptions::Create();
     InstallUiSound();
 }

@@ -15,24 +15,10 @@ namespace pindle {
 
 namespace {
 
-typedef std::pair<const b2Body*, const b2Body*> BodyPair;
-
-struct CImpactState
+std::pair<const b2Body*, const b2Body*> MakePair(const b2Body* a, const b2Body* b)
 {
-    std::uint32_t lastSoundTime = 0;
-    std::uint32_t windowStart = 0;
-    int burstCount = 0;
-    bool throttled = false;
-    std::map<BodyPair, std::uint32_t> pairTimes;  // the higher address first
-};
-
-CImpactState& State()
-{
-    static CImpactState state;
-    return state;
+    return a > b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
-
-BodyPair MakePair(const b2Body* a, const b2Body* b) { return a > b ? BodyPair(a, b) : BodyPair(b, a); }
 
 bool IsRopePiece(const CPindleGraphicsBridge* bridge) { return bridge->GetNextBody() || bridge->GetPreviousBody(); }
 
@@ -59,19 +45,18 @@ void InstallUiSound()
 
 void UninstallUiSound() { vosk::ui::SetUiSoundHook(nullptr); }
 
-void PlayImpactSound(b2Body* a, b2Body* b, float impulse)
+void CImpactSounds::Play(b2Body* a, b2Body* b, float impulse)
 {
     const CPindleGraphicsBridge* bridgeA = GetPindleBridge(a);
     const CPindleGraphicsBridge* bridgeB = GetPindleBridge(b);
     if (!bridgeA || !bridgeB || IsRopePiece(bridgeA) || IsRopePiece(bridgeB))
         return;
 
-    CImpactState& state = State();
     const std::uint32_t t = vosk::CGlobalAppTimer::GetSingleton()->GetTime();
     if (!(impulse > 1.0f))
         return;
 
-    std::uint32_t& pairTime = state.pairTimes[MakePair(a, b)];
+    std::uint32_t& pairTime = pairTimes[MakePair(a, b)];
     const std::uint32_t previous = pairTime;
     pairTime = t;
     if (t - previous <= 100)
@@ -80,18 +65,18 @@ void PlayImpactSound(b2Body* a, b2Body* b, float impulse)
     if (impulse < 2.0f && vosk::RandomFloatInRange(0.0f, 1.0f) < 0.5f)
         return;
 
-    const std::uint32_t sinceLast = t - state.lastSoundTime;
-    if (sinceLast < 10 || (state.throttled && sinceLast < 50))
+    const std::uint32_t sinceLast = t - lastSoundTime;
+    if (sinceLast < 10 || (throttled && sinceLast < 50))
         return;
 
-    state.lastSoundTime = t;
-    if (t - state.windowStart > 1000) {
-        state.windowStart = t;
-        state.throttled = false;
-        state.burstCount = 0;
+    lastSoundTime = t;
+    if (t - windowStart > 1000) {
+        windowStart = t;
+        throttled = false;
+        burstCount = 0;
     }
-    if (++state.burstCount > 20)
-        state.throttled = true;
+    if (++burstCount > 20)
+        throttled = true;
 
     const float v = impulse / 13.0f;
     const float draw = vosk::RandomFloatInRange(-1.0f, 2.5f * v) + 7.0f * v;
@@ -101,18 +86,17 @@ void PlayImpactSound(b2Body* a, b2Body* b, float impulse)
     PlaySoundEffect("data/sfx/hit_0" + FormatTwoDigits(n) + ".wav");
 }
 
-void ForgetImpactSoundBody(b2Body* body)
+void CImpactSounds::ForgetBody(b2Body* body)
 {
-    auto& pairs = State().pairTimes;
-    for (auto it = pairs.begin(); it != pairs.end();) {
+    for (auto it = pairTimes.begin(); it != pairTimes.end();) {
         if (it->first.first == body || it->first.second == body)
-            it = pairs.erase(it);
+            it = pairTimes.erase(it);
         else
             ++it;
     }
 }
 
-void ClearImpactSounds() { State().pairTimes.clear(); }
+void CImpactSounds::Clear() { *this = CImpactSounds(); }
 
 std::string FormatTwoDigits(int value)
 {

@@ -61,15 +61,10 @@ std::string HostOf(const std::string& url)
     return host;
 }
 
-std::atomic<bool>& PlainHttpWarned()
+// The warning, unless the flag says it was given already.
+void WarnOnceIfPlainHttp(const std::string& url, std::atomic<bool>& warned)
 {
-    static std::atomic<bool> warned(false);
-    return warned;
-}
-
-void WarnOnceIfPlainHttp(const std::string& url)
-{
-    if (SchemeOf(url) != "http" || IsLoopbackUrl(url) || PlainHttpWarned().exchange(true))
+    if (SchemeOf(url) != "http" || IsLoopbackUrl(url) || warned.exchange(true))
         return;
     vosk::CLog::GetSingleton()->Warning()
         << "The online server is reached over plain http: the login digest and the session travel unencrypted "
@@ -135,10 +130,16 @@ public:
 
     CURL* Get() const { return handle; }
 
+    // The plain-http warning, once for the owner of the limits (or for this transfer when
+    // they have no owner), for the URL and every address it is redirected to.
+    void WarnIfPlainHttp(const std::string& url) { WarnOnceIfPlainHttp(url, *warned); }
+
     // The options every transfer shares.
     void Configure(const std::string& url, const CHttpLimits& limits, CBodySink& sink)
     {
-        WarnOnceIfPlainHttp(url);
+        if (limits.plainHttpWarned)
+            warned = limits.plainHttpWarned;
+        WarnIfPlainHttp(url);
         curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
         curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
@@ -217,6 +218,8 @@ public:
 
 private:
     CURL* handle;
+    std::atomic<bool> ownWarned{false};
+    std::atomic<bool>* warned = &ownWarned;
     curl_mime* mime = nullptr;
     char errorBuffer[CURL_ERROR_SIZE];
 };
@@ -366,7 +369,7 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
         }
         current = next;
         curl_easy_setopt(transfer.Get(), CURLOPT_URL, current.c_str());
-        WarnOnceIfPlainHttp(current);
+        transfer.WarnIfPlainHttp(current);
     }
     if (code == CURLE_OK && !sink.tooLarge && file.Commit(sink.writeError))
         return true;

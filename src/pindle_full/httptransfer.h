@@ -23,9 +23,10 @@
 // POST: redirects are not followed (a 3xx reply's body is the result). Text fields come first,
 // in list order, then the file parts; a field or file whose name or value is empty is left
 // out. File parts carry the library's default file name and type. Only http and https URLs
-// are used; the library's TLS checks stay on. The first transfer of a run to a plain http
-// address that is not the loopback logs one warning: the login digest and the session travel
-// unencrypted there.
+// are used; the library's TLS checks stay on. The first transfer to a plain http address that
+// is not the loopback logs one warning, the login digest and the session travelling unencrypted
+// there: the first of the owner whose flag the limits name (the web client's workers, an
+// update check), so a new owner warns again; without a flag, each transfer warns once.
 
 #include <atomic>
 #include <cstddef>
@@ -56,6 +57,8 @@ struct CHttpLimits
     long totalTimeoutMs = 30000;
     std::uint64_t maxBodyBytes = 1024u * 1024u;
     const std::atomic<bool>* stop = &GetHttpStopFlag();
+    // The owner's record that it warned of plain http already; none: the transfer's own.
+    std::atomic<bool>* plainHttpWarned = nullptr;
 
     // Form replies, which a player waits for behind the connecting box: 15 s in all, 1 MiB.
     static CHttpLimits FormReply();

@@ -205,6 +205,7 @@ void CWebApiWorkers::Work()
 CHttpLimits CWebApiWorkers::Limits(CHttpLimits limits) const
 {
     limits.stop = &stopFlag;
+    limits.plainHttpWarned = &plainHttpWarned;
     return limits;
 }
 

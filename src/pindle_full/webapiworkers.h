@@ -87,6 +87,8 @@ private:
     bool stopping = false;
     std::deque<std::unique_ptr<CWebApiRequest>> queue;
     std::atomic<bool> stopFlag{false};
+    // The pool's transfers warn of plain http once.
+    mutable std::atomic<bool> plainHttpWarned{false};
 };
 
 }  // namespace pindle

@@ -18,7 +18,6 @@ namespace {
 
 using physicstest::Attach;
 using physicstest::MakeBox;
-using pindle::PlayImpactSound;
 
 std::string Effect(const std::string& file) { return "PlayEffect( \"" + file + "\" )"; }
 
@@ -36,17 +35,18 @@ protected:
     }
     ~ImpactSoundTest() override
     {
-        pindle::ClearImpactSounds();
         for (b2Body* body : bodies)
             delete vosk::physics::GetGraphicsBridge(body);
     }
 
     size_t Sounds() const { return audio.Lines().size(); }
+    void PlayImpactSound(b2Body* a, b2Body* b, float impulse) { sounds.Play(a, b, impulse); }
 
     testsupport::CFakeClock clock;
     playtest::CAudioSpyScope audio;
     b2World world{b2AABB{b2Vec2(-50, -50), b2Vec2(50, 50)}, b2Vec2(0, 10), true};
     b2Body* bodies[6];
+    pindle::CImpactSounds sounds;
 };
 
 // A quiet collision is never heard (its number comes out as 1), but one that passes the
@@ -132,7 +132,7 @@ TEST_F(ImpactSoundTest, PairSpacingAndBurstGates)
     clock.Advance(2000);
     const size_t start = Sounds();
     auto hit = [&] {
-        pindle::ClearImpactSounds();  // the pair gate out of the way: only the spacing counts
+        sounds.ForgetBody(bodies[0]);  // the pair gate out of the way: only the spacing counts
         PlayImpactSound(bodies[0], bodies[1], 30.0f);
     };
     for (int i = 0; i < 21; ++i) {
@@ -175,14 +175,40 @@ TEST_F(ImpactSoundTest, ABodyThatLeavesTakesItsPairTimes)
     PlayImpactSound(bodies[0], bodies[1], 30.0f);
     ASSERT_EQ(Sounds(), 1u);
     clock.Advance(50);
-    pindle::ForgetImpactSoundBody(bodies[1]);
+    sounds.ForgetBody(bodies[1]);
     PlayImpactSound(bodies[0], bodies[1], 30.0f);
     EXPECT_EQ(Sounds(), 2u) << "no remembered time for the pair";
 
     clock.Advance(50);
-    pindle::ClearImpactSounds();
+    sounds.Clear();
     PlayImpactSound(bodies[0], bodies[1], 30.0f);
     EXPECT_EQ(Sounds(), 3u);
+}
+
+// Spacing and burst belong to one owner (a level's world): a throttled burst in one leaves
+// another owner, or the same one cleared for the next level, free to sound 5 ms later.
+TEST_F(ImpactSoundTest, EachOwnerAndEachLevelHasItsOwnSpacingAndBurst)
+{
+    pindle::CImpactSounds other;
+    for (int i = 0; i < 22; ++i) {
+        sounds.ForgetBody(bodies[0]);
+        PlayImpactSound(bodies[0], bodies[1], 30.0f);
+        clock.Advance(10);
+    }
+    ASSERT_EQ(Sounds(), 21u) << "the 22nd is throttled";
+    clock.Advance(5);
+    PlayImpactSound(bodies[2], bodies[3], 30.0f);
+    EXPECT_EQ(Sounds(), 21u) << "throttled: 25 ms after the same owner's last sound";
+    other.Play(bodies[4], bodies[5], 30.0f);
+    EXPECT_EQ(Sounds(), 22u) << "another owner has heard nothing yet";
+
+    clock.Advance(5);
+    sounds.Clear();
+    PlayImpactSound(bodies[0], bodies[1], 30.0f);
+    EXPECT_EQ(Sounds(), 23u) << "cleared with the level: no pair, spacing or burst left";
+    clock.Advance(10);
+    PlayImpactSound(bodies[2], bodies[3], 30.0f);
+    EXPECT_EQ(Sounds(), 24u) << "10 ms spacing again: the old burst is gone";
 }
 
 TEST(InterfaceSounds, NumbersAndTwoDigits)

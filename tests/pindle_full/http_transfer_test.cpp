@@ -291,8 +291,9 @@ TEST(HttpLoopback, OnlyThisMachinesAddressesAreLoopback)
         EXPECT_EQ(pindle::IsLoopbackUrl(c.url), c.loopback) << c.url;
 }
 
-// Its own suite, so its own process: the warning is once per run.
-TEST(HttpPlainWarning, OncePerRunWhenAnotherHostIsPlainHttp)
+// The warning is once per owner of the limits' flag: a new owner (a new web client's pool, the
+// next update check) warns again, and a transfer without an owner warns for itself.
+TEST(HttpPlainWarning, OncePerOwnerWhenAnotherHostIsPlainHttp)
 {
     CTempHome home;
     testsupport::CHttpTestService local{[](const CHttpRequest&) { return CHttpReply::Text("fine"); }};
@@ -304,17 +305,31 @@ TEST(HttpPlainWarning, OncePerRunWhenAnotherHostIsPlainHttp)
             count += line.second == vosk::LOG_WARNING && line.first.find("plain http") != std::string::npos;
         return count;
     };
+    std::atomic<bool> firstOwner(false), secondOwner(false);
+    pindle::CHttpLimits limits = pindle::CHttpLimits::FormReply();
+    limits.plainHttpWarned = &firstOwner;
     pindle::CWebApiError error;
-    EXPECT_EQ(pindle::HttpPostForm(local.Url("x"), {{"a", "b"}}, &error), "fine");
+    EXPECT_EQ(pindle::HttpPostForm(local.Url("x"), {{"a", "b"}}, &error, limits), "fine");
     EXPECT_EQ(warnings(), 0) << "the loopback is not warned about";
     // A 64-letter label is refused by the resolver itself, so no query leaves the machine.
     const std::string host = std::string(64, 'q') + ".invalid";
-    pindle::HttpPostForm("https://" + host + "/api", {{"a", "b"}}, &error);
+    pindle::HttpPostForm("https://" + host + "/api", {{"a", "b"}}, &error, limits);
     EXPECT_EQ(warnings(), 0) << "https is not warned about";
-    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error);
+    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error, limits);
     EXPECT_EQ(warnings(), 1);
-    EXPECT_FALSE(pindle::HttpGetToFile("http://" + host + "/level.png", "level.png"));
-    EXPECT_EQ(warnings(), 1) << "once per run";
+    pindle::CHttpLimits fileLimits = pindle::CHttpLimits::LevelFile();
+    fileLimits.plainHttpWarned = &firstOwner;
+    EXPECT_FALSE(pindle::HttpGetToFile("http://" + host + "/level.png", "level.png", fileLimits));
+    EXPECT_EQ(warnings(), 1) << "once for the owner";
+
+    limits.plainHttpWarned = &secondOwner;
+    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error, limits);
+    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error, limits);
+    EXPECT_EQ(warnings(), 2) << "a new owner warns again, once";
+
+    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error);
+    pindle::HttpPostForm("http://" + host + "/api", {{"a", "b"}}, &error);
+    EXPECT_EQ(warnings(), 4) << "without an owner, each transfer";
     local.Stop();
 }
 

@@ -12,6 +12,7 @@
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/gameservices.h"
+#include "pindle_full/httptransfer.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
@@ -85,6 +86,28 @@ TEST(LevelListKernel, TheTutorialCompletedInTheGamesRunIsSavedWhenTheServicesSto
     ASSERT_TRUE(in.good());
     for (std::string line; std::getline(in, line);)
         EXPECT_NE(line.rfind("<!> ", 0), 0u) << line;
+}
+
+// A list made before the services start (here in a folder without levels, as by a camera or
+// a menu of an earlier run in the same process) is not the run's list.
+TEST(LevelListKernel, TheServicesStartWithTheRunsOwnList)
+{
+    {
+        testsupport::CTempHome elsewhere;
+        ASSERT_EQ(CPindleLevelList::GetSingleton()->GetLevelFilename(1), "");
+    }
+    testsupport::CTempHome home;
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    pindle::StartGameServices();
+    CPindleLevelList* list = CPindleLevelList::GetSingleton();
+    list->SetCurrentLevel(kTutorial);
+    EXPECT_EQ(list->CompleteCurrentLevel(), kSecond);
+    pindle::StopGameServices();
+    EXPECT_EQ(CPindleLevelList::GetExisting(), nullptr);
+    EXPECT_TRUE(pindle::GetHttpStopFlag().load()) << "the stop holds until the next start";
+    pindle::StartGameServices();
+    EXPECT_FALSE(pindle::GetHttpStopFlag().load()) << "a new run's transfers may go";
+    pindle::StopGameServices();
 }
 
 }  // namespace

@@ -627,7 +627,6 @@ protected:
         LevelObjectsTest::SetUp();
         options = pindle::CGlobalOptions::Create();
         Queue()->polygons.clear();
-        pindle::ClearImpactSounds();  // a new world, as with a new level: no pair heard yet
     }
     void TearDown() override
     {
@@ -715,6 +714,32 @@ TEST_F(ContactsTest, BodiesWithoutBridgesAreSeenOnlyWhenCollisionsAreShown)
     EXPECT_TRUE(audio.Lines().empty()) << "no bridges, no sound";
 }
 
+// The impact sounds go with the level: a loud landing just after the previous level's is
+// heard, in a cleared level as in a new task's.
+TEST_F(ContactsTest, ANewLevelIsHeardAtOnce)
+{
+    vosk::CGlobalAppTimer::GetSingleton();
+    clock.Advance(1000);
+    const auto land = [this] {
+        b2Body* ground = MakeBox(World(), b2Vec2(0, 3), b2Vec2(10, 0.5f), 0.0f);
+        Attach(ground, "ground");
+        b2Body* crate = MakeBox(World(), b2Vec2(0, 2.0f), b2Vec2(0.5f, 0.5f));
+        Attach(crate, "crate");
+        crate->SetLinearVelocity(b2Vec2(0, 40));
+        const size_t before = audio.Lines().size();
+        for (int i = 0; i < 10 && audio.Lines().size() == before; ++i)
+            task->Update(0.016f);
+        return audio.Lines().size() - before;
+    };
+    ASSERT_EQ(land(), 1u);
+    clock.Advance(5);
+    task->ClearLevel();
+    EXPECT_EQ(land(), 1u) << "the cleared level";
+    clock.Advance(5);
+    task.reset(new CPhysicsTask);
+    EXPECT_EQ(land(), 1u) << "a new task's level";
+}
+
 // A listener whose script removes its own body (and so the bridge and the listener itself)
 // while it hears a contact: the other body's listener still hears it, nothing touches what
 // went, and the contact is not heard of again.
@@ -763,14 +788,12 @@ TEST_F(ContactsTest, AListenerMayRemoveItsOwnBody)
 TEST_F(ContactsTest, ANewBodyAtALeftBodysAddressIsNotSilenced)
 {
     vosk::CGlobalAppTimer::GetSingleton();
-    // Past the sounds of the fixture's other tests in the same process (their landing sounds
-    // at 1000 ms): sounds keep 10 ms apart across worlds.
-    clock.Advance(3000);
+    clock.Advance(1000);
     b2Body* a = MakeBox(World(), b2Vec2(0, 0), b2Vec2(0.5f, 0.5f), 0.0f);
     Attach(a, "a");
     b2Body* b = MakeBox(World(), b2Vec2(5, 0), b2Vec2(0.5f, 0.5f), 0.0f);
     Attach(b, "b");
-    pindle::PlayImpactSound(a, b, 30.0f);
+    Impl()->impactSounds.Play(a, b, 30.0f);
     ASSERT_EQ(audio.Lines().size(), 1u);
 
     task->RemoveBody(b, true);
@@ -780,7 +803,7 @@ TEST_F(ContactsTest, ANewBodyAtALeftBodysAddressIsNotSilenced)
         GTEST_SKIP() << "the allocator gave the new body another address";
     Attach(c, "c");
     clock.Advance(50);
-    pindle::PlayImpactSound(a, c, 30.0f);
+    Impl()->impactSounds.Play(a, c, 30.0f);
     EXPECT_EQ(audio.Lines().size(), 2u);
 }
 
