@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test; builds the release configuration (build/release: what ./run.sh starts,
-# with the benchmarks in the same tree) and runs the release program checks under ctest,
-# side by side (among them the idle check: the graphics demo, the tutorial, the editor and the map
-# left alone under Xvfb);
-# runs each benchmark once; builds the fuzz targets and runs each for a bounded time.
-# The release and fuzz builds run beside the sanitizer tests, at a lower priority: the program
-# checks under Xvfb leave processors idle while they wait on the game (on two processors they
-# run one at a time), and the builds take that time; the phases after the tests wait for them.
+# with the benchmarks in the same tree) and runs the release program checks under ctest
+# (among them the idle check: the graphics demo, the tutorial, the editor and the map left
+# alone under Xvfb); runs each benchmark once; builds the fuzz targets and runs each for a
+# bounded time.
+# The program checks under Xvfb leave processors idle while they wait on the game, so work
+# runs side by side: the release checks run beside the sanitizer tests (which run at a lower
+# priority: the release checks measure frame times), and the benchmarks and fuzz targets are
+# built beside both, at the lowest priority; the phases after the tests wait for them.
 # Compiler warnings are errors here. The time of each phase is printed at the end, also
 # when a phase fails.
 #
@@ -33,7 +34,7 @@ report() {
   printf '  %-28s %4d min %02d s%s\n' "total" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) \
     "$([ "$status" -eq 0 ] || echo "  (FAILED in ${current_phase:-set-up})")"
 }
-trap 'report; [ -z "${side_pid:-}" ] || stop_tree "$side_pid"' EXIT
+trap 'report; stop_background' EXIT
 # phase <name> <command...>: runs the command and notes how long it took.
 current_phase=""
 phase_start=$SECONDS
@@ -56,27 +57,35 @@ sanitizer_build() {
 sanitizer_tests() {
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/test --output-on-failure --no-tests=error -j"$jobs"
+    nice -n 5 ctest --test-dir build/test --output-on-failure --no-tests=error -j"$jobs"
 }
-# What players run, the benchmarks and the release program checks: one release tree; and the
-# fuzz targets in a tree of their own. Built beside the sanitizer tests (their output in
-# build/side_builds.log, shown when they fail); a failed phase ends them.
-side_log=build/side_builds.log
-side_pid=""
-start_side_builds() {
-  mkdir -p build
-  echo "=== release and fuzz builds started beside the tests (output: $side_log)"
-  ( nice -n 10 env PINDLE_RELEASE_EXTRA=ON ./scripts/build_release.sh &&
-      nice -n 10 ./scripts/fuzz.sh --build-only ) >"$side_log" 2>&1 &
-  side_pid=$!
+# The release tree: first what its program checks run, so that they can start.
+release_build() {
+  PINDLE_RELEASE_EXTRA=ON ./scripts/build_release.sh pindle_check_programs
 }
-wait_side_builds() {
-  local pid="$side_pid"
-  side_pid=""
-  wait "$pid" && return 0
-  tail -n 60 "$side_log"
-  echo "The release or fuzz build failed (whole output: $side_log)"
-  return 1
+# Work started in the background: its output goes to a log of its own, shown when it fails
+# (the release checks' log is shown whole); a failed phase ends it all.
+background_pids=()
+# start_beside <log> <command...>: starts the command in the background.
+start_beside() {
+  local log="$1"
+  shift
+  echo "=== started beside: $* (output: $log)"
+  "$@" >"$log" 2>&1 &
+  background_pids+=($!)
+}
+# wait_beside <log> <what>: waits for the oldest work started beside.
+wait_beside() {
+  local pid="${background_pids[0]}" status=0
+  background_pids=("${background_pids[@]:1}")
+  wait "$pid" || status=$?
+  if [ "$2" = "release program checks" ]; then
+    cat "$1"
+  elif [ "$status" -ne 0 ]; then
+    tail -n 60 "$1"
+  fi
+  [ "$status" -eq 0 ] || echo "The $2 failed (whole output: $1)"
+  return "$status"
 }
 # stop_tree <pid>: ends a process and everything it started.
 stop_tree() {
@@ -84,9 +93,19 @@ stop_tree() {
   for child in $(pgrep -P "$1"); do stop_tree "$child"; done
   kill "$1" 2>/dev/null || true
 }
+stop_background() {
+  local pid
+  for pid in "${background_pids[@]}"; do stop_tree "$pid"; done
+}
 release_checks() {
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     ctest --test-dir build/release --output-on-failure --no-tests=error -j"$jobs"
+}
+# The rest of the release tree (the benchmarks), then the fuzz targets with clang in a tree of
+# their own.
+other_builds() {
+  nice -n 10 env PINDLE_RELEASE_EXTRA=ON ./scripts/build_release.sh &&
+    nice -n 10 ./scripts/fuzz.sh --build-only
 }
 # Benchmarks: each run once for the shortest time, so that they keep building, running and
 # passing their own checks.
@@ -102,9 +121,12 @@ fuzz() {
 
 phase "dependencies" ./scripts/deps.sh
 phase "sanitizer build" sanitizer_build
-start_side_builds
+phase "release build for the checks" release_build
+mkdir -p build
+start_beside build/release_checks.log release_checks
+start_beside build/other_builds.log other_builds
 phase "sanitizer tests" sanitizer_tests
-phase "release and fuzz builds" wait_side_builds
-phase "release program checks" release_checks
+phase "release program checks" wait_beside build/release_checks.log "release program checks"
+phase "benchmark and fuzz builds" wait_beside build/other_builds.log "benchmark and fuzz builds"
 phase "benchmarks" benchmarks
 phase "fuzz targets" fuzz

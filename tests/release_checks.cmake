@@ -96,3 +96,9 @@ add_test(NAME pindle_map_islands_xvfb
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
                  ${PROJECT_BINARY_DIR}/pindle_map_islands_xvfb_grabs)
 set_tests_properties(pindle_map_islands_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+
+# What the checks above run, built apart from the benchmarks (./test.sh builds this first and
+# starts the checks while the rest is built).
+add_custom_target(pindle_check_programs)
+add_dependencies(pindle_check_programs pindle pindle_fonts pindle_thumbnails pindle_frame_clock
+                 xvfb_levelplay_grab pindle_test_service)

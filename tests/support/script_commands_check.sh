@@ -4,7 +4,7 @@
 #  1. level play on tutorial_draw_a_box, then three "Game::" lines: a property of a body that
 #     does not exist, a command that does not exist, and the tutorial's stored stroke loaded
 #     as a drawn shape, which solves the level: log.txt holds the two answers (and no other
-#     error line), the star collected and, within 60 s, the next level loaded;
+#     error line), the star collected and the next level loaded (within the wait's ceiling);
 #  2. level play on the_long_way_down with the debug option showScriptedLinesInLog: its
 #     start-up line shows the hint element through the level-script guard, unrefused.
 # Each run is ended by SIGTERM (as closing the window would) and must exit with status 0.
@@ -18,49 +18,9 @@ stroke="$3"
 [ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
 temp="$(mktemp -d)"
 trap 'rm -rf "$temp"' EXIT
-export HOME="$temp/home" XDG_DATA_HOME="$temp/data" XDG_DOCUMENTS_DIR="$temp/docs"
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-mkdir -p "$HOME" "$XDG_DOCUMENTS_DIR" "$XDG_DATA_HOME/Pindle/data/dev"
-printf '<GameplayOptions>\n  <showMapAfterLevelFinish>\n    0\n  </showMapAfterLevelFinish>\n</GameplayOptions>\n' \
-  >"$XDG_DATA_HOME/Pindle/data/dev/gameplayoptions.xml"
-# The platform lines of the game's own start-up script.
-platform=("taskload(d3d)" "starttask(window, Window)" "starttask(event, Event)" "taskload(sdl_mixer)"
-          "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)" "starttask(gfx, Gfx, 900)")
-
-work=""
-fail() {
-  echo "pindle_script_commands FAILED: $1" >&2
-  if [ -f "$work/log.txt" ]; then
-    echo "--- last lines of log.txt:" >&2
-    tail -n 40 "$work/log.txt" >&2
-  fi
-  exit 1
-}
-
-# run <folder> <text to wait for> <script line>...: the program on the lines until the text
-# is in log.txt (at most 60 s), then SIGTERM; exit status 0 required.
-run() {
-  work="$1"
-  local awaited="$2"
-  shift 2
-  printf '%s\n' "$@" >"$work/check_script.txt"
-  rm -f "$work/log.txt"
-  (cd "$work" && exec "$executable" check_script.txt) >"$work/output.txt" 2>&1 &
-  local pid=$! found=0
-  for _ in $(seq 600); do
-    if grep -qF -- "$awaited" "$work/log.txt" 2>/dev/null; then
-      found=1
-      break
-    fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -TERM "$pid" 2>/dev/null || true
-  local status=0
-  wait "$pid" || status=$?
-  [ "$found" -eq 1 ] || fail "no \"$awaited\" within 60 s (or the program ended first)"
-  [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
-}
+check_name=pindle_script_commands
+source "$(dirname "$0")/headless_run.sh"
+user "$temp"
 
 # expect_lines <exact line>...: log.txt holds each line.
 expect_lines() {

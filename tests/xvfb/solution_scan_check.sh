@@ -14,22 +14,10 @@ PINDLE="$2"
 game="$3"
 source "$(dirname "$0")/pindle_run.sh"
 
-rm -rf "$work/home"
-mkdir -p "$work/home"
+private_home "$work/home"
+# The solutions go to the documents folder's default, under HOME.
 unset XDG_DOCUMENTS_DIR
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-
-options="$XDG_DATA_HOME/Pindle/data/dev"
-mkdir -p "$options"
-cat >"$options/gameoptions.xml" <<'XML'
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <automaticUpdates>0</automaticUpdates>
-  <playOffline>1</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-</GameOptions>
-XML
+player_game_options
 
 solutions="$HOME/Documents/Pindle/My Solutions"
 mkdir -p "$solutions"

@@ -20,9 +20,7 @@ game="$3"
 reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
 
-mkdir -p "$work/home"
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 level="data/levels/down_the_ramp.xml"
 stored="$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
 
@@ -31,9 +29,8 @@ platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttas
   "starttask(ui, ui)")
 
 folder="$work/solutions"
-rm -rf "$folder" "$XDG_DATA_HOME/Pindle"
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp" "$folder/cache"
+game_copy "$game" "$folder"
+rm -rf "$folder/cache"
 
 # The thumbnails. Every level's are made before the start-up script's last line runs, which
 # on a loaded machine takes minutes: that start has five times the usual ceiling.
