@@ -163,9 +163,13 @@ EResult GetImageInfoFromFile(const std::string& path, SImageInfo& out)
     return EResult::Ok;
 }
 
-EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SImageInfo& info)
+namespace {
+
+// Decodes the file; once its size is known and checked, `ready(width, height)` gives where
+// the rows go (row y at `first + y * pitch` texels; null: stop, its error already logged).
+template <class Ready>
+EResult DecodeImageFile(const std::string& path, SImageInfo& info, Ready ready)
 {
-    pixels.clear();
     const EResult r = GetImageInfoFromFile(path, info);
     if (r != EResult::Ok)
         return r;
@@ -187,10 +191,11 @@ EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SI
     } else if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0) {
         result = Fail(EResult::InvalidData, "cannot read decoded pixels of " + path);
     } else {
-        pixels.resize(size_t(s->w) * size_t(s->h));
+        size_t pitch = 0;
+        uint32_t* first = ready(s->w, s->h, pitch, result);
         const bool plain = Plain8BitChannels(s);
-        for (int y = 0; y < s->h; ++y) {
-            uint32_t* row = &pixels[size_t(y) * size_t(s->w)];
+        for (int y = 0; first && y < s->h; ++y) {
+            uint32_t* row = first + size_t(y) * pitch;
             if (plain)
                 ConvertRow(s, y, row);
             else
@@ -204,32 +209,49 @@ EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SI
     return result;
 }
 
+}  // namespace
+
+EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SImageInfo& info)
+{
+    pixels.clear();
+    return DecodeImageFile(path, info, [&pixels](int width, int height, size_t& pitch, EResult&) {
+        pixels.resize(size_t(width) * size_t(height));
+        pitch = size_t(width);
+        return pixels.data();
+    });
+}
+
 EResult CreateTextureFromFile(CDevice* device, const std::string& path, SImageInfo* info, CTexture** out)
 {
     if (!device || !out)
         return Fail(EResult::InvalidCall, "CreateTextureFromFile needs a device and a result pointer");
     *out = nullptr;
-    std::vector<uint32_t> pixels;
     SImageInfo local;
-    EResult r = LoadImageFile(path, pixels, local);
+    CTexture* tex = nullptr;
+    // The decoded rows go straight into the new texture's texels.
+    EResult r = DecodeImageFile(path, local, [&](int width, int height, size_t& pitch, EResult& failure) -> uint32_t* {
+        failure = device->CreateTexture(width, height, 1, &tex);
+        if (failure != EResult::Ok)
+            return nullptr;
+        SLockedRect lr;
+        failure = tex->LockRect(0, lr, nullptr, kLockDiscard);
+        if (failure != EResult::Ok) {
+            tex->Release();
+            tex = nullptr;
+            return nullptr;
+        }
+        pitch = size_t(lr.pitch) / 4;
+        return static_cast<uint32_t*>(lr.bits);
+    });
     if (info)
         *info = local;
-    if (r != EResult::Ok)
-        return r;
-    CTexture* tex = nullptr;
-    r = device->CreateTexture(local.width, local.height, 1, &tex);
-    if (r != EResult::Ok)
-        return r;
-    SLockedRect lr;
-    r = tex->LockRect(0, lr, nullptr, kLockDiscard);
+    if (tex)
+        tex->UnlockRect(0);
     if (r != EResult::Ok) {
-        tex->Release();
+        if (tex)
+            tex->Release();
         return r;
     }
-    for (int y = 0; y < local.height; ++y)
-        std::memcpy(static_cast<char*>(lr.bits) + size_t(y) * size_t(lr.pitch), &pixels[size_t(y) * size_t(local.width)],
-                    size_t(local.width) * 4);
-    tex->UnlockRect(0);
     *out = tex;
     return EResult::Ok;
 }
