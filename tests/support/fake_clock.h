@@ -1,10 +1,12 @@
 #pragma once
 // A hand-driven global time source for tests. While an instance lives it replaces
-// vosk::globalTimeSource; the previous source is put back when it goes.
+// vosk::globalTimeSource; the previous source is put back when it goes (both through
+// vosk::SetGlobalTimeSource, so that long-lived timers go on from the time they show).
 
 #include <cstdint>
 
 #include "vosk/utils/timer/globaltime.h"
+#include "vosk/utils/timer/timer.h"
 
 namespace testsupport {
 
@@ -15,9 +17,9 @@ public:
         : saved(vosk::globalTimeSource), source(new CSource), own(source)
     {
         source->now = start;
-        vosk::globalTimeSource = source;
+        vosk::SetGlobalTimeSource(own);
     }
-    ~CFakeClock() { vosk::globalTimeSource = saved; }
+    ~CFakeClock() { vosk::SetGlobalTimeSource(saved); }
     CFakeClock(const CFakeClock&) = delete;
     CFakeClock& operator=(const CFakeClock&) = delete;
 

@@ -16,6 +16,7 @@
 #include "vosk/tasks/log.h"
 #include "vosk/utils/random/random.h"
 #include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/utils/timer/timer.h"
 
 namespace vosk {
 
@@ -222,7 +223,7 @@ CPlaybackMouse::CPlaybackMouse(const std::string& fileName)
     playbackTimer = new CPlaybackTimer;
     playbackTimer->SetTime(GetGlobalTime());
     timer = playbackTimer;
-    globalTimeSource = timer;
+    SetGlobalTimeSource(timer);
 }
 
 CPlaybackMouse::~CPlaybackMouse()
@@ -230,8 +231,10 @@ CPlaybackMouse::~CPlaybackMouse()
     *alive = false;
     if (!loaded)
         return;
+    // Back to the real clock; every timer goes on from the time it shows, though playback
+    // may have run ahead of the real clock.
     if (globalTimeSource == playbackTimer)
-        globalTimeSource = realTime;
+        SetGlobalTimeSource(realTime);
     EndRandomReplayHold();
 }
 

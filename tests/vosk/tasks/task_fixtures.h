@@ -13,6 +13,7 @@
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/task.h"
 #include "vosk/utils/timer/globaltime.h"
+#include "vosk/utils/timer/timer.h"
 
 namespace vosk {
 namespace test {
@@ -68,8 +69,8 @@ private:
 class CFakeClock
 {
 public:
-    CFakeClock() : saved(globalTimeSource) { globalTimeSource = CSmartPtr<IGlobalTimerImpl>(new CSource(this)); }
-    ~CFakeClock() { globalTimeSource = saved; }
+    CFakeClock() : saved(globalTimeSource) { SetGlobalTimeSource(CSmartPtr<IGlobalTimerImpl>(new CSource(this))); }
+    ~CFakeClock() { SetGlobalTimeSource(saved); }
 
     void Set(std::uint32_t ms) { now = ms; }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vosk/utils/timer/globaltime.h"
+#include "vosk/utils/timer/timer.h"
 #include "vosk/tasks/log_listener.h"
 #include "vosk/tester/testcheck.h"
 
@@ -25,7 +26,7 @@ class CFakeTime
 public:
     CFakeTime() : saved(vosk::globalTimeSource), source(new CSource), own(source)
     {
-        vosk::globalTimeSource = own;
+        vosk::SetGlobalTimeSource(own);
         current = source;
         savedSleep = vosk::tester::SetSleepFunction(&CFakeTime::Advance);
     }
@@ -33,7 +34,7 @@ public:
     {
         vosk::tester::SetSleepFunction(savedSleep);
         current = nullptr;
-        vosk::globalTimeSource = saved;
+        vosk::SetGlobalTimeSource(saved);
     }
     CFakeTime(const CFakeTime&) = delete;
     CFakeTime& operator=(const CFakeTime&) = delete;

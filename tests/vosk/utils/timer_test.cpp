@@ -211,6 +211,35 @@ TEST(Timer, WithoutTimeSourceEverythingStandsAtZero)
     EXPECT_EQ(vosk::GetDerivedGlobalTimer()->GetTime(), 0u);
 }
 
+// A timer that outlives a time source (the application timer, a level's clock) goes on from
+// what it shows when another source takes over, even one that reads lower (a test's clock,
+// the real clock back after a replay that ran ahead of it); a paused one stays paused.
+TEST(Timer, TimersGoOnFromTheirTimeWhenAnotherSourceTakesOver)
+{
+    CFakeClock first(50000);
+    CTimer longLived;
+    CTimer child(&longLived);
+    CTimer paused;
+    first.Advance(300);
+    paused.Pause();
+    {
+        CFakeClock lower(10);
+        EXPECT_EQ(vosk::GetGlobalTime(), 10u);
+        EXPECT_EQ(longLived.GetTime(), 300u);
+        EXPECT_EQ(child.GetTime(), 300u);
+        lower.Advance(40);
+        EXPECT_EQ(longLived.GetTime(), 340u);
+        EXPECT_EQ(child.GetTime(), 340u);
+        EXPECT_EQ(paused.GetTime(), 300u);
+    }
+    // Back on the first clock, which did not move meanwhile.
+    EXPECT_EQ(longLived.GetTime(), 340u);
+    first.Advance(10);
+    EXPECT_EQ(longLived.GetTime(), 350u);
+    paused.Resume();
+    EXPECT_EQ(paused.GetTime(), 300u);
+}
+
 TEST(Timer, DerivedGlobalTimerShowsTheGlobalTimeWhateverItsState)
 {
     CFakeClock clock(1234);

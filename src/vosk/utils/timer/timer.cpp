@@ -1,5 +1,8 @@
 #include "vosk/utils/timer/timer.h"
 
+#include <utility>
+#include <vector>
+
 #include "vosk/utils/timer/globaltime.h"
 
 namespace vosk {
@@ -209,6 +212,20 @@ CDerivedGlobalTimer* GetDerivedGlobalTimer()
         return nullptr;
     static CRootHolder holder;
     return &holder.timer;
+}
+
+void SetGlobalTimeSource(const CSmartPtr<IGlobalTimerImpl>& source)
+{
+    std::vector<std::pair<CTimer*, std::uint32_t>> shown;
+    if (CDerivedGlobalTimer* root = GetDerivedGlobalTimer()) {
+        for (CTimer* timer = root->firstChild; timer; timer = timer->nextSibling) {
+            if (!timer->paused)
+                shown.emplace_back(timer, timer->GetTime());
+        }
+    }
+    globalTimeSource = source;
+    for (const auto& timerShown : shown)
+        timerShown.first->SetTimeSigned(timerShown.second);
 }
 
 }  // namespace vosk

@@ -11,9 +11,12 @@
 
 #include <cstdint>
 
+#include "vosk/utils/smartptr/smartptr.h"
+
 namespace vosk {
 
 class CXmlFileSys;
+class IGlobalTimerImpl;
 
 class CTimer
 {
@@ -63,6 +66,8 @@ public:
 
     CTimer* GetParent() const { return parent; }
 
+    friend void SetGlobalTimeSource(const CSmartPtr<IGlobalTimerImpl>& source);
+
 protected:
     struct CRootTag {};
     // A root timer: no parent (the global time), start 0, running.
@@ -97,5 +102,12 @@ public:
 
 // The shared root timer, created on first call and destroyed at exit (null afterwards).
 CDerivedGlobalTimer* GetDerivedGlobalTimer();
+
+// Puts another source in place of the global time (vosk::globalTimeSource: input playback's
+// recorded clock, and back) so that every timer goes on from the time it shows: the running
+// timers measured against the root are set again on the new source (their children follow
+// them). A source that reads lower than the one it replaces would otherwise hold every
+// long-lived timer (the application timer and all below it) at 0 until it caught up.
+void SetGlobalTimeSource(const CSmartPtr<IGlobalTimerImpl>& source);
 
 }  // namespace vosk
