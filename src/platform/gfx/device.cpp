@@ -117,7 +117,13 @@ struct CDevice::Impl
         const bool whole = !flushedInFrame && commands.StartsWithClear(width, height);
         const bool partial = whole && retained && commands.Differences(previous, width, height, changed);
         const raster::STarget target = Target();
-        if (partial)
+        // Each rectangle sets every command up again and cuts the rows of the triangles it
+        // crosses: once the changes cover half the target, drawing it whole (the same pixels
+        // outside them) costs less.
+        int64_t area = 0;
+        for (const SRect& r : changed)
+            area += int64_t(r.right - r.left) * (r.bottom - r.top);
+        if (partial && area * 2 <= int64_t(width) * height)
             commands.Draw(target, *workers, changed);
         else
             commands.Draw(target, *workers, nullptr);

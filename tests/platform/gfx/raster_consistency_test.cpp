@@ -90,6 +90,56 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
     }
 }
 
+// Unturned sprites drawn at their size: level spans stepping exactly one texel a pixel, in one
+// part or two, over textures down to one and two texels wide, from left of the texture to
+// right of it (the bilinear kernel loads such groups whole where they lie inside, and pairs
+// of texels at the edges).
+TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpansOfOneTexelAPixel)
+{
+    if (!HasSimdKernels())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(13);
+    ForceScalarKernels(false);
+    const SpanKernel fast = GetSpanKernel(ESpanFetch::Bilinear), slow = GetScalarSpanKernel(ESpanFetch::Bilinear);
+    for (const int width : {1, 2, 3, 9, 10, 17, 40}) {
+        const int height = 1 + int(rng() % 12);
+        std::vector<uint32_t> tex(size_t(width) * size_t(height));
+        for (uint32_t& t : tex)
+            t = rng();
+        MakeSpritelike(tex);
+        const STextureView view{tex.data(), width, height, width};
+        for (int round = 0; round < 1500; ++round) {
+            SSpan s;
+            s.tex = view;
+            s.count = int(rng() % 48) + 1;
+            // Any sub-texel offset, or on the texel centres (the half texel of linear sampling).
+            const int32_t fraction = round % 4 == 0 ? 32768 : int32_t(rng() % 65536);
+            s.tx = (int32_t(rng() % uint32_t(width + 20)) - 12) * 65536 + fraction - 65536;
+            s.ty = int32_t(rng() % uint32_t((height + 4) << 16)) - (2 << 16);
+            s.dtx = 65536;
+            s.dty = 0;
+            if (round % 3 == 1 && s.count > 1) {
+                s.split = 1 + int(rng() % uint32_t(s.count - 1));
+                s.tx2 = s.tx + s.split * 65536 + (round % 2 ? 0 : int32_t(rng() % 8000) - 4000);
+                s.ty2 = round % 6 == 1 ? s.ty : s.ty + int32_t(rng() % 30000);
+                s.dtx2 = round % 5 == 1 ? 65536 + int32_t(rng() % 500) : 65536;
+            }
+            s.tint = round % 3 == 0 ? rng() : 0xffffffffu;
+            s.blend = round % 2 == 0;
+            std::vector<uint32_t> a(64), b;
+            for (uint32_t& p : a)
+                p = rng();
+            b = a;
+            s.dst = a.data() + 5;
+            fast(s);
+            s.dst = b.data() + 5;
+            slow(s);
+            ASSERT_EQ(a, b) << "width " << width << " round " << round << " tx " << s.tx << " count " << s.count
+                            << " split " << s.split;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFetches, SpanKernels,
                          ::testing::Values(ESpanFetch::Exact, ESpanFetch::Point, ESpanFetch::Bilinear));
 

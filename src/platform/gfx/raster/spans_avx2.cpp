@@ -6,6 +6,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#include <cstring>
 
 #define PINDLE_AVX2 __attribute__((target("avx2")))
 
@@ -208,7 +209,11 @@ PINDLE_AVX2 void PointT(const SSpan& s)
         __m256i y = _mm256_srai_epi32(_mm256_add_epi32(lanes.Ty(i), half), 16);
         x = _mm256_min_epi32(_mm256_max_epi32(x, zero), maxX);
         y = _mm256_min_epi32(_mm256_max_epi32(y, zero), maxY);
-        const __m256i t = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x), 4);
+        // Plain loads rather than a gather (see FetchPairs).
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x));
+        const __m256i t = _mm256_setr_epi32(base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]],
+                                            base[at[5]], base[at[6]], base[at[7]]);
         const STargetGroup g = Group(s, i);
         const __m256i dst = Blend ? LoadTarget(g) : zero;
         StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
@@ -245,20 +250,61 @@ PINDLE_AVX2 inline SRows Rows(const SVec& k, __m256i ty, __m256i maxY, __m256i p
     return r;
 }
 
+// Texels t[a], t[a + 1] and t[b], t[b + 1] as two 64-bit halves.
+PINDLE_AVX2 inline __m128i LoadTwoPairs(const uint32_t* texels, int a, int b)
+{
+    long long first, second;
+    std::memcpy(&first, texels + a, sizeof first);
+    std::memcpy(&second, texels + b, sizeof second);
+    return _mm_insert_epi64(_mm_cvtsi64_si128(first), second, 1);
+}
+
+// The left and right texels of each lane's two columns x0 = clamp(ix), x1 = clamp(ix + 1) in
+// the texel row starting at `row`, for a texture at least two texels wide: the pair (p, p + 1),
+// p = clamp(ix, 0, maxX - 1), holds both where it lies inside; at the edges both columns are
+// the pair's one end. The pairs are read with plain 64-bit loads: a gather instruction costs
+// several times its eight loads on some processors.
+PINDLE_AVX2 inline void FetchPairs(const uint32_t* texels, __m256i row, __m256i p, __m256i leftEdge,
+                                   __m256i rightEdge, __m256i& left, __m256i& right)
+{
+    alignas(32) int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, p));
+    const __m256i lo4 = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadTwoPairs(texels, at[0], at[1])),
+                                                LoadTwoPairs(texels, at[2], at[3]), 1);
+    const __m256i hi4 = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadTwoPairs(texels, at[4], at[5])),
+                                                LoadTwoPairs(texels, at[6], at[7]), 1);
+    // Even elements are each pair's first texel, odd ones its second; the shuffle leaves the
+    // lanes as 0 1 4 5 | 2 3 6 7, the permute puts them back in order.
+    const __m256 a = _mm256_castsi256_ps(lo4), b = _mm256_castsi256_ps(hi4);
+    const __m256i first =
+        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), 0xd8);
+    const __m256i second =
+        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xd8);
+    left = _mm256_blendv_epi8(first, second, rightEdge);
+    right = _mm256_blendv_epi8(second, first, leftEdge);
+}
+
 // A span whose texel rows do not change along it (every dty 0: the sprite is not turned)
-// works them out once, for each part.
-template <bool Tinted, bool Blend, bool Level, bool Split>
+// works them out once, for each part. Pairs: the texture is at least two texels wide, and
+// each row's two taps of a lane come from one 64-bit load (or, along a level part stepping
+// exactly one texel a pixel, each tap of the eight lanes from one load); otherwise gathers.
+// A blended group whose taps are all clear leaves the target as it is.
+template <bool Tinted, bool Blend, bool Level, bool Split, bool Pairs>
 PINDLE_AVX2 void BilinearT(const SSpan& s)
 {
     const SVec k = MakeConsts(s.tint);
     const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
     const __m256i maxX = _mm256_set1_epi32(s.tex.width - 1), maxY = _mm256_set1_epi32(s.tex.height - 1);
+    const __m256i maxPair = _mm256_set1_epi32(s.tex.width - 2);
     const __m256i pitch = _mm256_set1_epi32(s.tex.pitch), half = _mm256_set1_epi32(256);
     const __m256i frac = _mm256_set1_epi32(127), w128 = _mm256_set1_epi32(128);
     SLanes<Split> lanes(s);
     const int* base = reinterpret_cast<const int*>(s.tex.texels);
     const SRows rowsA = Level ? Rows(k, lanes.tyA, maxY, pitch) : SRows();
     const SRows rowsB = Level && Split ? Rows(k, lanes.tyB, maxY, pitch) : SRows();
+    // Level parts stepping one texel a pixel: lane j's column is the first lane's plus j.
+    const bool unitA = Level && Pairs && s.dtx == 65536, unitB = Level && Pairs && Split && s.dtx2 == 65536;
+    const int maxLoad = s.tex.width - 9;  // the last first column whose group of nine texels fits the row
     for (int i = 0; i < s.count; i += 8) {
         SRows rows;
         if (!Level) {
@@ -271,12 +317,40 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
         }
         const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(lanes.Tx(i), half), 9);
         const __m256i ix = _mm256_srai_epi32(qx, 7), wx = _mm256_and_si256(qx, frac);
-        const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxX);
-        const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ix, one), zero), maxX);
-        const __m256i c00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r0, x0), 4);
-        const __m256i c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r0, x1), 4);
-        const __m256i c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x0), 4);
-        const __m256i c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x1), 4);
+        __m256i c00, c10, c01, c11;
+        const int part = lanes.Part(i);
+        int first = -1;
+        if (Level && Pairs && ((part == 0 && unitA) || (part == 2 && unitB)))
+            first = _mm256_cvtsi256_si32(ix);
+        if (first >= 0 && first <= maxLoad) {
+            const int r0 = _mm256_cvtsi256_si32(rows.r0), r1 = _mm256_cvtsi256_si32(rows.r1);
+            c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r0 + first));
+            c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r0 + first + 1));
+            c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r1 + first));
+            c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r1 + first + 1));
+        } else if (Pairs) {
+            const __m256i p = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxPair);
+            const __m256i leftEdge = _mm256_cmpgt_epi32(zero, ix), rightEdge = _mm256_cmpgt_epi32(ix, maxPair);
+            FetchPairs(s.tex.texels, rows.r0, p, leftEdge, rightEdge, c00, c10);
+            FetchPairs(s.tex.texels, rows.r1, p, leftEdge, rightEdge, c01, c11);
+        } else {
+            const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxX);
+            const __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(ix, one), zero), maxX);
+            c00 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r0, x0), 4);
+            c10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r0, x1), 4);
+            c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x0), 4);
+            c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x1), 4);
+        }
+        if (Blend) {
+            // Four clear taps in every lane: the blend leaves the target as it is.
+            const __m256i taps = _mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11));
+            if (_mm256_testz_si256(taps, k.alphaMask)) {
+                const STargetGroup g = Group(s, i);
+                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                lanes.Next();
+                continue;
+            }
+        }
 
         const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
         const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
@@ -290,6 +364,15 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
         StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend));
         lanes.Next();
     }
+}
+
+template <bool Tinted, bool Blend, bool Level, bool Split>
+void BilinearT(const SSpan& s)
+{
+    if (s.tex.width >= 2)
+        BilinearT<Tinted, Blend, Level, Split, true>(s);
+    else
+        BilinearT<Tinted, Blend, Level, Split, false>(s);
 }
 
 template <bool Tinted, bool Blend>
