@@ -650,8 +650,25 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
     ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "arm_and_pin"}));
     for (const std::string& level : openers) {
         SCOPED_TRACE(level);
-        EXPECT_NE(logtest::ReadFile("data/levels/" + level + ".xml").find("Game::TutorialStart("), std::string::npos)
-            << "no page";
+        const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
+        const size_t start = text.find("Game::TutorialStart(");
+        ASSERT_NE(start, std::string::npos) << "no page";
+        // The pages ask for what the hint shows: a shape or a pin drawn (the built-in
+        // tutorial's first page asks for a shape).
+        const std::string quote = "&quot;";
+        const size_t file = text.find(quote, start);
+        if (file != std::string::npos && file < text.find(')', start)) {
+            const size_t begin = file + quote.size();
+            const std::string tutorial = text.substr(begin, text.find(quote, begin) - begin);
+            const std::string pages = logtest::ReadFile((scenetest::GameFolder() / tutorial).string());
+            ASSERT_NE(pages.find("<TutorialPage"), std::string::npos) << tutorial;
+            for (size_t at = pages.find("event_trigger=\""); at != std::string::npos;
+                 at = pages.find("event_trigger=\"", at + 1)) {
+                const std::string trigger = pages.substr(at + 15, pages.find('"', at + 15) - at - 15);
+                EXPECT_TRUE(trigger == "event_draw_object" || trigger == "event_draw_pin" || trigger == "event_draw_none")
+                    << tutorial << " waits for " << trigger;
+            }
+        }
         const std::vector<SPlay> plays = ExpectDrawingTheHintSolves(level);
         // The pin lesson's small circle became a pin on the arm, not a shape.
         if (level == "arm_and_pin") {
