@@ -42,6 +42,7 @@
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/random/random.h"
