@@ -97,8 +97,32 @@ add_test(NAME pindle_map_islands_xvfb
                  ${PROJECT_BINARY_DIR}/pindle_map_islands_xvfb_grabs)
 set_tests_properties(pindle_map_islands_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
 
+# Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
+# end with every star it counts, and to the same exact state in a second process, by the game's
+# own replay tests (ShippedLevelsTest) built with the release flags: what players run must solve
+# the levels as the sanitizer build does, bit for bit on every run. Only that test source and
+# its header-only support are compiled here, with GoogleTest found as the test tree finds it.
+find_package(GTest REQUIRED)
+if(NOT TARGET pindle_release_solutions)
+  add_executable(pindle_release_solutions ${CMAKE_CURRENT_LIST_DIR}/pindle_full/shipped_levels_test.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/support/test_main.cpp)
+  pindle_link_all(pindle_release_solutions)
+  target_include_directories(pindle_release_solutions PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+  target_compile_definitions(pindle_release_solutions PRIVATE PINDLE_GAME_DIR="${PROJECT_SOURCE_DIR}/game"
+                             PINDLE_TEST_DATA_DIR="${CMAKE_CURRENT_LIST_DIR}/data")
+  target_link_libraries(pindle_release_solutions PRIVATE GTest::gtest)
+  # The tests copy game/data/gfx, with the fonts the build renders there.
+  add_dependencies(pindle_release_solutions pindle_fonts)
+endif()
+add_test(NAME release_stored_solutions_replay
+  COMMAND pindle_release_solutions
+          --gtest_filter=ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot:ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(release_stored_solutions_replay PROPERTIES
+  ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 300)
+
 # What the checks above run, built apart from the benchmarks (./test.sh builds this first and
 # starts the checks while the rest is built).
 add_custom_target(pindle_check_programs)
 add_dependencies(pindle_check_programs pindle pindle_fonts pindle_thumbnails pindle_frame_clock
-                 xvfb_levelplay_grab pindle_test_service)
+                 xvfb_levelplay_grab pindle_test_service pindle_release_solutions)

@@ -6,8 +6,8 @@
 // level left alone does not), and comes out the same in another process; the tutorial's
 // ball takes ten seconds to its pit, and boxes a little taller or lower than the pit solve
 // it too; with the shipped options a small circle drawn on a drawn box pins it, and a plank
-// drawn over the pin hangs on it; each island opens with a level that has a page, and (past
-// the tutorial) a hint whose outlines, drawn by hand, solve it.
+// drawn over the pin hangs on it; each island opens with a level that has a page and a hint
+// whose outlines, drawn by hand, solve it, and so does every hint of the first island.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/random/random.h"
@@ -144,43 +146,30 @@ void Move(pindle::CMousePath& path, const SOff& off)
         *p += by;
 }
 
-// The level loaded and run for kSteps fixed steps with a mouse controller, as the gameplay
-// runs it, or until a second after the level is finished; the solution's strokes are replayed
-// before the step they were drawn at.
-SPlay Play(const std::string& level, const SSolution* solution, const SOff& off = SOff())
+// The level loaded, with the seeds fixed, and run for kSteps fixed steps with a mouse
+// controller, as the gameplay runs it, or until a second after the level is finished: `draw`
+// runs before each step and `watch` after it, both with the step. Notes where the ball was
+// every second, and at the end the stars, the finish, the exact state and the pins the player
+// placed.
+SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMouseController&, int)>& draw,
+                const std::function<void(CPhysicsTask&, SPlay&)>& watch = nullptr)
 {
     SPlay play;
     vosk::SetRandomSeed(11);
     std::srand(11);
     {
         CPhysicsTask task;
-        task.LoadLevel("data/levels/" + level + ".xml");
+        EXPECT_TRUE(task.LoadLevel("data/levels/" + level + ".xml"));
         pindle::CMouseController controller;
         controller.SetPhysicsTask(&task);
+        const size_t pinsAtLoad = task.GetUserPins()->GetPins().size();
         int finishedAt = -1;
         for (int step = 0; step < kSteps && (finishedAt < 0 || step < finishedAt + 60); ++step) {
-            for (const auto& stroke : solution ? solution->strokes : std::vector<std::pair<int, std::string>>()) {
-                if (stroke.first + off.delay != step)
-                    continue;
-                pindle::CMousePath path;
-                EXPECT_TRUE(vosk::LoadXmlFile(path, stroke.second, "MousePath")) << stroke.second;
-                Move(path, off);
-                EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << stroke.second;
-            }
+            draw(controller, step);
             task.Update(0.016f);
             controller.Update();
-            play.ballX.push_back(task.FindBall() ? task.FindBall()->GetCenterPosition().x : 0.0f);
-            for (b2Body* body : leveltest::Bodies(task)) {
-                const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
-                if (!bridge || bridge->GetId() != "removeable" || bridge->GetSprites().empty() ||
-                    bridge->GetSprites()[0].IsNull())
-                    continue;
-                const vosk::CSprite& picture = *bridge->GetSprites()[0];
-                const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(body->GetCenterPosition());
-                const int middleX = picture.GetX() + picture.GetRect().w / 2;
-                const int middleY = picture.GetY() + picture.GetRect().h / 2;
-                play.pictureOff = std::max({play.pictureOff, std::abs(middleX - at.x), std::abs(middleY - at.y)});
-            }
+            if (watch)
+                watch(task, play);
             if (finishedAt < 0 && task.IsLevelFinished())
                 finishedAt = step;
             if (step % 60 == 59 && task.FindBall()) {
@@ -195,9 +184,54 @@ SPlay Play(const std::string& level, const SSolution* solution, const SOff& off 
             play.collected += star.collected;
         play.finished = task.IsLevelFinished();
         play.checksum = vosk::GetStringChecksum(ExactState(task), 32);
+        play.pins = task.GetUserPins()->GetPins().size() - pinsAtLoad;
     }
     pindle::StopAllSlowDrawers();
     return play;
+}
+
+// The level played with the solution's strokes replayed before the step they were drawn at
+// (moved and delayed by the offset), noting the ball's x after every step and how far a drawn
+// body's picture strays from it.
+SPlay Play(const std::string& level, const SSolution* solution, const SOff& off = SOff())
+{
+    auto replay = [&](pindle::CMouseController& controller, int step) {
+        for (const auto& stroke : solution ? solution->strokes : std::vector<std::pair<int, std::string>>()) {
+            if (stroke.first + off.delay != step)
+                continue;
+            pindle::CMousePath path;
+            EXPECT_TRUE(vosk::LoadXmlFile(path, stroke.second, "MousePath")) << stroke.second;
+            Move(path, off);
+            EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << stroke.second;
+        }
+    };
+    auto watch = [](CPhysicsTask& task, SPlay& play) {
+        play.ballX.push_back(task.FindBall() ? task.FindBall()->GetCenterPosition().x : 0.0f);
+        for (b2Body* body : leveltest::Bodies(task)) {
+            const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
+            if (!bridge || bridge->GetId() != "removeable" || bridge->GetSprites().empty() ||
+                bridge->GetSprites()[0].IsNull())
+                continue;
+            const vosk::CSprite& picture = *bridge->GetSprites()[0];
+            const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(body->GetCenterPosition());
+            const int middleX = picture.GetX() + picture.GetRect().w / 2;
+            const int middleY = picture.GetY() + picture.GetRect().h / 2;
+            play.pictureOff = std::max({play.pictureOff, std::abs(middleX - at.x), std::abs(middleY - at.y)});
+        }
+    };
+    return PlayLevel(level, replay, watch);
+}
+
+// The files of the levels on the island, in playing order, by name.
+std::vector<std::string> IslandLevels(int island)
+{
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    const pindle::CPindleLevelList list;
+    std::vector<std::string> levels;
+    for (const pindle::CLevelListEntry& entry : list.GetLevels())
+        if (entry.island_id == island && !entry.filename.empty())
+            levels.push_back(fs::path(entry.filename).stem().string());
+    return levels;
 }
 
 class ShippedLevelsTest : public ::testing::Test
@@ -208,6 +242,18 @@ protected:
         fs::create_directories("data");
         fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
         fs::copy(scenetest::GameFolder() / "data/levels", "data/levels", fs::copy_options::recursive);
+        pindle::CGlobalOptions::Create();
+    }
+
+    // The shipped gameplay defaults alone: ending the options wrote the player's copy, which
+    // would win.
+    static void UseShippedOptions()
+    {
+        pindle::CGlobalOptions::Destroy();
+        fs::remove(vosk::GetUserDataWritePath("data/dev/gameplayoptions.xml"));
+        fs::create_directories("data/dev");
+        fs::copy_file(scenetest::GameFolder() / "data/dev/default_gameplayoptions.xml",
+                      "data/dev/default_gameplayoptions.xml", fs::copy_options::overwrite_existing);
         pindle::CGlobalOptions::Create();
     }
 
@@ -347,13 +393,8 @@ TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSol
 // levels; the ball waits, or takes long enough to get where the drawing is needed.
 TEST_F(ShippedLevelsTest, EveryFirstIslandLevelIsSolvedByItsSolutionDrawnFourSecondsLate)
 {
-    scenetest::CGameFiles::Copy("data/level_list.xml");
-    const pindle::CPindleLevelList list;
     int checked = 0;
-    for (const pindle::CLevelListEntry& entry : list.GetLevels()) {
-        if (entry.island_id != 1 || entry.filename.empty())
-            continue;
-        const std::string level = fs::path(entry.filename).stem().string();
+    for (const std::string& level : IslandLevels(1)) {
         SCOPED_TRACE(level);
         SSolution solution;
         ASSERT_TRUE(ReadSolution(level, solution));
@@ -483,48 +524,42 @@ SPlay PlayDrawing(const std::string& level, const std::vector<std::vector<pindle
                   int drawAt, pindle::CMousePath::Vec2f by)
 {
     using Vec2f = pindle::CMousePath::Vec2f;
-    SPlay play;
-    vosk::SetRandomSeed(11);
-    std::srand(11);
-    {
-        CPhysicsTask task;
-        EXPECT_TRUE(task.LoadLevel("data/levels/" + level + ".xml"));
-        pindle::CMouseController controller;
-        controller.SetPhysicsTask(&task);
-        const size_t pinsAtLoad = task.GetUserPins()->GetPins().size();
-        int finishedAt = -1;
-        for (int step = 0; step < kSteps && (finishedAt < 0 || step < finishedAt + 60); ++step) {
-            if (step == drawAt)
-                for (const std::vector<Vec2f>& outline : outlines) {
-                    controller.MoveMouseTo(outline.front() + by);
-                    controller.OnMouseButtonDown(1);
-                    for (size_t i = 1; i < outline.size(); ++i) {
-                        const Vec2f a = outline[i - 1] + by, b = outline[i] + by;
-                        const int pieces = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 6));
-                        for (int k = 1; k <= pieces; ++k)
-                            controller.MoveMouseTo(a + (b - a) * (float(k) / float(pieces)));
-                    }
-                    controller.OnMouseButtonUp(1);
-                }
-            task.Update(0.016f);
-            controller.Update();
-            if (finishedAt < 0 && task.IsLevelFinished())
-                finishedAt = step;
-            if (step % 60 == 59 && task.FindBall()) {
-                char where[48];
-                std::snprintf(where, sizeof where, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
-                              task.FindBall()->GetCenterPosition().y);
-                play.ballPath += where;
+    return PlayLevel(level, [&](pindle::CMouseController& controller, int step) {
+        if (step != drawAt)
+            return;
+        for (const std::vector<Vec2f>& outline : outlines) {
+            controller.MoveMouseTo(outline.front() + by);
+            controller.OnMouseButtonDown(1);
+            for (size_t i = 1; i < outline.size(); ++i) {
+                const Vec2f a = outline[i - 1] + by, b = outline[i] + by;
+                const int pieces = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 6));
+                for (int k = 1; k <= pieces; ++k)
+                    controller.MoveMouseTo(a + (b - a) * (float(k) / float(pieces)));
             }
+            controller.OnMouseButtonUp(1);
         }
-        play.stars = task.GetCollectables().size();
-        for (const pindle::CCollectable& star : task.GetCollectables())
-            play.collected += star.collected;
-        play.finished = task.IsLevelFinished();
-        play.pins = task.GetUserPins()->GetPins().size() - pinsAtLoad;
+    });
+}
+
+// What the hint shows, drawn by hand as a player draws it: a second after the hint shows, and
+// a second try a quarter of a unit off and a second later. Each play collects every star and
+// finishes the level; the plays are returned, the first try first.
+std::vector<SPlay> ExpectDrawingTheHintSolves(const std::string& level)
+{
+    const SHint hint = ReadHint(level);
+    EXPECT_FALSE(hint.outlines.empty()) << "no hint outline in " << level;
+    EXPECT_GE(hint.shownAtMs, 0) << "the hint of " << level << " is never shown";
+    if (hint.outlines.empty() || hint.shownAtMs < 0)
+        return {};
+    const int drawAt = hint.shownAtMs / kStepMs + 60;
+    std::vector<SPlay> plays;
+    for (const pindle::CMousePath::Vec2f by : {pindle::CMousePath::Vec2f(0, 0), pindle::CMousePath::Vec2f(8, 8)}) {
+        SCOPED_TRACE(level + (by.x > 0 ? ", drawn a little off and later" : ", drawn as shown"));
+        plays.push_back(PlayDrawing(level, hint.outlines, drawAt + (by.x > 0 ? 60 : 0), by));
+        EXPECT_EQ(plays.back().collected, plays.back().stars) << "the ball went" << plays.back().ballPath;
+        EXPECT_TRUE(plays.back().finished);
     }
-    pindle::StopAllSlowDrawers();
-    return play;
+    return plays;
 }
 
 }  // namespace
@@ -534,14 +569,7 @@ SPlay PlayDrawing(const std::string& level, const std::vector<std::vector<pindle
 // a plank drawn over the pin hangs on it by a joint to the box.
 TEST_F(ShippedLevelsTest, ASmallCircleOnADrawnBoxPinsItAndAPlankDrawnOverThePinHangsOnIt)
 {
-    // The shipped defaults alone: ending the options wrote the player's copy, which would win.
-    pindle::CGlobalOptions::Destroy();
-    fs::remove(vosk::GetUserDataWritePath("data/dev/gameplayoptions.xml"));
-    fs::create_directories("data/dev");
-    fs::copy_file(scenetest::GameFolder() / "data/dev/default_gameplayoptions.xml",
-                  "data/dev/default_gameplayoptions.xml", fs::copy_options::overwrite_existing);
-    pindle::CGlobalOptions::Create();
-
+    UseShippedOptions();
     vosk::SetRandomSeed(11);
     CPhysicsTask task;
     ASSERT_TRUE(task.LoadLevel("data/levels/tutorial_draw_a_box.xml"));
@@ -610,45 +638,58 @@ TEST_F(ShippedLevelsTest, ASmallCircleOnADrawnBoxPinsItAndAPlankDrawnOverThePinH
 // Each island opens with a lesson of one thing, with a page and a hint that shows what to draw:
 // with the shipped options, a player who waits for the hint, looks at it for a second and then
 // draws each closed outline it shows by hand solves the level with every star, and so does a
-// second try drawn a little off (a quarter of a unit) and a second later. The first island's
-// opener is the tutorial, whose page shows the box (its pit boxes are played above).
+// second try drawn a little off (a quarter of a unit) and a second later.
 TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
 {
-    pindle::CGlobalOptions::Destroy();
-    fs::remove(vosk::GetUserDataWritePath("data/dev/gameplayoptions.xml"));
-    fs::create_directories("data/dev");
-    fs::copy_file(scenetest::GameFolder() / "data/dev/default_gameplayoptions.xml",
-                  "data/dev/default_gameplayoptions.xml", fs::copy_options::overwrite_existing);
-    pindle::CGlobalOptions::Create();
-    scenetest::CGameFiles::Copy("data/level_list.xml");
-    const pindle::CPindleLevelList list;
+    UseShippedOptions();
     std::vector<std::string> openers;
-    int island = 0;
-    for (const pindle::CLevelListEntry& entry : list.GetLevels())
-        if (!entry.filename.empty() && entry.island_id != island) {
-            island = entry.island_id;
-            openers.push_back(fs::path(entry.filename).stem().string());
-        }
+    for (int island = 1; island <= 4; ++island) {
+        const std::vector<std::string> levels = IslandLevels(island);
+        if (!levels.empty())
+            openers.push_back(levels.front());
+    }
     ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "arm_and_pin"}));
     for (const std::string& level : openers) {
         SCOPED_TRACE(level);
-        EXPECT_NE(logtest::ReadFile("data/levels/" + level + ".xml").find("Game::TutorialStart("), std::string::npos)
-            << "no page";
-        if (level == "tutorial_draw_a_box")
-            continue;
-        const SHint hint = ReadHint(level);
-        ASSERT_FALSE(hint.outlines.empty());
-        ASSERT_GE(hint.shownAtMs, 0);
-        const int drawAt = hint.shownAtMs / kStepMs + 60;
-        for (const pindle::CMousePath::Vec2f by : {pindle::CMousePath::Vec2f(0, 0), pindle::CMousePath::Vec2f(8, 8)}) {
-            SCOPED_TRACE("moved by " + std::to_string(int(by.x)));
-            const SPlay play = PlayDrawing(level, hint.outlines, drawAt + (by.x > 0 ? 60 : 0), by);
-            EXPECT_EQ(play.collected, play.stars) << "the ball went" << play.ballPath;
-            EXPECT_TRUE(play.finished);
-            // The pin lesson's small circle became a pin on the arm, not a shape.
-            if (level == "arm_and_pin") {
+        const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
+        const size_t start = text.find("Game::TutorialStart(");
+        ASSERT_NE(start, std::string::npos) << "no page";
+        // The pages ask for what the hint shows: a shape or a pin drawn (the built-in
+        // tutorial's first page asks for a shape).
+        const std::string quote = "&quot;";
+        const size_t file = text.find(quote, start);
+        if (file != std::string::npos && file < text.find(')', start)) {
+            const size_t begin = file + quote.size();
+            const std::string tutorial = text.substr(begin, text.find(quote, begin) - begin);
+            const std::string pages = logtest::ReadFile((scenetest::GameFolder() / tutorial).string());
+            ASSERT_NE(pages.find("<TutorialPage"), std::string::npos) << tutorial;
+            for (size_t at = pages.find("event_trigger=\""); at != std::string::npos;
+                 at = pages.find("event_trigger=\"", at + 1)) {
+                const std::string trigger = pages.substr(at + 15, pages.find('"', at + 15) - at - 15);
+                EXPECT_TRUE(trigger == "event_draw_object" || trigger == "event_draw_pin" || trigger == "event_draw_none")
+                    << tutorial << " waits for " << trigger;
+            }
+        }
+        const std::vector<SPlay> plays = ExpectDrawingTheHintSolves(level);
+        // The pin lesson's small circle became a pin on the arm, not a shape.
+        if (level == "arm_and_pin") {
+            for (const SPlay& play : plays) {
                 EXPECT_EQ(play.pins, 1u);
             }
         }
     }
+}
+
+// The first island is gentle: every one of its levels that shows a hint is solved by drawing
+// what the hint shows, on the first try and on a second drawn a little off and later.
+TEST_F(ShippedLevelsTest, EveryFirstIslandHintSolvesItsLevelWhenDrawn)
+{
+    UseShippedOptions();
+    std::vector<std::string> hinted;
+    for (const std::string& level : IslandLevels(1))
+        if (!ReadHint(level).outlines.empty()) {
+            hinted.push_back(level);
+            ExpectDrawingTheHintSolves(level);
+        }
+    EXPECT_GE(hinted.size(), 8u) << ::testing::PrintToString(hinted);
 }

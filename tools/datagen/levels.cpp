@@ -586,31 +586,64 @@ SStroke PinMark(SPoint at, float r)
     return {points, true, kHint};
 }
 
+// What a level says of itself: its file, the number of its id ("pindle-level-NN"), its name
+// and line, and the tutorial its start-up script starts: none (null), the built-in draw-a-box
+// tutorial (""), or the tutorial file of that name under data/tutorials/.
+struct SLevelHead
+{
+    const char* file;
+    int number;
+    const char* name;
+    const char* description;
+    const char* tutorial;
+};
+
+// A level with its head, the background strokes and the walls at both sides.
+SLevel NewLevel(const SLevelHead& head, const std::vector<SStroke>& background)
+{
+    SLevel level;
+    level.file = head.file;
+    level.uid = "pindle-level-" + std::string(head.number < 10 ? "0" : "") + Num(head.number);
+    level.name = head.name;
+    level.description = head.description;
+    if (head.tutorial) {
+        const std::string file = *head.tutorial ? "\"data/tutorials/" + std::string(head.tutorial) + ".xml\"" : "";
+        level.events = {{"event_startup", "Game::TutorialStart(" + file + ")"}};
+    }
+    level.background = background;
+    AddWalls(level);
+    return level;
+}
+
+// The ball on the slope from a to b, 1.5 units from the left wall.
+void AddBallOnSlope(SLevel& level, SPoint a, SPoint b)
+{
+    const SPoint ball = OnSlope(a, b, -13.5f, 0.8f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+}
+
 // The levels ------------------------------------------------------------------------------
 
 // The ball creeps down a long, almost level slope, then runs down a short steep one to the
 // pit: a new player has twelve seconds and more from the start before the ball gets there,
 // time to read the first page and draw. The ball comes fast enough to climb a box that stands
 // a little proud of the floor, and the floor beyond the pit lies half a unit lower, so a box
-// that does not quite fill the pit still takes the ball across.
+// that does not quite fill the pit still takes the ball across. The hint shows the box to
+// draw over the pit, high enough to leave the air just above the pit clear: drawn there it
+// drops in and fills it.
 SLevel TutorialDrawABox()
 {
     const SPoint top{-15, 2.6f}, shoulder{-5, 2.75f}, lip{-1.5f, 4};
-    SLevel level;
-    level.file = "tutorial_draw_a_box.xml";
-    level.uid = "pindle-level-01";
-    level.name = "Draw a Box";
-    level.description = "Draw a box into the pit, and the ball rolls over it to the star.";
-    level.events = {{"event_startup", "Game::TutorialStart()"}};
-    level.background = {Cloud(-8, -13, 5), Cloud(7, -11, 4)};
-    AddWalls(level);
+    SLevel level = NewLevel({"tutorial_draw_a_box.xml", 1, "Draw a Box",
+                             "Draw a box into the pit, and the ball rolls over it to the star.", ""},
+                            {Cloud(-8, -13, 5), Cloud(7, -11, 4)});
     level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-1.5f, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("floor", -1.5f, 4, 0, 5.5f, kEarth));
     level.bodies.push_back(Block("pit", 0, 5.5f, 5, 6.5f, kStone));
     level.bodies.push_back(Block("floor", 5, 4.5f, 15, 5.5f, kEarth));
-    const SPoint ball = OnSlope(top, shoulder, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, top, shoulder);
     level.stars = {{10, 3.75f}};
+    AddHint(level, {Outline(0.4f, -0.9f, 4.6f, 0.6f)}, 1500);
     return level;
 }
 
@@ -618,13 +651,8 @@ SLevel TutorialDrawABox()
 // long slope past both stars.
 SLevel DownTheRamp()
 {
-    SLevel level;
-    level.file = "down_the_ramp.xml";
-    level.uid = "pindle-level-02";
-    level.name = "Down the Ramp";
-    level.description = "Give the ball a push from behind.";
-    level.background = {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)};
-    AddWalls(level);
+    SLevel level = NewLevel({"down_the_ramp.xml", 2, "Down the Ramp", "Give the ball a push from behind.", nullptr},
+                            {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)});
     level.bodies.push_back(Block("shelf", -15, -8, -9, 4, kEarth));
     level.bodies.push_back(Piece("wedge", {{-15, -11}, {-11.5f, -8}, {-15, -8}}, kStone));
     level.bodies.push_back(Piece("ramp", {{-9, -8}, {9, 4}, {-9, 4}}, kGrass));
@@ -639,19 +667,13 @@ SLevel DownTheRamp()
 // Its page teaches pins: two short planks pinned together make one long enough.
 SLevel MindTheGap()
 {
-    SLevel level;
-    level.file = "mind_the_gap.xml";
-    level.uid = "pindle-level-03";
-    level.name = "Mind the Gap";
-    level.description = "Bridge the gap before the ball gets there.";
-    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_mind_the_gap.xml\")"}};
-    level.background = {Cloud(-6, -12, 5), Cloud(9, -14, 5)};
-    AddWalls(level);
+    SLevel level = NewLevel({"mind_the_gap.xml", 3, "Mind the Gap", "Bridge the gap before the ball gets there.",
+                             "tutorial_mind_the_gap"},
+                            {Cloud(-6, -12, 5), Cloud(9, -14, 5)});
     level.bodies.push_back(Piece("ramp", {{-15, -2.5f}, {-9, -2}, {-15, -2}}, kGrass));
     AddNotchedGap(level, -2, 5.5f, 3);
     level.bodies.push_back(Block("pit", -3, 4, 3, 5.5f, kStone));
-    const SPoint ball = OnSlope({-15, -2.5f}, {-9, -2}, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
     level.stars = {{7, -2.75f}, {12, -2.75f}};
     return level;
 }
@@ -660,13 +682,8 @@ SLevel MindTheGap()
 // ramp against the step takes it up to the stars. A board turns on a wall pin above.
 SLevel RocketBall()
 {
-    SLevel level;
-    level.file = "rocket_ball.xml";
-    level.uid = "pindle-level-04";
-    level.name = "Rocket Ball";
-    level.description = "The ball has an engine, but it cannot climb walls.";
-    level.background = {Cloud(-4, -14, 6), Sun(10, -14, 1.5f)};
-    AddWalls(level);
+    SLevel level = NewLevel({"rocket_ball.xml", 4, "Rocket Ball", "The ball has an engine, but it cannot climb walls.", nullptr},
+                            {Cloud(-4, -14, 6), Sun(10, -14, 1.5f)});
     level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
     level.bodies.push_back(Block("step", 2, 1.5f, 15, 4, kStone));
     level.bodies.push_back(Board("turnstile", -8, -11, 4, 0.5f, kWood));
@@ -682,19 +699,13 @@ SLevel RocketBall()
 // and the ball creeps down a gentle slope, so there is time to read and draw.
 SLevel RopeBridge()
 {
-    SLevel level;
-    level.file = "rope_bridge.xml";
-    level.uid = "pindle-level-05";
-    level.name = "Rope Bridge";
-    level.description = "The old rope sags. Lay something firm across.";
-    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_rope_bridge.xml\")"}};
-    level.background = {Cloud(-9, -13, 4), Cloud(2, -15, 6), Hill(4, 15, -1, 2.5f)};
-    AddWalls(level);
+    SLevel level = NewLevel({"rope_bridge.xml", 5, "Rope Bridge", "The old rope sags. Lay something firm across.",
+                             "tutorial_rope_bridge"},
+                            {Cloud(-9, -13, 4), Cloud(2, -15, 6), Hill(4, 15, -1, 2.5f)});
     level.bodies.push_back(Piece("ramp", {{-15, -1.5f}, {-9, -1}, {-15, -1}}, kGrass));
     AddNotchedGap(level, -1, 5.5f, 4);
     level.bodies.push_back(Block("pit", -4, 4, 4, 5.5f, kStone));
-    const SPoint ball = OnSlope({-15, -1.5f}, {-9, -1}, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, {-15, -1.5f}, {-9, -1});
     level.ropes.push_back(HangingRope("da_rope_1", {-4, 0.5f}, {4, 0.5f}, 10));
     level.wallPins = {{{-4, 0.5f}, 4}, {{4, 0.5f}, 5}};
     level.stars = {{8, -1.75f}, {12.5f, -1.75f}};
@@ -707,20 +718,11 @@ SLevel RopeBridge()
 // start-up script shows.
 SLevel TheLongWayDown()
 {
-    SLevel level;
-    level.file = "the_long_way_down.xml";
-    level.uid = "pindle-level-06";
-    level.name = "The Long Way Down";
-    level.description = "Two floors, a pit and a gap: the ball needs help twice.";
-    level.events = {{"event_startup", "SetTimeout(\"Game::BackgroundShowElement(hint)\", 1500)"}};
-    level.background = {Cloud(-10, -16.5f, 4), Cloud(3, -15.5f, 5), Sun(11, -15.5f, 1.2f), Hill(-15, -2, 4, 2.5f),
-                        Hill(-4, 8, 4, 3.5f), Hill(6, 15, 4, 2)};
-    SBackgroundElement hint;
-    hint.id = "hint";
-    hint.type = "hidden";
-    hint.strokes = Arrow({-7.5f, -4.5f}, {-7.5f, -1.8f});
-    level.elements.push_back(hint);
-    AddWalls(level);
+    SLevel level = NewLevel({"the_long_way_down.xml", 6, "The Long Way Down",
+                             "Two floors, a pit and a gap: the ball needs help twice.", nullptr},
+                            {Cloud(-10, -16.5f, 4), Cloud(3, -15.5f, 5), Sun(11, -15.5f, 1.2f), Hill(-15, -2, 4, 2.5f),
+                             Hill(-4, 8, 4, 3.5f), Hill(6, 15, 4, 2)});
+    AddHint(level, Arrow({-7.5f, -4.5f}, {-7.5f, -1.8f}), 1500);
     // Upper floor: a slope, a shelf, a pit, a shelf.
     level.bodies.push_back(Piece("ramp", {{-15, -14}, {-9, -10}, {-15, -10}}, kGrass));
     level.bodies.push_back(Block("shelf", -15, -10, -4, -7.5f, kEarth));
@@ -739,8 +741,7 @@ SLevel TheLongWayDown()
     level.bodies.push_back(Board("crate", 6, 3, 2, 2, kWood));
     level.bodies.push_back(Board("crate", 9, 3.25f, 1.5f, 1.5f, kWood));
     level.bodies.push_back(Board("crate", 7.5f, 1.25f, 1.5f, 1.5f, kWood));
-    const SPoint ball = OnSlope({-15, -14}, {-9, -10}, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, {-15, -14}, {-9, -10});
     level.wallPins = {{{-12.5f, -15.5f}, 2}, {{13, -12}, 3}, {{-4, -17}, 4}, {{6, -17}, 5}};
     level.ropes.push_back(HangingRope("da_rope_1", {-4, -17}, {6, -17}, 12));
     level.stars = {{6, -10.75f}, OnSlope({15, -6}, {3, -1}, 9, 0.75f), {-13.5f, -1.75f}};
@@ -794,8 +795,7 @@ float AddCourse(SLevel& level, float top, float startX, float height, const std:
         }
     }
     level.bodies.push_back(Block("floor", x, h, 15, 6.5f, kEarth));
-    const SPoint ball = OnSlope({-15, top}, {startX, height}, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, {-15, top}, {startX, height});
     return h;
 }
 
@@ -840,14 +840,10 @@ struct SCourseLevel
 
 SLevel Course(const SCourseLevel& c, int number)
 {
-    SLevel level;
-    level.file = c.file;
-    level.uid = "pindle-level-" + std::string(number < 10 ? "0" : "") + Num(number);
-    level.name = c.name;
-    level.description = c.description;
     const float a = float(number % 7), b = float(number % 5);
-    level.background = {Cloud(-9 + a, -14 + b * 0.4f, 4 + b * 0.5f), Cloud(5 + b, -16 + a * 0.3f, 5), Hill(-2 + a, 12 + a * 0.3f, c.height, 2)};
-    AddWalls(level);
+    SLevel level = NewLevel({c.file, number, c.name, c.description, nullptr},
+                            {Cloud(-9 + a, -14 + b * 0.4f, 4 + b * 0.5f), Cloud(5 + b, -16 + a * 0.3f, 5),
+                             Hill(-2 + a, 12 + a * 0.3f, c.height, 2)});
     AddCourse(level, c.top, c.startX, c.height, c.features);
     if (c.rocket) {
         const SPoint ball = level.bodies.back().centre;
@@ -956,14 +952,9 @@ const std::vector<SNumberedCourse>& Courses()
 // the ball above the step, and the engine drives it on to the stars.
 SLevel Seesaw()
 {
-    SLevel level;
-    level.file = "tipping_board.xml";
-    level.uid = "pindle-level-41";
-    level.name = "Tipping Board";
-    level.description = "Weigh down one end, and the other end rises.";
-    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_tipping_board.xml\")"}};
-    level.background = {Cloud(-3, -14, 5), Sun(-11, -15, 1.2f), Hill(5, 15, 2.5f, 2)};
-    AddWalls(level);
+    SLevel level = NewLevel({"tipping_board.xml", 41, "Tipping Board", "Weigh down one end, and the other end rises.",
+                             "tutorial_tipping_board"},
+                            {Cloud(-3, -14, 5), Sun(-11, -15, 1.2f), Hill(5, 15, 2.5f, 2)});
     level.bodies.push_back(Block("floor", -15, 4, 15, 6.5f, kEarth));
     level.bodies.push_back(Block("step", 4.8f, 2.5f, 15, 4, kStone));
     level.bodies.push_back(Board("board", 0, 3, 9, 0.5f, kWood));
@@ -986,20 +977,14 @@ SLevel Seesaw()
 // join whatever is drawn over them later.
 SLevel TwoPins()
 {
-    SLevel level;
-    level.file = "two_pins.xml";
-    level.uid = "pindle-level-42";
-    level.name = "Two Pins";
-    level.description = "Nothing to rest on, but two pins to hang from.";
-    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_two_pins.xml\")"}};
-    level.background = {Cloud(-7, -13, 5), Cloud(8, -15, 4), Hill(6, 15, -2, 2)};
-    AddWalls(level);
+    SLevel level = NewLevel({"two_pins.xml", 42, "Two Pins", "Nothing to rest on, but two pins to hang from.",
+                             "tutorial_two_pins"},
+                            {Cloud(-7, -13, 5), Cloud(8, -15, 4), Hill(6, 15, -2, 2)});
     level.bodies.push_back(Piece("ramp", {{-15, -3.5f}, {-8, -2}, {-15, -2}}, kGrass));
     level.bodies.push_back(Block("shelf", -15, -2, -3, 5.5f, kEarth));
     level.bodies.push_back(Block("pit", -3, 4, 5, 5.5f, kStone));
     level.bodies.push_back(Block("shelf", 5, -1.5f, 15, 5.5f, kEarth));
-    const SPoint ball = OnSlope({-15, -3.5f}, {-8, -2}, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, {-15, -3.5f}, {-8, -2});
     level.userPins = {{-1.5f, -1.68f}, {3.5f, -1.68f}};
     level.stars = {{1, -2.75f}, {12, -2.25f}};
     AddHint(level, {Outline(-2.7f, -1.9f, 4.7f, -1.46f)}, 1500);
@@ -1014,22 +999,16 @@ SLevel TwoPins()
 // gentle slope: time to read the pages and draw twice.
 SLevel ArmAndPin()
 {
-    SLevel level;
-    level.file = "arm_and_pin.xml";
-    level.uid = "pindle-level-43";
-    level.name = "Arm and Pin";
-    level.description = "A pin on the arm holds whatever you draw over it.";
-    level.events = {{"event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_arm_and_pin.xml\")"}};
-    level.background = {Cloud(-8, -14, 5), Cloud(6, -12, 4), Sun(11, -15, 1.3f), Hill(7, 15, -1.1f, 2)};
-    AddWalls(level);
+    SLevel level = NewLevel({"arm_and_pin.xml", 43, "Arm and Pin", "A pin on the arm holds whatever you draw over it.",
+                             "tutorial_arm_and_pin"},
+                            {Cloud(-8, -14, 5), Cloud(6, -12, 4), Sun(11, -15, 1.3f), Hill(7, 15, -1.1f, 2)});
     level.bodies.push_back(Piece("ramp", {{-15, -2.5f}, {-9, -2}, {-15, -2}}, kGrass));
     level.bodies.push_back(Block("shelf", -15, -2, -6.1f, 5.5f, kEarth));
     level.bodies.push_back(Board("arm", -3, -1.6f, 6, 0.8f, kWood));
     level.bodies.push_back(Block("post", -2.5f, -1.2f, -1.5f, 5.5f, kStone));
     level.bodies.push_back(Block("pit", -1.5f, 4, 6, 5.5f, kStone));
     level.bodies.push_back(Block("shelf", 6, -0.95f, 15, 5.5f, kEarth));
-    const SPoint ball = OnSlope({-15, -2.5f}, {-9, -2}, -13.5f, 0.8f);
-    level.bodies.push_back(Ball(ball.x, ball.y));
+    AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
     level.wallPins = {{{-5.5f, -1.6f}, 3}};
     level.stars = {{3, -2.6f}, {12, -1.7f}};
     AddHint(level, {PinMark({-0.5f, -1.6f}, 0.3f), Outline(-1.3f, -1.8f, 6.8f, -1.3f)}, 1500);

@@ -1,6 +1,8 @@
 // The tutorials' pages: cards over the top of the level, each with what to do.
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "palette.h"
 #include "ui.h"
@@ -83,6 +85,29 @@ void MakeMapHints(COutput& out)
     out.Xml("data/tutorials/map_hints.xml", hints);
 }
 
+// The file-driven tutorials of the levels: each page's picture under data/tutorials/, the
+// event that turns it and the time after which it turns anyway.
+struct STutorialPageRule
+{
+    const char* picture;
+    const char* trigger;
+    int timeoutMs;
+};
+
+struct STutorialFile
+{
+    const char* file;
+    std::vector<STutorialPageRule> pages;
+};
+
+const STutorialFile kTutorialFiles[] = {
+    {"tutorial_rope_bridge", {{"text_firm_bridge", "event_draw_object", 20000}, {"text_ledge_to_ledge", "event_draw_none", 8000}}},
+    {"tutorial_mind_the_gap", {{"text_use_a_pin", "event_draw_pin", 20000}}},
+    {"tutorial_two_pins", {{"text_hang_on_pins", "event_draw_object", 20000}}},
+    {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
+    {"tutorial_arm_and_pin", {{"text_pin_the_arm", "event_draw_pin", 20000}, {"text_plank_on_the_pin", "event_draw_object", 20000}}},
+};
+
 }  // namespace
 
 void MakeTutorials(COutput& out)
@@ -107,37 +132,26 @@ void MakeTutorials(COutput& out)
          "Press the space bar to put the level back as it was and try another way.",
          [](CImage& img) { Key(img, "SPACE", 92); });
 
-    // The rope bridge's own tutorial: a page that turns when the player draws a rope (or
-    // after 20 s), then a page that turns by itself after 8 s.
-    Page(out, "data/tutorials/text_draw_a_rope", "Tie a rope",
-         "Draw a line from one thing to another and it becomes a rope that holds them together.",
-         [](CImage& img) {
-             img.Fill(Circle(32, 64, 9), Ink());
-             img.Fill(Circle(88, 64, 9), Ink());
-             for (int i = 0; i < 5; ++i)
-                 img.Fill(Circle(44 + i * 8.0f, 64 + (i == 0 || i == 4 ? 4.0f : 9.0f), 3.5f), Bark());
-         });
+    // Rope Bridge's pages: the rope sags, so a plank goes over it from ledge to ledge, as the
+    // hint shows; the first page turns when the player draws something (or after 20 s), the
+    // second by itself after 8 s.
     Page(out, "data/tutorials/text_firm_bridge", "Lay it firm",
-         "A rope sags under the ball. Something stiff laid across the gap carries it over.",
+         "A rope sags under the ball. Draw one stiff plank over it, where the outline shows.",
          [](CImage& img) {
-             img.Draw(RoundRect(22, 56, 76, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
-             img.Fill(Circle(60, 44, 10), Ink());
+             for (int i = 0; i < 5; ++i)
+                 img.Fill(Circle(32 + i * 14.0f, 72 + (i == 0 || i == 4 ? 0.0f : 8.0f), 3.5f), Bark());
+             img.Draw(RoundRect(18, 52, 84, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(60, 40, 10), Ink());
          });
-    CXml rope;
-    rope.Open("TutorialGeneric");
-    rope.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_draw_a_rope.xml"},
-                               {"event_trigger", "event_draw_rope"},
-                               {"timeout", "20000"},
-                               {"use_timeout", "1"}});
-    rope.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_firm_bridge.xml"},
-                               {"event_trigger", "event_draw_none"},
-                               {"timeout", "8000"},
-                               {"use_timeout", "1"}});
-    rope.Close();
-    out.Xml("data/tutorials/tutorial_rope_bridge.xml", rope);
+    Page(out, "data/tutorials/text_ledge_to_ledge", "Ledge to ledge",
+         "Both ends must rest on the stone ledges. Too short? Right-click it away and draw a longer one.",
+         [](CImage& img) {
+             img.Fill(RoundRect(10, 64, 20, 20, 2), Metal());
+             img.Fill(RoundRect(90, 64, 20, 20, 2), Metal());
+             img.Draw(RoundRect(14, 52, 92, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+         });
 
-    // Mind the Gap's tutorial: pins, where two short planks make a long one. The page turns
-    // when the player pins something (or after 20 s).
+    // Mind the Gap's page: pins, where two short planks make a long one.
     Page(out, "data/tutorials/text_use_a_pin", "Pin it",
          "Draw a small circle on a drawing to put a pin in it. What you draw over the pin holds on to it.",
          [](CImage& img) {
@@ -146,28 +160,9 @@ void MakeTutorials(COutput& out)
              img.Draw(Circle(70, 57, 9), White(), Red(), 3.0f);
              img.Fill(Circle(70, 57, 3), Red());
          });
-    CXml gap;
-    gap.Open("TutorialGeneric");
-    gap.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_use_a_pin.xml"},
-                              {"event_trigger", "event_draw_pin"},
-                              {"timeout", "20000"},
-                              {"use_timeout", "1"}});
-    gap.Close();
-    out.Xml("data/tutorials/tutorial_mind_the_gap.xml", gap);
 
-    // The lessons that open an island or bring in a new thing: one page each, over the level
-    // while the hint shows what to draw; it turns when the player draws the thing it asks
-    // for, or after 20 s.
-    auto onePage = [&out](const std::string& tutorial, const std::string& page, const char* trigger) {
-        CXml xml;
-        xml.Open("TutorialGeneric");
-        xml.Leaf("TutorialPage", {{"image_filename", page + ".xml"},
-                                  {"event_trigger", trigger},
-                                  {"timeout", "20000"},
-                                  {"use_timeout", "1"}});
-        xml.Close();
-        out.Xml(tutorial, xml);
-    };
+    // The lessons that open an island or bring in a new thing, each over the level while the
+    // hint shows what to draw.
     Page(out, "data/tutorials/text_hang_on_pins", "Hang it on the pins",
          "Pins standing in the air catch what you draw over them. Lay one plank across both pins.",
          [](CImage& img) {
@@ -177,8 +172,6 @@ void MakeTutorials(COutput& out)
                  img.Fill(Circle(x, 63, 3), Red());
              }
          });
-    onePage("data/tutorials/tutorial_two_pins.xml", "data/tutorials/text_hang_on_pins", "event_draw_object");
-
     Page(out, "data/tutorials/text_weigh_it_down", "Weigh it down",
          "Drop something heavy on the high end of the board. The low end lifts whatever sits on it.",
          [](CImage& img) {
@@ -187,8 +180,6 @@ void MakeTutorials(COutput& out)
              img.Draw(RoundRect(20, 24, 26, 26, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Circle(94, 75, 9), Ink());
          });
-    onePage("data/tutorials/tutorial_tipping_board.xml", "data/tutorials/text_weigh_it_down", "event_draw_object");
-
     // Cloud Atoll's lesson: a pin on the arm, then a plank over the pin.
     Page(out, "data/tutorials/text_pin_the_arm", "Pin the arm",
          "Draw a small circle on the end of the wooden arm. It puts a pin in the arm, not a new shape.",
@@ -206,18 +197,18 @@ void MakeTutorials(COutput& out)
              img.Draw(Circle(52, 64, 7), White(), Red(), 3.0f);
              img.Fill(Circle(52, 64, 2.5f), Red());
          });
-    CXml arm;
-    arm.Open("TutorialGeneric");
-    arm.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_pin_the_arm.xml"},
-                              {"event_trigger", "event_draw_pin"},
-                              {"timeout", "20000"},
-                              {"use_timeout", "1"}});
-    arm.Leaf("TutorialPage", {{"image_filename", "data/tutorials/text_plank_on_the_pin.xml"},
-                              {"event_trigger", "event_draw_object"},
-                              {"timeout", "20000"},
-                              {"use_timeout", "1"}});
-    arm.Close();
-    out.Xml("data/tutorials/tutorial_arm_and_pin.xml", arm);
+
+    for (const STutorialFile& tutorial : kTutorialFiles) {
+        CXml xml;
+        xml.Open("TutorialGeneric");
+        for (const STutorialPageRule& page : tutorial.pages)
+            xml.Leaf("TutorialPage", {{"image_filename", std::string("data/tutorials/") + page.picture + ".xml"},
+                                      {"event_trigger", page.trigger},
+                                      {"timeout", Num(page.timeoutMs)},
+                                      {"use_timeout", "1"}});
+        xml.Close();
+        out.Xml(std::string("data/tutorials/") + tutorial.file + ".xml", xml);
+    }
 
     MakeMapHints(out);
 }
