@@ -39,10 +39,4 @@ void CGameplayCommands::Register(vosk::CConsole* console)
     timing.reset(new CTimedScriptCommands([events] { return events ? events->GetScriptedEvents() : nullptr; }));
 }
 
-int& PushedCursorCount()
-{
-    static int count = 0;
-    return count;
-}
-
 }  // namespace pindle

@@ -10,8 +10,9 @@
 // consoles only point to them. Its destruction takes the timing commands out of the global
 // console unless a later block replaced them, so they never reach a dead block.
 //
-// The pushed-cursor count is process-wide, shared by all blocks: the cursor commands raise
-// and lower it and every gameplay reset pops that many cursors. Main thread only.
+// The cursor commands raise and lower the pushed-cursor count of the bound interface's
+// gameplay (IPindleGameplayInterface::GetPushedCursors), which pops that many cursors at its
+// reset and when it goes. Main thread only.
 
 #include <memory>
 #include <string>
@@ -54,7 +55,5 @@ private:
     std::unique_ptr<CTimedScriptCommands> timing;
 };
 
-// The process-wide count of cursors pushed by scripts (may go below 0).
-int& PushedCursorCount();
 
 }  // namespace pindle

@@ -54,7 +54,16 @@ CPindleGameplay::~CPindleGameplay()
     delete retiredTask;
     retiredTask = nullptr;
     ReplaceLevelNode(nullptr);
+    PopPushedCursors();
     // The file name, the timer and the controller go with the members, the console last.
+}
+
+void CPindleGameplay::PopPushedCursors()
+{
+    CMouseCursor* cursor = CMouseCursor::GetExisting();
+    for (; pushedCursors > 0; --pushedCursors)
+        if (cursor)
+            cursor->PopCursor(CMouseCursor::kAnything);
 }
 
 CBackgroundHandler* CPindleGameplay::GetBackground() { return physicsTask ? physicsTask->GetBackground() : nullptr; }
@@ -150,11 +159,7 @@ void CPindleGameplay::LoadFileIntoPhysicsTask(const std::string& fileName)
 
 void CPindleGameplay::Reset()
 {
-    int& pushed = PushedCursorCount();
-    while (pushed > 0) {
-        --pushed;
-        CMouseCursor::GetSingleton()->PopCursor(CMouseCursor::kAnything);
-    }
+    PopPushedCursors();
     const bool colorsWereSet = mouseController.colorInitialised;
     mouseController.colorInitialised = true;
     mouseController.LoadColorScheme(kColorSchemeFile);

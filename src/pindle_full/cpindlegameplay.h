@@ -22,7 +22,8 @@
 // made at once. In the same way an owned physics task replaced during its update, and a
 // playback replaced during its own update, are deleted once that update returns.
 //
-// Reset pops the cursors that scripts pushed, loads the colour scheme
+// Reset pops the cursors that its level's scripts pushed (the destructor pops them too: a
+// level replaced by a menu, the map or the editor takes its cursors with it), loads the colour scheme
 // "data/gfx/game_colors.xml" into the controller (a missing file keeps the colours), picks a
 // random drawing colour on the controller's first reset only, marks the level start pending
 // and gives the cursor back to the controller.
@@ -73,6 +74,7 @@ public:
     // loaded (a player without a level leaves the level as it is, with one warning line).
     void SetPlayback(IPlayback* newPlayback) override;
     virtual IPlayback* GetPlayback() { return playback; }
+    int* GetPushedCursors() override { return &pushedCursors; }
 
     // Plays on this task from now on (null is refused); see the header comment for ownership.
     void SetPhysicsTask(CPhysicsTask* task);
@@ -116,6 +118,8 @@ public:
 
 private:
     void ReplaceLevelNode(vosk::CXmlNode* node);
+    // Pops the cursors the scripts pushed (none when the count is 0 or below).
+    void PopPushedCursors();
 
     bool ownsPhysicsTask;
     CPhysicsTask* physicsTask;
@@ -128,6 +132,7 @@ private:
     std::string levelFileName;
     vosk::CXmlNode* levelNode;  // owned
     IPlayback* playback;        // owned
+    int pushedCursors = 0;
 
     // Work held back until the update that it would disturb has returned.
     bool physicsUpdating = false;

@@ -131,6 +131,7 @@ public:
     void OpenMovieBars() override;
     void CloseMovieBars() override;
     void SetPlayback(IPlayback* playbackObject) override { gameplay.SetPlayback(playbackObject); }
+    int* GetPushedCursors() override { return gameplay.GetPushedCursors(); }
 
     // IPindleLevelCallback
     void OnLevelSelected(std::string levelFile) override;

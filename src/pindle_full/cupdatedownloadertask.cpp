@@ -36,8 +36,6 @@ namespace {
 
 vosk::CTaskMakerRegistration<CUpdateDownloaderTask> registerUpdateDownloader("updatedownloader");
 
-// Set when the worker has been started: once per run.
-bool workerStartedThisRun = false;
 // The worker thread not yet waited for (main thread only).
 SDL_Thread* workerThread = nullptr;
 
@@ -124,12 +122,12 @@ bool CUpdateDownloaderTask::ExecuteCommand(const std::string&) { return false; }
 bool CUpdateDownloaderTask::Start(vosk::CConsoleParams*)
 {
     // Nobody has logged in while no web client exists: it is not made just to say so.
-    const CWebApiData* api = CWebApiData::GetExisting();
+    CWebApiData* api = CWebApiData::GetExisting();
     if (!api || !api->GetLoginInfo().loggedIn)
         return false;
-    if (workerStartedThisRun)
+    // Once for the run's web client, whoever logs in.
+    if (!api->ClaimUpdateCheck())
         return false;
-    workerStartedThisRun = true;
     vosk::CLog* log = vosk::CLog::GetSingleton();
     *log << "Starting the automatic patch downloading\t";
     StartUpdateWorker();

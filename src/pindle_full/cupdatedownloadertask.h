@@ -11,7 +11,9 @@
 //
 // Start returns false (the task waits in the kernel's paused list). Logged out it does
 // nothing, and a later Start may try again; once the worker was started, every later Start
-// of the run does nothing, whoever logs in.
+// of the run does nothing, whoever logs in: the run's web client (CWebApiData, which lives as
+// long as the run) holds that its update check was taken (ClaimUpdateCheck), so the next run
+// in the same process, with its own client, checks again.
 //
 // The worker is one SDL thread. Everything it needs (versions, the recorded update, the
 // update server, the account id and session, the paths) is read or made on the main thread

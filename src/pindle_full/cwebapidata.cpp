@@ -64,6 +64,7 @@ public:
     std::vector<std::string> startedFiles;
     unsigned int outcomeRequest = 0;
     unsigned int lastRequest = 0;
+    bool updateCheckClaimed = false;
 };
 
 unsigned int CWebApiData::CWebApiDataImpl::Start(std::unique_ptr<CWebApiRequest> request)
@@ -250,6 +251,13 @@ const CWebApiError& CWebApiData::GetError() const { return impl->error; }
 unsigned int CWebApiData::GetOutcomeRequest() const { return impl->outcomeRequest; }
 
 const CWebServerConfig& CWebApiData::GetServerConfig() const { return impl->serverConfig; }
+
+bool CWebApiData::ClaimUpdateCheck()
+{
+    const bool first = !impl->updateCheckClaimed;
+    impl->updateCheckClaimed = true;
+    return first;
+}
 
 bool CWebApiData::HasServer() const { return IsWebServerAddress(impl->serverConfig.ServerAddress); }
 

@@ -124,6 +124,11 @@ public:
 
     void StopRequests();
 
+    // True the first time it is asked, false after: the update check that a login starts
+    // (CUpdateDownloaderTask) runs once for this client, whoever logs in. The client lives as
+    // long as the game's run, so a new client (the next run in the same process) checks again.
+    bool ClaimUpdateCheck();
+
     class CWebApiDataImpl;
 
 private:

@@ -304,6 +304,13 @@ void CWebInterface::AutoLogin()
     RunLine(kLoginBoxLine);
 }
 
+bool CWebInterface::ClaimAutoLogin()
+{
+    const bool first = !autoLoginClaimed;
+    autoLoginClaimed = true;
+    return first;
+}
+
 void CWebInterface::DownloadAndPlayLevel(const std::string& levelId)
 {
     if (!IsValidWebLevelId(levelId)) {

@@ -101,6 +101,12 @@ public:
     void UploadLevel(const std::string& levelFile, const std::string& levelName, const std::string& description,
                      const std::string& tags);
     void AutoLogin();
+    // The run's one automatic login (the main menu's first scene that followed no welcome
+    // screen): true the first time it is asked, false after, also when the login then did
+    // nothing (offline). The web interface lives as long as the game's run, so the next run in
+    // the same process, with its own, logs in by itself again.
+    bool ClaimAutoLogin();
+    bool IsAutoLoginClaimed() const { return autoLoginClaimed; }
     void DownloadAndPlayLevel(const std::string& levelId);
 
     // The remembered account and its file ("updates/userinfo.xml" under the user-data write
@@ -163,6 +169,7 @@ private:
     bool softRegister = false;
     std::string registrationEmail;
     std::string registrationPasswordHash;
+    bool autoLoginClaimed = false;
     CUpdateWebInterface* updater = nullptr;
     std::map<std::string, CPendingDownload> pendingDownloads;
     std::uint32_t downloadStart = 0;

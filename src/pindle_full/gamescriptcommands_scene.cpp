@@ -148,7 +148,8 @@ public:
             return Execute();
         const int kind = CMouseCursor::GetKindByName(params->GetString(0));
         CMouseCursor::GetSingleton()->PushCursor(kind < 0 ? CMouseCursor::kNormalArrow : kind);
-        ++PushedCursorCount();
+        if (int* pushed = bound ? bound->GetPushedCursors() : nullptr)
+            ++*pushed;
         if (CMouseController* controller = Controller())
             controller->SetCursorFeedback(false);
         return "";
@@ -164,7 +165,8 @@ public:
     std::string Execute() override
     {
         CMouseCursor::GetSingleton()->PopCursor(CMouseCursor::kAnything);
-        --PushedCursorCount();
+        if (int* pushed = bound ? bound->GetPushedCursors() : nullptr)
+            --*pushed;
         if (CMouseController* controller = Controller())
             controller->SetCursorFeedback(true);
         return "";

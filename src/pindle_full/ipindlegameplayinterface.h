@@ -39,6 +39,10 @@ public:
     virtual void CloseMovieBars() {}
     // Takes the playback over; the previous one is deleted.
     virtual void SetPlayback(IPlayback* playback) = 0;
+    // The count of cursors that the level's scripts pushed and have not popped (below 0 after
+    // more pops than pushes), kept by the gameplay, which pops them at its reset and when it
+    // goes; null where nothing keeps the count.
+    virtual int* GetPushedCursors() { return nullptr; }
 };
 
 }  // namespace pindle

@@ -62,7 +62,6 @@ public:
         delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
         pindle::CWebInterface::Delete();
         pindle::CWebApiData::Delete();
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCameraAnimator::DeleteSingleton();
         pindle::CCamera::Delete();

@@ -70,8 +70,10 @@ public:
     void OpenMovieBars() override { calls.push_back("OpenMovieBars"); }
     void CloseMovieBars() override { calls.push_back("CloseMovieBars"); }
     void SetPlayback(pindle::IPlayback*) override { calls.push_back("SetPlayback"); }
+    int* GetPushedCursors() override { return &pushedCursors; }
 
     pindle::CPhysicsTask task;
+    int pushedCursors = 0;
     pindle::CMouseController controller;
     Lines calls;
 };
@@ -81,7 +83,6 @@ struct CEngineScope
 {
     ~CEngineScope()
     {
-        pindle::PushedCursorCount() = 0;
         pindle::StopAllSlowDrawers();
         pindle::CMouseCursor::Delete();
         pindle::CCameraAnimator::DeleteSingleton();
@@ -164,7 +165,7 @@ protected:
             << pindle::CNoCollisionTable::CanCollide(crate, plank) << "\n";
         out << "emitters " << Events().GetEmitters().size() << " particles "
             << Events().GetParticleSystem()->GetLive().size() << " rules " << Events().GetEventRules().at(1) << "\n";
-        out << "cursors " << pindle::PushedCursorCount() << " " << pindle::CMouseCursor::GetSingleton()->GetStack().size()
+        out << "cursors " << game.pushedCursors << " " << pindle::CMouseCursor::GetSingleton()->GetStack().size()
             << " feedback " << game.controller.GetCursorFeedback() << "\n";
         out << "elements " << game.task.GetBackground()->GetElements().size() << " animation "
             << (pindle::CCameraAnimator::GetSingleton()->GetAnimation() != nullptr) << "\n";
@@ -409,7 +410,7 @@ TEST_F(ScriptCommandsTest, CursorCommandsPushByIdCountAndHandTheCursorToAndFromT
                 {"nothing", 0},               {"5", 0}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
-        pindle::PushedCursorCount() = 0;
+        game.pushedCursors = 0;
         cursor->Reset();
         const int shown = row.kind == pindle::CMouseCursor::kDrawRope ? pindle::CMouseCursor::kDrawIcon
                                                                       : pindle::CMouseCursor::kDrawRope;
@@ -419,25 +420,26 @@ TEST_F(ScriptCommandsTest, CursorCommandsPushByIdCountAndHandTheCursorToAndFromT
         EXPECT_EQ("", Run(std::string("MousePushCursor(") + row.id + ")"));
         EXPECT_EQ(row.kind, cursor->GetKind());
         ASSERT_EQ(1u, cursor->GetStack().size());
-        EXPECT_EQ(1, pindle::PushedCursorCount());
+        EXPECT_EQ(1, game.pushedCursors);
         EXPECT_FALSE(game.controller.GetCursorFeedback());
         EXPECT_EQ("", Run("MousePopCursor"));
         EXPECT_EQ(shown, cursor->GetKind());
         EXPECT_TRUE(cursor->GetStack().empty());
-        EXPECT_EQ(0, pindle::PushedCursorCount());
+        EXPECT_EQ(0, game.pushedCursors);
         EXPECT_TRUE(game.controller.GetCursorFeedback());
     }
 
-    // Popping with nothing pushed goes below 0, and the next reset pops nothing.
+    // Popping with nothing pushed goes below 0, and a reset then pops nothing.
     cursor->PushCursor(pindle::CMouseCursor::kMoveArrow);  // the game's own
     EXPECT_EQ("", Run("MousePopCursor()"));
-    EXPECT_EQ(-1, pindle::PushedCursorCount());
+    EXPECT_EQ(-1, game.pushedCursors);
     cursor->PushCursor(pindle::CMouseCursor::kDrawIcon);
     {
         pindle::CPindleGameplay gameplay;
+        *gameplay.GetPushedCursors() = -1;
         gameplay.Reset();
+        EXPECT_EQ(-1, *gameplay.GetPushedCursors());
     }
-    EXPECT_EQ(-1, pindle::PushedCursorCount());
     EXPECT_EQ(1u, cursor->GetStack().size());
 }
 

@@ -55,7 +55,6 @@ struct CEngineScope
     {
         pindle::CPindleLevelList::Delete();
         pindle::CSolutionManager::Delete();
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCameraAnimator::DeleteSingleton();
         pindle::CCamera::Delete();

@@ -114,7 +114,6 @@ protected:
     }
     ~GameplayTest() override
     {
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCamera::Delete();
         pindle::CGlobalOptions::Destroy();
@@ -243,12 +242,12 @@ TEST_F(GameplayTest, ResetPopsScriptCursorsLoadsTheSchemeAndPicksAColourOnlyTheF
     const size_t stack = cursor->GetStack().size();
     cursor->PushCursor(pindle::CMouseCursor::kMoveArrow);
     cursor->PushCursor(pindle::CMouseCursor::kHiddenCursor);
-    pindle::PushedCursorCount() = 2;
+    *game.GetPushedCursors() = 2;
     controller.SetCursorFeedback(false);
     EXPECT_FALSE(controller.colorInitialised);
 
     game.Reset();
-    EXPECT_EQ(0, pindle::PushedCursorCount());
+    EXPECT_EQ(0, *game.GetPushedCursors());
     EXPECT_EQ(stack, cursor->GetStack().size());
     EXPECT_TRUE(controller.GetCursorFeedback());
     EXPECT_TRUE(controller.colorInitialised);
@@ -262,9 +261,9 @@ TEST_F(GameplayTest, ResetPopsScriptCursorsLoadsTheSchemeAndPicksAColourOnlyTheF
     // Later resets keep the colour; a count below 0 pops nothing.
     const vosk::CColor<unsigned char> mine(1, 2, 3, 255);
     controller.SetCurrentColor(mine);
-    pindle::PushedCursorCount() = -1;
+    *game.GetPushedCursors() = -1;
     game.Reset();
-    EXPECT_EQ(-1, pindle::PushedCursorCount());
+    EXPECT_EQ(-1, *game.GetPushedCursors());
     EXPECT_EQ(stack, cursor->GetStack().size());
     EXPECT_EQ(mine.r, controller.GetDrawingColor().r);
     EXPECT_EQ(mine.b, controller.GetDrawingColor().b);
@@ -276,6 +275,26 @@ TEST_F(GameplayTest, ResetPopsScriptCursorsLoadsTheSchemeAndPicksAColourOnlyTheF
     game.Reset();
     ASSERT_EQ(1u, controller.GetColors().GetColors().size());
     EXPECT_EQ(mine.r, controller.GetColors().GetColors()[0].r);
+}
+
+// The cursors a level's scripts pushed go with its gameplay: the menu, the map or the editor
+// that replaces the level shows its own cursor again.
+TEST_F(GameplayTest, AGameplayThatGoesPopsTheCursorsItsScriptsPushed)
+{
+    pindle::CMouseCursor* cursor = pindle::CMouseCursor::GetSingleton();
+    const size_t stack = cursor->GetStack().size();
+    const int kind = cursor->GetKind();
+    {
+        CPindleGameplay level;
+        const size_t before = cursor->GetStack().size();
+        level.ExecuteScript("MousePushCursor(cursor_move_arrow)");
+        level.ExecuteScript("MousePushCursor(cursor_hidden_cursor)");
+        EXPECT_EQ(2, *level.GetPushedCursors());
+        EXPECT_EQ(before + 2, cursor->GetStack().size());
+        EXPECT_EQ(pindle::CMouseCursor::kHiddenCursor, cursor->GetKind());
+    }
+    EXPECT_EQ(stack, cursor->GetStack().size());
+    EXPECT_EQ(kind, cursor->GetKind());
 }
 
 TEST_F(GameplayTest, LoadsRememberTheirSourceAndAnUnreadableLevelLeavesTheWorldStepping)

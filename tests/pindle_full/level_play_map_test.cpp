@@ -95,7 +95,6 @@ struct CEngineScope
         vosk::ui::CDesktopWidget::Delete();
         CPindleLevelList::Delete();
         pindle::CSolutionManager::Delete();
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCameraAnimator::DeleteSingleton();
         pindle::CCamera::Delete();

@@ -89,7 +89,6 @@ struct CEngineScope
     {
         CPindleLevelList::Delete();
         pindle::CSolutionManager::Delete();
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCameraAnimator::DeleteSingleton();
         pindle::CCamera::Delete();

@@ -169,7 +169,6 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
     }
     pindle::CPindleLevelList::Delete();
     pindle::CSolutionManager::Delete();
-    pindle::PushedCursorCount() = 0;
     pindle::CCamera::Delete();
     pindle::CGlobalOptions::Destroy();
     return solution;
@@ -198,7 +197,6 @@ void Replay(const std::string& text, std::uint32_t frameMs, std::size_t steps, p
         }
         pindle::StopAllSlowDrawers();
     }
-    pindle::PushedCursorCount() = 0;
     pindle::CMouseCursor::Delete();
     pindle::CCamera::Delete();
     pindle::CGlobalOptions::Destroy();

@@ -63,7 +63,6 @@ struct CEngineScope
         pindle::StopAllSlowDrawers();
         pindle::CPindleLevelList::Delete();
         pindle::CSolutionManager::Delete();
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCamera::Delete();
         pindle::CGlobalOptions::Destroy();

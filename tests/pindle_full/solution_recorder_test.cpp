@@ -268,7 +268,6 @@ protected:
     }
     ~RecordingGameplayTest() override
     {
-        pindle::PushedCursorCount() = 0;
         pindle::CMouseCursor::Delete();
         pindle::CCamera::Delete();
         pindle::CGlobalOptions::Destroy();

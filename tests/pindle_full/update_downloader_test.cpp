@@ -417,7 +417,8 @@ TEST_F(UpdateWorker, WithoutAnUpdateServerNothingIsSent)
     EXPECT_FALSE(fs::exists(InfoPath()));
 }
 
-// One test for the whole run: the started flag is the process's.
+// A run's web client starts the update check once, whoever logs in; the next run in the same
+// process, with its own web client, checks again.
 TEST_F(UpdateWorker, TheTaskStartsTheWorkerOncePerRunAndOnlyLoggedIn)
 {
     pindle::CWebApiData::Delete();  // a run that has not logged in
@@ -443,16 +444,27 @@ TEST_F(UpdateWorker, TheTaskStartsTheWorkerOncePerRunAndOnlyLoggedIn)
     EXPECT_EQ(log.listener.lines[0].first, "Starting the automatic patch downloading\t[done]\n");
     EXPECT_TRUE(fs::exists(InfoPath()));
 
-    // Again, and with the web record made afresh and logged in again: nothing more this run.
+    // Again, logged in again, and by the task that the next login starts: nothing more this run.
     fs::remove(InfoPath());
     service.ClearRequests();
     EXPECT_FALSE(task->Init());
-    pindle::CWebApiData::Delete();
     LogIn();
-    EXPECT_FALSE(task->Start(nullptr));
+    std::unique_ptr<vosk::CTask> nextLogin(factory->GetMakers().Create("updatedownloader"));
+    EXPECT_FALSE(nextLogin->Start(nullptr));
     pindle::JoinUpdateWorker();
     EXPECT_TRUE(service.Requests().empty());
     EXPECT_FALSE(fs::exists(InfoPath()));
+
+    // The next run in this process starts with a web client and a task of its own.
+    nextLogin.reset();
+    task.reset();
+    pindle::CWebApiData::Delete();
+    LogIn();
+    std::unique_ptr<vosk::CTask> nextRun(factory->GetMakers().Create("updatedownloader"));
+    EXPECT_FALSE(nextRun->Start(nullptr));
+    pindle::JoinUpdateWorker();
+    EXPECT_EQ(Queries().size(), 1u) << "the next run checks as the first did";
+    EXPECT_TRUE(fs::exists(InfoPath()));
 }
 
 }  // namespace

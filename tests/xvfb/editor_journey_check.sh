@@ -36,14 +36,7 @@ private_home "$work/home"
 user="$XDG_DATA_HOME/Pindle"
 saved="$XDG_DOCUMENTS_DIR/Pindle/My Levels/kettle_hill.png"
 
-mkdir -p "$user/data/dev"
-cat >"$user/data/dev/gameoptions.xml" <<'EOF'
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <playOffline>1</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-</GameOptions>
-EOF
+player_game_options automaticUpdates=
 
 folder=""
 fresh_run() {
@@ -161,8 +154,7 @@ click 511 544 quitmenu
 grab_until menu 30 differs saved @ 0 0 1024 768 20
 main_menu_shown menu
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 
 # Run 2 --------------------------------------------------------------------------------------
 saved_grab="$work/run1/saved.xwd"
@@ -190,6 +182,5 @@ while :; do
 done
 cat "$folder/loaded.txt"
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"

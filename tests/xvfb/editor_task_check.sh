@@ -138,6 +138,5 @@ wait_for_log "$folder" "SaveToFileWithoutDialog() - \"data/editor/empty_level.xm
 [ "$(cat "$folder/data/editor/empty_level.xml")" = "$empty_before" ] || fail_run "$folder" "the shipped empty level changed"
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"

@@ -54,30 +54,23 @@ sky_area=(280 220 460 110)  # the menu scene's sky between the title and the but
 pit=(514 700 156 58)        # the tutorial's pit, from a little above its floor to its bottom
 
 folder=""
-# fresh_run <name> <home>: a fresh copy of game/ at $work/<name>, in $folder, and the HOME.
+# The grabs are of the whole screen.
+id=root
+# fresh_run <name> <home> [kept]: a fresh copy of game/ at $work/<name>, in $folder, and the
+# HOME: a new empty one, or with "kept" as the earlier run left it.
 fresh_run() {
   folder="$work/$1"
   game_copy "$game" "$folder"
-  export HOME="$2" XDG_DATA_HOME="$2/data" XDG_DOCUMENTS_DIR="$2/docs"
-  export XDG_CONFIG_HOME="$2/config" XDG_CACHE_HOME="$2/cache"
-  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-  mkdir -p "$HOME"
+  if [ "${3:-}" = kept ]; then use_home "$2"; else private_home "$2"; fi
   list="$XDG_DATA_HOME/Pindle/data/player_level_list.xml"
 }
 trap keep_run_grabs EXIT
 
-# grab <name>: the screen now.
-grab() {
-  xwd -silent -root -out "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the screen"
-}
-# shown <name> <seconds> <mode> [arguments...]: grabs until the reader agrees; "@" is the new
-# grab, a bare name an earlier grab of the run.
-shown() {
-  local name="$1" seconds="$2"
-  shift 2
-  shows_within "$name" "$seconds" "$@" || { cat "$folder/$name.txt" >&2; fail_run "$folder" "the grab $name does not show it: $*"; }
-}
-# shows_within <name> <seconds> <reader arguments...>: as shown, but says whether it showed.
+# shown <name> <seconds> <mode> [arguments...]: grabs until the reader agrees (for the seconds
+# given, at least PINDLE_WAIT); "@" is the new grab, a bare name an earlier grab of the run.
+shown() { grab_until "$@" >/dev/null; }
+# shows_within <name> <seconds> <reader arguments...>: as shown for exactly the seconds given,
+# but says whether it showed.
 shows_within() {
   local name="$1" until=$((SECONDS + $2)) args a
   shift 2
@@ -86,7 +79,7 @@ shows_within() {
     args=()
     for a in "$@"; do
       if [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
-      elif [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
+      elif [ "${#args[@]}" -gt 0 ] && [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
       else args+=("$a"); fi
     done
     "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1 && return 0
@@ -96,11 +89,7 @@ shows_within() {
   done
 }
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
-no_complaints() {
-  local complaints
-  complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-  [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
-}
+no_complaints() { no_error_lines "$folder"; }
 # wait_for_file_text <file> <text> <seconds>
 wait_for_file_text() {
   local until=$((SECONDS + $3))
@@ -357,7 +346,7 @@ for box in taller lower; do
 done
 
 # Run 4: progress asks before it goes.
-fresh_run run4 "$work/home1"
+fresh_run run4 "$work/home1" kept
 to_menu
 loads="$(log_count "$folder" "(d) Loaded level: ")"
 click 522 443

@@ -49,39 +49,23 @@ mkdir -p "$grabs" "$work/service" "$work/tmp"
 rm -f "$grabs"/*.png
 private_home "$work/home"
 export TMPDIR="$work/tmp"
-cat >"$USER_DATA/dev/gameoptions.xml" <<'XML'
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <playOffline>0</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-  <automaticUpdates>0</automaticUpdates>
-</GameOptions>
-XML
+player_game_options playOffline=0
 
 login_cases=(hang trickle biglength huge lines badutf8)
 download_cases=(tofile loop)
 printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
 faults="$(IFS=,; echo "${login_cases[*]},none,${download_cases[*]}")"
-"$service" --data "$work/service" --fault "$faults" >"$work/service.out" 2>&1 &
-service_pid=$!
+port="$(start_test_service "$service" "$work/service" --fault "$faults")"
+service_pid="$(cat "$work/service.pid")"
 folder="$work/run"
 finish() {
   kill -TERM "$service_pid" 2>/dev/null || true
   keep_grabs "$grabs"
 }
 trap finish EXIT
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
 
 game_copy "$game" "$folder"
-mkdir -p "$folder/updates"
-printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:%s/</ServerAddress>\n</Server>\n' "$port" \
-  >"$folder/updates/server.xml"
+server_config "$folder" "$port"
 cat >>"$folder/autoexec.txt" <<'EOF'
 keyboard::Bind(f9, "Game::DownloadAndPlayLevel(L1)")
 EOF

@@ -143,6 +143,5 @@ grep -qF 'data/levels/tutorial_draw_a_box.xml_s0' "$list" ||
   fail_run "$folder" "the player's list does not have the tutorial's star: $(cat "$list")"
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work (grabs in $grabs)"

@@ -81,6 +81,5 @@ grep -q 'filename="data/levels/' "$folder/data/level_list.xml" || fail_run "$fol
 [ -f "$folder/data/player_level_list.xml" ] || fail_run "$folder" "no player's list"
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $folder"

@@ -150,6 +150,5 @@ for n in 2 3 4; do
 done
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"

@@ -223,6 +223,5 @@ settle table 20 330 200 360 330
   fail_run "$folder" "the table has no first row"
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"

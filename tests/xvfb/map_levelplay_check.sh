@@ -304,6 +304,5 @@ done
 # scratch folder; every shipped file stays as it was.
 changed="$(diff -rq -x recordings "$game/data" "$folder/data" || true)"
 [ -z "$changed" ] || fail_run "$folder" "the shipped files changed: $changed"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"

@@ -112,6 +112,5 @@ still="$(dump)"
 [ "$still" = "$after" ] || fail_run "$folder" "the camera went on after the release ($after -> $still)"
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $folder"

@@ -86,6 +86,5 @@ xdotool mousemove --sync --window "$id" 40 740
 grab_until after 60 same before @ 276 140 468 490 2
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work in $((SECONDS - start)) s (grabs in $grabs)"

@@ -34,20 +34,10 @@ email='tarn@example.org'
 password='stone path'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 
-mkdir -p "$work/home" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-user="$XDG_DATA_HOME/Pindle"
-mkdir -p "$user/data/dev"
-cat >"$user/data/dev/gameoptions.xml" <<'EOF'
-<GameOptions>
-  <playOffline>0</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-  <automaticUpdates>0</automaticUpdates>
-</GameOptions>
-EOF
+private_home "$work/home"
+player_game_options fullscreen= playOffline=0
 
 folder=""
 end_services() {
@@ -57,35 +47,19 @@ end_services() {
 }
 trap end_services EXIT
 
-# start_service <data folder> [--fault ...]: prints the port it listens on.
+# start_service <data folder> [--fault ...]: the service with the one account; prints the port
+# it listens on.
 start_service() {
-  local data="$1" port=""
-  shift
-  mkdir -p "$data"
-  printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$data/accounts.txt"
-  "$service" --data "$data" "$@" >"$data.out" 2>&1 &
-  echo $! >"$data.pid"
-  local until=$((SECONDS + PINDLE_WAIT))
-  while :; do
-    port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$data.out")"
-    [ -n "$port" ] && break
-    [ "$SECONDS" -lt "$until" ] || { echo "FAIL: the service printed no \"port N\" line within $PINDLE_WAIT s" >&2; exit 1; }
-    sleep 0.05
-  done
-  echo "$port"
+  mkdir -p "$1"
+  printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$1/accounts.txt"
+  start_test_service "$service" "$@"
 }
 
 # fresh_run <name> [port]: a fresh copy of game/ in $folder, naming the port's service.
 fresh_run() {
   folder="$work/$1"
-  rm -rf "$folder"
-  cp -R "$game" "$folder"
-  rm -rf "$folder/log.txt" "$folder/temp"
-  if [ -n "${2:-}" ]; then
-    mkdir -p "$folder/updates"
-    printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:%s/</ServerAddress>\n</Server>\n' "$2" \
-      >"$folder/updates/server.xml"
-  fi
+  game_copy "$game" "$folder"
+  [ -z "${2:-}" ] || server_config "$folder" "$2"
 }
 
 paper=f6f0e2
@@ -98,31 +72,15 @@ failed() {
   [ -n "${3:-}" ] || [ $((SECONDS - sent_at)) -lt 15 ] ||
     fail_run "$folder" "$2: the login failed only after $((SECONDS - sent_at)) s, as late as a hanging one"
 }
-# past_logo: the logo is paper all over and Escape ends it; when a grab finds the title
-# scene's sky (left of where the boxes show, plain or under the login box's shade) first, the
-# logo has passed by itself.
-past_logo() {
-  local until=$((SECONDS + PINDLE_WAIT))
-  while :; do
-    grab logo
-    if "$reader" near "$folder/logo.xwd" 40 40 944 240 "$paper" 4 95 >/dev/null 2>&1; then
-      xdotool key Escape
-      return 0
-    fi
-    sky_or_shaded "$folder/logo.xwd" 30 250 180 150 e0eae8 12 && return 0
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "neither the logo nor the title screen within $PINDLE_WAIT s"
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the title screen"
-    sleep 0.1
-  done
-}
-# The title screen: the logo (Escape ends it), then the menu.
+# The title screen: the logo ends by itself (an Escape meant for it that comes late on a busy
+# machine would close the login box the title screen opens as the logo ends), then the menu.
 to_title() {
   start_game "$folder"
   window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$window" "1024x768+0+0"
   # The grabs are of the whole screen, which the window fills.
   id=root
-  past_logo
+  title_after_logo 30 250 180 150 e0eae8 12
 }
 # login <name>: types into the standing login box (the address only when it is empty) and
 # sends it with Return; sent_at is when.
@@ -190,8 +148,21 @@ xdotool mousemove --sync --window "$window" 100 700
 settle unlit 0 430 428 184 30
 xdotool mousemove --sync --window "$window" 522 443
 # Lit, the button's face turns from the paper (f6f0e2) to a lighter paper (faf7ef) around its
-# label; the menu stands still, so the face is read by its colour.
-grab_until lit 0 near @ 430 428 184 30 faf7ef 4 50
+# label; the menu stands still, so the face is read by its colour. The hanging login may give
+# up by its own limit meanwhile (a loaded machine takes longer than 15 s to come here): its
+# message box then covers the button, and is closed before the pointer comes again.
+until=$((SECONDS + PINDLE_WAIT))
+until grab lit && "$reader" near "$folder/lit.xwd" 430 428 184 30 faf7ef 4 50 >"$folder/lit.txt" 2>&1; do
+  if hang_ended; then
+    xdotool mousemove --sync --window "$window" 100 700
+    settle unlit 0 430 428 184 30
+    xdotool mousemove --sync --window "$window" 522 443
+    until=$((SECONDS + PINDLE_WAIT))
+  fi
+  [ "$SECONDS" -lt "$until" ] || { cat "$folder/lit.txt" >&2; fail_run "$folder" "NEW GAME is not lit under the pointer within $PINDLE_WAIT s"; }
+  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before NEW GAME was lit"
+  sleep 0.1
+done
 hang_ended || true
 quit_at=$SECONDS
 xdotool mousemove 522 686 click 1
@@ -240,5 +211,5 @@ failed 0 "no server"
 message_then_close message
 [ "$(log_count "$folder" "No level-sharing server is set up")" -ge 1 ] || fail_run "$folder" "no word of the missing server"
 stop_pindle "$folder"
-[ -z "$(grep -E '^<!> ' "$folder/log.txt" || true)" ] || fail_run "$folder" "error lines without a server"
+no_error_lines "$folder"
 echo "ok: $work"

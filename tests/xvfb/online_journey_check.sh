@@ -40,16 +40,18 @@ password='moss lantern'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 level_name='Kettle Hill'
 
-mkdir -p "$work/home" "$work/service" "$work/tmp" "$grabs"
+mkdir -p "$work/tmp" "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache" TMPDIR="$work/tmp"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
+export TMPDIR="$work/tmp"
+player_game_options playOffline=0 automaticUpdates=1
 user="$XDG_DATA_HOME/Pindle"
 
+rm -rf "$work/service"
+mkdir -p "$work/service"
 printf '1\tOda\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
-"$service" --data "$work/service" --update 1.0.0:1.0.1 >"$work/service.out" 2>&1 &
-service_pid=$!
+port="$(start_test_service "$service" "$work/service" --update 1.0.0:1.0.1)"
+service_pid="$(cat "$work/service.pid")"
 folder="$work/run"
 id=""
 # The grabs that show the journey's steps (the helpers' own in-between grabs are left out:
@@ -65,31 +67,9 @@ keep_grabs() {
   return 0
 }
 trap keep_grabs EXIT
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "the service printed no port" >&2; exit 1; }
 
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
-mkdir -p "$folder/updates" "$user/data/dev"
-cat >"$folder/updates/server.xml" <<EOF
-<Server crypted="0">
-  <ServerAddress>http://127.0.0.1:$port/</ServerAddress>
-  <UpdateServer>http://127.0.0.1:$port/update.php</UpdateServer>
-</Server>
-EOF
-cat >"$user/data/dev/gameoptions.xml" <<'EOF'
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <playOffline>0</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-  <automaticUpdates>1</automaticUpdates>
-</GameOptions>
-EOF
+game_copy "$game" "$folder"
+server_config "$folder" "$port" update.php
 cat >>"$folder/autoexec.txt" <<'EOF'
 keyboard::Bind(f9, "Game::DownloadAndPlayLevel(L1)")
 EOF
@@ -217,8 +197,7 @@ esac
 
 stop_pindle "$folder"
 grep -qF 'qz://L1' "$user/cache/cache_manager.xml" || fail_run "$folder" "qz://L1 is not in the cache index"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 for secret in "$password" "$digest"; do
   if grep -qF -- "$secret" "$folder/log.txt"; then fail_run "$folder" "log.txt holds \"$secret\""; fi
 done

@@ -28,16 +28,16 @@ wrong='hollow reed'
 password='stone path'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 
-mkdir -p "$work/home" "$work/service" "$grabs"
+mkdir -p "$grabs"
 rm -f "$grabs"/*.png
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_DOCUMENTS_DIR="$work/home/docs"
-export XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-user="$XDG_DATA_HOME/Pindle"
+private_home "$work/home"
+player_game_options fullscreen= automaticUpdates= playOffline=0
 
+rm -rf "$work/service"
+mkdir -p "$work/service"
 printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
-"$service" --data "$work/service" >"$work/service.out" 2>&1 &
-service_pid=$!
+port="$(start_test_service "$service" "$work/service")"
+service_pid="$(cat "$work/service.pid")"
 folder="$work/run"
 keep_grabs() {
   kill -TERM "$service_pid" 2>/dev/null || true
@@ -48,25 +48,9 @@ keep_grabs() {
   return 0
 }
 trap keep_grabs EXIT
-port=""
-until=$((SECONDS + PINDLE_WAIT))
-until [ -n "$port" ]; do
-  [ "$SECONDS" -lt "$until" ] || { echo "the service printed no port within $PINDLE_WAIT s" >&2; exit 1; }
-  sleep 0.05
-  port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$work/service.out")"
-done
 
-cp -R "$game" "$folder"
-rm -rf "$folder/log.txt" "$folder/temp"
-mkdir -p "$folder/updates" "$user/data/dev"
-printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:%s/</ServerAddress>\n</Server>\n' "$port" \
-  >"$folder/updates/server.xml"
-cat >"$user/data/dev/gameoptions.xml" <<'EOF'
-<GameOptions>
-  <playOffline>0</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-</GameOptions>
-EOF
+game_copy "$game" "$folder"
+server_config "$folder" "$port"
 # The login box's paper right of its tab: the sky of the title screen when no box is over it.
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
@@ -74,81 +58,39 @@ box=(410 285 320 14 "$paper" 4)
 login_box=(276 250 472 261)
 message_box=(251 250 521 171)
 
-# look <name> <near|notnear> <percent>: grabs the screen until the box's place is (or is not)
-# the box's paper, for up to PINDLE_WAIT s; fails the run when it does not come.
-look() {
-  local name="$1" mode="$2" percent="$3" until=$((SECONDS + PINDLE_WAIT))
-  while :; do
-    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
-    "$reader" "$mode" "$folder/$name.xwd" "${box[@]}" "$percent" >"$folder/$name.txt" 2>&1 && break
-    [ "$SECONDS" -lt "$until" ] || {
-      cat "$folder/$name.txt" >&2
-      fail_run "$folder" "grab $name: the box's place is not $mode its paper within $PINDLE_WAIT s"
-    }
-    sleep 0.2
-  done
-}
-
-# stands <name> <x y w h>: grabs the screen until three grabs in a row agree inside the box's
-# rectangle (up to PINDLE_WAIT s): a box that shows may still be sliding, and takes its clicks
-# only once it stands. The title screen around it may move on. The last grab stays as <name>.
-stands() {
-  local name="$1" agreed=0 until=$((SECONDS + PINDLE_WAIT))
-  shift
-  grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
-  while [ "$agreed" -lt 2 ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the box of $name does not stand within $PINDLE_WAIT s in ($*)"
-    sleep 0.2
-    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
-    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
-    if "$reader" same "$folder/$name.before.xwd" "$folder/$name.xwd" "$@" 0.1 >/dev/null 2>&1; then
-      agreed=$((agreed + 1))
-    else
-      agreed=0
-    fi
-  done
-  rm -f "$folder/$name.before.xwd"
-}
-
 logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; }
 
 start_game "$folder"
-id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-wait_for_geometry "$folder" "$id" "1024x768+0+0"
+window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$window" "1024x768+0+0"
+# The grabs are of the whole screen, which the window fills.
+id=root
 # The logo passes by itself (4.5 s), then the title screen opens the login box. The logo
 # screen is paper too: first the title scene's sky, left of where the boxes show (shaded once
 # the login box is there).
 sky=(30 250 180 150 e0eae8 12)
-title_until=$((SECONDS + PINDLE_WAIT))
-until grab_window root "$folder/title.xwd" && sky_or_shaded "$folder/title.xwd" "${sky[@]}" 2>"$folder/title.txt"; do
-  [ "$SECONDS" -lt "$title_until" ] || { cat "$folder/title.txt" >&2; fail_run "$folder" "no title screen's sky within $PINDLE_WAIT s"; }
-  sleep 0.2
-done
-look login near 90
-stands login "${login_box[@]}"
+title_after_logo "${sky[@]}"
+grab_until login 0 near @ "${box[@]}" 90 >/dev/null
+# A box that shows may still be sliding, and takes its clicks only once it stands.
+settle login 0 "${login_box[@]}"
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"
-xdotool mousemove --sync --window "$id" 654 489 click 1
+xdotool mousemove --sync --window "$window" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-look message near 90
-stands message "${message_box[@]}"
+grab_until message 0 near @ "${box[@]}" 90 >/dev/null
+settle message 0 "${message_box[@]}"
 [ "$(logins)" -eq 1 ] || fail_run "$folder" "one login request expected, the service logged $(logins)"
 # CLOSE reopens the login box with the address; the focus waits in the password input. The
 # login box is back once it covers the menu below the message box's place (a third of it
 # differs when the box stands there).
-xdotool mousemove --sync --window "$id" 513 395 click 1
-until=$((SECONDS + PINDLE_WAIT))
-until grab_window root "$folder/again.xwd" &&
-  "$reader" differs "$folder/message.xwd" "$folder/again.xwd" 276 430 472 75 25 >"$folder/again.txt" 2>&1; do
-  [ "$SECONDS" -lt "$until" ] || { cat "$folder/again.txt" >&2; fail_run "$folder" "CLOSE does not bring the login box back within $PINDLE_WAIT s"; }
-  sleep 0.2
-done
-stands again "${login_box[@]}"
+xdotool mousemove --sync --window "$window" 513 395 click 1
+grab_until again 0 differs message @ 276 430 472 75 25 >/dev/null
+settle again 0 "${login_box[@]}"
 xdotool type --delay 40 "$password"
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!"
-look menu notnear 10
+grab_until menu 0 notnear @ "${box[@]}" 10 >/dev/null
 stop_pindle "$folder"
 
 [ "$(logins)" -eq 2 ] || fail_run "$folder" "two login requests expected, the service logged $(logins)"
@@ -157,6 +99,5 @@ stop_pindle "$folder"
 for secret in "$password" "$wrong" "$digest" "session" "api_download"; do
   if grep -qF -- "$secret" "$folder/log.txt"; then fail_run "$folder" "log.txt holds \"$secret\""; fi
 done
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work"

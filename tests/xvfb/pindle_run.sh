@@ -116,6 +116,19 @@ wait_for_end() {
   [ "$status" -eq 0 ] || fail_run "$1" "exit status $status after $2"
 }
 
+# no_error_lines <folder> [allowed line...]: the run's log.txt holds no "<!> " line but the
+# allowed ones (whole lines); fails the check naming the others.
+no_error_lines() {
+  local folder="$1" line allowed others="" ok
+  shift
+  while IFS= read -r line; do
+    ok=0
+    for allowed in "$@"; do [ "$line" = "$allowed" ] && ok=1; done
+    [ "$ok" -eq 1 ] || others+="$line"$'\n'
+  done < <(grep -E '^<!> ' "$folder/log.txt" || true)
+  [ -z "$others" ] || fail_run "$folder" "error lines: $others"
+}
+
 # fail_run <folder> <reason>: shows what the run left and fails the check.
 fail_run() {
   echo "FAIL ($1): $2" >&2
@@ -133,25 +146,72 @@ fail_run() {
 # driver; USER_DATA is the game's per-user data folder in it.
 private_home() {
   rm -rf "$1"
+  use_home "$1"
+  mkdir -p "$USER_DATA/dev"
+}
+
+# use_home <folder>: HOME (and the XDG folders) in <folder> as an earlier run left it, sound on
+# SDL's dummy driver; USER_DATA is the game's per-user data folder in it.
+use_home() {
   mkdir -p "$1"
   export HOME="$1" XDG_DATA_HOME="$1/data" XDG_DOCUMENTS_DIR="$1/docs"
   export XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
   export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
   USER_DATA="$XDG_DATA_HOME/Pindle/data"
-  mkdir -p "$USER_DATA/dev"
 }
 
-# player_game_options: the per-user game options of a player who plays windowed and offline,
-# has seen the welcome screen and takes no automatic updates.
+# player_game_options [name=value...]: the per-user game options of a player who plays windowed
+# and offline, has seen the welcome screen and takes no automatic updates; each name=value given
+# sets that option instead, and a bare "name=" leaves it out (the shipped default then holds).
 player_game_options() {
-  cat >"$USER_DATA/dev/gameoptions.xml" <<'XML'
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <automaticUpdates>0</automaticUpdates>
-  <playOffline>1</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-</GameOptions>
-XML
+  local names=(fullscreen automaticUpdates playOffline showWelcomeMessage) values=(0 0 1 0) pair i found
+  for pair in "$@"; do
+    found=0
+    for i in "${!names[@]}"; do
+      if [ "${names[$i]}" = "${pair%%=*}" ]; then
+        values[$i]="${pair#*=}"
+        found=1
+      fi
+    done
+    [ "$found" -eq 1 ] || { names+=("${pair%%=*}"); values+=("${pair#*=}"); }
+  done
+  {
+    echo "<GameOptions>"
+    for i in "${!names[@]}"; do
+      [ -z "${values[$i]}" ] || echo "  <${names[$i]}>${values[$i]}</${names[$i]}>"
+    done
+    echo "</GameOptions>"
+  } >"$USER_DATA/dev/gameoptions.xml"
+}
+
+# start_test_service <service executable> <data folder> [arguments...]: the loopback level-sharing
+# service on the data folder (its output in <data folder>.out, its process id in
+# <data folder>.pid); prints the port it listens on once it has said so (up to PINDLE_WAIT s).
+start_test_service() {
+  local service="$1" data="$2" port="" until=$((SECONDS + PINDLE_WAIT))
+  shift 2
+  mkdir -p "$data"
+  "$service" --data "$data" "$@" >"$data.out" 2>&1 &
+  echo $! >"$data.pid"
+  until [ -n "$port" ]; do
+    kill -0 "$(cat "$data.pid")" 2>/dev/null || { echo "FAIL: the service ended before printing its port" >&2; cat "$data.out" >&2; exit 1; }
+    [ "$SECONDS" -lt "$until" ] || { echo "FAIL: the service printed no \"port N\" line within $PINDLE_WAIT s" >&2; exit 1; }
+    sleep 0.05
+    port="$(sed -n 's/^port \([0-9]*\)$/\1/p' "$data.out")"
+  done
+  echo "$port"
+}
+
+# server_config <game folder> <port> [update path]: "updates/server.xml" of the copy names the
+# loopback service on the port (crypted "0"), and its update query at the path when given.
+server_config() {
+  mkdir -p "$1/updates"
+  {
+    echo '<Server crypted="0">'
+    echo "  <ServerAddress>http://127.0.0.1:$2/</ServerAddress>"
+    [ -z "${3:-}" ] || echo "  <UpdateServer>http://127.0.0.1:$2/$3</UpdateServer>"
+    echo '</Server>'
+  } >"$1/updates/server.xml"
 }
 
 # game_copy <game folder> <folder>: a fresh copy of game/ without a log and a temp/ folder.

@@ -42,8 +42,7 @@ shows "$folder" shown shown
 xdotool key Return
 shows "$folder" gone gone
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" | grep -vxF "<!> CPindleTaskManager - couldnt create new task called: " || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder" "<!> CPindleTaskManager - couldnt create new task called: "
 [ "$(log_count "$folder" "<!> CPindleTaskManager - couldnt create new task called: ")" -eq 1 ] ||
   fail_run "$folder" "the manager's error line is missing"
 

@@ -81,7 +81,6 @@ esac
 [ "$(head -n1 "$temp")" = "data/levels/down_the_ramp.xml" ] || fail_run "$folder" "temporary recording: $(head -n1 "$temp")"
 
 stop_pindle "$folder"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 [ "$(log_count "$folder" "Solution, checksum mismatch")" -eq 0 ] || fail_run "$folder" "checksum mismatch"
 echo "ok: $work"

@@ -83,25 +83,13 @@ shot() {
 }
 # options <width> <new player>: the player's game options, windowed at that width; a new
 # player sees the welcome screen, the other one plays offline.
-options() {
-  cat >"$USER_DATA/dev/gameoptions.xml" <<XML
-<GameOptions>
-  <fullscreen>0</fullscreen>
-  <resolution>$1</resolution>
-  <automaticUpdates>0</automaticUpdates>
-  <showWelcomeMessage>$2</showWelcomeMessage>
-  <playOffline>$((1 - $2))</playOffline>
-</GameOptions>
-XML
-}
+options() { player_game_options resolution="$1" showWelcomeMessage="$2" playOffline=$((1 - $2)); }
 start_tour() {
   game_copy "$game" "$folder"
   # The map writes its camera dump into temp/ when that folder is there.
   mkdir -p "$folder/temp"
   # A level-sharing server is named (nothing listens there): the title screen opens the login box.
-  mkdir -p "$folder/updates"
-  printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:9/</ServerAddress>\n</Server>\n' \
-    >"$folder/updates/server.xml"
+  server_config "$folder" 9
   start_game "$folder"
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "${width}x${height}+0+0"

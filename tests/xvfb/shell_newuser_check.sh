@@ -48,9 +48,7 @@ fresh_run() {
   folder="$work/$1"
   game_copy "$game" "$folder"
   # A level-sharing server is named (nothing listens there): without one no login box opens.
-  mkdir -p "$folder/updates"
-  printf '<Server crypted="0">\n  <ServerAddress>http://127.0.0.1:9/</ServerAddress>\n</Server>\n' \
-    >"$folder/updates/server.xml"
+  server_config "$folder" 9
 }
 trap keep_run_grabs EXIT
 
@@ -100,11 +98,7 @@ run_reader() {
 }
 
 # no_complaints: the run's log holds no "<!> " line.
-no_complaints() {
-  local complaints
-  complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-  [ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
-}
+no_complaints() { no_error_lines "$folder"; }
 # option <name>: the value of a per-user game option.
 option() {
   tr -d ' \t\r\n' <"$options_file" | sed -n "s:.*<$1>\\([^<]*\\)</$1>.*:\\1:p"

@@ -26,10 +26,7 @@ game="$3"
 reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
 
-home="$work/home"
-mkdir -p "$home"
-export HOME="$home" XDG_DATA_HOME="$home/data" XDG_DOCUMENTS_DIR="$home/docs"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+private_home "$work/home"
 options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
 box=(276 110 475 529)
 
@@ -38,29 +35,17 @@ lines=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(e
   "starttask(ui, ui)" "starttask(keyboard, keyboard)" "starttask(mouse)" "starttask(pindle, Game)"
   'keyboard::Bind(escape, "Game::EscPressed()")' 'keyboard::Bind(return, "Game::EnterPressed()")')
 
-# grab <folder> <name> <what> [x y w h]: grabs the screen until the reader finds what is asked
-# (up to PINDLE_WAIT s); when it does not, the last grab is kept as <name>.png to look at.
+# The grabs are of the screen, into the run's folder.
+id=root
+# shows <folder> <name> <what> [x y w h]: grabs the screen until the reader finds what is asked
+# (up to PINDLE_WAIT s), kept as <name>.xwd in the run's folder.
 shows() {
-  local folder="$1" name="$2"
-  shift 2
-  local until=$((SECONDS + PINDLE_WAIT))
-  while :; do
-    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
-    "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || break
-    sleep 0.1
-  done
-  "$reader" "$folder/$name.xwd" png "$folder/$name.png" || true
-  cat "$folder/$name.txt" >&2
-  fail_run "$folder" "grab $name does not show within $PINDLE_WAIT s: $*"
+  folder="$1"
+  grab_until "$2" 0 @ "${@:3}" >/dev/null
 }
 
 # no_complaints <folder>: the run's log holds no "<!> " line but the manager's.
-no_complaints() {
-  local complaints
-  complaints="$(grep -E '^<!> ' "$1/log.txt" | grep -vxF "<!> CPindleTaskManager - couldnt create new task called: " || true)"
-  [ -z "$complaints" ] || fail_run "$1" "error lines: $complaints"
-}
+no_complaints() { no_error_lines "$1" "<!> CPindleTaskManager - couldnt create new task called: "; }
 
 # option <name>: the value of a per-user game option (the file puts each value on a line of
 # its own between its tags).
@@ -89,16 +74,17 @@ peak() {
 folder="$work/change"
 game_copy "$game" "$folder"
 start_pindle "$folder" "${lines[@]}" "Game::ApplyGameOptions()" "Game::OpenPopUp(popup_options)"
-id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-wait_for_geometry "$folder" "$id" "1024x768+0+0"
+window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$window" "1024x768+0+0"
 shows "$folder" opened shown "${box[@]}"
 drag 689 224 606 224
 drag 689 298 520 298
+# Fullscreen unticked; the box takes the clicks in their order, so CLOSE follows at once (the
+# saved options show the tick taken).
 xdotool mousemove --sync 513 407 click 1
-sleep 0.3
 shows "$folder" changed shown "${box[@]}"
 xdotool mousemove --sync 658 583 click 1
-wait_for_geometry "$folder" "$id" "640x480+0+0"
+wait_for_geometry "$folder" "$window" "640x480+0+0"
 stop_pindle "$folder"
 no_complaints "$folder"
 [ -f "$options_file" ] || fail_run "$folder" "no per-user gameoptions.xml"
@@ -109,41 +95,52 @@ awk -v v="$volume" 'BEGIN { exit !(v >= 0.45 && v <= 0.55) }' || fail_run "$fold
 [ "$(option fullscreen)" = 0 ] || fail_run "$folder" "fullscreen is $(option fullscreen)"
 
 # Run 2: the stored options hold at the next start; the effects play at the stored volume.
-# sound_run <folder>: the run with the click sound on disk audio; prints the peak.
+# sound_run <folder> [geometry]: the run with the click sound on disk audio (its window taking
+# the geometry, when given); waits until the disk audio file holds the whole click: a sound,
+# then 88,200 bytes of silence after it (a quarter of a second of 16-bit stereo at 44.1 kHz;
+# the run plays nothing else, and the click lasts 70 ms). Prints the click's peak.
 sound_run() {
-  local folder="$1"
+  local folder="$1" raw="$1/out.raw" until size scanned=0 heard=0 silence=88200
   game_copy "$game" "$folder"
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=out.raw SDL_DISKAUDIODELAY=0 \
     start_pindle "$folder" "${lines[@]}" "Game::ApplyGameOptions()" 'Audio::PlayEffect("data/sfx/menu_click.wav")'
-  id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-  sleep 1.5
-  geometry "$id" >"$folder/geometry.txt"
+  window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+  [ -z "${2:-}" ] || wait_for_geometry "$folder" "$window" "$2"
+  until=$((SECONDS + PINDLE_WAIT))
+  while :; do
+    size="$(stat -c %s "$raw" 2>/dev/null || echo 0)"
+    # Only the bytes written since the last look are read for the sound.
+    if [ "$heard" -eq 0 ] && [ "$size" -gt "$scanned" ]; then
+      if cmp -s -i "$scanned" -n $((size - scanned)) "$raw" /dev/zero; then scanned="$size"; else heard=1; fi
+    fi
+    [ "$heard" -eq 1 ] && [ "$size" -ge "$silence" ] &&
+      tail -c "$silence" "$raw" | cmp -s -n "$silence" - /dev/zero && break
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the click was on disk"
+    [ "$SECONDS" -lt "$until" ] ||
+      fail_run "$folder" "out.raw does not hold the whole click within $PINDLE_WAIT s (sound heard: $heard, $size bytes)"
+    sleep 0.1
+  done
   stop_pindle "$folder"
   no_complaints "$folder"
   grep -qF "Using audiodriver: disk" "$folder/log.txt" || fail_run "$folder" "not on the disk audio driver"
-  peak "$folder/out.raw"
+  peak "$raw"
 }
-folder="$work/stored"
-stored_peak="$(sound_run "$folder")"
-[ "$(cat "$folder/geometry.txt")" = "640x480+0+0" ] || fail_run "$folder" "window is $(cat "$folder/geometry.txt")"
-stored_home="$HOME"
-export HOME="$work/fresh_home" XDG_DATA_HOME="$work/fresh_home/data" XDG_DOCUMENTS_DIR="$work/fresh_home/docs"
-mkdir -p "$HOME"
+stored_peak="$(sound_run "$work/stored" "640x480+0+0")"
+private_home "$work/fresh_home"
 fresh_peak="$(sound_run "$work/fresh")"
-export HOME="$stored_home" XDG_DATA_HOME="$stored_home/data" XDG_DOCUMENTS_DIR="$stored_home/docs"
+use_home "$work/home"
 echo "click sound peaks: $stored_peak at the stored volume, $fresh_peak at full volume"
 [ "$fresh_peak" -gt 1000 ] || fail_run "$work/fresh" "the click sound did not play (peak $fresh_peak)"
 awk -v s="$stored_peak" -v f="$fresh_peak" 'BEGIN { exit !(s >= 0.4 * f && s <= 0.6 * f) }' ||
   fail_run "$work/stored" "peak $stored_peak is not 0.4 to 0.6 of $fresh_peak"
 
 # Run 3: the credits from the options box; Escape ends them.
-export HOME="$work/credits_home" XDG_DATA_HOME="$work/credits_home/data" XDG_DOCUMENTS_DIR="$work/credits_home/docs"
-mkdir -p "$HOME"
+private_home "$work/credits_home"
 folder="$work/credits"
 game_copy "$game" "$folder"
 start_pindle "$folder" "${lines[@]}" "Game::OpenPopUp(popup_options)"
-id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-wait_for_geometry "$folder" "$id" "1024x768+0+0"
+window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+wait_for_geometry "$folder" "$window" "1024x768+0+0"
 shows "$folder" options shown "${box[@]}"
 xdotool mousemove --sync 378 584 click 1
 # The options box alone covers more than half of the slide's place: the slide is told by the

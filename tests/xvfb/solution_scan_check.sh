@@ -45,8 +45,7 @@ for refused in c_old.xml d_suffix.xml e_none.xml; do
     fail_run "$folder" "no single refusal line for $refused"
 done
 [ "$(log_count "$folder" "because it's of too old verion")" -eq 3 ] || fail_run "$folder" "refusal lines other than the three"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" | grep -vxF "<!> CPindleTaskManager - couldnt create new task called: " || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder" "<!> CPindleTaskManager - couldnt create new task called: "
 
 saved="$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
 [ -f "$saved" ] || fail_run "$folder" "no $saved"

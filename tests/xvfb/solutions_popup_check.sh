@@ -138,6 +138,5 @@ differs message challenges 260 260 500 150
 stop_pindle "$folder"
 
 grep -q 'has_awesome_solution="1"' "$stored" || fail_run "$folder" "the mark is not in solution_manager.xml"
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 echo "ok: $work"

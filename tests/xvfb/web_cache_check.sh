@@ -37,13 +37,8 @@ keep_grab() {
 trap keep_grab EXIT
 
 # The player's options: offline for good, the welcome screen already seen.
-mkdir -p "$user/data/dev" "$cache"
-cat >"$user/data/dev/gameoptions.xml" <<'EOF'
-<GameOptions>
-  <playOffline>1</playOffline>
-  <showWelcomeMessage>0</showWelcomeMessage>
-</GameOptions>
-EOF
+mkdir -p "$cache"
+player_game_options fullscreen= automaticUpdates=
 
 kept="$cache/tempYkept.xml"
 missing="$cache/tempYmissing.xml"
@@ -88,8 +83,7 @@ while :; do
 done
 stop_pindle "$folder"
 
-complaints="$(grep -E '^<!> ' "$folder/log.txt" || true)"
-[ -z "$complaints" ] || fail_run "$folder" "error lines: $complaints"
+no_error_lines "$folder"
 [ "$(log_count "$folder" "(!) Web cache: dropped 1 entries")" -eq 1 ] ||
   fail_run "$folder" "no single warning about the entry outside the cache folder"
 

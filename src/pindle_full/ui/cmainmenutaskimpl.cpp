@@ -64,12 +64,6 @@ const char* const Impl::kStartOverQuestionLine =
     "Game::OpenPopUp(\"popup_messagebox\", \"Start over? The levels and stars you have won are forgotten.\", "
     "\"Game::StartOver()\", \"New game\", \"\", \"START OVER\", \"KEEP\")";
 
-bool& Impl::AutoLoginDone()
-{
-    static bool done = false;
-    return done;
-}
-
 Impl::CPindleMainMenuTaskImpl(bool intro)
 {
     vosk::SeedRandomFromClock();
@@ -212,11 +206,11 @@ void Impl::StartMenuScene()
     camera->SetOffset(startTarget.Offset);
     cameraAnimator.AnimateTo(animationTarget, kCameraMoveMs);
     ExecuteConsoleLine(kMenuMusicLine);
-    if (!welcomeShown && !AutoLoginDone()) {
-        AutoLoginDone() = true;
+    CWebInterface* web = welcomeShown ? nullptr : CWebInterface::GetSingleton();
+    if (web && web->ClaimAutoLogin()) {
         CGlobalOptions* options = CGlobalOptions::GetSingleton();
         if (!(options && options->game->playOffline))
-            CWebInterface::GetSingleton()->AutoLogin();
+            web->AutoLogin();
     }
 }
 

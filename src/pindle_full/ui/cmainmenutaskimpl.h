@@ -123,8 +123,6 @@ public:
     // The camera target of a file: the defaults, then what the file holds; a value that is
     // not finite, or a zoom not above 0, falls back to its default (one warning).
     static CCameraTarget ReadCameraTarget(const std::string& file);
-    // The process-wide flag of the one auto-login of a run.
-    static bool& AutoLoginDone();
 
     bool IsLeaving() const { return leaving; }
     const std::string& GetPendingLine() const { return pendingLine; }

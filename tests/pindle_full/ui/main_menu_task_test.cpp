@@ -130,12 +130,13 @@ protected:
         console = vosk::CApplicationFactory::GetSingleton()->GetConsole();
         previousQuit = console->FindCommand("quit");
         console->AddCommand("quit", &quit);
-        Impl::AutoLoginDone() = false;
         // A level-sharing server is named: without one the auto-login opens nothing.
         std::filesystem::create_directories("updates");
         std::ofstream("updates/server.xml")
             << "<Server crypted=\"0\"><ServerAddress>http://127.0.0.1:9/</ServerAddress></Server>\n";
+        // The run's web client and interface are its own.
         pindle::CWebApiData::Delete();
+        pindle::CWebInterface::Delete();
     }
 
     ~MainMenuTaskTest() override
@@ -298,7 +299,7 @@ TEST_F(MainMenuTaskTest, TheIntroShowsTheWelcomeScreenOnceThenTheLogo)
     EXPECT_NE(impl->GetMenuWindow(), nullptr);
     EXPECT_EQ(Count(CAudioSpy::Lines(), "pindle_dreams"), 1);
     EXPECT_EQ(Count(CGameSpy::Lines(), "OpenPopUp(\"popup_login\")"), 0);
-    EXPECT_FALSE(Impl::AutoLoginDone());
+    EXPECT_FALSE(pindle::CWebInterface::GetSingleton()->IsAutoLoginClaimed());
 
     // A second intro: the logo at once.
     task.reset();
@@ -549,14 +550,15 @@ TEST_F(MainMenuTaskTest, RefreshLoginSwapsInTheUserName)
     EXPECT_EQ(CGameSpy::Lines(), std::vector<std::string>{"OpenPopUp(popup_login)"});
 }
 
-TEST_F(MainMenuTaskTest, TheAutoLoginHappensOncePerProcessAndNotWhenOffline)
+TEST_F(MainMenuTaskTest, TheAutoLoginHappensOncePerRunAndNotWhenOffline)
 {
     GameOptions().playOffline = true;
     std::unique_ptr<CPindleMainMenuTask> task = StartWith(nullptr);
-    EXPECT_TRUE(Impl::AutoLoginDone()) << "the flag is taken even when offline";
+    EXPECT_TRUE(pindle::CWebInterface::GetSingleton()->IsAutoLoginClaimed()) << "taken even when offline";
     EXPECT_EQ(Count(CGameSpy::Lines(), "OpenPopUp(\"popup_login\")"), 0);
 
-    Impl::AutoLoginDone() = false;
+    // The next run in this process, with a web interface of its own, logs in by itself once.
+    pindle::CWebInterface::Delete();
     GameOptions().playOffline = false;
     for (int i = 0; i < 3; ++i) {
         task.reset();
@@ -706,7 +708,7 @@ TEST_F(MainMenuTaskTest, TheRealManagerDeletesTheMenuInsideItsLine)
     const pindle::SubTaskCreator previousGame =
         pindle::SetSubTaskCreator("Game", []() -> vosk::CTask* { return new CStub; });
     const pindle::SubTaskCreator previousEditor = pindle::SetSubTaskCreator("Editor", nullptr);
-    Impl::AutoLoginDone() = true;  // no login box over the menu
+    pindle::CWebInterface::GetSingleton()->ClaimAutoLogin();  // no login box over the menu
     vosk::CConsoleParams params;
     params.AddString("Menu");
     ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params));
