@@ -35,6 +35,11 @@ const SIsland kIslands[] = {
 
 void IslandPicturePlace(int id, int& x, int& y);
 
+// The sea view's island buttons: 150 x 110 pictures with the island drawn about their middle.
+constexpr int kIslandButtonW = 150, kIslandButtonH = 110;
+// The row of the button's picture where the island's name starts: below its shore.
+constexpr int kIslandNameRow = 100;
+
 void SeaWaves(CImage& img, uint32_t seed, float spacing)
 {
     const int w = img.Width(), h = img.Height();
@@ -236,7 +241,7 @@ void Islands(COutput& out)
 {
     // Sea view, stored at 0.2925 of the screen size: the island buttons, locks and texts.
     for (const SIsland& island : kIslands) {
-        const int w = 150, h = 110;
+        const int w = kIslandButtonW, h = kIslandButtonH;
         const std::string base = "data/gfx/ui/map_island_button_" + std::to_string(island.id);
         PictureButton(out, base, w, h, [&](CImage& img, float ox, int state) {
             const bool over = state == 1 || state == 4;
@@ -588,10 +593,12 @@ void MapData(COutput& out)
         islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(island.stars)}});
         islands.Value("ImageFile", "data/gfx/ui/map_island_button_" + Num(island.id) + ".xml");
         // The lock and the texts are placed from the picture's corner in the stored scale:
-        // the lock in the island's middle, the name below it.
+        // the lock in the island's middle, the name (and the count under it) in the sea below
+        // the island, whose shore reaches at most row 97 of the picture (its centre row 55 and
+        // its radius 0.38 of the 110 rows).
         islands.Leaf("GfxPosition", {{"x", Num(PictureOf(island.id).x)}, {"y", Num(PictureOf(island.id).y)}});
         PointLeaf(islands, "LockPosition", 75, 50);
-        PointLeaf(islands, "TextPosition", 27, 74);
+        PointLeaf(islands, "TextPosition", 27, kIslandNameRow);
         islands.Close();
     }
     islands.Close();
