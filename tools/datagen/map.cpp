@@ -328,13 +328,15 @@ void SolutionsPopup(COutput& out)
     WordButton(out, "data/gfx/ui/solutions_play_level_button", 123, 54, "PLAY", Green());
     WordButton(out, "data/gfx/ui/solutions_view_level_button", 123, 54, "VIEW", Green());
     {
-        CImage img(383, 427);
-        img.Draw(RoundRect(1, 1, 381, 425, 6), WithAlpha(White(), 0.6f), Ink(), 2.0f);
-        const float columns[5] = {70, 160, 224, 299, 380};
+        // The frame holds the awesome mark's narrow column (22 pixels, left of TIME) and the five
+        // headed columns.
+        CImage img(405, 427);
+        img.Draw(RoundRect(1, 1, 403, 425, 6), WithAlpha(White(), 0.6f), Ink(), 2.0f);
+        const float columns[6] = {22, 92, 182, 246, 321, 402};
         for (float x : columns)
             img.Fill(Capsule(x, 4, x, 423, 0.6f), InkSoft());
         for (int r = 0; r < 18; ++r)
-            img.Fill(Capsule(4, 56 + 20.0f * r, 379, 56 + 20.0f * r, 0.5f), WithAlpha(InkSoft(), 0.5f));
+            img.Fill(Capsule(4, 56 + 20.0f * r, 401, 56 + 20.0f * r, 0.5f), WithAlpha(InkSoft(), 0.5f));
         out.Png("data/gfx/ui/solutions_grid.png", img);
     }
     struct SHeader
