@@ -463,7 +463,7 @@ bool CMouseController::OnBallClick(const Vec2i& point, const Vec2f& direction)
         kickBar.reset(new CBallKickBar(options.ballClickTimeout, GetClock()));
     if (overBall && Feedback()) {
         overBall = false;
-        Cursor()->PopCursor(CMouseCursor::kAnything);
+        PopBallCursor(CMouseCursor::kAnything);
         MoveMouseTo(mousePosition);
     }
     return true;
@@ -484,8 +484,18 @@ void CMouseController::UpdateBallHover()
     } else if (!over && overBall) {
         overBall = false;
         if (feedback)
-            Cursor()->PopCursor(CMouseCursor::kAnything);
+            PopBallCursor(CMouseCursor::kAnything);
     }
+}
+
+void CMouseController::PopBallCursor(int kind)
+{
+    Cursor()->PopCursor(kind);
+    // The cursor under it comes back in the colour it had at the push; the wheel may have
+    // turned meanwhile (the kick cursors show no colour), and the pencil shows what it draws.
+    const int shown = Cursor()->GetKind();
+    if (shown == CMouseCursor::kDrawIcon || shown == CMouseCursor::kDrawRope)
+        Cursor()->SetColor(canvas->GetColor());
 }
 
 void CMouseController::Update()
@@ -500,14 +510,14 @@ void CMouseController::Update()
         kickBar.reset();
         if (overBall && feedback && Cursor()->GetKind() == CMouseCursor::kCantKickballIcon) {
             overBall = false;
-            Cursor()->PopCursor(CMouseCursor::kCantKickballIcon);
+            PopBallCursor(CMouseCursor::kCantKickballIcon);
             MoveMouseTo(mousePosition);
         }
         return;
     }
     if (overBall && feedback && Cursor()->GetKind() != CMouseCursor::kCantKickballIcon) {
         overBall = false;
-        Cursor()->PopCursor(CMouseCursor::kAnything);
+        PopBallCursor(CMouseCursor::kAnything);
         MoveMouseTo(mousePosition);
     }
 }

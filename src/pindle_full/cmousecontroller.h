@@ -126,6 +126,8 @@ public:
     // While drawing, x into [0, 1024] and y into [0, 768].
     virtual Vec2f ClampToScreen(const Vec2f& point) const;
     virtual void UpdateBallHover();
+    // Takes a kick cursor of the ball's hover away; a pencil under it shows the drawing colour.
+    void PopBallCursor(int kind);
     virtual bool PlacePinAt(const Vec2f& worldPoint, const CSpriteHandle& sprite);
 
     void SetPhysicsTask(CPhysicsTask* task) { physicsTask = task; }

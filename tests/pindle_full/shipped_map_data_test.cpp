@@ -1,7 +1,8 @@
 // The shipped world-map data read through the game's own records: dense ids, every listed
 // level on the map once and on the island the level list gives it, every entry reachable from
 // a landing point, forty levels and more over the four islands, each entry counting the stars
-// its level holds, islands needing well under the stars the islands before them give, every
+// its level holds, islands needing well under the stars the islands before them give, their
+// names written in the sea below their pictures' islands, every
 // level box on its island's picture, each island with its camera, and every file those
 // records name present.
 #include <gtest/gtest.h>
@@ -121,6 +122,22 @@ TEST(ShippedMapData, TheLevelGraphIsDenseReachableAndMatchesTheLevelList)
         for (const pindle::CLevelEntry& entry : map.entries) {
             given += entry.island_id == island.island_id ? entry.StarAmount : 0;
         }
+
+        // The sea view writes the island's name (and its star count under it) from the text
+        // position down: below the island's shore in every state of its button's picture, so
+        // the name does not run across the drawing.
+        std::string picture = island.ImageFile;
+        picture.replace(picture.size() - 4, 4, ".png");
+        platform::png::SImage image;
+        ASSERT_EQ(platform::png::DecodeFile(GamePath(picture), image), platform::png::kOk) << picture;
+        int lowestDrawn = -1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (image.rgba[(std::size_t(y) * std::size_t(image.width) + std::size_t(x)) * 4 + 3] > 24)
+                    lowestDrawn = y;
+        EXPECT_GT(island.TextPosition.y, float(lowestDrawn))
+            << "island " << island.island_id << ": its name starts on row " << island.TextPosition.y
+            << ", its drawing reaches row " << lowestDrawn;
     }
 }
 

@@ -31,7 +31,7 @@ rm -f "$grabs"/*.png
 # paper right of its tab, when the box stands.
 sky=e0eae8
 paper=f6f0e2
-title_screen() { "$reader" near "$1" 280 230 460 170 "$sky" 12 85; }
+title_screen() { "$reader" near "$1" 280 335 460 70 "$sky" 12 85; }
 
 # run <name>: a fresh HOME and game folder, the game started on the shipped lines with the
 # debug console, up to its title screen.
@@ -48,7 +48,7 @@ run() {
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "1024x768+0+0"
   # The logo passes by itself (4.5 s), then the scene fades in from black.
-  grab_until "$1-title" 40 near @ 280 230 460 170 "$sky" 12 85
+  grab_until "$1-title" 40 near @ 280 335 460 70 "$sky" 12 85
 }
 
 # console_line <text>: opens the console, types the line into its input and runs it.
@@ -101,7 +101,7 @@ run title
 console_line "stoptask(ui)"
 still_running "stoptask(ui)"
 # The scene plays on without the menu's window.
-grab_until title-stopped 10 near @ 280 230 460 170 "$sky" 12 85
+grab_until title-stopped 10 near @ 280 335 460 70 "$sky" 12 85
 no_saves_yet
 stop_pindle "$folder"
 saved "stoptask(ui) over the title screen"

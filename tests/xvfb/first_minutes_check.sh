@@ -50,7 +50,7 @@ rm -f "$grabs"/*.png
 tutorial="data/levels/tutorial_draw_a_box.xml"
 paper=f6f0e2
 sky=e0eae8
-sky_area=(280 220 460 110)  # the menu scene's sky between the title and the buttons (above CONTINUE)
+sky_area=(280 335 460 12)   # the menu scene's sky between the title and the buttons (above CONTINUE)
 pit=(514 700 156 58)        # the tutorial's pit, from a little above its floor to its bottom
 
 folder=""

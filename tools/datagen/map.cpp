@@ -35,6 +35,11 @@ const SIsland kIslands[] = {
 
 void IslandPicturePlace(int id, int& x, int& y);
 
+// The sea view's island buttons: 150 x 110 pictures with the island drawn about their middle.
+constexpr int kIslandButtonW = 150, kIslandButtonH = 110;
+// The row of the button's picture where the island's name starts: below its shore.
+constexpr int kIslandNameRow = 100;
+
 void SeaWaves(CImage& img, uint32_t seed, float spacing)
 {
     const int w = img.Width(), h = img.Height();
@@ -236,7 +241,7 @@ void Islands(COutput& out)
 {
     // Sea view, stored at 0.2925 of the screen size: the island buttons, locks and texts.
     for (const SIsland& island : kIslands) {
-        const int w = 150, h = 110;
+        const int w = kIslandButtonW, h = kIslandButtonH;
         const std::string base = "data/gfx/ui/map_island_button_" + std::to_string(island.id);
         PictureButton(out, base, w, h, [&](CImage& img, float ox, int state) {
             const bool over = state == 1 || state == 4;
@@ -323,13 +328,15 @@ void SolutionsPopup(COutput& out)
     WordButton(out, "data/gfx/ui/solutions_play_level_button", 123, 54, "PLAY", Green());
     WordButton(out, "data/gfx/ui/solutions_view_level_button", 123, 54, "VIEW", Green());
     {
-        CImage img(383, 427);
-        img.Draw(RoundRect(1, 1, 381, 425, 6), WithAlpha(White(), 0.6f), Ink(), 2.0f);
-        const float columns[5] = {70, 160, 224, 299, 380};
+        // The frame holds the awesome mark's narrow column (22 pixels, left of TIME) and the five
+        // headed columns.
+        CImage img(405, 427);
+        img.Draw(RoundRect(1, 1, 403, 425, 6), WithAlpha(White(), 0.6f), Ink(), 2.0f);
+        const float columns[6] = {22, 92, 182, 246, 321, 402};
         for (float x : columns)
             img.Fill(Capsule(x, 4, x, 423, 0.6f), InkSoft());
         for (int r = 0; r < 18; ++r)
-            img.Fill(Capsule(4, 56 + 20.0f * r, 379, 56 + 20.0f * r, 0.5f), WithAlpha(InkSoft(), 0.5f));
+            img.Fill(Capsule(4, 56 + 20.0f * r, 401, 56 + 20.0f * r, 0.5f), WithAlpha(InkSoft(), 0.5f));
         out.Png("data/gfx/ui/solutions_grid.png", img);
     }
     struct SHeader
@@ -588,10 +595,12 @@ void MapData(COutput& out)
         islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(island.stars)}});
         islands.Value("ImageFile", "data/gfx/ui/map_island_button_" + Num(island.id) + ".xml");
         // The lock and the texts are placed from the picture's corner in the stored scale:
-        // the lock in the island's middle, the name below it.
+        // the lock in the island's middle, the name (and the count under it) in the sea below
+        // the island, whose shore reaches at most row 97 of the picture (its centre row 55 and
+        // its radius 0.38 of the 110 rows).
         islands.Leaf("GfxPosition", {{"x", Num(PictureOf(island.id).x)}, {"y", Num(PictureOf(island.id).y)}});
         PointLeaf(islands, "LockPosition", 75, 50);
-        PointLeaf(islands, "TextPosition", 27, 74);
+        PointLeaf(islands, "TextPosition", 27, kIslandNameRow);
         islands.Close();
     }
     islands.Close();

@@ -58,7 +58,7 @@ CImage Cloud(int w, int h, uint32_t seed)
         const float cx = 30 + (float(w) - 60) * float(k) / 3.0f;
         cloud = Union(cloud, Circle(cx, h * 0.5f - Hash01(k, 3, seed) * h * 0.15f, h * (0.2f + 0.12f * Hash01(k, 4, seed))));
     }
-    // Thin enough to read the title through: the clouds drift over the sky band it stands in.
+    // Thin and pale, so that the sun and the branches they pass show through.
     img.Draw(cloud, WithAlpha(White(), 0.45f), WithAlpha(Ink(), 0.35f), kLine);
     return img;
 }
@@ -75,9 +75,14 @@ void MenuScene(COutput& out)
         img.Draw(Ellipse(860, 930, 480, 230), Mix(Leaf(), Paper(), 0.2f), Ink(), kLine);
         img.Draw(RoundRect(-20, 60, 70, 800, 20), Bark(), Ink(), kLine);
         img.Draw(RoundRect(1050, 80, 70, 800, 20), Bark(), Ink(), kLine);
-        DrawText(img, "Pindle", EFace::Bold, 150, 553, 224, EAlign::Center, WithAlpha(Ink(), 0.25f));
-        DrawText(img, "Pindle", EFace::Bold, 150, 550, 220, EAlign::Center, Ink());
-        img.Draw(Circle(633, 104, 19), Red(), Ink(), kLine);
+        // The name stands in the free band between the clouds and the buttons: the clouds' centres
+        // keep to the top 180 pixels of the screen (their start and re-entry heights and the most
+        // their slow climb or fall adds on a crossing), so their lowest edge stays above y 215, and
+        // the highest button (CONTINUE) starts at y 350. The picture is placed 31 pixels up, so
+        // the baseline at 356 is y 325 on the screen and the letters reach up to about y 225.
+        DrawText(img, "Pindle", EFace::Bold, 132, 553, 360, EAlign::Center, WithAlpha(Ink(), 0.25f));
+        DrawText(img, "Pindle", EFace::Bold, 132, 550, 356, EAlign::Center, Ink());
+        img.Draw(Circle(623, 256, 16), Red(), Ink(), kLine);
         PlainPicture(out, "data/gfx/ui/main_menu_background", img, -38, -31, 200);
     }
     // Branches, each turning about the end where it meets its trunk.

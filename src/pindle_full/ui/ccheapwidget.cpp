@@ -95,8 +95,11 @@ void CCheapWidget::SetTooltipSprite(const SpriteHandle& sprite)
     const SpriteHandle shown = tooltip;
     if (hovered)
         ShowTooltip(shown, tooltipMode);
-    else
-        HideTooltip(shown, tooltipMode);
+    else if (tooltipMode == 1 || tooltipMode == 2)
+        // Never shown yet: it waits out of sight at once. A flight away from where it was made
+        // (the map's origin, at the top left) would still be under way when the pointer comes
+        // soon after, and the card would turn back from there.
+        shown->SetVisible(false);
 }
 
 void CCheapWidget::SetTooltipText(const SpriteHandle& textSprite, const std::string& text)

@@ -99,7 +99,7 @@ public:
     bool IsSelected() const { return selected; }
     void SetTooltip(const SpriteHandle& sprite) { tooltip = sprite; }
     // Replaces the tooltip; a new one is shown at once (in the tooltip mode) when the widget is
-    // hovered, else hidden.
+    // hovered, else hidden at once (modes 1 and 2: it was never shown, nothing flies away).
     void SetTooltipSprite(const SpriteHandle& sprite);
     // Stores the text sprite and the text: written at once when hovered; otherwise the text
     // is taken off the sprite when the sprite shows exactly it.

@@ -339,7 +339,8 @@ void CLevelSolutionsWidget::BuildSolutionsPage()
     if (!solutionsPage)
         return;
     CSolutionsPage& page = *solutionsPage;
-    page.grid = AddPicture(this, Rect(55, 85, 383, 427), "data/gfx/ui/solutions_grid.png");
+    // The grid's frame starts 22 pixels left of the TIME header, round the awesome mark's column.
+    page.grid = AddPicture(this, Rect(33, 85, 405, 427), "data/gfx/ui/solutions_grid.png");
     if (page.grid)
         page.grid->SetClickButtons(0);
     for (int i = 0; i < kHeaderCount; ++i)

@@ -476,6 +476,27 @@ TEST_F(CheapTooltipTest, AnimatedFlightEndsOnThePlacementPoints)
     EXPECT_NEAR_POINT(pindle::GetOnScreenPoint(c, 100.0f), Centre(), "and still comes to rest");
 }
 
+// A card given to a box that is not hovered (a map being built) waits out of sight; the pointer
+// that comes soon after (the map built under it) brings it in from beyond the edge, not from
+// where the card was made.
+TEST_F(CheapTooltipTest, ACardGivenToABoxNotHoveredComesInFromBeyondTheEdge)
+{
+    const Vec2f c(120.0f, 310.0f);
+    auto* card = new CRecordingSprite(0, 0, 30, 10);
+    widget->SetTooltipSprite(SpriteHandle(card));
+    EXPECT_FALSE(card->visible);
+    Steps(2);
+    manager.OnMouseMove(Vec2f(110, 305));
+    EXPECT_TRUE(card->visible);
+    EXPECT_NEAR_POINT(pindle::GetOffScreenPoint(c, 100.0f), card->GetAbsoluteCenterPoint(),
+                      "starts beyond the nearer side edge");
+    Steps(9);
+    EXPECT_TRUE(card->visible);
+    EXPECT_NEAR_POINT(pindle::GetOnScreenPoint(c, 100.0f), card->GetAbsoluteCenterPoint(), "rests above the box");
+    Steps(20);
+    EXPECT_TRUE(card->visible) << "no hiding left over from before";
+}
+
 TEST_F(CheapTooltipTest, OtherModesAndNoList)
 {
     widget->SetTooltipMode(1);

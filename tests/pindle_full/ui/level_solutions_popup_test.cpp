@@ -206,6 +206,16 @@ TEST_F(LevelSolutionsPopUpTest, TwentySolutionsGiveSeventeenRowsSortedByObjectsT
     EXPECT_EQ(page->itemSprites[16 * 6 + 1]->GetRect().y, 521);
     EXPECT_EQ(page->itemSprites[16 * 6 + 1]->GetRect().x, 325);
     EXPECT_FALSE(page->itemSprites[0]->GetUseCamera());
+    // Every cell, the awesome mark's narrow one left of TIME too, lies inside the grid's frame.
+    ASSERT_NE(page->grid, nullptr);
+    const vosk::CRect<int> frame = page->grid->GetRect();
+    for (std::size_t i = 0; i < page->itemSprites.size(); ++i) {
+        const vosk::CRect<int> cell = page->itemSprites[i]->GetRect();
+        EXPECT_TRUE(cell.x >= frame.x && cell.y >= frame.y && cell.x + cell.w <= frame.x + frame.w &&
+                    cell.y + cell.h <= frame.y + frame.h)
+            << "cell " << i << " at " << cell.x << "," << cell.y << " " << cell.w << "x" << cell.h << ", frame "
+            << frame.x << "," << frame.y << " " << frame.w << "x" << frame.h;
+    }
 
     // Objects ascending; each pair ties on objects and goes by time, the faster first.
     for (std::size_t r = 1; r < page->shownSolutions.size(); ++r) {

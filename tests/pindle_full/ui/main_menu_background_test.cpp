@@ -1,14 +1,18 @@
 // The title screen's background scene with the game's own pictures, on a fake clock: what it
 // loads, the exact order of its random draws, its 15 ms pace, cloud motion smooth and in stop
-// motion, re-entry from the right, and clouds or pictures that did not load.
+// motion, re-entry from the right, clouds that keep clear of the game's name, and clouds or
+// pictures that did not load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/png/png_codec.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/scene_test_support.h"
@@ -318,6 +322,48 @@ TEST_F(MainMenuBackgroundTest, AGoneCloudReentersFromTheRight)
     EXPECT_LE(cloud.position.x, 2151.0f);
     EXPECT_LE(cloud.position.y, 135.0f);
     ExpectDrawnAtPosition(cloud);
+}
+
+// The game's name is painted into the background picture; the clouds drift over it. Over four
+// minutes of drift on several seeds (every cloud crosses the screen and comes back at least
+// once), no cloud reaches down to the name's letters where they stand.
+TEST_F(MainMenuBackgroundTest, CloudsDriftAboveTheGamesName)
+{
+    // The name's ink: the dark pixels of the picture between the trees, on the screen.
+    std::unique_ptr<CMainMenuBackground> first = Settled(1);
+    const vosk::CRect<int> place = first->GetBackground()->GetRect();
+    platform::png::SImage picture;
+    ASSERT_EQ(platform::png::DecodeFile("data/gfx/ui/main_menu_background.png", picture), platform::png::kOk);
+    int nameTop = 768, nameLeft = 1024, nameRight = -1;
+    for (int y = 0; y < picture.height && place.y + y < 600; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const int screenX = place.x + x;
+            if (screenX < 220 || screenX > 800)
+                continue;
+            const std::uint8_t* p = &picture.rgba[(std::size_t(y) * std::size_t(picture.width) + std::size_t(x)) * 4];
+            if (p[3] > 200 && p[0] < 90 && p[1] < 90 && p[2] < 90) {
+                nameTop = std::min(nameTop, place.y + y);
+                nameLeft = std::min(nameLeft, screenX);
+                nameRight = std::max(nameRight, screenX);
+            }
+        }
+    ASSERT_LT(nameTop, 600) << "no name drawn";
+    first.reset();
+
+    for (int seed : {1, 7, 31, 4711}) {
+        std::unique_ptr<CMainMenuBackground> scene = Settled(seed);
+        int lowest = 0;
+        for (int step = 0; step < 15000; ++step) {
+            Step(*scene, 16);
+            for (const CCloud& cloud : scene->GetClouds()) {
+                const vosk::CRect<int> r = cloud.sprite->GetRect();
+                if (cloud.sprite->GetX() + r.w > nameLeft && cloud.sprite->GetX() < nameRight)
+                    lowest = std::max(lowest, cloud.sprite->GetY() + r.h);
+            }
+        }
+        EXPECT_LT(lowest, nameTop) << "seed " << seed << ": a cloud reached y " << lowest
+                                   << ", the name's letters start at y " << nameTop;
+    }
 }
 
 // A cloud without its picture (file or image missing) stays out with one warning each, and

@@ -1,0 +1,310 @@
+// The pencil's colour in level play, in the program's own loop: a copy of game/ runs the
+// shipped start-up script (its tasks and every key binding it makes) with level play started
+// on the first level in place of the title screen, on SDL's dummy drivers and a fake clock,
+// the game services as the program's hooks. Pushed SDL key events press every key the script
+// binds, alone, while the pause menu is open, and with the pointer on the ball; the pencil
+// (the cursor's colour swatch) and the strokes (the mouse controller's colour) keep the colour
+// the level started with, and no new level-play task starts. The wheel changes the colour,
+// also while the pointer rests on the ball, and the pencil shows the new one when the pointer
+// leaves the ball.
+#include <gtest/gtest.h>
+
+#include <SDL/SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pindle_full/ccamera.h"
+#include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cmousecontroller.h"
+#include "pindle_full/cmousecursor.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlemanagertask.h"
+#include "pindle_full/cpindletask.h"
+#include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/cslowdrawer.h"
+#include "pindle_full/ctitlefader.h"
+#include "pindle_full/gameservices.h"
+#include "scene_test_support.h"
+#include "support/fake_clock.h"
+#include "support/sdl_events.h"
+#include "support/temp_home.h"
+#include "vosk/input/keynames.h"
+#include "vosk/tasks/application.h"
+#include "vosk/tasks/console.h"
+#include "vosk/tasks/fakethread.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/taskfactory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pindle::CMouseCursor;
+using Color = pindle::CMouseController::Color;
+
+const char* const kFirstLevel = "data/levels/tutorial_draw_a_box.xml";
+const char* const kTitleLine = "starttask(pindle, Game, \"Menu\", 1)";
+
+// A key binding of the start-up script: its keys (held in turn, the last one pressed while
+// the others are down) and its line.
+struct SBinding
+{
+    std::vector<int> keys;
+    std::string line;
+};
+
+std::string Trim(const std::string& text)
+{
+    const std::size_t from = text.find_first_not_of(" \t\"");
+    const std::size_t to = text.find_last_not_of(" \t\"");
+    return from == std::string::npos ? std::string() : text.substr(from, to - from + 1);
+}
+
+// keyboard::Bind(key, "line") lines of the script.
+std::vector<SBinding> Bindings(const std::string& script)
+{
+    std::vector<SBinding> bindings;
+    std::istringstream in(script);
+    const std::string head = "keyboard::Bind(";
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, head.size(), head) != 0)
+            continue;
+        const std::size_t comma = line.find(',');
+        const std::size_t close = line.rfind(')');
+        EXPECT_NE(comma, std::string::npos) << line;
+        if (comma == std::string::npos || close == std::string::npos)
+            continue;
+        SBinding binding;
+        std::istringstream names(Trim(line.substr(head.size(), comma - head.size())));
+        for (std::string name; names >> name;) {
+            const int code = vosk::GetKeyCodeFromName(name);
+            EXPECT_NE(code, 0) << name;
+            binding.keys.push_back(code);
+        }
+        binding.line = Trim(line.substr(comma + 1, close - comma - 1));
+        bindings.push_back(binding);
+    }
+    return bindings;
+}
+
+// The game in a private copy of game/, started from its own script with level play in place
+// of the title screen (the player's stored options are not applied: the window stays 1024 x
+// 768).
+class CGameRun
+{
+public:
+    explicit CGameRun(const std::string& startLine) : clock(1000)
+    {
+        fs::copy(scenetest::GameFolder(), ".", fs::copy_options::recursive);
+        std::ifstream in("autoexec.txt");
+        std::ostringstream script;
+        bool replaced = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line == "Game::ApplyGameOptions()")
+                continue;
+            if (line == kTitleLine) {
+                line = startLine;
+                replaced = true;
+            }
+            script << line << "\n";
+        }
+        EXPECT_TRUE(replaced) << "the script starts the title screen with: " << kTitleLine;
+        text = script.str();
+        testsupport::CTempHome::WriteFile("start.txt", text);
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();  // the log starts afresh in this folder
+        vosk::SApplicationHooks hooks;
+        hooks.start = pindle::StartGameServices;
+        hooks.end = pindle::StopGameServices;
+        application.reset(new vosk::CApplication);
+        application->SetHooks(hooks);
+        application->Init({"start.txt"});
+    }
+    ~CGameRun()
+    {
+        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+        for (int pass = 0; pass < 200 && Pass(); ++pass) {
+        }
+        application->Shutdown();
+        application.reset();
+        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
+            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
+        pindle::StopAllSlowDrawers();
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        vosk::UpdateFakeThreads(0);
+        CMouseCursor::Delete();
+        vosk::CKernel::Delete();
+        vosk::CApplicationFactory::Delete();
+        pindle::CCamera::Delete();
+    }
+    CGameRun(const CGameRun&) = delete;
+    CGameRun& operator=(const CGameRun&) = delete;
+
+    bool Pass(std::uint32_t ms = 17)
+    {
+        clock.Advance(ms);
+        return application->Step();
+    }
+    // Frames of play: false once the program ended.
+    bool Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            if (!Pass())
+                return false;
+        return true;
+    }
+    // The keys pressed in turn (each held), then let go in the opposite order.
+    void Press(const std::vector<int>& keys)
+    {
+        for (int key : keys) {
+            testsupport::PushKey(SDL_KEYDOWN, key, 0);
+            ASSERT_TRUE(Pass());
+        }
+        for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+            testsupport::PushKey(SDL_KEYUP, *key, 0);
+            ASSERT_TRUE(Pass());
+        }
+    }
+    void PointAt(int x, int y)
+    {
+        testsupport::PushMotion(x, y, 0, 0);
+        ASSERT_TRUE(Frames(2));
+    }
+    void Wheel(int button)
+    {
+        testsupport::PushButton(SDL_MOUSEBUTTONDOWN, button);
+        ASSERT_TRUE(Pass());
+        testsupport::PushButton(SDL_MOUSEBUTTONUP, button);
+        ASSERT_TRUE(Frames(2));
+    }
+    // Level play, the manager's sub-task; null while another sub-task runs.
+    pindle::CPindleTask* LevelPlay() const
+    {
+        auto* manager =
+            dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+        return manager ? dynamic_cast<pindle::CPindleTask*>(manager->GetSubTask()) : nullptr;
+    }
+    const std::string& Script() const { return text; }
+
+private:
+    testsupport::CTempHome home;  // first: the working folder
+    testsupport::CFakeClock clock;
+    std::unique_ptr<vosk::CApplication> application;
+    std::string text;
+};
+
+// The ball's place on the screen.
+bool BallOnScreen(pindle::CPindleTask::CPindleTaskImpl* impl, int& x, int& y)
+{
+    pindle::CPhysicsTask* physics = impl->GetPhysicsTask();
+    if (!physics || !physics->FindBall())
+        return false;
+    const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixels(physics->GetBallPosition());
+    x = at.x;
+    y = at.y;
+    return true;
+}
+
+TEST(LevelPlayKeysKernel, NoBoundKeyChangesThePencilsColourAndTheWheelShowsItsColour)
+{
+    CGameRun run(std::string("starttask(pindle, Game, \"Game\", \"") + kFirstLevel + "\")");
+    const std::vector<SBinding> bindings = Bindings(run.Script());
+    ASSERT_GE(bindings.size(), 7u) << "Escape, Return, the space bar, undo, redo, F2 and F3";
+    ASSERT_TRUE(run.Frames(5));
+    pindle::CPindleTask* task = run.LevelPlay();
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(task->GetImpl(), nullptr);
+    pindle::CPindleTask::CPindleTaskImpl* impl = task->GetImpl();
+    ASSERT_EQ(impl->GetLevelFile(), kFirstLevel);
+    pindle::CMouseController* controller = impl->GetMouseController();
+    CMouseCursor* cursor = CMouseCursor::GetSingleton();
+    // The pointer high up on the right, away from the ball.
+    run.PointAt(900, 120);
+    const Color started = controller->GetDrawingColor();
+    ASSERT_EQ(cursor->GetKind(), CMouseCursor::kDrawIcon);
+    ASSERT_EQ(cursor->GetColor(), started);
+
+    // Level play, its controller and the pencil as they were; the pause menu closed first and
+    // the pointer moved away from the ball (level play hears no pointer while paused).
+    const auto expectPencil = [&](const std::string& after, const Color& colour) {
+        for (int i = 0; i < 100 && impl->GetMenu(); ++i) {
+            if (i == 0 && !impl->GetMenu()->IsClosing())
+                run.Press({SDLK_ESCAPE});
+            ASSERT_TRUE(run.Frames(1));
+        }
+        ASSERT_EQ(impl->GetMenu(), nullptr) << after;
+        ASSERT_TRUE(run.Frames(3));
+        run.PointAt(890, 130);
+        run.PointAt(900, 120);
+        ASSERT_EQ(run.LevelPlay(), task) << after << ": a new level-play task";
+        ASSERT_EQ(task->GetImpl(), impl) << after;
+        ASSERT_EQ(impl->GetMouseController(), controller) << after;
+        EXPECT_EQ(controller->GetDrawingColor(), colour) << after << ": the strokes' colour";
+        EXPECT_EQ(cursor->GetKind(), CMouseCursor::kDrawIcon) << after;
+        EXPECT_EQ(cursor->GetColor(), colour) << after << ": the pencil's colour";
+    };
+
+    for (const SBinding& binding : bindings) {
+        run.Press(binding.keys);
+        ASSERT_TRUE(run.Frames(60));
+        expectPencil(binding.line, started);
+    }
+    // Escape twice: at once (the menu still sliding in), and once the menu stands.
+    run.Press({SDLK_ESCAPE});
+    run.Press({SDLK_ESCAPE});
+    ASSERT_TRUE(run.Frames(60));
+    expectPencil("Escape twice at once", started);
+    run.Press({SDLK_ESCAPE});
+    ASSERT_TRUE(run.Frames(60));
+    run.Press({SDLK_ESCAPE});
+    ASSERT_TRUE(run.Frames(60));
+    expectPencil("Escape twice", started);
+    // Every other key while the pause menu is open.
+    for (const SBinding& binding : bindings) {
+        if (binding.keys == std::vector<int>{SDLK_ESCAPE})
+            continue;
+        run.Press({SDLK_ESCAPE});
+        ASSERT_TRUE(run.Frames(60));
+        ASSERT_NE(impl->GetMenu(), nullptr);
+        run.Press(binding.keys);
+        ASSERT_TRUE(run.Frames(30));
+        expectPencil(binding.line + " with the menu open", started);
+    }
+    // Every key with the pointer on the ball (the kick cursor shows), then the pointer away.
+    for (const SBinding& binding : bindings) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(BallOnScreen(impl, x, y));
+        run.PointAt(x, y);
+        ASSERT_EQ(cursor->GetKind(), CMouseCursor::kKickballIcon) << binding.line;
+        run.Press(binding.keys);
+        ASSERT_TRUE(run.Frames(30));
+        run.PointAt(900, 120);
+        expectPencil(binding.line + " with the pointer on the ball", started);
+    }
+
+    // The wheel: the next colour, shown by the pencil; also when it turns while the pointer
+    // rests on the ball (the kick cursor has no swatch to show it meanwhile).
+    run.Wheel(SDL_BUTTON_WHEELUP);
+    const Color next = controller->GetDrawingColor();
+    EXPECT_NE(next, started);
+    expectPencil("the wheel", next);
+    int x = 0, y = 0;
+    ASSERT_TRUE(BallOnScreen(impl, x, y));
+    run.PointAt(x, y);
+    ASSERT_EQ(cursor->GetKind(), CMouseCursor::kKickballIcon);
+    run.Wheel(SDL_BUTTON_WHEELUP);
+    const Color onBall = controller->GetDrawingColor();
+    EXPECT_NE(onBall, next);
+    run.PointAt(900, 120);
+    expectPencil("the wheel with the pointer on the ball", onBall);
+    // The space bar keeps the colour the wheel chose.
+    run.Press({SDLK_SPACE});
+    ASSERT_TRUE(run.Frames(30));
+    expectPencil("the space bar after the wheel", onBall);
+}
+
+}  // namespace
