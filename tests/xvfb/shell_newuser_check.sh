@@ -39,7 +39,7 @@ options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
 paper=f6f0e2
 sky=e0eae8
 box_strip=(410 285 320 14)    # the top of the login and offline boxes, right of the login tab
-sky_area=(280 230 460 170)    # between the title and the buttons
+sky_area=(280 335 460 12)     # between the title and the buttons (above CONTINUE)
 sky_left=(30 250 180 150)     # left of the boxes, between the branches
 
 folder=""

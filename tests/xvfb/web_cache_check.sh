@@ -64,7 +64,7 @@ EOF
 sky=e0eae8
 paper=f6f0e2
 menu_shown() {
-  "$reader" near "$1" 280 230 460 170 "$sky" 12 85 && "$reader" notnear "$1" 410 285 320 14 "$paper" 4 10
+  "$reader" near "$1" 280 335 460 12 "$sky" 12 85 && "$reader" notnear "$1" 410 285 320 14 "$paper" 4 10
 }
 
 start_game "$folder"
