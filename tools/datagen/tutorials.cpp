@@ -35,18 +35,24 @@ void Key(CImage& img, const std::string& label, float w)
 }
 
 // The world map's first tutorial: on the first level's map with one star won, a card that
-// turns by itself, then one that waits for a click on the boat. Cards stand along the bottom
-// edge, clear of the star counter in the top-left corner and of the level boxes.
+// turns by itself, then one that waits for a click on the boat. Cards stand in the strip along
+// the bottom edge, below the level box (the map's pop-up, whose picture ends at y 667): the
+// player reads them with the box open too. The star counter keeps the top-left corner.
+constexpr int kMapPageTop = 672;
+
 void MapPage(COutput& out, const std::string& name, const std::string& title, const std::string& text,
              const std::function<void(CImage&)>& icon)
 {
-    const int w = 520, h = 120;
+    const int w = 520, h = 768 - kMapPageTop;
     CImage img(w, h);
     Card(img, 0, 0, float(w), float(h), 14, Sky());
-    icon(img);
-    DrawText(img, title, EFace::Bold, 24, 130, 42, EAlign::Left, Ink());
-    DrawTextBox(img, text, EFace::Sans, 17, {130, 52, float(w) - 24, float(h) - 12}, EAlign::Left, InkSoft());
-    PlainPicture(out, name, img, (1024 - w) / 2, 768 - h - 24, 40);
+    // The icon is drawn on a 120-pixel square and shown at 0.6 of its size, left on the card.
+    CImage square(120, 120);
+    icon(square);
+    img.Place(square, 12, (float(h) - 4 - 72) * 0.5f, 0.6f);
+    DrawText(img, title, EFace::Bold, 22, 96, 32, EAlign::Left, Ink());
+    DrawTextBox(img, text, EFace::Sans, 16, {96, 40, float(w) - 20, float(h) - 8}, EAlign::Left, InkSoft());
+    PlainPicture(out, name, img, (1024 - w) / 2, kMapPageTop, 40);
 }
 
 void MakeMapHints(COutput& out)
