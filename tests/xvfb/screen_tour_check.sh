@@ -6,13 +6,14 @@
 # there. Every grab waits until the window has settled (two grabs in a row nearly
 # alike) and is kept as a PNG in the grabs folder, "<width>_<screen>.png", to look at.
 # Run 1 (a new player): the welcome screen with the account box; SKIP, the logo, Escape: the
-#   main menu; OPTIONS: the options box; CREDITS: the credits; Escape twice: the menu; NEW
-#   GAME: the first level ("(d) Loaded level: "); Escape: the pause menu; QUIT TO MENU: the
-#   menu with the login box; PLAY OFFLINE: the offline box; its PLAY OFFLINE: the menu; LEVEL
-#   EDITOR: the editor ("(d) UndoQueue size: 0"); the pointer at the bottom edge: the raised
-#   toolbar; on the draw button: its tip; F2: static drawing; Play: the test run, the stop
-#   window raised, stopped; Escape: its menu; SAVE LEVEL: the file box; Escape; UPLOAD LEVEL:
-#   the box that follows; Escape; QUIT TO MENU: the menu; SIGTERM: status 0.
+#   main menu; OPTIONS: the options box, the menu dimmed behind it; CREDITS: the credits;
+#   Escape twice: the menu; NEW GAME: the first level ("(d) Loaded level: "); Escape: the
+#   pause menu; QUIT TO MENU: the menu with the login box; PLAY OFFLINE: the offline box; its
+#   PLAY OFFLINE: the menu; LEVEL EDITOR: the editor ("(d) UndoQueue size: 0"); the pointer
+#   at the bottom edge: the raised toolbar; on the draw button: its tip; F2: static drawing;
+#   Play: the test run, the stop window raised, stopped; Escape: its menu; SAVE LEVEL: the
+#   file box; Escape; UPLOAD LEVEL: the box that follows; Escape; QUIT TO MENU: the menu;
+#   SIGTERM: status 0.
 # Run 2 (the tutorial won): CONTINUE: the map on the first island; the pointer on the
 #   tutorial's box: its preview and name; a click: its level box; SOLUTIONS: the table; CLOSE;
 #   the boat: the sea view; a locked island: its message; SIGTERM: status 0.
@@ -144,6 +145,12 @@ tour() {
   shot main_menu
   click_at 522 567
   shot options
+  # The options box dims the menu behind it: the face of QUIT, below the box, shows the paper
+  # in the menu and no longer with the box open.
+  "$reader" near "$folder/${width}_main_menu.xwd" $(s 300 672 180 24) "$paper" 12 60 >/dev/null ||
+    fail_run "$folder" "no QUIT button's paper face in the menu's grab"
+  "$reader" notnear "$folder/${width}_options.xwd" $(s 300 672 180 24) "$paper" 12 5 >/dev/null ||
+    fail_run "$folder" "the menu behind the options box is not dimmed"
   click_at 378 584
   shot credits
   key Escape

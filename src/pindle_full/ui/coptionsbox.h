@@ -52,6 +52,8 @@ public:
     void SetWidgetPosition(const Position& position) override;
     // Sets the close flag only while the box stands still.
     void RequestClose() override;
+    // The menu behind the box is dimmed while it stands, as behind the login box.
+    bool ShadesTheScreen() const override { return true; }
 
     // 640, 800 or 1024 for a resolution-slider value.
     static int WidthFromSliderValue(float value);

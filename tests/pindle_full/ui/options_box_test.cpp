@@ -309,6 +309,34 @@ TEST_F(OptionsBoxTest, CloseWaitsUntilTheBoxStands)
     EXPECT_TRUE(box->IsCloseRequested());
 }
 
+// The menu behind the box is dimmed, as behind the login box, for as long as the box stands or
+// slides away; the credits that replace it dim nothing.
+TEST_F(OptionsBoxTest, TheBoxDimsWhatLiesBehindItWhileItIsThere)
+{
+    EXPECT_FALSE(handler->IsShading());
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(handler->IsShading());
+    StepUntilStill();
+    EXPECT_TRUE(handler->IsShading());
+    handler->Close();
+    clock.Step(*handler);
+    EXPECT_TRUE(handler->IsShading()) << "sliding away";
+    for (int i = 0; i < 60 && !handler->IsDone(); ++i)
+        clock.Step(*handler);
+    ASSERT_TRUE(handler->IsDone());
+    EXPECT_FALSE(handler->IsShading());
+
+    scenetest::CGameFiles::Copy("data/gfx/credits.xml");
+    handler.reset(new CPopUpHandler);
+    ASSERT_NE(Open(), nullptr);
+    StepUntilStill();
+    handler->OpenPopUp(5, {"data/gfx/credits.xml"});
+    for (int i = 0; i < 60 && handler->GetLeavingPopUp(); ++i)
+        clock.Step(*handler);
+    ASSERT_NE(handler->GetPopUp(), nullptr);
+    EXPECT_FALSE(handler->IsShading()) << "the credits alone";
+}
+
 TEST_F(OptionsBoxTest, CreditsReplaceTheBoxAndApply)
 {
     scenetest::CGameFiles::Copy("data/gfx/credits.xml");
