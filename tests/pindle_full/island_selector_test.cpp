@@ -22,7 +22,10 @@
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "support/fake_clock.h"
 #include "task_spy.h"
+#include "vosk/gfx/font.h"
+#include "vosk/gfx/fontalign.h"
 #include "vosk/gfx/spritecollection.h"
+#include "vosk/gfx/textsprite.h"
 #include "vosk/input/mouse.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/fakethread.h"
@@ -248,6 +251,19 @@ TEST_F(SeaViewTest, LocksTextsAndNewIslandsFollowTheStarCount)
                 ASSERT_EQ(amounts.size(), 1u);
                 EXPECT_EQ(amounts[0]->GetText(), std::to_string(selector.GetIslands()[std::size_t(i)].star_amount));
                 EXPECT_EQ(amounts[0]->GetX(), int(std::floor(anchor.x - 92.30769f)));
+            }
+            if (look == "open") {
+                // The count stands under the name, centred as the name stands in its picture.
+                const std::vector<CSpriteHandle> counts = ButtonSprites(selector, i, "island_x_of_x_text.xml");
+                ASSERT_EQ(counts.size(), 1u);
+                const vosk::CSprite& name = *names[0];
+                const vosk::CSprite& count = *counts[0];
+                EXPECT_NE(count.GetText().find(" / "), std::string::npos) << count.GetText();
+                EXPECT_NEAR(ShownCentre(count).x, ShownCentre(name).x, 1.5f);
+                EXPECT_NEAR(float(count.GetRect().w) * count.GetScaleX(), float(name.GetRect().w) * name.GetScaleX(), 2.0f);
+                const auto* text = dynamic_cast<const vosk::CTextSprite*>(&count);
+                ASSERT_TRUE(text && text->GetFont() && text->GetFont()->GetAlignment());
+                EXPECT_EQ(vosk::FontAlignTypeToName(text->GetFont()->GetAlignment()->GetType()), "center");
             }
             if (look == "new") {
                 anyNew = true;

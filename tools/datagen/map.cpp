@@ -254,8 +254,11 @@ void Islands(COutput& out)
     // The count under an open island's name and the stars a locked island needs; the stars on
     // a paper tag, to read on the island's green. The map stretches these rectangles (not
     // their fonts) by 2.56 and the sea view halves them: the map's large ink cut fills the
-    // stretched rows and shows at about 14 pixels.
-    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 60, 16, "left", 0, 0, 58, "", "", kMapGameFont);
+    // stretched rows and shows at about 14 pixels. The count starts at the name's left edge:
+    // 128 stretched by 2.56 is the name's 96 stretched by 3.42, so the count, centred in it,
+    // stands centred under the name as the name stands in its picture (the file says 129: a
+    // text sprite is read one column narrower).
+    Label(out, "data/gfx/ui/island_x_of_x_text.xml", 129, 16, "center", 0, 0, 58, "", "", kMapGameFont);
     {
         CImage tag(30, 16);
         tag.Draw(RoundRect(1, 0.5f, 28, 15, 5), Paper(), Ink(), 1.0f);
@@ -283,19 +286,26 @@ void Tab(COutput& out, const std::string& name, int w, int h, const std::string&
     });
 }
 
+// A button of the solutions pop-up's bottom row. Its rectangle (123 x 54, from y 561 of the
+// 609-row pop-up) reaches past the pop-up's card, so the face takes the top 45 rows, less 6
+// columns on the right (the PLAY and VIEW buttons end 4 columns short of the pop-up's right
+// edge): the face, its shadow included, stays inside the card.
 void WordButton(COutput& out, const std::string& name, int w, int h, const std::string& text, const SColor& colour)
 {
+    const float faceW = float(w) - 6, faceH = 45;
     PictureButton(out, name, w, h, [&](CImage& img, float ox, int state) {
-        ButtonFace(img, ox, 0, float(w), float(h), colour, state);
-        DrawText(img, text, EFace::Bold, 18, ox + w * 0.5f + 6, h * 0.58f, EAlign::Center, Ink());
+        ButtonFace(img, ox, 0, faceW, faceH, colour, state);
+        // The capitals' middle on the face's middle (the face spans rows 2 to faceH - 5).
+        DrawText(img, text, EFace::Bold, 18, ox + faceW * 0.5f + 6, 2 + (faceH - 7) * 0.5f + 6.5f, EAlign::Center, Ink());
     });
 }
 
 void SolutionsPopup(COutput& out)
 {
     {
+        // The card fills the pop-up's rectangle below the tabs' top half, down to its last rows.
         CImage img(467, 609);
-        Card(img, 0, 30, 467, 579, 16, Paper());
+        Card(img, 0, 30, 467, 583, 16, Paper());
         PlainPicture(out, "data/gfx/ui/solutions_background", img);
     }
     Label(out, "data/gfx/ui/solutions_sum.xml", 386, 85, "center");
@@ -355,10 +365,11 @@ void SolutionsPopup(COutput& out)
             DrawTextBox(img, hd.text, EFace::Bold, 13, {ox + 2, 10, ox + float(hd.w) - 2, 40}, EAlign::Center,
                         state == 2 ? Blue() : Ink());
         });
-    PictureButton(out, "data/gfx/ui/solutions_select_highlight", 377, 18, [](CImage& img, float ox, int state) {
+    // A row's highlight: the grid's width inside its frame, the awesome mark's column included.
+    PictureButton(out, "data/gfx/ui/solutions_select_highlight", 399, 18, [](CImage& img, float ox, int state) {
         const float alpha[5] = {0.0f, 0.35f, 0.55f, 0.6f, 0.75f};
         if (alpha[state] > 0)
-            img.Fill(RoundRect(ox + 1, 1, 375, 16, 4), WithAlpha(state >= 3 ? Yellow() : White(), alpha[state]));
+            img.Fill(RoundRect(ox + 1, 1, 397, 16, 4), WithAlpha(state >= 3 ? Yellow() : White(), alpha[state]));
     });
     // The mark button's label changes with the selected solution: a text sprite over the face.
     PictureButton(
@@ -369,12 +380,18 @@ void SolutionsPopup(COutput& out)
         },
         0, 0, 101);
     {
+        // The longer label, "Remove the mark of Awesome", takes the small cut of the font to stay
+        // on one line right of the star; its capitals on the face's middle row (the face spans
+        // rows 2 to 25).
+        const SLineMetrics line = PixelFontLine(EFace::Bold, kSmallGameFont.pixels);
+        const int faceMiddle2 = 2 * 2 + (30 - 7), capitalMiddle2 = 2 * line.capitalTop + line.capitalHeight;
         STextSprite t;
         t.sprite.rect = {0, 0, 340, 30};
         t.sprite.z = 100;
-        t.fontRect = {52, 2, 286, 26};
+        t.fontRect = {52, (faceMiddle2 - capitalMiddle2 + 1) / 2, 280, line.lineHeight};
         t.alignment = "center";
         t.backdrop = "data/gfx/ui/solutions_mark_awesome_back.xml";
+        t.font = kSmallGameFont.file;
         out.Xml("data/gfx/ui/solutions_mark_awesome.xml", TextSprite(t));
     }
     const char* items[6] = {"awesome", "time", "objects", "pins", "ropes", "nudges"};

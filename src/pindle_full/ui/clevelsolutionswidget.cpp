@@ -428,9 +428,11 @@ void CLevelSolutionsWidget::AddSolutionRow(const CLevelStats& solution, int row)
         page.itemSprites.push_back(sprite);
     }
 
+    // The row spans the grid inside its frame, the awesome mark's narrow column left of TIME
+    // too: its highlight lies under every cell of the row.
     const int number = int(page.rows.size());
     vosk::ui::CModifiedButtonWidget* button = AddSelectionButton(
-        this, Rect(55, 141 + 20 * row, 377, 18), "login_decoration", "data/gfx/ui/solutions_select_highlight.xml", number);
+        this, Rect(35, 141 + 20 * row, 399, 18), "login_decoration", "data/gfx/ui/solutions_select_highlight.xml", number);
     page.rows.push_back(button);
     if (button)
         Connect(button->clicked, this, &CLevelSolutionsWidget::SelectSolution);

@@ -216,6 +216,22 @@ TEST_F(LevelSolutionsPopUpTest, TwentySolutionsGiveSeventeenRowsSortedByObjectsT
             << "cell " << i << " at " << cell.x << "," << cell.y << " " << cell.w << "x" << cell.h << ", frame "
             << frame.x << "," << frame.y << " " << frame.w << "x" << frame.h;
     }
+    // A row, and its highlight's picture (an animated sprite keeps its stored size), spans
+    // its six cells, the awesome mark's too, and stays inside the frame.
+    for (std::size_t r = 0; r < page->rows.size(); ++r) {
+        const vosk::CRect<int> row = page->rows[r]->GetRect();
+        ASSERT_FALSE(page->rows[r]->GetSprite().IsNull());
+        const vosk::CRect<int> shown = page->rows[r]->GetSprite()->GetRect();
+        EXPECT_EQ(shown.x, row.x) << "row " << r;
+        EXPECT_EQ(shown.w, row.w) << "row " << r;
+        EXPECT_TRUE(row.x >= frame.x && row.x + row.w <= frame.x + frame.w) << "row " << r;
+        for (std::size_t c = 0; c < 6; ++c) {
+            const vosk::CRect<int> cell = page->itemSprites[r * 6 + c]->GetRect();
+            EXPECT_TRUE(cell.x >= row.x && cell.x + cell.w <= row.x + row.w)
+                << "row " << r << " cell " << c << " at x " << cell.x << " w " << cell.w << ", row x " << row.x
+                << " w " << row.w;
+        }
+    }
 
     // Objects ascending; each pair ties on objects and goes by time, the faster first.
     for (std::size_t r = 1; r < page->shownSolutions.size(); ++r) {

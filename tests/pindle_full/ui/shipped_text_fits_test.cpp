@@ -21,6 +21,8 @@
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/scene_test_support.h"
+#include "pindle_full/utils/csolutionmanager.h"
+#include "pindle_full/ui/clevelsolutionswidget.h"
 #include "pindle_full/ui/cmainmenuwidget.h"
 #include "pindle_full/ui/cpopuphandler.h"
 #include "platform/png/png_codec.h"
@@ -254,8 +256,9 @@ bool OpaqueBounds(vosk::CSprite* sprite, CRect<int>& bounds)
 }
 
 // What is wrong with one screen: its box (the window whose picture holds the controls; null
-// for a window without a picture of its own) and every widget under it.
-std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs)
+// for a window without a picture of its own) and every widget under it. Tabs stand on the box's
+// top edge and may rise above it.
+std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs, const std::vector<CWidget*>& tabs = {})
 {
     std::vector<std::string> faults;
     std::vector<CWidget*> all;
@@ -272,11 +275,19 @@ std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs)
             continue;
         CRect<int> area;
         const bool control = Target(w, area);
-        // A control (or a text) outside the box's picture floats over whatever lies behind.
+        // A control (or a text) outside the box's picture floats over whatever lies behind. A
+        // button drawn by a picture of its own is seen as that picture's face (its rectangle may
+        // keep a blank margin), and its face keeps clear of the box's edge.
         const CRect<int> r = w->GetRect();
+        CRect<int> seen = r;
+        int margin = 3;
+        if (control && dynamic_cast<vosk::ui::CButtonWidget*>(w) && OpaqueBounds(w->GetSprite().Get(), seen))
+            margin = -2;
+        const bool tab = std::find(tabs.begin(), tabs.end(), w) != tabs.end();
         if (boxed && box.w > 0 && (control || dynamic_cast<vosk::CTextSprite*>(w->GetSprite().Get())) &&
-            (r.x < box.x - 3 || r.y < box.y - 3 || r.x + r.w > box.x + box.w + 3 || r.y + r.h > box.y + box.h + 3))
-            faults.push_back("\"" + w->GetName() + "\" " + Show(r) + " stands outside the box's picture " + Show(box));
+            (seen.x < box.x - margin || (seen.y < box.y - margin && !tab) || seen.x + seen.w > box.x + box.w + margin ||
+             seen.y + seen.h > box.y + box.h + margin))
+            faults.push_back("\"" + w->GetName() + "\" " + Show(seen) + " stands outside the box's picture " + Show(box));
         auto* text = dynamic_cast<vosk::CTextSprite*>(w->GetSprite().Get());
         if (!text || text->GetText().empty() || dynamic_cast<vosk::ui::CTextInputWidget*>(w))
             continue;
@@ -407,6 +418,49 @@ TEST_F(ShippedTextFits, EveryPopUpBox)
             failed += std::string("\n") + screen.name + ":" + Joined(faults);
     }
     EXPECT_TRUE(failed.empty()) << failed;
+}
+
+// The map's level box: its play page, then its solutions page with a row selected (the mark
+// and VIEW buttons shown), with every text the page puts in.
+TEST_F(ShippedTextFits, TheLevelBoxAndItsSolutionsPage)
+{
+    const std::string level = "data/levels/down_the_ramp.xml";
+    pindle::CSolutionManager::Delete();
+    for (int i = 0; i < 20; ++i) {
+        pindle::CLevelStats s;
+        s.time = 3600000u + 61000u * unsigned(i);
+        s.drawn_objects = 100 + i;
+        s.drawn_pins = 10 + i;
+        s.drawn_ropes = 10 + i;
+        s.clicked_ball = 100 + i;
+        s.has_awesome_solution = i % 2 == 0;
+        s.PlaybackFile = "My Solutions/run" + std::to_string(i) + ".xml";
+        pindle::CSolutionManager::GetSingleton()->AddSolution(level, s);
+    }
+    pindle::CPopUpHandler handler;
+    handler.OpenPopUp(11, {level});
+    for (int i = 0; i < 80 && handler.GetPopUp() && handler.GetPopUp()->IsMoving(); ++i)
+        clock.Step(handler);
+    auto* box = dynamic_cast<pindle::CLevelSolutionsWidget*>(handler.GetPopUp());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->GetPlayPage(), nullptr);
+    std::string failed;
+    std::vector<std::string> faults =
+        Faults(box, true, glyphs, {box->GetPlayPage()->playTab, box->GetPlayPage()->solutionsTab});
+    if (!faults.empty())
+        failed += "\nplay page:" + Joined(faults);
+
+    box->GetPlayPage()->solutionsTab->clicked.Emit();
+    clock.Step(handler);
+    ASSERT_NE(box->GetSolutionsPage(), nullptr);
+    ASSERT_FALSE(box->GetSolutionsPage()->rows.empty());
+    box->GetSolutionsPage()->rows[0]->clicked.Emit(0);
+    ASSERT_NE(box->GetSolutionsPage()->markAwesome, nullptr);
+    faults = Faults(box, true, glyphs, {box->GetSolutionsPage()->playTab, box->GetSolutionsPage()->solutionsTab});
+    if (!faults.empty())
+        failed += "\nsolutions page:" + Joined(faults);
+    EXPECT_TRUE(failed.empty()) << failed;
+    pindle::CSolutionManager::Delete();
 }
 
 struct SMenuScreen
