@@ -12,8 +12,7 @@
 # after the apply peaks at 0.4 to 0.6 of the same run's peak in a fresh HOME.
 # Run 3, in a fresh HOME (closing the box applies the stored options, and the stored 640 x 480
 # would move the pop-ups' places): CREDITS at (378, 584) replaces the box by the credits'
-# first slide, which fills the screen in a grab 1 s later; Escape ends the show and the screen
-# is cleared.
+# first slide, which fills the screen; Escape ends the show and the screen is cleared.
 # Every run ends on SIGTERM with status 0 and no "<!> " line but the manager's (it runs
 # without a sub-task).
 # The window fills the screen from its top-left corner in every mode, so grabs are of the
@@ -138,6 +137,11 @@ awk -v s="$stored_peak" -v f="$fresh_peak" 'BEGIN { exit !(s >= 0.4 * f && s <= 
 private_home "$work/credits_home"
 folder="$work/credits"
 game_copy "$game" "$folder"
+# The shipped show ends by itself after 12 s, counted from the show's start, which a loaded
+# machine spends on loading the slides and on the check's grabs: in this copy its slides stay
+# ten minutes each, so that Escape, not the slides' time, ends it.
+sed -i 's/wait_time="[0-9]*"/wait_time="600000"/' "$folder/data/gfx/credits.xml"
+grep -q 'wait_time="600000"' "$folder/data/gfx/credits.xml" || fail_run "$folder" "credits.xml has no wait_time to lengthen"
 start_pindle "$folder" "${lines[@]}" "Game::OpenPopUp(popup_options)"
 window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$window" "1024x768+0+0"
