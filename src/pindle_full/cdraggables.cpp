@@ -466,7 +466,7 @@ void CDraggableBodies::Serialize(vosk::CXmlFileSys& fs)
         record.physicsTask = task;
         vosk::XmlConvertTo(child, record);
         // A rope read back is a new rope: never the number stored in the file.
-        record.name = MakeRopeName(record.name.find("removeable") != std::string::npos);
+        record.name = task->GetRopeIds().MakeName(record.name.find("removeable") != std::string::npos);
         if (!record.bodies.empty()) {
             task->JoinRopeBodies(record.bodies);
             task->BuildRopeGraphics(record.bodies, record.colour, record.name);

@@ -100,6 +100,7 @@ bool CPhysicsTask::IsEditorMode() const { return impl->editorMode; }
 void CPhysicsTask::SetRebuildGraphicsOnLoad(bool rebuild) { impl->rebuildGraphicsOnLoad = rebuild; }
 
 b2World* CPhysicsTask::GetWorld() { return impl->world.get(); }
+CRopeIds& CPhysicsTask::GetRopeIds() { return impl->ropeIds; }
 CPindleGraphicsBridgeFactory* CPhysicsTask::GetBridgeFactory() { return &impl->bridgeFactory; }
 CLevelMetaData& CPhysicsTask::GetLevelMetaData() { return impl->metaData; }
 CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvents; }
@@ -161,6 +162,7 @@ void CPhysicsTask::CPhysicsTaskImpl::MakeWorld()
     bounds.maxVertex.Set(options.physicsWorldWidth, options.physicsWorldHeight);
     world.reset();  // the old world goes before the new one clears the overflow flag
     world.reset(new b2World(bounds, b2Vec2(0.0f, 10.0f), true));
+    ropeIds = CRopeIds();  // the ropes' numbers are the world's
     world->SetListener(this);
     world->SetFilter(this);
 }

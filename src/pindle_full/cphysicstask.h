@@ -58,6 +58,7 @@ class CBackgroundHandler;
 class CCollectable;
 class CForceObject;
 class CLevelMetaData;
+class CRopeIds;
 class CPindleDrawingData;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
@@ -279,6 +280,8 @@ public:
     void SetPlayMode(bool) {}
 
     b2World* GetWorld();
+    // The rope numbers of the current world (a new world starts them again).
+    CRopeIds& GetRopeIds();
     CPindleGraphicsBridgeFactory* GetBridgeFactory();
     // The level's metadata, emptied by ClearLevel.
     CLevelMetaData& GetLevelMetaData();

@@ -8,6 +8,7 @@
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "pindle_full/cropes.h"
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/strokebodies.h"
@@ -155,6 +156,8 @@ public:
 
     // Members, in this order.
     std::unique_ptr<b2World> world;
+    // The rope numbers of the world, made anew with it.
+    CRopeIds ropeIds;
     float timeStep = 0.017f;   // seconds per physics step
     int scriptStep = 17;       // ms the scripted events advance per step
     bool levelFinished = false;

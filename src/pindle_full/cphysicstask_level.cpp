@@ -309,6 +309,10 @@ void CPhysicsTask::CPhysicsTaskImpl::FinishLoading()
 {
     // The ball's shapes without bounce get the ball's own; no other body changes.
     ApplyDefaultRestitution(false);
+    // Rope ids the world's own bodies carry count too: no rope drawn later takes one of them.
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (const CPindleGraphicsBridge* bridge = GetPindleBridge(body))
+            ropeIds.RaiseFor(bridge->GetId());
 
     if (!rebuildGraphicsOnLoad)
         return;

@@ -56,7 +56,7 @@ int CPhysicsTask::AddNamedRope(const Vec2f& offset, float angle, const std::vect
                                std::vector<b2Body*>* bodies, bool flag, bool removable,
                                const CPindleDrawingData* drawing)
 {
-    return AddRopeWithId(offset, angle, points, bodies, flag, removable, drawing, MakeRopeName(removable));
+    return AddRopeWithId(offset, angle, points, bodies, flag, removable, drawing, impl->ropeIds.MakeName(removable));
 }
 
 int CPhysicsTask::AddRopeWithId(const Vec2f& offset, float angle, const std::vector<Vec2f>& points,
@@ -75,7 +75,7 @@ int CPhysicsTask::AddRopeWithId(const Vec2f& offset, float angle, const std::vec
         GetWorld()->CleanBodyList();  // none left for a pin to find
         return 0;
     }
-    RaiseRopeCounterFor(id);
+    impl->ropeIds.RaiseFor(id);
     BuildRopeGraphics(made, drawing ? drawing->color : vosk::CColor<unsigned char>(0, 0, 0, 255), id);
     // The ends hang on the user pins under them.
     const Vec2f first = points.front() + offset;

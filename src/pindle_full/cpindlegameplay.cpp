@@ -1,5 +1,7 @@
 #include "pindle_full/cpindlegameplay.h"
 
+#include <algorithm>
+
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cgameplayconsole.h"
@@ -162,9 +164,19 @@ void CPindleGameplay::Reset()
     PopPushedCursors();
     const bool colorsWereSet = mouseController.colorInitialised;
     mouseController.colorInitialised = true;
+    CColorCollection& colors = mouseController.GetColors();
+    const int index = colors.GetCurrentIndex();
     mouseController.LoadColorScheme(kColorSchemeFile);
-    if (!colorsWereSet)
+    // The first reset picks a colour; later ones keep the strokes' colour, and the wheel goes
+    // on from it rather than from the file's index (it would step onto the same colour once
+    // in a while, or jump): from where the colour stands in the scheme, or else from the
+    // index it stood at.
+    if (!colorsWereSet) {
         mouseController.SetRandomColor();
+    } else if (!colors.SelectColor(mouseController.GetDrawingColor())) {
+        const int count = static_cast<int>(colors.GetColors().size());
+        colors.SetCurrentIndex(count == 0 ? 0 : std::min(std::max(index, 0), count - 1));
+    }
     levelStartPending = true;
     mouseController.SetCursorFeedback(true);
 }

@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/utils/clevelstats.h"
 #include "vosk/gfx/eventlisteners.h"
 #include "vosk/tasks/task.h"
 
@@ -123,6 +124,8 @@ private:
     bool switchPending = false;
     std::string pendingName;
     std::unique_ptr<vosk::CConsoleParams> pendingParams;
+    // This run's statistics: its play time (the time notice) and counts, cleared by START OVER.
+    CGameRunStats runStats;
 };
 
 }  // namespace pindle

@@ -16,8 +16,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 const float kMinSegmentLength = 0.01f;
 
-int ropeCounter = 0;
-
 bool IsFiniteRopePoint(const Vec2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 float Distance(const Vec2f& a, const Vec2f& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
@@ -130,21 +128,17 @@ std::vector<b2Body*> CollectRopeChain(b2Body* first)
 
 // Rope ids ------------------------------------------------------------------------------------
 
-int TakeRopeNumber() { return ++ropeCounter; }
-
-int GetRopeCounter() { return ropeCounter; }
-
-std::string MakeRopeName(bool removable)
+std::string CRopeIds::MakeName(bool removable)
 {
-    const std::string name = "da_rope_" + std::to_string(TakeRopeNumber());
+    const std::string name = "da_rope_" + std::to_string(Take());
     return removable ? "removeable_" + name : name;
 }
 
-std::string MakeRopeNameOf(const std::string& id)
+std::string CRopeIds::MakeNameOf(const std::string& id)
 {
     if (id.find("da_rope") != std::string::npos)
         return id;
-    const std::string name = "da_rope_" + std::to_string(TakeRopeNumber());
+    const std::string name = "da_rope_" + std::to_string(Take());
     return id.empty() ? name : id + "_" + name;
 }
 
@@ -160,11 +154,11 @@ int GetRopeNumber(const std::string& id)
     return std::atoi(digits.c_str());
 }
 
-void RaiseRopeCounterFor(const std::string& id)
+void CRopeIds::RaiseFor(const std::string& id)
 {
     const int number = GetRopeNumber(id);
-    if (number > ropeCounter)
-        ropeCounter = number;
+    if (number > counter)
+        counter = number;
 }
 
 // Records --------------------------------------------------------------------------------------

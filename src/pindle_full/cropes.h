@@ -57,20 +57,31 @@ b2Body* FindRopeStart(b2Body* body);
 std::vector<b2Body*> CollectRopeChain(b2Body* first);
 
 // Rope ids -----------------------------------------------------------------------------------
-// Raises the counter by one and returns it.
-int TakeRopeNumber();
-// The counter's value (the last number given).
-int GetRopeCounter();
-// The id of a new rope from the counter.
-std::string MakeRopeName(bool removable);
-// The id a rope read from a level goes by: an id with "da_rope" as it is; any other gains
-// "_da_rope_" and a number from the counter ("da_rope_" and the number when empty), so the
-// rope is written back as a rope.
-std::string MakeRopeNameOf(const std::string& id);
+// The rope numbers of one world (its physics task makes them anew with every new world): a
+// rope's id is unique in its world, and a level built the same way gets the same ids
+// whatever was built before it in the process.
+class CRopeIds
+{
+public:
+    // Raises the counter by one and returns it.
+    int Take() { return ++counter; }
+    // The counter's value (the last number given).
+    int GetCounter() const { return counter; }
+    // The id of a new rope from the counter.
+    std::string MakeName(bool removable);
+    // The id a rope read from a level goes by: an id with "da_rope" as it is; any other gains
+    // "_da_rope_" and a number from the counter ("da_rope_" and the number when empty), so
+    // the rope is written back as a rope.
+    std::string MakeNameOf(const std::string& id);
+    // The counter becomes at least the id's rope number.
+    void RaiseFor(const std::string& id);
+
+private:
+    int counter = 0;
+};
+
 // The number after the last "da_rope_" of the id, or -1 when there is none.
 int GetRopeNumber(const std::string& id);
-// The counter becomes at least the id's rope number.
-void RaiseRopeCounterFor(const std::string& id);
 
 // One rope in a level: its bodies from end to end, its id and tint, and the task whose world
 // receives bodies read. Made from a rope body it collects that body's rope.

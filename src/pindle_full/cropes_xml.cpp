@@ -120,17 +120,17 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
             vosk::XmlConvertTo(child, record);
             if (record.bodies.empty())
                 continue;
-            record.name = MakeRopeNameOf(record.name);
+            record.name = GetRopeIds().MakeNameOf(record.name);
             JoinRopeBodies(record.bodies);
             BuildRopeGraphics(record.bodies, record.colour, record.name);
-            RaiseRopeCounterFor(record.name);
+            GetRopeIds().RaiseFor(record.name);
         } else if (child->GetName() == "RopeBody") {
             CRopeData data;
             vosk::XmlConvertTo(child, data);
             CPindleDrawingData drawing;
             drawing.color = data.colour;
             AddRopeWithId(Vec2f(0.0f, 0.0f), 0.0f, data.points, nullptr, false, false, &drawing,
-                          MakeRopeNameOf(data.name));
+                          GetRopeIds().MakeNameOf(data.name));
         }
     }
 }

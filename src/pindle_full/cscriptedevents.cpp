@@ -110,7 +110,8 @@ void CScriptedEvents::Update(std::uint32_t elapsedMs)
 
     // Particles and the game's play time.
     particles.Update(elapsedMs);
-    GetGlobalLevelStats()->time += elapsedMs;
+    if (CLevelStats* run = GetGlobalLevelStats())
+        run->time += elapsedMs;
 }
 
 void CScriptedEvents::RemoveBodyReferences(b2Body* body)

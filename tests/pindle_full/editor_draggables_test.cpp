@@ -417,7 +417,7 @@ TEST_F(EditorDraggablesTest, OneRopeSegmentGivesAHandleOfTheWholeRopeAndARopeRea
     EXPECT_EQ(copies.size(), rope.size());
     EXPECT_NE(copyId.find("removeable"), std::string::npos) << copyId;
     EXPECT_GT(pindle::GetRopeNumber(copyId), pindle::GetRopeNumber(id)) << "a fresh number";
-    EXPECT_EQ(pindle::GetRopeNumber(copyId), pindle::GetRopeCounter());
+    EXPECT_EQ(pindle::GetRopeNumber(copyId), task->GetRopeIds().GetCounter());
 
     // A rope handle without bodies writes only its type.
     pindle::CDraggableBodies empty(std::vector<b2Body*>(), task->GetWorld(), task.get());

@@ -277,6 +277,29 @@ TEST_F(GameplayTest, ResetPopsScriptCursorsLoadsTheSchemeAndPicksAColourOnlyTheF
     EXPECT_EQ(mine.r, controller.GetColors().GetColors()[0].r);
 }
 
+// A restart reloads the scheme, whose file starts at its first colour; the wheel still steps
+// on from the colour the strokes keep, whichever it is (one of them was the wheel's next
+// colour, which then seemed to do nothing).
+TEST_F(GameplayTest, AfterARestartTheWheelStepsOnFromTheStrokesColour)
+{
+    CPindleGameplay game;
+    pindle::CMouseController& controller = *game.GetMouseController();
+    game.Reset();
+    const std::vector<vosk::CColor<unsigned char>> scheme = controller.GetColors().GetColors();
+    ASSERT_GE(scheme.size(), 3u);
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        controller.SetCurrentColor(scheme[i]);
+        controller.GetColors().SelectColor(scheme[i]);
+        game.Reset();
+        EXPECT_EQ(controller.GetDrawingColor(), scheme[i]) << i;
+        controller.NextColor();
+        EXPECT_EQ(controller.GetDrawingColor(), scheme[(i + 1) % scheme.size()]) << "next after " << i;
+        game.Reset();
+        controller.PrevColor();
+        EXPECT_EQ(controller.GetDrawingColor(), scheme[i]) << "back to " << i;
+    }
+}
+
 // The cursors a level's scripts pushed go with its gameplay: the menu, the map or the editor
 // that replaces the level shows its own cursor again.
 TEST_F(GameplayTest, AGameplayThatGoesPopsTheCursorsItsScriptsPushed)

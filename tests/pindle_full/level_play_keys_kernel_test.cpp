@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -174,12 +175,14 @@ public:
         testsupport::PushMotion(x, y, 0, 0);
         ASSERT_TRUE(Frames(2));
     }
-    void Wheel(int button)
+    // A turn of the wheel, then frames until done() holds (at most a second of them).
+    void Wheel(int button, const std::function<bool()>& done)
     {
         testsupport::PushButton(SDL_MOUSEBUTTONDOWN, button);
         ASSERT_TRUE(Pass());
         testsupport::PushButton(SDL_MOUSEBUTTONUP, button);
-        ASSERT_TRUE(Frames(2));
+        for (int frame = 0; frame < 60 && !done(); ++frame)
+            ASSERT_TRUE(Pass());
     }
     // Level play, the manager's sub-task; null while another sub-task runs.
     pindle::CPindleTask* LevelPlay() const
@@ -288,7 +291,10 @@ TEST(LevelPlayKeysKernel, NoBoundKeyChangesThePencilsColourAndTheWheelShowsItsCo
 
     // The wheel: the next colour, shown by the pencil; also when it turns while the pointer
     // rests on the ball (the kick cursor has no swatch to show it meanwhile).
-    run.Wheel(SDL_BUTTON_WHEELUP);
+    const auto colourChangedFrom = [controller](const Color& before) {
+        return [controller, before] { return !(controller->GetDrawingColor() == before); };
+    };
+    run.Wheel(SDL_BUTTON_WHEELUP, colourChangedFrom(started));
     const Color next = controller->GetDrawingColor();
     EXPECT_NE(next, started);
     expectPencil("the wheel", next);
@@ -296,7 +302,7 @@ TEST(LevelPlayKeysKernel, NoBoundKeyChangesThePencilsColourAndTheWheelShowsItsCo
     ASSERT_TRUE(BallOnScreen(impl, x, y));
     run.PointAt(x, y);
     ASSERT_EQ(cursor->GetKind(), CMouseCursor::kKickballIcon);
-    run.Wheel(SDL_BUTTON_WHEELUP);
+    run.Wheel(SDL_BUTTON_WHEELUP, colourChangedFrom(next));
     const Color onBall = controller->GetDrawingColor();
     EXPECT_NE(onBall, next);
     run.PointAt(900, 120);

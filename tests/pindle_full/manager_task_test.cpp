@@ -23,6 +23,7 @@
 #include "pindle_full/subtasktable.h"
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/ui/ipopupwindow.h"
+#include "pindle_full/utils/clevelstats.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "platform/png/png_codec.h"
 #include "scene_test_support.h"
@@ -356,6 +357,24 @@ TEST_F(ManagerTaskTest, StartWithoutANameRunsNoSubTask)
         EXPECT_EQ(errors, 1);
         EXPECT_TRUE(manager->ExecuteCommand("Anything()")) << "with no sub-task a line counts as taken";
     }
+}
+
+// The play time and counts belong to a run of the game: a manager made after the last one
+// went (the game started again in the same process) starts from zero.
+TEST_F(ManagerTaskTest, EachRunCountsItsPlayTimeFromZero)
+{
+    manager.reset();
+    manager.reset(new CPindleManagerTask);
+    pindle::CLevelStats* first = pindle::GetGlobalLevelStats();
+    ASSERT_NE(first, nullptr);
+    first->time += 65000;
+    first->drawn_objects = 4;
+    manager.reset();
+    manager.reset(new CPindleManagerTask);
+    pindle::CLevelStats* second = pindle::GetGlobalLevelStats();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->time, 0u);
+    EXPECT_EQ(second->drawn_objects, 0);
 }
 
 TEST_F(ManagerTaskTest, PauseCountReturnsToZero)

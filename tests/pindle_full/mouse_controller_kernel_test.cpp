@@ -126,7 +126,7 @@ TEST(MouseControllerKernel, ABoxARopeBetweenPinsAndAKickFromPushedEvents)
         controller.SetPhysicsTask(&task);
         controller.SetListener(&spy);
         CForwarder forwarder(controller);
-        ropeNumber = pindle::GetRopeCounter() + 1;
+        ropeNumber = task.GetRopeIds().GetCounter() + 1;
 
         for (unsigned int now = 0; now <= 3000; now += 17) {
             while (!events.empty() && events.front().at <= now) {
@@ -207,7 +207,7 @@ TEST(MouseControllerKernel, ThePickedColourIsTheColourOfStrokeRopeAndCursor)
         controller.SetPhysicsTask(&task);
         controller.SetDrawingColor(pindle::CMouseController::Color(230, 40, 20, 255));
         CForwarder forwarder(controller);
-        const int ropeNumber = pindle::GetRopeCounter() + 1;
+        const int ropeNumber = task.GetRopeIds().GetCounter() + 1;
 
         for (unsigned int now = 0; now <= 1600; now += 17) {
             while (!events.empty() && events.front().at <= now) {

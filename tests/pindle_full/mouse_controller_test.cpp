@@ -392,15 +392,15 @@ TEST_F(PinsTest, RopeModeMakesRopesWithoutPinsUnlessRopesAreOff)
     line.points = {{-3, 0}, {3, 0}};
     controller->shape = line;
     controller->SetRopeMode(true);
-    const int counter = pindle::GetRopeCounter();
+    const int counter = task->GetRopeIds().GetCounter();
     Stroke({{400, 300}, {450, 300}, {500, 300}, {600, 300}});
-    EXPECT_EQ(counter + 1, pindle::GetRopeCounter());
+    EXPECT_EQ(counter + 1, task->GetRopeIds().GetCounter());
 
     Options().ropeInUse = false;
     clock.Advance(1000);
     const int bodies = Bodies();
     Stroke({{400, 300}, {450, 300}, {500, 300}, {600, 300}});
-    EXPECT_EQ(counter + 1, pindle::GetRopeCounter());
+    EXPECT_EQ(counter + 1, task->GetRopeIds().GetCounter());
     EXPECT_EQ(bodies + 1, Bodies()) << "a line body instead";
 }
 

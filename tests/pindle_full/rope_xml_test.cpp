@@ -98,7 +98,7 @@ TEST_F(RopeTest, RopesReadBackJoinedNamedAndAboveTheCounter)
     task->AddRope(Vec2f(0, 0), 0.0f, {{0, 0}, {3.2f, 0}}, &written, false, true, &drawing);
     ASSERT_EQ(3u, written.size());
     // A rope number far above the counter, as in a level saved by another run.
-    const std::string fileId = "removeable_da_rope_" + std::to_string(pindle::GetRopeCounter() + 500);
+    const std::string fileId = "removeable_da_rope_" + std::to_string(task->GetRopeIds().GetCounter() + 500);
     std::vector<b2Vec2> positions;
     for (b2Body* body : written) {
         positions.push_back(body->GetCenterPosition());
@@ -128,6 +128,37 @@ TEST_F(RopeTest, RopesReadBackJoinedNamedAndAboveTheCounter)
     EXPECT_GT(pindle::GetRopeNumber(GetPindleBridge(next[0])->GetId()), pindle::GetRopeNumber(fileId));
 }
 
+// Rope ids belong to their world: the same ropes built in a new world (the level cleared, or
+// another physics task) are saved with the same ids, whatever was built in the process before.
+TEST_F(RopeTest, EveryNewWorldNumbersItsRopesAfresh)
+{
+    const auto build = [](pindle::CPhysicsTask& on) {
+        std::vector<b2Body*> bodies;
+        on.AddRope(Vec2f(0, 0), 0.0f, {{0, 0}, {3.2f, 0}}, &bodies, false, true, nullptr);
+        on.AddRope(Vec2f(0, 0), 0.0f, {{0, 6}, {2.5f, 6}}, &bodies, false, false, nullptr);
+        EXPECT_EQ(2, on.GetRopeIds().GetCounter());
+        return RopeIds(on.GetWorld());
+    };
+    const std::set<std::string> first = build(*task);
+    EXPECT_EQ((std::set<std::string>{"removeable_da_rope_1", "da_rope_2"}), first);
+    task->ClearLevel();
+    EXPECT_EQ(0, task->GetRopeIds().GetCounter());
+    EXPECT_EQ(first, build(*task));
+    {
+        pindle::CPhysicsTask other;
+        EXPECT_EQ(first, build(other));
+    }
+
+    // Read back into a new world, the ropes keep their ids and the next rope takes a new one.
+    xmltest::CTree ropes = WriteRopes(*task);
+    task->ClearLevel();
+    ReadRopes(*task, ropes.get());
+    EXPECT_EQ(first, RopeIds(World()));
+    const std::vector<b2Body*> next = AddRope({{0, 12}, {2.5f, 12}}, false);
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ("da_rope_3", GetPindleBridge(next[0])->GetId());
+}
+
 TEST_F(RopeTest, LegacyRopeDataMakesTheRopeAnewAndBadEntriesLeaveNothing)
 {
     xmltest::CTree ropes = xmltest::ParseText(
@@ -147,7 +178,7 @@ TEST_F(RopeTest, LegacyRopeDataMakesTheRopeAnewAndBadEntriesLeaveNothing)
     EXPECT_EQ(9, GetPindleBridge(legacy[0])->GetSpriteColor().r);
     World()->CleanBodyList();
     EXPECT_EQ(bodies + 4, World()->GetBodyCount()) << "the shapeless body of the bad rope is gone";
-    EXPECT_GE(pindle::GetRopeCounter(), 61);
+    EXPECT_GE(task->GetRopeIds().GetCounter(), 61);
 }
 
 // A segment that cannot be built (its box lost two vertices) leaves out the whole rope: the

@@ -126,15 +126,19 @@ TEST(RopeSegments, ATooShortSegmentLengthIsLoggedOnce)
 
 TEST(RopeIds, NumbersAndTheCounterAfterLoadedIds)
 {
-    const int n = pindle::GetRopeCounter();
-    EXPECT_EQ("da_rope_" + std::to_string(n + 1), pindle::MakeRopeName(false));
-    EXPECT_EQ("removeable_da_rope_" + std::to_string(n + 2), pindle::MakeRopeName(true));
+    pindle::CRopeIds ids;
+    EXPECT_EQ("da_rope_1", ids.MakeName(false));
+    EXPECT_EQ("removeable_da_rope_2", ids.MakeName(true));
+    EXPECT_EQ("da_rope_3", ids.MakeNameOf(""));
+    EXPECT_EQ("hook_da_rope_4", ids.MakeNameOf("hook"));
+    EXPECT_EQ("removeable_da_rope_2", ids.MakeNameOf("removeable_da_rope_2")) << "a rope id stays";
+    EXPECT_EQ(4, ids.GetCounter());
 
     // An id read from a level raises the counter; a lower or malformed one does not.
-    pindle::RaiseRopeCounterFor("removeable_da_rope_" + std::to_string(n + 40));
+    ids.RaiseFor("removeable_da_rope_40");
     for (const char* id : {"da_rope_3", "da_rope_", "da_rope_x7", "removeable", "da_rope_99999999999999"})
-        pindle::RaiseRopeCounterFor(id);
-    EXPECT_EQ("da_rope_" + std::to_string(n + 41), pindle::MakeRopeName(false));
+        ids.RaiseFor(id);
+    EXPECT_EQ("da_rope_41", ids.MakeName(false));
 
     EXPECT_EQ(12, pindle::GetRopeNumber("removeable_da_rope_12"));
     EXPECT_EQ(-1, pindle::GetRopeNumber("da_ball"));
@@ -342,10 +346,10 @@ TEST_F(RopeTest, OneBodyRopeAndRefusals)
     EXPECT_EQ(0, World()->GetJointCount());
 
     const int bodies = World()->GetBodyCount();
-    const int counter = pindle::GetRopeCounter();
+    const int counter = task->GetRopeIds().GetCounter();
     EXPECT_TRUE(AddRope({{0, 0}}).empty());
     EXPECT_TRUE(AddRope({}).empty());
-    EXPECT_EQ(counter, pindle::GetRopeCounter()) << "a refused rope takes no number";
+    EXPECT_EQ(counter, task->GetRopeIds().GetCounter()) << "a refused rope takes no number";
     EXPECT_TRUE(AddRope({{0, 0}, {0.5f, 0}}).empty());
     EXPECT_TRUE(AddRope({{4, 4}, {4, 4}}).empty());
     EXPECT_EQ(bodies, World()->GetBodyCount());

@@ -50,6 +50,17 @@ CColorCollection::Color CColorCollection::GetRandomColor()
     return At(current);
 }
 
+bool CColorCollection::SelectColor(const Color& color)
+{
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        if (colors[i] == color) {
+            current = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void CColorCollection::Clear()
 {
     colors.clear();

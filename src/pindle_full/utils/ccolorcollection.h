@@ -33,6 +33,9 @@ public:
     Color GetCurrentColor() const;
     int GetCurrentIndex() const { return current; }
     void SetCurrentIndex(int index) { current = index; }
+    // Makes the first colour equal to the given one current; false (index unchanged) when
+    // the list holds no such colour.
+    bool SelectColor(const Color& color);
     const std::vector<Color>& GetColors() const { return colors; }
     void AddColor(const Color& color) { colors.push_back(color); }
     void Clear();

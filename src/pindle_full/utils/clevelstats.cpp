@@ -1,5 +1,8 @@
 #include "pindle_full/utils/clevelstats.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "vosk/utils/xml/xml_filesys.h"
 #include "vosk/utils/xml/xml_serialize.h"
 
@@ -36,10 +39,29 @@ void CLevelStats::Serialize(vosk::CXmlFileSys& fs)
     VOSK_XML_ELEMENT(fs, "Version", Version);
 }
 
+namespace {
+
+// The runs alive, oldest first (a new run may start before the old one has gone).
+std::vector<CGameRunStats*>& Runs()
+{
+    static std::vector<CGameRunStats*> runs;
+    return runs;
+}
+
+}  // namespace
+
+CGameRunStats::CGameRunStats() { Runs().push_back(this); }
+
+CGameRunStats::~CGameRunStats()
+{
+    std::vector<CGameRunStats*>& runs = Runs();
+    runs.erase(std::remove(runs.begin(), runs.end(), this), runs.end());
+}
+
 CLevelStats* GetGlobalLevelStats()
 {
-    static CLevelStats global;
-    return &global;
+    const std::vector<CGameRunStats*>& runs = Runs();
+    return runs.empty() ? nullptr : &runs.back()->stats;
 }
 
 }  // namespace pindle

@@ -10,7 +10,9 @@
 // "LevelFilename", "PlaybackFile" and "Version". Missing attributes and children keep their
 // fields; unknown ones are ignored.
 //
-// GetGlobalLevelStats: the one record that adds up the play time of a whole game.
+// CGameRunStats: the record that adds up the play time of one run of the game; the game's
+// manager task owns it, so every run starts from zero. GetGlobalLevelStats gives the record
+// of the newest run still alive, null while none is.
 // Main thread only.
 
 #include <string>
@@ -42,7 +44,19 @@ public:
     bool with_files;              // the XML form carries the three texts
 };
 
-// The whole game's record, made with the defaults on first use.
+// One run's record: current from its making until it goes.
+class CGameRunStats
+{
+public:
+    CGameRunStats();
+    ~CGameRunStats();
+    CGameRunStats(const CGameRunStats&) = delete;
+    CGameRunStats& operator=(const CGameRunStats&) = delete;
+
+    CLevelStats stats;
+};
+
+// The record of the newest run alive, or null.
 CLevelStats* GetGlobalLevelStats();
 
 }  // namespace pindle

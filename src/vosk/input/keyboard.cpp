@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -158,6 +159,17 @@ void CKeyboard::AddMultiKeyListener(const std::vector<int>& keys, CSmartPtr<IKey
     event->SetKeyStates(impl->keyStates);
     for (int key : keys)
         impl->Insert(key, event);
+}
+
+void CKeyboard::RemoveKeyListener(IKeyEvent* event)
+{
+    for (auto it = impl->bindings.begin(); it != impl->bindings.end();) {
+        CKeyboardImpl::CBindings& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [event](const CSmartPtr<IKeyEvent>& b) { return b.Get() == event; }),
+                   list.end());
+        it = list.empty() ? impl->bindings.erase(it) : std::next(it);
+    }
 }
 
 void CKeyboard::AddAllKeysListener(IKeyEvent* listener, int priority)

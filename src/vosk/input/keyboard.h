@@ -6,7 +6,8 @@
 // table and then dispatches the key to its bindings (vosk::IKeyEvent).
 //
 // Bindings are kept per key in ascending priority (the newest first among equals) and are
-// shared-owned by the device; there is no removal. Listeners for all keys (not owned, the
+// shared-owned by the device until their maker takes them out (the keyboard task, when it
+// stops). Listeners for all keys (not owned, the
 // UI task) are merged into the dispatch of every key that has bindings: before each
 // binding, those with a priority smaller or equal. A blocking binding ends the key's
 // bindings; a blocking all-keys listener ends the whole dispatch.
@@ -40,6 +41,9 @@ public:
     // every key given, in the order given.
     void AddKeyListener(int key, CSmartPtr<IKeyEvent> event, int priority);
     void AddMultiKeyListener(const std::vector<int>& keys, CSmartPtr<IKeyEvent> event, int priority);
+    // Takes every entry of the binding out of every key's list; a dispatch under way still
+    // serves it.
+    void RemoveKeyListener(IKeyEvent* event);
     // Not owned; after the listeners of equal priority. Null is ignored.
     void AddAllKeysListener(IKeyEvent* listener, int priority);
     // Removes every entry of the listener.

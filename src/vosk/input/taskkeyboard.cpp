@@ -90,8 +90,8 @@ bool ReadCombination(const std::string& text, std::vector<int>& codes)
     return !codes.empty();
 }
 
-// The common body of the three commands.
-std::string Bind(CConsoleParams* params, bool down, bool up)
+// The common body of the three commands; the binding made goes to made.
+std::string BindKey(CConsoleParams* params, bool down, bool up, CSmartPtr<IKeyEvent>& made)
 {
     if (!params || params->GetCount() < 2 || !params->IsType(1, CVariable::TYPE_STRING))
         return kBindError;
@@ -119,8 +119,8 @@ std::string Bind(CConsoleParams* params, bool down, bool up)
             CLog::GetSingleton()->Warning()
                 << "[WARNING] BindOnUp: a key combination never runs its line, a release clears its key first"
                 << std::endl;
-        keyboard->AddMultiKeyListener(codes, CSmartPtr<IKeyEvent>(new CMultiKeyEventCommand(codes, line, down, up)),
-                                      priority);
+        made = CSmartPtr<IKeyEvent>(new CMultiKeyEventCommand(codes, line, down, up));
+        keyboard->AddMultiKeyListener(codes, made, priority);
         return "";
     }
     if (!keyText.empty()) {
@@ -130,7 +130,8 @@ std::string Bind(CConsoleParams* params, bool down, bool up)
     } else if (code == CKeyboard::NO_KEY) {
         return kBindError;
     }
-    keyboard->AddKeyListener(code, CSmartPtr<IKeyEvent>(new CKeyEventCommand(line, down, up)), priority);
+    made = CSmartPtr<IKeyEvent>(new CKeyEventCommand(line, down, up));
+    keyboard->AddKeyListener(code, made, priority);
     return "";
 }
 
@@ -138,18 +139,45 @@ CTaskMakerRegistration<CTaskKeyboard> registerKeyboardTask("keyboard");
 
 }  // namespace
 
-std::string CTaskKeyboard::CCommandBind::Execute(CConsoleParams* params) { return Bind(params, true, false); }
+std::string CTaskKeyboard::CCommandBind::Execute(CConsoleParams* params) { return owner->Bind(params, true, false); }
 std::string CTaskKeyboard::CCommandBind::Execute() { return kBindError; }
 
-std::string CTaskKeyboard::CCommandBindOnDown::Execute(CConsoleParams* params) { return Bind(params, true, false); }
+std::string CTaskKeyboard::CCommandBindOnDown::Execute(CConsoleParams* params)
+{
+    return owner->Bind(params, true, false);
+}
 std::string CTaskKeyboard::CCommandBindOnDown::Execute() { return kBindError; }
 
-std::string CTaskKeyboard::CCommandBindOnUp::Execute(CConsoleParams* params) { return Bind(params, false, true); }
+std::string CTaskKeyboard::CCommandBindOnUp::Execute(CConsoleParams* params) { return owner->Bind(params, false, true); }
 std::string CTaskKeyboard::CCommandBindOnUp::Execute() { return kBindError; }
 
-CTaskKeyboard::CTaskKeyboard() = default;
+CTaskKeyboard::CTaskKeyboard() : commandBind(this), commandBindOnDown(this), commandBindOnUp(this) {}
 
-CTaskKeyboard::~CTaskKeyboard() { console.reset(); }
+CTaskKeyboard::~CTaskKeyboard()
+{
+    console.reset();
+    ReleaseBindings();
+}
+
+std::string CTaskKeyboard::Bind(CConsoleParams* params, bool down, bool up)
+{
+    CSmartPtr<IKeyEvent> made;
+    const std::string answer = BindKey(params, down, up, made);
+    if (!made.IsNull())
+        bindings.push_back(made);
+    return answer;
+}
+
+void CTaskKeyboard::ReleaseBindings()
+{
+    // The device outlives the task: what the task bound goes with it, so a keyboard task
+    // started again (a script run once more) does not find every key bound twice.
+    CKeyboard* keyboard = CKeyboard::GetExisting();
+    for (const CSmartPtr<IKeyEvent>& binding : bindings)
+        if (keyboard)
+            keyboard->RemoveKeyListener(binding.Get());
+    bindings.clear();
+}
 
 bool CTaskKeyboard::Init()
 {
@@ -162,7 +190,7 @@ bool CTaskKeyboard::Init()
 
 void CTaskKeyboard::Update() { CKeyboard::GetSingleton()->Update(); }
 
-void CTaskKeyboard::Stop() {}
+void CTaskKeyboard::Stop() { ReleaseBindings(); }
 
 bool CTaskKeyboard::ExecuteCommand(const std::string& line)
 {

@@ -8,7 +8,7 @@
 // blanks for a combination ("left_ctrl s"), which runs its line when its last key goes down
 // while the others are held, and then consumes that key. The priority (10 unless given as
 // a number) orders the bindings of a key, smaller first, the newest first among equals.
-// Bindings live in the device until the program ends.
+// Bindings live in the device until the task stops (or goes).
 //
 // A command without parentheses, with fewer than two parameters, a line that is not a
 // string, an unknown key name, a key code outside 0..322 or a number beyond the int range
@@ -19,9 +19,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "vosk/input/keyevent.h"
 #include "vosk/tasks/consolecommand.h"
 #include "vosk/tasks/task.h"
+#include "vosk/utils/smartptr/smartptr.h"
 
 namespace vosk {
 
@@ -33,22 +36,34 @@ public:
     class CCommandBind : public CConsoleCommand
     {
     public:
+        explicit CCommandBind(CTaskKeyboard* owner) : owner(owner) {}
         std::string Execute(CConsoleParams* params) override;
         std::string Execute() override;
+
+    private:
+        CTaskKeyboard* owner;
     };
 
     class CCommandBindOnDown : public CConsoleCommand
     {
     public:
+        explicit CCommandBindOnDown(CTaskKeyboard* owner) : owner(owner) {}
         std::string Execute(CConsoleParams* params) override;
         std::string Execute() override;
+
+    private:
+        CTaskKeyboard* owner;
     };
 
     class CCommandBindOnUp : public CConsoleCommand
     {
     public:
+        explicit CCommandBindOnUp(CTaskKeyboard* owner) : owner(owner) {}
         std::string Execute(CConsoleParams* params) override;
         std::string Execute() override;
+
+    private:
+        CTaskKeyboard* owner;
     };
 
     CTaskKeyboard();
@@ -66,10 +81,16 @@ public:
     CConsole* GetConsole() const { return console.get(); }
 
 private:
+    // Binds as the commands ask and keeps what it bound.
+    std::string Bind(CConsoleParams* params, bool down, bool up);
+    // Takes the task's bindings out of the device.
+    void ReleaseBindings();
+
     std::unique_ptr<CConsole> console;
     CCommandBind commandBind;
     CCommandBindOnDown commandBindOnDown;
     CCommandBindOnUp commandBindOnUp;
+    std::vector<CSmartPtr<IKeyEvent>> bindings;
 };
 
 }  // namespace vosk

@@ -413,6 +413,7 @@ TEST_F(MainMenuTaskTest, OptionsAndLoadLevelDuringTheLeaveChangeNothing)
 // over.
 TEST_F(MainMenuTaskTest, NewGameStagesAndAContinueThatTakesOver)
 {
+    pindle::CGameRunStats run;  // the run the menu belongs to (the game's manager owns it)
     pindle::CPindleLevelList::GetSingleton()->SetLevelCompleted("data/levels/first.xml", true);
     pindle::GetGlobalLevelStats()->drawn_objects = 7;
     pindle::GetGlobalLevelStats()->LevelFilename = "data/levels/x.xml";

@@ -238,11 +238,11 @@ TEST_F(MessageBoxTest, AQuestionRunsTheLineOnlyOnItsChoice)
 
 TEST_F(MessageBoxTest, PlayTimeNoticeShowsMinutesSecondsAndHundredths)
 {
-    pindle::GetGlobalLevelStats()->time = 65432;
+    pindle::CGameRunStats run;
+    run.stats.time = 65432;
     logtest::CRecordedLog log;
     handler->OpenPopUp(4, {});
     auto* box = dynamic_cast<CMessageBox*>(handler->GetPopUp());
-    pindle::GetGlobalLevelStats()->time = 0;
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(Texts(box->GetDecorations()), (std::vector<std::string>{"Time:", "01:05:43"}));
     EXPECT_EQ(box->GetCommandLine(), "Game::ClosePopUp()");

@@ -102,15 +102,29 @@ TEST(LevelStats, WithFileNamesTheTextsTravelAndAMissingVersionStaysDefault)
     EXPECT_EQ(partial.PlaybackFile, "p.xml");
 }
 
-TEST(LevelStats, GlobalRecordIsOneRecord)
+// The play time belongs to a run of the game: a second run in the same process starts from
+// zero, and with no run alive there is no record to add to.
+TEST(LevelStats, EachRunOfTheGameHasItsOwnRecordFromZero)
 {
-    CLevelStats* global = pindle::GetGlobalLevelStats();
-    ASSERT_NE(global, nullptr);
-    EXPECT_EQ(global, pindle::GetGlobalLevelStats());
-    const unsigned int before = global->time;
-    global->time += 1700;
-    EXPECT_EQ(pindle::GetGlobalLevelStats()->time, before + 1700);
-    global->time = before;
+    EXPECT_EQ(pindle::GetGlobalLevelStats(), nullptr);
+    {
+        pindle::CGameRunStats first;
+        ASSERT_EQ(pindle::GetGlobalLevelStats(), &first.stats);
+        pindle::GetGlobalLevelStats()->time += 1700;
+        pindle::GetGlobalLevelStats()->drawn_objects = 3;
+        EXPECT_EQ(first.stats.time, 1700u);
+    }
+    EXPECT_EQ(pindle::GetGlobalLevelStats(), nullptr);
+    pindle::CGameRunStats second;
+    ASSERT_EQ(pindle::GetGlobalLevelStats(), &second.stats);
+    EXPECT_EQ(second.stats.time, 0u);
+    EXPECT_EQ(second.stats.drawn_objects, 0);
+    {
+        // A run made before the older one went is the current one while it lives.
+        pindle::CGameRunStats overlapping;
+        EXPECT_EQ(pindle::GetGlobalLevelStats(), &overlapping.stats);
+    }
+    EXPECT_EQ(pindle::GetGlobalLevelStats(), &second.stats);
 }
 
 TEST(SolutionManager, AddSolutionKeysByLowerCaseNameAndSkipsKnownPlaybackFiles)

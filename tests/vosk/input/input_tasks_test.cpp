@@ -38,6 +38,17 @@ public:
     }
 };
 
+// A binding made on the device itself, not through the task: notes its text.
+class CKeyEventNote : public IKeyEvent
+{
+public:
+    explicit CKeyEventNote(const std::string& text) : text(text) {}
+    void OnKey(int) override { journal += text + " "; }
+
+private:
+    std::string text;
+};
+
 class InputTasks : public ::testing::Test
 {
 protected:
@@ -136,6 +147,34 @@ TEST_F(InputTasks, BindingCommandsTable)
         EXPECT_EQ(journal, c.expected) << c.what;
         TearDown();
     }
+}
+
+// The bindings a keyboard task made go when it stops: a script that stops the task and starts
+// it again with its bindings (or a program started again in the same process) finds each key
+// bound once, not once per run. What was bound on the device directly stays.
+TEST_F(InputTasks, AStoppedKeyboardTaskTakesItsBindingsAlong)
+{
+    ASSERT_EQ(Run("starttask(keyboard)"), "keyboard started");
+    Run("keyboard::Bind(escape, \"note(esc)\")");
+    Run("keyboard::Bind(\"left_ctrl s\", \"note(save)\")");
+    Run("keyboard::Bind(a, \"note(a)\")");
+    CKeyboard::GetSingleton()->AddKeyListener(98, CSmartPtr<IKeyEvent>(new CKeyEventNote("b")), 10);
+    Play("+27 -27 +306 +115 -115 -306 +97 -97 +98 -98 |");
+    EXPECT_EQ(journal, "esc save a b ");
+
+    Run("stoptask(keyboard)");
+    CKernel::GetSingleton()->Step();
+    journal.clear();
+    Play("+27 -27 +306 +115 -115 -306 +97 -97 +98 -98 |");
+    CKeyboard::GetSingleton()->Update();
+    EXPECT_EQ(journal, "b ") << "only the device's own binding is left";
+
+    ASSERT_EQ(Run("starttask(keyboard)"), "keyboard started");
+    Run("keyboard::Bind(escape, \"note(esc)\")");
+    Run("keyboard::Bind(\"left_ctrl s\", \"note(save)\")");
+    journal.clear();
+    Play("+27 -27 +306 +115 -115 -306 +97 -97 +98 -98 |");
+    EXPECT_EQ(journal, "esc save b ");
 }
 
 TEST_F(InputTasks, BindingResultTexts)
