@@ -55,12 +55,7 @@ run() {
 console_line() {
   local before
   xdotool key F12
-  for _ in $(seq 100); do
-    xwd -silent -id "$id" -out "$folder/console.xwd"
-    "$console_reader" "$folder/console.xwd" shown "" >"$folder/console.txt" 2>&1 && break
-    sleep 0.1
-  done
-  "$console_reader" "$folder/console.xwd" shown "" >/dev/null 2>&1 || fail_run "$folder" "the console did not open"
+  reader="$console_reader" grab_until console 0 @ shown "" >/dev/null
   before="$(log_count "$folder" "$1")"
   xdotool mousemove --sync --window "$id" 100 197 click 1
   xdotool type --delay 40 "$1"
@@ -144,11 +139,11 @@ game_copy "$game" "$folder"
 (cd "$folder" && DISPLAY=:97 SDL_VIDEODRIVER=x11 exec "$PINDLE") >"$folder/output.txt" 2>&1 &
 PINDLE_PID=$!
 status=0
-for _ in $(seq 400); do
-  kill -0 "$PINDLE_PID" 2>/dev/null || break
+until=$((SECONDS + PINDLE_WAIT))
+while kill -0 "$PINDLE_PID" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
   sleep 0.05
 done
-kill -0 "$PINDLE_PID" 2>/dev/null && fail_run "$folder" "the program runs on without a display"
+kill -0 "$PINDLE_PID" 2>/dev/null && fail_run "$folder" "the program runs on without a display after $PINDLE_WAIT s"
 wait "$PINDLE_PID" || status=$?
 PINDLE_PID=""
 [ "$status" -eq 1 ] || fail_run "$folder" "exit status $status without a display"

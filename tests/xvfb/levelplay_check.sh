@@ -12,9 +12,10 @@
 #     box (the ink has left the air);
 #   - "(d) Star collected: 0", and a grab then differs from the one before at the star's
 #     place;
-#   - the screen goes black (99 % of the window with every channel below 64) as the level
-#     fades out and the next one loads, "(d) Loaded level: data/levels/down_the_ramp.xml";
-#     a grab after it shows the next level faded in (at most half of it black);
+#   - the screen goes dark (99 % of the window with every channel below 128: the fade's
+#     cover at least half opaque) as the level fades out and the next one loads and fades in,
+#     "(d) Loaded level: data/levels/down_the_ramp.xml"; a grab after it shows the next level
+#     faded in (at most half of it black);
 #   - the player's level list has the tutorial completed and its star
 #     "data/levels/tutorial_draw_a_box.xml_s0";
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
@@ -110,20 +111,23 @@ compare differs body level 512 700 160 64 10
 wait_for_log "$folder" "(d) Star collected: 0"
 grab_until star 0 differs body @ 798 670 68 68 20
 
-# The level ends in black, and the next one loads: the window is grabbed again and again
-# until a grab is black, as the black lasts only from the end of the fade out into the first
-# part of the fade in, which follows the next level's load; at most until 3 s after the load
-# (and PINDLE_WAIT s after the star).
+# The level fades out to black, the next one loads and fades in from black. The window is
+# grabbed again and again from the star on until a grab is dark: 99 % of it with every channel
+# below 128, the fade's cover at least half opaque over the levels' light paper. That lasts
+# from the second half of the 1 s fade out, through the load, into the first half of the 3 s
+# fade in (about 2 s and the load; fully black, the cover stands only about a third of a second
+# and the load, which a grab under a heavy load can miss). The grabs go on at most until 3 s
+# after the load (the fade in is over by then), or PINDLE_WAIT s after the star.
 next="(d) Loaded level: data/levels/down_the_ramp.xml"
 loaded_at=""
-black=0
+dark=0
 until=$((SECONDS + PINDLE_WAIT))
 while [ "$SECONDS" -lt "$until" ]; do
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended after the star"
-  grab black
-  if "$reader" black "$folder/black.xwd" >"$folder/black.txt"; then
-    black=1
-    cat "$folder/black.txt"
+  grab fade
+  if "$reader" near "$folder/fade.xwd" 0 0 1024 768 000000 127 99 >"$folder/fade.txt"; then
+    dark=1
+    cat "$folder/fade.txt"
     break
   fi
   if [ -z "$loaded_at" ] && [ "$(log_count "$folder" "$next")" -gt 0 ]; then
@@ -131,7 +135,9 @@ while [ "$SECONDS" -lt "$until" ]; do
   fi
   [ -n "$loaded_at" ] && [ $((SECONDS - loaded_at)) -gt 3 ] && break
 done
-[ "$black" -eq 1 ] || fail_run "$folder" "no grab between the star and 3 s after the next level's load (or $PINDLE_WAIT s) is black"
+[ "$dark" -eq 1 ] || fail_run "$folder" "no grab from the star to 3 s after the next level's load (or $PINDLE_WAIT s) is dark (99 % of the window below 128 in every channel): no fade"
+# The fade is the one between the levels: the next level loads, and shows faded in (at most
+# half of the window black).
 wait_for_log "$folder" "$next"
 grab_until next 0 notnear @ 0 0 1024 768 000000 63 50
 

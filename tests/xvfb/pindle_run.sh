@@ -222,10 +222,10 @@ game_copy() {
 }
 
 # grab_window <window|root> <file>: the window (or the whole screen) now, into the file; a
-# failed xwd (a busy server, a window being remapped) is tried again for up to 10 s. False
-# when every try failed.
+# failed xwd (a busy server, a window being remapped) is tried again for up to PINDLE_WAIT s.
+# False when every try failed.
 grab_window() {
-  local until=$((SECONDS + 10)) which=(-id "$1")
+  local until=$((SECONDS + PINDLE_WAIT)) which=(-id "$1")
   [ "$1" != root ] || which=(-root)
   until xwd -silent "${which[@]}" -out "$2" 2>"$2.err" && [ -s "$2" ]; do
     [ "$SECONDS" -lt "$until" ] || { cat "$2.err" >&2; rm -f "$2.err"; return 1; }
@@ -236,7 +236,7 @@ grab_window() {
 
 # grab <name>: the window now, as <name>.xwd.
 grab() {
-  grab_window "$id" "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window for $1 within 10 s"
+  grab_window "$id" "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window for $1 within $PINDLE_WAIT s"
 }
 
 # grab_until <name> <seconds> <reader test> <arguments>: grabs until the reader agrees (for
@@ -334,14 +334,14 @@ sky_or_shaded() {
     "$reader" near "$1" "$2" "$3" "$4" "$5" "$shaded_sky" "$7" 85 >/dev/null 2>&1
 }
 
-# title_after_logo <x> <y> <w> <h> <RRGGBB> <tolerance>: waits (60 s at most) for the title
-# scene's sky in the box, plain or shaded, letting the logo end by itself (4.5 s). No Escape:
-# with a server the title screen opens the login box (and its shade) as the logo ends, and an
-# Escape meant for the logo that comes late on a busy machine would close that box.
+# title_after_logo <x> <y> <w> <h> <RRGGBB> <tolerance>: waits (PINDLE_WAIT s at most) for the
+# title scene's sky in the box, plain or shaded, letting the logo end by itself (4.5 s). No
+# Escape: with a server the title screen opens the login box (and its shade) as the logo ends,
+# and an Escape meant for the logo that comes late on a busy machine would close that box.
 title_after_logo() {
-  local until=$((SECONDS + 60))
+  local until=$((SECONDS + PINDLE_WAIT))
   until { grab logo && sky_or_shaded "$folder/logo.xwd" "$@"; }; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the title screen's sky does not show within 60 s"
+    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the title screen's sky does not show within $PINDLE_WAIT s"
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the title screen"
     sleep 0.2
   done

@@ -37,23 +37,31 @@ s() {
   for v in "$@"; do out+=($((v * width / 1024))); done
   echo "${out[@]}"
 }
+pointer=""
+# move_to <x> <y>: the pointer to a place of the 1024 x 768 screen, in the window; "$pointer"
+# is where it stands.
 move_to() {
   xdotool mousemove --window "$id" --sync $(s "$1" "$2")
+  pointer="$1 $2"
 }
 # click_at <x> <y>: a click at a place of the 1024 x 768 screen, in the window, once the window
 # shows the pointer there (a press read in the frame that first sees the pointer may miss it);
-# after 3 s without a change there (the pointer was there already) it clicks all the same.
+# at once where the pointer stands there already (its frames have been drawn). The pointer and
+# the hover of what it stands on change 1.6 % of the box around it at the least (the welcome
+# screen's SKIP in the 800 x 600 window).
 click_at() {
-  local until=$((SECONDS + 3))
-  grab before_click
-  move_to "$1" "$2"
-  while [ "$SECONDS" -lt "$until" ]; do
-    grab pointer
-    "$reader" differs "$folder/before_click.xwd" "$folder/pointer.xwd" \
-      $(s $(($1 > 40 ? $1 - 40 : 0)) $(($2 > 40 ? $2 - 40 : 0)) 80 80) 2 >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  rm -f "$folder/before_click.xwd" "$folder/pointer.xwd"
+  if [ "$pointer" != "$1 $2" ]; then
+    local until=$((SECONDS + PINDLE_WAIT))
+    grab before_click
+    move_to "$1" "$2"
+    until grab pointer && "$reader" differs "$folder/before_click.xwd" "$folder/pointer.xwd" \
+      $(s $(($1 > 40 ? $1 - 40 : 0)) $(($2 > 40 ? $2 - 40 : 0)) 80 80) 1 >/dev/null 2>&1; do
+      kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the pointer showed at ($1, $2)"
+      [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not show the pointer at ($1, $2) within $PINDLE_WAIT s"
+      sleep 0.1
+    done
+    rm -f "$folder/before_click.xwd" "$folder/pointer.xwd"
+  fi
   xdotool mousedown 1 mouseup 1
 }
 key() {
@@ -68,19 +76,23 @@ until_shows() {
 }
 # shot <name>: the window once a slide or fade has ended (not black, and two grabs 0.3 s apart
 # differ in at most 3 % of the window: the menu scene's clouds and branches move on for ever),
-# kept as <width>_<name>; after 8 s the last grab is kept as it is.
+# kept as <width>_<name>; fails when the window has not come to rest so within PINDLE_WAIT s.
 shot() {
-  local name="${width}_$1" until=$((SECONDS + 8))
+  local name="${width}_$1" until=$((SECONDS + PINDLE_WAIT))
   grab "$name"
-  while [ "$SECONDS" -lt "$until" ]; do
+  while :; do
     sleep 0.3
     mv "$folder/$name.xwd" "$folder/$name.before.xwd"
     grab "$name"
-    "$reader" black "$folder/$name.xwd" >/dev/null 2>&1 && continue
-    "$reader" same "$folder/$name.before.xwd" "$folder/$name.xwd" 0 0 "$width" "$height" 3 >/dev/null 2>&1 && break
+    if ! "$reader" black "$folder/$name.xwd" >/dev/null 2>&1 &&
+      "$reader" same "$folder/$name.before.xwd" "$folder/$name.xwd" 0 0 "$width" "$height" 3 >/dev/null 2>&1; then
+      break
+    fi
+    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
+    [ "$SECONDS" -lt "$until" ] ||
+      fail_run "$folder" "the window does not come to rest for the grab $name within $PINDLE_WAIT s (not black, and two grabs 0.3 s apart alike but for 3 % of the window)"
   done
   rm -f "$folder/$name.before.xwd"
-  kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
 }
 # options <width> <new player>: the player's game options, windowed at that width; a new
 # player sees the welcome screen, the other one plays offline.
@@ -94,6 +106,8 @@ start_tour() {
   start_game "$folder"
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "${width}x${height}+0+0"
+  # The pointer stays where the last run left it: out of the way, where no click goes.
+  move_to 40 40
 }
 
 # sprite_at <editor sprite file>: the middle of its rectangle through the editor camera

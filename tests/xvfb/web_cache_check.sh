@@ -73,12 +73,12 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the scene fades in from black.
 until=$((SECONDS + PINDLE_WAIT))
 while :; do
-  xwd -silent -root -out "$folder/menu.xwd" || fail_run "$folder" "xwd could not grab the screen"
+  grab_window root "$folder/menu.xwd" || fail_run "$folder" "xwd could not grab the screen within $PINDLE_WAIT s"
   if menu_shown "$folder/menu.xwd" >"$folder/menu.txt" 2>&1; then
     cat "$folder/menu.txt"
     break
   fi
-  [ "$SECONDS" -lt "$until" ] || { cat "$folder/menu.txt" >&2; fail_run "$folder" "the title screen did not show"; }
+  [ "$SECONDS" -lt "$until" ] || { cat "$folder/menu.txt" >&2; fail_run "$folder" "the title screen did not show within $PINDLE_WAIT s"; }
   sleep 0.2
 done
 stop_pindle "$folder"

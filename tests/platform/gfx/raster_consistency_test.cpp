@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "gfx_test_support.h"
 #include "platform/gfx/raster/pixel_math.h"
@@ -48,6 +50,44 @@ void MakeSpritelike(std::vector<uint32_t>& texels)
     }
 }
 
+// So many random texels, made sprite-like.
+std::vector<uint32_t> SpritelikeTexels(std::mt19937& rng, size_t count)
+{
+    std::vector<uint32_t> texels(count);
+    for (uint32_t& t : texels)
+        t = rng();
+    MakeSpritelike(texels);
+    return texels;
+}
+
+// Two ways of drawing the same thing, each over its own copy of the same random pixels (made
+// opaque when asked): each way is handed the start of its copy; the two copies after drawing.
+template <class First, class Second>
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawBothWays(std::mt19937& rng, size_t pixels, bool opaque,
+                                                                     First first, Second second)
+{
+    std::vector<uint32_t> a(pixels);
+    for (uint32_t& p : a)
+        p = opaque ? rng() | 0xff000000u : rng();
+    std::vector<uint32_t> b = a;
+    first(a.data());
+    second(b.data());
+    return {std::move(a), std::move(b)};
+}
+
+// The span drawn by both kernels from pixel 'at' of the same 64 random pixels.
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawWithBothKernels(std::mt19937& rng, SSpan s, int at,
+                                                                            SpanKernel fast, SpanKernel slow)
+{
+    const auto with = [&](SpanKernel kernel) {
+        return [&s, at, kernel](uint32_t* pixels) {
+            s.dst = pixels + at;
+            kernel(s);
+        };
+    };
+    return DrawBothWays(rng, 64, false, with(fast), with(slow));
+}
+
 class SpanKernels : public ::testing::TestWithParam<ESpanFetch>
 {
 };
@@ -57,10 +97,7 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
     if (!HasSimdKernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(7);
-    std::vector<uint32_t> tex(37 * 23);
-    for (uint32_t& t : tex)
-        t = rng();
-    MakeSpritelike(tex);
+    const std::vector<uint32_t> tex = SpritelikeTexels(rng, 37 * 23);
     const STextureView view{tex.data(), 37, 23, 37};
     ForceScalarKernels(false);
     const SpanKernel fast = GetSpanKernel(GetParam()), slow = GetScalarSpanKernel(GetParam());
@@ -78,15 +115,8 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
             s.count = 37;
         s.tint = round % 3 == 0 ? 0xffffffffu : rng();
         s.blend = round % 2 == 0;
-        std::vector<uint32_t> a(64), b;
-        for (uint32_t& p : a)
-            p = rng();
-        b = a;
-        s.dst = a.data() + 3;
-        fast(s);
-        s.dst = b.data() + 3;
-        slow(s);
-        ASSERT_EQ(a, b) << "round " << round << " count " << s.count;
+        const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
+        ASSERT_EQ(drawn.first, drawn.second) << "round " << round << " count " << s.count;
     }
 }
 
@@ -103,10 +133,7 @@ TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpansOfOneTexelAPixel)
     const SpanKernel fast = GetSpanKernel(ESpanFetch::Bilinear), slow = GetScalarSpanKernel(ESpanFetch::Bilinear);
     for (const int width : {1, 2, 3, 9, 10, 17, 40}) {
         const int height = 1 + int(rng() % 12);
-        std::vector<uint32_t> tex(size_t(width) * size_t(height));
-        for (uint32_t& t : tex)
-            t = rng();
-        MakeSpritelike(tex);
+        const std::vector<uint32_t> tex = SpritelikeTexels(rng, size_t(width) * size_t(height));
         const STextureView view{tex.data(), width, height, width};
         for (int round = 0; round < 1500; ++round) {
             SSpan s;
@@ -126,15 +153,8 @@ TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpansOfOneTexelAPixel)
             }
             s.tint = round % 3 == 0 ? rng() : 0xffffffffu;
             s.blend = round % 2 == 0;
-            std::vector<uint32_t> a(64), b;
-            for (uint32_t& p : a)
-                p = rng();
-            b = a;
-            s.dst = a.data() + 5;
-            fast(s);
-            s.dst = b.data() + 5;
-            slow(s);
-            ASSERT_EQ(a, b) << "width " << width << " round " << round << " tx " << s.tx << " count " << s.count
+            const auto drawn = DrawWithBothKernels(rng, s, 5, fast, slow);
+            ASSERT_EQ(drawn.first, drawn.second) << "width " << width << " round " << round << " tx " << s.tx << " count " << s.count
                             << " split " << s.split;
         }
     }
@@ -148,10 +168,7 @@ INSTANTIATE_TEST_SUITE_P(AllFetches, SpanKernels,
 TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
 {
     std::mt19937 rng(5);
-    std::vector<uint32_t> tex(64 * 48);
-    for (uint32_t& t : tex)
-        t = rng();
-    MakeSpritelike(tex);
+    const std::vector<uint32_t> tex = SpritelikeTexels(rng, 64 * 48);
     SDrawState state;
     state.texture = STextureView{tex.data(), 64, 48, 64};
     state.addressU = state.addressV = EAddress::Clamp;
@@ -192,15 +209,13 @@ TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
                 second.dtx = s.dtx2 = s.dtx + int32_t(rng() % 2000) - 1000;
                 second.dty = s.dty2 = round % 5 == 1 ? 0 : s.dty;
             }
-            std::vector<uint32_t> fast(80), general;
-            for (uint32_t& p : fast)
-                p = rng() | 0xff000000u;
-            general = fast;
-            s.dst = fast.data() + 2;
-            GetSpanKernel(linear ? ESpanFetch::Bilinear : ESpanFetch::Point)(s);
-            const auto drawGeneral = [&](const SSpan& part, int at, int count) {
+            const auto drawFast = [&](uint32_t* pixels) {
+                s.dst = pixels + 2;
+                GetSpanKernel(linear ? ESpanFetch::Bilinear : ESpanFetch::Point)(s);
+            };
+            const auto drawGeneral = [&](uint32_t* pixels, const SSpan& part, int at, int count) {
                 SGeneralSpan g;
-                g.dst = general.data() + 2 + at;
+                g.dst = pixels + 2 + at;
                 g.count = count;
                 g.state = &state;
                 g.filter = linear ? EFilter::Linear : EFilter::Point;
@@ -211,13 +226,16 @@ TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
                 g.color = tint;
                 DrawSpanGeneral(g);
             };
-            if (s.split > 0) {
-                drawGeneral(s, 0, s.split);
-                drawGeneral(second, s.split, second.count);
-            } else {
-                drawGeneral(s, 0, s.count);
-            }
-            ASSERT_EQ(fast, general) << (simd ? "SIMD" : "scalar") << " round " << round << " step " << s.dtx
+            const auto drawAllGeneral = [&](uint32_t* pixels) {
+                if (s.split > 0) {
+                    drawGeneral(pixels, s, 0, s.split);
+                    drawGeneral(pixels, second, s.split, second.count);
+                } else {
+                    drawGeneral(pixels, s, 0, s.count);
+                }
+            };
+            const auto drawn = DrawBothWays(rng, 80, true, drawFast, drawAllGeneral);
+            ASSERT_EQ(drawn.first, drawn.second) << (simd ? "SIMD" : "scalar") << " round " << round << " step " << s.dtx
                                      << " split " << s.split;
         }
     }
