@@ -20,38 +20,20 @@ Run from anywhere: python3 tests/data/solutions/make_solutions.py
 """
 
 import glob
-import importlib.util
-import math
 import os
 import random
 import re
 import shutil
+import sys
+
+sys.dont_write_bytecode = True
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-_spec = importlib.util.spec_from_file_location("make_strokes", os.path.join(HERE, "..", "strokes", "make_strokes.py"))
-strokes = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(strokes)
-
-
-def pixel(x, y):
-    return (512 + 32 * x, 584 + 32 * y)
-
-
-def box(rng, x0, y0, x1, y1):
-    """A box drawn clockwise on screen from its top-left corner."""
-    corners = [pixel(x0, y0), pixel(x1, y0), pixel(x1, y1), pixel(x0, y1)]
-    return strokes.draw(strokes.polygon_way(corners, 4), rng)
-
-
-def polygon(rng, corners):
-    return strokes.draw(strokes.polygon_way([pixel(x, y) for x, y in corners], 4), rng)
-
-
-def circle(rng, cx, cy, r):
-    """Once around, ending near the start."""
-    px, py = pixel(cx, cy)
-    way = [(px + 32 * r * math.cos(a / 48 * 6.1), py + 32 * r * math.sin(a / 48 * 6.1)) for a in range(49)]
-    return strokes.draw(way, rng)
+sys.path.insert(0, HERE)
+from solution_kit import box, circle, polygon, strokes  # noqa: E402
+import solutions_cloud_atoll  # noqa: E402
+import solutions_lantern_key  # noqa: E402
+import solutions_windy_reef  # noqa: E402
 
 
 # Each level: the strokes in the order drawn, with the step at which each is finished.
@@ -62,14 +44,10 @@ SOLUTIONS = {
     "down_the_ramp": lambda rng: [(0, circle(rng, -13.4, -12.2, 0.9))],
     # A plank over the gap, its ends on the ledges, flush with the shelves.
     "mind_the_gap": lambda rng: [(0, box(rng, -4.7, -2.3, 4.7, -1.88))],
-    # A wedge against the step, its top a little above the step's.
-    "rocket_ball": lambda rng: [(0, polygon(rng, [(-3.5, 3.85), (1.9, 1.3), (1.9, 3.85)]))],
-    # A plank over the rope, from ledge to ledge.
-    "rope_bridge": lambda rng: [(0, box(rng, -5.7, -1.3, 5.7, -0.88))],
-    # A box into the pit of the upper floor, and later a plank over the gap of the middle one.
-    "the_long_way_down": lambda rng: [(0, box(rng, -3.8, -12.5, -0.2, -11.0)),
-                                      (200, box(rng, -12.2, -1.3, -2.8, -0.88))],
 }
+# Each later island's levels, from its own module.
+for _island in (solutions_windy_reef, solutions_lantern_key, solutions_cloud_atoll):
+    SOLUTIONS.update(_island.SOLUTIONS)
 
 
 # Boxes a player draws straight into the tutorial's pit (x 0 to 5, floor at y 4, bottom at

@@ -1,0 +1,188 @@
+// The kit the shipped levels are built with: points and colours in world units (the play
+// area is the 1024 x 768 screen at 32 pixels per world unit with the world's origin at pixel
+// (512, 584), so x runs from -16 to 16 and y, down the screen, from -18.25 to 5.75), the
+// level record the writer in levels.cpp turns into a level document, scenery pieces, boards,
+// the ball, ropes, decorations, hints, and the courses (a slope onto a floor with pits, gaps
+// and steps). Pebble Isle's levels live in levels.cpp, each later island's in a file of its
+// own, which hands its levels over in playing order.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace datagen {
+namespace levelkit {
+
+struct SPoint
+{
+    float x, y;
+};
+
+struct SRgb
+{
+    int r, g, b;
+};
+
+inline const SRgb kEarth{132, 96, 64};
+inline const SRgb kGrass{96, 150, 72};
+inline const SRgb kStone{126, 130, 140};
+inline const SRgb kWood{176, 120, 70};
+inline const SRgb kRope{120, 60, 20};
+inline const SRgb kCloud{150, 190, 220};
+inline const SRgb kHill{170, 200, 140};
+inline const SRgb kSun{240, 190, 60};
+inline const SRgb kHint{221, 72, 60};
+
+// A decoration stroke of a background.
+struct SStroke
+{
+    std::vector<SPoint> points;
+    bool closed;
+    SRgb colour;
+};
+
+// A body: its shapes are one convex polygon (or a circle) around its centre.
+struct SBody
+{
+    std::string id;
+    SPoint centre;
+    float angle = 0;
+    std::vector<SPoint> vertices;  // relative to the centre, counter-clockwise with y up
+    float radius = 0;              // a circle when above 0
+    float density = 0;             // 0: static scenery
+    float friction = 0.4f;
+    float restitution = 0.1f;
+    SRgb colour = kEarth;
+    bool ball = false;
+};
+
+struct SWallPin
+{
+    SPoint at;
+    int picture;  // 2..5
+};
+
+struct SForce
+{
+    SPoint at, direction;
+};
+
+struct SRope
+{
+    std::string id;
+    std::vector<SPoint> joints;  // segment ends, one more than segments
+};
+
+struct SBackgroundElement
+{
+    std::string id, type;
+    std::vector<SStroke> strokes;
+};
+
+struct SLevel
+{
+    std::string file, name, description, uid;
+    std::vector<std::pair<std::string, std::string>> events;  // event name, script
+    std::vector<SStroke> background;
+    std::vector<SBackgroundElement> elements;
+    std::vector<SPoint> stars;
+    std::vector<SWallPin> wallPins;
+    std::vector<SPoint> userPins;  // held by the background when nothing lies under them at load
+    std::vector<SForce> forces;
+    std::vector<SBody> bodies;
+    std::vector<SRope> ropes;
+};
+
+// What a level says of itself: its file, the number of its id ("pindle-level-NN"), its name
+// and line, and the tutorial its start-up script starts: none (null), the built-in draw-a-box
+// tutorial (""), or the tutorial file of that name under data/tutorials/.
+struct SLevelHead
+{
+    const char* file;
+    int number;
+    const char* name;
+    const char* description;
+    const char* tutorial;
+};
+
+struct SFeature
+{
+    char kind;     // 'p': a pit, 'g': a notched gap, 'r': a notched gap with a rope in it, 's': a step up
+    float x0, x1;  // the opening (a step: where it stands)
+    float depth;   // of a pit; the height of a step
+};
+
+struct SCourseLevel
+{
+    const char* file;
+    const char* name;
+    const char* description;
+    float top, startX, height;
+    std::vector<SFeature> features;
+    std::vector<SPoint> stars;
+    int hintMs;
+    bool rocket = false;  // the ball has an engine that drives it to the right
+    float push = 0.25f;   // how hard the engine drives it (and how fast it may go)
+};
+
+// Geometry and pieces.
+// The centroid of a polygon (shoelace).
+SPoint Centroid(const std::vector<SPoint>& p);
+double SignedArea(const std::vector<SPoint>& p);
+// A static piece of scenery from its corners in world units (any winding), centred on its
+// centroid with the winding the world expects.
+SBody Piece(const std::string& id, std::vector<SPoint> corners, const SRgb& colour);
+SBody Block(const std::string& id, float x0, float y0, float x1, float y1, const SRgb& colour);
+// A dynamic board (density 1) of the size, its centre at the point.
+SBody Board(const std::string& id, float x, float y, float w, float h, const SRgb& colour);
+SBody Ball(float x, float y);
+// Walls at both sides of the screen.
+void AddWalls(SLevel& level);
+// Two shelves of the top `top` down to `bottom`, either side of a gap from -half to half,
+// each with a ledge 0.5 lower and 2 wide at the gap on which a plank lies flush.
+void AddNotchedGap(SLevel& level, float top, float bottom, float half);
+// A point on the slope from a to b at x, lifted along the slope's upward normal.
+SPoint OnSlope(SPoint a, SPoint b, float x, float lift);
+// A rope from a to b of `segments` links of length 1 hanging in a parabola.
+SRope HangingRope(const std::string& id, SPoint a, SPoint b, int segments);
+
+// Decorations.
+SStroke Cloud(float x, float y, float w);
+SStroke Hill(float x0, float x1, float base, float height);
+SStroke Sun(float x, float y, float r);
+// An arrow from a to b with a head at b.
+std::vector<SStroke> Arrow(SPoint a, SPoint b);
+
+// Hints and the level's head.
+SStroke Outline(float x0, float y0, float x1, float y1);
+// The hint: hidden strokes the start-up script shows after the delay.
+void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs);
+// A small circle in the hint: where to draw a pin.
+SStroke PinMark(SPoint at, float r);
+// A level with its head, the background strokes and the walls at both sides.
+SLevel NewLevel(const SLevelHead& head, const std::vector<SStroke>& background);
+// The ball on the slope from a to b, 1.5 units from the left wall.
+void AddBallOnSlope(SLevel& level, SPoint a, SPoint b);
+
+// Courses: most levels are a slope at the left onto a floor running to the right, over pits
+// (a box drawn into one fills it), notched gaps (a plank laid over one lies on its ledges,
+// flush with the floor), some with a sagging rope across, and steps up.
+// The ball at the top of a slope from (-15, top) down to (startX, height), and the floor from
+// there to the right wall, with the features in order; each rope feature has a rope of its
+// own, numbered in order. Returns the floor's height at its end.
+float AddCourse(SLevel& level, float top, float startX, float height, const std::vector<SFeature>& features);
+// The outlines of what to draw, where to draw it, for a course whose floor starts at the height.
+std::vector<SStroke> CourseHint(float height, const std::vector<SFeature>& features);
+// The course level with the number of its id ("pindle-level-NN"); its file has no extension.
+SLevel Course(const SCourseLevel& c, int number);
+// The same, its file named with ".xml", as shipped.
+SLevel ShippedCourse(int number, const SCourseLevel& c);
+
+// The later islands' levels, in playing order.
+std::vector<SLevel> WindyReefLevels();
+std::vector<SLevel> LanternKeyLevels();
+std::vector<SLevel> CloudAtollLevels();
+
+}  // namespace levelkit
+}  // namespace datagen
