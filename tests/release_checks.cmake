@@ -97,6 +97,18 @@ add_test(NAME pindle_map_islands_xvfb
                  ${PROJECT_BINARY_DIR}/pindle_map_islands_xvfb_grabs)
 set_tests_properties(pindle_map_islands_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
 
+# The level editor on the game as ./run.sh builds it, in a real X window on a 1024 x 768
+# screen: the ball and a star dragged quickly from the toolbar are placed, one undo takes back
+# one of them (and one redo brings it back), and LOAD LEVEL on garbage XML, a picture without a
+# level and a level beyond the world's shape limit shows a message box each time, logs one
+# line naming the file and leaves the editor as it was. The grabs are kept as PNGs in the build
+# tree, to look at.
+add_test(NAME pindle_editor_drags_loads_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/editor_drags_loads_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${PROJECT_BINARY_DIR}/pindle_editor_drags_loads_xvfb_grabs)
+set_tests_properties(pindle_editor_drags_loads_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
 # end with every star it counts, and to the same exact state in a second process, by the game's
 # own replay tests (ShippedLevelsTest) built with the release flags: what players run must solve
