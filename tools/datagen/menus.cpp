@@ -184,8 +184,10 @@ void MenuScene(COutput& out)
 
 void PauseMenus(COutput& out)
 {
+    // The text buttons are as wide as the picture and their faces reach x 471: the card's
+    // outline runs to x 473, so that they stand on it (its shadow on the right is cut off).
     CImage back(475, 529);
-    Card(back, 0, 20, 475, 509, 16, Paper());
+    Card(back, 0, 20, 479, 509, 16, Paper());
     PlainPicture(out, "data/gfx/ui/pause_background", back);
     WordPicture(out, "data/gfx/ui/pause_title.png", 146, 53, "PAUSED", Ink(), 22);
     for (const SNamedColour& c : kButtonColours)
