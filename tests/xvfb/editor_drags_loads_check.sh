@@ -106,7 +106,9 @@ grab_until redo_star 20 same star @ 0 0 1024 700 0.5
 # line naming the file, no level loaded; Escape: the editor as before.
 refused() {
   local name="$1" file="$2" named loads
-  grab "before_$name"
+  # The pointer out of the way (the menu's next click then shows it arriving).
+  rest
+  settle "before_$name" 20 0 0 1024 768
   named="$(log_count "$folder" "$file")"
   loads="$(log_count "$folder" "(d) UndoQueue size: 0")"
   xdotool key Escape
@@ -115,14 +117,15 @@ refused() {
   grab_until "box_$name" 20 differs "menu_$name" @ 357 536 321 26 20
   type_name "box_$name" "$file"
   xdotool key Return
-  # The message box's paper card where the editor's sky was.
-  grab_until "$name" 20 differs "before_$name" @ 300 280 420 120 50
+  # The message box's CLOSE, its blue band, over the editor and its closing menu.
+  grab_until "$name" 20 near @ 464 380 8 26 3778c8 24 80
   settle "$name" 20 251 250 521 171
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended on $file"
   [ "$(log_count "$folder" "$file")" -eq $((named + 1)) ] ||
     fail_run "$folder" "$file: $(($(log_count "$folder" "$file") - named)) log lines name it, not one"
   [ "$(log_count "$folder" "(d) UndoQueue size: 0")" -eq "$loads" ] || fail_run "$folder" "$file loaded a level"
   xdotool key Escape
+  rest
   grab_until "after_$name" 20 same "before_$name" @ 0 0 1024 768 0.5
 }
 refused garbage garbage.xml
