@@ -116,6 +116,30 @@ std::string BeyondTheWorld(const vosk::CXmlNode* root)
     return std::string();
 }
 
+// Whether two trees hold the same document: names, texts, attributes (in order) and children.
+bool SameTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b)
+{
+    std::vector<std::pair<const vosk::CXmlNode*, const vosk::CXmlNode*>> open{{a, b}};
+    while (!open.empty()) {
+        const auto [x, y] = open.back();
+        open.pop_back();
+        if (!x || !y) {
+            if (x != y)
+                return false;
+            continue;
+        }
+        if (x->GetName() != y->GetName() || x->GetContent() != y->GetContent() ||
+            x->GetAttributeCount() != y->GetAttributeCount() || x->GetChildCount() != y->GetChildCount())
+            return false;
+        for (int i = 0; i < x->GetAttributeCount(); ++i)
+            if (x->GetAttributeName(i) != y->GetAttributeName(i) || x->GetAttributeText(i) != y->GetAttributeText(i))
+                return false;
+        for (int i = 0; i < x->GetChildCount(); ++i)
+            open.emplace_back(x->GetChild(unsigned(i)), y->GetChild(unsigned(i)));
+    }
+    return true;
+}
+
 void WarnOldVersion()
 {
     vosk::CLog::GetSingleton()->Warning() << "The current file is in older version of the game" << std::endl;
@@ -128,6 +152,7 @@ void WarnOldVersion()
 
 bool CPhysicsTask::LoadLevel(const std::string& fileName) { return impl->LoadLevel(fileName); }
 void CPhysicsTask::LoadLevelFromXml(vosk::CXmlNode* root) { impl->LoadLevelFromXml(root); }
+const std::string& CPhysicsTask::GetLoadRefusal() const { return impl->loadRefusal; }
 bool CPhysicsTask::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
 vosk::CXmlNode* CPhysicsTask::SaveLevelToXml() { return impl->SaveLevelToXml(); }
 void CPhysicsTask::RebuildGraphics() { impl->RebuildGraphics(); }
@@ -144,7 +169,13 @@ void CPhysicsTask::UpdateUndoState()
         return;
     vosk::CGlobalAppTimer* timer = vosk::CGlobalAppTimer::GetSingleton();
     const unsigned int start = timer->GetTime();
-    undoQueue->Push(CUndoQueue::State(SaveLevelToXml()));
+    CUndoQueue::State state(SaveLevelToXml());
+    // A step that changed nothing (a drag ending where it began, an object dropped back on
+    // its toolbar) is no step of the history: one undo always takes back one change.
+    const CUndoQueue::State& current = undoQueue->GetCurrentState();
+    if (!current.IsNull() && SameTree(current.Get(), state.Get()))
+        return;
+    undoQueue->Push(state);
     const unsigned int took = timer->GetTime() - start;
     if (took > 500)
         vosk::CLog::GetSingleton()->Debug() << "ERROR PROFILER TAKES WAY TOO LONG" << std::endl;
@@ -169,19 +200,24 @@ bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
     std::string().swap(contents);
     vosk::CXmlNode* root = handler.GetRootNode();
     bool read = false;
+    loadRefusal.clear();
     if (tooLong) {
         vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - the level in \"" << LoggableName(fileName)
                                               << "\" is too long; nothing was read" << std::endl;
+        loadRefusal = "its level is too long";
     } else if (!root) {
         vosk::CLog::GetSingleton()->Warning()
             << "CPhysicsTask::LoadLevel() - no level in \"" << LoggableName(fileName) << "\"" << std::endl;
+        loadRefusal = "it holds no level";
     } else if (!handler.IsComplete()) {
         // Half a level would play (and save) as a broken one: the level stays as it was.
         vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName)
                                               << "\" is cut short or not a level; nothing was read" << std::endl;
+        loadRefusal = "it is cut short or is no level";
     } else if (const std::string beyond = BeyondTheWorld(root); !beyond.empty()) {
         vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" "
                                               << beyond << "; nothing was read" << std::endl;
+        loadRefusal = "its level " + beyond;
     } else {
         SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
         ReadLevel(root);
@@ -196,11 +232,13 @@ bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
 
 void CPhysicsTask::CPhysicsTaskImpl::LoadLevelFromXml(vosk::CXmlNode* root)
 {
+    loadRefusal.clear();
     if (root) {
         const std::string beyond = BeyondTheWorld(root);
         if (!beyond.empty()) {
             vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevelFromXml() - the level " << beyond
                                                   << "; nothing was read" << std::endl;
+            loadRefusal = "its level " + beyond;
             return;
         }
     }

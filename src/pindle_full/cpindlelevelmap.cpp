@@ -407,6 +407,7 @@ void CPindleLevelMap::CPindleLevelMapImpl::Update()
     }
     if (!islandView)
         return;
+    islandView->SetPopUpOver(GetMapPopUpHandler() != nullptr);
     if (!GetMapPopUpHandler())
         islandView->Update();
     if (!ball.IsNull()) {

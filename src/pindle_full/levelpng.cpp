@@ -157,13 +157,18 @@ bool WriteLevelPng(const std::string& fileName, const std::string& levelText, co
 
 std::string ReadLevelPngXml(const std::string& fileName) { return ReadLevelPngXml(fileName, false, nullptr); }
 
-std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer)
+std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer, std::string* refusal)
 {
     if (newer)
         *newer = false;
+    std::string ignored;
+    std::string& why = refusal ? *refusal : ignored;
+    why.clear();
     png::SImage image;
-    if (!DecodeLevelFile(fileName, image))
+    if (!DecodeLevelFile(fileName, image)) {
+        why = "it is no picture this game can read";
         return std::string();
+    }
     std::string levelText, checksum, version;
     for (png::STextChunk& chunk : image.texts) {
         if (chunk.key == kKeyLevel)
@@ -182,18 +187,23 @@ std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool*
     }
     if (levelText.size() > kMaxLevelTextSize) {
         log->Error() << "error: the level text is too long (" << levelText.size() << " bytes)" << std::endl;
+        why = "its level is too long";
         return std::string();
     }
     if (ChecksumOf(levelText) != checksum) {
         log->Error() << "error: checksum didn't match!" << std::endl;
+        why = levelText.empty() ? "it is a picture without a level" : "its level is damaged";
         return std::string();
     }
     if (levelText.empty()) {
         log->Error() << "error: the file holds no level" << std::endl;
+        why = "it is a picture without a level";
         return std::string();
     }
-    if (fromNewer && refuseNewer)
+    if (fromNewer && refuseNewer) {
+        why = "it needs a newer version of the game";
         return std::string();
+    }
     return levelText;
 }
 
@@ -214,6 +224,14 @@ vosk::CXmlNode* ParseLevelText(const std::string& text)
 }  // namespace
 
 vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName) { return ParseLevelText(ReadLevelPngXml(fileName)); }
+
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName, std::string& refusal)
+{
+    vosk::CXmlNode* root = ParseLevelText(ReadLevelPngXml(fileName, false, nullptr, &refusal));
+    if (!root && refusal.empty())
+        refusal = "it holds no level";
+    return root;
+}
 
 vosk::CXmlNode* LoadLevelFromPng(CPhysicsTask&, const std::string& fileName, CWebApiError* error)
 {

@@ -57,13 +57,16 @@ bool WriteLevelPng(const std::string& fileName, const std::string& levelText, co
 // newer program also gives "" after its log line. `newer`, when given, tells whether the
 // file came from a newer program.
 std::string ReadLevelPngXml(const std::string& fileName);
-std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer);
+// `refusal`, when given, says in words for the player why the result is "" ("" otherwise).
+std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer, std::string* refusal = nullptr);
 
 // The level document of a level file as a new tree (the caller frees it with
 // vosk::CXmlNode::FreeNode), or null when ReadLevelPngXml gives "" or the text holds no
 // element. The text is read line by line, as level files are, so the tree is the one the
 // level loader reads from the same file.
 vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName);
+// The same, with the reason of a null result in words for the player ("" otherwise).
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName, std::string& refusal);
 // The same for a physics task's caller (the task itself is not touched). A file from a newer
 // program, when an error record is given, marks the record failed and gives null; without
 // one it is read.
