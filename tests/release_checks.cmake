@@ -121,8 +121,20 @@ add_test(NAME release_stored_solutions_replay
 set_tests_properties(release_stored_solutions_replay PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 300)
 
+# Hostile level files (100,000 bodies, a million vertices in either layout, 100 MB, each also
+# written small enough to pass the byte cap) refused by the release build within 500 ms of
+# processor time and under 100 MB of peak memory, every load in a process of its own: the
+# hostile level benchmark, which fails the check on any load above its goals.
+if(PINDLE_BENCH)
+  add_test(NAME release_hostile_levels COMMAND hostile_level_bench --repetitions 3 --check)
+  set_tests_properties(release_hostile_levels PROPERTIES TIMEOUT 300)
+endif()
+
 # What the checks above run, built apart from the benchmarks (./test.sh builds this first and
 # starts the checks while the rest is built).
 add_custom_target(pindle_check_programs)
 add_dependencies(pindle_check_programs pindle pindle_fonts pindle_thumbnails pindle_frame_clock
                  xvfb_levelplay_grab pindle_test_service pindle_release_solutions)
+if(PINDLE_BENCH)
+  add_dependencies(pindle_check_programs hostile_level_bench)
+endif()
