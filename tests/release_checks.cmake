@@ -87,6 +87,13 @@ add_test(NAME pindle_first_minutes_xvfb
                  ${CMAKE_CURRENT_LIST_DIR}/data/solutions
                  ${PROJECT_BINARY_DIR}/pindle_first_minutes_xvfb_grabs)
 set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 900 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+# Two copies of the game on one player's folder, in real X windows: the second says so in a
+# message box and saves nothing; the player's folder stays as the first copy keeps it.
+add_test(NAME pindle_second_copy_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/second_copy_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_CURRENT_BINARY_DIR}/pindle_second_copy_xvfb_grabs)
+set_tests_properties(pindle_second_copy_xvfb PROPERTIES TIMEOUT 300 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
 # Every island of the world map on the game as ./run.sh builds it, in a real X window on a
 # 1024 x 768 screen, for a player who has won every level and star: island 1, then the sea
 # view and islands 2, 3 and 4 in turn, each grab showing every level box of the island on its
