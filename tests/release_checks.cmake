@@ -89,6 +89,13 @@ add_test(NAME pindle_first_minutes_xvfb
                  ${CMAKE_CURRENT_LIST_DIR}/data/solutions
                  ${PROJECT_BINARY_DIR}/pindle_first_minutes_xvfb_grabs)
 set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 900 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+# Two copies of the game on one player's folder, in real X windows: the second says so in a
+# message box and saves nothing; the player's folder stays as the first copy keeps it.
+add_test(NAME pindle_second_copy_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/second_copy_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_CURRENT_BINARY_DIR}/pindle_second_copy_xvfb_grabs)
+set_tests_properties(pindle_second_copy_xvfb PROPERTIES TIMEOUT 300 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
 # Every island of the world map on the game as ./run.sh builds it, in a real X window on a
 # 1024 x 768 screen, for a player who has won every level and star: island 1, then the sea
 # view and islands 2, 3 and 4 in turn, each grab showing every level box of the island on its
@@ -135,8 +142,20 @@ add_test(NAME release_stored_solutions_replay
 set_tests_properties(release_stored_solutions_replay PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 300)
 
+# Hostile level files (100,000 bodies, a million vertices in either layout, 100 MB, each also
+# written small enough to pass the byte cap) refused by the release build within 500 ms of
+# processor time and under 100 MB of peak memory, every load in a process of its own: the
+# hostile level benchmark, which fails the check on any load above its goals.
+if(PINDLE_BENCH)
+  add_test(NAME release_hostile_levels COMMAND hostile_level_bench --repetitions 3 --check)
+  set_tests_properties(release_hostile_levels PROPERTIES TIMEOUT 300)
+endif()
+
 # What the checks above run, built apart from the benchmarks (./test.sh builds this first and
 # starts the checks while the rest is built).
 add_custom_target(pindle_check_programs)
 add_dependencies(pindle_check_programs pindle pindle_fonts pindle_thumbnails pindle_frame_clock
                  xvfb_levelplay_grab pindle_test_service pindle_release_solutions)
+if(PINDLE_BENCH)
+  add_dependencies(pindle_check_programs hostile_level_bench)
+endif()

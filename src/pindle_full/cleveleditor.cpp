@@ -340,6 +340,7 @@ std::string CLevelEditor::CLevelEditorImpl::UploadLevel()
         std::remove(path.c_str());
         return std::string();
     }
+    CWebInterface::GetSingleton()->SetUploadCopy(path);
     CWebInterface::GetSingleton()->OpenUploadPopUp(path);
     return path;
 }

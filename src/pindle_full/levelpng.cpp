@@ -8,7 +8,9 @@
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cstrokecanvas.h"
 #include "pindle_full/cwebapierror.h"
+#include "pindle_full/gameutils.h"
 #include "pindle_full/integrityconstants.h"
+#include "pindle_full/levellimits.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/pixel.h"
 #include "vosk/gfx/sprite.h"
@@ -210,20 +212,32 @@ std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool*
 namespace {
 
 // Read line by line, as the level loader reads a level file: read as one string, every
-// text run would keep the line feeds and indentation the writer put around it.
-vosk::CXmlNode* ParseLevelText(const std::string& text)
+// text run would keep the line feeds and indentation the writer put around it. The tree
+// stops at the first element beyond the level limits: null, with one line.
+vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileName)
 {
     if (text.empty())
         return nullptr;
+    CLevelLimits limits;
     vosk::CXmlHandler handler;
+    handler.SetWatcher(&limits);
     vosk::CXmlParser parser;
     parser.ParseLines(text, handler);
+    if (!limits.GetExcess().empty()) {
+        vosk::CLog::GetSingleton()->Warning() << "LoadLevelFromPng() - the level in \"" << LoggableName(fileName)
+                                              << "\" " << limits.GetExcess() << "; nothing was read" << std::endl;
+        vosk::CXmlNode::FreeNode(handler.GetRootNode());
+        return nullptr;
+    }
     return handler.GetRootNode();
 }
 
 }  // namespace
 
-vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName) { return ParseLevelText(ReadLevelPngXml(fileName)); }
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName)
+{
+    return ParseLevelText(ReadLevelPngXml(fileName), fileName);
+}
 
 vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName, std::string& refusal)
 {
@@ -239,7 +253,7 @@ vosk::CXmlNode* LoadLevelFromPng(CPhysicsTask&, const std::string& fileName, CWe
     const std::string text = ReadLevelPngXml(fileName, error != nullptr, &newer);
     if (newer && error)
         error->failed = true;
-    return ParseLevelText(text);
+    return ParseLevelText(text, fileName);
 }
 
 std::string ReadLevelPngWebId(const std::string& fileName)

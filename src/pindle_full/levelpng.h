@@ -42,6 +42,9 @@ constexpr std::size_t kMaxLevelTextSize = 16u * 1024u * 1024u;
 // Largest file the readers decode: a level text at the cap and a picture of the largest size
 // the codec takes fit well below it.
 constexpr std::uintmax_t kMaxLevelFileSize = 64u * 1024u * 1024u;
+// Largest file the level loader reads: a level text at its cap and a level picture (a
+// 256 x 192 picture takes well below the megabyte added).
+constexpr std::size_t kMaxLevelLoadSize = kMaxLevelTextSize + 1024u * 1024u;
 
 // The drawing painted at scale 1 and sampled into w x h RGBA pixels (rows from the top;
 // every output pixel takes the source pixel at (x * W / w, y * H / h) of the W x H painted
