@@ -22,17 +22,11 @@
 #   - SIGTERM: exit status 0, "qz://L1" in the saved cache index, no "<!> " line, neither the
 #     password nor its digest in log.txt.
 # The grabs of the steps are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <pindle_test_service>
 #            <level_file_tool> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-service="$5"
-tool="$6"
-grabs="$7"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader service tool grabs -- "$@"
 source "$(dirname "$0")/editor_input.sh"
 
 email='oda@example.org'
@@ -40,8 +34,7 @@ password='moss lantern'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 level_name='Kettle Hill'
 
-mkdir -p "$work/tmp" "$grabs"
-rm -f "$grabs"/*.png
+mkdir -p "$work/tmp"
 private_home "$work/home"
 export TMPDIR="$work/tmp"
 player_game_options playOffline=0 automaticUpdates=1
