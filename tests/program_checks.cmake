@@ -13,6 +13,9 @@
 #       a check script in a private Xvfb (scripts/xvfb_check.sh) on the game's executable
 #   pindle_xvfb_program(<tree> <name> <target> [TIMEOUT s] [ARGS ...])
 #       a program of the checks' own in a private Xvfb
+#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] TESTS <suite.test>...)
+#       the named tests of a test executable, headless; the check fails unless every one of
+#       them ran (a renamed test fails it)
 # In ARGS, <game> stands for the game's folder game/, <data> for tests/data, <reader> for the
 # grab reader and <grabs> for the check's folder of kept grabs in the build tree
 # (<name>_grabs). A check whose screen is not given runs on Xvfb's 1280 x 1024.
@@ -150,6 +153,19 @@ function(pindle_xvfb_program tree name target)
   pindle_check_arguments(${name} args ${C_ARGS})
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh $<TARGET_FILE:${target}> ${args})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${C_TIMEOUT})
+endfunction()
+
+function(pindle_gtest_check tree name target)
+  if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
+    return()
+  endif()
+  cmake_parse_arguments(C "WILL_FAIL" "TIMEOUT" "TESTS" ${ARGN})
+  list(LENGTH C_TESTS count)
+  list(JOIN C_TESTS ":" filter)
+  add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_TO_RUN=${count}"
+    TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
 endfunction()
 
 # --- The table ------------------------------------------------------------------------------
@@ -377,3 +393,13 @@ pindle_xvfb_check(RELEASE pindle_first_minutes_xvfb first_minutes_check.sh TIMEO
 pindle_xvfb_check(RELEASE pindle_map_islands_xvfb map_islands_check.sh TIMEOUT 600 SCREEN 1024x768
   ARGS <game> <reader> <grabs>)
 
+# Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
+# end with every star it counts, and to the same exact state in a second process, by the game's
+# own replay tests (ShippedLevelsTest) built with the release flags (release_checks.cmake):
+# what players run must solve the levels as the sanitizer build does, bit for bit on every run.
+pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_solutions TIMEOUT 300
+  TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
+        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses)
+# The check itself fails when a test it names does not exist (its filter then runs none).
+pindle_gtest_check(RELEASE release_check_fails_without_its_tests pindle_release_solutions WILL_FAIL TIMEOUT 60
+  TESTS ShippedLevelsTest.NoSuchTest)
