@@ -34,6 +34,8 @@
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace gameplay_test {
+
 namespace {
 
 using pindle::CPindleGameplay;
@@ -552,3 +554,5 @@ TEST_F(GameplayTest, ScreenPointsReachTheControllerThroughTheCamera)
 }
 
 }  // namespace
+
+}  // namespace gameplay_test

@@ -23,6 +23,8 @@
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
 
+namespace level_editor_task_test {
+
 namespace {
 
 using editortest::Complaints;
@@ -310,3 +312,5 @@ TEST_F(LevelEditorTaskTest, TheManagerDeletesTheEditorTaskInItsOwnUpdate)
 }
 
 }  // namespace
+
+}  // namespace level_editor_task_test

@@ -41,6 +41,8 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
 
+namespace level_play_keys_kernel_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -314,3 +316,5 @@ TEST(LevelPlayKeysKernel, NoBoundKeyChangesThePencilsColourAndTheWheelShowsItsCo
 }
 
 }  // namespace
+
+}  // namespace level_play_keys_kernel_test

@@ -45,6 +45,8 @@
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace level_play_menu_test {
+
 namespace {
 
 using pindle::CGameMenu;
@@ -601,3 +603,5 @@ TEST_F(LevelPlayMenuTest, StartUpScriptStartsTheDefaultTutorial)
 }
 
 }  // namespace
+
+}  // namespace level_play_menu_test
