@@ -87,6 +87,19 @@ add_test(NAME pindle_first_minutes_xvfb
                  ${CMAKE_CURRENT_LIST_DIR}/data/solutions
                  ${PROJECT_BINARY_DIR}/pindle_first_minutes_xvfb_grabs)
 set_tests_properties(pindle_first_minutes_xvfb PROPERTIES TIMEOUT 900 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+# The first level of each of islands 2, 3 and 4 (by its place in the level list) played from
+# the world map as a person plays it, on the game as ./run.sh builds it with the shipped options,
+# in a real X window on a 1024 x 768 screen: the player's list has the islands before it won,
+# the level's box is clicked on the map, and once the level and its hint are on screen its
+# stored solution's strokes and clicks are made with the mouse, the first a second later and
+# each next 1.5 s after the one before, until the level is won. The grabs are kept as PNGs in
+# the build tree, to look at.
+add_test(NAME pindle_island_openers_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/island_openers_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_CURRENT_LIST_DIR}/data/solutions
+                 ${PROJECT_BINARY_DIR}/pindle_island_openers_xvfb_grabs)
+set_tests_properties(pindle_island_openers_xvfb PROPERTIES TIMEOUT 900 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
 # Every island of the world map on the game as ./run.sh builds it, in a real X window on a
 # 1024 x 768 screen, for a player who has won every level and star: island 1, then the sea
 # view and islands 2, 3 and 4 in turn, each grab showing every level box of the island on its
@@ -98,8 +111,9 @@ add_test(NAME pindle_map_islands_xvfb
 set_tests_properties(pindle_map_islands_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
-# end with every star it counts, and to the same exact state in a second process, by the game's
-# own replay tests (ShippedLevelsTest) built with the release flags: what players run must solve
+# end with every star it counts, at a person's pace too, and to the same exact state in a second
+# process, by the game's own replay tests (ShippedLevelsTest) built with the release flags: what
+# players run must solve
 # the levels as the sanitizer build does, bit for bit on every run. Only that test source and
 # its header-only support are compiled here, with GoogleTest found as the test tree finds it.
 find_package(GTest REQUIRED)
@@ -116,7 +130,7 @@ if(NOT TARGET pindle_release_solutions)
 endif()
 add_test(NAME release_stored_solutions_replay
   COMMAND pindle_release_solutions
-          --gtest_filter=ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot:ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
+          --gtest_filter=ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot:ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses:ShippedLevelsTest/ShippedLevelPlay.*
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(release_stored_solutions_replay PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 300)
