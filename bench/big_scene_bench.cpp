@@ -15,8 +15,8 @@
 // alternate frame by frame, so a loaded machine slows both alike.
 //
 // Prints, for each scene, the medians of the engine's frame (and its split) and of the full
-// drawing, and their ratio. Goal: an engine frame under 12 ms ("GOAL NOT MET" otherwise; the
-// exit status stays 0). Exit status 1 when a scene is not what it claims (bodies made or
+// drawing, and their ratio. Goals: an engine frame under 8 ms in the pile and under 12 ms in
+// the editor, each printed met or "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a scene is not what it claims (bodies made or
 // loaded) or a back buffer differs from the full drawing's.
 // --benchmark_min_time=0 (the smoke run) times a few frames only.
 
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "goals.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cleveleditor.h"
@@ -58,7 +59,7 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kPileBodies = 500, kEditorBodies = 300;
-constexpr double kFrameGoalMs = 12.0;
+constexpr double kPileGoalMs = 8.0, kEditorGoalMs = 12.0;
 constexpr float kStep = 0.017f;
 const char* const kEmptyLevel = "data/editor/empty_level.xml";
 const char* const kEditorLevel = "big_scene_editor.xml";
@@ -215,11 +216,11 @@ void TimeFrames(CDevice* device, int frames, STimes& times, First&& first, Secon
     recorder.Clear();
 }
 
-void Print(const char* scene, const char* firstPart, const STimes& t)
+void Print(const char* scene, const char* firstPart, const STimes& t, double goalMs)
 {
     const double engine = bench::Median(t.engine), full = bench::Median(t.full);
-    std::printf("  engine frame (median of %ld)                     %8.3f ms  goal: under %.1f ms%s\n", t.frames,
-                engine, kFrameGoalMs, engine < kFrameGoalMs ? "" : "   GOAL NOT MET");
+    const std::string what = "engine frame (median of " + std::to_string(t.frames) + ")";
+    bench::PrintGoal(what.c_str(), engine, bench::EGoal::kUnder, goalMs, " ms");
     std::printf("    of which %-38s %8.3f ms\n", firstPart, bench::Median(t.first));
     std::printf("    of which the graphics task's update            %8.3f ms\n", bench::Median(t.second));
     std::printf("  the same frame drawn in full                      %8.3f ms\n", full);
@@ -270,7 +271,7 @@ int main(int argc, char** argv)
                 TimeFrames(device, pileFrames, times, [&] { clock->Advance(17), task->Update(kStep); },
                            [&] { gfx->Update(); });
                 std::printf("pile: %d drawn bodies falling into a drawn tray on %s\n", made, kEmptyLevel);
-                Print("pile", "the physics task's update", times);
+                Print("pile", "the physics task's update", times, kPileGoalMs);
                 if (times.differing != 0)
                     status = 1;
             }
@@ -316,7 +317,7 @@ int main(int argc, char** argv)
                            [&] { gfx->Update(); });
                 std::printf("editor: %s, %d drawn bodies and the tray, nothing moving, toolbars in place\n",
                             kEditorLevel, kEditorBodies);
-                Print("editor", "the editor task's update", times);
+                Print("editor", "the editor task's update", times, kEditorGoalMs);
                 if (times.differing != 0)
                     status = 1;
             }

@@ -1,19 +1,29 @@
 // The level loader on level files made to exceed what the world holds: 100,000 bodies, a
-// polygon of 1,000,000 vertices and a rope of 10,000 segments. Each file is written once
-// into a private working folder; each repetition loads it into a fresh physics task (the
-// file read, the XML parsed, the document checked) and must be refused. Times are wall-clock
-// milliseconds of the load alone; the median of the repetitions is printed with its range.
-// Goal: each file refused within 2000 ms; an unmet goal is printed as "GOAL NOT MET" (the
-// exit status stays 0). Exit status 1 when a file is not refused.
+// polygon of 1,000,000 vertices in the current layout and in the old one, a file of 100 MB and
+// a rope through 10,000 points; and the same bodies and vertices written small enough to pass the
+// loader's byte cap, so that the reading itself must stop at the first element too many.
+// Each file is written once into a private working folder; each repetition loads it into a
+// fresh physics task in a process of its own (this program, started again with --load), which
+// must refuse it. Measured per load: the processor time of the load alone (the child's own
+// clock, so a busy machine that makes it wait does not count) and the child's peak resident
+// memory (the whole process, the program's own start included, as the child reads it).
+// Goals, held by every repetition (the maximum, printed beside the median): each file refused
+// within 500 ms of processor time and under 100 MB of peak memory. An unmet goal is printed as
+// "GOAL NOT MET"; the exit status stays 0 unless --check is given (the release check), which
+// also fails the run on an unmet goal. Exit status 1 when a file is not refused.
 // --benchmark_min_time=0 (the smoke run) loads each file once.
 //
-// Usage: hostile_level_bench [--repetitions N] [--benchmark_min_time=0]
+// Usage: hostile_level_bench [--repetitions N] [--benchmark_min_time=0] [--check]
+//        hostile_level_bench --load <file>   (one load; prints "<processor ms> <refused 0|1>")
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -23,50 +33,97 @@
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "support/bench_support.h"
+#include "support/hostile_level_texts.h"
 
 namespace {
 
-const double kGoalMs = 2000.0;
+const double kGoalMs = 500.0;
+const double kGoalMb = 100.0;
 
-std::string Body(float x, float y, const std::string& shape)
+double ProcessorMs()
 {
-    return "<Body><Position x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-           "\"/><Rotation>0</Rotation><Shapes><Shape shape_type=\"" + shape + "</Shape></Shapes></Body>\n";
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-std::string Circle() { return "0\"><LocalPosition x=\"0\" y=\"0\"/><Density>1</Density><Radius>0.05</Radius>"; }
-
-std::string Level(const std::string& bodies, const std::string& ropes = "")
+// The peak resident memory of this process image, in MB ("VmHWM"; since the exec that started
+// it, unlike the child's rusage, which also counts the image it was forked from).
+double PeakMegabytes()
 {
-    return "<Level version=\"1.8.0\"><World><Bodies>" + bodies + "</Bodies></World><Ropes>" + ropes +
-           "</Ropes></Level>\n";
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return bench::kNotMeasured;
+    char line[256];
+    double kilobytes = bench::kNotMeasured;
+    while (std::fgets(line, sizeof(line), status))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1)
+            break;
+    std::fclose(status);
+    return kilobytes / 1024.0;
 }
 
-std::string ManyBodies(int count)
+// The child: one load.
+int LoadOnce(const char* file)
 {
-    std::string bodies;
-    for (int i = 0; i < count; ++i)
-        bodies += Body(-30.0f + float(i % 300) * 0.2f, -30.0f + float(i / 300) * 0.2f, Circle());
-    return Level(bodies);
-}
-
-std::string HugePolygon(int vertices)
-{
-    std::string list = "2\"><LocalPosition x=\"0\" y=\"0\"/><Density>1</Density><Vertices>";
-    for (int i = 0; i < vertices; ++i) {
-        const double a = -2 * M_PI * i / vertices;
-        list += "<Vertex x=\"" + std::to_string(std::cos(a)) + "\" y=\"" + std::to_string(std::sin(a)) + "\"/>";
+    pindle::CGlobalOptions::Create();
+    bool loaded = false;
+    double ms = 0;
+    {
+        pindle::CPhysicsTask task;
+        const double start = ProcessorMs();
+        loaded = task.LoadLevel(file);
+        ms = ProcessorMs() - start;
     }
-    return Level(Body(3.0f, 0.0f, list + "</Vertices>"));
+    pindle::CGlobalOptions::Destroy();
+    std::printf("%.3f %d %.3f\n", ms, loaded ? 0 : 1, PeakMegabytes());
+    return 0;
 }
 
-std::string LongRope(int segments)
+struct SLoad
 {
-    std::string points;
-    for (int i = 0; i <= segments; ++i)
-        points += std::to_string(100 + (i % 100) * 8) + "," + std::to_string(100 + (i / 100) * 5) + ";";
-    return Level("", "<RopeBody game_specific=\"da_rope_7\"><RopeData><DrawData>" + points +
-                         "</DrawData></RopeData></RopeBody>");
+    bool ok = false;  // the child ran and answered
+    bool refused = false;
+    double ms = 0;
+    double peakMb = 0;
+};
+
+// Starts this program again on the file and waits for it.
+SLoad LoadInChild(const std::string& file)
+{
+    SLoad result;
+    int out[2];
+    if (pipe(out) != 0)
+        return result;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(out[0]);
+        close(out[1]);
+        return result;
+    }
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl("/proc/self/exe", "hostile_level_bench", "--load", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string answer;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof(buffer))) > 0)
+        answer.append(buffer, std::size_t(got));
+    close(out[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return result;
+    int refused = 0;
+    if (std::sscanf(answer.c_str(), "%lf %d %lf", &result.ms, &refused, &result.peakMb) != 3)
+        return result;
+    result.ok = true;
+    result.refused = refused == 1;
+    return result;
 }
 
 struct SCase
@@ -85,43 +142,71 @@ int Repetitions(int argc, char** argv)
     return 5;
 }
 
+bool HasFlag(int argc, char** argv, const char* flag)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], flag) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0)
+        return LoadOnce(argv[2]);
     const int repetitions = Repetitions(argc, argv);
+    const bool check = HasFlag(argc, argv, "--check");
     bench::CWorkFolder folder("hostile_level_bench", {}, {});
     if (!folder.Enter())
         return 1;
-    pindle::CGlobalOptions::Create();
 
+    using namespace hostilelevels;
     const SCase cases[] = {
         {"100,000 bodies", [] { return ManyBodies(100000); }},
+        {"100,000 bodies, small", [] { return BareBodies(100000); }},
         {"a polygon of 1,000,000 vertices", [] { return HugePolygon(1000000); }},
-        {"a rope of 10,000 segments", [] { return LongRope(10000); }},
+        {"a polygon of 1,000,000 vertices, small", [] { return HugePolygon(1000000, true); }},
+        {"an old polygon of 1,000,000 vertices", [] { return OldPolygon(1000000); }},
+        {"an old polygon of 1,000,000 vertices, small", [] { return OldPolygon(1000000, true); }},
+        {"a file of 100 MB", [] { return Padded(100u * 1024u * 1024u); }},
+        {"a rope through 10,000 points", [] { return LongRope(10000); }},
     };
     int status = 0;
+    bool met = true;
     for (const SCase& c : cases) {
-        const std::string text = c.text();
-        std::ofstream("hostile.xml", std::ios::binary) << text;
-        std::vector<double> times;
-        bool refused = true;
-        for (int r = 0; r < repetitions; ++r) {
-            pindle::CPhysicsTask task;
-            bool loaded = false;
-            times.push_back(bench::Milliseconds([&] { loaded = task.LoadLevel("hostile.xml"); }));
-            refused = refused && !loaded;
+        double megabytes = 0;
+        {
+            const std::string text = c.text();
+            megabytes = double(text.size()) / 1e6;
+            std::ofstream("hostile.xml", std::ios::binary) << text;
         }
-        const double median = bench::Median(times);
-        std::printf("%-34s %6.1f MB  median %8.1f ms  (range %.1f .. %.1f ms, %d runs)\n", c.name,
-                    double(text.size()) / 1e6, median, *std::min_element(times.begin(), times.end()),
-                    *std::max_element(times.begin(), times.end()), repetitions);
-        bench::PrintGoal((std::string(c.name) + " refused").c_str(), median, bench::EGoal::kAtMost, kGoalMs, " ms");
-        if (!refused) {
-            std::printf("FAILED: %s was not refused\n", c.name);
+        std::vector<double> times, peaks;
+        bool refused = true, ran = true;
+        for (int r = 0; r < repetitions; ++r) {
+            const SLoad load = LoadInChild("hostile.xml");
+            ran = ran && load.ok;
+            refused = refused && load.refused;
+            times.push_back(load.ok ? load.ms : bench::kNotMeasured);
+            peaks.push_back(load.ok ? load.peakMb : bench::kNotMeasured);
+        }
+        const double maxMs = *std::max_element(times.begin(), times.end());
+        const double maxMb = *std::max_element(peaks.begin(), peaks.end());
+        std::printf("%-44s %6.1f MB file  processor ms: median %7.1f, max %7.1f  peak memory: max %6.1f MB  (%d runs)\n",
+                    c.name, megabytes, bench::Median(times), maxMs, maxMb, repetitions);
+        met = bench::PrintGoal((std::string(c.name) + ": refused, max processor time").c_str(),
+                               ran ? maxMs : bench::kNotMeasured, bench::EGoal::kAtMost, kGoalMs, " ms") &&
+              met;
+        met = bench::PrintGoal((std::string(c.name) + ": refused, max peak memory").c_str(),
+                               ran ? maxMb : bench::kNotMeasured, bench::EGoal::kUnder, kGoalMb, " MB") &&
+              met;
+        if (!ran || !refused) {
+            std::printf("FAILED: %s was %s\n", c.name, ran ? "not refused" : "not loaded by the child");
             status = 1;
         }
     }
-    pindle::CGlobalOptions::Destroy();
+    if (check && !met)
+        status = 1;
     return status;
 }

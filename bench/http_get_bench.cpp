@@ -1,8 +1,8 @@
 // A 20 MB GET from the loopback test service, through pindle::HttpGetToFile (streamed into a
 // temporary file, flushed and renamed over the target) and, side by side, through bare
 // libcurl writing with fwrite. Runs both in turn 9 times (--rounds N) and prints the median
-// times, their ratio and the peak memory each adds to the process. Goal: at most 1.1x the bare transfer's
-// time and under 2 MB (2048 KiB) more memory; a missed goal is printed as "GOAL NOT MET" (the
+// times, their ratio and the peak memory each adds to the process. Goal: no slower than the bare
+// transfer (1x at most) and under 2 MB (2048 KiB) more memory; a missed goal is printed as "GOAL NOT MET" (the
 // exit status stays 0). Exit status 1 when a transfer fails or a file comes out wrong.
 
 #include <curl/curl.h>
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     std::printf("20 MB GET over loopback, median of %d\n", rounds);
     std::printf("  HttpGetToFile (safe save):  %8.1f ms   peak +%ld KiB\n", oursMedian * 1000, measureOurs.extraKib);
     std::printf("  bare curl with fwrite:      %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
-    bench::PrintRatioGoal("time ratio HttpGetToFile / bare curl", oursMedian, bareMedian, bench::EGoal::kAtMost, 1.1);
+    bench::PrintRatioGoal("time ratio HttpGetToFile / bare curl", oursMedian, bareMedian, bench::EGoal::kAtMost, 1);
     bench::PrintGoal("extra peak memory", double(extraKib), bench::EGoal::kUnder, 2048, " KiB");
     return 0;
 }

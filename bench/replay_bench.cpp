@@ -310,10 +310,11 @@ int main(int argc, char** argv)
                     steps * 0.017, repetitions);
         std::printf("replay (gameplay and player)  median %8.1f ms\n", replay);
         std::printf("bare steps (task, controller) median %8.1f ms\n", bare);
-        if (steps >= kSteps)
-            bench::PrintGoal("replay of the whole solution", replay, bench::EGoal::kUnder, kTimeGoalMs, " ms");
-        else
-            std::printf("  (the time goal, under %.0f ms, is for the whole solution's %d steps)\n", kTimeGoalMs, kSteps);
+        // The verdict is printed either way: a shorter run has not measured the whole solution.
+        bench::PrintGoal("replay of the whole solution", steps >= kSteps ? replay : bench::kNotMeasured,
+                         bench::EGoal::kUnder, kTimeGoalMs, " ms");
+        if (steps < kSteps)
+            std::printf("  (the time goal is for the whole solution's %d steps; this run replayed %d)\n", kSteps, steps);
         bench::PrintRatioGoal("ratio replay / bare steps", replay, bare, bench::EGoal::kAtMost, kRatioGoal);
         pindle::CGlobalOptions::Destroy();
         pindle::CCamera::Delete();

@@ -1,9 +1,9 @@
 // Scanning a "My Solutions" folder of 500 solution files of the busiest shipped level (long
 // recordings after the statistics) with the game's scan, beside the raw layer on the same
 // files: std::getline up to "</LevelStats>" and the statistics tag parsed by pugixml. Prints
-// the medians and the scan / raw ratio; the two sides' repetitions are interleaved. Goal: 1.5x
-// at most ("GOAL NOT MET" when missed, the exit status stays 0). Fails (exit status 1) when
-// the scan does not take every file.
+// the medians and the scan / raw ratio; the two sides' repetitions are interleaved. Goal: no
+// slower than the raw layer, 1x at most ("GOAL NOT MET" when missed, the exit status stays 0).
+// Fails (exit status 1) when the scan does not take every file.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
     const double game = reporter.Median("BM_Scan_Game"), raw = reporter.Median("BM_Scan_Raw");
     std::printf("\n%d solution files, medians of %zu and %zu interleaved repetitions: game %.0f ns, raw %.0f ns\n",
                 kFiles, reporter.Count("BM_Scan_Game"), reporter.Count("BM_Scan_Raw"), game, raw);
-    bench::PrintRatioGoal("solution scan: game / raw", game, raw, bench::EGoal::kAtMost, 1.5);
+    bench::PrintRatioGoal("solution scan: game / raw", game, raw, bench::EGoal::kAtMost, 1);
     benchmark::Shutdown();
     return 0;
 }

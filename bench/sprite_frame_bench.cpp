@@ -1,13 +1,20 @@
 // One 1024 x 768 frame of 2,000 sprites of 16 to 64 pixels (a quarter turned, a third faded,
 // a fifth tinted; eight shared soft-alpha PNGs) on the root screen layer with the
 // immediate-mode strategy, drawn by the graphics task's own update (root Update, EndFrame,
-// present to a 1024 x 768 32-bit dummy video surface). Its reference sends the same quads
-// straight to the device: vertices precomputed, SetTexture per quad, the other states once,
-// the same clear, scene and present. One drawing thread for both.
+// present to a 1024 x 768 32-bit dummy video surface). Every sprite moves between any two
+// timed frames (each drifts on a small circle of its own phase, the turned ones also turn),
+// so every frame differs from the one before all over the screen and the device draws it
+// whole: a frame of sprites standing still would be drawn only where it differs, which is
+// nowhere. Its reference sends the same quads straight to the device: vertices precomputed
+// (outside the timing), SetTexture per quad, the other states once, the same clear, scene
+// and present. One drawing thread for both.
 //
 // Prints the median time per frame of each, their ratio (goal: at most 1.15, and the engine's
 // frame at most 16.7 ms; "GOAL NOT MET" when missed, the exit status stays 0) and whether the
-// two back buffers are identical; exit status 1 when they are not. Frames alternate between the two so that a loaded machine slows both alike.
+// back buffers are identical: the engine's first frame against the reference's, and its next
+// frame (the sprites moved, drawn where the frame differs) against the same sprites drawn
+// whole; exit status 1 when they are not. Frames alternate between the two so that a loaded
+// machine slows both alike; each side draws its own poses, never the poses just presented.
 // --benchmark_min_time=0 (the smoke run) measures a few frames only.
 
 #include <SDL/SDL.h>
@@ -80,18 +87,38 @@ std::vector<std::string> WriteImages(const std::string& folder)
     return files;
 }
 
-// The fixed mix of sprites, attached to the root by the sprite factory.
+// The sprite's size, place and angle in a pose of the scene.
+int SpriteSize(int i) { return 16 + (i * 37) % 49; }
+
+// Pose k of sprite i: its home place moved up to 6 pixels round a circle of its own phase
+// (staying on the screen), and for the turned ones an angle that turns 3 degrees a pose.
+void Pose(vosk::CSprite* s, int i, int k)
+{
+    const int size = SpriteSize(i);
+    const double phase = 0.35 * k + 0.61 * i;
+    const int x = (i * 97) % (kW - size - 12) + 6 + int(std::lround(6 * std::cos(phase)));
+    const int y = (i * 61 + i / 7) % (kH - size - 12) + 6 + int(std::lround(6 * std::sin(phase)));
+    s->SetPosition(x, y);
+    if (i % 4 == 0)
+        s->SetAngle(float((i * 7 + 3 * k) % 360) + 0.5f);
+}
+
+void PoseAll(const std::vector<vosk::CSprite*>& sprites, int k)
+{
+    for (size_t i = 0; i < sprites.size(); ++i)
+        Pose(sprites[i], int(i), k);
+}
+
+// The fixed mix of sprites, attached to the root by the sprite factory, in pose 0.
 std::vector<vosk::CSprite*> MakeSprites(const std::vector<std::string>& images)
 {
     std::vector<vosk::CSprite*> sprites;
     for (int i = 0; i < kSprites; ++i) {
         vosk::CSprite* s = vosk::CSpriteFactory::GetSingleton()->LoadSprite(images[size_t(i % kImages)]);
-        const int size = 16 + (i * 37) % 49;
+        const int size = SpriteSize(i);
         s->Resize(size, size);
-        s->SetPosition((i * 97) % (kW - size), (i * 61 + i / 7) % (kH - size));
         s->SetZ(i % 50);
-        if (i % 4 == 0)
-            s->SetAngle(float((i * 7) % 360) + 0.5f);
+        Pose(s, i, 0);
         if (i % 3 == 0)
             s->SetAlpha(static_cast<unsigned char>(60 + i % 150));
         if (i % 5 == 0) {
@@ -195,24 +222,36 @@ int main(int argc, char** argv)
         return 1;
     CDevice* device = task->GetDevice();
     std::vector<vosk::CSprite*> sprites = MakeSprites(images);
-    const std::vector<bench::SDraw> quads = Quads();
+    const size_t quadCount = Quads().size();
 
-    // The same picture both ways.
+    // The same picture both ways: pose 0 drawn by the engine and straight to the device, then
+    // pose 1 drawn by the engine (only where it differs from pose 0) and drawn whole.
     std::vector<uint32_t> engine, reference;
     int w = 0, h = 0;
-    task->Update();
-    device->ReadBackBuffer(engine, w, h);
-    bench::ReplayFrame(device, quads);
-    device->ReadBackBuffer(reference, w, h);
-    const size_t differing = bench::DifferingPixels(engine, reference);
-    const bool same = engine.size() == reference.size() && differing == 0;
+    size_t differing = 0;
+    for (int k = 0; k < 2; ++k) {
+        PoseAll(sprites, k);
+        const std::vector<bench::SDraw> quads = Quads();
+        task->Update();
+        device->ReadBackBuffer(engine, w, h);
+        bench::ReplayFrame(device, quads);
+        device->ReadBackBuffer(reference, w, h);
+        differing += engine.size() == reference.size() ? bench::DifferingPixels(engine, reference) : engine.size() + 1;
+    }
+    const bool same = differing == 0;
 
+    // Every timed frame draws a pose of its own: the engine the even ones, the reference the
+    // odd ones (its quads made before its timing starts).
+    int pose = 2;
     std::vector<double> engineTimes, referenceTimes;
     for (int round = 0; round < rounds; ++round) {
         const auto engineRound = [&] {
+            PoseAll(sprites, pose++);
             engineTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
         };
         const auto referenceRound = [&] {
+            PoseAll(sprites, pose++);
+            const std::vector<bench::SDraw> quads = Quads();
             referenceTimes.push_back(MillisecondsPerFrame(framesPerRound, [&] { bench::ReplayFrame(device, quads); }));
         };
         // Which side goes first alternates too.
@@ -228,22 +267,26 @@ int main(int argc, char** argv)
     const double engineBest = *std::min_element(engineTimes.begin(), engineTimes.end());
     const double referenceBest = *std::min_element(referenceTimes.begin(), referenceTimes.end());
 
-    std::printf("%d sprites of 16 to 64 px, %zu quads, one drawing thread; medians of %d frames each, alternating\n",
-                kSprites, quads.size(), rounds);
+    std::printf("%d moving sprites of 16 to 64 px, %zu quads, one drawing thread; medians of %d frames each, "
+                "alternating\n",
+                kSprites, quadCount, rounds);
     std::printf("  engine (root Update, EndFrame, present)   %8.3f ms per frame\n", engineMs);
     std::printf("  the same quads straight to the device     %8.3f ms per frame\n", referenceMs);
     bench::PrintGoal("engine frame", engineMs, bench::EGoal::kAtMost, 16.7, " ms");
     bench::PrintRatioGoal("ratio engine / device", engineMs, referenceMs, bench::EGoal::kAtMost, 1.15);
     std::printf("  fastest frames: engine %.3f ms, device %.3f ms (a loaded machine slows the medians)\n", engineBest,
                 referenceBest);
-    std::printf("  back buffers: %s (%zu pixels differ)\n", same ? "identical" : "DIFFERENT", differing);
+    std::printf("  back buffers (a frame, and the next one with the sprites moved): %s (%zu pixels differ)\n",
+                same ? "identical" : "DIFFERENT", differing);
 
     // For comparison only: the engine's frame with the device's usual drawing threads.
     const int threads = platform::gfx::raster::DefaultRasterThreads();
     device->SetRasterThreads(threads);
     std::vector<double> threaded;
-    for (int round = 0; round < rounds; ++round)
+    for (int round = 0; round < rounds; ++round) {
+        PoseAll(sprites, pose++);
         threaded.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
+    }
     std::printf("  engine with the device's usual %d drawing threads %8.3f ms per frame\n", threads, bench::Median(threaded));
 
     for (vosk::CSprite* s : sprites)
@@ -252,5 +295,5 @@ int main(int argc, char** argv)
     delete task;
     std::filesystem::remove_all(folder);
     SDL_Quit();
-    return same && quads.size() == size_t(kSprites) ? 0 : 1;
+    return same && quadCount == size_t(kSprites) ? 0 : 1;
 }

@@ -3,10 +3,14 @@
 //
 // One process runs the platform tasks of the shipped start-up script (window 1024 x 768,
 // events, graphics, audio, keyboard, mouse, interface) on SDL's dummy drivers, a task named
-// "Game" that hears the web interface's lines, and the web interface with its 10 ms job. Each
-// kernel pass is one frame: a clock moves 17 ms a pass (so the graphics task draws on every
-// pass and the job runs on every pass), and the loop sleeps to the next 17 ms of real time
-// after each pass, as a frame-paced game does; the time of the pass itself is measured.
+// "Game" that hears the web interface's lines and moves a screen of game pictures (300
+// sprites of the game's stars and collectables drifting and turning, so every frame is drawn
+// all over the screen, as in play: a still screen would be drawn only where it changed,
+// which is nowhere, and the pass would time next to nothing), and the web interface with its
+// 10 ms job. Each kernel pass is one frame: a clock moves 17 ms a pass (so the graphics task
+// draws on every pass and the job runs on every pass), and the loop sleeps to the next 17 ms
+// of real time after each pass, as a frame-paced game does; the time of the pass itself is
+// measured.
 //
 // A busy window starts four requests at once, in this order: a download streaming 4 MiB
 // from a loopback service that pauses 30 ms between its 256 KiB blocks, a login through the
@@ -52,6 +56,8 @@
 #include "pindle_full/gameservices.h"
 #include "support/bench_support.h"
 #include "temp_home.h"
+#include "vosk/gfx/sprite.h"
+#include "vosk/gfx/spritefactory.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -86,17 +92,58 @@ std::vector<std::string>& Heard()
     return lines;
 }
 
-// The game's manager as far as the web interface's lines go: it hears them.
+// The game's manager as far as the web interface's lines go: it hears them; and a screen of
+// moving pictures, as a level in play.
 class CHeardLines : public vosk::CTask
 {
 public:
-    bool Start(vosk::CConsoleParams*) override { return true; }
-    void Update() override {}
+    bool Start(vosk::CConsoleParams*) override
+    {
+        const char* const pictures[] = {"data/gfx/big_star.png", "data/gfx/collectable.png"};
+        for (int i = 0; i < kSprites; ++i) {
+            vosk::CSprite* sprite = vosk::CSpriteFactory::GetSingleton()->LoadSprite(pictures[i % 2]);
+            if (!sprite)
+                return false;
+            const int size = 24 + (i * 37) % 41;
+            sprite->Resize(size, size);
+            sprite->SetZ(i % 20);
+            sprites.push_back(sprite);
+        }
+        Move();
+        return true;
+    }
+    void Update() override { Move(); }
+    void Stop() override
+    {
+        for (vosk::CSprite* sprite : sprites)
+            delete sprite;
+        sprites.clear();
+    }
     bool ExecuteCommand(const std::string& line) override
     {
         Heard().push_back(line);
         return true;
     }
+
+private:
+    static constexpr int kSprites = 300;
+
+    // Each sprite round a small circle of its own phase, a third of them turning.
+    void Move()
+    {
+        ++pose;
+        for (std::size_t i = 0; i < sprites.size(); ++i) {
+            const int k = int(i);
+            const double phase = 0.3 * pose + 0.7 * k;
+            sprites[i]->SetPosition((k * 97) % 940 + 10 + int(8 * std::cos(phase)),
+                                    (k * 61 + k / 7) % 680 + 10 + int(8 * std::sin(phase)));
+            if (k % 3 == 0)
+                sprites[i]->SetAngle(float((k * 11 + 2 * pose) % 360));
+        }
+    }
+
+    std::vector<vosk::CSprite*> sprites;
+    int pose = 0;
 };
 
 vosk::CTaskMakerRegistration<CHeardLines> registerHeardLines("webframebench_lines");

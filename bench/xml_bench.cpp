@@ -1,7 +1,7 @@
 // Reading and writing a level-sized document (about 2,000 elements with attributes) with the
 // engine's XML layer and, side by side, with pugixml; prints the engine/pugixml ratios of median
-// times over repetitions of both sides interleaved. Goal: parsing within 2x of pugixml ("GOAL NOT
-// MET" when missed, the exit status stays 0). Fails (exit status 1) when a reader misses
+// times over repetitions of both sides interleaved. Goals: reading a file, reading one-line text
+// and writing, each no slower than pugixml ("GOAL NOT MET" when missed, the exit status stays 0). Fails (exit status 1) when a reader misses
 // elements.
 
 #include <benchmark/benchmark.h>
@@ -266,11 +266,13 @@ int main(int argc, char** argv)
     reporter.PrintRatio("parse file:", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
     reporter.PrintRatio("parse one-line text:", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
     reporter.PrintRatio("write:", "BM_Write_Vosk", "BM_Write_Pugixml");
-    std::printf("Goals (parsing within 2x of pugixml):\n");
+    std::printf("Goals (no slower than pugixml):\n");
     bench::PrintRatioGoal("parse file: engine / pugixml", reporter.Median("BM_Parse_File_Vosk"),
-                          reporter.Median("BM_Parse_File_Pugixml"), bench::EGoal::kAtMost, 2);
+                          reporter.Median("BM_Parse_File_Pugixml"), bench::EGoal::kAtMost, 1);
     bench::PrintRatioGoal("parse one-line text: engine / pugixml", reporter.Median("BM_Parse_String_Vosk"),
-                          reporter.Median("BM_Parse_String_Pugixml"), bench::EGoal::kAtMost, 2);
+                          reporter.Median("BM_Parse_String_Pugixml"), bench::EGoal::kAtMost, 1);
+    bench::PrintRatioGoal("write: engine / pugixml", reporter.Median("BM_Write_Vosk"),
+                          reporter.Median("BM_Write_Pugixml"), bench::EGoal::kAtMost, 1);
     const bool ok = CheckReads();
     benchmark::Shutdown();
     return ok ? 0 : 1;

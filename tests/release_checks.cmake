@@ -21,7 +21,8 @@ set_tests_properties(release_start_up_script release_gfx_demo_script release_bui
 # Still screens left alone in a real X window: each below its share of one core, frames every
 # 16-17 ms, the CPU share and frame times printed. A preloaded library notes the frames' times.
 # Alone, so that the frame times are their own. The main menu, whose clouds and branches move on
-# for ever, runs apart from the other screens: it is the one that never rests.
+# for ever, runs apart from the other screens: it is the one that never rests; it is measured
+# in a 1024 x 768 window and in full screen on the whole 1280 x 1024 screen.
 add_library(pindle_frame_clock MODULE ${CMAKE_CURRENT_LIST_DIR}/xvfb/frame_clock.c)
 target_link_libraries(pindle_frame_clock PRIVATE PkgConfig::SDL ${CMAKE_DL_LIBS})
 function(pindle_idle_check name screens)
@@ -32,7 +33,7 @@ function(pindle_idle_check name screens)
   set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE TIMEOUT 480)
 endfunction()
 pindle_idle_check(pindle_idle_xvfb demo,level,editor,map)
-pindle_idle_check(pindle_idle_menu_xvfb menu)
+pindle_idle_check(pindle_idle_menu_xvfb menu,menu_full)
 
 # A hostile level-sharing server (the loopback test service's hostile faults: no answer, a
 # trickle, a 2 GiB length, an endless body, 100,000 lines, a user name that is not UTF-8,
@@ -54,8 +55,9 @@ if(NOT TARGET xvfb_levelplay_grab)
   target_link_libraries(xvfb_levelplay_grab PRIVATE PkgConfig::PNG Threads::Threads)
 endif()
 # Every screen and pop-up a player reaches, in a real X window, on the shipped start-up script
-# in a copy of game/ (the windowed game at 1024 x 768, then at 800 x 600): the welcome screen
-# with the account box, the main menu, options and credits, a level with its pause menu, the
+# in a copy of game/ (the windowed game at 1024 x 768, then at 800 x 600, then full screen on
+# the whole 1280 x 1024 screen, reached through the options): the welcome screen with the
+# account box, the main menu, NEW GAME's question, options and credits, a level with its pause menu, the
 # login and offline boxes, the editor with its toolbars, test run, menu, file box and upload,
 # then the world map with a won level: a level's name and box, its solutions, the sea view and
 # a locked island's message. Each grab waits until the window settles and is kept as a PNG in
@@ -64,7 +66,7 @@ add_test(NAME pindle_screen_tour_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/screen_tour_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
                  ${CMAKE_BINARY_DIR}/pindle_screen_tour_xvfb_grabs)
-set_tests_properties(pindle_screen_tour_xvfb PROPERTIES TIMEOUT 1500 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
+set_tests_properties(pindle_screen_tour_xvfb PROPERTIES TIMEOUT 2100 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
 add_test(NAME pindle_hostile_server_xvfb
          COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/hostile_server_check.sh
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game
@@ -100,6 +102,13 @@ add_test(NAME pindle_island_openers_xvfb
                  ${CMAKE_CURRENT_LIST_DIR}/data/solutions
                  ${PROJECT_BINARY_DIR}/pindle_island_openers_xvfb_grabs)
 set_tests_properties(pindle_island_openers_xvfb PROPERTIES TIMEOUT 900 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+# Two copies of the game on one player's folder, in real X windows: the second says so in a
+# message box and saves nothing; the player's folder stays as the first copy keeps it.
+add_test(NAME pindle_second_copy_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/second_copy_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${CMAKE_CURRENT_BINARY_DIR}/pindle_second_copy_xvfb_grabs)
+set_tests_properties(pindle_second_copy_xvfb PROPERTIES TIMEOUT 300 ENVIRONMENT "XVFB_SCREEN=1280x1024x24")
 # Every island of the world map on the game as ./run.sh builds it, in a real X window on a
 # 1024 x 768 screen, for a player who has won every level and star: island 1, then the sea
 # view and islands 2, 3 and 4 in turn, each grab showing every level box of the island on its
@@ -109,6 +118,18 @@ add_test(NAME pindle_map_islands_xvfb
                  $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
                  ${PROJECT_BINARY_DIR}/pindle_map_islands_xvfb_grabs)
 set_tests_properties(pindle_map_islands_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
+
+# The level editor on the game as ./run.sh builds it, in a real X window on a 1024 x 768
+# screen: the ball and a star dragged quickly from the toolbar are placed, one undo takes back
+# one of them (and one redo brings it back), and LOAD LEVEL on garbage XML, a picture without a
+# level and a level beyond the world's shape limit shows a message box each time, logs one
+# line naming the file and leaves the editor as it was. The grabs are kept as PNGs in the build
+# tree, to look at.
+add_test(NAME pindle_editor_drags_loads_xvfb
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${CMAKE_CURRENT_LIST_DIR}/xvfb/editor_drags_loads_check.sh
+                 $<TARGET_FILE:pindle> ${PROJECT_SOURCE_DIR}/game $<TARGET_FILE:xvfb_levelplay_grab>
+                 ${PROJECT_BINARY_DIR}/pindle_editor_drags_loads_xvfb_grabs)
+set_tests_properties(pindle_editor_drags_loads_xvfb PROPERTIES TIMEOUT 600 ENVIRONMENT "XVFB_SCREEN=1024x768x24")
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
 # end with every star it counts, at a person's pace too, and to the same exact state in a second
@@ -135,8 +156,20 @@ add_test(NAME release_stored_solutions_replay
 set_tests_properties(release_stored_solutions_replay PROPERTIES
   ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 300)
 
+# Hostile level files (100,000 bodies, a million vertices in either layout, 100 MB, each also
+# written small enough to pass the byte cap) refused by the release build within 500 ms of
+# processor time and under 100 MB of peak memory, every load in a process of its own: the
+# hostile level benchmark, which fails the check on any load above its goals.
+if(PINDLE_BENCH)
+  add_test(NAME release_hostile_levels COMMAND hostile_level_bench --repetitions 3 --check)
+  set_tests_properties(release_hostile_levels PROPERTIES TIMEOUT 300)
+endif()
+
 # What the checks above run, built apart from the benchmarks (./test.sh builds this first and
 # starts the checks while the rest is built).
 add_custom_target(pindle_check_programs)
 add_dependencies(pindle_check_programs pindle pindle_fonts pindle_thumbnails pindle_frame_clock
                  xvfb_levelplay_grab pindle_test_service pindle_release_solutions)
+if(PINDLE_BENCH)
+  add_dependencies(pindle_check_programs hostile_level_bench)
+endif()

@@ -284,7 +284,8 @@ bool CEditorMenu::RunPendingActions(CLevelEditor& editor)
     }
     if (loadPending) {
         loadPending = false;
-        editor.LoadLevel(loadFile);
+        if (!editor.LoadLevel(loadFile))
+            ShowLevelRefusedMessage(loadFile, editor.GetLoadRefusal());
     }
     if (savePending) {
         savePending = false;

@@ -173,7 +173,17 @@ void CEditorMouseController::OnMouseButtonUp(int button)
         return;
     }
     buttonsDown &= ~button;
-    if (dragEnded && moveCount > 2)
+    if (dragEnded && (moveCount > 2 || placing))
+        TakeUndoSnapshot();
+    if (dragEnded)
+        placing = false;
+}
+
+void CEditorMouseController::BeginPlacing()
+{
+    if (draggingOne || draggingSelection)
+        placing = true;
+    else
         TakeUndoSnapshot();
 }
 

@@ -7,8 +7,9 @@
 // right button in draw-to-background mode.
 //
 // A left release that ends a rotation or a drag takes an undo snapshot when the mouse moved
-// more than 2 times since the press. Removals go through the physics task's editor erase,
-// which takes its own snapshot. Main thread only.
+// more than 2 times since the press, and always when the drag places a new object (one
+// brought from a toolbar, see BeginPlacing). Removals go through the physics task's editor
+// erase, which takes its own snapshot. Main thread only.
 
 #include <memory>
 
@@ -39,6 +40,11 @@ public:
     bool IsEditorMode() const override;
     // A wall pin (graphic 2) at the point when a body lies under it.
     bool PlacePinAt(const Vec2f& worldPoint, const CSpriteHandle& sprite) override;
+
+    // The object just added (without a snapshot of its own) is being placed: the end of the
+    // drag that holds it takes the snapshot, however short the drag; without such a drag the
+    // snapshot is taken at once.
+    void BeginPlacing();
 
     // Turns what is being dragged about the mouse; the grab keeps it under the mouse.
     void RotateSelection(float angle);
@@ -83,6 +89,7 @@ private:
     bool draggingOne = false;
     bool draggingSelection = false;
     bool rotating = false;
+    bool placing = false;
     IDraggableInterface* dragged = nullptr;  // owned while dragging
     Vec2f grabOffset;
     CDrawingEraser eraser;

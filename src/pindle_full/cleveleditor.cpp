@@ -124,12 +124,28 @@ public:
     b2Vec2 WorldPoint() const;
     // The busy test of the add-on-drag operations; true when the operation may go on.
     bool MayAddOnDrag() const { return mouseController && !mouseController->IsBusy(); }
-    void AfterAddOnDrag()
+    // Runs an add-on-drag operation's addition without an undo snapshot of its own; the
+    // controller then grabs the new object, and the end of that drag records the placement:
+    // one undo step for one object placed.
+    template <class F>
+    void AddOnDrag(F add)
     {
+        if (!MayAddOnDrag())
+            return;
+        const bool recording = undoQueue && undoQueue->IsEnabled();
+        if (recording)
+            undoQueue->SetEnabled(false);
+        add();
+        if (recording)
+            undoQueue->SetEnabled(true);
         if (mouseController)
             mouseController->OnMouseButtonDown(1);
         if (toolbars)
             toolbars->SetHoverAway();
+        if (CEditorMouseController* editor = EditorController())
+            editor->BeginPlacing();
+        else if (recording)
+            physicsTask->UpdateUndoState();
     }
     void AddWallPin(int graphic);
     void AddGamePin(const std::string& file);
@@ -156,6 +172,7 @@ public:
     types::CXmlNodePtr playSnapshot;
     CUndoQueue* undoQueue = nullptr;  // owned
     bool levelFileLoaded = false;
+    std::string loadRefusal;
 };
 
 CLevelEditor::CLevelEditorImpl::CLevelEditorImpl(const std::string& levelFile)
@@ -219,20 +236,47 @@ CLevelEditor::CLevelEditorImpl::~CLevelEditorImpl()
 bool CLevelEditor::CLevelEditorImpl::LoadLevel(const std::string& fileName)
 {
     const std::string extension = vosk::GetFileExtension(fileName);
+    // A level is open already (not the editor's first load): a file that gives no level
+    // leaves it as it was, with its name and its undo history.
+    const bool keepOnRefusal = undoQueue != nullptr;
+    types::CXmlNodePtr tree;
     bool loaded = false;
+    loadRefusal.clear();
     if (extension == "xml") {
         // A missing file says so once; the world stays as it is.
         std::error_code failed;
-        if (std::filesystem::is_regular_file(fileName, failed))
+        if (std::filesystem::is_regular_file(fileName, failed)) {
             loaded = physicsTask->LoadLevel(fileName);
-        else
+            loadRefusal = physicsTask->GetLoadRefusal();
+        } else {
             vosk::CLog::GetSingleton()->Warning()
                 << "CLevelEditor::LoadLevel() - no level file \"" << LoggableName(fileName) << "\"" << std::endl;
-        levelXml = types::CXmlNodePtr(physicsTask->SaveLevelToXml());
+            loadRefusal = "there is no such file";
+        }
+        if (loaded || !keepOnRefusal)
+            tree = types::CXmlNodePtr(physicsTask->SaveLevelToXml());
     } else if (extension == "png") {
-        levelXml = types::CXmlNodePtr(LoadLevelFromPng(fileName));
-        loaded = !levelXml.IsNull();
+        tree = types::CXmlNodePtr(LoadLevelFromPng(fileName, loadRefusal));
+        // A level beyond the world's limits is refused by the world (the world stays).
+        if (!tree.IsNull()) {
+            physicsTask->LoadLevelFromXml(tree.Get());
+            loadRefusal = physicsTask->GetLoadRefusal();
+            if (!loadRefusal.empty())
+                tree = types::CXmlNodePtr();
+        }
+        loaded = !tree.IsNull();
+        // The picture's readers do not name the file.
+        if (!loaded)
+            vosk::CLog::GetSingleton()->Warning() << "CLevelEditor::LoadLevel() - \"" << LoggableName(fileName)
+                                                  << "\" gives no level: " << loadRefusal << std::endl;
+    } else {
+        loadRefusal = "it is no level file (.xml or .png)";
+        vosk::CLog::GetSingleton()->Warning() << "CLevelEditor::LoadLevel() - \"" << LoggableName(fileName)
+                                              << "\" is no level file (.xml or .png)" << std::endl;
     }
+    if (!loaded && keepOnRefusal)
+        return false;
+    levelXml = tree;
     levelFileName = fileName;
     levelFileLoaded = loaded;
     ResetLevel();
@@ -296,6 +340,7 @@ std::string CLevelEditor::CLevelEditorImpl::UploadLevel()
         std::remove(path.c_str());
         return std::string();
     }
+    CWebInterface::GetSingleton()->SetUploadCopy(path);
     CWebInterface::GetSingleton()->OpenUploadPopUp(path);
     return path;
 }
@@ -394,42 +439,27 @@ void CLevelEditor::CLevelEditorImpl::AddGamePin(const std::string& file)
 void CLevelEditor::CLevelEditorImpl::AddBallOnDrag(int x, int y)
 {
     vosk::CLog::GetSingleton()->Debug() << "AddBallOnDrag(" << x << ", " << y << ") - called!" << std::endl;
-    if (!MayAddOnDrag())
-        return;
-    physicsTask->AddBall(WorldPoint());
-    AfterAddOnDrag();
+    AddOnDrag([this] { physicsTask->AddBall(WorldPoint()); });
 }
 
 void CLevelEditor::CLevelEditorImpl::AddCollectableOnDrag(int, int)
 {
-    if (!MayAddOnDrag())
-        return;
-    physicsTask->AddCollectable(WorldPoint());
-    AfterAddOnDrag();
+    AddOnDrag([this] { physicsTask->AddCollectable(WorldPoint()); });
 }
 
 void CLevelEditor::CLevelEditorImpl::AddWallPinOnDrag(int, int, int graphic)
 {
-    if (!MayAddOnDrag())
-        return;
-    AddWallPin(graphic);
-    AfterAddOnDrag();
+    AddOnDrag([this, graphic] { AddWallPin(graphic); });
 }
 
 void CLevelEditor::CLevelEditorImpl::AddGamePinOnDrag(int, int, int graphic)
 {
-    if (!MayAddOnDrag())
-        return;
-    AddGamePin(GamePinFile(graphic));
-    AfterAddOnDrag();
+    AddOnDrag([this, graphic] { AddGamePin(GamePinFile(graphic)); });
 }
 
 void CLevelEditor::CLevelEditorImpl::AddObjectOnDrag(const std::string& objectFile, int, int)
 {
-    if (!MayAddOnDrag())
-        return;
-    physicsTask->CreateDraggable(objectFile, WorldPoint());
-    AfterAddOnDrag();
+    AddOnDrag([this, &objectFile] { physicsTask->CreateDraggable(objectFile, WorldPoint()); });
 }
 
 // Input, update, script lines ----------------------------------------------------------------
@@ -526,6 +556,7 @@ bool CLevelEditor::IsEditing() const { return impl->editing; }
 std::string CLevelEditor::GetLevelFileName() const { return impl->levelFileName; }
 bool CLevelEditor::IsLevelFileLoaded() const { return impl->levelFileLoaded; }
 bool CLevelEditor::LoadLevel(const std::string& fileName) { return impl->LoadLevel(fileName); }
+const std::string& CLevelEditor::GetLoadRefusal() const { return impl->loadRefusal; }
 bool CLevelEditor::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
 std::string CLevelEditor::UploadLevel() { return impl->UploadLevel(); }
 

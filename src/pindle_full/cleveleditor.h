@@ -14,10 +14,13 @@
 // has none or several); Play turns it off before its reload, so that run counts them.
 //
 // Loading: "xml" (compared in lower case) is read by the physics task and written back to the
-// level tree; "png" gives the level tree of the level PNG file (null when refused); any other
-// extension loads nothing. The name is remembered in every case and the level reset (editing,
-// the level tree loaded, a new undo queue with the first state). LoadLevel answers whether
-// the file gave a level. Saving fills the metadata (UID, Author, DateCreated in the C locale,
+// level tree; "png" gives the level tree of the level PNG file (null when refused, also when
+// the world cannot hold it); any other extension loads nothing. The name is remembered and
+// the level reset (editing, the level tree loaded, a new undo queue with the first state);
+// once a level is open, a file that gives no level changes nothing (its name, world and undo
+// history stay) and GetLoadRefusal says why, in words for the player. Every refusal logs one
+// line naming the file. LoadLevel answers whether the file gave a level.
+// Saving fills the metadata (UID, Author, DateCreated in the C locale,
 // GameVersion) and writes level XML for "xml", a level PNG file otherwise; the name is
 // remembered. Uploading writes a level PNG file "<8 random>qzl.png" in the temporary folder
 // and opens the upload pop-up with it (the login pop-up first when nobody is logged in); the
@@ -25,8 +28,9 @@
 //
 // Undo and Redo reload the state the queue hands back (nothing while simulating: the queue
 // is then disabled). The add-on-drag operations do nothing while the controller is busy,
-// otherwise add the object at the mouse point and press the left button on it so that the
-// controller drags it. Script lines while simulating go to the game's console ("Reset()"
+// otherwise add the object at the mouse point (with no undo snapshot of its own) and press
+// the left button on it so that the controller drags it; the end of that drag records the
+// placement as one undo step. Script lines while simulating go to the game's console ("Reset()"
 // restarts from the play snapshot); while editing only the colour steps are taken. Failures
 // are logged by the physics task and the level file readers and writers. Main thread only.
 
@@ -91,6 +95,8 @@ public:
     // Whether the remembered file gave a level when it was last loaded or saved.
     bool IsLevelFileLoaded() const;
     bool LoadLevel(const std::string& fileName);
+    // Why the last LoadLevel gave no level ("" when it did).
+    const std::string& GetLoadRefusal() const;
     bool SaveLevel(const std::string& fileName);
     // The path of the written temporary file ("" when it could not be written).
     std::string UploadLevel();

@@ -342,6 +342,9 @@ bool CLevelEditorTask::CLevelEditorTaskImpl::RunStringCommand(const std::string&
         editor.Redo();
     } else if (line == "SwapToBetweenEditorAndGame()") {
         switchToGame = true;
+    } else if (line == "EnterPressed()") {
+        // Return answers an open pop-up before the editor hears it; nothing to do here (during
+        // a test run the level's console does not know it either).
     } else {
         return false;
     }

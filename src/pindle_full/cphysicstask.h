@@ -142,15 +142,21 @@ public:
     // level PNG file) only the "<Level" element among its bytes is read, up to its closing
     // tag; one over 16 MB is refused the same way.
     bool LoadLevel(const std::string& fileName);
-    // The level hash becomes 28 random characters; the caller keeps the tree.
+    // The level hash becomes 28 random characters; the caller keeps the tree. A tree beyond
+    // the world's limits reads nothing (one warning line).
     void LoadLevelFromXml(vosk::CXmlNode* root);
+    // Why the last LoadLevel or LoadLevelFromXml read nothing, in words for the player ("it
+    // is cut short or is no level", "it needs ... shapes, more than ..."); "" when it read
+    // the level.
+    const std::string& GetLoadRefusal() const;
     // Replaces the file in one step; false with one "[ERROR]" line, the old file left, when
     // it cannot be written.
     bool SaveLevel(const std::string& fileName);
     // A new tree "Level"; the caller frees it.
     vosk::CXmlNode* SaveLevelToXml();
-    // With an enabled undo queue: the level's tree pushed onto it, and the time it took as a
-    // debug line (another when over 500 ms). The editing entries take one after their work:
+    // With an enabled undo queue: the level's tree pushed onto it (not when it holds the
+    // same document as the queue's current state: a step that changed nothing is none), and
+    // the time it took as a debug line (another when over 500 ms). The editing entries take one after their work:
     // AddBall, AddCollectable, AddWallPin, AddConstantForce and RemoveConstantForce always;
     // PlaceUserPin, AddGamePin and EraseAnythingAt when they did something; EraseAt when a
     // body or rope went (not for a user pin); AddRope unless refused.

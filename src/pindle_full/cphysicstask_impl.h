@@ -161,6 +161,8 @@ public:
     float timeStep = 0.017f;   // seconds per physics step
     int scriptStep = 17;       // ms the scripted events advance per step
     bool levelFinished = false;
+    // Why the last load read nothing, for the player; "" after a load that read the level.
+    std::string loadRefusal;
     bool levelEndByScript = false;
     float defaultFriction = 0.3f;  // of the shapes the task makes
     CPindleGraphicsBridgeFactory bridgeFactory;

@@ -12,6 +12,7 @@
 #include "pindle_full/cropes.h"
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/levellimits.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/levelversion.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -81,39 +82,28 @@ void WarnUnknownElements(const vosk::CXmlNode* root)
             << LoggableName(first) << "\"" << std::endl;
 }
 
-// What the world cannot hold, found in the document before anything is built: a polygon of
-// more vertices than a polygon shape holds, a rope of more segments than a rope may have, or
-// more shapes (rope segments included) than the broad phase has proxies. "" when it fits.
-// The walk keeps its own stack: documents may nest deeply.
-std::string BeyondTheWorld(const vosk::CXmlNode* root)
+// Whether two trees hold the same document: names, texts, attributes (in order) and children.
+bool SameTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b)
 {
-    std::size_t shapes = 0;
-    std::vector<const vosk::CXmlNode*> open{root};
+    std::vector<std::pair<const vosk::CXmlNode*, const vosk::CXmlNode*>> open{{a, b}};
     while (!open.empty()) {
-        const vosk::CXmlNode* node = open.back();
+        const auto [x, y] = open.back();
         open.pop_back();
-        const std::string& name = node->GetName();
-        if (name == "Shape") {
-            ++shapes;
-        } else if (name == "Vertices" && node->GetChildCount() > b2_maxPolyVertices) {
-            return "has a polygon Shape of " + std::to_string(node->GetChildCount()) + " vertices, more than the " +
-                   std::to_string(b2_maxPolyVertices) + " a polygon holds";
-        } else if (name == "RopeBody") {
-            CRopeData rope;
-            vosk::XmlConvertTo(const_cast<vosk::CXmlNode*>(node), rope);
-            bool beyond = false;
-            shapes += std::size_t(CountRopeSegments(rope.points, CurrentGameplayOptions().ropeExtents.x, beyond));
-            if (beyond)
-                return "has a rope of more than " + std::to_string(kMaxRopeSegments) + " segments, the most a rope may have";
+        if (!x || !y) {
+            if (x != y)
+                return false;
             continue;
         }
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            open.push_back(node->GetChild(static_cast<unsigned int>(i)));
+        if (x->GetName() != y->GetName() || x->GetContent() != y->GetContent() ||
+            x->GetAttributeCount() != y->GetAttributeCount() || x->GetChildCount() != y->GetChildCount())
+            return false;
+        for (int i = 0; i < x->GetAttributeCount(); ++i)
+            if (x->GetAttributeName(i) != y->GetAttributeName(i) || x->GetAttributeText(i) != y->GetAttributeText(i))
+                return false;
+        for (int i = 0; i < x->GetChildCount(); ++i)
+            open.emplace_back(x->GetChild(unsigned(i)), y->GetChild(unsigned(i)));
     }
-    if (shapes > static_cast<std::size_t>(b2_maxProxies))
-        return "needs " + std::to_string(shapes) + " shapes, more than the " + std::to_string(b2_maxProxies) +
-               " the world holds";
-    return std::string();
+    return true;
 }
 
 void WarnOldVersion()
@@ -128,6 +118,7 @@ void WarnOldVersion()
 
 bool CPhysicsTask::LoadLevel(const std::string& fileName) { return impl->LoadLevel(fileName); }
 void CPhysicsTask::LoadLevelFromXml(vosk::CXmlNode* root) { impl->LoadLevelFromXml(root); }
+const std::string& CPhysicsTask::GetLoadRefusal() const { return impl->loadRefusal; }
 bool CPhysicsTask::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
 vosk::CXmlNode* CPhysicsTask::SaveLevelToXml() { return impl->SaveLevelToXml(); }
 void CPhysicsTask::RebuildGraphics() { impl->RebuildGraphics(); }
@@ -144,7 +135,13 @@ void CPhysicsTask::UpdateUndoState()
         return;
     vosk::CGlobalAppTimer* timer = vosk::CGlobalAppTimer::GetSingleton();
     const unsigned int start = timer->GetTime();
-    undoQueue->Push(CUndoQueue::State(SaveLevelToXml()));
+    CUndoQueue::State state(SaveLevelToXml());
+    // A step that changed nothing (a drag ending where it began, an object dropped back on
+    // its toolbar) is no step of the history: one undo always takes back one change.
+    const CUndoQueue::State& current = undoQueue->GetCurrentState();
+    if (!current.IsNull() && SameTree(current.Get(), state.Get()))
+        return;
+    undoQueue->Push(state);
     const unsigned int took = timer->GetTime() - start;
     if (took > 500)
         vosk::CLog::GetSingleton()->Debug() << "ERROR PROFILER TAKES WAY TOO LONG" << std::endl;
@@ -155,33 +152,52 @@ void CPhysicsTask::UpdateUndoState()
 
 bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
 {
+    // A FIFO or a device is refused rather than waited on; such a file holds no level. A file
+    // larger than any level is not read at all.
     std::string contents;
-    // A FIFO or a device is refused rather than waited on; such a file holds no level.
-    platform::ReadRegularFile(fileName, contents);
+    bool tooLarge = false;
+    platform::ReadRegularFileUpTo(fileName, kMaxLevelLoadSize, contents, tooLarge);
     // A level PNG file carries its level text uncompressed among the picture's bytes: the
     // level element is read from there, whatever lies around it.
-    bool tooLong = false;
+    bool tooLong = contents.size() > kMaxLevelTextSize;
     if (HasPngSignature(contents))
         contents = FindLevelElementText(contents, &tooLong);
+    if (tooLong)
+        std::string().swap(contents);
+    // The tree stops at the first element beyond what the world holds.
+    CLevelLimits limits;
     vosk::CXmlParser parser;
     vosk::CXmlHandler handler;
+    handler.SetWatcher(&limits);
     parser.ParseLines(contents, handler);
     std::string().swap(contents);
     vosk::CXmlNode* root = handler.GetRootNode();
+    std::string beyond = limits.GetExcess();
+    if (beyond.empty() && handler.IsComplete())
+        beyond = CheckLevelLimits(root);
     bool read = false;
-    if (tooLong) {
-        vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - the level in \"" << LoggableName(fileName)
-                                              << "\" is too long; nothing was read" << std::endl;
+    loadRefusal.clear();
+    vosk::CLog* log = vosk::CLog::GetSingleton();
+    if (tooLarge) {
+        log->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" is larger than "
+                       << kMaxLevelLoadSize << " bytes, more than any level; nothing was read" << std::endl;
+        loadRefusal = "it is larger than any level";
+    } else if (tooLong) {
+        log->Warning() << "CPhysicsTask::LoadLevel() - the level in \"" << LoggableName(fileName)
+                       << "\" is too long; nothing was read" << std::endl;
+        loadRefusal = "its level is too long";
+    } else if (!beyond.empty()) {
+        log->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" " << beyond
+                       << "; nothing was read" << std::endl;
+        loadRefusal = "its level " + beyond;
     } else if (!root) {
-        vosk::CLog::GetSingleton()->Warning()
-            << "CPhysicsTask::LoadLevel() - no level in \"" << LoggableName(fileName) << "\"" << std::endl;
+        log->Warning() << "CPhysicsTask::LoadLevel() - no level in \"" << LoggableName(fileName) << "\"" << std::endl;
+        loadRefusal = "it holds no level";
     } else if (!handler.IsComplete()) {
         // Half a level would play (and save) as a broken one: the level stays as it was.
-        vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName)
-                                              << "\" is cut short or not a level; nothing was read" << std::endl;
-    } else if (const std::string beyond = BeyondTheWorld(root); !beyond.empty()) {
-        vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" "
-                                              << beyond << "; nothing was read" << std::endl;
+        log->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName)
+                       << "\" is cut short or not a level; nothing was read" << std::endl;
+        loadRefusal = "it is cut short or is no level";
     } else {
         SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
         ReadLevel(root);
@@ -196,11 +212,13 @@ bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
 
 void CPhysicsTask::CPhysicsTaskImpl::LoadLevelFromXml(vosk::CXmlNode* root)
 {
+    loadRefusal.clear();
     if (root) {
-        const std::string beyond = BeyondTheWorld(root);
+        const std::string beyond = CheckLevelLimits(root);
         if (!beyond.empty()) {
             vosk::CLog::GetSingleton()->Warning() << "CPhysicsTask::LoadLevelFromXml() - the level " << beyond
                                                   << "; nothing was read" << std::endl;
+            loadRefusal = "its level " + beyond;
             return;
         }
     }

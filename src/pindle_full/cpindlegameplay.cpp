@@ -12,6 +12,7 @@
 #include "pindle_full/iplayback.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
+#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml_node.h"
@@ -188,8 +189,10 @@ void CPindleGameplay::Update()
         physicsTask->GetScriptedEvents()->OnLevelStart();
     }
     const std::uint32_t length = static_cast<std::uint32_t>(stepLength);
-    if (stepTimer.GetTime() <= length)
+    if (stepTimer.GetTime() <= length) {
+        AnnounceNextStep();
         return;
+    }
 
     int steps = 0;
     while (steps < kMaxStepsPerFrame) {
@@ -231,6 +234,18 @@ void CPindleGameplay::Update()
         vosk::CLog::GetSingleton()->Warning() << "Skipping frames: " << steps << std::endl;
     if (steps == kMaxStepsPerFrame)
         stepTimer.Reset();
+    AnnounceNextStep();
+}
+
+void CPindleGameplay::AnnounceNextStep() const
+{
+    // The kernel wakes for the step on its own, so the step does not wait for the next frame
+    // and then hold that frame back by its own length: the two settle side by side.
+    vosk::CKernel* kernel = vosk::CKernel::GetExisting();
+    if (!kernel || stepTimer.IsPaused())
+        return;
+    const std::uint32_t length = static_cast<std::uint32_t>(stepLength), now = stepTimer.GetTime();
+    kernel->DueIn(now <= length ? length + 1 - now : 0);
 }
 
 void CPindleGameplay::SetPlayback(IPlayback* newPlayback)

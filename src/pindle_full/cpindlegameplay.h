@@ -117,6 +117,8 @@ public:
     const CStepClock& GetStepClock() const { return stepClock; }
 
 private:
+    // Tells the kernel when the next physics step is due.
+    void AnnounceNextStep() const;
     void ReplaceLevelNode(vosk::CXmlNode* node);
     // Pops the cursors the scripts pushed (none when the count is 0 or below).
     void PopPushedCursors();

@@ -408,6 +408,7 @@ void CPindleLevelMap::CPindleLevelMapImpl::Update()
     }
     if (!islandView)
         return;
+    islandView->SetPopUpOver(GetMapPopUpHandler() != nullptr);
     if (!GetMapPopUpHandler())
         islandView->Update();
     if (!ball.IsNull()) {

@@ -49,6 +49,19 @@ const unsigned int kMapLeaveFadeInMs = 3000;
 
 unsigned int AppTimeNow() { return vosk::CGlobalAppTimer::GetSingleton()->GetTime(); }
 
+// Lines the start-up script binds to keys for the pop-ups (Return answers the open box, which
+// takes it before level play does) and for the level editor: a player may press them in a
+// level or on the map, where they have nothing to do.
+bool IsKeyLineOfAnotherScreen(const std::string& line)
+{
+    static const char* const kLines[] = {"EnterPressed()", "Undo()", "Redo()", "ToggleDrawingStatic()",
+                                         "ToggleDrawingToBackground()"};
+    for (const char* const known : kLines)
+        if (line == known)
+            return true;
+    return false;
+}
+
 void MoveBar(const CSpriteHandle& bar, int x, int y)
 {
     if (bar.IsNull())
@@ -172,6 +185,8 @@ bool CPindleTask::CPindleTaskImpl::RunLineCommand(const std::string& line)
         // taken, nothing to do
     } else if (line == "SwapToBetweenEditorAndGame()") {
         goToEditor = true;
+    } else if (IsKeyLineOfAnotherScreen(line)) {
+        // taken, nothing to do here
     } else {
         return false;
     }

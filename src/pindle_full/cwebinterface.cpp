@@ -129,6 +129,35 @@ CWebInterface::~CWebInterface()
     // The job goes with the interface: it never calls into a deleted one.
     updater->owner = nullptr;
     delete updater;
+    DropUploadCopy(uploadCopy);
+}
+
+void CWebInterface::SetUploadCopy(const std::string& file)
+{
+    if (file != uploadCopy)
+        DropUploadCopy(uploadCopy);
+    uploadCopy = file;
+}
+
+void CWebInterface::DropUploadCopy(const std::string& file)
+{
+    if (file.empty() || file != uploadCopy)
+        return;
+    std::remove(uploadCopy.c_str());
+    uploadCopy.clear();
+}
+
+void CWebInterface::CancelRequest()
+{
+    if (state == STATE_IDLE)
+        return;
+    vosk::CLog::GetSingleton()->Debug() << "Request cancelled" << std::endl;
+    for (const auto& pending : pendingDownloads)
+        cancelledDownloads.insert(pending.first);
+    pendingDownloads.clear();
+    // What waited on a login that will not come waits no more.
+    pendingLine.clear();
+    state = STATE_IDLE;
 }
 
 bool CWebInterface::IsLoggedIn() const
@@ -356,6 +385,10 @@ void CWebInterface::StartDownload(const std::string& url, const std::string& lin
 
 void CWebInterface::OnFileDownloaded(const std::string& file)
 {
+    if (cancelledDownloads.erase(file) != 0) {
+        std::remove(file.c_str());
+        return;
+    }
     const auto found = pendingDownloads.find(file);
     if (found == pendingDownloads.end()) {
         vosk::CLog::GetSingleton()->Debug() << "Download failed, download a file (" << LoggableName(file)
@@ -451,6 +484,7 @@ void CWebInterface::Update()
     case STATE_UPLOAD:
         if (outcome) {
             state = STATE_IDLE;
+            DropUploadCopy(uploadCopy);
             if (api.GetResult().code != 2 && !api.GetError().failed)
                 UploadSucceeded(api.GetResult().text);
             else

@@ -58,6 +58,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "pindle_full/cwebrecords.h"
@@ -98,6 +99,14 @@ public:
     void Register(const std::string& email, const std::string& userName, const std::string& password,
                   const std::string& passwordAgain, bool agreed, bool soft);
     void OpenUploadPopUp(const std::string& levelFile);
+    // The level's copy that the editor made for an upload in the temporary folder: the
+    // interface deletes it when the upload's outcome comes, when the upload box is cancelled
+    // (DropUploadCopy), when a newer copy takes its place, and at exit.
+    void SetUploadCopy(const std::string& file);
+    void DropUploadCopy(const std::string& file);
+    // Escape on the connecting box: the request it stands for is forgotten, so that no box
+    // follows it (a download that arrives after all is deleted without a word).
+    void CancelRequest();
     void UploadLevel(const std::string& levelFile, const std::string& levelName, const std::string& description,
                      const std::string& tags);
     void AutoLogin();
@@ -172,6 +181,8 @@ private:
     bool autoLoginClaimed = false;
     CUpdateWebInterface* updater = nullptr;
     std::map<std::string, CPendingDownload> pendingDownloads;
+    std::set<std::string> cancelledDownloads;
+    std::string uploadCopy;
     std::uint32_t downloadStart = 0;
     unsigned int trackedRequest = 0;
     unsigned int seenOutcome = 0;

@@ -113,4 +113,23 @@ std::string LoggableName(const std::string& name)
     return out;
 }
 
+void ShowLevelRefusedMessage(const std::string& fileName, const std::string& why)
+{
+    const std::string::size_type slash = fileName.find_last_of("/\\");
+    std::string name;
+    for (const char c : slash == std::string::npos ? fileName : fileName.substr(slash + 1)) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f && c != '"')
+            name += c;
+    }
+    if (name.size() > 40)
+        name = name.substr(0, 37) + "...";
+    const std::string text = "Cannot open " + name + ": " + (why.empty() ? "it gives no level" : why) + ".";
+    const std::string quoted = vosk::QuoteConsoleArgument(text);
+    if (quoted.empty())
+        return;
+    ExecuteConsoleLine("Game::OpenPopUp(\"popup_messagebox\", " + quoted +
+                       ", \"Game::ClosePopUp()\", \"Level not opened\", \"\")");
+}
+
 }  // namespace pindle

@@ -8,7 +8,9 @@
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cstrokecanvas.h"
 #include "pindle_full/cwebapierror.h"
+#include "pindle_full/gameutils.h"
 #include "pindle_full/integrityconstants.h"
+#include "pindle_full/levellimits.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/pixel.h"
 #include "vosk/gfx/sprite.h"
@@ -157,13 +159,18 @@ bool WriteLevelPng(const std::string& fileName, const std::string& levelText, co
 
 std::string ReadLevelPngXml(const std::string& fileName) { return ReadLevelPngXml(fileName, false, nullptr); }
 
-std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer)
+std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer, std::string* refusal)
 {
     if (newer)
         *newer = false;
+    std::string ignored;
+    std::string& why = refusal ? *refusal : ignored;
+    why.clear();
     png::SImage image;
-    if (!DecodeLevelFile(fileName, image))
+    if (!DecodeLevelFile(fileName, image)) {
+        why = "it is no picture this game can read";
         return std::string();
+    }
     std::string levelText, checksum, version;
     for (png::STextChunk& chunk : image.texts) {
         if (chunk.key == kKeyLevel)
@@ -182,38 +189,63 @@ std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool*
     }
     if (levelText.size() > kMaxLevelTextSize) {
         log->Error() << "error: the level text is too long (" << levelText.size() << " bytes)" << std::endl;
+        why = "its level is too long";
         return std::string();
     }
     if (ChecksumOf(levelText) != checksum) {
         log->Error() << "error: checksum didn't match!" << std::endl;
+        why = levelText.empty() ? "it is a picture without a level" : "its level is damaged";
         return std::string();
     }
     if (levelText.empty()) {
         log->Error() << "error: the file holds no level" << std::endl;
+        why = "it is a picture without a level";
         return std::string();
     }
-    if (fromNewer && refuseNewer)
+    if (fromNewer && refuseNewer) {
+        why = "it needs a newer version of the game";
         return std::string();
+    }
     return levelText;
 }
 
 namespace {
 
 // Read line by line, as the level loader reads a level file: read as one string, every
-// text run would keep the line feeds and indentation the writer put around it.
-vosk::CXmlNode* ParseLevelText(const std::string& text)
+// text run would keep the line feeds and indentation the writer put around it. The tree
+// stops at the first element beyond the level limits: null, with one line.
+vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileName)
 {
     if (text.empty())
         return nullptr;
+    CLevelLimits limits;
     vosk::CXmlHandler handler;
+    handler.SetWatcher(&limits);
     vosk::CXmlParser parser;
     parser.ParseLines(text, handler);
+    if (!limits.GetExcess().empty()) {
+        vosk::CLog::GetSingleton()->Warning() << "LoadLevelFromPng() - the level in \"" << LoggableName(fileName)
+                                              << "\" " << limits.GetExcess() << "; nothing was read" << std::endl;
+        vosk::CXmlNode::FreeNode(handler.GetRootNode());
+        return nullptr;
+    }
     return handler.GetRootNode();
 }
 
 }  // namespace
 
-vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName) { return ParseLevelText(ReadLevelPngXml(fileName)); }
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName)
+{
+    return ParseLevelText(ReadLevelPngXml(fileName), fileName);
+}
+
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName, std::string& refusal)
+{
+    vosk::CXmlNode* root = ParseLevelText(ReadLevelPngXml(fileName, false, nullptr, &refusal));
+    if (!root && refusal.empty())
+        refusal = "it holds no level";
+    return root;
+}
 
 vosk::CXmlNode* LoadLevelFromPng(CPhysicsTask&, const std::string& fileName, CWebApiError* error)
 {
@@ -221,7 +253,7 @@ vosk::CXmlNode* LoadLevelFromPng(CPhysicsTask&, const std::string& fileName, CWe
     const std::string text = ReadLevelPngXml(fileName, error != nullptr, &newer);
     if (newer && error)
         error->failed = true;
-    return ParseLevelText(text);
+    return ParseLevelText(text, fileName);
 }
 
 std::string ReadLevelPngWebId(const std::string& fileName)

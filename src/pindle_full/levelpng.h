@@ -42,6 +42,9 @@ constexpr std::size_t kMaxLevelTextSize = 16u * 1024u * 1024u;
 // Largest file the readers decode: a level text at the cap and a picture of the largest size
 // the codec takes fit well below it.
 constexpr std::uintmax_t kMaxLevelFileSize = 64u * 1024u * 1024u;
+// Largest file the level loader reads: a level text at its cap and a level picture (a
+// 256 x 192 picture takes well below the megabyte added).
+constexpr std::size_t kMaxLevelLoadSize = kMaxLevelTextSize + 1024u * 1024u;
 
 // The drawing painted at scale 1 and sampled into w x h RGBA pixels (rows from the top;
 // every output pixel takes the source pixel at (x * W / w, y * H / h) of the W x H painted
@@ -57,13 +60,16 @@ bool WriteLevelPng(const std::string& fileName, const std::string& levelText, co
 // newer program also gives "" after its log line. `newer`, when given, tells whether the
 // file came from a newer program.
 std::string ReadLevelPngXml(const std::string& fileName);
-std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer);
+// `refusal`, when given, says in words for the player why the result is "" ("" otherwise).
+std::string ReadLevelPngXml(const std::string& fileName, bool refuseNewer, bool* newer, std::string* refusal = nullptr);
 
 // The level document of a level file as a new tree (the caller frees it with
 // vosk::CXmlNode::FreeNode), or null when ReadLevelPngXml gives "" or the text holds no
 // element. The text is read line by line, as level files are, so the tree is the one the
 // level loader reads from the same file.
 vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName);
+// The same, with the reason of a null result in words for the player ("" otherwise).
+vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName, std::string& refusal);
 // The same for a physics task's caller (the task itself is not touched). A file from a newer
 // program, when an error record is given, marks the record failed and gives null; without
 // one it is read.

@@ -104,6 +104,23 @@ bool IsReplyText(const std::string& value, std::size_t maxLength)
     return true;
 }
 
+const char* const kUnreadableReplyMessage = "Sorry, the server's reply could not be read.";
+
+namespace {
+
+const char* const kLoginKeys[] = {"id:", "game_session:", "username:", "email:", "userlevel:", "logged_in:"};
+
+}  // namespace
+
+bool IsLoginReply(const std::string& reply)
+{
+    for (const std::string& line : ReplyLines(reply))
+        for (const char* key : kLoginKeys)
+            if (vosk::StartsWith(key, line))
+                return true;
+    return false;
+}
+
 bool ParseLoginReply(const std::string& reply, CWebApiLoginInfo& info)
 {
     std::string loggedIn = "0";

@@ -64,8 +64,16 @@ bool IsReplySession(const std::string& value, std::size_t maxLength);
 // At most maxLength bytes of well-formed UTF-8 without control characters (C0, DEL, C1).
 bool IsReplyText(const std::string& value, std::size_t maxLength);
 
+// What the player is told of a login whose reply is no login reply at all (see IsLoginReply):
+// the server's fault, never a wrong password.
+extern const char* const kUnreadableReplyMessage;
+
 // False only when the reply broke a bound (the record is then fresh).
 bool ParseLoginReply(const std::string& reply, CWebApiLoginInfo& info);
+// True when a line of the reply begins with a key of the login reply: a refusal of the
+// password is such a reply ("logged_in:0"); a redirect's body, a compressed body or a page of
+// some other service is not.
+bool IsLoginReply(const std::string& reply);
 void ParseCreateAccountReply(const std::string& reply, CWebApiResult& result, CWebApiError& error);
 void ParseUploadPart1Reply(const std::string& reply, CWebApiUploadTicket& ticket);
 void ParseUploadPart2Reply(const std::string& reply, CWebApiResult& result);

@@ -236,6 +236,12 @@ void CWebApiWorkers::PerformLogin(const CWebApiRequest& request)
         // The player hears what the record says: no wrong password, an unknown error.
         error.failed = true;
         error.message = info.errorText;
+    } else if (!error.failed && !IsLoginReply(reply)) {
+        // Whatever came, it was no answer to a login: the server is at fault, not the password.
+        vosk::CLog::GetSingleton()->Warning() << "Login answer refused: it holds no line of a login reply"
+                                              << std::endl;
+        error.failed = true;
+        error.message = kUnreadableReplyMessage;
     }
     PublishOutcome(shared, request.number, [&] {
         shared.loginInfo = info;

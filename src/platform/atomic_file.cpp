@@ -165,9 +165,26 @@ CAtomicFileWriter::~CAtomicFileWriter()
     Discard();
 }
 
+namespace {
+
+// Set and read on the main thread before any other thread saves, and when they are gone.
+std::string& SavesRefusedReason()
+{
+    static std::string reason;
+    return reason;
+}
+
+}  // namespace
+
+void RefuseSaves(const std::string& reason) { SavesRefusedReason() = reason; }
+
 bool CAtomicFileWriter::Open(const std::string& path, std::string& error)
 {
     Discard();
+    if (!SavesRefusedReason().empty()) {
+        error = SavesRefusedReason();
+        return false;
+    }
     std::string fileName;
     SplitPath(path, folder, fileName);
     if (fileName.empty()) {

@@ -50,6 +50,11 @@ private:
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error);
 
+// While a reason is set, every save (ReplaceFileContents, CAtomicFileWriter::Open) fails at
+// once with that reason as its error and touches nothing: a copy of the program that shares
+// its player's folder with another one that runs saves nothing. "" lets saves go again.
+void RefuseSaves(const std::string& reason);
+
 // Files in a folder that other users may write (the system's temporary folder) are made new,
 // never opened where they stand: a name planted there in advance (a file, a link to another
 // file) makes the creation fail rather than write through it.

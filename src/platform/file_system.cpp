@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace platform {
@@ -89,6 +91,37 @@ EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file)
     return EOpenResult::kOpened;
 }
 
+namespace {
+
+bool ReadOpenedFile(std::FILE* file, std::size_t maxBytes, std::string& contents, bool& tooLarge)
+{
+    tooLarge = false;
+    std::string read;
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+            tooLarge = true;
+            return false;
+        }
+        read.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char chunk[65536];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        if (got > maxBytes - read.size()) {
+            tooLarge = true;
+            return false;
+        }
+        read.append(chunk, got);
+    }
+    if (std::ferror(file))
+        return false;
+    contents.swap(read);
+    return true;
+}
+
+}  // namespace
+
 bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult* why)
 {
     std::FILE* file = nullptr;
@@ -97,20 +130,22 @@ bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult
         *why = opened;
     if (opened != EOpenResult::kOpened)
         return false;
-    std::string read;
-    struct stat info;
-    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
-        read.reserve(static_cast<std::size_t>(info.st_size));
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        read.append(chunk, got);
-    const bool ok = !std::ferror(file);
+    bool tooLarge = false;
+    const bool ok = ReadOpenedFile(file, std::numeric_limits<std::size_t>::max(), contents, tooLarge);
     std::fclose(file);
-    if (ok)
-        contents.swap(read);
-    else if (why)
+    if (!ok && why)
         *why = EOpenResult::kFailed;
+    return ok;
+}
+
+bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::string& contents, bool& tooLarge)
+{
+    tooLarge = false;
+    std::FILE* file = nullptr;
+    if (OpenRegularFile(path, file) != EOpenResult::kOpened)
+        return false;
+    const bool ok = ReadOpenedFile(file, maxBytes, contents, tooLarge);
+    std::fclose(file);
     return ok;
 }
 

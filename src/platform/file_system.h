@@ -44,6 +44,9 @@ EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file);
 // Reads a whole regular file (see OpenRegularFile). False when it cannot be opened or read;
 // `contents` is then left as it was.
 bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult* why = nullptr);
+// The same, reading no more than `maxBytes`: a longer file (by its size when opened, or by
+// what comes) is not read; false, with `tooLarge` set and `contents` left as it was.
+bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::string& contents, bool& tooLarge);
 
 // Creates one folder (the parent must exist); true when it exists afterwards.
 bool MakeFolder(const std::string& path);

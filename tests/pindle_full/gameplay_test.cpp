@@ -213,6 +213,39 @@ TEST_F(GameplayTest, AFrameMakesAStepPerFullSeventeenMsAtMostFourAndDropsTheRest
     EXPECT_FALSE(Logged("Skipping frames"));
 }
 
+// The kernel wakes for the next step on its own (at most a frame ahead): the step does not
+// wait for the next frame's pass and then hold that frame back.
+TEST_F(GameplayTest, EachUpdateTellsTheKernelWhenTheNextStepIsDue)
+{
+    class CGameTask : public vosk::CTask
+    {
+    public:
+        explicit CGameTask(CPindleGameplay& game) : game(game) {}
+        void Update() override { game.Update(); }
+        CPindleGameplay& game;
+    };
+    struct SRow
+    {
+        std::uint32_t advance;  // ms before the pass
+        unsigned int rest;      // the kernel's rest after it
+    };
+    // 5 ms in: due at 18; at 18 the step leaves 1 (due in 17, more than a frame); 12 ms on
+    // (13 left) it is due in 5; 4 ms on in 1; 2 ms late the step runs (2 left, due in 16).
+    const SRow rows[] = {{5, 13}, {13, vosk::CKernel::kMaxIdleWait}, {12, 5}, {4, 1}, {2, 16}};
+    CPindleGameplay game;
+    game.LoadLevel("level_a.xml");
+    CGameTask task(game);
+    vosk::CKernel* kernel = vosk::CKernel::GetSingleton();
+    kernel->AddTask(&task);
+    for (const SRow& row : rows) {
+        clock.Advance(row.advance);
+        kernel->Step();
+        EXPECT_EQ(row.rest, kernel->GetIdleTime()) << "after " << row.advance << " ms";
+    }
+    kernel->RemoveTask(&task);
+    kernel->Step();
+}
+
 TEST_F(GameplayTest, TheLevelStartsOnTheFirstUpdateAfterEachLoadEvenWithoutAStep)
 {
     CPindleGameplay game;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "platform/png/png_codec.h"
 #include "scene_test_support.h"
+#include "support/hostile_level_texts.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
@@ -29,54 +31,19 @@ namespace {
 
 using pindle::CPhysicsTask;
 
-std::string Shape(int type, const std::string& geometry)
-{
-    return "<Shape shape_type=\"" + std::to_string(type) +
-           "\"><LocalPosition x=\"0\" y=\"0\"/><Friction>0.3</Friction><Restitution>0</Restitution>"
-           "<Density>1</Density><GroupIndex>0</GroupIndex>" +
-           geometry + "</Shape>";
-}
-
-std::string Circle(float radius) { return Shape(0, "<Radius>" + std::to_string(radius) + "</Radius>"); }
-
-std::string Body(const std::string& x, const std::string& y, const std::string& shapes, const std::string& gfx = "")
-{
-    return "<Body><Position x=\"" + x + "\" y=\"" + y + "\"/><Rotation>0</Rotation><Shapes>" + shapes +
-           "</Shapes>" + gfx + "</Body>\n";
-}
-
-std::string Gfx(const std::string& id, const std::string& file)
-{
-    return "<Gfx shape=\"1\" type=\"file\"><GameSpecificData>" + id + "</GameSpecificData><GfxFilename>" + file +
-           "</GfxFilename></Gfx>";
-}
-
-std::string Ball() { return Body("0", "-8", Circle(0.75f), Gfx("da_ball", "data/gfx/the_ball.xml")); }
-
-// A level document: the parts before "World", the bodies (the ball first), the ropes.
-std::string Level(const std::string& before, const std::string& bodies, const std::string& ropes = "")
-{
-    return "<Level version=\"1.8.0\">" + before + "<World><Bodies>" + Ball() + bodies + "</Bodies></World><Ropes>" +
-           ropes + "</Ropes></Level>\n";
-}
-
-std::string ManyBodies(int count)
-{
-    std::string bodies;
-    for (int i = 0; i < count; ++i)
-        bodies += Body(std::to_string(-30 + (i % 300) * 0.2f), std::to_string(-30 + (i / 300) * 0.2f), Circle(0.05f));
-    return Level("", bodies);
-}
-
-std::string HugePolygon(int vertices)
-{
-    std::string list = "<Vertices>";
-    for (int i = 0; i < vertices; ++i) {
-        const double a = -2 * M_PI * i / vertices;
-        list += "<Vertex x=\"" + std::to_string(std::cos(a)) + "\" y=\"" + std::to_string(std::sin(a)) + "\"/>";
-    }
-    return Level("", Body("3", "0", Shape(2, list + "</Vertices>")));
-}
+using hostilelevels::BareBodies;
+using hostilelevels::Body;
+using hostilelevels::Circle;
+using hostilelevels::CircleBodies;
+using hostilelevels::Gfx;
+using hostilelevels::HugePolygon;
+using hostilelevels::Level;
+using hostilelevels::LongRope;
+using hostilelevels::ManyBodies;
+using hostilelevels::OldPolygon;
+using hostilelevels::Padded;
+using hostilelevels::Rope;
+using hostilelevels::Shape;
 
 std::string FarCoordinates()
 {
@@ -84,15 +51,6 @@ std::string FarCoordinates()
                                      "<Vertex x=\"1e30\" y=\"1\"/><Vertex x=\"-1e30\" y=\"1\"/></Vertices>");
     return Level("<WallPins><WallPin><Position x=\"1e30\" y=\"-1e30\"/><Radius>1e30</Radius></WallPin></WallPins>",
                  Body("1e30", "1e30", Circle(1.0f)) + Body("0", "0", box) + Body("2", "2", Circle(1e30f)));
-}
-
-std::string LongRope(int segments)
-{
-    std::string points;
-    for (int i = 0; i <= segments; ++i)
-        points += std::to_string(100 + (i % 100) * 8) + "," + std::to_string(100 + (i / 100) * 5) + ";";
-    return Level("", "", "<RopeBody game_specific=\"da_rope_7\"><Color r=\"9\" g=\"8\" b=\"7\" a=\"255\"/>"
-                         "<RopeData><DrawData>" + points + "</DrawData></RopeData></RopeBody>");
 }
 
 std::string DeepXml(int depth)
@@ -201,6 +159,18 @@ struct HostileCase
     size_t bodies;                   // bodies with a bridge after a load (the ball included); 0: any
 };
 
+// A level file carrying the text.
+std::function<std::string()> PngOf(const std::string& text)
+{
+    return [text] {
+        EXPECT_TRUE(pindle::WriteLevelPng("text.png", text, std::vector<uint8_t>(256 * 192 * 4, 128)));
+        std::ifstream in("text.png", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove("text.png");
+        return bytes;
+    };
+}
+
 std::function<std::string()> PngClaiming(uint32_t claim)
 {
     return [claim] {
@@ -209,18 +179,58 @@ std::function<std::string()> PngClaiming(uint32_t claim)
     };
 }
 
+// Pins that hold nothing, past the limit of pins.
+std::string ManyPins(int count)
+{
+    std::string pins;
+    for (int i = 0; i < count; ++i)
+        pins += "<UserPin><Position x=\"1\" y=\"1\"/></UserPin>\n";
+    return Level("<UserPins>" + pins + "</UserPins>", "");
+}
+
+std::string ManyElements(int count)
+{
+    std::string elements;
+    for (int i = 0; i < count; ++i)
+        elements += "<Note/>\n";
+    return Level("<Notes>" + elements + "</Notes>", "");
+}
+
 const HostileCase kHostileCases[] = {
-    // What the world cannot hold is refused before anything is built, with the limit named.
+    // What the world cannot hold is refused as it is read, with the limit named: a file larger
+    // than any level is not read at all, a smaller one stops at its first element too many.
     {"ManyBodies", "100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, false,
-     {"needs 100001 shapes, more than the 512 the world holds; nothing was read"}, 0},
+     {"is larger than 17825792 bytes, more than any level; nothing was read"}, 0},
+    {"ManyBareBodies", "100,000 bodies in a small file", kLevelFile, [] { return BareBodies(100000); }, false,
+     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0},
     {"HugePolygon", "a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, false,
-     {"has a polygon Shape of 1000000 vertices, more than the 8 a polygon holds; nothing was read"}, 0},
+     {"is larger than 17825792 bytes"}, 0},
+    {"HugeBarePolygon", "a polygon of 1,000,000 vertices in a small file", kLevelFile,
+     [] { return HugePolygon(1000000, true); }, false,
+     {"has a polygon Shape of more than 8 vertices, the most a polygon holds; nothing was read"}, 0},
+    {"HugeOldPolygon", "an old level's polygon of 1,000,000 vertices", kLevelFile, [] { return OldPolygon(1000000); },
+     false, {"is larger than 17825792 bytes"}, 0},
+    {"HugeBareOldPolygon", "an old level's polygon of 1,000,000 vertices in a small file", kLevelFile,
+     [] { return OldPolygon(1000000, true); }, false,
+     {"has a polygon of more than 1024 vertices, the most an old level's polygon may have; nothing was read"}, 0},
+    {"HundredMegabytes", "a file of 100 MB", kLevelFile, [] { return Padded(100u * 1024u * 1024u); }, false,
+     {"is larger than 17825792 bytes"}, 0},
+    {"SeventeenMegabytes", "a level text just over 16 MiB", kLevelFile, [] { return Padded(17u * 1024u * 1024u); },
+     false, {"is too long; nothing was read"}, 0},
+    {"ManyPins", "513 user pins", kLevelFile, [] { return ManyPins(513); }, false,
+     {"has more than 512 pins, the most a level may have; nothing was read"}, 0},
+    {"ManyElements", "300,000 elements of no meaning", kLevelFile, [] { return ManyElements(300000); }, false,
+     {"has more than 250000 elements, the most a level file may have; nothing was read"}, 0},
     {"FarCoordinates", "coordinates of 1e30", kLevelFile, FarCoordinates, true,
      {"a Body whose mass is not finite was left out"}, 3},
     {"LongRope", "a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, false,
      {"has a rope of more than 512 segments, the most a rope may have; nothing was read"}, 0},
+    {"ShapesAndRopeSegments", "511 bodies and the ball, and a rope of 8 segments", kLevelFile,
+     [] { return Level("", CircleBodies(511), Rope(1)); }, false,
+     {"needs 520 shapes, more than the 512 the world holds; nothing was read"}, 0},
     // Just inside the limits: built.
     {"BodiesAtTheLimit", "511 bodies and the ball", kLevelFile, [] { return ManyBodies(511); }, true, {}, 512},
+    {"PinsAtTheLimit", "512 user pins", kLevelFile, [] { return ManyPins(512); }, true, {}, 1},
     {"RopeAtTheLimit", "a rope of 480 segments (8 apiece)", kLevelFile, [] { return LongRope(60); }, true, {}, 0},
     {"DeepXml", "XML nested 100,000 deep", kLevelFile, [] { return DeepXml(100000); }, true,
      {"couldn't find any reference to the ball"}, 0},
@@ -228,6 +238,8 @@ const HostileCase kHostileCases[] = {
      {"error: 4"}, 0},
     {"PngClaiming4GB", "a level PNG whose text chunk claims 4 GB", kLevelPng, PngClaiming(0xffffffffu), false,
      {"error: 4"}, 0},
+    {"PngManyBodies", "a level PNG of 100,000 bodies in a small text", kLevelPng, PngOf(BareBodies(100000)), false,
+     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0},
     {"NamesLeavingData", "picture names that leave data/", kLevelFile, EscapingNames, true,
      {"refused", "refused", "refused", "refused"}, 2},
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -136,34 +137,69 @@ TEST_F(LevelEditorTest, SavesLevelXmlOrALevelPngByTheExtensionAndFollowsTheName)
     EXPECT_TRUE(Complaints(log).empty()) << Complaints(log).front();
 }
 
-TEST_F(LevelEditorTest, AFileOfAnotherExtensionShowsTheXmlLevelAgainWithANewHistory)
+// A file that gives no level, loaded over an open level (the editor's LOAD): the level stays
+// as it was, its name, its world (a star added since it was opened) and its undo history;
+// the reason is kept for the player, and one log line names the file.
+TEST_F(LevelEditorTest, ALoadThatGivesNoLevelLeavesTheOpenLevelAsItWas)
 {
-    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
-    const b2Vec2 ball = Ball(*editor);
-    editor->GetPhysicsTask()->AddCollectable(b2Vec2(1, 1));
-    ASSERT_EQ(States(*editor), 2u);
-
-    EXPECT_FALSE(editor->LoadLevel("x.txt"));
-    EXPECT_EQ(editor->GetLevelFileName(), "x.txt");
-    EXPECT_FALSE(editor->IsLevelFileLoaded());
-    EXPECT_EQ(Bodies(*editor), 2u);
-    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 1u) << "the added star went with the reset";
-    EXPECT_EQ(Ball(*editor).x, ball.x);
-    EXPECT_EQ(States(*editor), 1u);
-    EXPECT_TRUE(editor->GetUndoQueue()->GetUndoList().empty());
-}
-
-TEST_F(LevelEditorTest, LoadsThatGiveNoLevelAnswerFalseAndKeepTheWorld)
-{
+    ASSERT_TRUE(Open("mine.xml")->SaveLevel("mine.png"));
     std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
     std::ofstream("broken.png") << "not a picture";
     std::ofstream("empty.xml");
-    for (const char* file : {"missing.xml", "broken.png", "empty.xml", "", "missing.png"}) {
-        SCOPED_TRACE(file);
+    std::ofstream("cut.xml") << "<Level version=\"1.3.0\"><World><Body>";
+    // A level PNG file whose level the world cannot hold: more shapes than it has room for.
+    std::string huge = "<Level version=\"1.3.0\"><World>";
+    for (int i = 0; i < b2_maxProxies + 1; ++i)
+        huge += "<Body><Shape/></Body>";
+    huge += "</World></Level>";
+    ASSERT_TRUE(pindle::WriteLevelPng("huge.png", huge,
+                                      std::vector<uint8_t>(pindle::kLevelPngWidth * pindle::kLevelPngHeight * 4, 255)));
+    const b2Vec2 ball = Ball(*editor);
+    editor->GetPhysicsTask()->AddCollectable(b2Vec2(1, 1));
+    ASSERT_EQ(States(*editor), 2u);
+    struct SCase
+    {
+        const char* file;
+        const char* why;
+    };
+    const SCase cases[] = {
+        {"missing.xml", "there is no such file"},
+        {"empty.xml", "it holds no level"},
+        {"cut.xml", "it is cut short or is no level"},
+        {"broken.png", "it is no picture this game can read"},
+        {"missing.png", "it is no picture this game can read"},
+        {"huge.png", "its level needs"},
+        {"x.txt", "it is no level file"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
         log.listener.lines.clear();
-        EXPECT_FALSE(editor->LoadLevel(file));
+        EXPECT_FALSE(editor->LoadLevel(c.file));
+        EXPECT_EQ(editor->GetLoadRefusal().rfind(c.why, 0), 0u) << editor->GetLoadRefusal();
+        EXPECT_EQ(editor->GetLevelFileName(), "mine.xml");
+        EXPECT_TRUE(editor->IsLevelFileLoaded());
+        EXPECT_EQ(Bodies(*editor), 2u);
+        EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 2u) << "the added star stays";
+        EXPECT_EQ(Ball(*editor).x, ball.x);
+        EXPECT_EQ(States(*editor), 2u) << "the undo history stays";
+        EXPECT_EQ(CountLines(log, c.file), 1) << ::testing::PrintToString(Complaints(log));
+    }
+    // A level file loads as before: its own level and a new history.
+    EXPECT_TRUE(editor->LoadLevel("mine.png"));
+    EXPECT_EQ(editor->GetLoadRefusal(), "");
+    EXPECT_EQ(editor->GetLevelFileName(), "mine.png");
+    EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 1u);
+    EXPECT_EQ(States(*editor), 1u);
+}
+
+// The editor's first load (no level open yet) still opens on a file that gives none.
+TEST_F(LevelEditorTest, AFirstLoadThatGivesNoLevelOpensAnEmptyEditor)
+{
+    for (const char* file : {"missing.xml", "x.txt", "missing.png"}) {
+        SCOPED_TRACE(file);
+        std::unique_ptr<CLevelEditor> editor = Open(file);
+        EXPECT_FALSE(editor->IsLevelFileLoaded());
         EXPECT_EQ(editor->GetLevelFileName(), file);
-        EXPECT_LE(Complaints(log).size(), 1u) << "one line at most: " << ::testing::PrintToString(Complaints(log));
         EXPECT_EQ(States(*editor), 1u);
     }
 }
@@ -322,6 +358,60 @@ TEST_F(LevelEditorTest, AddOnDragAddsNothingWhileTheMouseIsBusy)
     EXPECT_NEAR(pindle::CCamera::GetSingleton()->PhysicsToPixels(Ball(*editor)).y, 200, 2);
     EXPECT_TRUE(editor->GetEditorMouseController()->IsDraggingOne()) << "the new ball hangs on the mouse";
     editor->OnMouseButtonUp(kLeft);
+}
+
+// A ground stroke, then the ball and a star each dragged from the toolbar (a long drag and a
+// quick one): three steps of the history, and each undo or redo takes back or brings back
+// exactly one of them (the objects' additions used to push a state of their own, left where
+// the drag began, under the toolbar: an undo that changed nothing to be seen).
+TEST_F(LevelEditorTest, EachPlacementIsOneStepOfTheUndoHistory)
+{
+    std::unique_ptr<CLevelEditor> editor = Open("data/editor/empty_level.xml");
+    pindle::ILevelEditorCommandSet* commands = editor->GetCommandSet();
+    pindle::CPhysicsTask* task = editor->GetPhysicsTask();
+    ASSERT_EQ(States(*editor), 1u);
+    Stroke(*editor, {Vec2f(200, 500), Vec2f(400, 505), Vec2f(600, 510), Vec2f(800, 515)});
+    const std::size_t ground = Bodies(*editor);
+    ASSERT_GE(ground, 1u);
+    ASSERT_EQ(States(*editor), 2u);
+
+    // The ball: a long drag from where it was added.
+    editor->OnMouseMove(Vec2f(300, 700));
+    commands->AddBallOnDrag(300, 700);
+    for (int i = 1; i <= 10; ++i)
+        editor->OnMouseMove(Vec2f(300, 700 - 40.0f * float(i)));
+    editor->OnMouseButtonUp(kLeft);
+    ASSERT_NE(task->FindBall(), nullptr);
+    EXPECT_EQ(States(*editor), 3u);
+    // The star: a quick drag, added where the pointer already is, released at once.
+    editor->OnMouseMove(Vec2f(600, 300));
+    commands->AddCollectableOnDrag(600, 300);
+    editor->OnMouseButtonUp(kLeft);
+    ASSERT_EQ(task->GetCollectables().size(), 1u);
+    EXPECT_EQ(States(*editor), 4u);
+
+    editor->Undo();
+    EXPECT_TRUE(task->GetCollectables().empty()) << "the first undo takes the star";
+    EXPECT_NE(task->FindBall(), nullptr);
+    editor->Undo();
+    EXPECT_EQ(task->FindBall(), nullptr) << "the second the ball";
+    EXPECT_EQ(Bodies(*editor), ground);
+    editor->Redo();
+    EXPECT_NE(task->FindBall(), nullptr) << "the first redo brings the ball back";
+    EXPECT_NEAR(pindle::CCamera::GetSingleton()->PhysicsToPixels(Ball(*editor)).y, 300, 2) << "where it was dropped";
+    EXPECT_TRUE(task->GetCollectables().empty());
+    editor->Redo();
+    EXPECT_EQ(task->GetCollectables().size(), 1u);
+
+    // A drag that ends where it began adds no step.
+    const std::size_t states = States(*editor);
+    editor->OnMouseMove(Vec2f(600, 300));
+    editor->OnMouseButtonDown(kLeft);
+    ASSERT_TRUE(editor->GetEditorMouseController()->IsDraggingOne());
+    for (const Vec2f& p : {Vec2f(620, 310), Vec2f(640, 320), Vec2f(620, 310), Vec2f(600, 300)})
+        editor->OnMouseMove(p);
+    editor->OnMouseButtonUp(kLeft);
+    EXPECT_EQ(States(*editor), states);
 }
 
 TEST_F(LevelEditorTest, SavingFillsTheMetadata)

@@ -4,8 +4,13 @@
 // user data folder holds the progress, also what changed after the last save.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +24,7 @@
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskfactory.h"
 
 namespace {
@@ -108,6 +114,57 @@ TEST(LevelListKernel, TheServicesStartWithTheRunsOwnList)
     pindle::StartGameServices();
     EXPECT_FALSE(pindle::GetHttpStopFlag().load()) << "a new run's transfers may go";
     pindle::StopGameServices();
+}
+
+// A second copy of the game on a player's folder in use (here: the lock taken by another open
+// of its lock file, as another process would) says so once and saves nothing: the progress and
+// the options stay as the first copy left them. Once the folder is free again, a run saves.
+TEST(LevelListKernel, ACopyOnAFolderInUseSavesNothing)
+{
+    testsupport::CTempHome home;
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    const std::string folder = home.Root() + "/data/Pindle/";
+    pindle::StartGameServices();
+    EXPECT_FALSE(pindle::IsPlayerFolderShared());
+    pindle::StopGameServices();
+    const std::string options = folder + "data/dev/gameoptions.xml";
+    const auto readFile = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(fs::exists(options));
+    const auto before = fs::last_write_time(options);
+    const std::string optionsText = readFile(options);
+
+    const int other = ::open((folder + "pindle.lock").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    {
+        logtest::CRecordedLog log;
+        pindle::StartGameServices();
+        EXPECT_TRUE(pindle::IsPlayerFolderShared());
+        EXPECT_TRUE(pindle::ClaimPlayerFolderNotice());
+        EXPECT_FALSE(pindle::ClaimPlayerFolderNotice()) << "the notice is shown once";
+        CPindleLevelList* list = CPindleLevelList::GetSingleton();
+        list->SetCurrentLevel(kTutorial);
+        list->CompleteCurrentLevel();
+        pindle::StopGameServices();
+        int warnings = 0;
+        for (const auto& line : log.listener.lines)
+            warnings += line.first.find("Another copy of the game is using the player's folder") != std::string::npos;
+        EXPECT_EQ(warnings, 1);
+    }
+    EXPECT_FALSE(fs::exists(folder + "data/player_level_list.xml"));
+    EXPECT_EQ(readFile(options), optionsText);
+    EXPECT_EQ(fs::last_write_time(options), before);
+    ::close(other);
+
+    pindle::StartGameServices();
+    EXPECT_FALSE(pindle::IsPlayerFolderShared());
+    CPindleLevelList::GetSingleton()->SetCurrentLevel(kTutorial);
+    CPindleLevelList::GetSingleton()->CompleteCurrentLevel();
+    pindle::StopGameServices();
+    EXPECT_TRUE(fs::exists(folder + "data/player_level_list.xml"));
 }
 
 }  // namespace

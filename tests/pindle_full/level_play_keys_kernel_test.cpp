@@ -6,7 +6,8 @@
 // (the cursor's colour swatch) and the strokes (the mouse controller's colour) keep the colour
 // the level started with, and no new level-play task starts. The wheel changes the colour,
 // also while the pointer rests on the ball, and the pencil shows the new one when the pointer
-// leaves the ball.
+// leaves the ball. And every bound key, pressed in a level, on the map, in the editor and on
+// the menus, reaches no place that logs it as an unknown command.
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
@@ -21,6 +22,7 @@
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cleveleditortask.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
@@ -30,6 +32,7 @@
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/gameservices.h"
+#include "pindle_full/ui/cpindlemainmenutask.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
 #include "support/sdl_events.h"
@@ -184,14 +187,26 @@ public:
         for (int frame = 0; frame < 60 && !done(); ++frame)
             ASSERT_TRUE(Pass());
     }
-    // Level play, the manager's sub-task; null while another sub-task runs.
-    pindle::CPindleTask* LevelPlay() const
+    // The manager's sub-task, or null.
+    vosk::CTask* SubTask() const
     {
         auto* manager =
             dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
-        return manager ? dynamic_cast<pindle::CPindleTask*>(manager->GetSubTask()) : nullptr;
+        return manager ? manager->GetSubTask() : nullptr;
     }
+    // Level play, the manager's sub-task; null while another sub-task runs.
+    pindle::CPindleTask* LevelPlay() const { return dynamic_cast<pindle::CPindleTask*>(SubTask()); }
     const std::string& Script() const { return text; }
+    // The lines of the program's log so far that hold the text.
+    std::vector<std::string> LogLinesWith(const std::string& part) const
+    {
+        std::vector<std::string> found;
+        std::ifstream in("log.txt");
+        for (std::string line; std::getline(in, line);)
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
 
 private:
     testsupport::CTempHome home;  // first: the working folder
@@ -311,6 +326,65 @@ TEST(LevelPlayKeysKernel, NoBoundKeyChangesThePencilsColourAndTheWheelShowsItsCo
     run.Press({SDLK_SPACE});
     ASSERT_TRUE(run.Frames(30));
     expectPencil("the space bar after the wheel", onBall);
+}
+
+// Every key the start-up script binds, pressed where a player can press it: in a level (also
+// with its pause menu open), on the map, in the editor (also with its menu open and during a
+// test run) and on the main menu. None reaches a place that logs it as an unknown command
+// (Return in a level did: "Unknown command - EnterPressed()").
+TEST(LevelPlayKeysKernel, NoBoundKeyIsAnUnknownCommandOnAnyScreen)
+{
+    struct SScreen
+    {
+        const char* name;
+        std::string startLine;
+        std::vector<std::string> before;  // console lines run before the keys, each then settled
+        std::function<bool(vosk::CTask*)> shown;  // whether the manager's sub-task shows the screen
+    };
+    const auto levelShown = [](vosk::CTask* task) {
+        auto* play = dynamic_cast<pindle::CPindleTask*>(task);
+        return play && play->GetImpl() && !play->GetImpl()->IsMapShown();
+    };
+    const auto mapShown = [](vosk::CTask* task) {
+        auto* play = dynamic_cast<pindle::CPindleTask*>(task);
+        return play && play->GetImpl() && play->GetImpl()->IsMapShown();
+    };
+    const auto editorShown = [](vosk::CTask* task) { return dynamic_cast<pindle::CLevelEditorTask*>(task) != nullptr; };
+    const auto menuShown = [](vosk::CTask* task) {
+        return dynamic_cast<pindle::CPindleMainMenuTask*>(task) != nullptr;
+    };
+    const std::string level = std::string("starttask(pindle, Game, \"Game\", \"") + kFirstLevel + "\")";
+    const std::string editor = "starttask(pindle, Game, \"Editor\", \"data/editor/empty_level.xml\")";
+    const SScreen screens[] = {
+        {"a level", level, {}, levelShown},
+        {"a level's pause menu", level, {"Game::EscPressed()"}, levelShown},
+        {"the map", "starttask(pindle, Game, \"Game\", \"?open_map?\")", {}, mapShown},
+        {"the editor", editor, {}, editorShown},
+        {"the editor's menu", editor, {"Game::EscPressed()"}, editorShown},
+        {"the editor's test run", editor, {"Game::AddTheBall()", "Game::ToggleSimulation()"}, editorShown},
+        {"the main menu", kTitleLine, {"Game::EscPressed()", "Game::EscPressed()"}, menuShown},
+    };
+    for (const SScreen& screen : screens) {
+        CGameRun run(screen.startLine);
+        const std::vector<SBinding> bindings = Bindings(run.Script());
+        ASSERT_GE(bindings.size(), 7u) << "Escape, Return, the space bar, undo, redo, F2 and F3";
+        ASSERT_TRUE(run.Frames(30)) << screen.name;
+        for (const std::string& line : screen.before) {
+            vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute(line);
+            ASSERT_TRUE(run.Frames(60)) << screen.name;
+        }
+        ASSERT_TRUE(screen.shown(run.SubTask())) << screen.name;
+        for (const SBinding& binding : bindings) {
+            // Escape leaves the screen (or opens a menu over it): it goes last.
+            if (binding.keys == std::vector<int>{SDLK_ESCAPE})
+                continue;
+            run.Press(binding.keys);
+            ASSERT_TRUE(run.Frames(10)) << screen.name << ": " << binding.line;
+        }
+        run.Press({SDLK_ESCAPE});
+        ASSERT_TRUE(run.Frames(10)) << screen.name;
+        EXPECT_EQ(run.LogLinesWith("Unknown command"), std::vector<std::string>()) << screen.name;
+    }
 }
 
 }  // namespace

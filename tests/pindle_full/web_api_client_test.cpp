@@ -535,26 +535,45 @@ TEST_F(WebApiClient, DownloadUrlEscapesItsValuesAndFailuresAreReported)
     }
 }
 
-TEST_F(WebApiClient, BrokenLoginRepliesLogNobodyIn)
+TEST_F(WebApiClient, BrokenLoginRepliesLogNobodyInAndBlameTheServer)
 {
+    // The reply of a broken transfer, or one that holds no login reply at all (junk, a gzip
+    // bomb the client does not inflate, a redirect that a form is never sent on to), fails the
+    // login with a message about the server; only a login reply may refuse the password.
+    const std::string unreadable = pindle::kUnreadableReplyMessage;
     struct SCase
     {
-        testsupport::EHttpFault fault;
-        bool transferFails;
+        const char* what;
+        std::function<CHttpReply()> reply;
+        bool failed;
+        std::string message;  // "": the transfer's own text
     };
     const SCase cases[] = {
-        {testsupport::EHttpFault::Drop, true},   {testsupport::EHttpFault::Garbage, true},
-        {testsupport::EHttpFault::Junk, false},  {testsupport::EHttpFault::Huge, true},
-        {testsupport::EHttpFault::Status500, true},
+        {"drop", [] { return CHttpReply::Fault(testsupport::EHttpFault::Drop); }, true, ""},
+        {"garbage", [] { return CHttpReply::Fault(testsupport::EHttpFault::Garbage); }, true, ""},
+        {"huge", [] { return CHttpReply::Fault(testsupport::EHttpFault::Huge); }, true, ""},
+        {"status 500", [] { return CHttpReply::Fault(testsupport::EHttpFault::Status500); }, true, ""},
+        {"junk", [] { return CHttpReply::Fault(testsupport::EHttpFault::Junk); }, true, unreadable},
+        {"gzip bomb",
+         [] { return testsupport::HostileReply(CHttpRequest(), testsupport::EHttpFault::GzipBomb); }, true,
+         unreadable},
+        {"redirect to file://",
+         [] { return testsupport::HostileReply(CHttpRequest(), testsupport::EHttpFault::RedirectToFile); }, true,
+         unreadable},
+        {"password refused", [] { return CHttpReply::Text("logged_in:0\n"); }, false, ""},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.fault));
-        service.SetHandler([&c](const CHttpRequest&) { return CHttpReply::Fault(c.fault); });
+        SCOPED_TRACE(c.what);
+        service.SetHandler([&c](const CHttpRequest&) { return c.reply(); });
         Api().Login("tarn@example.org", kPassword);
         ASSERT_TRUE(PollOutcome());
         EXPECT_FALSE(Api().GetLoginInfo().loggedIn);
-        EXPECT_EQ(Api().GetError().failed, c.transferFails);
+        EXPECT_EQ(Api().GetError().failed, c.failed);
+        if (!c.message.empty()) {
+            EXPECT_EQ(Api().GetError().message, c.message);
+        }
         EXPECT_EQ(Api().GetError().message.find(kPassword), std::string::npos);
+        EXPECT_EQ(Api().GetError().message.find("password"), std::string::npos);
     }
 }
 

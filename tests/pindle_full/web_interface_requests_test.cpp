@@ -484,6 +484,67 @@ TEST_F(WebInterfaceRequests, UploadSharesTheLevelAndLinksItsPage)
                               "error.\", \"Game::ClosePopUp()\")");
 }
 
+TEST_F(WebInterfaceRequests, TheUploadCopyGoesWithItsOutcomeItsCancelAndTheInterface)
+{
+    AddAccount();
+    Web().Login(kEmail, kPassword, false);
+    ASSERT_TRUE(Settle());
+    const auto copy = [this](const std::string& name) {
+        const std::string file = home.Root() + "/" + name;
+        EXPECT_TRUE(pindle::WriteLevelPng(file, kLevelText, std::vector<uint8_t>(256 * 192 * 4, 30)));
+        Web().SetUploadCopy(file);
+        return file;
+    };
+    // Uploaded: gone once the outcome is in.
+    const std::string first = copy("firstqzl.png");
+    Web().UploadLevel(first, "Tower", "", "");
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(std::filesystem::exists(first));
+    // A newer copy replaces an older one; the player's own level file is never taken.
+    const std::string older = copy("olderqzl.png");
+    const std::string newer = copy("newerqzl.png");
+    EXPECT_FALSE(std::filesystem::exists(older));
+    Web().DropUploadCopy(home.Root() + "/tower.png");
+    EXPECT_TRUE(std::filesystem::exists(newer));
+    // The upload box cancelled: gone at once.
+    Web().DropUploadCopy(newer);
+    EXPECT_FALSE(std::filesystem::exists(newer));
+    // Left when the interface goes (at exit): gone with it.
+    const std::string last = copy("lastqzl.png");
+    CWebInterface::Delete();
+    EXPECT_FALSE(std::filesystem::exists(last));
+}
+
+TEST_F(WebInterfaceRequests, ACancelledRequestOpensNoBoxWhenItsOutcomeComes)
+{
+    AddAccount();
+    // The login's answer is held back until the request was cancelled.
+    std::atomic<bool> answered{false};
+    service.SetHandler([this, &answered](const CHttpRequest& request) {
+        WaitUntil([this] { return release.load(); });
+        CHttpReply reply = levels->Handle(request);
+        answered = true;
+        return reply;
+    });
+    Heard().clear();
+    Web().Login(kEmail, kPassword, false);
+    ASSERT_EQ(Web().GetState(), CWebInterface::STATE_LOGIN);
+    Web().CancelRequest();
+    EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
+    release = true;
+    ASSERT_TRUE(WaitUntil([&answered] { return answered.load(); }));
+    // The outcome comes and is dropped: no box, and the next login is judged on its own.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 20; ++i)
+        Web().Update();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{
+                           "OpenPopUp(\"popup_connecting\", \"Connecting to...\", \"tarn@example.org\")"}));
+    service.SetHandler([this](const CHttpRequest& request) { return levels->Handle(request); });
+    Web().Login(kEmail, "wrong", false);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Heard().back(), LoginMessage("Sorry, email address or password was incorrect."));
+}
+
 TEST_F(WebInterfaceRequests, WithoutAServerNothingIsSent)
 {
     CTempHome::WriteFile("updates/server.xml", "<Server crypted=\"0\"><ServerAddress></ServerAddress></Server>\n");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -233,4 +234,50 @@ TEST(NewFile, NamesComeFromTheRandomSourceAndFilesAreTheOwnersOnly)
     EXPECT_EQ(platform::CreateNewFileIn(scratch.File("missing"), ".tmp", path, error), -1);
     EXPECT_TRUE(path.empty());
     EXPECT_FALSE(error.empty());
+}
+
+TEST(SafeSave, RefusedSavesTouchNothingUntilAllowedAgain)
+{
+    CScratch scratch;
+    const std::string target = scratch.File("options.xml");
+    Write(target, "first");
+    platform::RefuseSaves("the folder is someone else's");
+    std::string error;
+    EXPECT_FALSE(platform::ReplaceFileContents(target, "second", error));
+    EXPECT_EQ(error, "the folder is someone else's");
+    platform::CAtomicFileWriter writer;
+    EXPECT_FALSE(writer.Open(scratch.File("new.bin"), error));
+    EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"options.xml"});
+    EXPECT_EQ(Read(target), "first");
+    platform::RefuseSaves("");
+    EXPECT_TRUE(platform::ReplaceFileContents(target, "second", error)) << error;
+    EXPECT_EQ(Read(target), "second");
+}
+
+// The capped read: a file up to the cap is read whole; a longer one not at all.
+TEST(CappedRead, AFileLongerThanTheCapIsNotRead)
+{
+    CScratch scratch;
+    const struct
+    {
+        std::size_t size;
+        bool read;
+    } cases[] = {{0, true}, {99, true}, {100, true}, {101, false}, {200000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string file = scratch.File("level.xml");
+        Write(file, std::string(c.size, 'x'));
+        std::string contents = "before";
+        bool tooLarge = true;
+        EXPECT_EQ(platform::ReadRegularFileUpTo(file, 100, contents, tooLarge), c.read);
+        EXPECT_EQ(tooLarge, !c.read);
+        EXPECT_EQ(contents, c.read ? std::string(c.size, 'x') : "before");
+    }
+    // What is not a regular file, or not there, is not read and is not "too large".
+    for (const std::string& path : {scratch.path, scratch.File("missing.xml"), std::string("/dev/zero")}) {
+        std::string contents;
+        bool tooLarge = true;
+        EXPECT_FALSE(platform::ReadRegularFileUpTo(path, 100, contents, tooLarge)) << path;
+        EXPECT_FALSE(tooLarge) << path;
+    }
 }

@@ -189,6 +189,7 @@ bool ParseHttpFault(const std::string& text, EHttpFault& fault)
         {"none", EHttpFault::None},       {"hang", EHttpFault::Hang}, {"trickle", EHttpFault::Trickle},
         {"biglength", EHttpFault::BigLength}, {"tofile", EHttpFault::RedirectToFile},
         {"loop", EHttpFault::RedirectLoop}, {"lines", EHttpFault::ManyLines}, {"badutf8", EHttpFault::BadUtf8},
+        {"gzipbomb", EHttpFault::GzipBomb},
     };
     for (const auto& [name, value] : kFaults) {
         if (text == name) {
@@ -404,6 +405,7 @@ struct CHttpTestService::CState
         case EHttpFault::RedirectLoop:
         case EHttpFault::ManyLines:
         case EHttpFault::BadUtf8:
+        case EHttpFault::GzipBomb:
         case EHttpFault::None:
             break;
         }

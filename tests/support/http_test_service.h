@@ -75,11 +75,12 @@ enum class EHttpFault
     RedirectToFile,
     RedirectLoop,
     ManyLines,
-    BadUtf8
+    BadUtf8,
+    GzipBomb
 };
 
 // "none", "drop", "slow", "garbage", "junk", "huge", "status500", "hang", "trickle",
-// "biglength", "tofile", "loop", "lines", "badutf8"; false for anything else.
+// "biglength", "tofile", "loop", "lines", "badutf8", "gzipbomb"; false for anything else.
 bool ParseHttpFault(const std::string& text, EHttpFault& fault);
 
 struct CHttpReply

@@ -114,6 +114,60 @@ CHttpReply CLevelService::Handle(const CHttpRequest& request)
     return reply;
 }
 
+namespace {
+
+// A gzip stream of about 100 MB of zero bytes in about 650 KB: one fixed-code deflate block of
+// a literal zero and 400,000 copies of 258 bytes from one byte back. Valid to the end (CRC and
+// length), so a reader that inflated it would get all of it.
+std::string GzipBomb()
+{
+    const int copies = 400000;
+    std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    unsigned bits = 0, count = 0;
+    const auto put = [&](unsigned value, unsigned length) {  // least significant bit first
+        bits |= value << count;
+        count += length;
+        while (count >= 8) {
+            out += char(bits & 0xff);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const auto code = [&](unsigned value, unsigned length) {  // Huffman codes: most significant first
+        for (unsigned i = length; i-- > 0;)
+            put((value >> i) & 1u, 1);
+    };
+    put(1, 1);            // the final block
+    put(1, 2);            // fixed codes
+    code(0x30, 8);        // the literal 0
+    for (int i = 0; i < copies; ++i) {
+        code(0xc5, 8);    // length 258 (code 285)
+        code(0, 5);       // distance 1
+    }
+    code(0, 7);           // end of block
+    if (count > 0)
+        put(0, 8 - count);
+    const std::uint64_t size = 1 + 258ull * copies;
+    std::uint32_t table[256];
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        table[n] = c;
+    }
+    std::uint32_t crc = 0xffffffffu;
+    for (std::uint64_t i = 0; i < size; ++i)
+        crc = (crc >> 8) ^ table[crc & 0xffu];  // every byte is zero
+    crc = ~crc;
+    for (int i = 0; i < 4; ++i)
+        out += char((crc >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i)
+        out += char((size >> (8 * i)) & 0xff);
+    return out;
+}
+
+}  // namespace
+
 CHttpReply HostileReply(const CHttpRequest& request, EHttpFault fault)
 {
     switch (fault) {
@@ -135,6 +189,12 @@ CHttpReply HostileReply(const CHttpRequest& request, EHttpFault fault)
         // slash, a surrogate).
         return CHttpReply::Text(std::string("id:1\ngame_session:s1\nusername:Ta\x80rn\xc0\xaf\xed\xa0\x80\n"
                                             "email:tarn@example.org\nuserlevel:\nlogged_in:1\n"));
+    case EHttpFault::GzipBomb: {
+        static const std::string bomb = GzipBomb();
+        CHttpReply reply = CHttpReply::Text(bomb);
+        reply.headers.emplace_back("Content-Encoding", "gzip");
+        return reply;
+    }
     default:
         return CHttpReply::Fault(fault);
     }

@@ -96,10 +96,10 @@ stroke() {
   xdotool mouseup 1
 }
 # drag <on-move|on-press> <from x y> <to x y>: a press on a toolbar button; the ball's and the
-# star's buttons hand their object over on a small move on the button once it shows pressed,
-# the pins button on the press itself; the undo queue records the new object, which stays under
-# the toolbar until the pointer leaves it. Then steps to the point, and the release once the
-# object shows there (below and left of the pointer's tip, where the pencil does not reach).
+# star's buttons hand their object over on the first move once it shows pressed (on the button
+# or off it), the pins button on the press itself. Then steps to the point, and the release
+# once the object shows there (below and left of the pointer's tip, where the pencil does not
+# reach); the undo queue records the placed object at the release.
 drag() {
   local kind="$1" fx fy tx ty n
   read -r fx fy <<<"$2"
@@ -110,9 +110,7 @@ drag() {
   xdotool mousedown 1
   if [ "$kind" = on-move ]; then
     grab_until pressed 20 differs hovered @ $((fx - 20)) $((fy + 6)) 40 12 20 >/dev/null
-    move $((fx + 4)) $((fy + 3))
   fi
-  more_log "(d) UndoQueue size: " "$n"
   local moves=()
   for k in 1 2 3 4 5 6; do
     moves+=(mousemove --sync --window "$id" $((fx + (tx - fx) * k / 6)) $((fy + (ty - fy) * k / 6)))
@@ -120,6 +118,7 @@ drag() {
   xdotool "${moves[@]}"
   grab_until dragged 20 differs before_drag @ $((tx - 26)) $((ty - 6)) 22 28 5 >/dev/null
   xdotool mouseup 1
+  more_log "(d) UndoQueue size: " "$n"
 }
 # type_name <before> <text> [<x> <y> <w> <h>]: types into the focused field of a box; the text
 # shows in the field (by default the level file box's, at (357, 536)) before the next input.

@@ -15,10 +15,16 @@
 #     huge       an endless chunked body: stopped at the 1 MiB reply cap
 #     lines      100,000 reply lines: read, and no login in them
 #     badutf8    a whole login whose user name is not UTF-8: refused, "Unknown error happened"
+#     gzipbomb   a gzip bomb (100 MB of zeros in 650 KB, sent as "Content-Encoding: gzip"):
+#                never inflated, and blamed on the server's reply, not on the password
+#     tofile_login  a redirect to file:///etc/passwd: a form is never sent on; the same
 #   Then a proper login ("(d) Login successful!"), and downloads with F9, each ending in
 #   "(d) Download failed :(" and its message box (CLOSE):
 #     tofile     a redirect to file:///etc/passwd: refused
 #     loop       a redirect to itself: refused after 5
+#   Last, the login box again (F8) and a login whose reply trickles in, one byte a second:
+#   Escape on the connecting box ends the request ("(d) Request cancelled"); its transfer gives
+#   up after 15 s and, for 20 s after Return, no box opens and no login fails.
 # For each case the log gains exactly its one line (the transfer's error, the refusal's
 # warning, or nothing for the lines that hold no login), and nothing else of level error or
 # warning. While each case runs, the frames come every 16-17 ms (the median interval; on a
@@ -51,10 +57,19 @@ private_home "$work/home"
 export TMPDIR="$work/tmp"
 player_game_options playOffline=0
 
-login_cases=(hang trickle biglength huge lines badutf8)
+login_cases=(hang trickle biglength huge lines badutf8 gzipbomb tofile_login)
 download_cases=(tofile loop)
 printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$work/service/accounts.txt"
-faults="$(IFS=,; echo "${login_cases[*]},none,${download_cases[*]}")"
+# The service's fault for each request in turn: a case's own name, but for the cases that
+# play one fault a second time.
+fault_of() {
+  case "$1" in
+  tofile_login) echo tofile ;;
+  escape) echo trickle ;;
+  *) echo "$1" ;;
+  esac
+}
+faults="$(for name in "${login_cases[@]}" none "${download_cases[@]}" escape; do fault_of "$name"; done | paste -sd,)"
 port="$(start_test_service "$service" "$work/service" --fault "$faults")"
 service_pid="$(cat "$work/service.pid")"
 folder="$work/run"
@@ -68,6 +83,7 @@ game_copy "$game" "$folder"
 server_config "$folder" "$port"
 cat >>"$folder/autoexec.txt" <<'EOF'
 keyboard::Bind(f9, "Game::DownloadAndPlayLevel(L1)")
+keyboard::Bind(f8, "Game::OpenPopUp(popup_login)")
 EOF
 find "$work/home" -type f | sort >"$work/home_before.txt"
 
@@ -131,6 +147,8 @@ declare -A expected_line=(
   [huge]="Error: [63] - Maximum file size exceeded"
   [lines]=""
   [badutf8]="Login answer refused: its username breaks the reply's bounds"
+  [gzipbomb]="Login answer refused: it holds no line of a login reply"
+  [tofile_login]="Login answer refused: it holds no line of a login reply"
   [tofile]="Error: [1] - Redirect refused: only http and https addresses are followed"
   [loop]="Error: [47] - Maximum (5) redirects followed"
 )
@@ -157,6 +175,36 @@ for name in "${download_cases[@]}"; do
   grab_until "closed_$name" 10 notnear @ "${box_paper[@]}" 10 >/dev/null
 done
 rm -f "$folder"/closed_*.xwd "$folder"/logged_in.xwd
+
+# Escape on the connecting box while the reply trickles in: no box follows the request.
+xdotool key F8
+box_stands login_for_escape
+requests="$work/service/requests.log"
+requests_before="$(wc -l <"$requests")"
+failed_before="$(log_count "$folder" "Login failed :(")"
+timeouts_before="$(log_count "$folder" "Error: [28] - Operation timed out")"
+cancelled_before="$(log_count "$folder" "Request cancelled")"
+start=$SECONDS
+type_login again
+until=$((SECONDS + PINDLE_WAIT))
+until [ "$(wc -l <"$requests")" -gt "$requests_before" ]; do
+  [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "escape: the login was not sent within $PINDLE_WAIT s"
+  sleep 0.05
+done
+box_stands connecting_for_escape
+xdotool key Escape
+more_log "Request cancelled" "$cancelled_before" 10
+grab_until escaped 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+more_log "Error: [28] - Operation timed out" "$timeouts_before" 25
+while [ $((SECONDS - start)) -le 20 ]; do
+  grab after_escape
+  "$reader" notnear "$folder/after_escape.xwd" "${box_paper[@]}" 10 >/dev/null 2>&1 ||
+    fail_run "$folder" "escape: a box opened $((SECONDS - start)) s after the login that Escape ended"
+  sleep 0.5
+done
+[ "$(log_count "$folder" "Login failed :(")" -eq "$failed_before" ] ||
+  fail_run "$folder" "escape: the login that Escape ended failed later"
+echo "escape: the request ended with its box; nothing followed in 20 s"
 
 peak_kb="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$PINDLE_PID/status")"
 [ -n "$peak_kb" ] || fail_run "$folder" "no peak memory in /proc/$PINDLE_PID/status"

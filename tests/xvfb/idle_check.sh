@@ -9,6 +9,8 @@
 # frame times are printed; every screen is measured before the check fails.
 #   demo    the graphics demo (./run.sh gfxtest.txt), 15 %
 #   menu    the main menu, after Escape ends the logo, the pointer at rest, 15 %
+#   menu_full  the same in full screen (the options' fullscreen 2: the whole 1280 x 1024
+#           screen of scripts/xvfb_check.sh), 15 %
 #   level   the tutorial after NEW GAME, the pointer at rest, 10 %
 #   editor  the level editor on its empty level (pause menu, QUIT TO MENU, LEVEL EDITOR), 15 %
 #   map     the world map at the tutorial (a second run whose level list has the tutorial
@@ -24,7 +26,7 @@ frame_clock="$4"
 reader="$5"
 grabs="$6"
 seconds="${7:-10}"
-screens=",${8:-demo,menu,level,editor,map},"
+screens=",${8:-demo,menu,menu_full,level,editor,map},"
 settle_seconds=3
 source "$(dirname "$0")/pindle_run.sh"
 source "$(dirname "$0")/editor_input.sh"
@@ -153,6 +155,21 @@ if wanted menu || wanted level || wanted editor; then
     measure editor 15
   fi
   finish
+fi
+
+if wanted menu_full; then
+  player_game_options fullscreen=2
+  run menu_full
+  wait_for_geometry "$folder" "$id" "1280x1024+0+0"
+  # The game's 1024 x 768 screen stretched over 1280 x 1024: the logo's paper, then the main
+  # menu's yellow LEVEL EDITOR stripe at its place.
+  grab_until logo 30 near @ 50 53 1180 320 f6f0e2 4 95
+  xdotool key Escape
+  grab_until title 30 near @ 333 647 11 40 f4c840 30 80
+  move 50 987
+  measure menu_full 15
+  finish
+  player_game_options
 fi
 
 if wanted map; then

@@ -8,11 +8,11 @@
 #   every later one by hanging (a byte now and then; the login gives up after 15 s, see the
 #   transfer limits). Each of the first three ends in "(d) Login failed :(" and the message
 #   box, sooner than the hanging login's 15 s, whose CLOSE (513, 395) brings the login box
-#   back. The fourth hangs: Escape closes the connecting box, NEW GAME lights under the
-#   pointer, and QUIT (522, 686) ends the program with status 0 (the time it took is shown;
-#   a fixed bound would measure the machine's load). On a busy machine the hanging login may
-#   give up by its own 15 s limit before QUIT is clicked: its message box is closed, then the
-#   login box, and QUIT is clicked as before.
+#   back. The fourth hangs: Escape closes the connecting box and ends the login, NEW GAME
+#   lights under the pointer, and QUIT (522, 686) ends the program with status 0 (the time it
+#   took is shown; a fixed bound would measure the machine's load). On a busy machine the
+#   hanging login may give up by its own 15 s limit before Escape: its message box is closed,
+#   then the login box, and QUIT is clicked as before.
 # Run 2: "updates/server.xml" names a closed port: the message box.
 # Run 3: no "updates/server.xml": the title screen opens no login box; the login area
 #   (top right) opens it, and the login ends at once in the message box, nothing sent.

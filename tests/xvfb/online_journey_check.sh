@@ -20,7 +20,9 @@
 #   - The login started the update downloader: "updates/update_info.xml" names the file in
 #     TMPDIR whose checksum "updates/checksum.txt" holds; the service saw one update query.
 #   - SIGTERM: exit status 0, "qz://L1" in the saved cache index, no "<!> " line, neither the
-#     password nor its digest in log.txt.
+#     password nor its digest in log.txt, and TMPDIR as it was before the game started but for
+#     the update file that "updates/update_info.xml" names (kept for the update's install): the
+#     level's copy for the upload went once the upload was done.
 # The grabs of the steps are kept as PNGs in the grabs folder.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
 #            <level_file_tool> <grabs folder>
@@ -40,10 +42,13 @@ password='moss lantern'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 level_name='Kettle Hill'
 
+rm -rf "$work/tmp"
 mkdir -p "$work/tmp" "$grabs"
 rm -f "$grabs"/*.png
 private_home "$work/home"
 export TMPDIR="$work/tmp"
+echo "a file that was there before" >"$TMPDIR/before.txt"
+tmp_before="$(ls -A "$TMPDIR")"
 player_game_options playOffline=0 automaticUpdates=1
 user="$XDG_DATA_HOME/Pindle"
 
@@ -197,6 +202,8 @@ esac
 
 stop_pindle "$folder"
 grep -qF 'qz://L1' "$user/cache/cache_manager.xml" || fail_run "$folder" "qz://L1 is not in the cache index"
+tmp_after="$(ls -A "$TMPDIR" | grep -vxF "$(basename "$update_file")" || true)"
+[ "$tmp_after" = "$tmp_before" ] || fail_run "$folder" "TMPDIR holds $(echo $tmp_after), not $(echo $tmp_before)"
 no_error_lines "$folder"
 for secret in "$password" "$digest"; do
   if grep -qF -- "$secret" "$folder/log.txt"; then fail_run "$folder" "log.txt holds \"$secret\""; fi

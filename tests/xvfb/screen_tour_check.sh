@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A tour of every screen and pop-up a player reaches, in a real X window (under
 # scripts/xvfb_check.sh): the game's executable in a fresh copy of game/ on its shipped
-# start-up script, windowed at 1024 x 768 and then at 800 x 600. Clicks are at the places of
-# the game's 1024 x 768 screen, scaled to the window, and go once the window shows the pointer
+# start-up script, windowed at 1024 x 768 and then at 800 x 600, then in full screen on the
+# whole 1280 x 1024 screen, reached as a player reaches it: OPTIONS, Fullscreen ticked, CLOSE
+# (the second run starts full screen from the stored options). Clicks are at the places of the
+# game's 1024 x 768 screen, scaled to the window, and go once the window shows the pointer
 # there. Every grab waits until the window has settled (two grabs in a row nearly
-# alike) and is kept as a PNG in the grabs folder, "<width>_<screen>.png", to look at.
+# alike) and is kept as a PNG in the grabs folder, "<width>_<screen>.png" ("1280_full_..." for
+# the full screen), to look at.
 # Run 1 (a new player): the welcome screen with the account box; SKIP, the logo, Escape: the
 #   main menu; OPTIONS: the options box, the menu dimmed behind it; CREDITS: the credits;
 #   Escape twice: the menu; NEW GAME: the first level ("(d) Loaded level: "); Escape: the
@@ -14,9 +17,10 @@
 #   Play: the test run, the stop window raised, stopped; Escape: its menu; SAVE LEVEL: the
 #   file box; Escape; UPLOAD LEVEL: the box that follows; Escape; QUIT TO MENU: the menu;
 #   SIGTERM: status 0.
-# Run 2 (the tutorial won): CONTINUE: the map on the first island; the pointer on the
-#   tutorial's box: its preview and name; a click: its level box; SOLUTIONS: the table; CLOSE;
-#   the boat: the sea view; a locked island: its message; SIGTERM: status 0.
+# Run 2 (the tutorial won): NEW GAME: its question, the menu dimmed; Escape; CONTINUE: the map
+#   on the first island; the pointer on the tutorial's box: its preview and name; a click: its
+#   level box; SOLUTIONS: the table; CLOSE; the boat: the sea view; a locked island: its
+#   message; SIGTERM: status 0.
 # Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
 set -euo pipefail
 work="$1"
@@ -31,10 +35,16 @@ rm -f "$grabs"/*.png
 
 width=1024
 height=768
-# s <n>...: lengths of the game's 1024 x 768 screen in the window (both windows are 4 : 3).
+# The grabs' names begin with the run's tag: its width, "1280_full" for the full screen.
+tag=1024
+# s <x> <y> [<w> <h>]...: places and lengths of the game's 1024 x 768 screen in the window,
+# x and y in turn (the full screen's 1280 x 1024 stretches them apart).
 s() {
-  local v out=()
-  for v in "$@"; do out+=($((v * width / 1024))); done
+  local v out=() i=0
+  for v in "$@"; do
+    if [ $((i % 2)) -eq 0 ]; then out+=($((v * width / 1024))); else out+=($((v * height / 768))); fi
+    i=$((i + 1))
+  done
   echo "${out[@]}"
 }
 pointer=""
@@ -78,7 +88,7 @@ until_shows() {
 # differ in at most 3 % of the window: the menu scene's clouds and branches move on for ever),
 # kept as <width>_<name>; fails when the window has not come to rest so within PINDLE_WAIT s.
 shot() {
-  local name="${width}_$1" until=$((SECONDS + PINDLE_WAIT))
+  local name="${tag}_$1" until=$((SECONDS + PINDLE_WAIT))
   grab "$name"
   while :; do
     sleep 0.3
@@ -141,12 +151,19 @@ until_logged() {
 }
 paper=f6f0e2
 
+# tour <width> <height> [full]: the two runs in a window of that size; with "full", the game
+# starts windowed at 1024 x 768 and the player makes it full screen in the options box
+# (Fullscreen ticked, CLOSE): the window takes the whole <width> x <height> screen, the tour
+# goes on there, and the second run starts full screen from the stored options.
 tour() {
+  local full="${3:-}"
   width=$1
   height=$2
-  private_home "$work/home_$width"
+  tag="$1${full:+_full}"
+  [ -z "$full" ] || { width=1024; height=768; }
+  private_home "$work/home_$tag"
   options "$width" 1
-  folder="$work/run1_$width"
+  folder="$work/run1_$tag"
   start_tour
   # The welcome screen beside the account box; the box's SKIP; the logo; Escape; the menu.
   until_shows wait_welcome near 64 236 425 285 "$paper" 4 60
@@ -156,14 +173,32 @@ tour() {
   shot logo
   key Escape
   until_shows wait_menu near 266 485 9 30 f4c840 30 60
+  if [ -n "$full" ]; then
+    # Full screen through the options box: Fullscreen ticked, then CLOSE.
+    click_at 522 567
+    shot windowed_options
+    # The check box shows no hover: the click goes at once, and its tick is waited for.
+    move_to 386 378
+    xdotool mousedown 1 mouseup 1
+    grab_until ticked 40 differs "${tag}_windowed_options" @ $(s 374 368 20 20) 10 >/dev/null
+    shot fullscreen_ticked
+    click_at 658 583
+    width=$1
+    height=$2
+    wait_for_geometry "$folder" "$id" "${width}x${height}+0+0"
+    id="$(window_id)" || fail_run "$folder" "no window titled SDL Window in full screen"
+    pointer=""
+    move_to 40 40
+    until_shows wait_menu near 266 485 9 30 f4c840 30 60
+  fi
   shot main_menu
   click_at 522 567
   shot options
   # The options box dims the menu behind it: the face of QUIT, below the box, shows the paper
   # in the menu and no longer with the box open.
-  "$reader" near "$folder/${width}_main_menu.xwd" $(s 300 672 180 24) "$paper" 12 60 >/dev/null ||
+  "$reader" near "$folder/${tag}_main_menu.xwd" $(s 300 672 180 24) "$paper" 12 60 >/dev/null ||
     fail_run "$folder" "no QUIT button's paper face in the menu's grab"
-  "$reader" notnear "$folder/${width}_options.xwd" $(s 300 672 180 24) "$paper" 12 5 >/dev/null ||
+  "$reader" notnear "$folder/${tag}_options.xwd" $(s 300 672 180 24) "$paper" 12 5 >/dev/null ||
     fail_run "$folder" "the menu behind the options box is not dimmed"
   click_at 378 584
   shot credits
@@ -227,7 +262,7 @@ tour() {
   shot editor_upload
   key Escape
   shot editor_after_upload
-  "$reader" near "$folder/${width}_editor_after_upload.xwd" $(s 280 334 8 20) f4c840 30 60 >/dev/null 2>&1 ||
+  "$reader" near "$folder/${tag}_editor_after_upload.xwd" $(s 280 334 8 20) f4c840 30 60 >/dev/null 2>&1 ||
     key Escape
   until_shows wait_editor_menu near 280 334 8 20 f4c840 30 60
   click_at 511 544
@@ -237,17 +272,32 @@ tour() {
 
   # The map, with the tutorial won: the island, a level's name, its level box and solutions,
   # the sea, and a locked island's message.
-  local tutorial="data/levels/tutorial_draw_a_box.xml"
-  options "$width" 0
+  local tutorial="data/levels/tutorial_draw_a_box.xml" stored
+  if [ -n "$full" ]; then
+    # Full screen is stored (as the window's mode, 2) and kept at the next start.
+    stored="$(tr -d ' \t\r\n' <"$USER_DATA/dev/gameoptions.xml" | sed -n 's:.*<fullscreen>\([^<]*\)</fullscreen>.*:\1:p')"
+    [ "$stored" = 2 ] || fail_run "$folder" "the options store fullscreen \"$stored\", not 2"
+    player_game_options fullscreen=2 showWelcomeMessage=0
+  else
+    options "$width" 0
+  fi
   sed -e "s#completed=\"0\" filename=\"$tutorial\"#completed=\"1\" filename=\"$tutorial\"#" \
     -e "s#</LevelList>#  <StarManager><StarData id=\"${tutorial}_s0\" value=\"1\" /></StarManager>\n</LevelList>#" \
     "$game/data/level_list.xml" >"$USER_DATA/player_level_list.xml"
-  folder="$work/run2_$width"
+  folder="$work/run2_$tag"
   start_tour
   until_shows wait_logo near 40 40 944 240 "$paper" 4 95
   key Escape
   until_shows wait_menu near 266 485 9 30 f4c840 30 60
   shot main_menu_with_progress
+  # NEW GAME asks first, in a message box over the title screen that dims the menu behind it
+  # (QUIT's paper face, below the box); Escape keeps the progress.
+  click_at 522 443
+  shot new_game_question
+  "$reader" notnear "$folder/${tag}_new_game_question.xwd" $(s 300 672 180 24) "$paper" 12 5 >/dev/null ||
+    fail_run "$folder" "the menu behind NEW GAME's question is not dimmed"
+  key Escape
+  shot menu_after_question
   click_at 522 379
   wait_for_file "$folder" "$folder/temp/map_camerastuff.txt"
   move_to 880 640
@@ -288,4 +338,5 @@ trap 'keep_grabs_as "$grabs"' EXIT
 
 tour 1024 768
 tour 800 600
+tour 1280 1024 full
 echo "screen tour: $(ls "$grabs"/*.png | wc -l) grabs in $grabs"

@@ -3,11 +3,13 @@
 # screen), every run in one HOME: the game's executable in a copy of game/ runs the platform
 # tasks (audio among them), the manager, Escape and Return bound to the manager, then
 # "Game::ApplyGameOptions()" and "Game::OpenPopUp(popup_options)".
-# Run 1 (fresh HOME, so full screen): the sound-effects knob is dragged to the middle of its
-# slider (523, 207, 167, 34) and the resolution knob to its left end, Fullscreen unticked,
-# CLOSE clicked at (658, 583): the window becomes 640 x 480; after SIGTERM the per-user
-# "gameoptions.xml" holds soundFxVolume 0.45 to 0.55, resolution 640, resolutionY 0,
-# fullscreen 0.
+# Run 1 (fresh HOME, so full screen): both volume knobs, at their full end, are taken by the
+# right half of the knob (6 pixels right of its middle, where a player grabs it as readily as
+# anywhere) and dragged: the sound effects' to the middle of its slider (523, 207, 167, 34),
+# the music's to a fifth of its slider (523, 244, 167, 34); the resolution knob to its left
+# end, Fullscreen unticked, CLOSE clicked at (658, 583): the window becomes 640 x 480; after
+# SIGTERM the per-user "gameoptions.xml" holds soundFxVolume 0.45 to 0.55, musicVolume 0.15
+# to 0.25, resolution 640, resolutionY 0, fullscreen 0.
 # Run 2, no pop-up: 640 x 480 at once. With SDL's disk audio driver, the click sound played
 # after the apply peaks at 0.4 to 0.6 of the same run's peak in a fresh HOME.
 # Run 3, in a fresh HOME (closing the box applies the stored options, and the stored 640 x 480
@@ -76,7 +78,8 @@ start_pindle "$folder" "${lines[@]}" "Game::ApplyGameOptions()" "Game::OpenPopUp
 window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$window" "1024x768+0+0"
 shows "$folder" opened shown "${box[@]}"
-drag 689 224 606 224
+drag 696 224 606 224
+drag 696 261 556 261
 drag 689 298 520 298
 # Fullscreen unticked; the box takes the clicks in their order, so CLOSE follows at once (the
 # saved options show the tick taken).
@@ -89,6 +92,8 @@ no_complaints "$folder"
 [ -f "$options_file" ] || fail_run "$folder" "no per-user gameoptions.xml"
 volume="$(option soundFxVolume)"
 awk -v v="$volume" 'BEGIN { exit !(v >= 0.45 && v <= 0.55) }' || fail_run "$folder" "soundFxVolume is $volume"
+music="$(option musicVolume)"
+awk -v v="$music" 'BEGIN { exit !(v >= 0.15 && v <= 0.25) }' || fail_run "$folder" "musicVolume is $music"
 [ "$(option resolution)" = 640 ] || fail_run "$folder" "resolution is $(option resolution)"
 [ "$(option resolutionY)" = 0 ] || fail_run "$folder" "resolutionY is $(option resolutionY)"
 [ "$(option fullscreen)" = 0 ] || fail_run "$folder" "fullscreen is $(option fullscreen)"

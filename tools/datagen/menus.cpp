@@ -184,8 +184,10 @@ void MenuScene(COutput& out)
 
 void PauseMenus(COutput& out)
 {
+    // The text buttons are as wide as the picture and their faces reach x 471: the card's
+    // outline runs to x 473, so that they stand on it (its shadow on the right is cut off).
     CImage back(475, 529);
-    Card(back, 0, 20, 475, 509, 16, Paper());
+    Card(back, 0, 20, 479, 509, 16, Paper());
     PlainPicture(out, "data/gfx/ui/pause_background", back);
     WordPicture(out, "data/gfx/ui/pause_title.png", 146, 53, "PAUSED", Ink(), 22);
     for (const SNamedColour& c : kButtonColours)
@@ -361,17 +363,20 @@ void OptionsBox(COutput& out)
     Label(out, "data/gfx/ui/options_slider_text.xml", 167, 35, "left");
     Label(out, "data/gfx/ui/options_small_desc.xml", 220, 21, "left", 0, 0, 100, "", "", kSmallGameFont);
     Label(out, "data/gfx/ui/options_slider_desc.xml", 167, 21, "left");
-    // The volume slider: a track and a knob that moves along it.
-    CImage track(167, 34);
-    track.Draw(RoundRect(4, 12, 159, 10, 5), PaperShade(), Ink(), kThinLine + 0.5f);
+    // The volume slider: a track and a knob whose middle moves along the track's 167 pixels.
+    // The track's picture has room for half a knob at each end, so that the slider's widget
+    // (as wide as the picture) takes a press anywhere on the knob, also at either end.
+    const int half = 11;
+    CImage track(167 + 2 * half, 34);
+    track.Draw(RoundRect(half + 4, 12, 159, 10, 5), PaperShade(), Ink(), kThinLine + 0.5f);
     for (int k = 0; k <= 4; ++k)
-        track.Fill(Capsule(8 + 37.5f * k, 25, 8 + 37.5f * k, 30, 1), InkSoft());
+        track.Fill(Capsule(half + 8 + 37.5f * k, 25, half + 8 + 37.5f * k, 30, 1), InkSoft());
     out.Png("data/gfx/ui/options_slider_track.png", track);
-    CImage knob(22, 34);
+    CImage knob(2 * half, 34);
     knob.Draw(RoundRect(2, 2, 18, 30, 7), Orange(), Ink(), kLine);
     out.Png("data/gfx/ui/options_slider_knob.png", knob);
     out.Xml("data/gfx/ui/options_slider.xml", SliderSprite("data/gfx/ui/options_slider_knob.png", "data/gfx/ui/options_slider_track.png",
-                                                           {0, 0, 167, 34}, {0, 0, 167, 34}, 1.0f, false));
+                                                           {half, 0, 167, 34}, {0, 0, 167 + 2 * half, 34}, 1.0f, false));
     CheckBox(out, "data/gfx/ui/options_checkme", 288, 92, true);
     TextButton(out, "data/gfx/ui/options_close_button", 123, 54, Red());
     TextButton(out, "data/gfx/ui/options_credits_button", 158, 52, Blue());

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "pindle_full/cwebinterface.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
@@ -46,6 +47,15 @@ CConnectingToBox::CConnectingToBox(vosk::ui::CWidget* parent, const std::string&
 CConnectingToBox::~CConnectingToBox() { DeletePopUpChildren(this); }
 
 void CConnectingToBox::SetWidgetPosition(const Position& position) { MovePopUpWidget(this, position); }
+
+void CConnectingToBox::OnClose()
+{
+    // Still sliding in, the box stays (see CPopUpHandler::Close), and so does its request.
+    if (IsMoving())
+        return;
+    if (CWebInterface* web = CWebInterface::GetSingleton())
+        web->CancelRequest();
+}
 
 COfflineBox::COfflineBox(vosk::ui::CWidget* parent)
     : IPopUpWindow(Position(276, 250), Position(276, -300)),

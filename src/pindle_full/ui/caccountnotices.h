@@ -4,7 +4,7 @@
 // pindle::CConnectingToBox ("popup_connecting", id 1): shown while a request runs, with two
 // lines of text (the request's first and second arguments, e.g. "Connecting to..." and the
 // e-mail address) and the turning spiral. No buttons: it goes when the result's pop-up
-// replaces it, or by Escape. At (251, 250), 521 x 171, named "connecting_to", sliding in from
+// replaces it, or by Escape, which also ends the request (CWebInterface::CancelRequest). At (251, 250), 521 x 171, named "connecting_to", sliding in from
 // (251, -300).
 //
 // pindle::COfflineBox ("popup_offline", id 10): "Some of the features might not work in
@@ -37,6 +37,8 @@ public:
     ~CConnectingToBox() override;
 
     void SetWidgetPosition(const Position& position) override;
+    // Escape: when the box leaves, the request it stands for ends with it.
+    void OnClose() override;
 
     // The two lines and the spiral.
     const std::vector<vosk::ui::CButtonWidget*>& GetDecorations() const { return decorations; }

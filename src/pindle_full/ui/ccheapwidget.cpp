@@ -277,7 +277,9 @@ void CCheapWidgetManager::OnMouseMove(const Vec2f& point)
         const std::shared_ptr<const bool> widgetAlive = held->WatchLife();
         if (held->IsDraggable()) {
             const Vec2f target = dragOffset + point;
-            if (held->HitTest(point) && buttonHeld) {
+            // A quick drag may leave the widget with the first move after the press: that move
+            // still drags it (the widget shows itself pressed until a move away is seen).
+            if ((held->HitTest(point) || held->IsPressed()) && buttonHeld) {
                 held->dragged.Emit(TruncateToInt(target.x), TruncateToInt(target.y));
                 if (!*alive || !*widgetAlive)
                     return;

@@ -12,7 +12,9 @@
 // The manager owns its widgets (in order of addition) and decides which one is hovered and
 // which is pressed: the first widget under the pointer becomes hovered and keeps the hover as
 // long as the pointer stays on it, even where a widget added earlier overlaps it; a press
-// takes the hovered widget; the release clicks it only when the pointer is back on it. Points
+// takes the hovered widget; the release clicks it only when the pointer is back on it. A
+// pressed draggable widget is dragged (while the button is held) by every move that ends on
+// it and by the first move that leaves it, however far that move goes. Points
 // are world points of the game camera; a widget whose sprite is drawn without the camera
 // tests the point turned back into screen coordinates. A widget without a sprite is never
 // under the pointer. The manager also owns the list of sprite animations its widgets start,

@@ -120,6 +120,10 @@ void CLevelMapWidget::StartClosing(bool withFade)
         return;
     closingStart = timer.GetTime();
     closing = true;
+    // On the way into a level (or to the sea) no preview stands over the fade.
+    HidePreviews();
+    if (mouseController)
+        mouseController->SetEnabled(false);
     if (withFade)
         FadeToBlack(kCloseFadeMs);
 }
@@ -443,9 +447,16 @@ void CLevelMapWidget::FadeOut(unsigned int ms)
     fadedOut = true;
     if (mouseController)
         mouseController->SetEnabled(false);
-    boxManager.DropHover();
     // The previews and the level's name go with the island at once: on the way to the sea
     // the hovered box (the boat's) would otherwise leave its preview over the sea view.
+    HidePreviews();
+    for (const std::pair<SpriteHandle, int>& entry : FadedSprites())
+        FadeSprite(entry.first, true, ms, entry.second);
+}
+
+void CLevelMapWidget::HidePreviews()
+{
+    boxManager.DropHover();
     for (const CCheapWidget* box : boxManager.GetWidgets()) {
         const SpriteHandle& preview = box->GetTooltip();
         if (preview.IsNull())
@@ -456,8 +467,18 @@ void CLevelMapWidget::FadeOut(unsigned int ms)
     }
     if (!tooltipText.IsNull())
         tooltipText->SetText(std::string());
-    for (const std::pair<SpriteHandle, int>& entry : FadedSprites())
-        FadeSprite(entry.first, true, ms, entry.second);
+}
+
+void CLevelMapWidget::SetPopUpOver(bool open)
+{
+    if (open == popUpOver)
+        return;
+    popUpOver = open;
+    // Under a level box the boxes hear no pointer: a preview would peek out behind it.
+    if (open)
+        HidePreviews();
+    if (mouseController)
+        mouseController->SetEnabled(!open && !fadedOut && !closing);
 }
 
 void CLevelMapWidget::FadeIn()
@@ -466,7 +487,7 @@ void CLevelMapWidget::FadeIn()
         return;
     fadedOut = false;
     if (mouseController)
-        mouseController->SetEnabled(true);
+        mouseController->SetEnabled(!popUpOver && !closing);
     for (const std::pair<SpriteHandle, int>& entry : FadedSprites())
         FadeSprite(entry.first, false, kFadeInMs, entry.second);
 }

@@ -93,6 +93,12 @@ public:
     void BuildConnectionDrawing();
     void FadeOut(unsigned int ms);
     void FadeIn();
+    // The hovered box loses its hover; every preview and the level's name go at once.
+    void HidePreviews();
+    // While a map pop-up (a level box) stands over the island, no box hears the pointer and no
+    // preview shows; the map tells it every frame.
+    void SetPopUpOver(bool open);
+    bool IsPopUpOver() const { return popUpOver; }
     void FadeSprite(const SpriteHandle& sprite, bool fadeOut, unsigned int ms, int level);
     // Once a frame while no map pop-up is open.
     void Update();
@@ -166,6 +172,7 @@ private:
     std::vector<CLevelFlags> levelFlags;
     bool fadedOut;
     bool closing;
+    bool popUpOver = false;
     unsigned int closingStart;
     vosk::CTimer timer;
     unsigned int lastTick;

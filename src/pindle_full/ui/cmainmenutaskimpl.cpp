@@ -8,6 +8,7 @@
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
+#include "pindle_full/gameservices.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
@@ -206,6 +207,12 @@ void Impl::StartMenuScene()
     camera->SetOffset(startTarget.Offset);
     cameraAnimator.AnimateTo(animationTarget, kCameraMoveMs);
     ExecuteConsoleLine(kMenuMusicLine);
+    if (ClaimPlayerFolderNotice()) {
+        // In place of the automatic login, whose box would take its place.
+        ExecuteConsoleLine("Game::OpenPopUp(\"popup_messagebox\", " +
+                           vosk::QuoteConsoleArgument(kPlayerFolderSharedMessage) + ", \"\", \"Note:\")");
+        return;
+    }
     CWebInterface* web = welcomeShown ? nullptr : CWebInterface::GetSingleton();
     if (web && web->ClaimAutoLogin()) {
         CGlobalOptions* options = CGlobalOptions::GetSingleton();

@@ -22,7 +22,8 @@
 // multiple solutions."; OK sets the close flag.
 //
 // Both stand at (251, 250) as a 521 x 171 widget named "connecting_to" and slide in from
-// (251, -300). Main thread only.
+// (251, -300); the screen behind a message box is dimmed while it stands or slides away.
+// Main thread only.
 
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
     void SetWidgetPosition(const Position& position) override;
     // As a click on CLOSE; in a question, as a click on the keep button.
     void OnEnter() override;
+    // A notice or a question asks the player to look at it: what lies behind is dimmed.
+    bool ShadesTheScreen() const override { return true; }
 
     const std::string& GetCommandLine() const { return commandLine; }
     const std::string& GetLink() const { return link; }

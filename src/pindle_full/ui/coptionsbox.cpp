@@ -24,6 +24,8 @@ const IPopUpWindow::Position kOptionsBoxHidden(276, -600);
 const vosk::CRect<int> kOptionsBoxRect(276, 110, 475, 529);
 
 const char* const kSliderSprite = "data/gfx/ui/options_slider.xml";
+// Half the width of the sliders' knob.
+const int kSliderKnobHalf = 11;
 const char* const kCheckSprite = "data/gfx/ui/options_checkme.xml";
 
 CPopUpRegistration registerOptionsBox(6, &MakeOptionsBox);
@@ -99,10 +101,14 @@ void COptionsBox::BuildChildren()
     }
 
     const int sx = int(kOptionsBoxShown.x), sy = int(kOptionsBoxShown.y);
+    // The knob's middle travels along (247, y, 167, 34); the widget reaches half a knob further
+    // on each side (its picture has room for it), so that a press anywhere on the knob takes
+    // it, also at the slider's ends.
     auto makeSlider = [&](int y) {
-        const vosk::CRect<int> rect(247, y, 167, 34);
+        const vosk::CRect<int> travel(247, y, 167, 34);
+        const vosk::CRect<int> rect(travel.x - kSliderKnobHalf, y, travel.w + 2 * kSliderKnobHalf, travel.h);
         return new (std::nothrow) vosk::ui::CSliderWidget(this, rect, true, "slider", kSliderSprite,
-                                                          vosk::CRect<int>(rect.x + sx, rect.y + sy, rect.w, rect.h));
+                                                          vosk::CRect<int>(travel.x + sx, travel.y + sy, travel.w, travel.h));
     };
     soundFxSlider = makeSlider(97);
     musicSlider = makeSlider(134);

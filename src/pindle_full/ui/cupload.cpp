@@ -86,7 +86,13 @@ void CUpload::FocusTags()
         SetFocus(tagsInput);
 }
 
-void CUpload::OnCancel() { RequestClose(); }
+void CUpload::OnCancel()
+{
+    // No upload: the level's copy made for it goes.
+    if (CWebInterface* web = CWebInterface::GetSingleton())
+        web->DropUploadCopy(levelFile);
+    RequestClose();
+}
 
 void CUpload::OnUpload()
 {

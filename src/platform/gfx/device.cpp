@@ -197,7 +197,7 @@ struct CDevice::Impl
     {
         raster::SDrawState s;
         if (CTexture* t = states.textures[0]) {
-            s.texture.texels = t->m_texels.data();
+            s.texture.texels = t->m_texels.get();
             s.texture.width = t->m_width;
             s.texture.height = t->m_height;
             s.texture.pitch = t->m_width;
@@ -293,6 +293,16 @@ EResult CDevice::GetPresentParams(SPresentParams& out) const
 
 EResult CDevice::CreateTexture(int width, int height, int levels, CTexture** out)
 {
+    return MakeTexture(width, height, levels, true, out);
+}
+
+EResult CDevice::CreateTextureToFill(int width, int height, CTexture** out)
+{
+    return MakeTexture(width, height, 1, false, out);
+}
+
+EResult CDevice::MakeTexture(int width, int height, int levels, bool zeroed, CTexture** out)
+{
     if (!out)
         return Fail(EResult::InvalidCall, "CreateTexture without a result pointer");
     *out = nullptr;
@@ -301,7 +311,7 @@ EResult CDevice::CreateTexture(int width, int height, int levels, CTexture** out
     if (width < 1 || height < 1 || width > kMaxTextureSide || height > kMaxTextureSide)
         return Fail(EResult::TooLarge, "texture size " + std::to_string(width) + " x " + std::to_string(height) +
                                            " out of range");
-    *out = new CTexture(this, width, height);
+    *out = new CTexture(this, width, height, zeroed);
     return EResult::Ok;
 }
 

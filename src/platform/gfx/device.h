@@ -46,6 +46,10 @@ public:
 
     // An empty (transparent black) A8R8G8B8 texture; levels 0 or 1 give one level.
     EResult CreateTexture(int width, int height, int levels, CTexture** out);
+    // The same texture with its texels undefined, for a caller that writes every texel before
+    // anything draws from it (a decoder filling it from a file): no time spent clearing
+    // memory the decoder overwrites at once.
+    EResult CreateTextureToFill(int width, int height, CTexture** out);
 
     // Fills the rectangles (none: the whole viewport) with the colour. Allowed outside scenes.
     EResult Clear(const SRect* rects, int count, uint32_t color);
@@ -89,6 +93,7 @@ private:
     struct Impl;
 
     static EResult Create(CGfxSystem* system, const SPresentParams& params, CDevice** out);
+    EResult MakeTexture(int width, int height, int levels, bool zeroed, CTexture** out);
     CDevice(CGfxSystem* system, const SPresentParams& params, int width, int height);
     ~CDevice() override;
 

@@ -230,7 +230,8 @@ EResult CreateTextureFromFile(CDevice* device, const std::string& path, SImageIn
     CTexture* tex = nullptr;
     // The decoded rows go straight into the new texture's texels.
     EResult r = DecodeImageFile(path, local, [&](int width, int height, size_t& pitch, EResult& failure) -> uint32_t* {
-        failure = device->CreateTexture(width, height, 1, &tex);
+        // Every row is written below before the texture is handed out: no clearing first.
+        failure = device->CreateTextureToFill(width, height, &tex);
         if (failure != EResult::Ok)
             return nullptr;
         SLockedRect lr;

@@ -84,21 +84,9 @@ void Reach(const std::vector<STap>& taps, int i0, int i1, int& o0, int& o1)
 
 // raster::Bilerp two channels at a time: blue and red, green and alpha, each pair in the
 // two 32-bit halves of a 64-bit word (no sum reaches 2^23, so the halves never mix).
+// Bilerp's sums: left = c00 ay + c01 wy, right = c10 ay + c11 wy per channel, then
+// (left ax + right wx + 2^13) >> 14.
 inline uint64_t Lanes(uint32_t c) { return (c & 0xffu) | (uint64_t(c & 0xff0000u) << 16); }
-
-inline uint32_t Bilerp(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t wx, uint32_t wy)
-{
-    const uint64_t round = 8192 | (uint64_t(8192) << 32);
-    const uint64_t ax = 128 - wx, ay = 128 - wy;
-    uint32_t out = 0;
-    for (int shift = 0; shift < 16; shift += 8) {
-        const uint64_t left = Lanes(c00 >> shift) * ay + Lanes(c01 >> shift) * wy;
-        const uint64_t right = Lanes(c10 >> shift) * ay + Lanes(c11 >> shift) * wy;
-        const uint64_t sum = (left * ax + right * wx + round) >> 14;
-        out |= (uint32_t(sum & 0xffu) | (uint32_t((sum >> 32) & 0xffu) << 16)) << shift;
-    }
-    return out;
-}
 
 // A rectangle [x0, x1) x [y0, y1).
 struct SBox
@@ -251,28 +239,53 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
         }
     } else {
         // Bilinear filtering with clamped edges, the same bits as raster::SampleLinear at
-        // each pixel centre, with the taps of each column and row found once per frame; the
-        // output pixels that reach into any changed pixel.
-        SBox box = changed.front();
-        for (const SBox& b : changed)
-            box = {std::min(box.x0, b.x0), std::min(box.y0, b.y0), std::max(box.x1, b.x1), std::max(box.y1, b.y1)};
-        SBox written;
+        // each pixel centre, with the taps of each column and row found once per frame. Each
+        // changed box is scaled on its own (the output pixels that reach into it): a union of
+        // boxes far apart (a cloud at the top, a swinging apple below) would scale most of the
+        // screen. Output pixels that two boxes reach are written twice, alike.
         const std::vector<STap> columns = Taps(s->w, width), rows = Taps(s->h, height);
-        Reach(columns, box.x0, box.x1, written.x0, written.x1);
-        Reach(rows, box.y0, box.y1, written.y0, written.y1);
         std::vector<uint32_t> row(size_t(s->w));
-        for (int y = written.y0; y < written.y1; ++y) {
-            const STap& r = rows[size_t(y)];
-            const uint32_t* top = pixels + size_t(r.i0) * size_t(pitch);
-            const uint32_t* bottom = pixels + size_t(r.i1) * size_t(pitch);
-            for (int x = written.x0; x < written.x1; ++x) {
-                const STap& c = columns[size_t(x)];
-                row[size_t(x)] = Bilerp(top[c.i0], top[c.i1], bottom[c.i0], bottom[c.i1], c.w, r.w);
+        // Per source column of a box, the two texel rows blended vertically, unrounded, two
+        // channels to a 64-bit word (blue and red, green and alpha) as raster::Bilerp keeps
+        // them: the horizontal blend of two such columns is its result, with a third of its
+        // products.
+        std::vector<uint64_t> vertical(2 * size_t(width));
+        const uint64_t round = 8192 | (uint64_t(8192) << 32);
+        for (const SBox& box : changed) {
+            SBox written;
+            Reach(columns, box.x0, box.x1, written.x0, written.x1);
+            Reach(rows, box.y0, box.y1, written.y0, written.y1);
+            if (written.x0 >= written.x1 || written.y0 >= written.y1) {
+                shown.Remember(pixels, pitch, box);
+                continue;
             }
-            WriteRow(s, y, row.data(), written.x0, written.x1);
+            const STap& first = columns[size_t(written.x0)];
+            const STap& last = columns[size_t(written.x1 - 1)];
+            const int c0 = std::min(first.i0, first.i1), c1 = std::max(last.i0, last.i1) + 1;
+            for (int y = written.y0; y < written.y1; ++y) {
+                const STap& r = rows[size_t(y)];
+                const uint32_t* top = pixels + size_t(r.i0) * size_t(pitch);
+                const uint32_t* bottom = pixels + size_t(r.i1) * size_t(pitch);
+                const uint64_t wy = r.w, ay = 128 - wy;
+                for (int c = c0; c < c1; ++c) {
+                    vertical[2 * size_t(c)] = Lanes(top[c]) * ay + Lanes(bottom[c]) * wy;
+                    vertical[2 * size_t(c) + 1] = Lanes(top[c] >> 8) * ay + Lanes(bottom[c] >> 8) * wy;
+                }
+                for (int x = written.x0; x < written.x1; ++x) {
+                    const STap& c = columns[size_t(x)];
+                    const uint64_t wx = c.w, ax = 128 - wx;
+                    const uint64_t* left = &vertical[2 * size_t(c.i0)];
+                    const uint64_t* right = &vertical[2 * size_t(c.i1)];
+                    const uint64_t rb = (left[0] * ax + right[0] * wx + round) >> 14;
+                    const uint64_t ga = (left[1] * ax + right[1] * wx + round) >> 14;
+                    row[size_t(x)] = (uint32_t(rb & 0xffu) | (uint32_t((rb >> 32) & 0xffu) << 16)) |
+                                     ((uint32_t(ga & 0xffu) | (uint32_t((ga >> 32) & 0xffu) << 16)) << 8);
+                }
+                WriteRow(s, y, row.data(), written.x0, written.x1);
+            }
+            shown.Remember(pixels, pitch, box);
+            send(written);
         }
-        shown.Remember(pixels, pitch, box);
-        send(written);
     }
     if (SDL_MUSTLOCK(s))
         SDL_UnlockSurface(s);

@@ -19,8 +19,11 @@ bool InsideOf(const SRect& r, int width, int height)
 
 }  // namespace
 
-CTexture::CTexture(CDevice* device, int width, int height)
-    : m_device(device), m_width(width), m_height(height), m_texels(size_t(width) * size_t(height), 0u)
+CTexture::CTexture(CDevice* device, int width, int height, bool zeroed)
+    : m_device(device),
+      m_width(width),
+      m_height(height),
+      m_texels(zeroed ? new uint32_t[size_t(width) * size_t(height)]() : new uint32_t[size_t(width) * size_t(height)])
 {
     m_device->AddRef();
     m_device->OnTextureCreated();
@@ -66,7 +69,7 @@ EResult CTexture::LockRect(int level, SLockedRect& out, const SRect* rect, uint3
     Touch();
     m_locked = true;
     out.pitch = m_width * 4;
-    out.bits = m_texels.data() + size_t(r.top) * size_t(m_width) + size_t(r.left);
+    out.bits = m_texels.get() + size_t(r.top) * size_t(m_width) + size_t(r.left);
     return EResult::Ok;
 }
 

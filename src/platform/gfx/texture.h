@@ -6,6 +6,7 @@
 // levels other than 0.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/gfx_types.h"
@@ -44,12 +45,14 @@ private:
     friend class CDevice;
     friend class CSurface;
     friend EResult CopySurface(CSurface*, const SRect*, CSurface*, const SRect*, EFilter);
-    CTexture(CDevice* device, int width, int height);
+    // Transparent black, or (zeroed false) texels left as the allocator gives them, for a
+    // creator that writes every one before anything reads them.
+    CTexture(CDevice* device, int width, int height, bool zeroed);
     ~CTexture() override;
 
     CDevice* m_device;
     int m_width, m_height;
-    std::vector<uint32_t> m_texels;  // rows of m_width texels
+    std::unique_ptr<uint32_t[]> m_texels;  // rows of m_width texels
     bool m_locked = false;
     uint64_t m_usedInBatch = 0;  // the device's batch number when a draw last read it
     // New (unique among all textures) at creation and whenever the texels may change: a lock

@@ -1,6 +1,7 @@
 #include "vosk/tasks/console.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -104,6 +105,28 @@ private:
     const char* next = buffer;
     const char* end = buffer;
 };
+
+// A line a script may hold: blank, a comment, a quoted literal, or a statement that begins
+// with a name (a command, a namespace, a variable) followed by the end of the line, an
+// argument list, "::", "=", ";" or a comment. Lines of other files (a list of accounts, a
+// picture) are not: such a file is refused before any of its lines runs.
+bool IsScriptLine(const std::string& line)
+{
+    std::size_t i = line.find_first_not_of(" \t\r");
+    if (i == npos || line[i] == '"' || line.compare(i, 2, "//") == 0)
+        return true;
+    const auto isNameStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    if (!isNameStart(line[i]))
+        return false;
+    while (i < line.size() && isName(line[i]))
+        ++i;
+    i = line.find_first_not_of(" \t\r", i);
+    if (i == npos)
+        return true;
+    const char c = line[i];
+    return c == '(' || c == '=' || c == ';' || line.compare(i, 2, "::") == 0 || line.compare(i, 2, "//") == 0;
+}
 
 bool IsNumberText(const std::string& text)
 {
@@ -308,9 +331,26 @@ std::string CConsole::ExecuteFile(const std::string& fileName)
     if (opened != platform::EOpenResult::kOpened)
         return std::string();  // a script that cannot be opened runs nothing, silently
 
-    CDepthGuard guard(impl->fileDepth);
+    // The whole file is looked at before a line of it runs: a file that is no script runs
+    // nothing, and no line of it reaches the log.
     std::unique_ptr<CScriptReader> reader(new CScriptReader(file, kMaxLineLength));
     std::string line;
+    while (reader->ReadLine(line)) {
+        if (!IsScriptLine(line)) {
+            std::fclose(file);
+            CLog::GetSingleton()->Error() << "[ERROR] Not running " << fileName << ": it is not a script" << std::endl;
+            return std::string();
+        }
+    }
+    if (std::ferror(file) || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        CLog::GetSingleton()->Error() << "[ERROR] Not running script " << fileName << ": it could not be read"
+                                      << std::endl;
+        return std::string();
+    }
+
+    CDepthGuard guard(impl->fileDepth);
+    reader.reset(new CScriptReader(file, kMaxLineLength));
     while (reader->ReadLine(line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();  // scripts saved with CR LF line ends

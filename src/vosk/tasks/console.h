@@ -34,7 +34,10 @@
 //   kMaxFileDepth   scripts run from scripts more than 16 deep.
 // ExecuteFile reads only regular files: a FIFO, a device or a folder is refused with one
 // error line and the open never waits; a script's lines are read one at a time, and a line
-// over the length limit is refused without being held whole in memory.
+// over the length limit is refused without being held whole in memory. A file with a line
+// that no script holds (one that neither is blank, a comment or a quoted literal nor begins
+// with a name followed by its end, "(", "::", "=", ";" or "//") is no script: it is refused
+// with one error line naming the file, before any line runs, and none of it is logged.
 // While a vosk::IConsoleGuard is set (consoleguard.h), every console asks it before a
 // command or call runs and before a variable is set, and the console bridge before a line
 // goes to a task; a refused line runs nothing and answers the guard's text.

@@ -155,6 +155,7 @@ TEST_F(MessageBoxTest, WidgetStartsHiddenAndStandsAtItsRectangle)
     EXPECT_EQ(box->GetName(), "connecting_to");
     EXPECT_EQ(box->GetGraphics()->GetZOffset(), -40);
     EXPECT_TRUE(box->GetGraphics()->IsScreenSpace());
+    EXPECT_TRUE(box->ShadesTheScreen()) << "what lies behind is dimmed, as behind the login box";
     EXPECT_EQ(GetWidgetText(box->GetDecorations()[1]), "Two\nlines");
     EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(251 + 208, -300 + 124, 109, 43));
     StepUntilStill();

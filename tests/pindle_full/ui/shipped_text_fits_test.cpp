@@ -231,6 +231,9 @@ bool OpaqueBounds(vosk::CSprite* sprite, CRect<int>& bounds)
 {
     if (!sprite)
         return false;
+    // A text button's face is the picture behind its text.
+    if (auto* text = dynamic_cast<vosk::CTextSprite*>(sprite); text && text->GetBackdrop())
+        sprite = text->GetBackdrop();
     // A plain picture's sprite file lies beside its picture, under the same name.
     std::string file = sprite->GetFileName();
     if (file.size() > 4 && file.compare(file.size() - 4, 4, ".xml") == 0)
@@ -255,23 +258,24 @@ bool OpaqueBounds(vosk::CSprite* sprite, CRect<int>& bounds)
     return true;
 }
 
-// What is wrong with one screen: its box (the window whose picture holds the controls; null
-// for a window without a picture of its own) and every widget under it. Tabs stand on the box's
-// top edge and may rise above it.
-std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs, const std::vector<CWidget*>& tabs = {})
+// What is wrong with one screen: its box (the window whose picture holds the controls, or the
+// card widget given, on which a menu's buttons stand; none for a window without a picture of
+// its own) and every widget under it. Tabs stand on the box's top edge and may rise above it.
+std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs, const std::vector<CWidget*>& tabs = {},
+                                CWidget* card = nullptr)
 {
     std::vector<std::string> faults;
     std::vector<CWidget*> all;
     Collect(screen, all);
     CRect<int> box;
     if (boxed) {
-        if (!OpaqueBounds(screen->GetSprite().Get(), box))
+        if (!OpaqueBounds((card ? card : screen)->GetSprite().Get(), box))
             faults.push_back("the box has no picture");
         else if (box.x < 0 || box.y < 0 || box.x + box.w > 1024 || box.y + box.h > 768)
             faults.push_back("the box's picture " + Show(box) + " leaves the screen");
     }
     for (CWidget* w : all) {
-        if (w == screen)
+        if (w == screen || w == card)
             continue;
         CRect<int> area;
         const bool control = Target(w, area);
@@ -303,7 +307,7 @@ std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs, 
             faults.push_back(label + " ink " + Show(layout.ink) + " leaves its rectangle " + Show(r));
         for (CWidget* other : all) {
             CRect<int> otherArea;
-            if (other == w || other == screen || !Target(other, otherArea))
+            if (other == w || other == screen || other == card || !Target(other, otherArea))
                 continue;
             // A picture the text stands on (a pause menu's card) is no control beside it.
             const CRect<int> o = other->GetRect();
@@ -488,7 +492,12 @@ TEST_F(ShippedTextFits, EveryMenu)
             clock.clock.Advance(17);
             menu->UpdateSlide();
         }
-        const std::vector<std::string> faults = Faults(menu.get(), false, glyphs);
+        // A pause menu's buttons stand on its card (the first decoration; the title is a tab on
+        // its top edge).
+        const auto& decorations = menu->GetDecorations();
+        CWidget* card = decorations.empty() ? nullptr : decorations[0];
+        std::vector<CWidget*> tabs(decorations.begin() + (card ? 1 : 0), decorations.end());
+        const std::vector<std::string> faults = Faults(menu.get(), card != nullptr, glyphs, tabs, card);
         if (!faults.empty())
             failed += std::string("\n") + screen.name + ":" + Joined(faults);
     }

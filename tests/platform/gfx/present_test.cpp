@@ -126,6 +126,48 @@ TEST_F(PresentTest, ScalingGivesTheBitsOfTheDevicesBilinearSampler)
     }
 }
 
+// A frame that changes in two places far apart is scaled only around them, each on its own:
+// the window then holds what scaling the whole new frame gives, pixel for pixel, both where
+// the changes reach and between them.
+TEST_F(PresentTest, AFrameChangedInTwoFarPlacesIsScaledAsAWholeOne)
+{
+    const int bw = 97, bh = 61;
+    *system.out() = CGfxSystem::Create();
+    SPresentParams p;
+    p.backBufferWidth = bw;
+    p.backBufferHeight = bh;
+    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    SDL_Surface* s = Mode(200, 150, 32);
+    ASSERT_NE(s, nullptr);
+    // Frames that begin with a whole clear, as the engine's do: the device then tells the
+    // present where they differ from the last one.
+    const auto frame = [&](uint32_t changed) {
+        std::mt19937 noise(7);
+        device->Clear(nullptr, 0, 0xff000000u);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                const SRect dot{x, y, x + 1, y + 1};
+                const bool moved = (x == 3 && y == 4) || (x == 90 && y == 57);
+                device->Clear(&dot, 1, (moved ? changed : uint32_t(noise())) | 0xff000000u);
+            }
+        ASSERT_EQ(device->Present(), EResult::Ok);
+    };
+    frame(0x123456);
+    frame(0xfedcba);
+    std::vector<uint32_t> back;
+    int w = 0, h = 0;
+    device->ReadBackBuffer(back, w, h);
+    ASSERT_EQ(back[size_t(4 * bw + 3)] & 0xffffffu, 0xfedcbau);
+    const raster::STextureView view{back.data(), bw, bh, bw};
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const int64_t tx = (int64_t(2 * x + 1) * bw * 65536) / (2 * int64_t(200)) - 32768;
+            const int64_t ty = (int64_t(2 * y + 1) * bh * 65536) / (2 * int64_t(150)) - 32768;
+            const uint32_t expected = raster::SampleLinear(view, EAddress::Clamp, EAddress::Clamp, tx, ty);
+            ASSERT_EQ(Read(s, x, y), expected | 0xff000000u) << "at " << x << "," << y;
+        }
+}
+
 TEST_F(PresentTest, ZeroBackBufferSizeTakesTheVideoSurfaceSize)
 {
     Mode(200, 150, 32);

@@ -171,3 +171,40 @@ TEST(ConsoleLimits, ScriptsThatAreNotRegularFilesAreRefusedWithoutWaiting)
     }
     ::alarm(0);
 }
+
+// A file that is no script (an account list, a picture, prose) runs nothing, not even the
+// script lines before its first foreign one, and the log names it without a byte of it.
+TEST(ConsoleLimits, AFileThatIsNoScriptIsRefusedWholeWithoutItsContent)
+{
+    logtest::CScratchFolder folder;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"accounts.txt", "tarn:9f2c41:5e884898da28047151d0e56f8dc629\nwren:77aa10:0badc0ffee\n"},
+        {"picture.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+        {"notes.txt", "buy bread\n"},
+        {"mixed.txt", "a()\n// fine so far\nx = 1\ntarn:9f2c41:5e8848\nb()\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(c.name);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        logtest::CRecordedLog log;
+        CJournalConsole j;
+        EXPECT_EQ(j.console.ExecuteFile(path), "");
+        EXPECT_EQ(j.journal, "");
+        EXPECT_EQ(j.console.GetVariableValue("x"), "7");
+        ASSERT_EQ(log.listener.lines.size(), 1u);
+        EXPECT_EQ(log.listener.lines[0].first, "[ERROR] Not running " + path + ": it is not a script\n");
+    }
+    // Every kind of line a script holds runs.
+    const std::string script = folder.File("script.txt");
+    std::ofstream(script, std::ios::binary) << "\n  // a comment\n\"a literal\"\na()\r\nns::b(1)\ny = 2\nf ; g()\nquit\n";
+    logtest::CRecordedLog log;
+    CJournalConsole j;
+    EXPECT_EQ(j.console.ExecuteFile(script), "");
+    EXPECT_EQ(j.journal, "a();b(N:1);f;g();quit;");
+    EXPECT_EQ(j.console.GetVariableValue("y"), "2");
+}

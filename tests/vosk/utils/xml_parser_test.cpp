@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vosk/tasks/log_test_support.h"
@@ -363,3 +365,67 @@ TEST(XmlParser, ParserCanBeReused)
 }
 
 }  // namespace
+
+namespace {
+
+// Admits elements until it has refused one: the first `limit`, or none named `refused`.
+class CCountingWatcher : public vosk::CXmlElementWatcher
+{
+public:
+    CCountingWatcher(int limit, std::string refused) : limit(limit), refused(std::move(refused)) {}
+    bool Admit(const vosk::CXmlNode* father, std::string_view name) override
+    {
+        ++asked;
+        fathers.push_back(father ? father->GetName() + "/" + std::to_string(father->GetChildCount()) : "-");
+        return asked <= limit && name != refused;
+    }
+    int limit;
+    std::string refused;
+    int asked = 0;
+    std::vector<std::string> fathers;
+};
+
+}  // namespace
+
+// A watcher sees every element with its father as it stands, and the first element it refuses
+// ends the tree and the reading: nothing after it is added or looked at, and the parse counts as
+// incomplete. A new parse starts afresh.
+TEST(XmlParser, AWatcherStopsTheTreeAtTheFirstElementItRefuses)
+{
+    const std::string text = "<a>\n<b/><c>t</c>\n<d/>\n<e/>\n</a>\n";
+    struct
+    {
+        int limit;
+        const char* refused;
+        int asked;       // elements the watcher was asked about
+        const char* tree;
+        bool complete;
+    } cases[] = {
+        {100, "", 5, "<a><b></b><c>t</c><d></d><e></e></a>", true},
+        {100, "c", 3, "<a><b></b></a>", false},
+        {3, "", 4, "<a><b></b><c>t</c></a>", false},
+        {0, "", 1, "", false},                    // no root at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.limit) + c.refused);
+        CCountingWatcher watcher(c.limit, c.refused);
+        vosk::CXmlHandler handler;
+        handler.SetWatcher(&watcher);
+        vosk::CXmlParser parser;
+        parser.ParseLines(text, handler);
+        EXPECT_EQ(watcher.asked, c.asked);
+        vosk::CXmlNode* root = handler.GetRootNode();
+        EXPECT_EQ(root ? vosk::XmlTreeToString(root, true) : std::string(), c.tree);
+        EXPECT_EQ(handler.IsComplete(), c.complete);
+        EXPECT_EQ(handler.IsStopped(), !c.complete);
+        vosk::CXmlNode::FreeNode(root);
+    }
+    // Each element's father holds the elder siblings only.
+    CCountingWatcher watcher(100, "");
+    vosk::CXmlHandler handler;
+    handler.SetWatcher(&watcher);
+    vosk::CXmlParser parser;
+    parser.ParseLines(text, handler);
+    EXPECT_EQ(watcher.fathers, (std::vector<std::string>{"-", "a/0", "a/1", "a/2", "a/3"}));
+    vosk::CXmlNode::FreeNode(handler.GetRootNode());
+}

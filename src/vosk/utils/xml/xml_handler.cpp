@@ -13,6 +13,7 @@ void CXmlHandler::StartDocument()
 {
     root = nullptr;
     current = nullptr;
+    stopped = false;
 }
 
 void CXmlHandler::EndDocument() { ReleaseSpareSlots(); }
@@ -27,6 +28,8 @@ void CXmlHandler::TakeText(std::string_view text)
 
 void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList& attributes)
 {
+    if (watcher && !Admitted(name))
+        return;
     CXmlNode* node = NewNode(name);
     if (!node)
         return;
@@ -38,6 +41,8 @@ void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList&
 
 void CXmlHandler::OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count)
 {
+    if (watcher && !Admitted(name))
+        return;
     CXmlNode* node = NewNode(name);
     if (!node)
         return;
@@ -49,6 +54,16 @@ void CXmlHandler::EndElement(const std::string& name)
 {
     (void)name;
     CloseElement();
+}
+
+bool CXmlHandler::Admitted(std::string_view name)
+{
+    if (!stopped && watcher->Admit(current, name))
+        return true;
+    // No open element: later text and end tags go nowhere, and the tree stays as it is.
+    stopped = true;
+    current = nullptr;
+    return false;
 }
 
 void CXmlHandler::Attach(CXmlNode* node)

@@ -10,6 +10,10 @@
 // built in pool slots taken a batch at a time; slots left over go back at the end of the
 // document (or when the handler is destroyed).
 //
+// A watcher, when one is set, is asked before each element is made; when it refuses one the
+// tree stops there: nothing more is added, and the parser stops reading at the next tag. A reader that checks a document against limits thus never builds more than
+// the limits allow. Without a watcher an element costs one test of a pointer more.
+//
 // The handler never frees the tree it hands out: the caller takes the root with GetRootNode
 // and frees it with CXmlNode::FreeNode. Depends on the parser and the node. Main thread only.
 
@@ -21,6 +25,15 @@
 #include "vosk/utils/xml/xml_parser.h"
 
 namespace vosk {
+
+class CXmlElementWatcher
+{
+public:
+    virtual ~CXmlElementWatcher() = default;
+    // Whether the element `name` may be made under `father` (null: a top-level element). The
+    // father holds the children made before this one.
+    virtual bool Admit(const CXmlNode* father, std::string_view name) = 0;
+};
 
 // Final: the parser calls the view forms below directly, so overrides would be passed by.
 class CXmlHandler final : public CXmlHandlerInterface
@@ -40,8 +53,13 @@ public:
     // The root of the last parse, or null when it found no element.
     CXmlNode* GetRootNode() const { return root; }
     // True when the last parse found a root and closed every element it opened (a file cut
-    // short leaves some open).
-    bool IsComplete() const { return root && !current; }
+    // short leaves some open), and no element was refused.
+    bool IsComplete() const { return root && !current && !stopped; }
+
+    // The watcher asked before each element is made (not owned; null: none).
+    void SetWatcher(CXmlElementWatcher* newWatcher) { watcher = newWatcher; }
+    // True when the watcher refused an element in the last parse.
+    bool IsStopped() const { return stopped; }
 
 private:
     // The parser's events as it gives them to a tree builder: texts as views, valid during
@@ -55,12 +73,16 @@ private:
             current = current->GetFather();
     }
 
+    // False when the watcher refuses the element (the tree stops there for good).
+    bool Admitted(std::string_view name);
     CXmlNode* NewNode(std::string_view name);
     void Attach(CXmlNode* node);
     void ReleaseSpareSlots();
 
     CXmlNode* root = nullptr;
     CXmlNode* current = nullptr;
+    CXmlElementWatcher* watcher = nullptr;
+    bool stopped = false;
 
     // Pool slots taken in advance: spareSlots[nextSpare .. spareCount) are unused. Batches
     // grow with the document, so a small document takes few.

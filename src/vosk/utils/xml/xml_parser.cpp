@@ -55,6 +55,8 @@ public:
     {
         piece = Trim(piece);
         for (;;) {
+            if (builder && builder->IsStopped())
+                return;
             if (state == STATE_TEXT) {
                 const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
@@ -106,6 +108,8 @@ public:
     void FeedLines(std::string_view rest)
     {
         for (;;) {
+            if (builder && builder->IsStopped())
+                return;
             if (const std::size_t used = FeedCommonLine(rest)) {
                 rest.remove_prefix(used);
                 continue;

@@ -16,7 +16,8 @@
 //
 // The parser never fails and never reports an error: any input ends, with whatever events it
 // produced. A file that cannot be opened gives only the document start and end events.
-// A tree builder (CXmlHandler) is given the texts as views into the input instead of copies.
+// A tree builder (CXmlHandler) is given the texts as views into the input instead of copies;
+// when its watcher stops the tree, the reading ends at the next tag.
 // Depends on the entity decoder. Main thread only; one parser per parse.
 
 #include <memory>
