@@ -15,7 +15,7 @@
 #       a program of the checks' own in a private Xvfb
 #   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] TESTS <suite.test>...)
 #       the named tests of a test executable, headless; the check fails unless every one of
-#       them ran (a renamed test fails it)
+#       them ran (a renamed test fails it), and a pattern ("Suite.*") at least one test
 # In ARGS, <game> stands for the game's folder game/, <data> for tests/data, <reader> for the
 # grab reader and <grabs> for the check's folder of kept grabs in the build tree
 # (<name>_grabs). A check whose screen is not given runs on Xvfb's 1280 x 1024.
@@ -161,10 +161,16 @@ function(pindle_gtest_check tree name target)
   endif()
   cmake_parse_arguments(C "WILL_FAIL" "TIMEOUT" "TESTS" ${ARGN})
   list(LENGTH C_TESTS count)
+  list(FILTER C_TESTS INCLUDE REGEX "[*]" OUTPUT_VARIABLE patterns)
+  if(patterns)
+    set(expected "PINDLE_TESTS_AT_LEAST=${count}")
+  else()
+    set(expected "PINDLE_TESTS_TO_RUN=${count}")
+  endif()
   list(JOIN C_TESTS ":" filter)
   add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_TO_RUN=${count}"
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${expected}"
     TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
 endfunction()
 
@@ -406,14 +412,25 @@ pindle_xvfb_check(RELEASE pindle_second_copy_xvfb second_copy_check.sh TIMEOUT 3
 # tree, to look at.
 pindle_xvfb_check(RELEASE pindle_editor_drags_loads_xvfb editor_drags_loads_check.sh TIMEOUT 600 SCREEN 1024x768
   ARGS <game> <reader> <grabs>)
+# The first level of each of islands 2, 3 and 4 (by its place in the level list) played from
+# the world map as a person plays it, on the game as ./run.sh builds it with the shipped options,
+# in a real X window on a 1024 x 768 screen: the player's list has the islands before it won,
+# the level's box is clicked on the map, and once the level and its hint are on screen its
+# stored solution's strokes and clicks are made with the mouse, the first a second later and
+# each next 1.5 s after the one before, until the level is won. The grabs are kept as PNGs in
+# the build tree, to look at.
+pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIMEOUT 900 SCREEN 1024x768
+  ARGS <game> <reader> <data>/solutions <grabs>)
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
-# end with every star it counts, and to the same exact state in a second process, by the game's
-# own replay tests (ShippedLevelsTest) built with the release flags (release_checks.cmake):
+# end with every star it counts, at a person's pace too, and to the same exact state in a second
+# process, by the game's own replay tests (ShippedLevelsTest) built with the release flags
+# (release_checks.cmake):
 # what players run must solve the levels as the sanitizer build does, bit for bit on every run.
 pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_solutions TIMEOUT 300
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
-        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses)
+        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
+        ShippedLevelsTest/ShippedLevelPlay.*)
 # The check itself fails when a test it names does not exist (its filter then runs none).
 pindle_gtest_check(RELEASE release_check_fails_without_its_tests pindle_release_solutions WILL_FAIL TIMEOUT 60
   TESTS ShippedLevelsTest.NoSuchTest)

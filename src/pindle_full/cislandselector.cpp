@@ -16,7 +16,6 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
-#include "pindle_full/solutionscan.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritecollection.h"
@@ -289,7 +288,6 @@ void CIslandSelector::BuildIslands(bool showNewIsland)
     const int stars = StarCount();
     const int last = LastShownStarCount();
     const COptionsDebug& debug = CurrentDebugOptions();
-    CPindleLevelList* list = CPindleLevelList::GetSingleton();
 
     for (std::size_t index = 0; index < islands.size(); ++index) {
         const CIslandEntry& island = islands[index];
@@ -376,9 +374,8 @@ void CIslandSelector::BuildIslands(bool showNewIsland)
             CSpriteHandle count = LoadMapSprite(kCountFile);
             if (count.Get()) {
                 ResizeBy(*count, kMapTextScale);
-                const int won = (list ? list->GetCompletedLevelCountOnIsland(id) : 0) + CountBonusLevelsOnIsland(id);
-                const int possible = (list ? list->GetLevelCountOnIsland(id) : 0) + CountLevelsOnIsland(id);
-                count->SetText(std::to_string(won) + " / " + std::to_string(possible));
+                const std::pair<int, int> won = CountIslandStars(id);
+                count->SetText(std::to_string(won.first) + " / " + std::to_string(won.second));
                 const Vec2f below = name.Get() ? Vec2f(float(name->GetX()),
                                                        float(name->GetY()) + float(name->GetRect().h) * kMapStretch)
                                                : corner + island.TextPosition * kMapStretch;
@@ -414,6 +411,20 @@ void CIslandSelector::BuildIslands(bool showNewIsland)
     else
         vosk::LoadXmlFile(seaRoutes, kSeaRoutesFile, "SeaRoutesHandler");
     ConnectIslandButtons();
+}
+
+std::pair<int, int> CIslandSelector::CountIslandStars(int island) const
+{
+    const CStarManager& stars = CPindleLevelList::GetSingleton()->GetStarManager();
+    int won = 0, possible = 0;
+    for (const CLevelEntry& entry : levelEntries) {
+        if (entry.type != 0 || entry.island_id != island || entry.LevelFilename.empty())
+            continue;
+        possible += entry.StarAmount;
+        for (int star = 0; star < entry.StarAmount; ++star)
+            won += stars.HasStar(entry.LevelFilename, star) ? 1 : 0;
+    }
+    return {won, possible};
 }
 
 void CIslandSelector::ConnectIslandButtons()

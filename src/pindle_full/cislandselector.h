@@ -11,8 +11,14 @@
 // (LockPosition, TextPosition) are multiplied by it, and the small texts are scaled by
 // kMapTextScale. An island picture's sprite file places the picture in the map's world.
 //
-// The owner (the level map) makes the selector hidden, hands it the two resource managers,
-// calls LoadIslandData, fills the landing points, and then runs Update every frame. Show and
+// An open island's count: the stars won on its levels out of the stars its levels hold, both
+// from the level entries of the map that the owner hands over (SetLevelEntries: each entry's
+// StarAmount is the number of stars its level holds; a star is won when the level list's star
+// manager has it), so an island whose every star is won reads "n / n".
+//
+// The owner (the level map) makes the selector hidden, hands it the two resource managers and
+// the map's level entries, calls LoadIslandData, fills the landing points, and then runs
+// Update every frame. Show and
 // Hide fade the view in and out; the player's choice, made by a click or by the end of a boat
 // trip, appears as GetChosenIsland (-1 while none), which the owner reads and resets. A
 // newly won island plays its unlock animation (the open lock grows, rises and fades after a
@@ -29,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pindle_full/csimpleupdatable.h"
@@ -140,6 +147,10 @@ public:
     void SetPendingIsland(int island) { pendingIsland = island; }
     int GetPendingIsland() const { return pendingIsland; }
     void SetLandingPoint(int island, const Vec2f& point) { landingPoints[island] = point; }
+    // The map's level entries, for the islands' counts of stars (read by BuildIslands).
+    void SetLevelEntries(const std::vector<CLevelEntry>& entries) { levelEntries = entries; }
+    // The stars won on the island's levels and the stars they hold.
+    std::pair<int, int> CountIslandStars(int island) const;
     void ClearLandingPoints() { landingPoints.clear(); }
 
     const std::vector<CIslandEntry>& GetIslands() const { return islands; }
@@ -194,6 +205,7 @@ private:
     int routesIsland;
     bool newIslandHold;
     std::map<int, Vec2f> landingPoints;
+    std::vector<CLevelEntry> levelEntries;
     std::unique_ptr<Vec2f> finalPoint;
     CRouteDrawing routes[2];
     CSeaRoutesHandler seaRoutes;

@@ -304,6 +304,7 @@ void CPindleLevelMap::CPindleLevelMapImpl::Build(const std::vector<CLevelEntry>&
     seaView = new (std::nothrow) CIslandSelector();
     if (seaView) {
         seaView->SetResourceManagers(xmlResources, drawingResources);
+        seaView->SetLevelEntries(levelList);
         seaView->LoadIslandData(kIslandDataFile, afterFinishedLevel);
         for (const CLevelEntry& entry : levelList) {
             if (entry.type == 1)

@@ -217,6 +217,9 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     if (IPlayback* player = gameplay.GetPlayback())
         player->OnReset();
     levelRefused = !gameplay.LoadLevel(levelFile);
+    // Shown once whatever fades it in or draws it has ended.
+    levelShown = false;
+    showWaitEnd = AppTimeNow() + kMostShowWaitMs;
 
     levelEnded = false;
     nextLevelTime = 0;
@@ -550,11 +553,22 @@ void CPindleTask::CPindleTaskImpl::Update()
     }
     CCameraAnimator::GetSingleton()->Update();
     UpdateTutorial();
-    if (pauseCount == 0) {
+    if (pauseCount == 0 && IsLevelShown()) {
         gameplay.Update();
         UpdateLevelEnd();
     }
     UpdateEdgeButtons();
+}
+
+bool CPindleTask::CPindleTaskImpl::IsLevelShown()
+{
+    if (levelShown)
+        return true;
+    const CBlackFaderUpdator* job = CBlackFaderUpdator::GetExisting();
+    const bool fadingIn = job && job->GetFader()->GetMode() == CTitleFader::kFromBlack &&
+                          job->GetFader()->GetVisibleAmount() < 1.0f;
+    levelShown = (!fadingIn && !IsSlowDrawingActive()) || AppTimeNow() >= showWaitEnd;
+    return levelShown;
 }
 
 void CPindleTask::CPindleTaskImpl::UpdateLevelEnd()
@@ -649,7 +663,8 @@ void CPindleTask::CPindleTaskImpl::OnMouseMove(int x, int y)
 
 void CPindleTask::CPindleTaskImpl::OnMouseButtonDown(int button)
 {
-    if (pauseCount != 0 || playback)
+    // A level not yet shown takes no stroke, as it takes no step.
+    if (pauseCount != 0 || playback || !IsLevelShown())
         return;
     gameplay.OnMouseButtonDown(button);
     mouseButtonHeld = true;

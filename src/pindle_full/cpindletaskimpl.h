@@ -25,8 +25,8 @@
 // boxes take clicks with one more desktop child. Without a map (it could not be made)
 // OpenMap plays the level instead.
 //
-// Frame (Update): the menu, or else the map; camera animations; at pause count 0 the
-// gameplay's fixed step, then the end of a finished level: the wait
+// Frame (Update): the menu, or else the map; camera animations; at pause count 0, once the
+// level is shown, the gameplay's fixed step, then the end of a finished level: the wait
 // waitBeforeLoadingNextLevel from the first finished frame and an idle star counter of the
 // map, EndLevel (fade to black over 1000 ms), and once the level-end timer shows more than
 // 1000 ms the next step (AdvanceToNextLevel) fading in over 3000 ms. "LoadNextLevel()" ends
@@ -62,6 +62,15 @@
 // map while playback is on gives the gameplay a new solution recorder when
 // automaticRecording is set.
 //
+// A level is shown once the screen's fade from black has ended and its pictures have drawn
+// themselves in (no progressive drawing is active), or at the latest kMostShowWaitMs after it
+// was loaded; until then its gameplay stands (no step, no level start: its start-up script,
+// its timed lines and its ball wait) and takes no stroke (a button pressed meanwhile is not
+// passed on), so that nothing moves or is drawn before the player can see the level, and a
+// recorded solution starts with the level's first step.
+// A restart, which neither fades nor draws in, is shown at once. Once shown, a level stays
+// shown until the next load.
+//
 // Loads that a line asks for during the physics update ("Reset()", "LoadLevel()") wait
 // until that update has returned.
 // Main thread only.
@@ -92,6 +101,7 @@ public:
     static const char* const kOverlayFile;    // "data/gfx/black_hole.xml"
     static const char* const kMovieBarFile;   // "data/gfx/movie_bar.xml"
     static const char* const kTempLevelFile;  // "temp/temp_crap.xml"
+    static const unsigned int kMostShowWaitMs = 8000;
 
     explicit CPindleTaskImpl(const std::string& argument);
     ~CPindleTaskImpl() override;
@@ -146,6 +156,8 @@ public:
     CPindleGameplay& GetGameplay() { return gameplay; }
     int GetPauseCount() const { return pauseCount; }
     bool IsLevelEnded() const { return levelEnded; }
+    // The level is shown (see above); notes it once it is.
+    bool IsLevelShown();
     unsigned int GetNextLevelTime() const { return nextLevelTime; }
     const vosk::CTimer& GetLevelEndTimer() const { return levelEndTimer; }
     const std::string& GetLevelFile() const { return levelFile; }
@@ -193,6 +205,8 @@ private:
     bool levelRefused = false;  // the last level load was refused
     unsigned int nextLevelTime = 0;
     vosk::CTimer levelEndTimer;
+    bool levelShown = true;
+    unsigned int showWaitEnd = 0;  // application time by which the level counts as shown
     std::string levelFile;
     bool mouseButtonHeld = false;
     std::unique_ptr<CGameMenu> menu;

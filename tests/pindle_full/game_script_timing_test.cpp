@@ -1,8 +1,7 @@
 // The global timing commands of a gameplay console on the scripted-events clock, stepped by
 // the gameplay on a fake clock (a line at once, 1500 ms later at step 89, dropped by
-// "ClearTimed", unknown once the gameplay has gone), and the shipped level
-// the_long_way_down played by the level-play task: its start-up line shows the "hint"
-// element from step 89 on.
+// "ClearTimed", unknown once the gameplay has gone), and the shipped tutorial played by the
+// level-play task: it stands while it draws itself in, then its first step shows its hint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +32,7 @@
 #include "support/fake_clock.h"
 #include "support/temp_home.h"
 #include "vosk/gfx/gfx_engine_support.h"
+#include "vosk/physics/dynamics/b2body.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
@@ -181,10 +181,12 @@ protected:
     logtest::CRecordedLog log;
 };
 
-TEST_F(ShippedHintTest, TheLongWayDownShowsItsHintFromStep89)
+// The level stands while its pictures draw themselves in (the shipped 2000 ms): no step, no
+// level start, the hint hidden; once they have, its first step shows the hint.
+TEST_F(ShippedHintTest, TheTutorialStandsWhileItDrawsItselfInAndShowsItsHintWithItsFirstStep)
 {
     vosk::CConsoleParams params;
-    params.AddString("data/levels/the_long_way_down.xml");
+    params.AddString("data/levels/tutorial_draw_a_box.xml");
     ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("game", "Game", 10, &params));
     std::unique_ptr<pindle::CPindleTask> task(
         dynamic_cast<pindle::CPindleTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game")));
@@ -198,22 +200,29 @@ TEST_F(ShippedHintTest, TheLongWayDownShowsItsHintFromStep89)
     }
     ASSERT_NE(nullptr, hint);
     ASSERT_TRUE(hint->IsHidden());
+    ASSERT_TRUE(pindle::IsSlowDrawingActive()) << "the level draws itself in";
+    const b2Vec2 ballAt = physics->FindBall()->GetCenterPosition();
 
-    std::uint32_t lastHidden = 0;
-    std::uint32_t firstShown = 0;
-    for (int frame = 0; frame < 400 && !firstShown; ++frame) {
+    int drawnAt = -1;
+    for (int frame = 0; frame < 400 && drawnAt < 0; ++frame) {
         clock.Advance(17);
         task->Update();
-        ASSERT_EQ(physics, task->GetImpl()->GetPhysicsTask());
-        const std::uint32_t now = physics->GetScriptedEvents()->GetClock();
-        ASSERT_EQ(0u, now % 17);
-        if (hint->IsHidden())
-            lastHidden = now;
-        else
-            firstShown = now;
+        vosk::UpdateFakeThreads(0);
+        ASSERT_EQ(0u, physics->GetScriptedEvents()->GetClock()) << "a step at frame " << frame;
+        ASSERT_TRUE(hint->IsHidden());
+        if (!pindle::IsSlowDrawingActive())
+            drawnAt = frame;
     }
-    EXPECT_EQ(88u * 17u, lastHidden) << "hidden through step 88";
-    EXPECT_EQ(89u * 17u, firstShown) << "shown from step 89";
+    ASSERT_GE(drawnAt, 0) << "still drawing in";
+    EXPECT_GT(drawnAt * 17, 1500) << "drawn in over about 2000 ms";
+    EXPECT_EQ(ballAt.x, physics->FindBall()->GetCenterPosition().x);
+    EXPECT_EQ(ballAt.y, physics->FindBall()->GetCenterPosition().y);
+
+    // The next frame plays: the level starts and its first step shows the hint.
+    clock.Advance(17);
+    task->Update();
+    EXPECT_GT(physics->GetScriptedEvents()->GetClock(), 0u);
+    EXPECT_FALSE(hint->IsHidden());
     EXPECT_FALSE(std::any_of(log.listener.lines.begin(), log.listener.lines.end(),
                              [](const std::pair<std::string, int>& line) {
                                  return line.first.find("Level script refused") != std::string::npos;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "paint_test_support.h"
@@ -199,6 +201,60 @@ protected:
     pindle::CXmlResourceManager xml;
     pindle::CPindleDrawingResourceManager drawings;
 };
+
+// An open island's count is the stars won on its levels out of the stars they hold, as the
+// map's level entries count them (StarAmount): stars of other islands, stars a level does not
+// hold, entries without a level and the landing point do not count. Every star of Pebble Isle
+// won reads "n / n", not the old completed levels out of twice the levels.
+TEST_F(SeaViewTest, AnOpenIslandCountsTheStarsWonOutOfTheStarsItsLevelsHold)
+{
+    auto entry = [](int island, int type, const std::string& file, int stars) {
+        pindle::CLevelEntry e;
+        e.island_id = island;
+        e.type = type;
+        e.LevelFilename = file;
+        e.StarAmount = stars;
+        return e;
+    };
+    const std::vector<pindle::CLevelEntry> entries = {
+        entry(1, 1, "", 0), entry(1, 0, "data/levels/a.xml", 1), entry(1, 0, "data/levels/b.xml", 3),
+        entry(2, 0, "data/levels/c.xml", 2), entry(1, 0, "", 2)};
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::string, int>> won;
+        const char* island1;
+        const char* island2;
+    };
+    const SCase cases[] = {
+        {"nothing won", {}, "0 / 4", "0 / 2"},
+        {"one star of each of a and b", {{"data/levels/a.xml", 0}, {"data/levels/b.xml", 2}}, "2 / 4", "0 / 2"},
+        {"every star of island 1", {{"data/levels/a.xml", 0}, {"data/levels/b.xml", 0}, {"data/levels/b.xml", 1},
+                                    {"data/levels/b.xml", 2}}, "4 / 4", "0 / 2"},
+        {"a star b does not hold, and one of island 2",
+         {{"data/levels/b.xml", 3}, {"data/levels/c.xml", 1}}, "0 / 4", "1 / 2"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pindle::CStarManager& manager = pindle::CPindleLevelList::GetSingleton()->GetStarManager();
+        manager.ClearStars();
+        for (const auto& [file, star] : c.won)
+            manager.SetStar(file, star);
+        // Island 2 open too, whatever was won.
+        for (int i = 0; i < 4; ++i)
+            manager.SetStar("data/levels/elsewhere.xml", i);
+        manager.SetLastShownStarCount(manager.GetStarCount(false));
+        CIslandSelector selector;
+        selector.SetLevelEntries(entries);
+        Build(selector, false);
+        EXPECT_EQ(selector.CountIslandStars(1), std::make_pair(std::atoi(c.island1), std::atoi(c.island1 + 4)));
+        for (int id : {1, 2}) {
+            const std::vector<CSpriteHandle> counts = ButtonSprites(selector, IndexOf(selector, id), "island_x_of_x_text.xml");
+            ASSERT_EQ(counts.size(), 1u) << "island " << id;
+            EXPECT_EQ(counts[0]->GetText(), id == 1 ? c.island1 : c.island2);
+        }
+    }
+}
 
 TEST_F(SeaViewTest, LocksTextsAndNewIslandsFollowTheStarCount)
 {

@@ -26,6 +26,7 @@
 #include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/cstarcounter.h"
 #include "pindle_full/ctitlefader.h"
@@ -252,6 +253,26 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     EXPECT_EQ("data/levels/a.xml", CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
     ASSERT_NE(map->GetStarCounter(), nullptr);
     EXPECT_EQ(1, map->GetStarCounter()->GetState()) << "shown as the level starts";
+
+    // The level stands while it fades in (no step: the ball stays where it started), and
+    // plays once the fade has ended.
+    pindle::CPhysicsTask* physics = impl->GetPhysicsTask();
+    const b2Vec2 ballAt = physics->FindBall()->GetCenterPosition();
+    int fadedAt = -1;
+    for (int frame = 0; frame < 300; ++frame) {
+        const pindle::CBlackFaderUpdator* job = pindle::CBlackFaderUpdator::GetExisting();
+        if (!job || job->GetFader()->GetVisibleAmount() >= 1.0f) {
+            fadedAt = frame;  // in the frame before this one
+            break;
+        }
+        ASSERT_EQ(0u, physics->GetScriptedEvents()->GetClock()) << "a step at frame " << frame;
+        ASSERT_EQ(ballAt.y, physics->FindBall()->GetCenterPosition().y) << "frame " << frame;
+        Frame(*task);
+    }
+    EXPECT_GE(fadedAt * 17, 2900) << "the fade in takes 3000 ms";
+    Frame(*task, 3);
+    EXPECT_GT(physics->GetScriptedEvents()->GetClock(), 0u);
+    EXPECT_GT(physics->FindBall()->GetCenterPosition().y, ballAt.y) << "the ball falls";
 }
 
 TEST_F(LevelPlayMapTest, AWonLevelWaitsForTheStarCounterAndOpensTheMapAtItself)

@@ -1,12 +1,13 @@
 // The shipped world-map data read through the game's own records: dense ids, every listed
 // level on the map once and on the island the level list gives it, every entry reachable from
-// a landing point, forty levels and more over the four islands, each entry counting the stars
+// a landing point, thirty levels and more over the four islands, each entry counting the stars
 // its level holds, islands needing well under the stars the islands before them give, their
 // names written in the sea below their pictures' islands, every
 // level box on its island's picture, each island with its camera, and every file those
 // records name present.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,7 +155,10 @@ int StarsIn(const std::string& levelFile)
     return count;
 }
 
-TEST(ShippedMapData, FortyLevelsOverFourIslandsEachCountingItsStars)
+// Thirty levels and more over the four islands (ten on the first, seven at least on each
+// other), each entry counting the stars its level holds, no two boxes of an island on top of
+// each other.
+TEST(ShippedMapData, ThirtyLevelsOverFourIslandsEachCountingItsStars)
 {
     pindle::CLevelMapData map;
     ASSERT_TRUE(vosk::LoadXmlFile(map, GamePath("data/map/map_data.xml"), "MapData"));
@@ -167,10 +171,17 @@ TEST(ShippedMapData, FortyLevelsOverFourIslandsEachCountingItsStars)
         ++total;
         EXPECT_GE(entry.StarAmount, 1) << entry.LevelFilename;
         EXPECT_EQ(entry.StarAmount, StarsIn(entry.LevelFilename)) << entry.LevelFilename;
+        for (const pindle::CLevelEntry& other : map.entries)
+            if (&other != &entry && other.island_id == entry.island_id) {
+                EXPECT_TRUE(std::abs(other.GfxPosition.x - entry.GfxPosition.x) >= 58 ||
+                            std::abs(other.GfxPosition.y - entry.GfxPosition.y) >= 58)
+                    << entry.LevelFilename << " and " << other.LevelFilename << " overlap";
+            }
     }
-    EXPECT_GE(total, 40);
-    for (int island = 1; island <= 4; ++island)
-        EXPECT_GE(levels[island], 8) << "island " << island;
+    EXPECT_GE(total, 31);
+    EXPECT_EQ(levels[1], 10);
+    for (int island = 2; island <= 4; ++island)
+        EXPECT_GE(levels[island], 7) << "island " << island;
 }
 
 // Every level box (58 x 58 about its map point) stands on the sand or the green of its

@@ -122,7 +122,8 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
     for (int frame = 0; frame < kMostFrames && solution.empty(); ++frame) {
         SEvent e{-1, 0, 0};
         pindle::CPhysicsTask* physics = task->GetImpl() ? task->GetImpl()->GetPhysicsTask() : nullptr;
-        if (frame >= 5 && next < events.size())
+        // The level takes strokes once it is shown (drawn in).
+        if (frame >= 5 && task->GetImpl()->IsLevelShown() && next < events.size())
             e = events[next++];
         else if (kickAt == 0 && physics && physics->FindBall() && physics->FindBall()->GetCenterPosition().x > -9.0f)
             e = {3, 0, 0};  // the kick, towards the star, once the ball rolls

@@ -2,7 +2,8 @@
 // other SDL drivers (the Xvfb checks do). The HTTP library is set up before any test runs.
 // A run whose filter names its tests (PINDLE_TESTS_TO_RUN: how many it names) fails when it
 // ran another number of them: a renamed test is then a failure, never a run of none that
-// passes.
+// passes. A filter with patterns (PINDLE_TESTS_AT_LEAST: its names and patterns) fails when
+// it ran fewer tests than that.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,13 @@ int main(int argc, char** argv)
         const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
         if (ran != std::atoi(named)) {
             std::printf("FAILED: the filter names %s tests, %d of them ran\n", named, ran);
+            return 1;
+        }
+    }
+    if (const char* least = std::getenv("PINDLE_TESTS_AT_LEAST")) {
+        const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
+        if (ran < std::atoi(least)) {
+            std::printf("FAILED: the filter names %s tests and patterns, %d tests ran\n", least, ran);
             return 1;
         }
     }

@@ -23,6 +23,16 @@ void AnimatedPicture(COutput& out, const std::string& base, const CImage& strip,
                      const std::vector<SAnimation>& animations, const std::string& current, int x = 0, int y = 0,
                      int z = 100);
 
+// A shipped level as the world map places it: its file name under data/levels/ without
+// ".xml", the island it stands on and the stars it holds, in playing order.
+struct SListedLevel
+{
+    std::string file;
+    int island;
+    int stars;
+};
+std::vector<SListedLevel> ShippedLevelList();
+
 // The families.
 void MakeWorld(COutput& out);     // ball, stars, pins, arrows, ropes, cursors, effects, brushes
 void MakeScreens(COutput& out);   // faders, colours, camera targets, credits, intro pictures

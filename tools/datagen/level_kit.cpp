@@ -89,9 +89,8 @@ void AddWalls(SLevel& level)
 void AddNotchedGap(SLevel& level, float top, float bottom, float half)
 {
     level.bodies.push_back(Block("shelf", -15, top, -half - 2, bottom, kEarth));
-    level.bodies.push_back(Block("ledge", -half - 2, top + 0.5f, -half, bottom, kStone));
-    level.bodies.push_back(Block("ledge", half, top + 0.5f, half + 2, bottom, kStone));
-    level.bodies.push_back(Block("shelf", half + 2, top, 15, bottom, kEarth));
+    level.bodies.push_back(Block("ledge", -half - 2, top + kGapDrop, -half, bottom, kStone));
+    level.bodies.push_back(Block("shelf", half, top + kGapDrop, 15, bottom, kEarth));
 }
 
 // A point on the slope from a to b at x, lifted along the slope's upward normal.
@@ -261,16 +260,16 @@ float AddCourse(SLevel& level, float top, float startX, float height, const std:
             h -= f.depth;
         } else {
             level.bodies.push_back(Block("shelf", x, h, f.x0 - 2, 6.5f, kEarth));
-            level.bodies.push_back(Block("ledge", f.x0 - 2, h + 0.5f, f.x0, 6.5f, kStone));
+            level.bodies.push_back(Block("ledge", f.x0 - 2, h + kGapDrop, f.x0, 6.5f, kStone));
             level.bodies.push_back(Block("pit", f.x0, 5, f.x1, 6.5f, kStone));
-            level.bodies.push_back(Block("ledge", f.x1, h + 0.5f, f.x1 + 2, 6.5f, kStone));
             if (f.kind == 'r') {
                 const SPoint a{f.x0, h + 2}, b{f.x1, h + 2};
                 level.ropes.push_back(HangingRope("da_rope_" + Num(++rope), a, b, int(std::lround(f.x1 - f.x0)) + 2));
                 level.wallPins.push_back({a, 4});
                 level.wallPins.push_back({b, 5});
             }
-            x = f.x1 + 2;
+            x = f.x1;
+            h += kGapDrop;
         }
     }
     level.bodies.push_back(Block("floor", x, h, 15, 6.5f, kEarth));
@@ -280,7 +279,8 @@ float AddCourse(SLevel& level, float top, float startX, float height, const std:
 
 
 // The outlines of what to draw, where to draw it: a box over each pit with an arrow into it
-// (it drops in and fills the pit), a plank over each gap, lying on its ledges, and a wedge
+// (it drops in and fills the pit), a plank over each gap, from 1.2 units onto its 2-unit ledge
+// to 1.5 units onto the far floor (drawn half a unit off it still lies on both), and a wedge
 // against each step, for a course whose floor starts at the height.
 std::vector<SStroke> CourseHint(float height, const std::vector<SFeature>& features)
 {
@@ -298,7 +298,8 @@ std::vector<SStroke> CourseHint(float height, const std::vector<SFeature>& featu
             strokes.push_back({{{f.x0 - 0.1f - w, h - 0.15f}, {f.x0 - 0.1f, h - f.depth - 0.2f}, {f.x0 - 0.1f, h - 0.15f}}, true, kHint});
             h -= f.depth;
         } else {
-            strokes.push_back(Outline(f.x0 - 1.7f, h - 0.36f, f.x1 + 1.7f, h + 0.12f));
+            strokes.push_back(Outline(f.x0 - 1.2f, h + kGapDrop - 0.86f, f.x1 + 1.5f, h + kGapDrop - 0.38f));
+            h += kGapDrop;
         }
     }
     return strokes;

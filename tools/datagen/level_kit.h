@@ -139,8 +139,13 @@ SBody Board(const std::string& id, float x, float y, float w, float h, const SRg
 SBody Ball(float x, float y);
 // Walls at both sides of the screen.
 void AddWalls(SLevel& level);
-// Two shelves of the top `top` down to `bottom`, either side of a gap from -half to half,
-// each with a ledge 0.5 lower and 2 wide at the gap on which a plank lies flush.
+// How much lower the ledge before a gap, and the floor beyond it, lie than the floor before
+// it: a plank over the gap lies on the ledge and the far floor, its top below the near floor
+// and above the far one, so the ball drops onto it and off it and never meets a lip, wherever
+// along the ledge the plank's end lies.
+inline constexpr float kGapDrop = 1.0f;
+// A gap from -half to half: the near shelf of the top `top` (down to `bottom`), a ledge 2 wide
+// kGapDrop lower at the gap, and the far shelf kGapDrop lower than the near one.
 void AddNotchedGap(SLevel& level, float top, float bottom, float half);
 // A point on the slope from a to b at x, lifted along the slope's upward normal.
 SPoint OnSlope(SPoint a, SPoint b, float x, float lift);
@@ -156,7 +161,9 @@ std::vector<SStroke> Arrow(SPoint a, SPoint b);
 
 // Hints and the level's head.
 SStroke Outline(float x0, float y0, float x1, float y1);
-// The hint: hidden strokes the start-up script shows after the delay.
+// The hint: hidden strokes the start-up script shows after the delay. The level's clock, and
+// its start-up script, start once the level is shown (its fade-in and draw-in ended), so a
+// delay of 0 shows the hint with the level, when a person looks for it.
 void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs);
 // A small circle in the hint: where to draw a pin.
 SStroke PinMark(SPoint at, float r);
@@ -166,8 +173,8 @@ SLevel NewLevel(const SLevelHead& head, const std::vector<SStroke>& background);
 void AddBallOnSlope(SLevel& level, SPoint a, SPoint b);
 
 // Courses: most levels are a slope at the left onto a floor running to the right, over pits
-// (a box drawn into one fills it), notched gaps (a plank laid over one lies on its ledges,
-// flush with the floor), some with a sagging rope across, and steps up.
+// (a box drawn into one fills it), notched gaps (a plank laid over one lies on its ledge and
+// the far floor, kGapDrop lower), some with a sagging rope across, and steps up.
 // The ball at the top of a slope from (-15, top) down to (startX, height), and the floor from
 // there to the right wall, with the features in order; each rope feature has a rope of its
 // own, numbered in order. Returns the floor's height at its end.

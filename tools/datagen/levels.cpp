@@ -319,15 +319,17 @@ SLevel TutorialDrawABox()
     level.bodies.push_back(Block("floor", 5, 4.5f, 15, 5.5f, kEarth));
     AddBallOnSlope(level, top, shoulder);
     level.stars = {{10, 3.75f}};
-    AddHint(level, {Outline(0.4f, -0.9f, 4.6f, 0.6f)}, 1500);
+    AddHint(level, {Outline(0.4f, -0.9f, 4.6f, 0.6f)}, 0);
     return level;
 }
 
 // The ball waits on a shelf; something dropped down the wedge behind it sends it down the
-// long slope past both stars.
+// long slope past both stars. The hint shows a wheel at the top of the wedge and the way it
+// rolls.
 SLevel DownTheRamp()
 {
-    SLevel level = NewLevel({"down_the_ramp.xml", 2, "Down the Ramp", "Give the ball a push from behind.", nullptr},
+    SLevel level = NewLevel({"down_the_ramp.xml", 2, "Down the Ramp",
+                             "Roll a wheel down the wedge to push the ball from behind.", nullptr},
                             {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)});
     level.bodies.push_back(Block("shelf", -15, -8, -9, 4, kEarth));
     level.bodies.push_back(Piece("wedge", {{-15, -11}, {-11.5f, -8}, {-15, -8}}, kStone));
@@ -335,22 +337,27 @@ SLevel DownTheRamp()
     level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
     level.bodies.push_back(Ball(-10.3f, -8.75f));
     level.stars = {OnSlope({-9, -8}, {9, 4}, 0, 0.75f), {12, 3.25f}};
+    std::vector<SStroke> hint = {PinMark({-13.4f, -12.2f}, 1.0f)};
+    for (const SStroke& arrow : Arrow({-12.6f, -11.2f}, {-11.6f, -10.4f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
     return level;
 }
 
 // The ball rolls slowly down a gentle slope and along a shelf to a wide gap: about six
 // seconds from the start, time to lay a plank across it, which carries the ball to the stars.
-// Its page teaches pins: two short planks pinned together make one long enough.
+// Its page and hint show the one plank, from ledge to ledge, with room to spare at both ends.
 SLevel MindTheGap()
 {
-    SLevel level = NewLevel({"mind_the_gap.xml", 3, "Mind the Gap", "Bridge the gap before the ball gets there.",
+    SLevel level = NewLevel({"mind_the_gap.xml", 3, "Mind the Gap", "Lay one plank over the gap, from ledge to ledge.",
                              "tutorial_mind_the_gap"},
                             {Cloud(-6, -12, 5), Cloud(9, -14, 5)});
     level.bodies.push_back(Piece("ramp", {{-15, -2.5f}, {-9, -2}, {-15, -2}}, kGrass));
     AddNotchedGap(level, -2, 5.5f, 3);
     level.bodies.push_back(Block("pit", -3, 4, 3, 5.5f, kStone));
     AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
-    level.stars = {{7, -2.75f}, {12, -2.75f}};
+    level.stars = {{7, -1.75f}, {12, -1.75f}};
+    AddHint(level, {Outline(-4.2f, -1.86f, 4.5f, -1.38f)}, 0);
     return level;
 }
 
@@ -372,15 +379,17 @@ SLevel Seesaw()
     std::vector<SStroke> hint = {Outline(-4.3f, -2.2f, -1.5f, 0)};
     for (const SStroke& arrow : Arrow({-2.9f, 0.2f}, {-2.9f, 1.6f}))
         hint.push_back(arrow);
-    AddHint(level, hint, 1500);
+    AddHint(level, hint, 0);
     return level;
 }
 
-// A pit course whose level answers the first shape drawn: the sun comes out.
+// A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
+// leave a wall the ball cannot climb). The level answers the first shape drawn: the sun comes
+// out.
 SLevel SunnyPit()
 {
-    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "Draw, and see who looks out.", 2.4f, -6, 3,
-                                    {{'p', -1, 4, 1.5f}}, {{9, 2.75f}, {13, 2.75f}}, 1500});
+    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", 1.4f, -6, 3,
+                                    {{'p', 4, 8, 2.5f}}, {{10.5f, 3.25f}, {13.5f, 3.25f}}, 0});
     SBackgroundElement sun;
     sun.id = "sun";
     sun.type = "hidden";
@@ -399,19 +408,19 @@ std::vector<SLevel> PebbleIsleLevels()
         DownTheRamp(),
         MindTheGap(),
         ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
-                      {{'p', -4, -1, 1.5f}, {'p', 4, 7, 1.5f}}, {{1.5f, 2.55f}, {11, 3.05f}}, 1500}),
+                      {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0}),
         ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
-                      {{'g', -4, 4, 0}}, {{8, -1.75f}, {12.5f, -1.75f}}, 1500}),
+                      {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0}),
         ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
-                      {{'r', -3, 3, 0}}, {{7, -0.75f}, {12, -0.75f}}, 1500}),
-        // A gentle engine and a step far off: the ball takes seven seconds to get there.
+                      {{'r', -3, 3, 0}}, {{7, 0.25f}, {12, 0.25f}}, 0}),
+        // A gentle engine and a step far off: the ball takes eight seconds to get there.
         ShippedCourse(10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4, -10, 4,
-                      {{'s', 6, 0, 1.5f}}, {{9.5f, 1.75f}, {13, 1.75f}}, 1500, true, 0.15f}),
+                      {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f}),
         Seesaw(),
         SunnyPit(),
         // The pit well along the floor, so that a box drawn a few seconds late still fills it.
         ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -1.6f, -10, -1,
-                      {{'p', -3, 0, 1.5f}, {'g', 4, 8, 0}}, {{1, -1.25f}, {11.5f, -1.25f}, {13.5f, -1.25f}}, 1500}),
+                      {{'p', -3, 0, 1.5f}, {'g', 4, 8, 0}}, {{1, -1.25f}, {11.5f, -0.25f}, {13.5f, -0.25f}}, 0}),
     };
 }
 
@@ -462,20 +471,37 @@ void EditorObjects(COutput& out)
     out.Xml("data/editor/force_object.xml", force);
 }
 
+namespace {
+
+// The shipped levels in the order the game plays them (a level's position in the level list
+// is its place here, from 1) with the island each stands on in the world map.
+std::vector<std::pair<SLevel, int>> ShippedLevels()
+{
+    const std::vector<SLevel> islands[] = {PebbleIsleLevels(), WindyReefLevels(), LanternKeyLevels(), CloudAtollLevels()};
+    std::vector<std::pair<SLevel, int>> levels;
+    for (int island = 1; island <= 4; ++island)
+        for (const SLevel& level : islands[island - 1])
+            levels.emplace_back(level, island);
+    return levels;
+}
+
+}  // namespace
+
+std::vector<SListedLevel> ShippedLevelList()
+{
+    std::vector<SListedLevel> list;
+    for (const auto& [level, island] : ShippedLevels())
+        list.push_back({level.file.substr(0, level.file.rfind(".xml")), island, int(level.stars.size())});
+    return list;
+}
+
 void MakeLevels(COutput& out)
 {
     LevelPaper(out);
     EditorObjects(out);
-    // The shipped levels in the order the game plays them (a level's position in the level
-    // list is its place here, from 1) with the island each stands on in the world map (as the
-    // map's data in map.cpp places it).
-    const std::vector<SLevel> islands[] = {PebbleIsleLevels(), WindyReefLevels(), LanternKeyLevels(), CloudAtollLevels()};
-    std::vector<std::pair<SLevel, int>> levels;
-    for (int island = 1; island <= 4; ++island)
-        for (const SLevel& level : islands[island - 1]) {
-            levels.emplace_back(level, island);
-            out.Xml("data/levels/" + level.file, WriteLevel(level));
-        }
+    const std::vector<std::pair<SLevel, int>> levels = ShippedLevels();
+    for (const auto& [level, island] : levels)
+        out.Xml("data/levels/" + level.file, WriteLevel(level));
     out.Xml("data/level_list.xml", WriteLevelList(levels));
     // The installed data version, which the update downloader asks the update server about.
     out.Text("version.xml", "<VersionInfo current_version=\"1.0.0\" />\n");

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "content.h"
 #include "palette.h"
 #include "ui.h"
 #include "xml.h"
@@ -407,61 +408,47 @@ void SolutionsPopup(COutput& out)
 // The map's data files under "data/map/" -----------------------------------------------------
 //
 // Four islands in a square, each with a landing point (type 1, no level) joined to its first
-// level, and ten levels in a chain that winds over the island, the same way on every island.
-// Island 1 needs no stars; each later island needs a little over half of what the islands
-// before it give (island 1 gives 21, islands 1-2 give 44, islands 1-3 give 67), so a player
-// need not take every star. Island cameras show the world at scale 1 and scroll 100 px past
-// any level's centred view; the sea's camera (island 0) sees the whole map.
+// level, and its levels (as many as the level generator ships there) in a chain that winds
+// over the island. Island 1 needs no stars; each later island needs four sevenths of what the
+// islands before it hold, so a player who wins most levels of the islands before it gets
+// there without taking every star. Island cameras show the world at scale 1 and scroll
+// 100 px past any level's centred view; the sea's camera (island 0) sees the whole map.
 
-struct SMapLevel
+// The shipped levels in playing order, with their islands and stars, as the level generator
+// makes them.
+const std::vector<SListedLevel>& MapLevels()
 {
-    const char* file;  // as the level list names it
-    int stars;
-    int island;
-};
-
-const SMapLevel kMapLevels[] = {
-    {"tutorial_draw_a_box", 1, 1}, {"down_the_ramp", 2, 1}, {"mind_the_gap", 2, 1}, {"twin_pits", 2, 1},
-    {"the_long_plank", 2, 1},      {"soft_rope", 2, 1},     {"little_rocket", 2, 1}, {"tipping_board", 3, 1},
-    {"sunny_pit", 2, 1},           {"pebble_parade", 3, 1},
-    {"two_pins", 2, 2},            {"rocket_stairs", 2, 2}, {"rocket_ball", 2, 2},  {"three_pits", 3, 2},
-    {"rocket_over", 2, 2},         {"narrow_ledges", 2, 2}, {"pit_then_gap", 3, 2}, {"rocket_pits", 2, 2},
-    {"windy_steps", 3, 2},         {"reef_end", 2, 2},
-    {"rope_bridge", 2, 3},         {"rope_then_gap", 2, 3},     {"rope_and_pit", 2, 3}, {"deep_pit", 2, 3},
-    {"wide_rope", 2, 3},           {"stairs_down", 3, 3},   {"over_and_up", 2, 3},  {"gap_gap_pit", 3, 3},
-    {"lantern_steps", 2, 3},       {"lantern_finale", 3, 3},
-    {"arm_and_pin", 2, 4},         {"the_long_way_down", 3, 4}, {"cloud_stairs", 3, 4}, {"four_pits", 3, 4},
-    {"rope_run", 2, 4},            {"rocket_gaps", 2, 4},   {"pit_gap_rope", 3, 4}, {"cloud_climb", 3, 4},
-    {"rope_pit_gap", 3, 4},        {"atoll_finale", 3, 4},
-};
+    static const std::vector<SListedLevel> levels = ShippedLevelList();
+    return levels;
+}
 
 // Where an island's levels stand, from its landing point, in playing order: three along the
 // top, round the right and back along the bottom, then two into the middle; all within the
 // window's half width of the landing point, so the island's first view shows every box.
-// The places of an island's levels in their order, from its landing point. Every place lies
-// on the island's button of the sea view (its picture shown 3.4188 times its stored 150 x 110,
-// at the island's picture corner): on Pebble Isle, whose landing point lies near the button's
-// left edge, the first three keep the places the first levels have always had; the other
-// islands' landing points lie further in, so theirs wind closer.
+// Every place lies on the island's button of the sea view (its picture shown 3.4188 times its
+// stored 150 x 110, at the island's picture corner): on Pebble Isle, whose landing point lies
+// near the button's left edge, the first three keep the places the first levels have always
+// had; the other islands' landing points lie further in, so theirs wind closer. An island
+// with fewer levels takes the first places; one with more goes on in rows of four below.
 const int kPebblePlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 150},
                                 {190, 150}, {50, 150},  {-10, 100}, {120, 70},  {260, 110}};
 const int kLevelPlaces[][2] = {{91, -52}, {196, 15}, {301, -52}, {315, 52}, {266, 142},
                                {168, 157}, {70, 127}, {-7, 75},  {84, 52},  {182, 82}};
+constexpr int kPlaces = 10;
 
-std::string LevelFile(const SMapLevel& level) { return std::string("data/levels/") + level.file + ".xml"; }
+std::string LevelFile(const SListedLevel& level) { return "data/levels/" + level.file + ".xml"; }
 
 struct SMapIsland
 {
     int id;
-    int stars;                 // needed to enter
     int landingX, landingY;    // the landing point
     int harbourX, harbourY;    // off the island's shore, where its sea routes begin
 };
 const SMapIsland kMapIslands[] = {
-    {1, 0, 300, 400, 230, 640},
-    {2, 12, 1460, 420, 1230, 600},
-    {3, 26, 460, 1340, 230, 1100},
-    {4, 40, 1460, 1340, 1230, 1100},
+    {1, 300, 400, 230, 640},
+    {2, 1460, 420, 1230, 600},
+    {3, 460, 1340, 230, 1100},
+    {4, 1460, 1340, 1230, 1100},
 };
 
 const SMapIsland& MapIsland(int id)
@@ -472,20 +459,36 @@ const SMapIsland& MapIsland(int id)
     return kMapIslands[0];
 }
 
+// The stars a player needs to enter the island: four sevenths of those the islands before
+// it hold.
+int StarsNeeded(int id)
+{
+    int given = 0;
+    for (const SListedLevel& level : MapLevels())
+        given += level.island < id ? level.stars : 0;
+    return given * 4 / 7;
+}
+
 // The map point of a level: its island's landing point moved by the place of the level's
 // turn on its island.
-void LevelPlace(const SMapLevel& level, int& x, int& y)
+void LevelPlace(const SListedLevel& level, int& x, int& y)
 {
     int turn = 0;
-    for (const SMapLevel& other : kMapLevels) {
+    for (const SListedLevel& other : MapLevels()) {
         if (&other == &level)
             break;
         turn += other.island == level.island;
     }
     const SMapIsland& island = MapIsland(level.island);
     const int(*places)[2] = island.id == 1 ? kPebblePlaces : kLevelPlaces;
-    x = island.landingX + places[turn % 10][0];
-    y = island.landingY + places[turn % 10][1];
+    if (turn < kPlaces) {
+        x = island.landingX + places[turn][0];
+        y = island.landingY + places[turn][1];
+    } else {
+        const int more = turn - kPlaces;
+        x = island.landingX + 20 + 100 * (more % 4);
+        y = island.landingY + 230 + 90 * (more / 4);
+    }
 }
 
 const SIsland& PictureOf(int id)
@@ -510,7 +513,7 @@ void IslandPicturePlace(int id, int& x, int& y)
     for (const SMapIsland& island : kMapIslands)
         if (island.id == id)
             take(island.landingX, island.landingY);
-    for (const SMapLevel& level : kMapLevels)
+    for (const SListedLevel& level : MapLevels())
         if (level.island == id) {
             int lx = 0, ly = 0;
             LevelPlace(level, lx, ly);
@@ -587,7 +590,7 @@ void MapData(COutput& out)
         graph.Value("StarAmount", "0");
         graph.Close();
         int previous = id++;
-        for (const SMapLevel& level : kMapLevels) {
+        for (const SListedLevel& level : MapLevels()) {
             if (level.island != island.id)
                 continue;
             int x = 0, y = 0;
@@ -609,7 +612,7 @@ void MapData(COutput& out)
     CXml islands;
     islands.Open("IslandData");
     for (const SMapIsland& island : kMapIslands) {
-        islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(island.stars)}});
+        islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(StarsNeeded(island.id))}});
         islands.Value("ImageFile", "data/gfx/ui/map_island_button_" + Num(island.id) + ".xml");
         // The lock and the texts are placed from the picture's corner in the stored scale:
         // the lock in the island's middle, the name (and the count under it) in the sea below
@@ -634,7 +637,7 @@ void MapData(COutput& out)
     CameraFile(out, "data/map/camera_sea.xml", 213, 102, 313, 202, 0.5f);
     for (const SMapIsland& island : kMapIslands) {
         float lowX = float(1024 - island.landingX), highX = lowX, lowY = float(768 - island.landingY), highY = lowY;
-        for (const SMapLevel& level : kMapLevels) {
+        for (const SListedLevel& level : MapLevels()) {
             if (level.island != island.id)
                 continue;
             int x = 0, y = 0;

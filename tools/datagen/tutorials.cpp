@@ -108,7 +108,7 @@ struct STutorialFile
 
 const STutorialFile kTutorialFiles[] = {
     {"tutorial_rope_bridge", {{"text_firm_bridge", "event_draw_object", 20000}, {"text_ledge_to_ledge", "event_draw_none", 8000}}},
-    {"tutorial_mind_the_gap", {{"text_use_a_pin", "event_draw_pin", 20000}}},
+    {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
     {"tutorial_two_pins", {{"text_hang_on_pins", "event_draw_object", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
     {"tutorial_arm_and_pin", {{"text_pin_the_arm", "event_draw_pin", 20000}, {"text_plank_on_the_pin", "event_draw_object", 20000}}},
@@ -157,14 +157,15 @@ void MakeTutorials(COutput& out)
              img.Draw(RoundRect(14, 52, 92, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
          });
 
-    // Mind the Gap's page: pins, where two short planks make a long one.
-    Page(out, "data/tutorials/text_use_a_pin", "Pin it",
-         "Draw a small circle on a drawing to put a pin in it. What you draw over the pin holds on to it.",
+    // Mind the Gap's page: one plank over the gap, its ends on the stone ledges, as the hint
+    // shows.
+    Page(out, "data/tutorials/text_one_plank", "One plank",
+         "Draw one long, flat box over the gap. Both its ends rest on the stone ledges.",
          [](CImage& img) {
-             img.Draw(RoundRect(18, 50, 60, 14, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
-             img.Draw(RoundRect(62, 50, 44, 14, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
-             img.Draw(Circle(70, 57, 9), White(), Red(), 3.0f);
-             img.Fill(Circle(70, 57, 3), Red());
+             img.Fill(RoundRect(4, 64, 22, 24, 2), Metal());
+             img.Fill(RoundRect(94, 64, 22, 24, 2), Metal());
+             img.Draw(RoundRect(14, 50, 92, 13, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(24, 38, 9), Ink());
          });
 
     // The lessons that open an island or bring in a new thing, each over the level while the

@@ -39,15 +39,30 @@ import solutions_windy_reef  # noqa: E402
 # Each level: the strokes in the order drawn, with the step at which each is finished.
 SOLUTIONS = {
     # A box dropped into the pit fills it flush with the floor.
-    "tutorial_draw_a_box": lambda rng: [(0, box(rng, 0.2, 1.0, 4.8, 2.5))],
+    "tutorial_draw_a_box": lambda rng: [(0, box(rng, 0.5, 1.0, 4.5, 2.5))],
     # A wheel rolls down the wedge into the ball and pushes it off the shelf.
     "down_the_ramp": lambda rng: [(0, circle(rng, -13.4, -12.2, 0.9))],
-    # A plank over the gap, its ends on the ledges, flush with the shelves.
-    "mind_the_gap": lambda rng: [(0, box(rng, -4.7, -2.3, 4.7, -1.88))],
+    # A plank over the gap, from the ledge to the far shelf (with room to spare at both ends).
+    "mind_the_gap": lambda rng: [(0, box(rng, -4.2, -1.86, 4.5, -1.38))],
 }
-# Each later island's levels, from its own module.
+# The generic shapes ("plank": a long plank laid from the ball onward, "box": one big box,
+# "wedge": one wedge) that a level welcomes as a second answer because they are its idea; the
+# shipped levels test lets them take every star there, and nowhere else. Written beside the
+# level's solution as "welcome_shortcuts.txt", one a line.
+WELCOME = {
+    "tutorial_draw_a_box": ["box"],
+    "mind_the_gap": ["plank"],
+    "the_long_plank": ["plank"],
+    "soft_rope": ["plank"],
+    # A plank laid from the ball onward leans on the step: a slope up, the level's idea.
+    "little_rocket": ["wedge", "plank"],
+    "tipping_board": ["box"],
+    "sunny_pit": ["box"],
+}
+# Each later island's levels, from its own module (with its WELCOME, when it has one).
 for _island in (solutions_windy_reef, solutions_lantern_key, solutions_cloud_atoll):
     SOLUTIONS.update(_island.SOLUTIONS)
+    WELCOME.update(getattr(_island, "WELCOME", {}))
 
 
 # Boxes a player draws straight into the tutorial's pit (x 0 to 5, floor at y 4, bottom at
@@ -103,6 +118,9 @@ def main():
             lines.append("2|%d|0|0|%s" % (step, name))
         with open(os.path.join(folder, "recording.txt"), "w") as out:
             out.write("\n".join(lines) + "\n")
+        if level in WELCOME:
+            with open(os.path.join(folder, "welcome_shortcuts.txt"), "w") as out:
+                out.write("\n".join(WELCOME[level]) + "\n")
     rng = random.Random("pit boxes")
     for name, corners in PIT_BOXES.items():
         with open(os.path.join(HERE, "tutorial_draw_a_box", "pit_box_%s.xml" % name), "w") as out:
