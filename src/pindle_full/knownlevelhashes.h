@@ -17,16 +17,13 @@ inline const char* const kKnownLevelHashes[] = {
     "?SCnQ$.dX<c16t0Ho%-e*`%uh{OKkQ6o",  // tipping_board.xml
     "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
     "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
-    "k/bsBC0;mn[c]TnMmdPS\\5O53@r+u:eX",  // two_pins.xml
-    "M#U9xMa$c-PP:7@:wGe/6W3>KOm63[qM",  // rocket_stairs.xml
-    "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
-    "{o&#$*gHA]-92B^7M6jNU/c]MyrWCgXR",  // three_pits.xml
-    "_{JD`r1w3bKnF3kCrT_E+>bU/YTL/^u'",  // rocket_over.xml
-    "7Vn%jE 0qrX)8@?-P>sM_B{p/IiNW)7&",  // narrow_ledges.xml
-    "rE45/$@mTaa'ir1\"vY_VGmjb4;@:!ky<",  // pit_then_gap.xml
-    "E'st\"PG3r7b=<.DXT$[d[&$po}!\",-Ug",  // rocket_pits.xml
-    "VBhR6m?r\"Ek3E:zn*$E:fsHci>5=+2D\\",  // windy_steps.xml
-    "7G'1MouN;V/Ml$(GI9P%)]jdp<GcJ\" r",  // reef_end.xml
+    "lCW)nv/TukK9E\"+}Qpd iIad3!5=REev",  // reef_hang_a_ramp.xml
+    ".Hb[sjC5drWAyQyHL50XMKr:ih2n>rSh",  // reef_the_catch.xml
+    "e&vk\\d)q>W^<5Fu2_G%/9R:>Zu|_:tG.",  // reef_pin_to_the_rock.xml
+    "&059VN_z7yv)!7%{dU'qvIFQIeefMNh;",  // reef_lift_the_gate.xml
+    "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
+    "N#hL,^W/Qt%qa3X5<%Qfa1^'-?fMx2-,",  // reef_wind_bridge.xml
+    "hz0=x?8fI@w({RSOjzY\"jeNWXg>0`g#G",  // reef_last_crossing.xml
     "X! vy}4\\+9nco0@cNH'%&+*[_j-,P+?M",  // rope_bridge.xml
     "]gk\":3hLezyk0}$24=UU:!UA:K3AS6y-",  // rope_then_gap.xml
     "=rx;N6uE-(_$8v)n,;sd=W_K, J=+mPg",  // rope_and_pit.xml

@@ -273,7 +273,7 @@ protected:
 TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
 {
     const std::vector<std::string> levels = ShippedLevels();
-    ASSERT_GE(levels.size(), 40u);
+    ASSERT_GE(levels.size(), 37u);
     EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
@@ -428,19 +428,20 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    // Ten levels on each island, each island opening with what it teaches first.
+    // Each island's levels, each island opening with what it teaches first.
     const std::vector<std::string> order = {
         "tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",     "the_long_plank",
         "soft_rope",           "little_rocket", "tipping_board", "sunny_pit",     "pebble_parade",
-        "two_pins",            "rocket_stairs", "rocket_ball",   "three_pits",    "rocket_over",
-        "narrow_ledges",       "pit_then_gap",  "rocket_pits",   "windy_steps",   "reef_end",
+        "reef_hang_a_ramp",    "reef_the_catch", "reef_pin_to_the_rock", "reef_lift_the_gate", "reef_hammer",
+        "reef_wind_bridge",    "reef_last_crossing",
         "rope_bridge",         "rope_then_gap", "rope_and_pit",  "deep_pit",      "wide_rope",
         "stairs_down",         "over_and_up",   "gap_gap_pit",   "lantern_steps", "lantern_finale",
         "arm_and_pin",         "the_long_way_down", "cloud_stairs", "four_pits",  "rope_run",
         "rocket_gaps",         "pit_gap_rope",  "cloud_climb",   "rope_pit_gap",  "atoll_finale"};
+    // Windy Reef has seven levels, the other islands ten.
     std::vector<int> islands;
-    for (size_t i = 0; i < order.size(); ++i)
-        islands.push_back(int(i / 10) + 1);
+    for (int island = 1; island <= 4; ++island)
+        islands.insert(islands.end(), island == 2 ? 7 : 10, island);
     std::vector<std::string> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ShippedLevels(), sorted) << "every shipped level is listed";
@@ -648,7 +649,7 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
         if (!levels.empty())
             openers.push_back(levels.front());
     }
-    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "arm_and_pin"}));
+    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "reef_hang_a_ramp", "rope_bridge", "arm_and_pin"}));
     for (const std::string& level : openers) {
         SCOPED_TRACE(level);
         const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
@@ -693,3 +694,4 @@ TEST_F(ShippedLevelsTest, EveryFirstIslandHintSolvesItsLevelWhenDrawn)
         }
     EXPECT_GE(hinted.size(), 8u) << ::testing::PrintToString(hinted);
 }
+
