@@ -19,7 +19,7 @@ inline const char* const kKnownLevelHashes[] = {
     "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
     "lCW)nv/TukK9E\"+}Qpd iIad3!5=REev",  // reef_hang_a_ramp.xml
     ".Hb[sjC5drWAyQyHL50XMKr:ih2n>rSh",  // reef_the_catch.xml
-    "e&vk\\d)q>W^<5Fu2_G%/9R:>Zu|_:tG.",  // reef_pin_to_the_rock.xml
+    "F_sB@=K?/vJFma_YD%M(G{XEy6 -9\\,b",  // reef_pin_to_the_rock.xml
     "&059VN_z7yv)!7%{dU'qvIFQIeefMNh;",  // reef_lift_the_gate.xml
     "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
     "N#hL,^W/Qt%qa3X5<%Qfa1^'-?fMx2-,",  // reef_wind_bridge.xml

@@ -91,12 +91,13 @@ SLevel ReefCatch()
     return level;
 }
 
-// A plank from the ball's rock down to the low shelf is too steep to stay: it slides off. A
-// pin on the rock's edge, drawn first, holds the plank drawn over it.
+// A plank from the ball's rock down to the low shelf is too steep to stay on the wet stone: it
+// slides off the knob below the rock's edge and the low shelf. A pin drawn first on the knob
+// holds the plank drawn over it.
 SLevel ReefPinToTheRock()
 {
     SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock",
-                             "Too steep to stay put: pin the plank to the rock first.", nullptr},
+                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.", nullptr},
                             ReefScenery(3));
     const SPoint top{-15, -4.6f}, edge{-6, -4};
     level.bodies.push_back(Piece("rock", {top, edge, {-6, 5.5f}, {-15, 5.5f}}, kStone));
