@@ -17,13 +17,13 @@ inline const char* const kKnownLevelHashes[] = {
     "?SCnQ$.dX<c16t0Ho%-e*`%uh{OKkQ6o",  // tipping_board.xml
     "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
     "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
-    "lCW)nv/TukK9E\"+}Qpd iIad3!5=REev",  // reef_hang_a_ramp.xml
-    ".Hb[sjC5drWAyQyHL50XMKr:ih2n>rSh",  // reef_the_catch.xml
-    "F_sB@=K?/vJFma_YD%M(G{XEy6 -9\\,b",  // reef_pin_to_the_rock.xml
-    "&059VN_z7yv)!7%{dU'qvIFQIeefMNh;",  // reef_lift_the_gate.xml
+    "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
+    "iR+!;@[(|0_/g{c<d$\\/3HK'=rkD+W3I",  // reef_the_catch.xml
+    "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
+    "7mFusBtXw[ uIWlo8W\\12SX=0NG0*@$y",  // reef_lift_the_gate.xml
     "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
-    "N#hL,^W/Qt%qa3X5<%Qfa1^'-?fMx2-,",  // reef_wind_bridge.xml
-    "hz0=x?8fI@w({RSOjzY\"jeNWXg>0`g#G",  // reef_last_crossing.xml
+    "o`Sql32i?/47Rq%F(2MM7.Lq@}LUuBzE",  // reef_wind_bridge.xml
+    "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
     "X! vy}4\\+9nco0@cNH'%&+*[_j-,P+?M",  // rope_bridge.xml
     "]gk\":3hLezyk0}$24=UU:!UA:K3AS6y-",  // rope_then_gap.xml
     "=rx;N6uE-(_$8v)n,;sd=W_K, J=+mPg",  // rope_and_pit.xml

@@ -41,9 +41,12 @@ std::vector<SStroke> ReefScenery(float seed)
 }
 
 // The ball hangs on a pin at the point; two seconds after the player last drew a shape, the
-// pin lets it go.
-void AddHangingBall(SLevel& level, SPoint at)
+// pin lets it go. The point is moved up and across onto the eighth-unit grid: the pin's
+// picture stands on a whole pixel, and a level loaded and saved again keeps the pin where it
+// was.
+void AddHangingBall(SLevel& level, SPoint point)
 {
+    const SPoint at{std::round(point.x * 8) / 8, std::floor(point.y * 8) / 8};
     level.bodies.push_back(Ball(at.x, at.y));
     level.wallPins.push_back({at, 2});
     level.events.push_back({"event_drawanobject", "ClearTimed(); SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 2000)"});
@@ -85,7 +88,7 @@ SLevel ReefCatch()
     level.bodies.push_back(Block("basket", -2.5f, -2, -2.1f, 0, kEarth));
     level.bodies.push_back(Block("post", -4.05f, 1, -3.45f, 4, kStone));
     level.userPins = {{-3, -6.8f}};
-    AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.8f));
+    AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
     level.stars = {{-3.75f, -0.75f}};
     AddHint(level, {PlankStroke({-3, -7.5f}, {-3, -3.9f}, 0.8f)}, 1000);
     return level;
@@ -109,7 +112,7 @@ SLevel ReefPinToTheRock()
     SBody shelf = Block("shelf", 3, 3, 15, 5.5f, kEarth);
     shelf.friction = 0.05f;
     level.bodies.push_back(shelf);
-    AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.8f));
+    AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{1, -0.4f}, {10, 2.25f}};
     AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)}, 1000);
     return level;
@@ -134,7 +137,7 @@ SLevel ReefLiftTheGate()
     level.bodies.push_back(Board("lip", 3.8f, -9.55f, 0.4f, 1.1f, kWood));
     level.bodies.push_back(Block("nub", -3.4f, -11.8f, -2.4f, -10.75f, kStone));
     level.wallPins = {{{-1, -9}, 3}, {{-3.75f, -9}, 4}, {{-3.45f, -9}, 4}, {{3.7f, -9.1f}, 5}, {{3.9f, -9.1f}, 5}};
-    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.8f));
+    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
     level.stars = {{1, -3.25f}, {11, -3.25f}};
     AddHint(level, {Outline(1.7f, -12.4f, 3.1f, -10.6f)}, 1000);
     return level;
@@ -179,7 +182,7 @@ SLevel ReefWindBridge()
     level.bodies.push_back(Board("bridge", -0.7f, -2.6f, 12.4f, 0.8f, kWood));
     level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}};
     level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
-    AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.8f));
+    AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{-2, -4.6f}, {10, -2.55f}};
     AddHint(level, {PinMark({-3.5f, -2.7f}, 0.35f), Outline(-4.5f, -2.85f, -2.5f, -0.35f)}, 1000);
     return level;
@@ -202,7 +205,7 @@ SLevel ReefEnd()
     level.bodies.push_back(Block("water", 2, 4, 8.5f, 5.5f, kSea));
     level.bodies.push_back(Block("shelf", 8.5f, -5, 15, 5.5f, kEarth));
     level.userPins = {{3.5f, -5.8f}, {7, -5.75f}};
-    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.8f));
+    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
     level.stars = {{0, -7.6f}, {5.2f, -7.0f}, {12, -5.75f}};
     std::vector<SStroke> hint = {Outline(-5.6f, -10.2f, -2.9f, -8.7f)};
     for (const SStroke& arrow : Arrow({-4.25f, -8.5f}, {-4.25f, -6.4f}))
