@@ -7,46 +7,43 @@ namespace pindle {
 namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
-    "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
-    "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
-    "l4MJe9vy:BR1V|'[e5Cs;p#FDkw9?wHn",  // mind_the_gap.xml
-    "9}'!k9;+88(|^-.Oi*>=@y-4\"m]IDtKg",  // twin_pits.xml
-    "bHl?B]Z#S<D8=xa{.gQ<oy=)}zPg( &g",  // the_long_plank.xml
-    "?Ks2PZC+xsUW048v1-7b&[DkMt4{_(ua",  // soft_rope.xml
-    ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
-    "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
-    "}m\\D3wR!PMOCMQ7/]@Z!ikI9(C<Ciyj3",  // sunny_pit.xml
-    "j7;VnF05y*/MDJ>wHGGaPcrw,gQ@L3qe",  // pebble_parade.xml
-    "k/bsBC0;mn[c]TnMmdPS\\5O53@r+u:eX",  // two_pins.xml
-    "M#U9xMa$c-PP:7@:wGe/6W3>KOm63[qM",  // rocket_stairs.xml
-    "/Yn1\"6Q|!SfVLCqW;QMD+DEc(xgj9nc|",  // rocket_ball.xml
-    "{o&#$*gHA]-92B^7M6jNU/c]MyrWCgXR",  // three_pits.xml
-    "AkF#AJ9Mq%jg.V4X>'a+TK1A*N:',q)q",  // rocket_over.xml
-    "o@Rb1:Sw*G.B3e.7*P[1J ekHwFsuKE4",  // narrow_ledges.xml
-    ">D!eAI7[Vs!)bB'AFn[q/q?-%[[\"D`I_",  // pit_then_gap.xml
-    "E'st\"PG3r7b=<.DXT$[d[&$po}!\",-Ug",  // rocket_pits.xml
-    "VBhR6m?r\"Ek3E:zn*$E:fsHci>5=+2D\\",  // windy_steps.xml
-    "`O<or{Mxt`!_)ds43b+^aW&QWpv&6)_J",  // reef_end.xml
-    "(]$A$\\0[hL?LRvOk`^H)R(sA5K'|ipN_",  // rope_bridge.xml
-    "1{Y1_GFS,|b9o?PCJlZ)UAv3Q|Ow)O?c",  // rope_then_gap.xml
-    "!LAb}-9-j*s?4C!`}J9aX^Ap([?1\"R5$",  // rope_and_pit.xml
+    "hxtbn=TlhjIIRg_&tv)f&[V8S61[jY7l",  // tutorial_draw_a_box.xml
+    "Kn-|x'{0CEPe!ZQ2X`^HD\"7/=wrX\"ClC",  // down_the_ramp.xml
+    "o5[Q*#gr/$^v6PC`ToAJUA3U{62Nh!YL",  // mind_the_gap.xml
+    ")5$97,ibL|`Mn*?VE\"&:83kS-%T#HCrb",  // twin_pits.xml
+    "79M^xVOF_>VEugtF1LCFpp4X+aveaqIE",  // the_long_plank.xml
+    "-B1Ra]Od.)q]Y6Gv'LL:j-9/zI9GJaSd",  // soft_rope.xml
+    "!Z)1n5Ikqegq_!ZJ-cEC&[l.@EU$d*Vu",  // little_rocket.xml
+    "?SCnQ$.dX<c16t0Ho%-e*`%uh{OKkQ6o",  // tipping_board.xml
+    "._c|Y-S*i(tl1Y?WUYKi=wIJvqC>\"-Kb",  // sunny_pit.xml
+    "0o.fn0{i4Rhu11U{MlHz/v1XpT&w?>do",  // pebble_parade.xml
+    "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
+    "iR+!;@[(|0_/g{c<d$\\/3HK'=rkD+W3I",  // reef_the_catch.xml
+    "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
+    "7mFusBtXw[ uIWlo8W\\12SX=0NG0*@$y",  // reef_lift_the_gate.xml
+    "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
+    "o`Sql32i?/47Rq%F(2MM7.Lq@}LUuBzE",  // reef_wind_bridge.xml
+    "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
+    "X! vy}4\\+9nco0@cNH'%&+*[_j-,P+?M",  // rope_bridge.xml
+    "]gk\":3hLezyk0}$24=UU:!UA:K3AS6y-",  // rope_then_gap.xml
+    "=rx;N6uE-(_$8v)n,;sd=W_K, J=+mPg",  // rope_and_pit.xml
     "|uUW3=Y=Hcwez\"?j'-3?:`C{:-HtU)mA",  // deep_pit.xml
-    "O_\\(<[0GkjK`C5j=`W8-n-sT}%Rqd38K",  // wide_rope.xml
+    "wVO-Du1Tx#9tDt*`furG.bht#$zeUg[5",  // wide_rope.xml
     "Oam]c0y7%$JaT;jQKf53-,#SJ:w'AXe)",  // stairs_down.xml
-    "G&}vdD9Oy<=0ovx1v4Qyj/6A.* NpxEH",  // over_and_up.xml
-    "{M^WUJA4oXk@nwnn%$^!M2(biQ%}cKsn",  // gap_gap_pit.xml
+    "gKIRRyYXD2A%vV*BtYH,xX%E-R[wgI`1",  // over_and_up.xml
+    ":;X-A(?W>^[OJK?gnU(]A*?<lAIba(Tl",  // gap_gap_pit.xml
     "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
-    "ywHR\"hd*c*%@b2ZD$O2X8q-Rs(<2aiS5",  // lantern_finale.xml
+    "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
     "R8$i'-z}qLm'@PetqPYpe]W4NRR5KCv?",  // arm_and_pin.xml
     "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
     "e<iZ 28)#V9j%!fK*B Q4CV\\2Ad3z,ZI",  // cloud_stairs.xml
     "^l=@M`4K,}tx$5CDGMS%XsWw{gfUj8a[",  // four_pits.xml
-    "jg$CEwaA@Cg_f/{{XKJ3J5//z;{I+_vy",  // rope_run.xml
-    "D|FT)2: haG2-ikIVOXZ+x_7{+/7gcT'",  // rocket_gaps.xml
-    "]DDe/8I`xK$5rv:p]s\"?Mc3L\".Z}wPqq",  // pit_gap_rope.xml
+    "k $c6\"_.?lQ%4Mc(;-[ty>uXi^oN+)We",  // rope_run.xml
+    "fSHaV.kz@xHeKoeA>V[b9D%=8Lg*lD|'",  // rocket_gaps.xml
+    "8U1;1F>K'u+%3rRF!DJok1]4Up?{0 W*",  // pit_gap_rope.xml
     "gYzfaV25=Le-; UD]tU'\"T'U+}B:U \\'",  // cloud_climb.xml
-    "ZD^V;cPEx]1CpC1V{p&2\\:ikMDA5a4+D",  // rope_pit_gap.xml
-    "YlB2PYx;V-Wg1kUN8%xkkp,7zJ9F Jw9",  // atoll_finale.xml
+    "y9^J6jl=Qqh@pX;zl:(klyX{jEsSHJ}P",  // rope_pit_gap.xml
+    "{?%c^lx%qhVZKD7lKe1f]EPW;i<6rGaw",  // atoll_finale.xml
 };
 
 }  // namespace integrity

@@ -431,7 +431,7 @@ protected:
 TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
 {
     const std::vector<std::string> levels = ShippedLevels();
-    ASSERT_GE(levels.size(), 40u);
+    ASSERT_GE(levels.size(), 37u);
     EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);

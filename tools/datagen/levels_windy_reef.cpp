@@ -1,46 +1,217 @@
 // Windy Reef, the second island: its levels in playing order.
+//
+// Pins and levers, and the wind. On the reef the ball hangs on a pin (a wall pin at its
+// centre) until the player has drawn: every shape drawn sets the timer again, and two seconds
+// after the last one the pin lets go. So the ball waits for as long as the player reads and
+// thinks, and goes once the drawing is done, whatever the order of the strokes.
 #include "level_kit.h"
+
+#include <cmath>
 
 namespace datagen {
 namespace levelkit {
 
 namespace {
 
-// Windy Reef's lesson: two pins stand in the air over a pit with no ledges; a plank drawn
-// over both hangs on them, a little below the near shelf and above the far one, which lies
-// half a unit lower, and the ball, off a slope gentle enough to leave time to read the page and draw,
-// crosses on it. Wall pins hold only the bodies a level starts with, so these are pins of the
-// kind a player draws, which the background holds while nothing lies under them, and which
-// join whatever is drawn over them later.
-SLevel TwoPins()
+const SRgb kReef{214, 140, 120};   // coral
+const SRgb kSea{110, 170, 200};
+
+// A plank of the thickness along the line from a to b, as a hint outline (four corners).
+SStroke PlankStroke(SPoint a, SPoint b, float thickness)
 {
-    SLevel level = NewLevel({"two_pins.xml", 42, "Two Pins", "Nothing to rest on, but two pins to hang from.",
-                             "tutorial_two_pins"},
-                            {Cloud(-7, -13, 5), Cloud(8, -15, 4), Hill(6, 15, -2, 2)});
-    level.bodies.push_back(Piece("ramp", {{-15, -3.5f}, {-8, -2}, {-15, -2}}, kGrass));
-    level.bodies.push_back(Block("shelf", -15, -2, -3, 5.5f, kEarth));
-    level.bodies.push_back(Block("pit", -3, 4, 5, 5.5f, kStone));
-    level.bodies.push_back(Block("shelf", 5, -1.5f, 15, 5.5f, kEarth));
-    AddBallOnSlope(level, {-15, -3.5f}, {-8, -2});
-    level.userPins = {{-1.5f, -1.68f}, {3.5f, -1.68f}};
-    level.stars = {{1, -2.75f}, {12, -2.25f}};
-    AddHint(level, {Outline(-2.7f, -1.9f, 4.7f, -1.46f)}, 1500);
+    const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    const float nx = -dy / l * thickness / 2, ny = dx / l * thickness / 2;
+    return {{{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}}, true, kHint};
+}
+
+// A strip of coral along the bottom and a wave: the reef's own look.
+std::vector<SStroke> ReefScenery(float seed)
+{
+    std::vector<SStroke> strokes = {Cloud(-8 + seed, -15, 4), Cloud(6 - seed, -13.5f, 5)};
+    std::vector<SPoint> wave;
+    for (int i = 0; i <= 24; ++i)
+        wave.push_back({-15 + 1.25f * i, -16.8f + 0.25f * std::sin(float(i) * 1.7f + seed)});
+    strokes.push_back({wave, false, kSea});
+    for (int k = 0; k < 3; ++k) {
+        const float x = -11 + 9.5f * k + seed * 0.5f;
+        strokes.push_back({{{x, 5.4f}, {x - 0.3f, 4.6f}, {x - 0.9f, 4.1f}}, false, kReef});
+        strokes.push_back({{{x, 5.4f}, {x + 0.2f, 4.4f}, {x + 0.8f, 3.9f}}, false, kReef});
+    }
+    return strokes;
+}
+
+// The ball hangs on a pin at the point; two seconds after the player last drew a shape, the
+// pin lets it go. The point is moved up and across onto the eighth-unit grid: the pin's
+// picture stands on a whole pixel, and a level loaded and saved again keeps the pin where it
+// was.
+void AddHangingBall(SLevel& level, SPoint point)
+{
+    const SPoint at{std::round(point.x * 8) / 8, std::floor(point.y * 8) / 8};
+    level.bodies.push_back(Ball(at.x, at.y));
+    level.wallPins.push_back({at, 2});
+    level.events.push_back({"event_drawanobject", "ClearTimed(); SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 2000)"});
+}
+
+// Two pins stand in the air below the hanging ball; a plank drawn over both hangs on them as a
+// ramp down to the shelf. Nothing else holds a shape there: the ball hangs over open water.
+SLevel ReefTwoPins()
+{
+    SLevel level = NewLevel({"reef_hang_a_ramp.xml", 51, "Hang a Ramp",
+                             "Two pins in the air: lay one plank over both, and the ball rolls down it to the shelf.",
+                             "tutorial_reef_pins"},
+                            ReefScenery(0));
+    level.bodies.push_back(Block("floor", -15, 4, -0.8f, 5.5f, kStone));
+    level.bodies.push_back(Block("shelf", -0.8f, -2.8f, 15, 5.5f, kEarth));
+    const SPoint p1{-10, -5}, p2{-4, -3.5f};
+    level.userPins = {p1, p2};
+    AddHangingBall(level, {-11, -7.3f});
+    level.stars = {{-5.5f, -5}, {9, -3.55f}};
+    AddHint(level, {PlankStroke({-12.6f, -5.65f}, {-1.5f, -2.875f}, 0.8f)}, 1000);
     return level;
 }
 
-// A rocket in the ball (a wall pin inside a force object) drives it into a high step; a
-// ramp against the step takes it up to the stars. A board turns on a wall pin above.
-SLevel RocketBall()
+// The ball runs down a steep rock and flies off its end over a small basket on a post; one pin
+// stands in the air over the basket's far side. A board hung on that pin stops the ball, which
+// drops into the basket, to the star at its bottom. Nothing can stand there: the basket is
+// narrow, and all round it is open water.
+SLevel ReefCatch()
 {
-    SLevel level = NewLevel({"rocket_ball.xml", 4, "Rocket Ball", "The ball has an engine, but it cannot climb walls.", nullptr},
-                            {Cloud(-4, -14, 6), Sun(10, -14, 1.5f)});
-    level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
-    level.bodies.push_back(Block("step", 2, 1.5f, 15, 4, kStone));
-    level.bodies.push_back(Board("turnstile", -8, -11, 4, 0.5f, kWood));
-    level.bodies.push_back(Ball(-9, 3.25f));
-    level.wallPins = {{{-9, 3.25f}, 2}, {{-8, -11}, 3}};
-    level.forces = {{{-9.2f, 3.25f}, {0.25f, 0}}};
-    level.stars = {{6, 0.5f}, {12, 0.5f}};
+    SLevel level = NewLevel({"reef_the_catch.xml", 52, "The Catch",
+                             "The ball flies over the basket. Hang a board on the pin to stop it.", nullptr},
+                            ReefScenery(1.5f));
+    const SPoint top{-15, -10}, lip{-7, -5.5f};
+    level.bodies.push_back(Piece("rock", {top, lip, {-7, 5.5f}, {-15, 5.5f}}, kStone));
+    level.bodies.push_back(Block("lip", -7, -5.5f, -6, 5.5f, kStone));
+    level.bodies.push_back(Block("water", -6, 4, 15, 5.5f, kSea));
+    level.bodies.push_back(Block("basket", -5.4f, 0, -2.1f, 1, kEarth));
+    level.bodies.push_back(Block("basket", -5.4f, -2, -5, 0, kEarth));
+    level.bodies.push_back(Block("basket", -2.5f, -2, -2.1f, 0, kEarth));
+    level.bodies.push_back(Block("post", -4.05f, 1, -3.45f, 4, kStone));
+    level.userPins = {{-3, -6.8f}};
+    AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
+    level.stars = {{-3.75f, -0.75f}};
+    AddHint(level, {PlankStroke({-3, -7.5f}, {-3, -3.9f}, 0.8f)}, 1000);
+    return level;
+}
+
+// A plank from the ball's rock down to the low shelf is too steep to stay on the wet stone: it
+// slides off the knob below the rock's edge and the low shelf. A pin drawn first on the knob
+// holds the plank drawn over it.
+SLevel ReefPinToTheRock()
+{
+    SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock",
+                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.", nullptr},
+                            ReefScenery(3));
+    const SPoint top{-15, -4.6f}, edge{-6, -4};
+    level.bodies.push_back(Piece("rock", {top, edge, {-6, 5.5f}, {-15, 5.5f}}, kStone));
+    // Wet stone: nothing rests on the knob or the low shelf without a pin to hold it.
+    SBody knob = Block("knob", -6, -2.8f, -4.8f, -2.3f, kStone);
+    knob.friction = 0;
+    level.bodies.push_back(knob);
+    level.bodies.push_back(Block("water", -6, 4, 3, 5.5f, kSea));
+    SBody shelf = Block("shelf", 3, 3, 15, 5.5f, kEarth);
+    shelf.friction = 0.05f;
+    level.bodies.push_back(shelf);
+    AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
+    level.stars = {{1, -0.4f}, {10, 2.25f}};
+    AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)}, 1000);
+    return level;
+}
+
+// A gate hangs from the end of a long lever that turns on a wall pin above the floor; it rests
+// on the floor across the ball's way. Something heavy dropped on the lever's short end lifts
+// the gate, and the ball rolls under it to the stars.
+SLevel ReefLiftTheGate()
+{
+    SLevel level = NewLevel({"reef_lift_the_gate.xml", 54, "Lift the Gate",
+                             "The gate hangs from a lever. Weigh down its short end to lift it.", nullptr},
+                            ReefScenery(4.5f));
+    const SPoint top{-15, -3.2f}, foot{-6, -2.5f};
+    level.bodies.push_back(Piece("ramp", {top, foot, {-6, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("floor", -6, -2.5f, 15, 5.5f, kEarth));
+    // The lever turns on a wall pin near its gate end; two wall pins through both bodies hold
+    // the gate fast to it, so the ball cannot swing the gate aside, and two more a lip at its
+    // short end, which keeps the weight on. A rock nub above stops the long end.
+    level.bodies.push_back(Board("lever", 0.05f, -9, 7.9f, 0.5f, kWood));
+    level.bodies.push_back(Board("gate", -3.6f, -5.925f, 0.5f, 6.65f, kWood));
+    level.bodies.push_back(Board("lip", 3.8f, -9.55f, 0.4f, 1.1f, kWood));
+    level.bodies.push_back(Block("nub", -3.4f, -11.8f, -2.4f, -10.75f, kStone));
+    level.wallPins = {{{-1, -9}, 3}, {{-3.75f, -9}, 4}, {{-3.45f, -9}, 4}, {{3.7f, -9.1f}, 5}, {{3.9f, -9.1f}, 5}};
+    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
+    level.stars = {{1, -3.25f}, {11, -3.25f}};
+    AddHint(level, {Outline(1.7f, -12.4f, 3.1f, -10.6f)}, 1000);
+    return level;
+}
+
+// The ball sits in a dip, and nothing rolls it out: a plank hung on the pin above, held out
+// to the side, swings down like a hammer and knocks it on its way.
+SLevel ReefHammer()
+{
+    SLevel level = NewLevel({"reef_hammer.xml", 55, "Hammer on a Pin",
+                             "Nothing pushes the ball. Hang a plank on the pin, held out to the side, and let it swing.",
+                             nullptr},
+                            ReefScenery(6));
+    level.bodies.push_back(Block("shelf", -15, -2.5f, -9, 5.5f, kEarth));
+    level.bodies.push_back(Block("dip", -9, -2.3f, -7, 5.5f, kStone));
+    level.bodies.push_back(Block("shelf", -7, -2.5f, -5, 5.5f, kEarth));
+    level.bodies.push_back(Piece("slope", {{-5, -2.5f}, {6, 0.5f}, {6, 5.5f}, {-5, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("floor", 6, 0.5f, 15, 5.5f, kEarth));
+    level.bodies.push_back(Ball(-8, -3.05f));
+    level.userPins = {{-8, -8.8f}};
+    level.stars = {{0.5f, -1.6f}, {11, -0.25f}};
+    std::vector<SStroke> hint = {PlankStroke({-13.8f, -8.8f}, {-7.6f, -8.8f}, 0.7f)};
+    for (const SStroke& arrow : Arrow({-12.8f, -7.6f}, {-10.6f, -4.4f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 1000);
+    return level;
+}
+
+// The wind lifts the near end of a seesaw bridge, so it stands too high for the ball. A weight
+// on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
+// and lets the ball over.
+SLevel ReefWindBridge()
+{
+    SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
+                             "The wind lifts the bridge. Pin a weight under its near end.", nullptr},
+                            ReefScenery(7.5f));
+    const SPoint top{-15, -3.6f}, edge{-7, -3};
+    level.bodies.push_back(Piece("rock", {top, edge, {-7, 5.5f}, {-15, 5.5f}}, kStone));
+    level.bodies.push_back(Block("ledge", -7, -2.2f, -5.6f, 5.5f, kStone));
+    level.bodies.push_back(Block("water", -5.6f, 4, 4.5f, 5.5f, kSea));
+    level.bodies.push_back(Block("shelf", 4.5f, -1.8f, 15, 5.5f, kEarth));
+    level.bodies.push_back(Board("bridge", -0.7f, -2.6f, 12.4f, 0.8f, kWood));
+    level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}};
+    level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
+    AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
+    level.stars = {{-2, -4.6f}, {10, -2.55f}};
+    AddHint(level, {PinMark({-3.5f, -2.7f}, 0.35f), Outline(-4.5f, -2.85f, -2.5f, -0.35f)}, 1000);
+    return level;
+}
+
+// The reef's last level, with Pebble Isle's box: the ball rolls off its pin along a floor with a
+// pit in it, which a box fills, and then over open water, where a plank hung on the two pins
+// takes it to the far shelf. Both shapes are needed; drawn in any order, the ball goes once
+// both are there.
+SLevel ReefEnd()
+{
+    SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing",
+                             "A pit to fill with a box, then open water: hang a plank on the pins.", nullptr},
+                            ReefScenery(9));
+    const SPoint top{-15, -9.2f}, foot{-9, -7.5f};
+    level.bodies.push_back(Piece("ramp", {top, foot, {-9, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("floor", -9, -7.5f, -6, 5.5f, kEarth));
+    level.bodies.push_back(Block("pit", -6, -6, -2.5f, 5.5f, kStone));
+    level.bodies.push_back(Piece("floor", {{-2.5f, -7}, {2, -6.6f}, {2, 5.5f}, {-2.5f, 5.5f}}, kEarth));
+    level.bodies.push_back(Block("water", 2, 4, 8.5f, 5.5f, kSea));
+    level.bodies.push_back(Block("shelf", 8.5f, -5, 15, 5.5f, kEarth));
+    level.userPins = {{3.5f, -5.8f}, {7, -5.75f}};
+    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
+    level.stars = {{0, -7.6f}, {5.2f, -7.0f}, {12, -5.75f}};
+    std::vector<SStroke> hint = {Outline(-5.6f, -10.2f, -2.9f, -8.7f)};
+    for (const SStroke& arrow : Arrow({-4.25f, -8.5f}, {-4.25f, -6.4f}))
+        hint.push_back(arrow);
+    hint.push_back(PlankStroke({2.2f, -5.8f}, {8.3f, -5.75f}, 0.8f));
+    AddHint(level, hint, 1000);
     return level;
 }
 
@@ -48,27 +219,7 @@ SLevel RocketBall()
 
 std::vector<SLevel> WindyReefLevels()
 {
-    return {
-        TwoPins(),
-        ShippedCourse(12, {"rocket_stairs", "Rocket Stairs", "Two steps up: two slopes.", 4, -10, 4,
-                      {{'s', -3, 0, 1.5f}, {'s', 7, 0, 1.5f}}, {{2, 1.75f}, {12, 0.25f}}, 3000, true}),
-        RocketBall(),
-        ShippedCourse(14, {"three_pits", "Three Pits", "Fill them all before the ball comes.", 0, -10, 2,
-                      {{'p', -7, -4, 1.5f}, {'p', -1, 2, 1.5f}, {'p', 5, 8, 1.5f}},
-                      {{-2.5f, 1.75f}, {3.5f, 2.25f}, {12, 2.75f}}, 3000}),
-        ShippedCourse(15, {"rocket_over", "Rocket Over", "An engine is no help over a hole.", -1, -10, -1,
-                      {{'g', -3, 3, 0}}, {{8, -1.75f}, {12, -1.75f}}, 3000, true}),
-        ShippedCourse(16, {"narrow_ledges", "Narrow Ledges", "Far apart, and only small ledges to rest on.", -4, -11, -2,
-                      {{'g', -4.5f, 4.5f, 0}}, {{9, -2.75f}, {13, -2.75f}}, 3000}),
-        ShippedCourse(17, {"pit_then_gap", "Pit Then Gap", "Down into the pit, or over it?", -2.5f, -11, -1,
-                      {{'p', -8, -5, 1.5f}, {'g', 0, 5, 0}}, {{-3.5f, -1.25f}, {9.5f, -1.25f}, {13, -1.25f}}, 3000}),
-        ShippedCourse(18, {"rocket_pits", "Rocket Pits", "The engine never stops. The floor does.", 3, -10, 3,
-                      {{'p', -9, -4, 1.5f}, {'p', 2, 8, 1.5f}}, {{-1, 2.75f}, {11, 3.25f}}, 3000, true}),
-        ShippedCourse(19, {"windy_steps", "Windy Steps", "A pit, then a step up.", 3, -10, 3,
-                      {{'p', -7, -3, 1.5f}, {'s', 3, 0, 2}}, {{0, 2.75f}, {8, 0.75f}, {12, 0.75f}}, 3000, true}),
-        ShippedCourse(20, {"reef_end", "Reef End", "Gap, pit, and the engine running.", -1, -11, -1,
-                      {{'g', -5, -1, 0}, {'p', 4, 7, 1.5f}}, {{2.5f, -1.75f}, {11, -1.25f}}, 3000, true}),
-    };
+    return {ReefTwoPins(), ReefCatch(), ReefPinToTheRock(), ReefLiftTheGate(), ReefHammer(), ReefWindBridge(), ReefEnd()};
 }
 
 }  // namespace levelkit

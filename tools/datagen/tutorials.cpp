@@ -109,7 +109,7 @@ struct STutorialFile
 const STutorialFile kTutorialFiles[] = {
     {"tutorial_rope_bridge", {{"text_firm_bridge", "event_draw_object", 20000}, {"text_ledge_to_ledge", "event_draw_none", 8000}}},
     {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
-    {"tutorial_two_pins", {{"text_hang_on_pins", "event_draw_object", 20000}}},
+    {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
     {"tutorial_arm_and_pin", {{"text_pin_the_arm", "event_draw_pin", 20000}, {"text_plank_on_the_pin", "event_draw_object", 20000}}},
 };
@@ -170,14 +170,18 @@ void MakeTutorials(COutput& out)
 
     // The lessons that open an island or bring in a new thing, each over the level while the
     // hint shows what to draw.
-    Page(out, "data/tutorials/text_hang_on_pins", "Hang it on the pins",
-         "Pins standing in the air catch what you draw over them. Lay one plank across both pins.",
+    // Windy Reef's lesson: pins standing in the air hold a plank drawn over them, and the
+    // ball, which hangs on a pin of its own, lets go once the player has drawn.
+    Page(out, "data/tutorials/text_reef_pins", "Pins in the air",
+         "A pin in the air holds what you draw over it. Lay one plank over both pins; the ball lets go when you stop drawing.",
          [](CImage& img) {
-             img.Draw(RoundRect(16, 56, 88, 14, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(Turned(RoundRect(12, 56, 96, 14, 3), 60, 63, 0.25f), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              for (const float x : {34.0f, 86.0f}) {
-                 img.Draw(Circle(x, 63, 8), White(), Red(), 3.0f);
-                 img.Fill(Circle(x, 63, 3), Red());
+                 const float y = 63 + (x - 60) * 0.255f;
+                 img.Draw(Circle(x, y, 8), White(), Red(), 3.0f);
+                 img.Fill(Circle(x, y, 3), Red());
              }
+             img.Fill(Circle(22, 30, 10), Ink());
          });
     Page(out, "data/tutorials/text_weigh_it_down", "Weigh it down",
          "Drop something heavy on the high end of the board. The low end lifts whatever sits on it.",
