@@ -27,16 +27,13 @@ inline const char* const kKnownLevelHashes[] = {
     "E'st\"PG3r7b=<.DXT$[d[&$po}!\",-Ug",  // rocket_pits.xml
     "VBhR6m?r\"Ek3E:zn*$E:fsHci>5=+2D\\",  // windy_steps.xml
     "7G'1MouN;V/Ml$(GI9P%)]jdp<GcJ\" r",  // reef_end.xml
-    "X! vy}4\\+9nco0@cNH'%&+*[_j-,P+?M",  // rope_bridge.xml
-    "]gk\":3hLezyk0}$24=UU:!UA:K3AS6y-",  // rope_then_gap.xml
-    "=rx;N6uE-(_$8v)n,;sd=W_K, J=+mPg",  // rope_and_pit.xml
-    "|uUW3=Y=Hcwez\"?j'-3?:`C{:-HtU)mA",  // deep_pit.xml
-    "wVO-Du1Tx#9tDt*`furG.bht#$zeUg[5",  // wide_rope.xml
-    "Oam]c0y7%$JaT;jQKf53-,#SJ:w'AXe)",  // stairs_down.xml
-    "gKIRRyYXD2A%vV*BtYH,xX%E-R[wgI`1",  // over_and_up.xml
-    ":;X-A(?W>^[OJK?gnU(]A*?<lAIba(Tl",  // gap_gap_pit.xml
-    "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
-    "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
+    "Cf/U7_e8EjW'3LsLyXSjE}D[yfqS]}!t",  // lantern_first_rope.xml
+    "|py[(;_^4fJ,iUrlCYKTWTWA{,JfszI(",  // lantern_tie_the_seesaw.xml
+    "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
+    "N+@Gn;?\"Z`o`VHq$!{n[Y?h&(n]|[Lx>",  // lantern_lift_the_gate.xml
+    ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
+    ")k6 f#\"PMz'ffye:KzYw8UuGyp0Y*?Kq",  // lantern_pin_and_tie.xml
+    "?2^Yx3{\"GxuLq1Gn!3xe9aBoSeqhPG97",  // lantern_lights.xml
     "R8$i'-z}qLm'@PetqPYpe]W4NRR5KCv?",  // arm_and_pin.xml
     "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
     "e<iZ 28)#V9j%!fK*B Q4CV\\2Ad3z,ZI",  // cloud_stairs.xml
