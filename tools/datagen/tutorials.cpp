@@ -138,9 +138,9 @@ void MakeTutorials(COutput& out)
          "Press the space bar to put the level back as it was and try another way.",
          [](CImage& img) { Key(img, "SPACE", 92); });
 
-    // Lantern Key's lesson: a line from pin to pin is a rope, and it hangs as it is drawn.
+    // Lantern Key's lesson: a line from pin to pin is a rope, tied to both pins.
     Page(out, "data/tutorials/text_draw_a_rope", "Draw a rope",
-         "Start on one pin and draw a line to the other pin: it becomes a rope. Draw it sagging, as the outline shows.",
+         "Start on one pin and draw a line to the other pin: it becomes a rope, tied to both. The ball rolls across it.",
          [](CImage& img) {
              for (const float x : {22.0f, 98.0f}) {
                  img.Draw(Circle(x, 44, 8), White(), Red(), 3.0f);
@@ -148,7 +148,7 @@ void MakeTutorials(COutput& out)
              }
              for (int i = 0; i <= 8; ++i) {
                  const float t = float(i) / 8;
-                 img.Fill(Circle(22 + 76 * t, 44 + 120 * t * (1 - t), 3.5f), Bark());
+                 img.Fill(Circle(22 + 76 * t, 44 + 16 * t * (1 - t), 3.5f), Bark());
              }
          });
 
