@@ -27,10 +27,10 @@ inline const char* const kKnownLevelHashes[] = {
     "E'st\"PG3r7b=<.DXT$[d[&$po}!\",-Ug",  // rocket_pits.xml
     "VBhR6m?r\"Ek3E:zn*$E:fsHci>5=+2D\\",  // windy_steps.xml
     "7G'1MouN;V/Ml$(GI9P%)]jdp<GcJ\" r",  // reef_end.xml
-    "Cf/U7_e8EjW'3LsLyXSjE}D[yfqS]}!t",  // lantern_first_rope.xml
+    "+rJNFR#s$Jq;UyV&IYqB;aCd<d|I`L^,",  // lantern_first_rope.xml
     "|py[(;_^4fJ,iUrlCYKTWTWA{,JfszI(",  // lantern_tie_the_seesaw.xml
     "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
-    "N+@Gn;?\"Z`o`VHq$!{n[Y?h&(n]|[Lx>",  // lantern_lift_the_gate.xml
+    "[opecV2BuB{U267)v<&?+yyyz9mDGy/%",  // lantern_lift_the_gate.xml
     ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
     ")k6 f#\"PMz'ffye:KzYw8UuGyp0Y*?Kq",  // lantern_pin_and_tie.xml
     "?2^Yx3{\"GxuLq1Gn!3xe9aBoSeqhPG97",  // lantern_lights.xml

@@ -202,7 +202,18 @@ SPlay Play(const std::string& level, const SSolution* solution, const SOff& off 
             pindle::CMousePath path;
             EXPECT_TRUE(vosk::LoadXmlFile(path, stroke.second, "MousePath")) << stroke.second;
             Move(path, off);
-            EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << stroke.second;
+            if (off.dx == 0 && off.dy == 0) {
+                EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << stroke.second;
+                continue;
+            }
+            // A stroke drawn off is drawn as a player draws it (pressed, moved along, let go):
+            // a line begun and ended near pins is then fixed to them as a rope, as in play; a
+            // recorded stroke already holds that fixing and replays without it.
+            controller.MoveMouseTo(path.PathPoints.front());
+            controller.OnMouseButtonDown(1);
+            for (const pindle::CMousePath::Vec2f& p : path.PathPoints)
+                controller.MoveMouseTo(p);
+            controller.OnMouseButtonUp(1);
         }
     };
     auto watch = [](CPhysicsTask& task, SPlay& play) {
@@ -273,7 +284,7 @@ protected:
 TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
 {
     const std::vector<std::string> levels = ShippedLevels();
-    ASSERT_GE(levels.size(), 40u);
+    ASSERT_GE(levels.size(), 31u);
     EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
@@ -428,19 +439,20 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    // Ten levels on each island, each island opening with what it teaches first.
+    // Each island opening with what it teaches first.
     const std::vector<std::string> order = {
         "tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",     "the_long_plank",
         "soft_rope",           "little_rocket", "tipping_board", "sunny_pit",     "pebble_parade",
         "two_pins",            "rocket_stairs", "rocket_ball",   "three_pits",    "rocket_over",
         "narrow_ledges",       "pit_then_gap",  "rocket_pits",   "windy_steps",   "reef_end",
-        "rope_bridge",         "rope_then_gap", "rope_and_pit",  "deep_pit",      "wide_rope",
-        "stairs_down",         "over_and_up",   "gap_gap_pit",   "lantern_steps", "lantern_finale",
+        "lantern_first_rope",  "lantern_tie_the_seesaw", "lantern_swing_stone", "lantern_lift_the_gate",
+        "lantern_under_the_stone", "lantern_pin_and_tie", "lantern_lights",
         "arm_and_pin",         "the_long_way_down", "cloud_stairs", "four_pits",  "rope_run",
         "rocket_gaps",         "pit_gap_rope",  "cloud_climb",   "rope_pit_gap",  "atoll_finale"};
+    // The islands' level counts, in order.
     std::vector<int> islands;
-    for (size_t i = 0; i < order.size(); ++i)
-        islands.push_back(int(i / 10) + 1);
+    for (const auto& [island, count] : std::vector<std::pair<int, int>>{{1, 10}, {2, 10}, {3, 7}, {4, 10}})
+        islands.insert(islands.end(), size_t(count), island);
     std::vector<std::string> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ShippedLevels(), sorted) << "every shipped level is listed";
@@ -511,8 +523,9 @@ SHint ReadHint(const std::string& level)
             const size_t semicolon = points.find(';', q);
             q = semicolon == std::string::npos ? points.size() : semicolon + 1;
         }
-        // Closed strokes are the shapes to draw; open ones are arrows.
-        if (outline.size() > 3 && outline.front().x == outline.back().x && outline.front().y == outline.back().y)
+        // Closed strokes are the shapes to draw, open ones of more than three points the ropes
+        // to draw from pin to pin; other open ones are arrows.
+        if (outline.size() > 3)
             hint.outlines.push_back(outline);
     }
     return hint;
@@ -648,7 +661,7 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
         if (!levels.empty())
             openers.push_back(levels.front());
     }
-    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "arm_and_pin"}));
+    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "lantern_first_rope", "arm_and_pin"}));
     for (const std::string& level : openers) {
         SCOPED_TRACE(level);
         const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
@@ -666,7 +679,8 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
             for (size_t at = pages.find("event_trigger=\""); at != std::string::npos;
                  at = pages.find("event_trigger=\"", at + 1)) {
                 const std::string trigger = pages.substr(at + 15, pages.find('"', at + 15) - at - 15);
-                EXPECT_TRUE(trigger == "event_draw_object" || trigger == "event_draw_pin" || trigger == "event_draw_none")
+                EXPECT_TRUE(trigger == "event_draw_object" || trigger == "event_draw_pin" || trigger == "event_draw_rope" ||
+                            trigger == "event_draw_none")
                     << tutorial << " waits for " << trigger;
             }
         }

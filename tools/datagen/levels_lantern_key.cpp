@@ -90,12 +90,12 @@ SLevel FirstRope()
     level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-4.6f, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("shelf", -4.6f, -1.5f, -3.5f, 5.5f, kEarth));
     level.bodies.push_back(Stone("pit", -3.5f, 4.5f, 3.5f, 5.5f));
-    level.bodies.push_back(Piece("shelf", {{3.5f, -1.5f}, {15, -0.7f}, {15, 5.5f}, {3.5f, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("arch", 3.5f, -5, 6.5f, -3.2f));
+    level.bodies.push_back(Piece("shelf", {{3.5f, -0.85f}, {15, -0.2f}, {15, 5.5f}, {3.5f, 5.5f}}, kEarth));
+    level.bodies.push_back(Stone("arch", 4, -5, 7, -2.5f));
     AddBallOnSlope(level, top, shoulder);
-    const SPoint a{-3.45f, -1.3f}, b{3.45f, -1.3f};
+    const SPoint a{-3.45f, -1.15f}, b{3.45f, -0.75f};
     level.userPins = {a, b};
-    level.stars = {{0, -2.3f}, {11, -1.8f}};
+    level.stars = {{0, -2.2f}, {11, -1.3f}};
     AddHint(level, {RopeWay({a, b})}, 1500);
     return level;
 }
@@ -170,15 +170,15 @@ SLevel LiftTheGate()
                             LanternScenery({Cloud(-9, -15, 5), Hill(-15, -4, -1.2f, 2.5f)}, {{-12, -9}, {11, -12}}));
     level.bodies.push_back(Piece("floor", {{-15, -1.3f}, {-2, -1}, {-2, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Piece("floor", {{-2, -1}, {15, 0.5f}, {15, 5.5f}, {-2, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("guide", -3.2f, -4.1f, -2.5f, -2.7f));
-    level.bodies.push_back(Stone("guide", -2, -4.1f, -1.3f, -2.7f));
+    level.bodies.push_back(Stone("guide", -3.2f, -3.9f, -2.5f, -2.7f));
+    level.bodies.push_back(Stone("guide", -2, -3.9f, -1.3f, -2.7f));
     level.bodies.push_back(Stone("post", 8.4f, -5, 9.6f, -2.3f));
     level.bodies.push_back(Stone("wall", 10.3f, -7.5f, 11.1f, -2.3f));
-    level.bodies.push_back(Board("gate", -2.25f, -2.5f, 0.5f, 3, kWood));
+    level.bodies.push_back(Board("gate", -2.25f, -2.8f, 0.5f, 3.6f, kWood));
     level.bodies.push_back(Board("lever", 3.5f, -8.5f, 13, 0.5f, kWood));
     level.bodies.push_back(Ball(-3.3f, -1.8f));
     level.wallPins = {{{3.5f, -8.5f}, 3}};
-    const SPoint gate{-2.25f, -3.8f}, lever{-2.1f, -8.5f};
+    const SPoint gate{-2.25f, -4.4f}, lever{-2.1f, -8.5f};
     level.userPins = {gate, lever};
     level.stars = {{3, -1.5f}, {7.5f, -1.1f}};
     std::vector<SStroke> hint = {RopeWay({gate, lever}), Outline(7, -12.5f, 9.4f, -10.3f)};

@@ -30,14 +30,14 @@ def pin(rng, cx, cy):
 
 SOLUTIONS = {
     # A rope drawn straight from the near pin to the far one.
-    "lantern_first_rope": lambda rng: [(pace(0), rope(rng, [(-3.45, -1.3), (0, -1.3), (3.45, -1.3)]))],
+    "lantern_first_rope": lambda rng: [(pace(0), rope(rng, [(-3.45, -1.15), (0, -0.95), (3.45, -0.75)]))],
     # A short rope from the seesaw's far end down to the pin on the far shelf's face.
     "lantern_tie_the_seesaw": lambda rng: [(pace(0), rope(rng, [(5.4, -1.75), (5.6, -0.5), (5.8, 0.8)]))],
     # The rope from the high pin to the stone, then a wheel down the wedge to push it off.
     "lantern_swing_stone": lambda rng: [(pace(0), rope(rng, [(-3, -13), (-5.5, -9.9), (-8, -6.8)])),
                                         (pace(1), circle(rng, -13.4, -8.6, 0.8))],
     # The rope from the gate up to the lever, then a box on the lever's far end.
-    "lantern_lift_the_gate": lambda rng: [(pace(0), rope(rng, [(-2.25, -3.8), (-2.18, -6), (-2.1, -8.5)])),
+    "lantern_lift_the_gate": lambda rng: [(pace(0), rope(rng, [(-2.25, -4.4), (-2.18, -6.4), (-2.1, -8.5)])),
                                           (pace(1), box(rng, 7, -12.5, 9.4, -10.3))],
     # A pin on the boulder, then the rope from the edge's pin down under the stone to it.
     "lantern_under_the_stone": lambda rng: [
