@@ -189,7 +189,7 @@ TEST_F(RopeTest, ARopeWithASegmentThatCannotBeMadeLeavesNoBodyBehind)
     std::filesystem::copy(ropetest::GameFolder() / "data/gfx", "data/gfx",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     std::stringstream shipped;
-    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/rope_bridge.xml").rdbuf();
+    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/soft_rope.xml").rdbuf();
     std::string level = shipped.str();
     // The third segment of the first rope keeps two of its four vertices.
     size_t at = level.find("<RopeBodies");
@@ -291,7 +291,7 @@ TEST_F(RopeTest, AMangledFrictionTagInARopeSegmentSavesAndLoadsToTheSameSave)
     std::filesystem::copy(ropetest::GameFolder() / "data/gfx", "data/gfx",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     std::stringstream shipped;
-    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/rope_bridge.xml").rdbuf();
+    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/soft_rope.xml").rdbuf();
     const std::string level = shipped.str();
     const size_t at = level.find("</Friction>", level.find("<RBody", level.find("<RopeBodies")));
     ASSERT_NE(std::string::npos, at);

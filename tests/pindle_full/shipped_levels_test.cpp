@@ -336,7 +336,18 @@ void Perform(pindle::CMouseController& controller, const SAction& action, const 
         pindle::CMousePath path;
         EXPECT_TRUE(vosk::LoadXmlFile(path, action.file, "MousePath")) << action.file;
         Move(path, off);
-        EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << action.file;
+        if (off.dx == 0 && off.dy == 0) {
+            EXPECT_TRUE(controller.ReplayMousePath(path, pindle::CSpriteHandle())) << action.file;
+            return;
+        }
+        // A stroke drawn off is drawn as a player draws it (pressed, moved along, let go): a
+        // line begun and ended near pins is then fixed to them as a rope, as in play; a
+        // recorded stroke already holds that fixing and replays without it.
+        controller.MoveMouseTo(path.PathPoints.front());
+        controller.OnMouseButtonDown(1);
+        for (const pindle::CMousePath::Vec2f& p : path.PathPoints)
+            controller.MoveMouseTo(p);
+        controller.OnMouseButtonUp(1);
         return;
     }
     const int button = action.kind == 4 ? 1 : 4;
@@ -431,7 +442,7 @@ protected:
 TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
 {
     const std::vector<std::string> levels = ShippedLevels();
-    ASSERT_GE(levels.size(), 37u);
+    ASSERT_GE(levels.size(), 31u);
     EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
@@ -688,8 +699,9 @@ SHint ReadHint(const std::string& level)
             const size_t semicolon = points.find(';', q);
             q = semicolon == std::string::npos ? points.size() : semicolon + 1;
         }
-        // Closed strokes are the shapes to draw; open ones are arrows.
-        if (outline.size() > 3 && outline.front().x == outline.back().x && outline.front().y == outline.back().y)
+        // Closed strokes are the shapes to draw, open ones of more than three points the ropes
+        // to draw from pin to pin; other open ones are arrows.
+        if (outline.size() > 3)
             hint.outlines.push_back(outline);
     }
     return hint;

@@ -1,4 +1,10 @@
-// Lantern Key, the third island: its levels in playing order.
+// Lantern Key, the third island: ropes. A line drawn from one pin to another becomes a rope
+// that hangs as it was drawn; the island's levels ask a rope to carry the ball, to hold a
+// seesaw, to swing a stone, to lift a gate and to bend where a plank cannot. Its levels in
+// playing order.
+#include <algorithm>
+#include <cmath>
+
 #include "level_kit.h"
 
 namespace datagen {
@@ -6,22 +12,261 @@ namespace levelkit {
 
 namespace {
 
-// Lantern Key's lesson: a slack rope hangs between wall pins over a gap; the ball stops in
-// it. A plank over the rope carries the ball across; the hint shows it beside the first page,
-// and the ball creeps down a gentle slope, so there is time to read and draw.
-SLevel RopeBridge()
+const SRgb kLanternGlow{236, 168, 58};
+
+// A paper lantern on its string: the island's own scenery.
+std::vector<SStroke> Lantern(float x, float y)
 {
-    SLevel level = NewLevel({"rope_bridge.xml", 5, "Rope Bridge", "The old rope sags. Lay something firm across.",
-                             "tutorial_rope_bridge"},
-                            {Cloud(-9, -13, 4), Cloud(2, -15, 6), Hill(4, 15, -1, 2.5f)});
-    level.bodies.push_back(Piece("ramp", {{-15, -1.5f}, {-9, -1}, {-15, -1}}, kGrass));
-    AddNotchedGap(level, -1, 5.5f, 4);
-    level.bodies.push_back(Block("pit", -4, 4, 4, 5.5f, kStone));
-    AddBallOnSlope(level, {-15, -1.5f}, {-9, -1});
-    level.ropes.push_back(HangingRope("da_rope_1", {-4, 0.5f}, {4, 0.5f}, 10));
-    level.wallPins = {{{-4, 0.5f}, 4}, {{4, 0.5f}, 5}};
-    level.stars = {{8, -1.75f}, {12.5f, -1.75f}};
-    AddHint(level, {Outline(-5.7f, -1.36f, 5.7f, -0.88f)}, 1500);
+    std::vector<SStroke> strokes;
+    strokes.push_back({{{x, y - 1.6f}, {x, y - 0.55f}}, false, kRope});
+    std::vector<SPoint> body;
+    for (int i = 0; i < 10; ++i) {
+        const float a = float(i) / 10 * 6.2831853f;
+        body.push_back({x + 0.42f * std::cos(a), y + 0.55f * std::sin(a)});
+    }
+    strokes.push_back({body, true, kLanternGlow});
+    strokes.push_back({{{x - 0.3f, y - 0.5f}, {x + 0.3f, y - 0.5f}}, false, kRope});
+    strokes.push_back({{{x - 0.3f, y + 0.5f}, {x + 0.3f, y + 0.5f}}, false, kRope});
+    return strokes;
+}
+
+std::vector<SStroke> LanternScenery(std::vector<SStroke> scenery, const std::vector<SPoint>& lanterns)
+{
+    for (const SPoint& at : lanterns)
+        for (const SStroke& s : Lantern(at.x, at.y))
+            scenery.push_back(s);
+    return scenery;
+}
+
+// A rope's way in the hint: the open line a player draws from pin to pin, a point every half
+// unit or so (an open hint stroke of more than three points is a rope; shorter ones are arrows).
+SStroke RopeWay(const std::vector<SPoint>& way)
+{
+    std::vector<SPoint> points{way.front()};
+    for (size_t i = 1; i < way.size(); ++i) {
+        const SPoint a = way[i - 1], b = way[i];
+        const int pieces = std::max(2, int(std::hypot(b.x - a.x, b.y - a.y) / 0.5f));
+        for (int k = 1; k <= pieces; ++k)
+            points.push_back({a.x + (b.x - a.x) * float(k) / float(pieces), a.y + (b.y - a.y) * float(k) / float(pieces)});
+    }
+    return {points, false, kHint};
+}
+
+// A static body of the island's stone.
+SBody Stone(const std::string& id, float x0, float y0, float x1, float y1) { return Block(id, x0, y0, x1, y1, kStone); }
+
+// A dynamic round body of the given density.
+SBody Wheel(const std::string& id, float x, float y, float r, float density)
+{
+    SBody body;
+    body.id = id;
+    body.centre = {x, y};
+    body.radius = r;
+    body.density = density;
+    body.friction = 0.5f;
+    body.restitution = 0.1f;
+    body.colour = kWood;
+    // Its picture: the outline of the circle.
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) / 16 * 6.2831853f;
+        body.vertices.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    return body;
+}
+
+// The island's lesson: a line drawn from one pin to the other becomes a rope. The ball creeps
+// down a long, almost level slope (ten seconds and more before it reaches the chasm); a rope
+// drawn straight from the pin at the near edge to the pin at the far one carries it across.
+// The pins sit a little below the shelves' tops, so the rope lies flush with them and the ball
+// runs on under the low arch at the far side; a plank laid on the shelves lifts the ball into
+// the arch.
+SLevel FirstRope()
+{
+    SLevel level = NewLevel({"lantern_first_rope.xml", 61, "First Rope",
+                             "Draw a line from pin to pin: it becomes a rope, and the ball rolls across it.",
+                             "tutorial_first_rope"},
+                            LanternScenery({Cloud(-9, -14, 5), Cloud(6, -15.5f, 4)}, {{-2, -9}, {3, -10}}));
+    const SPoint top{-15, -2.6f}, shoulder{-7, -2.45f}, lip{-4.6f, -1.5f};
+    level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-4.6f, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", -4.6f, -1.5f, -3.5f, 5.5f, kEarth));
+    level.bodies.push_back(Stone("pit", -3.5f, 4.5f, 3.5f, 5.5f));
+    level.bodies.push_back(Piece("shelf", {{3.5f, -0.85f}, {15, -0.2f}, {15, 5.5f}, {3.5f, 5.5f}}, kEarth));
+    level.bodies.push_back(Stone("arch", 4, -5, 7, -2.5f));
+    AddBallOnSlope(level, top, shoulder);
+    const SPoint a{-3.45f, -1.15f}, b{3.45f, -0.75f};
+    level.userPins = {a, b};
+    level.stars = {{0, -2.2f}, {11, -1.3f}};
+    AddHint(level, {RopeWay({a, b})}, 1500);
+    return level;
+}
+
+// A light seesaw bridges the chasm on a wall pin at its middle, its far end resting on the far
+// shelf:
+// the ball rolling onto its near half tips it and falls. A rope from a pin near its far end
+// down to a pin on the far shelf's face keeps the far end from rising, so the near half cannot
+// dip. A rope holding the near end up would hang across the ball's way; a plank laid over it
+// all lifts the ball into the low arch over the far shelf.
+SLevel TieTheSeesaw()
+{
+    SLevel level = NewLevel({"lantern_tie_the_seesaw.xml", 62, "Tie the Seesaw",
+                             "The seesaw tips under the ball. Tie one end so it cannot.", nullptr},
+                            LanternScenery({Cloud(-6, -15, 6), Hill(9, 15, -1.5f, 2)}, {{-10, -10}, {9, -8}}));
+    const SPoint top{-15, -3.55f}, shoulder{-8, -3.4f};
+    level.bodies.push_back(Piece("ramp", {top, shoulder, {-6, -2}, {-6, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", -6, -2, -5, 5.5f, kEarth));
+    level.bodies.push_back(Stone("pit", -5, 4.5f, 6, 5.5f));
+    level.bodies.push_back(Stone("pillar", 0.6f, -0.8f, 1.4f, 4.5f));
+    level.bodies.push_back(Block("shelf", 6, -1.5f, 15, 5.5f, kEarth));
+    level.bodies.push_back(Stone("arch", 8.5f, -5, 11.5f, -3.25f));
+    SBody seesaw = Board("seesaw", 1, -1.75f, 11, 0.5f, kWood);
+    seesaw.density = 0.3f;  // light: the ball on its near half tips it at once
+    level.bodies.push_back(seesaw);
+    AddBallOnSlope(level, top, shoulder);
+    level.wallPins = {{{1, -1.75f}, 3}};
+    const SPoint end{5.4f, -1.75f}, face{5.8f, 0.8f};
+    level.userPins = {end, face};
+    level.stars = {{3.5f, -2.85f}, {7.5f, -2.25f}, {13, -2.25f}};
+    AddHint(level, {RopeWay({end, face})}, 1500);
+    return level;
+}
+
+// The ball rests in a niche under a stone roof, where nothing can be dropped on it. A stone
+// waits at the edge of the high shelf across the chasm: tied by a rope to the pin above the
+// chasm and pushed off (a wheel rolled down the wedge behind it), it swings across and knocks the
+// ball out onto the slope to the stars. Pushed off untied, it falls into the chasm. First the
+// rope, then the push.
+SLevel SwingStone()
+{
+    SLevel level = NewLevel({"lantern_swing_stone.xml", 63, "Swing Stone",
+                             "Tie the stone to the high pin, then push it off: it swings across.", nullptr},
+                            LanternScenery({Cloud(8, -14, 5), Sun(12, -16, 1.1f)}, {{-11, -12}, {6, -11}}));
+    level.bodies.push_back(Piece("wedge", {{-15, -9.5f}, {-11.5f, -6}, {-15, -6}}, kStone));
+    level.bodies.push_back(Block("shelf", -15, -6, -7, 5.5f, kEarth));
+    level.bodies.push_back(Stone("pit", -7, 4.5f, 0, 5.5f));
+    level.bodies.push_back(Block("column", 0, -4.6f, 4, 5.5f, kEarth));
+    level.bodies.push_back(Stone("roof", 0.5f, -9, 4.5f, -7.2f));
+    level.bodies.push_back(Piece("slope", {{4, -4.6f}, {11, -1.5f}, {11, 5.5f}, {4, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("floor", 11, -1.5f, 15, 5.5f, kEarth));
+    level.bodies.push_back(Wheel("stone", -8, -6.8f, 0.8f, 2));
+    level.bodies.push_back(Ball(1.5f, -5.35f));
+    const SPoint high{-3, -13}, stone{-8, -6.8f};
+    level.userPins = {high, stone};
+    level.stars = {{7, -4.2f}, {13, -2.25f}};
+    std::vector<SStroke> hint = {RopeWay({high, stone}), PinMark({-13.4f, -8.6f}, 0.8f)};
+    for (const SStroke& arrow : Arrow({-12.6f, -8.2f}, {-10.4f, -7.2f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 1500);
+    return level;
+}
+
+// The ball waits against a gate that slides between two guides. A lever turns on a wall pin above it:
+// a rope from the gate's pin up to the pin on the lever's near end, then a box dropped on the
+// lever's far end, and the near end rises and lifts the gate. Dropped first, the box tips the
+// lever before the rope is there to pull.
+SLevel LiftTheGate()
+{
+    SLevel level = NewLevel({"lantern_lift_the_gate.xml", 64, "Lift the Gate",
+                             "Tie the gate to the lever, then weigh the lever's far end down.", nullptr},
+                            LanternScenery({Cloud(-9, -15, 5), Hill(-15, -4, -1.2f, 2.5f)}, {{-12, -9}, {11, -12}}));
+    level.bodies.push_back(Piece("floor", {{-15, -1.3f}, {-2, -1}, {-2, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Piece("floor", {{-2, -1}, {15, 0.5f}, {15, 5.5f}, {-2, 5.5f}}, kEarth));
+    level.bodies.push_back(Stone("guide", -3.2f, -3.9f, -2.5f, -2.7f));
+    level.bodies.push_back(Stone("guide", -2, -3.9f, -1.3f, -2.7f));
+    level.bodies.push_back(Stone("post", 8.4f, -5, 9.6f, -2.3f));
+    level.bodies.push_back(Stone("wall", 10.3f, -7.5f, 11.1f, -2.3f));
+    level.bodies.push_back(Board("gate", -2.25f, -2.8f, 0.5f, 3.6f, kWood));
+    level.bodies.push_back(Board("lever", 3.5f, -8.5f, 13, 0.5f, kWood));
+    level.bodies.push_back(Ball(-3.3f, -1.8f));
+    level.wallPins = {{{3.5f, -8.5f}, 3}};
+    const SPoint gate{-2.25f, -4.4f}, lever{-2.1f, -8.5f};
+    level.userPins = {gate, lever};
+    level.stars = {{3, -1.5f}, {7.5f, -1.1f}};
+    std::vector<SStroke> hint = {RopeWay({gate, lever}), Outline(7, -12.5f, 9.4f, -10.3f)};
+    for (const SStroke& arrow : Arrow({8.2f, -10.1f}, {8.2f, -9.1f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 1500);
+    return level;
+}
+
+// A rope bends where a plank cannot: from the pin at the high shelf's edge it runs steeply down
+// under the stone hanging over the chasm and on to a boulder beyond the pit, which has no pin
+// until the player draws one on it. The ball slides down the rope under the stone, past the
+// star there, and rolls on to the far star; a straight plank from the edge to the boulder runs
+// into the stone, and the ball left alone drops into the pit.
+SLevel UnderTheStone()
+{
+    SLevel level = NewLevel({"lantern_under_the_stone.xml", 65, "Under the Stone",
+                             "Pin the boulder, then hang a rope down under the stone to it.", nullptr},
+                            LanternScenery({Cloud(6, -15, 5), Hill(-1, 15, 3, 2)}, {{-10, -12}, {8, -7}}));
+    const SPoint top{-15, -7.1f}, shoulder{-9, -6.95f};
+    level.bodies.push_back(Piece("ramp", {top, shoulder, {-7, -6}, {-7, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", -7, -6, -6, 5.5f, kEarth));
+    level.bodies.push_back(Stone("pit", -6, 4.5f, -1, 5.5f));
+    level.bodies.push_back(Block("floor", -1, 3, 15, 5.5f, kEarth));
+    level.bodies.push_back(Stone("stone", -2.5f, -5.5f, 2, -2.8f));
+    level.bodies.push_back(Stone("boulder", 3, 2.3f, 5.5f, 3));
+    AddBallOnSlope(level, top, shoulder);
+    const SPoint edge{-5.9f, -5.4f};
+    level.userPins = {edge};
+    level.stars = {{0, -0.6f}, {11, 2.25f}};
+    AddHint(level, {PinMark({3.6f, 2.45f}, 0.35f), RopeWay({edge, {-5.4f, -3}, {-4.3f, -0.9f}, {-2.5f, 0}, {0, 0.5f}, {2, 1.5f}, {3.6f, 2.45f}})},
+            1500);
+    return level;
+}
+
+
+// The seesaw once more, longer and with no pins at all: the player pins the seesaw's far end
+// and the far shelf's face, then ties the two with a rope. Three strokes in their order: a rope
+// needs a pin under each of its ends. A plank laid over the seesaw lifts the ball into the arch.
+SLevel PinAndTie()
+{
+    SLevel level = NewLevel({"lantern_pin_and_tie.xml", 66, "Pin and Tie",
+                             "No pins this time: pin the seesaw's far end and the shelf, then tie them.", nullptr},
+                            LanternScenery({Cloud(5, -14, 6), Sun(-12, -15, 1.2f), Hill(9, 15, -1.5f, 2)},
+                                           {{-10, -11}, {0, -9}, {11, -12}}));
+    const SPoint top{-15, -3.55f}, shoulder{-6, -3.4f};
+    level.bodies.push_back(Piece("ramp", {top, shoulder, {-4, -2}, {-4, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", -4, -2, -3, 5.5f, kEarth));
+    level.bodies.push_back(Stone("pit", -3, 4.5f, 8, 5.5f));
+    level.bodies.push_back(Stone("pillar", 2.6f, -0.8f, 3.4f, 4.5f));
+    level.bodies.push_back(Block("shelf", 8, -1.5f, 15, 5.5f, kEarth));
+    level.bodies.push_back(Stone("arch", 6, -5.5f, 9, -3.75f));
+    SBody seesaw = Board("seesaw", 3, -1.75f, 11, 0.5f, kWood);
+    seesaw.density = 0.3f;
+    level.bodies.push_back(seesaw);
+    AddBallOnSlope(level, top, shoulder);
+    level.wallPins = {{{3, -1.75f}, 3}};
+    level.stars = {{5.5f, -2.85f}, {9.5f, -2.25f}, {13.8f, -2.25f}};
+    const SPoint end{7.4f, -1.75f}, face{7.8f, 0.8f};
+    AddHint(level, {PinMark(end, 0.35f), PinMark(face, 0.35f), RopeWay({end, face})}, 1500);
+    return level;
+}
+
+// The island's last level asks for the first island's box and this island's rope in turn: a
+// box into the pit, then a rope from pin to pin over the chasm beyond, flush with the shelves
+// so that the ball runs on under the arch.
+SLevel LanternLights()
+{
+    SLevel level = NewLevel({"lantern_lights.xml", 67, "Lantern Lights",
+                             "First a box for the pit, then a rope from pin to pin for the chasm.", nullptr},
+                            LanternScenery({Cloud(-8, -14, 4), Cloud(7, -16, 5), Sun(12, -13, 1)},
+                                           {{-12, -11}, {-3, -9}, {5, -10}, {12, -8}}));
+    const SPoint top{-15, -3.1f}, shoulder{-8, -2.98f};
+    level.bodies.push_back(Piece("ramp", {top, shoulder, {-6.5f, -2.5f}, {-6.5f, 5.5f}, {-15, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", -6.5f, -2.5f, -5.5f, 5.5f, kEarth));
+    level.bodies.push_back(Stone("pit", -5.5f, -1, -2.5f, 5.5f));
+    level.bodies.push_back(Block("floor", -2.5f, -2, 0, 5.5f, kEarth));
+    level.bodies.push_back(Stone("chasm", 0, 4.5f, 7, 5.5f));
+    level.bodies.push_back(Piece("shelf", {{7, -2}, {15, -1.3f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
+    level.bodies.push_back(Stone("arch", 7, -6, 10, -3.7f));
+    AddBallOnSlope(level, top, shoulder);
+    const SPoint a{0.05f, -1.8f}, b{6.95f, -1.8f};
+    level.userPins = {a, b};
+    level.stars = {{3.5f, -2.8f}, {12.5f, -2.3f}};
+    std::vector<SStroke> hint = {Outline(-5.1f, -5.3f, -2.9f, -3.8f), RopeWay({a, b})};
+    for (const SStroke& arrow : Arrow({-4, -3.6f}, {-4, -2.4f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 1500);
     return level;
 }
 
@@ -29,30 +274,7 @@ SLevel RopeBridge()
 
 std::vector<SLevel> LanternKeyLevels()
 {
-    return {
-        RopeBridge(),
-        ShippedCourse(21, {"rope_then_gap", "Rope, Then Gap", "A soft bridge, then none at all.", -1, -11, 0,
-                      {{'r', -8, -4, 0}, {'g', 3, 7, 0}}, {{-0.5f, -0.75f}, {12, -0.75f}}, 4000}),
-        ShippedCourse(22, {"rope_and_pit", "Rope and Pit", "A rope to cross, a pit to fill.", 0.4f, -10, 1,
-                      {{'r', -6, -2, 0}, {'p', 4, 8, 1.5f}}, {{1.5f, 0.25f}, {12, 0.75f}}, 4000}),
-        ShippedCourse(23, {"deep_pit", "Deep Pit", "A tall box for a deep pit.", 1, -9, 2.5f,
-                      {{'p', -3, 2, 2.5f}}, {{6, 2.25f}, {12, 2.25f}}, 4000}),
-        ShippedCourse(24, {"wide_rope", "Wide Rope", "The widest rope of the key.", -2, -12, -1,
-                      {{'r', -4.5f, 4.5f, 0}}, {{9, -1.75f}, {13, -1.75f}}, 4000}),
-        ShippedCourse(25, {"stairs_down", "Stairs Down", "Three pits, each a little lower.", 0, -12, 1,
-                      {{'p', -9, -6, 1.5f}, {'p', -3, 0, 1.5f}, {'p', 3, 6, 1.5f}},
-                      {{-4.5f, 0.75f}, {1.5f, 1.25f}, {12, 1.75f}}, 4000}),
-        ShippedCourse(26, {"over_and_up", "Over and Up", "A gap, then a step: the engine needs both.", 0, -10, 0,
-                      {{'g', -4, 2, 0}, {'s', 8, 0, 1.5f}}, {{5, -0.75f}, {12, -2.25f}}, 4000, true}),
-        ShippedCourse(27, {"gap_gap_pit", "Gap, Gap, Pit", "Three holes, three shapes.", -3, -12, -2,
-                      {{'g', -8, -5, 0}, {'g', 0, 3, 0}, {'p', 7, 10, 1.5f}},
-                      {{-2.5f, -2.75f}, {6, -2.75f}, {13, -2.25f}}, 4000}),
-        ShippedCourse(28, {"lantern_steps", "Lantern Steps", "Fill the pit, then climb.", 2, -10, 2,
-                      {{'p', -8, -4, 1.5f}, {'s', 4, 0, 2}}, {{0, 1.75f}, {10, -0.25f}}, 4000, true}),
-        ShippedCourse(29, {"lantern_finale", "Lantern Lights", "Pit, rope and pit again.", -1, -12, 0,
-                      {{'p', -9, -6, 1.5f}, {'r', -2, 3, 0}, {'p', 7, 10, 1.5f}},
-                      {{-4, -0.25f}, {5.5f, -0.25f}, {13, 0.25f}}, 4000}),
-    };
+    return {FirstRope(), TieTheSeesaw(), SwingStone(), LiftTheGate(), UnderTheStone(), PinAndTie(), LanternLights()};
 }
 
 }  // namespace levelkit

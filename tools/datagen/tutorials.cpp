@@ -107,7 +107,7 @@ struct STutorialFile
 };
 
 const STutorialFile kTutorialFiles[] = {
-    {"tutorial_rope_bridge", {{"text_firm_bridge", "event_draw_object", 20000}, {"text_ledge_to_ledge", "event_draw_none", 8000}}},
+    {"tutorial_first_rope", {{"text_draw_a_rope", "event_draw_rope", 20000}}},
     {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
@@ -138,23 +138,18 @@ void MakeTutorials(COutput& out)
          "Press the space bar to put the level back as it was and try another way.",
          [](CImage& img) { Key(img, "SPACE", 92); });
 
-    // Rope Bridge's pages: the rope sags, so a plank goes over it from ledge to ledge, as the
-    // hint shows; the first page turns when the player draws something (or after 20 s), the
-    // second by itself after 8 s.
-    Page(out, "data/tutorials/text_firm_bridge", "Lay it firm",
-         "A rope sags under the ball. Draw one stiff plank over it, where the outline shows.",
+    // Lantern Key's lesson: a line from pin to pin is a rope, tied to both pins.
+    Page(out, "data/tutorials/text_draw_a_rope", "Draw a rope",
+         "Start on one pin and draw a line to the other pin: it becomes a rope, tied to both. The ball rolls across it.",
          [](CImage& img) {
-             for (int i = 0; i < 5; ++i)
-                 img.Fill(Circle(32 + i * 14.0f, 72 + (i == 0 || i == 4 ? 0.0f : 8.0f), 3.5f), Bark());
-             img.Draw(RoundRect(18, 52, 84, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
-             img.Fill(Circle(60, 40, 10), Ink());
-         });
-    Page(out, "data/tutorials/text_ledge_to_ledge", "Ledge to ledge",
-         "Both ends must rest on the stone ledges. Too short? Right-click it away and draw a longer one.",
-         [](CImage& img) {
-             img.Fill(RoundRect(10, 64, 20, 20, 2), Metal());
-             img.Fill(RoundRect(90, 64, 20, 20, 2), Metal());
-             img.Draw(RoundRect(14, 52, 92, 12, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             for (const float x : {22.0f, 98.0f}) {
+                 img.Draw(Circle(x, 44, 8), White(), Red(), 3.0f);
+                 img.Fill(Circle(x, 44, 3), Red());
+             }
+             for (int i = 0; i <= 8; ++i) {
+                 const float t = float(i) / 8;
+                 img.Fill(Circle(22 + 76 * t, 44 + 16 * t * (1 - t), 3.5f), Bark());
+             }
          });
 
     // Mind the Gap's page: one plank over the gap, its ends on the stone ledges, as the hint
