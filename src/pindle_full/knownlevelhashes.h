@@ -37,16 +37,13 @@ inline const char* const kKnownLevelHashes[] = {
     ":;X-A(?W>^[OJK?gnU(]A*?<lAIba(Tl",  // gap_gap_pit.xml
     "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
     "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
-    "R8$i'-z}qLm'@PetqPYpe]W4NRR5KCv?",  // arm_and_pin.xml
-    "WYIR3;->_\"##hvh-YydXGEu*=<y?`2S4",  // the_long_way_down.xml
-    "e<iZ 28)#V9j%!fK*B Q4CV\\2Ad3z,ZI",  // cloud_stairs.xml
-    "^l=@M`4K,}tx$5CDGMS%XsWw{gfUj8a[",  // four_pits.xml
-    "k $c6\"_.?lQ%4Mc(;-[ty>uXi^oN+)We",  // rope_run.xml
-    "fSHaV.kz@xHeKoeA>V[b9D%=8Lg*lD|'",  // rocket_gaps.xml
-    "8U1;1F>K'u+%3rRF!DJok1]4Up?{0 W*",  // pit_gap_rope.xml
-    "gYzfaV25=Le-; UD]tU'\"T'U+}B:U \\'",  // cloud_climb.xml
-    "y9^J6jl=Qqh@pX;zl:(klyX{jEsSHJ}P",  // rope_pit_gap.xml
-    "{?%c^lx%qhVZKD7lKe1f]EPW;i<6rGaw",  // atoll_finale.xml
+    "i0W=Q|&HwaWU>&R-E\"V]qq@YQoLC|$p>",  // light_the_rocket.xml
+    "SlG#\\M+g3E}qQP)^Hp5U8$}sajn ?nVt",  // drawbridge.xml
+    "1z=dKi]<|,d/QzwgM/ZP vQXIAd*I%kY",  // ghost_gate.xml
+    "|8bP`nc\\gM0#-DCez^\\<cvi{:)4w<H6n",  // trapdoor.xml
+    "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml
+    "|J3FM=}qD=$Wc$Su>0-I*db7:U$9WY^L",  // ramp_key.xml
+    "|K9q[$3}@X>i%0 @5HI?'slYE<2\"ZZS4",  // last_atoll.xml
 };
 
 }  // namespace integrity

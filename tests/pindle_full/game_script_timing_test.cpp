@@ -1,7 +1,7 @@
 // The global timing commands of a gameplay console on the scripted-events clock, stepped by
 // the gameplay on a fake clock (a line at once, 1500 ms later at step 89, dropped by
 // "ClearTimed", unknown once the gameplay has gone), and the shipped level
-// the_long_way_down played by the level-play task: its start-up line shows the "hint"
+// the_long_plank played by the level-play task: its start-up line shows the "hint"
 // element from step 89 on.
 #include <gtest/gtest.h>
 
@@ -179,10 +179,10 @@ protected:
     logtest::CRecordedLog log;
 };
 
-TEST_F(ShippedHintTest, TheLongWayDownShowsItsHintFromStep89)
+TEST_F(ShippedHintTest, TheLongPlankShowsItsHintFromStep89)
 {
     vosk::CConsoleParams params;
-    params.AddString("data/levels/the_long_way_down.xml");
+    params.AddString("data/levels/the_long_plank.xml");
     ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("game", "Game", 10, &params));
     std::unique_ptr<pindle::CPindleTask> task(
         dynamic_cast<pindle::CPindleTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game")));

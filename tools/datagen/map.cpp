@@ -430,9 +430,8 @@ const SMapLevel kMapLevels[] = {
     {"rope_bridge", 2, 3},         {"rope_then_gap", 2, 3},     {"rope_and_pit", 2, 3}, {"deep_pit", 2, 3},
     {"wide_rope", 2, 3},           {"stairs_down", 3, 3},   {"over_and_up", 2, 3},  {"gap_gap_pit", 3, 3},
     {"lantern_steps", 2, 3},       {"lantern_finale", 3, 3},
-    {"arm_and_pin", 2, 4},         {"the_long_way_down", 3, 4}, {"cloud_stairs", 3, 4}, {"four_pits", 3, 4},
-    {"rope_run", 2, 4},            {"rocket_gaps", 2, 4},   {"pit_gap_rope", 3, 4}, {"cloud_climb", 3, 4},
-    {"rope_pit_gap", 3, 4},        {"atoll_finale", 3, 4},
+    {"light_the_rocket", 3, 4},    {"drawbridge", 2, 4},    {"ghost_gate", 2, 4},   {"trapdoor", 3, 4},
+    {"backfire", 3, 4},            {"ramp_key", 3, 4},      {"last_atoll", 3, 4},
 };
 
 // Where an island's levels stand, from its landing point, in playing order: three along the
