@@ -38,7 +38,7 @@ inline const char* const kKnownLevelHashes[] = {
     "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
     "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
     "i0W=Q|&HwaWU>&R-E\"V]qq@YQoLC|$p>",  // light_the_rocket.xml
-    "SlG#\\M+g3E}qQP)^Hp5U8$}sajn ?nVt",  // drawbridge.xml
+    "|z&@.kpI$%Cu>%4pwss#t<P.ruAX3fP`",  // drawbridge.xml
     "1z=dKi]<|,d/QzwgM/ZP vQXIAd*I%kY",  // ghost_gate.xml
     "|8bP`nc\\gM0#-DCez^\\<cvi{:)4w<H6n",  // trapdoor.xml
     "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml

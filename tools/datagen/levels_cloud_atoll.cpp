@@ -110,9 +110,9 @@ SLevel Drawbridge()
                             AtollSky(-3, -14, 4));
     level.bodies.push_back(Block("shelf", -15, 0, -4, 6.5f, kEarth));
     level.bodies.push_back(Block("rocks", -4, 5.5f, 4, 6.5f, kStone));
-    level.bodies.push_back(Block("shelf", 4, 0.55f, 8.2f, 6.5f, kEarth));
-    level.bodies.push_back(Block("pit", 8.2f, 2.05f, 11.8f, 6.5f, kStone));
-    level.bodies.push_back(Block("shelf", 11.8f, 1.05f, 15, 6.5f, kEarth));
+    level.bodies.push_back(Block("shelf", 4, 0.55f, 8, 6.5f, kEarth));
+    level.bodies.push_back(Block("pit", 8, 2.55f, 13, 6.5f, kStone));
+    level.bodies.push_back(Block("shelf", 13, 0.55f, 15, 6.5f, kEarth));
     level.bodies.push_back(Block("pedestal", -15, -2.5f, -11, 0, kStone));
     level.bodies.push_back(Button("button", -14.9f, -2.8f, -11.1f, -2.5f,
                                   "Game::PhysicsSetCollisionBetween(hook, bridge, 0);"
@@ -121,9 +121,9 @@ SLevel Drawbridge()
     level.bodies.push_back(Block("hook", -3.42f, -8.45f, -2.6f, -7.5f, kStone));
     AddRocketBall(level, -4.8f, -0.75f, 0.25f);
     level.wallPins.push_back({{-3.7f, 0.3f}, 4});
-    level.stars = {{0, -0.6f}, {13, 0.1f}};
+    level.stars = {{0, -0.6f}, {14, -0.3f}};
     std::vector<SStroke> hint = DropHint(-14, -5.2f, -12, -3.6f, -3);
-    for (const SStroke& s : DropHint(8.7f, -1.6f, 11.3f, 0.0f, 1.2f))
+    for (const SStroke& s : DropHint(8.5f, -2.0f, 12.5f, 0.0f, 1.2f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
     return level;

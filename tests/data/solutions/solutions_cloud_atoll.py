@@ -15,7 +15,7 @@ SOLUTIONS = {
     "light_the_rocket": lambda rng: [(pace(0), box(rng, -14.2, -1.4, -12.3, 0.2))],
     # A box into the pit beyond the chasm, then one on the button: the bridge falls and
     # the rocket lights.
-    "drawbridge": lambda rng: [(pace(0), box(rng, 8.7, -1.6, 11.3, 0.0)),
+    "drawbridge": lambda rng: [(pace(0), box(rng, 8.5, -2.0, 12.5, 0.0)),
                                (pace(1), box(rng, -14.0, -5.2, -12.0, -3.6))],
     # A plank across the chasm with its far end on the red ledge: the gate lets the ball by.
     "ghost_gate": lambda rng: [(pace(0), box(rng, -3.2, -0.8, 6.2, -0.35))],
