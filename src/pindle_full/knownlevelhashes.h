@@ -37,13 +37,13 @@ inline const char* const kKnownLevelHashes[] = {
     ":;X-A(?W>^[OJK?gnU(]A*?<lAIba(Tl",  // gap_gap_pit.xml
     "wkOyC<ic|@BRus:k;Q[/_<>o$aj#+F?!",  // lantern_steps.xml
     "m@w>oUBAkUf${K6%Tr3?yV9E@w*4.'n3",  // lantern_finale.xml
-    "i0W=Q|&HwaWU>&R-E\"V]qq@YQoLC|$p>",  // light_the_rocket.xml
-    "|z&@.kpI$%Cu>%4pwss#t<P.ruAX3fP`",  // drawbridge.xml
-    "1z=dKi]<|,d/QzwgM/ZP vQXIAd*I%kY",  // ghost_gate.xml
-    "|8bP`nc\\gM0#-DCez^\\<cvi{:)4w<H6n",  // trapdoor.xml
+    ">Q[S1S%9ntc{{5U.u\"J2ZcJ ?dopPJK9",  // light_the_rocket.xml
+    "Av4s+FqFJk<0\"fLD):ECFdT&`pl(fuYz",  // drawbridge.xml
+    "+7u9S.R7>Y1)u=4!<MK;U#xgp>?\\8C;(",  // ghost_gate.xml
+    "lz=0f$%Y`sEis'e(K'l=2u{Y@0#cMZm(",  // trapdoor.xml
     "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml
-    "|J3FM=}qD=$Wc$Su>0-I*db7:U$9WY^L",  // ramp_key.xml
-    "|K9q[$3}@X>i%0 @5HI?'slYE<2\"ZZS4",  // last_atoll.xml
+    "-.XB#;}Em`-PxBQ]jF7y<H[dm9O.sY`A",  // ramp_key.xml
+    "sJg.Cyn%bbUw{8bu|^^*h#Yx@'n-aZOj",  // last_atoll.xml
 };
 
 }  // namespace integrity

@@ -1,6 +1,6 @@
 // Cloud Atoll, the fourth island: rockets the player lights and scripted events. Its levels
 // hold still until the player acts: a ball's rocket is switched off by the level's start-up
-// line and lit by a red button (a level body whose collision rule runs lines when a drawn
+// line and lit by an orange button (a level body whose collision rule runs lines when a drawn
 // shape touches it) or by the first shape drawn; buttons also turn collisions off (a hook
 // lets a drawbridge fall, a gate lets the ball through) and remove a pin's joint (a trapdoor
 // drops). Its scenery: low clouds and a balloon.
@@ -15,7 +15,7 @@ namespace levelkit {
 
 namespace {
 
-const SRgb kButton{214, 58, 52};
+const SRgb kButton{236, 140, 30};
 const SRgb kGhost{170, 176, 204};
 const SRgb kBalloon{226, 110, 80};
 
@@ -62,7 +62,7 @@ void AddRocketBall(SLevel& level, float x, float y, float push)
 
 const char* const kLightRockets = "Game::PhysicsSetUseConstantForces(1)";
 
-// A red button: a static plate whose lines run when a drawn shape touches it.
+// An orange button: a static plate whose lines run when a drawn shape touches it.
 SBody Button(const std::string& id, float x0, float y0, float x1, float y1, const std::string& lines)
 {
     SBody button = Block(id, x0, y0, x1, y1, kButton);
@@ -85,7 +85,7 @@ std::vector<SStroke> DropHint(float x0, float y0, float x1, float y1, float land
 SLevel LightTheRocket()
 {
     SLevel level = NewLevel({"light_the_rocket.xml", 71, "Light the Rocket",
-                             "The ball's rocket waits. Drop a box on the red button to light it.",
+                             "The ball's rocket waits. Drop a box on the orange button to light it.",
                              "tutorial_light_the_rocket"},
                             AtollSky(9, -11, -6));
     level.bodies.push_back(Block("floor", -15, 4, 2, 6.5f, kEarth));
@@ -129,13 +129,14 @@ SLevel Drawbridge()
     return level;
 }
 
-// A gate of cloud-stone holds the ball on its slope; beyond it a chasm, and at the far side a
-// red ledge. A plank laid across the chasm with its end on the red ledge does two jobs: it
-// is the bridge, and it makes the gate let the ball (and only the ball) through.
+// A gate of cloud-stone holds the ball on its slope; beyond it a drop to a low ledge, a chasm,
+// and at the far side an orange ledge. A plank laid from the low ledge across the chasm with
+// its end on the orange ledge does two jobs: it is the bridge, and it makes the gate let the
+// ball (and only the ball) through.
 SLevel GhostGate()
 {
     SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate",
-                             "The gate lets the ball through once a shape lies on the red ledge.", nullptr},
+                             "The gate lets the ball through once a shape lies on the orange ledge.", nullptr},
                             AtollSky(11, -12, -9));
     const SPoint top{-15, -1.8f}, foot{-3.6f, -0.35f};
     level.bodies.push_back(Piece("shelf", {top, foot, {-3.6f, 6.5f}, {-15, 6.5f}}, kGrass));
@@ -202,13 +203,13 @@ SLevel Backfire()
     return level;
 }
 
-// A step too high for the rocket, a pit before it, and a red plate on the floor in front of
+// A step too high for the rocket, a pit before it, and an orange plate on the floor in front of
 // the step: a box fills the pit, and a ramp drawn from the plate up to the step both lights
 // the rocket and takes the ball up.
 SLevel RampKey()
 {
     SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key",
-                             "Fill the pit, then lay a ramp up the step with its foot on the red plate.", nullptr},
+                             "Fill the pit, then lay a ramp up the step with its foot on the orange plate.", nullptr},
                             AtollSky(-10, -14, 2));
     level.bodies.push_back(Block("floor", -15, 4, -7.8f, 6.5f, kEarth));
     level.bodies.push_back(Block("pit", -7.8f, 5.5f, -4.2f, 6.5f, kStone));

@@ -205,11 +205,11 @@ void MakeTutorials(COutput& out)
              img.Fill(Circle(52, 64, 2.5f), Red());
          });
 
-    // Cloud Atoll's lesson: a shape dropped on the red button lights the ball's rocket.
+    // Cloud Atoll's lesson: a shape dropped on the orange button lights the ball's rocket.
     Page(out, "data/tutorials/text_light_the_rocket", "Light the rocket",
-         "The ball has a rocket that waits for you. Drop a shape on the red button and the rocket lights.",
+         "The ball has a rocket that waits for you. Drop a shape on the orange button and the rocket lights.",
          [](CImage& img) {
-             img.Fill(RoundRect(12, 92, 56, 10, 2), Red());
+             img.Fill(RoundRect(12, 92, 56, 10, 2), Rgb(236, 140, 30));
              img.Draw(RoundRect(22, 54, 34, 30, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Capsule(39, 18, 39, 44, 2.0f), Ink());
              img.Fill(Circle(92, 84, 12), Ink());
