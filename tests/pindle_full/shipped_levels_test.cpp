@@ -273,7 +273,7 @@ protected:
 TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackTheSame)
 {
     const std::vector<std::string> levels = ShippedLevels();
-    ASSERT_GE(levels.size(), 40u);
+    ASSERT_GE(levels.size(), 31u);
     EXPECT_TRUE(std::count(levels.begin(), levels.end(), "tutorial_draw_a_box"));
     for (const std::string& level : levels) {
         SCOPED_TRACE(level);
@@ -428,7 +428,8 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    // Ten levels on each island, each island opening with what it teaches first.
+    // Ten levels on each of the first three islands and seven on the fourth, each island opening
+    // with what it teaches first.
     const std::vector<std::string> order = {
         "tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",     "the_long_plank",
         "soft_rope",           "little_rocket", "tipping_board", "sunny_pit",     "pebble_parade",
@@ -436,11 +437,11 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
         "narrow_ledges",       "pit_then_gap",  "rocket_pits",   "windy_steps",   "reef_end",
         "rope_bridge",         "rope_then_gap", "rope_and_pit",  "deep_pit",      "wide_rope",
         "stairs_down",         "over_and_up",   "gap_gap_pit",   "lantern_steps", "lantern_finale",
-        "arm_and_pin",         "the_long_way_down", "cloud_stairs", "four_pits",  "rope_run",
-        "rocket_gaps",         "pit_gap_rope",  "cloud_climb",   "rope_pit_gap",  "atoll_finale"};
+        "light_the_rocket",    "drawbridge",    "ghost_gate",    "trapdoor",      "backfire",
+        "ramp_key",            "last_atoll"};
     std::vector<int> islands;
     for (size_t i = 0; i < order.size(); ++i)
-        islands.push_back(int(i / 10) + 1);
+        islands.push_back(std::min(int(i / 10) + 1, 4));
     std::vector<std::string> sorted = order;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(ShippedLevels(), sorted) << "every shipped level is listed";
@@ -648,7 +649,7 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
         if (!levels.empty())
             openers.push_back(levels.front());
     }
-    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "arm_and_pin"}));
+    ASSERT_EQ(openers, (std::vector<std::string>{"tutorial_draw_a_box", "two_pins", "rope_bridge", "light_the_rocket"}));
     for (const std::string& level : openers) {
         SCOPED_TRACE(level);
         const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
@@ -670,13 +671,7 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
                     << tutorial << " waits for " << trigger;
             }
         }
-        const std::vector<SPlay> plays = ExpectDrawingTheHintSolves(level);
-        // The pin lesson's small circle became a pin on the arm, not a shape.
-        if (level == "arm_and_pin") {
-            for (const SPlay& play : plays) {
-                EXPECT_EQ(play.pins, 1u);
-            }
-        }
+        ExpectDrawingTheHintSolves(level);
     }
 }
 

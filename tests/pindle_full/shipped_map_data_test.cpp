@@ -154,7 +154,7 @@ int StarsIn(const std::string& levelFile)
     return count;
 }
 
-TEST(ShippedMapData, FortyLevelsOverFourIslandsEachCountingItsStars)
+TEST(ShippedMapData, ThirtyOneLevelsOrMoreOverFourIslandsEachCountingItsStars)
 {
     pindle::CLevelMapData map;
     ASSERT_TRUE(vosk::LoadXmlFile(map, GamePath("data/map/map_data.xml"), "MapData"));
@@ -168,9 +168,9 @@ TEST(ShippedMapData, FortyLevelsOverFourIslandsEachCountingItsStars)
         EXPECT_GE(entry.StarAmount, 1) << entry.LevelFilename;
         EXPECT_EQ(entry.StarAmount, StarsIn(entry.LevelFilename)) << entry.LevelFilename;
     }
-    EXPECT_GE(total, 40);
+    EXPECT_GE(total, 31);
     for (int island = 1; island <= 4; ++island)
-        EXPECT_GE(levels[island], 8) << "island " << island;
+        EXPECT_GE(levels[island], 7) << "island " << island;
 }
 
 // Every level box (58 x 58 about its map point) stands on the sand or the green of its
