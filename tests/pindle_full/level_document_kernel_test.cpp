@@ -26,7 +26,7 @@ namespace {
 using pindle::CPhysicsTask;
 
 // The level of every element and the busiest shipped level.
-const char* const kLevels[] = {"every_element.xml", "data/levels/the_long_way_down.xml"};
+const char* const kLevels[] = {"every_element.xml", "data/levels/last_atoll.xml"};
 
 void CopyGameData()
 {

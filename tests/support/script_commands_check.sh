@@ -5,7 +5,7 @@
 #     does not exist, a command that does not exist, and the tutorial's stored stroke loaded
 #     as a drawn shape, which solves the level: log.txt holds the two answers (and no other
 #     error line), the star collected and the next level loaded (within the wait's ceiling);
-#  2. level play on the_long_way_down with the debug option showScriptedLinesInLog: its
+#  2. level play on last_atoll with the debug option showScriptedLinesInLog: its
 #     start-up line shows the hint element through the level-script guard, unrefused.
 # Each run is ended by SIGTERM (as closing the window would) and must exit with status 0.
 #
@@ -47,7 +47,7 @@ second="$temp/second"
 cp -R "$game" "$second"
 printf '<DebugOptions>\n  <showScriptedLinesInLog>\n    1\n  </showScriptedLinesInLog>\n</DebugOptions>\n' \
   >"$XDG_DATA_HOME/Pindle/data/dev/debugoptions.xml"
-run "$second" "BackgroundShowElement(hint)" "${platform[@]}" 'starttask(game, Game, "data/levels/the_long_way_down.xml")'
+run "$second" "BackgroundShowElement(hint)" "${platform[@]}" 'starttask(game, Game, "data/levels/last_atoll.xml")'
 expect_lines "(d) BackgroundShowElement(hint)"
 if grep -qF "Level script refused" "$folder/log.txt"; then
   fail "a level line was refused: $(grep -F "Level script refused" "$folder/log.txt" | head -n 1)"

@@ -55,6 +55,8 @@ struct SBody
     float restitution = 0.1f;
     SRgb colour = kEarth;
     bool ball = false;
+    // A level body that hears collisions: these lines run whenever a drawn shape touches it.
+    std::string onTouch;
 };
 
 struct SWallPin

@@ -119,6 +119,14 @@ void WriteBody(CXml& xml, const SBody& body)
     gfx.push_back({"type", body.ball ? "file" : "drawing_collection"});
     xml.Open("Gfx", gfx);
     xml.Value("GameSpecificData", body.id);
+    if (!body.onTouch.empty()) {
+        // Any hit by a drawn shape, at most once a second.
+        xml.Open("CollisionListener", {{"type", "scripted"}});
+        xml.Open("OnCollision", {{"limit_type", "0"}, {"max_impact", "0"}, {"min_impact", "0"}, {"time_out", "1000"}});
+        xml.Value("ExecuteScript", body.onTouch);
+        xml.Close();
+        xml.Close();
+    }
     xml.Value("InitialRotation", "0");
     if (body.ball) {
         xml.Point("CenterPoint", 0.5f, 0.5f);

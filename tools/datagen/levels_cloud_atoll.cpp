@@ -1,67 +1,252 @@
-// Cloud Atoll, the fourth island: its levels in playing order.
+// Cloud Atoll, the fourth island: rockets the player lights and scripted events. Its levels
+// hold still until the player acts: a ball's rocket is switched off by the level's start-up
+// line and lit by an orange button (a level body whose collision rule runs lines when a drawn
+// shape touches it) or by the first shape drawn; buttons also turn collisions off (a hook
+// lets a drawbridge fall, a gate lets the ball through) and remove a pin's joint (a trapdoor
+// drops). Its scenery: low clouds and a balloon.
 #include "level_kit.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace datagen {
 namespace levelkit {
 
 namespace {
 
-// Cloud Atoll's lesson, a pin on a body: a wooden arm turns on a wall pin at the near shelf and
-// rests on a post, reaching half way over a pit without ledges. A small circle drawn on the
-// arm's end pins it; a plank drawn over that pin is joined to the arm there (the two no longer
-// push each other apart, so the plank may lie inside the arm, a little below its top) and
-// rests on the far shelf, lower still, and the ball rolls from the arm down over the plank. The ball comes down a long,
-// gentle slope: time to read the pages and draw twice.
-SLevel ArmAndPin()
+const SRgb kButton{236, 140, 30};
+const SRgb kGhost{170, 176, 204};
+const SRgb kBalloon{226, 110, 80};
+
+// The island's sky: two low clouds and a balloon drifting over the sea.
+std::vector<SStroke> AtollSky(float balloonX, float balloonY, float cloudX)
 {
-    SLevel level = NewLevel({"arm_and_pin.xml", 43, "Arm and Pin", "A pin on the arm holds whatever you draw over it.",
-                             "tutorial_arm_and_pin"},
-                            {Cloud(-8, -14, 5), Cloud(6, -12, 4), Sun(11, -15, 1.3f), Hill(7, 15, -1.1f, 2)});
-    level.bodies.push_back(Piece("ramp", {{-15, -2.5f}, {-9, -2}, {-15, -2}}, kGrass));
-    level.bodies.push_back(Block("shelf", -15, -2, -6.1f, 5.5f, kEarth));
-    level.bodies.push_back(Board("arm", -3, -1.6f, 6, 0.8f, kWood));
-    level.bodies.push_back(Block("post", -2.5f, -1.2f, -1.5f, 5.5f, kStone));
-    level.bodies.push_back(Block("pit", -1.5f, 4, 6, 5.5f, kStone));
-    level.bodies.push_back(Block("shelf", 6, -0.95f, 15, 5.5f, kEarth));
-    AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
-    level.wallPins = {{{-5.5f, -1.6f}, 3}};
-    level.stars = {{3, -2.6f}, {12, -1.7f}};
-    AddHint(level, {PinMark({-0.5f, -1.6f}, 0.3f), Outline(-1.3f, -1.8f, 6.8f, -1.3f)}, 1500);
+    std::vector<SStroke> sky = {Cloud(cloudX, -12.5f, 6), Cloud(cloudX + 13, -15, 4)};
+    std::vector<SPoint> envelope;
+    for (int i = 0; i < 14; ++i) {
+        const float a = float(i) / 14 * 6.2831853f;
+        envelope.push_back({balloonX + 1.1f * std::cos(a), balloonY + 1.3f * std::sin(a)});
+    }
+    sky.push_back({envelope, true, kBalloon});
+    sky.push_back({{{balloonX - 0.7f, balloonY + 1.0f}, {balloonX - 0.35f, balloonY + 2.1f}}, false, kRope});
+    sky.push_back({{{balloonX + 0.7f, balloonY + 1.0f}, {balloonX + 0.35f, balloonY + 2.1f}}, false, kRope});
+    sky.push_back({{{balloonX - 0.4f, balloonY + 2.1f}, {balloonX + 0.4f, balloonY + 2.1f}, {balloonX + 0.4f, balloonY + 2.6f},
+                    {balloonX - 0.4f, balloonY + 2.6f}},
+                   true,
+                   kWood});
+    return sky;
+}
+
+// Adds a line to the level's start-up script, before any other.
+void AddStartupLine(SLevel& level, const std::string& line)
+{
+    for (auto& [event, script] : level.events)
+        if (event == "event_startup") {
+            script = line + ";" + script;
+            return;
+        }
+    level.events.push_back({"event_startup", line});
+}
+
+// The ball at rest with a rocket in it that pushes along x (right for a push above 0), and
+// the start-up line that keeps every rocket of the level unlit until a script lights it.
+void AddRocketBall(SLevel& level, float x, float y, float push)
+{
+    level.bodies.push_back(Ball(x, y));
+    level.wallPins.push_back({{x, y}, 2});
+    // The force object reaches from its position along its direction: the pin lies inside it.
+    level.forces.push_back({{x - 0.8f * push, y}, {push, 0}});
+    AddStartupLine(level, "Game::PhysicsSetUseConstantForces(0)");
+}
+
+const char* const kLightRockets = "Game::PhysicsSetUseConstantForces(1)";
+
+// An orange button: a static plate whose lines run when a drawn shape touches it.
+SBody Button(const std::string& id, float x0, float y0, float x1, float y1, const std::string& lines)
+{
+    SBody button = Block(id, x0, y0, x1, y1, kButton);
+    button.onTouch = lines;
+    return button;
+}
+
+// A box outline with an arrow under it down to where it lands.
+std::vector<SStroke> DropHint(float x0, float y0, float x1, float y1, float landY)
+{
+    std::vector<SStroke> hint = {Outline(x0, y0, x1, y1)};
+    for (const SStroke& arrow : Arrow({(x0 + x1) / 2, y1 + 0.2f}, {(x0 + x1) / 2, landY}))
+        hint.push_back(arrow);
+    return hint;
+}
+
+// The lesson: the ball waits on the floor with its rocket unlit; a box dropped on the red
+// button at the left lights it, and the rocket drives the ball along the floor and up the
+// ramp to the shelf.
+SLevel LightTheRocket()
+{
+    SLevel level = NewLevel({"light_the_rocket.xml", 71, "Light the Rocket",
+                             "The ball's rocket waits. Drop a box on the orange button to light it.",
+                             "tutorial_light_the_rocket"},
+                            AtollSky(9, -11, -6));
+    level.bodies.push_back(Block("floor", -15, 4, 2, 6.5f, kEarth));
+    level.bodies.push_back(Piece("ramp", {{2, 4}, {9, 1}, {9, 6.5f}, {2, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", 9, 1, 15, 6.5f, kEarth));
+    level.bodies.push_back(Block("pedestal", -15, 1.5f, -11.5f, 4, kStone));
+    level.bodies.push_back(Button("button", -14.9f, 1.2f, -11.6f, 1.5f, kLightRockets));
+    AddRocketBall(level, -8, 3.25f, 0.25f);
+    level.stars = {{-1, 3.1f}, {6, 1.4f}, {12.5f, 0.1f}};
+    AddHint(level, DropHint(-14.2f, -1.4f, -12.3f, 0.2f, 1.0f), 1000);
     return level;
 }
 
-// The busiest level: a pit and a gap on two floors, stars on both and on the slope between,
-// swinging boards and a garland rope on wall pins, crates, hills and clouds, and a hint the
-// start-up script shows.
-SLevel TheLongWayDown()
+// A drawbridge stands upright at the near edge of a chasm, pinned at its foot and held by a
+// stone hook at its top, and the ball waits against it. The button turns off the collisions
+// between the hook and the bridge and lights the ball's rocket: the bridge falls across the
+// chasm and the ball drives over it, and on to a pit that a box must fill first.
+SLevel Drawbridge()
 {
-    SLevel level = NewLevel({"the_long_way_down.xml", 6, "The Long Way Down",
-                             "Two floors, a pit and a gap: the ball needs help twice.", nullptr},
-                            {Cloud(-10, -16.5f, 4), Cloud(3, -15.5f, 5), Sun(11, -15.5f, 1.2f), Hill(-15, -2, 4, 2.5f),
-                             Hill(-4, 8, 4, 3.5f), Hill(6, 15, 4, 2)});
-    AddHint(level, Arrow({-7.5f, -4.5f}, {-7.5f, -1.8f}), 1500);
-    // Upper floor: a slope, a shelf, a pit, a shelf.
-    level.bodies.push_back(Piece("ramp", {{-15, -14}, {-9, -10}, {-15, -10}}, kGrass));
-    level.bodies.push_back(Block("shelf", -15, -10, -4, -7.5f, kEarth));
-    level.bodies.push_back(Block("pit", -4, -8.5f, 0, -7.5f, kStone));
-    level.bodies.push_back(Block("shelf", 0, -10, 12, -7.5f, kEarth));
-    // Down the slope at the right to the middle floor, which has a gap.
-    level.bodies.push_back(Piece("ramp", {{15, -6}, {15, -1}, {3, -1}}, kGrass));
-    level.bodies.push_back(Block("shelf", -15, -1, -12.5f, 0, kEarth));
-    level.bodies.push_back(Block("ledge", -12.5f, -0.5f, -11, 0, kStone));
-    level.bodies.push_back(Block("ledge", -4, -0.5f, -2.5f, 0, kStone));
-    level.bodies.push_back(Block("shelf", -2.5f, -1, 15, 0, kEarth));
-    level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
-    // Things that move but keep out of the ball's way.
-    level.bodies.push_back(Board("sign", -12.5f, -15.5f, 3, 0.4f, kWood));
-    level.bodies.push_back(Board("sign", 13, -12, 2.4f, 0.4f, kWood));
-    level.bodies.push_back(Board("crate", 6, 3, 2, 2, kWood));
-    level.bodies.push_back(Board("crate", 9, 3.25f, 1.5f, 1.5f, kWood));
-    level.bodies.push_back(Board("crate", 7.5f, 1.25f, 1.5f, 1.5f, kWood));
-    AddBallOnSlope(level, {-15, -14}, {-9, -10});
-    level.wallPins = {{{-12.5f, -15.5f}, 2}, {{13, -12}, 3}, {{-4, -17}, 4}, {{6, -17}, 5}};
-    level.ropes.push_back(HangingRope("da_rope_1", {-4, -17}, {6, -17}, 12));
-    level.stars = {{6, -10.75f}, OnSlope({15, -6}, {3, -1}, 9, 0.75f), {-13.5f, -1.75f}};
+    SLevel level = NewLevel({"drawbridge.xml", 72, "Drawbridge",
+                             "The button unhooks the bridge and lights the rocket. Fill the pit beyond first.", nullptr},
+                            AtollSky(-3, -14, 4));
+    level.bodies.push_back(Block("shelf", -15, 0, -4, 6.5f, kEarth));
+    level.bodies.push_back(Block("rocks", -4, 5.5f, 4, 6.5f, kStone));
+    level.bodies.push_back(Block("shelf", 4, 0.55f, 8, 6.5f, kEarth));
+    level.bodies.push_back(Block("pit", 8, 2.55f, 13, 6.5f, kStone));
+    level.bodies.push_back(Block("shelf", 13, 0.55f, 15, 6.5f, kEarth));
+    level.bodies.push_back(Block("pedestal", -15, -2.5f, -11, 0, kStone));
+    level.bodies.push_back(Button("button", -14.9f, -2.8f, -11.1f, -2.5f,
+                                  "Game::PhysicsSetCollisionBetween(hook, bridge, 0);"
+                                  "Game::PhysicsSetProperty(bridge, angularVelocity, 0.8);" + std::string(kLightRockets)));
+    level.bodies.push_back(Board("bridge", -3.7f, 0.55f - 4.5f, 0.5f, 9, kWood));
+    level.bodies.push_back(Block("hook", -3.42f, -8.45f, -2.6f, -7.5f, kStone));
+    AddRocketBall(level, -4.8f, -0.75f, 0.25f);
+    level.wallPins.push_back({{-3.7f, 0.3f}, 4});
+    level.stars = {{0, -0.6f}, {14, -0.3f}};
+    std::vector<SStroke> hint = DropHint(-14, -5.2f, -12, -3.6f, -3);
+    for (const SStroke& s : DropHint(8.5f, -2.0f, 12.5f, 0.0f, 1.2f))
+        hint.push_back(s);
+    AddHint(level, hint, 1000);
+    return level;
+}
+
+// A gate of cloud-stone holds the ball on its slope; beyond it a drop to a low ledge, a chasm,
+// and at the far side an orange ledge. A plank laid from the low ledge across the chasm with
+// its end on the orange ledge does two jobs: it is the bridge, and it makes the gate let the
+// ball (and only the ball) through.
+SLevel GhostGate()
+{
+    SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate",
+                             "The gate lets the ball through once a shape lies on the orange ledge.", nullptr},
+                            AtollSky(11, -12, -9));
+    const SPoint top{-15, -1.8f}, foot{-3.6f, -0.35f};
+    level.bodies.push_back(Piece("shelf", {top, foot, {-3.6f, 6.5f}, {-15, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("ledge", -3.6f, foot.y + 1.0f, -1.5f, 6.5f, kStone));
+    level.bodies.push_back(Block("gate", -5.6f, -16, -4.6f, OnSlope(top, foot, -4.6f, 0).y + 0.05f, kGhost));
+    level.bodies.push_back(Block("rocks", -1.5f, 5.5f, 4.5f, 6.5f, kStone));
+    level.bodies.push_back(Button("key", 4.5f, 0.85f, 6.5f, 6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)"));
+    level.bodies.push_back(Block("shelf", 6.5f, 0.85f, 15, 6.5f, kEarth));
+    const SPoint ball = OnSlope(top, foot, -6.4f, 0.76f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.stars = {{1.5f, -0.4f}, {11, 0.1f}};
+    AddHint(level, {Outline(-3.2f, -0.8f, 6.2f, -0.35f)}, 1000);
+    return level;
+}
+
+// Two floors: the ball waits on a trapdoor in the upper one, which rests on a ledge at its left
+// end and is pinned at its right. The button removes the pin's joint and the trapdoor drops
+// open; the ball falls to the lower floor and rolls down it to a pit, which must be filled
+// before the trapdoor opens.
+SLevel Trapdoor()
+{
+    SLevel level = NewLevel({"trapdoor.xml", 74, "Trapdoor",
+                             "The button opens the trapdoor. Fill the pit down below before you press it.", nullptr},
+                            AtollSky(3, -15, -8));
+    level.bodies.push_back(Block("upper", -15, -6, -9.5f, -4.5f, kEarth));
+    level.bodies.push_back(Block("ledge", -9.5f, -5.5f, -9, -4.5f, kStone));
+    level.bodies.push_back(Block("upper", -6, -6, 15, -4.5f, kEarth));
+    level.bodies.push_back(Button("button", 8, -6.3f, 13, -6, "Game::PhysicsRemoveAJoint(trapdoor);Game::PhysicsSetProperty(trapdoor, angularVelocity, 0.5)"));
+    level.bodies.push_back(Board("trapdoor", -7.8f, -5.75f, 3.4f, 0.5f, kWood));
+    level.bodies.push_back(Ball(-7.5f, -6.76f));
+    level.wallPins.push_back({{-6.45f, -5.75f}, 2});
+    level.bodies.push_back(Piece("lower", {{-15, -1.5f}, {1, 0.5f}, {1, 6.5f}, {-15, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("pit", 1, 2, 4.6f, 6.5f, kStone));
+    level.bodies.push_back(Block("lower", 4.6f, 1, 15, 6.5f, kEarth));
+    level.stars = {{-7.5f, -2.5f}, {8.5f, 0}, {13, 0}};
+    std::vector<SStroke> hint = DropHint(1.5f, -1.6f, 4.1f, 0.0f, 1.3f);
+    for (const SStroke& s : DropHint(9.5f, -8.6f, 11.5f, -7.0f, -6.5f))
+        hint.push_back(s);
+    AddHint(level, hint, 1000);
+    return level;
+}
+
+// The twist: the ball's rocket points the wrong way, and the first shape drawn lights it for
+// two and a half seconds. It drives the ball back along the upper floor and down the hole at
+// the left end; then, burnt out, the ball rolls down the lower floor to the right, over the
+// chasm on the plank that lit the fuse.
+SLevel Backfire()
+{
+    SLevel level = NewLevel({"backfire.xml", 75, "Backfire",
+                             "Your first shape lights a short fuse, and the rocket points back.", nullptr},
+                            AtollSky(10, -15, -3));
+    level.bodies.push_back(Block("upper", -10, -6, 15, -4.5f, kEarth));
+    level.bodies.push_back(Piece("lower", {{-15, -0.5f}, {0, 1}, {0, 6.5f}, {-15, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("ledge", 0, 1.45f, 2, 6.5f, kStone));
+    level.bodies.push_back(Block("rocks", 2, 5.5f, 7, 6.5f, kStone));
+    level.bodies.push_back(Block("ledge", 7, 1.6f, 9, 6.5f, kStone));
+    level.bodies.push_back(Block("lower", 9, 1.15f, 15, 6.5f, kEarth));
+    AddRocketBall(level, -6, -6.75f, -0.25f);
+    level.events.push_back({"event_drawanobject", std::string(kLightRockets) +
+                                                      ";SetTimeout(\"Game::PhysicsSetUseConstantForces(0)\", 2500);"
+                                                      "Game::ClearEvent(event_drawanobject)"});
+    level.stars = {{-12.5f, -5.5f}, {4.5f, 0.3f}, {12, 0.4f}};
+    AddHint(level, {Outline(0.3f, 0.6f, 8.7f, 1.05f)}, 1000);
+    return level;
+}
+
+// A step too high for the rocket, a pit before it, and an orange plate on the floor in front of
+// the step: a box fills the pit, and a ramp drawn from the plate up to the step both lights
+// the rocket and takes the ball up.
+SLevel RampKey()
+{
+    SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key",
+                             "Fill the pit, then lay a ramp up the step with its foot on the orange plate.", nullptr},
+                            AtollSky(-10, -14, 2));
+    level.bodies.push_back(Block("floor", -15, 4, -7.8f, 6.5f, kEarth));
+    level.bodies.push_back(Block("pit", -7.8f, 5.5f, -4.2f, 6.5f, kStone));
+    level.bodies.push_back(Block("floor", -4.2f, 4, -2, 6.5f, kEarth));
+    level.bodies.push_back(Button("plate", -2, 4, 4, 6.5f, kLightRockets));
+    level.bodies.push_back(Block("step", 4, 1.5f, 15, 6.5f, kStone));
+    AddRocketBall(level, -12, 3.25f, 0.25f);
+    level.stars = {{-6, 2.6f}, {2.5f, 1.3f}, {12, 0.2f}};
+    std::vector<SStroke> hint = DropHint(-7.3f, 1.8f, -4.7f, 3.4f, 4.3f);
+    hint.push_back({{{-2.0f, 3.9f}, {3.4f, 1.3f}, {3.4f, 3.9f}}, true, kHint});
+    AddHint(level, hint, 1000);
+    return level;
+}
+
+// Everything the islands taught about holding the ball up, with the rocket that drives it:
+// a box fills a pit, a plank hangs on two pins in the air over a chasm, and a box on the
+// button lights the rocket last.
+SLevel LastAtoll()
+{
+    SLevel level = NewLevel({"last_atoll.xml", 77, "The Last Atoll",
+                             "A box for the pit, a plank on the pins, then the button for the rocket.", nullptr},
+                            AtollSky(-2, -15, 8));
+    level.bodies.push_back(Block("floor", -15, 0, -6, 6.5f, kEarth));
+    level.bodies.push_back(Block("pit", -6, 1.5f, -2.4f, 6.5f, kStone));
+    level.bodies.push_back(Block("floor", -2.4f, 0.5f, 2, 6.5f, kEarth));
+    level.bodies.push_back(Block("rocks", 2, 5.5f, 9, 6.5f, kStone));
+    level.bodies.push_back(Block("shelf", 9, 1, 15, 6.5f, kEarth));
+    level.bodies.push_back(Block("pedestal", -15, -2.5f, -12.5f, 0, kStone));
+    level.bodies.push_back(Button("button", -14.9f, -2.8f, -12.6f, -2.5f, kLightRockets));
+    AddRocketBall(level, -9.5f, -0.75f, 0.25f);
+    level.userPins = {{3.8f, 0.9f}, {7.2f, 0.9f}};
+    level.stars = {{-4.2f, -0.6f}, {5.5f, -0.3f}, {13, 0.2f}};
+    std::vector<SStroke> hint = DropHint(-5.5f, -2.4f, -2.9f, -0.8f, 0.3f);
+    hint.push_back(Outline(2.4f, 0.45f, 8.6f, 1.35f));
+    for (const SStroke& s : DropHint(-14.6f, -5.3f, -12.9f, -3.6f, -3))
+        hint.push_back(s);
+    AddHint(level, hint, 1000);
     return level;
 }
 
@@ -69,32 +254,7 @@ SLevel TheLongWayDown()
 
 std::vector<SLevel> CloudAtollLevels()
 {
-    return {
-        ArmAndPin(),
-        TheLongWayDown(),
-        ShippedCourse(31, {"cloud_stairs", "Cloud Stairs", "Three steps up to the clouds.", 4, -10, 4,
-                      {{'s', -6, 0, 1.5f}, {'s', 0, 0, 1.5f}, {'s', 6, 0, 1.5f}},
-                      {{-3, 1.75f}, {3, 0.25f}, {11, -1.25f}}, 5000, true}),
-        ShippedCourse(32, {"four_pits", "Four Pits", "Four pits in a row: quick hands.", 0, -12, 1.5f,
-                      {{'p', -10, -7, 1.5f}, {'p', -4, -1, 1.5f}, {'p', 2, 5, 1.5f}, {'p', 8, 11, 1.5f}},
-                      {{-5.5f, 1.25f}, {0.5f, 1.75f}, {13, 2.75f}}, 5000}),
-        ShippedCourse(33, {"rope_run", "Rope Run", "Two ropes and a long way.", -4.5f, -12, -2,
-                      {{'g', -8, -4, 0}, {'r', 2, 6, 0}}, {{-1, -2.75f}, {12, -2.75f}}, 5000}),
-        ShippedCourse(34, {"rocket_gaps", "Rocket Gaps", "The engine and two gaps.", -1, -11, -1,
-                      {{'g', -7, -3, 0}, {'g', 3, 7, 0}}, {{0, -1.75f}, {12, -1.75f}}, 5000, true}),
-        ShippedCourse(35, {"pit_gap_rope", "Pit, Gap, Rope", "One of each.", -4, -11, -1,
-                      {{'p', -9, -6, 1.5f}, {'g', -2, 2, 0}, {'r', 7, 10, 0}},
-                      {{-4.5f, -1.25f}, {4.5f, -1.25f}, {13, -1.25f}}, 5000}),
-        ShippedCourse(36, {"cloud_climb", "Cloud Climb", "Over a pit and up two steps.", 4, -11, 4,
-                      {{'p', -9, -5, 1.5f}, {'s', 1, 0, 2}, {'s', 8, 0, 1.5f}},
-                      {{-2, 3.75f}, {5, 1.75f}, {12, 0.25f}}, 5000, true}),
-        ShippedCourse(37, {"rope_pit_gap", "Rope, Pit, Gap", "Soft, deep and wide.", -1, -12, 0,
-                      {{'r', -9, -5, 0}, {'p', -1, 3, 1.5f}, {'g', 7, 10, 0}},
-                      {{-3, -0.75f}, {5, -0.25f}, {13, -0.25f}}, 5000}),
-        ShippedCourse(38, {"atoll_finale", "The Last Atoll", "Everything the islands taught, in one run.", 1, -12, 1,
-                      {{'p', -9, -6, 1.5f}, {'r', -1, 4, 0}, {'s', 10, 0, 2}},
-                      {{-3, 0.75f}, {7, 0.75f}, {12.5f, -1.25f}}, 5000, true}),
-    };
+    return {LightTheRocket(), Drawbridge(), GhostGate(), Trapdoor(), Backfire(), RampKey(), LastAtoll()};
 }
 
 }  // namespace levelkit

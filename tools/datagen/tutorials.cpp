@@ -112,6 +112,7 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
     {"tutorial_arm_and_pin", {{"text_pin_the_arm", "event_draw_pin", 20000}, {"text_plank_on_the_pin", "event_draw_object", 20000}}},
+    {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object", 20000}}},
 };
 
 }  // namespace
@@ -202,6 +203,17 @@ void MakeTutorials(COutput& out)
              img.Draw(RoundRect(44, 54, 70, 20, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Draw(Circle(52, 64, 7), White(), Red(), 3.0f);
              img.Fill(Circle(52, 64, 2.5f), Red());
+         });
+
+    // Cloud Atoll's lesson: a shape dropped on the orange button lights the ball's rocket.
+    Page(out, "data/tutorials/text_light_the_rocket", "Light the rocket",
+         "The ball has a rocket that waits for you. Drop a shape on the orange button and the rocket lights.",
+         [](CImage& img) {
+             img.Fill(RoundRect(12, 92, 56, 10, 2), Rgb(236, 140, 30));
+             img.Draw(RoundRect(22, 54, 34, 30, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Capsule(39, 18, 39, 44, 2.0f), Ink());
+             img.Fill(Circle(92, 84, 12), Ink());
+             img.Fill(Capsule(70, 84, 78, 84, 3.0f), Red());
          });
 
     for (const STutorialFile& tutorial : kTutorialFiles) {
