@@ -82,8 +82,8 @@ namespace {
 namespace fs = std::filesystem;
 using pindle::CPhysicsTask;
 
-// Long enough for every solution to finish, even one drawn late: 20 s of play.
-const int kSteps = 1200;
+// Long enough for every solution to finish, even one drawn late: 30 s of play.
+const int kSteps = 1800;
 // One fixed step of play, in milliseconds.
 const int kStepMs = 17;
 
