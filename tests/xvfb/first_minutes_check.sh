@@ -15,9 +15,9 @@
 #     level 2's box shows its preview card with the level's real thumbnail (the card's paper
 #     is there, and enough of the level's ink on it that it is no blank card); a click plays
 #     level 2, and its stored stroke solves it;
-#   - on the map again, a click plays level 3 ("Mind the Gap"), whose page teaches pins: a
-#     plank drawn on the shelf beyond the gap and a circle 32 pixels across drawn on it make a
-#     pin ("User pin placed at" in the log);
+#   - on the map again, a click plays level 3 ("Mind the Gap"): a plank drawn on the shelf
+#     beyond the gap and a circle 32 pixels across drawn on it make a pin ("User pin placed
+#     at" in the log);
 #   - Escape opens the pause menu; RESTART LEVEL (517, 293): the level loads again, and at
 #     once (as soon as the log says so) a plank over the gap, drawn as a hand draws it, which
 #     carries the ball to both stars (the list has level 3 completed);
@@ -246,14 +246,15 @@ preview preview_2 "$bx" "$by"
 play_from_map "$ramp"
 solve "$ramp"
 
-# Level 3: a pin first, as its page teaches; then RESTART and at once the bridge.
+# Level 3: a pin first; then RESTART and at once the bridge.
 map_at map_2 "$ramp"
 read -r bx by <<<"$(box_at "$gap" "$ramp" $view)"
 play_from_map "$gap"
 pins="$(log_count "$folder" "User pin placed at")"
-# A plank on the shelf beyond the gap, between the stars, and a small circle on it.
-box_points 770 492 862 514 | draw_points
-circle_points 816 503 16 | draw_points
+# A plank on the shelf beyond the gap (its top at y 552), between the stars, and a small circle
+# on it.
+box_points 770 524 862 546 | draw_points
+circle_points 816 535 16 | draw_points
 more_log "User pin placed at" "$pins" 30
 grab pinned
 xdotool mousemove 900 120 key Escape
