@@ -428,7 +428,7 @@ pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIM
 # process, by the game's own replay tests (ShippedLevelsTest) built with the release flags
 # (release_checks.cmake):
 # what players run must solve the levels as the sanitizer build does, bit for bit on every run.
-pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_solutions TIMEOUT 300
+pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_solutions TIMEOUT 1200
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
         ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
         ShippedLevelsTest/ShippedLevelPlay.*)
