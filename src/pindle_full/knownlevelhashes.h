@@ -27,7 +27,7 @@ inline const char* const kKnownLevelHashes[] = {
     "+rJNFR#s$Jq;UyV&IYqB;aCd<d|I`L^,",  // lantern_first_rope.xml
     "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
     "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
-    "[opecV2BuB{U267)v<&?+yyyz9mDGy/%",  // lantern_lift_the_gate.xml
+    "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
     ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
     "o.dLYuYW`%53aTKAoZ#aty[ktSOBc[%=",  // lantern_pin_and_tie.xml
     "?2^Yx3{\"GxuLq1Gn!3xe9aBoSeqhPG97",  // lantern_lights.xml

@@ -174,8 +174,10 @@ SLevel LiftTheGate()
                             LanternScenery({Cloud(-9, -15, 5), Hill(-15, -4, -1.2f, 2.5f)}, {{-12, -9}, {11, -12}}));
     level.bodies.push_back(Piece("floor", {{-15, -1.3f}, {-2, -1}, {-2, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Piece("floor", {{-2, -1}, {15, 0.5f}, {15, 5.5f}, {-2, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("guide", -3.2f, -3.9f, -2.5f, -2.7f));
-    level.bodies.push_back(Stone("guide", -2, -3.9f, -1.3f, -2.7f));
+    // The guides stand a little apart from the gate: a gate held tight between them, pressed by
+    // the ball and pulled aside by the rope, sticks and stays shut.
+    level.bodies.push_back(Stone("guide", -3.2f, -3.9f, -2.58f, -2.7f));
+    level.bodies.push_back(Stone("guide", -1.92f, -3.9f, -1.3f, -2.7f));
     level.bodies.push_back(Stone("post", 8.4f, -5, 9.6f, -2.3f));
     level.bodies.push_back(Stone("wall", 10.3f, -7.5f, 11.1f, -2.3f));
     level.bodies.push_back(Board("gate", -2.25f, -2.8f, 0.5f, 3.6f, kWood));
