@@ -25,11 +25,11 @@ inline const char* const kKnownLevelHashes[] = {
     "o`Sql32i?/47Rq%F(2MM7.Lq@}LUuBzE",  // reef_wind_bridge.xml
     "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
     "+rJNFR#s$Jq;UyV&IYqB;aCd<d|I`L^,",  // lantern_first_rope.xml
-    "|py[(;_^4fJ,iUrlCYKTWTWA{,JfszI(",  // lantern_tie_the_seesaw.xml
+    "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
     "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
-    "[opecV2BuB{U267)v<&?+yyyz9mDGy/%",  // lantern_lift_the_gate.xml
+    "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
     ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
-    ")k6 f#\"PMz'ffye:KzYw8UuGyp0Y*?Kq",  // lantern_pin_and_tie.xml
+    "o.dLYuYW`%53aTKAoZ#aty[ktSOBc[%=",  // lantern_pin_and_tie.xml
     "?2^Yx3{\"GxuLq1Gn!3xe9aBoSeqhPG97",  // lantern_lights.xml
     ">Q[S1S%9ntc{{5U.u\"J2ZcJ ?dopPJK9",  // light_the_rocket.xml
     "Av4s+FqFJk<0\"fLD):ECFdT&`pl(fuYz",  // drawbridge.xml

@@ -105,7 +105,8 @@ SLevel FirstRope()
 // the ball rolling onto its near half tips it and falls. A rope from a pin near its far end
 // down to a pin on the far shelf's face keeps the far end from rising, so the near half cannot
 // dip. A rope holding the near end up would hang across the ball's way; a plank laid over it
-// all lifts the ball into the low arch over the far shelf.
+// all lifts the ball into the low arch over the far shelf, or, laid from the ramp onto the
+// seesaw, into the stone hanging over the near half.
 SLevel TieTheSeesaw()
 {
     SLevel level = NewLevel({"lantern_tie_the_seesaw.xml", 62, "Tie the Seesaw",
@@ -118,6 +119,9 @@ SLevel TieTheSeesaw()
     level.bodies.push_back(Stone("pillar", 0.6f, -0.8f, 1.4f, 4.5f));
     level.bodies.push_back(Block("shelf", 6, -1.5f, 15, 5.5f, kEarth));
     level.bodies.push_back(Stone("arch", 8.5f, -5, 11.5f, -3.25f));
+    // A stone hanging low over the seesaw's near half: the ball rolling on the seesaw passes
+    // under it, a ball riding a plank laid from the ramp onto the seesaw meets it.
+    level.bodies.push_back(Stone("stone", -4.5f, -5.2f, -1.5f, -4.2f));
     SBody seesaw = Board("seesaw", 1, -1.75f, 11, 0.5f, kWood);
     seesaw.density = 0.3f;  // light: the ball on its near half tips it at once
     level.bodies.push_back(seesaw);
@@ -170,8 +174,10 @@ SLevel LiftTheGate()
                             LanternScenery({Cloud(-9, -15, 5), Hill(-15, -4, -1.2f, 2.5f)}, {{-12, -9}, {11, -12}}));
     level.bodies.push_back(Piece("floor", {{-15, -1.3f}, {-2, -1}, {-2, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Piece("floor", {{-2, -1}, {15, 0.5f}, {15, 5.5f}, {-2, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("guide", -3.2f, -3.9f, -2.5f, -2.7f));
-    level.bodies.push_back(Stone("guide", -2, -3.9f, -1.3f, -2.7f));
+    // The guides stand a little apart from the gate: a gate held tight between them, pressed by
+    // the ball and pulled aside by the rope, sticks and stays shut.
+    level.bodies.push_back(Stone("guide", -3.2f, -3.9f, -2.58f, -2.7f));
+    level.bodies.push_back(Stone("guide", -1.92f, -3.9f, -1.3f, -2.7f));
     level.bodies.push_back(Stone("post", 8.4f, -5, 9.6f, -2.3f));
     level.bodies.push_back(Stone("wall", 10.3f, -7.5f, 11.1f, -2.3f));
     level.bodies.push_back(Board("gate", -2.25f, -2.8f, 0.5f, 3.6f, kWood));
@@ -217,7 +223,8 @@ SLevel UnderTheStone()
 
 // The seesaw once more, longer and with no pins at all: the player pins the seesaw's far end
 // and the far shelf's face, then ties the two with a rope. Three strokes in their order: a rope
-// needs a pin under each of its ends. A plank laid over the seesaw lifts the ball into the arch.
+// needs a pin under each of its ends. A plank laid over the seesaw lifts the ball into the arch
+// or into the stone hanging over the near half.
 SLevel PinAndTie()
 {
     SLevel level = NewLevel({"lantern_pin_and_tie.xml", 66, "Pin and Tie",
@@ -231,6 +238,9 @@ SLevel PinAndTie()
     level.bodies.push_back(Stone("pillar", 2.6f, -0.8f, 3.4f, 4.5f));
     level.bodies.push_back(Block("shelf", 8, -1.5f, 15, 5.5f, kEarth));
     level.bodies.push_back(Stone("arch", 6, -5.5f, 9, -3.75f));
+    // As in Tie the Seesaw: a stone low over the seesaw's near half that a ball riding a plank
+    // laid over the seesaw meets.
+    level.bodies.push_back(Stone("stone", -2.5f, -5.2f, 0.5f, -4.2f));
     SBody seesaw = Board("seesaw", 3, -1.75f, 11, 0.5f, kWood);
     seesaw.density = 0.3f;
     level.bodies.push_back(seesaw);
