@@ -73,7 +73,8 @@ SLevel ReefTwoPins()
 // The ball runs down a steep rock and flies off its end over a small basket on a post; one pin
 // stands in the air over the basket's far side. A board hung on that pin stops the ball, which
 // drops into the basket, to the star at its bottom. Nothing can stand there: the basket is
-// narrow, and all round it is open water.
+// narrow, and all round it is open water. The basket stands well clear of the lip, so a ball
+// merely slowed on the rock (a long plank laid down it) drops short of it into the water.
 SLevel ReefCatch()
 {
     SLevel level = NewLevel({"reef_the_catch.xml", 52, "The Catch",
@@ -83,14 +84,14 @@ SLevel ReefCatch()
     level.bodies.push_back(Piece("rock", {top, lip, {-7, 5.5f}, {-15, 5.5f}}, kStone));
     level.bodies.push_back(Block("lip", -7, -5.5f, -6, 5.5f, kStone));
     level.bodies.push_back(Block("water", -6, 4, 15, 5.5f, kSea));
-    level.bodies.push_back(Block("basket", -5.4f, 0, -2.1f, 1, kEarth));
-    level.bodies.push_back(Block("basket", -5.4f, -2, -5, 0, kEarth));
-    level.bodies.push_back(Block("basket", -2.5f, -2, -2.1f, 0, kEarth));
-    level.bodies.push_back(Block("post", -4.05f, 1, -3.45f, 4, kStone));
-    level.userPins = {{-3, -6.8f}};
+    level.bodies.push_back(Block("basket", -3.9f, 0, -0.6f, 1, kEarth));
+    level.bodies.push_back(Block("basket", -3.9f, -2, -3.5f, 0, kEarth));
+    level.bodies.push_back(Block("basket", -1, -2, -0.6f, 0, kEarth));
+    level.bodies.push_back(Block("post", -2.55f, 1, -1.95f, 4, kStone));
+    level.userPins = {{-1.5f, -6.8f}};
     AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
-    level.stars = {{-3.75f, -0.75f}};
-    AddHint(level, {PlankStroke({-3, -7.5f}, {-3, -3.9f}, 0.8f)}, 1000);
+    level.stars = {{-2.25f, -0.75f}};
+    AddHint(level, {PlankStroke({-1.5f, -7.5f}, {-1.5f, -2.9f}, 0.8f)}, 1000);
     return level;
 }
 
