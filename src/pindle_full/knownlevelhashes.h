@@ -22,7 +22,7 @@ inline const char* const kKnownLevelHashes[] = {
     "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
     "7mFusBtXw[ uIWlo8W\\12SX=0NG0*@$y",  // reef_lift_the_gate.xml
     "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
-    "o`Sql32i?/47Rq%F(2MM7.Lq@}LUuBzE",  // reef_wind_bridge.xml
+    "N6}kr:H\"dfk;.4dFw/ _,>1Q^jw=+3@k",  // reef_wind_bridge.xml
     "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
     "+rJNFR#s$Jq;UyV&IYqB;aCd<d|I`L^,",  // lantern_first_rope.xml
     "|py[(;_^4fJ,iUrlCYKTWTWA{,JfszI(",  // lantern_tie_the_seesaw.xml

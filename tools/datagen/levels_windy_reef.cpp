@@ -169,7 +169,8 @@ SLevel ReefHammer()
 
 // The wind lifts the near end of a seesaw bridge, so it stands too high for the ball. A weight
 // on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
-// and lets the ball over.
+// and lets the ball over. A low cleat on the bridge, which the rolling ball climbs, stops a box
+// dropped on top from being pushed along it ahead of the ball.
 SLevel ReefWindBridge()
 {
     SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
@@ -181,7 +182,8 @@ SLevel ReefWindBridge()
     level.bodies.push_back(Block("water", -5.6f, 4, 4.5f, 5.5f, kSea));
     level.bodies.push_back(Block("shelf", 4.5f, -1.8f, 15, 5.5f, kEarth));
     level.bodies.push_back(Board("bridge", -0.7f, -2.6f, 12.4f, 0.8f, kWood));
-    level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}};
+    level.bodies.push_back(Board("cleat", -1, -3.0f, 0.7f, 0.3f, kWood));
+    level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}, {{-1.2f, -2.95f}, 4}, {{-0.8f, -2.95f}, 4}};
     level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{-2, -4.6f}, {10, -2.55f}};
