@@ -18,11 +18,11 @@ inline const char* const kKnownLevelHashes[] = {
     "}m\\D3wR!PMOCMQ7/]@Z!ikI9(C<Ciyj3",  // sunny_pit.xml
     "j7;VnF05y*/MDJ>wHGGaPcrw,gQ@L3qe",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
-    "iR+!;@[(|0_/g{c<d$\\/3HK'=rkD+W3I",  // reef_the_catch.xml
+    " 5ZKEhG9k}ku0CN}8\\<@LG=s\"p`BY$M)",  // reef_the_catch.xml
     "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
     "7mFusBtXw[ uIWlo8W\\12SX=0NG0*@$y",  // reef_lift_the_gate.xml
     "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
-    "o`Sql32i?/47Rq%F(2MM7.Lq@}LUuBzE",  // reef_wind_bridge.xml
+    "N6}kr:H\"dfk;.4dFw/ _,>1Q^jw=+3@k",  // reef_wind_bridge.xml
     "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
     "+rJNFR#s$Jq;UyV&IYqB;aCd<d|I`L^,",  // lantern_first_rope.xml
     "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml

@@ -73,7 +73,8 @@ SLevel ReefTwoPins()
 // The ball runs down a steep rock and flies off its end over a small basket on a post; one pin
 // stands in the air over the basket's far side. A board hung on that pin stops the ball, which
 // drops into the basket, to the star at its bottom. Nothing can stand there: the basket is
-// narrow, and all round it is open water.
+// narrow, and all round it is open water. The basket stands well clear of the lip, so a ball
+// merely slowed on the rock (a long plank laid down it) drops short of it into the water.
 SLevel ReefCatch()
 {
     SLevel level = NewLevel({"reef_the_catch.xml", 52, "The Catch",
@@ -83,14 +84,14 @@ SLevel ReefCatch()
     level.bodies.push_back(Piece("rock", {top, lip, {-7, 5.5f}, {-15, 5.5f}}, kStone));
     level.bodies.push_back(Block("lip", -7, -5.5f, -6, 5.5f, kStone));
     level.bodies.push_back(Block("water", -6, 4, 15, 5.5f, kSea));
-    level.bodies.push_back(Block("basket", -5.4f, 0, -2.1f, 1, kEarth));
-    level.bodies.push_back(Block("basket", -5.4f, -2, -5, 0, kEarth));
-    level.bodies.push_back(Block("basket", -2.5f, -2, -2.1f, 0, kEarth));
-    level.bodies.push_back(Block("post", -4.05f, 1, -3.45f, 4, kStone));
-    level.userPins = {{-3, -6.8f}};
+    level.bodies.push_back(Block("basket", -3.9f, 0, -0.6f, 1, kEarth));
+    level.bodies.push_back(Block("basket", -3.9f, -2, -3.5f, 0, kEarth));
+    level.bodies.push_back(Block("basket", -1, -2, -0.6f, 0, kEarth));
+    level.bodies.push_back(Block("post", -2.55f, 1, -1.95f, 4, kStone));
+    level.userPins = {{-1.5f, -6.8f}};
     AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
-    level.stars = {{-3.75f, -0.75f}};
-    AddHint(level, {PlankStroke({-3, -7.5f}, {-3, -3.9f}, 0.8f)}, 1000);
+    level.stars = {{-2.25f, -0.75f}};
+    AddHint(level, {PlankStroke({-1.5f, -7.5f}, {-1.5f, -2.9f}, 0.8f)}, 1000);
     return level;
 }
 
@@ -168,7 +169,8 @@ SLevel ReefHammer()
 
 // The wind lifts the near end of a seesaw bridge, so it stands too high for the ball. A weight
 // on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
-// and lets the ball over.
+// and lets the ball over. A low cleat on the bridge, which the rolling ball climbs, stops a box
+// dropped on top from being pushed along it ahead of the ball.
 SLevel ReefWindBridge()
 {
     SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
@@ -180,7 +182,8 @@ SLevel ReefWindBridge()
     level.bodies.push_back(Block("water", -5.6f, 4, 4.5f, 5.5f, kSea));
     level.bodies.push_back(Block("shelf", 4.5f, -1.8f, 15, 5.5f, kEarth));
     level.bodies.push_back(Board("bridge", -0.7f, -2.6f, 12.4f, 0.8f, kWood));
-    level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}};
+    level.bodies.push_back(Board("cleat", -1, -3.0f, 0.7f, 0.3f, kWood));
+    level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}, {{-1.2f, -2.95f}, 4}, {{-0.8f, -2.95f}, 4}};
     level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{-2, -4.6f}, {10, -2.55f}};

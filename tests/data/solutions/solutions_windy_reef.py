@@ -25,7 +25,7 @@ def plank(rng, a, b, thickness=0.8):
 
 SOLUTIONS = {
     # A board hung on the pin beyond the nest.
-    "reef_the_catch": lambda rng: [(pace(0), plank(rng, (-3, -7.5), (-3, -3.9)))],
+    "reef_the_catch": lambda rng: [(pace(0), plank(rng, (-1.5, -7.5), (-1.5, -2.9)))],
     # A pin on the rock's edge, then the plank over it.
     "reef_pin_to_the_rock": lambda rng: [(pace(0), circle(rng, -5.4, -2.55, 0.35)),
                                          (pace(1), plank(rng, (-5.95, -3.1), (4.2, 2.7), 0.6))],
