@@ -10,7 +10,7 @@ inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
     "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
     " rsToRW4qE&d;W]0qj/[mhLv5zMoiXaR",  // mind_the_gap.xml
-    "9}'!k9;+88(|^-.Oi*>=@y-4\"m]IDtKg",  // twin_pits.xml
+    "NzmbH'zU\\-ie&o2M;%K{|-H=VT[,RJ}d",  // twin_pits.xml
     "bHl?B]Z#S<D8=xa{.gQ<oy=)}zPg( &g",  // the_long_plank.xml
     "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
     ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml

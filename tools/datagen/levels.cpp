@@ -430,6 +430,17 @@ SLevel SoftRope()
     return level;
 }
 
+// Two pits, a box for each. A low rock hangs over the floor between them, clear of a ball
+// rolling on the floor but not of one riding a long plank laid over both pits.
+SLevel TwinPits()
+{
+    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
+                                     {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0});
+    // The ball is the last body; the rock goes before it.
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, 0.9f, 5.2f, 1.45f, kStone));
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
@@ -437,8 +448,7 @@ std::vector<SLevel> PebbleIsleLevels()
         TutorialDrawABox(),
         DownTheRamp(),
         MindTheGap(),
-        ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
-                      {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0}),
+        TwinPits(),
         ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
                       {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0}),
         SoftRope(),
