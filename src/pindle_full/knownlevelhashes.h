@@ -15,7 +15,7 @@ inline const char* const kKnownLevelHashes[] = {
     "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
     ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
     "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
-    "6}?z?4iY!AcGj[Gr+U_]BNWI4:KQZWAG",  // sunny_pit.xml
+    "}m\\D3wR!PMOCMQ7/]@Z!ikI9(C<Ciyj3",  // sunny_pit.xml
     "j7;VnF05y*/MDJ>wHGGaPcrw,gQ@L3qe",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     "iR+!;@[(|0_/g{c<d$\\/3HK'=rkD+W3I",  // reef_the_catch.xml

@@ -405,12 +405,6 @@ SLevel SunnyPit()
     sun.type = "hidden";
     sun.strokes = {Sun(10, -14, 1.6f), {{{10, -16.2f}, {10, -17.2f}}, false, kSun}, {{{12.2f, -14}, {13.2f, -14}}, false, kSun},
                  {{{7.8f, -14}, {6.8f, -14}}, false, kSun}, {{{11.6f, -12.4f}, {12.3f, -11.7f}}, false, kSun}};
-    // The hint's box, a little narrower than the course's and 0.2 lower than the pit is deep:
-    // drawn half a unit off either way it still drops clear of the pit's walls, and it settles
-    // just below the floor, so the slow ball rolls down onto it and never meets a lip.
-    for (SBackgroundElement& element : level.elements)
-        if (element.id == "hint")
-            element.strokes[0] = Outline(4.6f, 0.4f, 7.4f, 2.7f);
     level.elements.push_back(sun);
     level.events.push_back({"event_drawanobject", "Game::BackgroundShowElement(sun)"});
     return level;
