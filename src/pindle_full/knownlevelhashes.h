@@ -9,10 +9,10 @@ namespace integrity {
 inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
     "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
-    "l4MJe9vy:BR1V|'[e5Cs;p#FDkw9?wHn",  // mind_the_gap.xml
-    "9}'!k9;+88(|^-.Oi*>=@y-4\"m]IDtKg",  // twin_pits.xml
+    " rsToRW4qE&d;W]0qj/[mhLv5zMoiXaR",  // mind_the_gap.xml
+    "NzmbH'zU\\-ie&o2M;%K{|-H=VT[,RJ}d",  // twin_pits.xml
     "bHl?B]Z#S<D8=xa{.gQ<oy=)}zPg( &g",  // the_long_plank.xml
-    "?Ks2PZC+xsUW048v1-7b&[DkMt4{_(ua",  // soft_rope.xml
+    "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
     ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
     "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
     "}m\\D3wR!PMOCMQ7/]@Z!ikI9(C<Ciyj3",  // sunny_pit.xml

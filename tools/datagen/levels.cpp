@@ -354,7 +354,9 @@ SLevel DownTheRamp()
 
 // The ball rolls slowly down a gentle slope and along a shelf to a wide gap: about six
 // seconds from the start, time to lay a plank across it, which carries the ball to the stars.
-// Its page and hint show the one plank, from ledge to ledge, with room to spare at both ends.
+// Its page and hint show the one plank, from ledge to ledge, with room to spare at both ends;
+// its near end lies close to the ledge's wall, so that drawn half a unit to the right it still
+// leaves no dip there for the ball to stop in.
 SLevel MindTheGap()
 {
     SLevel level = NewLevel({"mind_the_gap.xml", 3, "Mind the Gap", "Lay one plank over the gap, from ledge to ledge.",
@@ -365,7 +367,7 @@ SLevel MindTheGap()
     level.bodies.push_back(Block("pit", -3, 4, 3, 5.5f, kStone));
     AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
     level.stars = {{7, -1.75f}, {12, -1.75f}};
-    AddHint(level, {Outline(-4.2f, -1.86f, 4.5f, -1.38f)}, 0);
+    AddHint(level, {Outline(-4.6f, -1.86f, 4.5f, -1.38f)}, 0);
     return level;
 }
 
@@ -408,6 +410,31 @@ SLevel SunnyPit()
     return level;
 }
 
+// A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
+// ledge carries the ball on. The hint's plank starts close to the ledge's wall, so that drawn
+// a little to the right (and late) it still leaves no dip there for the ball to stop in.
+SLevel SoftRope()
+{
+    const std::vector<SFeature> features = {{'r', -3, 3, 0}};
+    SLevel level = ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
+                                     features, {{7, 0.25f}, {12, 0.25f}}, 0});
+    for (SBackgroundElement& element : level.elements)
+        if (element.id == "hint")
+            element.strokes = {Outline(-4.6f, kGapDrop - 0.86f, 4.5f, kGapDrop - 0.38f)};
+    return level;
+}
+
+// Two pits, a box for each. A low rock hangs over the floor between them, clear of a ball
+// rolling on the floor but not of one riding a long plank laid over both pits.
+SLevel TwinPits()
+{
+    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
+                                     {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0});
+    // The ball is the last body; the rock goes before it.
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, 0.9f, 5.2f, 1.45f, kStone));
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
@@ -415,12 +442,10 @@ std::vector<SLevel> PebbleIsleLevels()
         TutorialDrawABox(),
         DownTheRamp(),
         MindTheGap(),
-        ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
-                      {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0}),
+        TwinPits(),
         ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
                       {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0}),
-        ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
-                      {{'r', -3, 3, 0}}, {{7, 0.25f}, {12, 0.25f}}, 0}),
+        SoftRope(),
         // A gentle engine and a step far off: the ball takes eight seconds to get there.
         ShippedCourse(10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4, -10, 4,
                       {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f}),

@@ -43,7 +43,7 @@ SOLUTIONS = {
     # A wheel rolls down the wedge into the ball and pushes it off the shelf.
     "down_the_ramp": lambda rng: [(0, circle(rng, -13.4, -12.2, 0.9))],
     # A plank over the gap, from the ledge to the far shelf (with room to spare at both ends).
-    "mind_the_gap": lambda rng: [(0, box(rng, -4.2, -1.86, 4.5, -1.38))],
+    "mind_the_gap": lambda rng: [(0, box(rng, -4.6, -1.86, 4.5, -1.38))],
 }
 # The generic shapes ("plank": a long plank laid from the ball onward, "box": one big box,
 # "wedge": one wedge) that a level welcomes as a second answer because they are its idea; the
