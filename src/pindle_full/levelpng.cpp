@@ -214,7 +214,7 @@ namespace {
 // Read line by line, as the level loader reads a level file: read as one string, every
 // text run would keep the line feeds and indentation the writer put around it. The tree
 // stops at the first element beyond the level limits: null, with one line.
-vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileName)
+vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileName, std::string* why = nullptr)
 {
     if (text.empty())
         return nullptr;
@@ -226,6 +226,8 @@ vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileN
     if (!limits.GetExcess().empty()) {
         vosk::CLog::GetSingleton()->Warning() << "LoadLevelFromPng() - the level in \"" << LoggableName(fileName)
                                               << "\" " << limits.GetExcess() << "; nothing was read" << std::endl;
+        if (why)
+            *why = "its level " + limits.GetExcess();
         vosk::CXmlNode::FreeNode(handler.GetRootNode());
         return nullptr;
     }
@@ -241,7 +243,7 @@ vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName)
 
 vosk::CXmlNode* LoadLevelFromPng(const std::string& fileName, std::string& refusal)
 {
-    vosk::CXmlNode* root = ParseLevelText(ReadLevelPngXml(fileName, false, nullptr, &refusal));
+    vosk::CXmlNode* root = ParseLevelText(ReadLevelPngXml(fileName, false, nullptr, &refusal), fileName, &refusal);
     if (!root && refusal.empty())
         refusal = "it holds no level";
     return root;
