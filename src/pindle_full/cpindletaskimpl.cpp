@@ -248,10 +248,13 @@ void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
     levelRefused = false;
     RestartLevel();
     SlowDrawingOff();
+    // The file held no level (the physics task logged why, naming it): the player is told in
+    // the message box, and stays in the level played before.
+    if (levelRefused)
+        if (CPhysicsTask* physics = GetPhysicsTask())
+            ShowLevelRefusedMessage(file, physics->GetLoadRefusal());
     if (!levelRefused || previousFile.empty())
         return;
-    // The file held no level (the physics task said why): the player stays in the level
-    // played before.
     levelFile = previousFile;
     list->SetCurrentLevel(previousCurrent);
     list->SetLastPlayedLevel(previousLast);

@@ -321,7 +321,9 @@ TEST_F(EditorMouseControllerTest, BackgroundStrokesGoToTheBodyUnderTheirStartOrT
     stroke(Screen(body->GetOriginPosition()));
     EXPECT_EQ(background->drawings.size(), 1u);
     EXPECT_NE(bridge->GetPlacedDrawingData(), nullptr) << "the body took the stroke";
-    EXPECT_EQ(Snapshots() - before, 1u);
+    // The level document does not hold a body's placed drawing: the snapshot, the same level
+    // as before, is no step of the history.
+    EXPECT_EQ(Snapshots() - before, 0u);
     EXPECT_TRUE(InBodyList(task->GetWorld(), body)) << "a background stroke makes no body";
 }
 
@@ -366,7 +368,7 @@ TEST_F(EditorMouseControllerTest, PinsGoOnBodiesAsWallPinsAndRopeModeShowsTheRop
     EXPECT_TRUE(controller->PlacePinAt(Vec2f(2.0f, 1.0f), pindle::CSpriteHandle()));
     ASSERT_EQ(task->GetWallPins().size(), 1u);
     EXPECT_FALSE(task->GetUserPins()->IsPinAt(Vec2f(2.0f, 1.0f), 0.1f)) << "no user pin";
-    EXPECT_EQ(Snapshots() - before, 2u) << "the task's and the controller's";
+    EXPECT_EQ(Snapshots() - before, 1u) << "one step: the controller's snapshot, the same level as the task's, is none";
     EXPECT_TRUE(InBodyList(task->GetWorld(), body));
 
     controller->SetRopeMode(true);

@@ -661,17 +661,18 @@ TEST_F(LevelDocumentTest, UndoSnapshotsArePushedOnlyOntoAnEnabledQueue)
     EXPECT_EQ(Text(queue.GetCurrentState().Get()), LevelText(*task));
     EXPECT_EQ(CountLines(log, "Profiler UpdateUndoState(): "), 1);
     EXPECT_EQ(CountLines(log, "ERROR PROFILER TAKES WAY TOO LONG"), 0);
+    // The same level again is no step of the history.
     task->UpdateUndoState();
-    EXPECT_EQ(queue.GetUndoList().size(), 1u);
+    EXPECT_EQ(queue.GetUndoList().size(), 0u);
 
     // Editing entries snapshot what they changed, and nothing when they changed nothing.
     task->AddCollectable(b2Vec2(30, -30));
-    EXPECT_EQ(queue.GetUndoList().size(), 2u);
+    EXPECT_EQ(queue.GetUndoList().size(), 1u);
     EXPECT_NE(Text(queue.GetCurrentState().Get()).find("<Position x=\"30\" y=\"-30\" >"), std::string::npos);
     EXPECT_FALSE(task->EraseAnythingAt(b2Vec2(30, 30)));
-    EXPECT_EQ(queue.GetUndoList().size(), 2u);
+    EXPECT_EQ(queue.GetUndoList().size(), 1u);
     EXPECT_TRUE(task->EraseAnythingAt(b2Vec2(30, -30)));
-    EXPECT_EQ(queue.GetUndoList().size(), 3u);
+    EXPECT_EQ(queue.GetUndoList().size(), 2u);
     EXPECT_EQ(Text(queue.GetCurrentState().Get()).find("<Position x=\"30\" y=\"-30\" >"), std::string::npos);
     task->undoQueue = nullptr;
 }

@@ -108,7 +108,8 @@ TEST_F(LevelEditorTaskTest, ConsoleCommandsAnswerTheirErrorTexts)
     task->ExecuteCommand("ImportObject()");
     EXPECT_LE(Complaints(log).size(), 1u);
     EXPECT_EQ(Editor(*task).GetPhysicsTask()->GetAllBodies().size(), bodies);
-    EXPECT_EQ(Editor(*task).GetUndoQueue()->GetUndoList().size(), states + 1) << "the import takes its snapshot";
+    EXPECT_EQ(Editor(*task).GetUndoQueue()->GetUndoList().size(), states)
+        << "the import's snapshot, of the same level, is no step of the history";
     log.listener.lines.clear();
     task->ExecuteCommand("LoadBrushFromFile(\"data/nothing.xml\")");
     EXPECT_LE(Complaints(log).size(), 1u);

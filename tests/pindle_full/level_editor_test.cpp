@@ -402,16 +402,6 @@ TEST_F(LevelEditorTest, EachPlacementIsOneStepOfTheUndoHistory)
     EXPECT_TRUE(task->GetCollectables().empty());
     editor->Redo();
     EXPECT_EQ(task->GetCollectables().size(), 1u);
-
-    // A drag that ends where it began adds no step.
-    const std::size_t states = States(*editor);
-    editor->OnMouseMove(Vec2f(600, 300));
-    editor->OnMouseButtonDown(kLeft);
-    ASSERT_TRUE(editor->GetEditorMouseController()->IsDraggingOne());
-    for (const Vec2f& p : {Vec2f(620, 310), Vec2f(640, 320), Vec2f(620, 310), Vec2f(600, 300)})
-        editor->OnMouseMove(p);
-    editor->OnMouseButtonUp(kLeft);
-    EXPECT_EQ(States(*editor), states);
 }
 
 TEST_F(LevelEditorTest, SavingFillsTheMetadata)

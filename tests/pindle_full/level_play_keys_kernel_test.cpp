@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL/SDL.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,18 @@
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlelevelmap.h"
 #include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/cpindletask.h"
 #include "pindle_full/cpindletaskimpl.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/gameservices.h"
+#include "pindle_full/ui/cmessagebox.h"
 #include "pindle_full/ui/cpindlemainmenutask.h"
+#include "pindle_full/ui/cpopuphandler.h"
+#include "vosk/gfx/textsprite.h"
+#include "vosk/ui/buttonwidget.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
 #include "support/sdl_events.h"
@@ -343,11 +349,11 @@ TEST(LevelPlayKeysKernel, NoBoundKeyIsAnUnknownCommandOnAnyScreen)
     };
     const auto levelShown = [](vosk::CTask* task) {
         auto* play = dynamic_cast<pindle::CPindleTask*>(task);
-        return play && play->GetImpl() && !play->GetImpl()->IsMapShown();
+        return play && play->GetImpl() && !(play->GetImpl()->GetMap() && play->GetImpl()->GetMap()->IsShown());
     };
     const auto mapShown = [](vosk::CTask* task) {
         auto* play = dynamic_cast<pindle::CPindleTask*>(task);
-        return play && play->GetImpl() && play->GetImpl()->IsMapShown();
+        return play && play->GetImpl() && play->GetImpl()->GetMap() && play->GetImpl()->GetMap()->IsShown();
     };
     const auto editorShown = [](vosk::CTask* task) { return dynamic_cast<pindle::CLevelEditorTask*>(task) != nullptr; };
     const auto menuShown = [](vosk::CTask* task) {
@@ -385,6 +391,38 @@ TEST(LevelPlayKeysKernel, NoBoundKeyIsAnUnknownCommandOnAnyScreen)
         ASSERT_TRUE(run.Frames(10)) << screen.name;
         EXPECT_EQ(run.LogLinesWith("Unknown command"), std::vector<std::string>()) << screen.name;
     }
+}
+
+// A level file the world cannot hold (more shapes than it has room for), started as a level:
+// the player is told in the game's message box what is wrong with which file, and the
+// physics task's log line names the file (the screen stayed black without a word).
+TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldInTheMessageBox)
+{
+    const fs::path file = fs::temp_directory_path() / ("crowded_" + std::to_string(::getpid()) + ".xml");
+    {
+        std::ofstream out(file);
+        out << "<Level version=\"1.3.0\"><World>";
+        for (int i = 0; i < 600; ++i)
+            out << "<Body><Shape/></Body>";
+        out << "</World></Level>\n";
+    }
+    {
+        CGameRun run("starttask(pindle, Game, \"Game\", \"" + file.string() + "\")");
+        ASSERT_TRUE(run.Frames(60));
+        auto* manager =
+            dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->GetPopUpHandler(), nullptr) << "no pop-up opened";
+        auto* box = dynamic_cast<pindle::CMessageBox*>(manager->GetPopUpHandler()->GetPopUp());
+        ASSERT_NE(box, nullptr);
+        ASSERT_GE(box->GetDecorations().size(), 2u);
+        auto* text = dynamic_cast<vosk::CTextSprite*>(box->GetDecorations()[1]->GetSprite().Get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText().rfind("Cannot open " + file.filename().string() + ": its level needs 600 shapes", 0), 0u)
+            << text->GetText();
+        EXPECT_EQ(run.LogLinesWith("\"" + file.string() + "\" needs 600 shapes").size(), 1u);
+    }
+    fs::remove(file);
 }
 
 }  // namespace

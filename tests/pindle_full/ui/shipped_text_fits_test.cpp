@@ -286,7 +286,7 @@ std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs, 
         CRect<int> seen = r;
         int margin = 3;
         if (control && dynamic_cast<vosk::ui::CButtonWidget*>(w) && OpaqueBounds(w->GetSprite().Get(), seen))
-            margin = -2;
+            margin = card ? 0 : -2;  // a menu's buttons may reach their card's edge, not past it
         const bool tab = std::find(tabs.begin(), tabs.end(), w) != tabs.end();
         if (boxed && box.w > 0 && (control || dynamic_cast<vosk::CTextSprite*>(w->GetSprite().Get())) &&
             (seen.x < box.x - margin || (seen.y < box.y - margin && !tab) || seen.x + seen.w > box.x + box.w + margin ||
