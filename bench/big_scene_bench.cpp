@@ -42,6 +42,7 @@
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/stroke_test_support.h"
 #include "platform/gfx/device.h"
 #include "support/bench_support.h"
 #include "support/draw_recorder.h"
@@ -56,6 +57,7 @@ namespace {
 
 using platform::gfx::CDevice;
 typedef vosk::math::CVector2<float> Vec2f;
+using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kPileBodies = 500, kEditorBodies = 300;
@@ -93,26 +95,6 @@ class CDrawingController : public pindle::CMouseController
 public:
     void SetDrawStatic(bool on) { drawStatic = on; }
 };
-
-// Whole-pixel points along the polyline, about `spacing` px apart, as a mouse gives them.
-std::vector<Vec2f> Trace(const std::vector<Vec2f>& corners, float spacing)
-{
-    std::vector<Vec2f> points;
-    auto add = [&points](const Vec2f& p) {
-        const Vec2f whole(std::trunc(p.x), std::trunc(p.y));
-        if (points.empty() || points.back() != whole)
-            points.push_back(whole);
-    };
-    for (size_t i = 0; i + 1 < corners.size(); ++i) {
-        const Vec2f d = corners[i + 1] - corners[i];
-        const int steps = std::max(1, int(d.Length() / spacing));
-        for (int k = 0; k < steps; ++k)
-            add(corners[i] + d * (float(k) / float(steps)));
-    }
-    if (!corners.empty())
-        add(corners.back());
-    return points;
-}
 
 // A closed stroke about the centre (screen pixels), over 32 px across so never taken for a
 // pin: a rectangle or an ellipse, sized with seeded wobble.

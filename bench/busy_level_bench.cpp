@@ -70,6 +70,7 @@
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/stroke_test_support.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
 #include "support/bench_support.h"
@@ -101,6 +102,7 @@ using platform::gfx::CDevice;
 using platform::gfx::CTexture;
 using platform::gfx::SVertex;
 typedef vosk::math::CVector2<float> Vec2f;
+using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kDrawnBodies = 120, kTrayLines = 3;
@@ -250,26 +252,6 @@ class CDrawingController : public pindle::CMouseController
 public:
     void SetDrawStatic(bool on) { drawStatic = on; }
 };
-
-// Whole-pixel points along the polyline, about `spacing` px apart, as a mouse gives them.
-std::vector<Vec2f> Trace(const std::vector<Vec2f>& corners, float spacing)
-{
-    std::vector<Vec2f> points;
-    auto add = [&points](const Vec2f& p) {
-        const Vec2f whole(std::trunc(p.x), std::trunc(p.y));
-        if (points.empty() || points.back() != whole)
-            points.push_back(whole);
-    };
-    for (size_t i = 0; i + 1 < corners.size(); ++i) {
-        const Vec2f d = corners[i + 1] - corners[i];
-        const int steps = std::max(1, int(d.Length() / spacing));
-        for (int k = 0; k < steps; ++k)
-            add(corners[i] + d * (float(k) / float(steps)));
-    }
-    if (!corners.empty())
-        add(corners.back());
-    return points;
-}
 
 // A stroke of one of the four kinds around the centre (screen pixels), over 32 px across (so
 // never taken for a pin), with seeded wobble:

@@ -5,8 +5,8 @@
 # them. Passes when the program ends with exit status 0
 # and its "log.txt" holds no error line ("<!>") but those given with --expect-error, and every
 # text given with --expect.
-# A program still running after the wait is asked to quit with SIGTERM (as closing its window
-# would) and must then end the same way.
+# A program still running after the wait (from its first log line) is asked to quit with
+# SIGTERM (as closing its window would) and must then end the same way.
 #
 #   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [--script NAME]
 #                            [-- script line ...]
@@ -21,11 +21,11 @@
 #   --no-warnings        log.txt must hold no warning line ("(!)") either
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/tests/xvfb/check_core.sh"
 
 [ $# -ge 1 ] || { echo "usage: $0 <executable> [--expect TEXT]... [--wait SECONDS] [-- line ...]" >&2; exit 2; }
-executable="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+check_arguments PINDLE -- "$1"
 shift
-[ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
 expected=()
 expected_errors=()
 absent=()
@@ -65,52 +65,26 @@ if [ ${#lines[@]} -gt 0 ]; then
   arguments=(check_script.txt)
   what="\"${lines[*]}\""
 fi
+CHECK_NAME="$(basename "$PINDLE") on $what"
 
-fail() {
-  echo "$(basename "$executable") on $what FAILED: $1" >&2
-  if [ -f "$work/log.txt" ]; then
-    echo "--- last lines of log.txt:" >&2
-    tail -n 40 "$work/log.txt" >&2
-  fi
-  if [ -s "$temp/output" ]; then
-    echo "--- last lines of its output:" >&2
-    tail -n 40 "$temp/output" >&2
-  fi
-  exit 1
-}
-
-(cd "$work" && exec "$executable" "${arguments[@]}") >"$temp/output" 2>&1 &
-pid=$!
-running() { kill -0 "$pid" 2>/dev/null; }
-for _ in $(seq $((wait_seconds * 10))); do
-  running || break
-  sleep 0.1
-done
+start_run "$work" "${arguments[@]}"
+# The wait counts from the program's first log line: on a loaded machine its start alone can
+# take seconds, and SIGTERM before it has set up would end it as a crash.
+within "$PINDLE_WAIT" eval '[ -s "$work/log.txt" ] || ! running' || true
 ended_by="itself"
-if running; then
+if ! within "$wait_seconds" eval '! running'; then
   ended_by="SIGTERM after $wait_seconds s"
-  kill -TERM "$pid" 2>/dev/null || true
-  for _ in $(seq 100); do
-    running || break
-    sleep 0.1
-  done
-  if running; then
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    fail "still running 10 s after SIGTERM"
-  fi
+  kill -TERM "$PINDLE_PID" 2>/dev/null || true
 fi
-status=0
-wait "$pid" || status=$?
+wait_for_end "$work" "$ended_by"
 
-[ "$status" -eq 0 ] || fail "exit status $status (ended by $ended_by)"
 [ -f "$work/log.txt" ] || fail "no log.txt"
-errors="$(grep -E '^<!>|\[ERROR\]' "$work/log.txt" || true)"
+errors="$(error_lines_but "$work")"
 for text in "${expected_errors[@]}"; do
   count="$(grep -cxF -e "<!> $text" -e "$text" <<<"$errors" || true)"
   [ "$count" -eq 1 ] || fail "log.txt holds the error line \"$text\" $count times, not once"
-  errors="$(grep -vxF -e "<!> $text" -e "$text" <<<"$errors" || true)"
 done
+errors="$(error_lines_but "$work" "${expected_errors[@]}")"
 if [ -n "$errors" ]; then
   fail "error lines in log.txt: $(head -n 3 <<<"$errors" | tr '\n' ' ')"
 fi
@@ -125,4 +99,4 @@ for text in "${absent[@]}"; do
     fail "log.txt holds \"$text\""
   fi
 done
-echo "$(basename "$executable") on $what: exit status 0 (ended by $ended_by), log.txt without unexpected errors"
+echo "$CHECK_NAME: exit status 0 (ended by $ended_by), log.txt without unexpected errors"

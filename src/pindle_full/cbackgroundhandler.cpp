@@ -1,4 +1,5 @@
 #include "pindle_full/cbackgroundhandler.h"
+#include "pindle_full/logicalscreen.h"
 
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cslowdrawer.h"
@@ -56,12 +57,12 @@ unsigned int DrawingAnimationDuration()
     return options && options->gameplay ? options->gameplay->drawingAnimationDuration : 0u;
 }
 
-// The screen size of the gameplay options; 1024 x 768 without options.
+// The screen size of the gameplay options; the logical screen without options.
 void ScreenSize(int& w, int& h)
 {
     const CGlobalOptions* options = CGlobalOptions::GetSingleton();
-    w = options && options->gameplay ? options->gameplay->screenWidth : 1024;
-    h = options && options->gameplay ? options->gameplay->screenHeight : 768;
+    w = options && options->gameplay ? options->gameplay->screenWidth : kLogicalScreenWidth;
+    h = options && options->gameplay ? options->gameplay->screenHeight : kLogicalScreenHeight;
 }
 
 // Reads "BackgroundDrawingData" into the collection (when present).

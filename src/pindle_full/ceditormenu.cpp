@@ -20,22 +20,7 @@ namespace pindle {
 
 namespace {
 
-const char* const kOverlayFiles[CEditorMenu::kOverlayCount] = {
-    "data/gfx/title_fader_02.png", "data/gfx/title_fader_03.png", "data/gfx/title_fader_04.png",
-    "data/gfx/title_fader_05.png"};
-const char* const kFaderFile = "data/gfx/title_fader_00.png";
 const char* const kEmptyLevel = "data/editor/empty_level.xml";
-
-vosk::CSmartPtr<vosk::CSprite> LoadScreenSprite(const char* file, int depth)
-{
-    vosk::CSmartPtr<vosk::CSprite> sprite(vosk::CSpriteFactory::GetSingleton()->LoadSprite(file));
-    if (sprite.IsNull())
-        return sprite;
-    sprite->Resize(1024, 768);
-    sprite->SetZ(depth);
-    sprite->SetAlpha(0);
-    return sprite;
-}
 
 void Connect(vosk::ui::CButtonWidget* button, CEditorMenu* menu, void (CEditorMenu::*slot)())
 {
@@ -154,13 +139,8 @@ bool ShowSaveLevelDialog(const LevelDialogAnswer& answer)
 
 // The menu ------------------------------------------------------------------------------------
 
-CEditorMenu::CEditorMenu() : targets(kOverlayCount, 64), alive(std::make_shared<bool>(true))
+CEditorMenu::CEditorMenu() : fade(27), alive(std::make_shared<bool>(true))
 {
-    fader = LoadScreenSprite(kFaderFile, 27);
-    for (const char* file : kOverlayFiles)
-        overlays.push_back(LoadScreenSprite(file, kOverlayDepth));
-    PickTargets();
-
     vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
     widget = new (std::nothrow) CMainMenuWidget(desktop, vosk::CRect<int>(274, 119, 475, 529), "mainmenu Window", true);
     if (widget)
@@ -174,14 +154,7 @@ CEditorMenu::CEditorMenu() : targets(kOverlayCount, 64), alive(std::make_shared<
         widget->BringToFront();
     }
 
-    const int depth = widget ? widget->GetTopButtonDepth() : CMainMenuWidget::kLowestDepth;
-    if (!fader.IsNull()) {
-        fader->SetZ(depth);
-        fader->SetUseCamera(false);
-    }
-    for (vosk::CSmartPtr<vosk::CSprite>& overlay : overlays)
-        if (!overlay.IsNull())
-            overlay->SetUseCamera(false);
+    fade.SetShadeDepth(widget ? widget->GetTopButtonDepth() : CMainMenuWidget::kLowestDepth);
 
     if (widget) {
         Connect(widget->GetContinueButton(), this, &CEditorMenu::OnCloseClicked);
@@ -203,9 +176,6 @@ CEditorMenu::~CEditorMenu()
     if (CMainMenuWidget* shown = GetWidget())
         delete shown;
     widget = nullptr;
-    for (vosk::CSmartPtr<vosk::CSprite>& overlay : overlays)
-        overlay.Release();
-    fader.Release();
 }
 
 CMainMenuWidget* CEditorMenu::GetWidget() const { return watch && watch->IsAlive() ? widget : nullptr; }
@@ -218,50 +188,12 @@ unsigned int CEditorMenu::GetTimeClosing() const
     return now > closeTime ? now - closeTime : 0;
 }
 
-void CEditorMenu::PickTargets()
-{
-    if (closing)
-        return;
-    for (int& target : targets)
-        target = vosk::Random(0, kMaxOverlayAlpha);
-}
-
 void CEditorMenu::Update()
 {
     if (dialogOpen && GetLevelDialogProvider() == &FileBoxProvider())
         FileBoxProvider().Poll();
 
-    if (stepTimer.GetTime() <= kStepInterval)
-        return;
-    if (CMainMenuWidget* shown = GetWidget())
-        shown->UpdateSlide();
-    stepTimer.Reset();
-
-    for (std::size_t i = 0; i < overlays.size(); ++i) {
-        vosk::CSprite* overlay = overlays[i].Get();
-        if (!overlay)
-            continue;
-        const int alpha = overlay->GetAlpha();
-        const double step = double(targets[i] - alpha) / double(kStepsPerCycle - stepCounter);
-        // The sum is truncated (not the step): a falling overlay falls at least 1 every step.
-        overlay->SetAlpha(static_cast<unsigned char>(static_cast<int>(double(alpha) + step)));
-    }
-
-    if (vosk::CSprite* shade = fader.Get()) {
-        const int alpha = shade->GetAlpha();
-        if (closing) {
-            if (alpha != 0)
-                shade->SetAlpha(static_cast<unsigned char>(alpha > 2 ? alpha - 2 : 0));
-        } else if (alpha < kFaderAlpha) {
-            shade->SetAlpha(static_cast<unsigned char>(alpha + 1));
-        }
-    }
-
-    ++stepCounter;
-    if (stepCounter > kStepsPerCycle - 1) {
-        stepCounter = 0;
-        PickTargets();
-    }
+    fade.Update(GetWidget());
 }
 
 void CEditorMenu::StartClosing()
@@ -270,10 +202,7 @@ void CEditorMenu::StartClosing()
         return;
     closing = true;
     closeTime = closeTimer.GetTime();
-    for (int& target : targets)
-        target = 0;
-    if (CMainMenuWidget* shown = GetWidget())
-        shown->StartSlideOut();
+    fade.Close(GetWidget());
 }
 
 bool CEditorMenu::RunPendingActions(CLevelEditor& editor)

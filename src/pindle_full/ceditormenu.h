@@ -1,11 +1,8 @@
 #pragma once
 // pindle::CEditorMenu: the level editor's pause menu (CLOSE, CLEAR LEVEL, LOAD LEVEL, SAVE
-// LEVEL, UPLOAD LEVEL, OPTIONS, QUIT TO MENU) over four shimmering whole-screen overlays
-// ("data/gfx/title_fader_02.png" ... "_05.png", depth 26, opacity toward random targets 0..96)
-// and a darkening fader ("data/gfx/title_fader_00.png", up to opacity 175, at the menu's top
-// button depth). Update takes one step when more than 17 ms have passed: the window's slide,
-// each overlay (target - opacity) / (65 - counter) of the way (the new opacity truncated), the fader +1 (or -2
-// while closing); after step 64 new targets are drawn unless closing.
+// LEVEL, UPLOAD LEVEL, OPTIONS, QUIT TO MENU) over the pause menus' overlay fade
+// (coverlayfade.h), its darkening image at the menu's top button depth. Update takes one step
+// when more than 17 ms have passed: the window's slide and the fade's step.
 //
 // The buttons only record what was chosen and start the closing (one-way: the window slides
 // up, every target becomes 0); the editor task runs the pending actions while the menu closes
@@ -26,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/coverlayfade.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/utils/signalslot/signal.h"
 #include "vosk/utils/smartptr/smartptr.h"
@@ -73,12 +71,6 @@ bool ShowSaveLevelDialog(const LevelDialogAnswer& answer);
 class CEditorMenu : public vosk::CSignalReceiver
 {
 public:
-    static const int kOverlayCount = 4;
-    static const int kOverlayDepth = 26;
-    static const int kMaxOverlayAlpha = 96;
-    static const int kFaderAlpha = 175;
-    static const unsigned int kStepInterval = 17;
-    static const int kStepsPerCycle = 65;
     static const unsigned int kQuitFadeMs = 1400;
     static const unsigned int kQuitAfter = 1400;
     static const unsigned int kDeleteAfter = 1500;
@@ -113,22 +105,18 @@ public:
     void OnQuitClicked();
 
     CMainMenuWidget* GetWidget() const;
-    const std::vector<vosk::CSmartPtr<vosk::CSprite>>& GetOverlays() const { return overlays; }
-    const std::vector<int>& GetTargets() const { return targets; }
-    vosk::CSprite* GetFader() const { return fader.Get(); }
-    int GetStepCounter() const { return stepCounter; }
+    const COverlayFade& GetOverlayFade() const { return fade; }
+    const std::vector<vosk::CSmartPtr<vosk::CSprite>>& GetOverlays() const { return fade.GetImages(); }
+    const std::vector<int>& GetTargets() const { return fade.GetTargets(); }
+    vosk::CSprite* GetFader() const { return fade.GetShade(); }
+    int GetStepCounter() const { return fade.GetStepCounter(); }
     const std::string& GetLoadFile() const { return loadFile; }
     const std::string& GetSaveFile() const { return saveFile; }
 
 private:
-    void PickTargets();
     void OnDialogAnswer(bool load, const std::string& path);
 
-    std::vector<vosk::CSmartPtr<vosk::CSprite>> overlays;
-    std::vector<int> targets;
-    vosk::CSmartPtr<vosk::CSprite> fader;
-    vosk::CTimer stepTimer;
-    int stepCounter = 0;
+    COverlayFade fade;
     CMainMenuWidget* widget = nullptr;  // owned while the watch says it lives
     std::unique_ptr<vosk::ui::CWidgetWatch> watch;
     vosk::CTimer closeTimer;

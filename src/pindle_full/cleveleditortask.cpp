@@ -1,4 +1,5 @@
 #include "pindle_full/cleveleditortask.h"
+#include "pindle_full/logicalscreen.h"
 
 #include <cmath>
 #include <ctime>
@@ -160,7 +161,7 @@ public:
     std::string ExecuteWithoutParams() override
     {
         if (CPhysicsTask* task = owner->GetPhysicsTask())
-            SaveLevelSnapshotPng(*task, kSnapshotFile, 1024.0f, 768.0f, 1.0f, 1.0f);
+            SaveLevelSnapshotPng(*task, kSnapshotFile, float(kLogicalScreenWidth), float(kLogicalScreenHeight), 1.0f, 1.0f);
         return std::string();
     }
 };

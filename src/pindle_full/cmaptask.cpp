@@ -1,4 +1,5 @@
 #include "pindle_full/cmaptask.h"
+#include "pindle_full/logicalscreen.h"
 
 #include <algorithm>
 #include <new>
@@ -144,7 +145,7 @@ std::string CMapConsole::Execute(const std::string& line)
         *log << "Camera dump: " << offset.x << ", " << offset.y << "\t" << camera->GetZoom() << "\t"
              << camera->GetAngle() << std::endl;
         const CCamera::Vec2f topLeft = camera->ScreenToWorld(CCamera::Vec2i(0, 0));
-        const CCamera::Vec2f bottomRight = camera->ScreenToWorld(CCamera::Vec2i(1024, 768));
+        const CCamera::Vec2f bottomRight = camera->ScreenToWorld(CCamera::Vec2i(kLogicalScreenWidth, kLogicalScreenHeight));
         *log << "Position dump: " << topLeft.x << ", " << topLeft.y << " \t" << bottomRight.x << ", " << bottomRight.y
              << std::endl;
         return std::string();

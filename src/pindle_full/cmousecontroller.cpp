@@ -1,4 +1,5 @@
 #include "pindle_full/cmousecontroller.h"
+#include "pindle_full/logicalscreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,8 @@ const int kButtonMiddle = 2;
 const int kButtonRight = 4;
 const int kWheelUp = 8;
 const int kWheelDown = 16;
-const float kScreenWidth = 1024.0f;
-const float kScreenHeight = 768.0f;
+const float kScreenWidth = float(kLogicalScreenWidth);
+const float kScreenHeight = float(kLogicalScreenHeight);
 const float kPinSnapSquared = 0.2f * 0.2f;
 
 Vec2i WholePixels(const Vec2f& p) { return Vec2i(static_cast<int>(p.x), static_cast<int>(p.y)); }

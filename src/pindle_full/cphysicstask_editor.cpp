@@ -10,6 +10,7 @@
 #include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cwallpin.h"
+#include "pindle_full/logicalscreen.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "pindle_full/physicsqueries.h"
@@ -73,7 +74,7 @@ vosk::CSmartPtr<CPindleDrawingData> CPhysicsTask::BuildLevelDrawingData()
             AddPictureAt(*level, *star, *collectable.sprite);
 
     level->AddDrawing(CreateEraserDot(CPindleDrawingData::Vec2i(0, 0)));
-    level->AddDrawing(CreateEraserDot(CPindleDrawingData::Vec2i(1024, 768)));
+    level->AddDrawing(CreateEraserDot(CPindleDrawingData::Vec2i(kLogicalScreenWidth, kLogicalScreenHeight)));
     return vosk::CSmartPtr<CPindleDrawingData>(level);
 }
 

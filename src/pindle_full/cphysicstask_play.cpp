@@ -89,7 +89,7 @@ void CPhysicsTask::CPhysicsTaskImpl::ProcessContacts()
             if (ICollisionListener* listener = ListenerOf(record.body2))
                 listener->OnCollision(record.body1, speed, p);
             if (playSounds)
-                impactSounds.Play(record.body1, record.body2, speed);
+                PlayImpactSound(impactSounds, record.body1, record.body2, speed);
             if (showCollisions) {
                 const float h = std::min(speed * 0.1f + 0.1f, 3.0f);
                 DrawBoxOutline(b2Vec2(p.x + h, p.y + h), b2Vec2(p.x - h, p.y - h), white);

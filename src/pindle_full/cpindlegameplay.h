@@ -74,7 +74,8 @@ public:
     // loaded (a player without a level leaves the level as it is, with one warning line).
     void SetPlayback(IPlayback* newPlayback) override;
     virtual IPlayback* GetPlayback() { return playback; }
-    int* GetPushedCursors() override { return &pushedCursors; }
+    int GetPushedCursors() const override { return pushedCursors; }
+    void CountPushedCursors(int change) override { pushedCursors += change; }
 
     // Plays on this task from now on (null is refused); see the header comment for ownership.
     void SetPhysicsTask(CPhysicsTask* task);

@@ -1,4 +1,5 @@
 #include "pindle_full/cpindletaskimpl.h"
+#include "pindle_full/logicalscreen.h"
 
 #include <memory>
 #include <new>
@@ -36,8 +37,8 @@ namespace {
 const unsigned int kEndFadeMs = 1000;
 const unsigned int kNextLevelFadeMs = 3000;
 const unsigned int kSlowDrawingOffValue = 2000;
-const int kScreenWidth = 1024;
-const int kScreenHeight = 768;
+const int kScreenWidth = kLogicalScreenWidth;
+const int kScreenHeight = kLogicalScreenHeight;
 const unsigned int kBarMoveMs = 2000;
 const unsigned int kBarKillMs = 2500;
 const char* const kBarCurve = "sin(t*1.57)";

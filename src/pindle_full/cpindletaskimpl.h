@@ -131,7 +131,8 @@ public:
     void OpenMovieBars() override;
     void CloseMovieBars() override;
     void SetPlayback(IPlayback* playbackObject) override { gameplay.SetPlayback(playbackObject); }
-    int* GetPushedCursors() override { return gameplay.GetPushedCursors(); }
+    int GetPushedCursors() const override { return gameplay.GetPushedCursors(); }
+    void CountPushedCursors(int change) override { gameplay.CountPushedCursors(change); }
 
     // IPindleLevelCallback
     void OnLevelSelected(std::string levelFile) override;

@@ -11,9 +11,10 @@
 // path whose segments stop advancing (coordinates so large that adding L changes nothing)
 // ends there; at most kMaxRopeSegments segments are made (the broad phase holds no more).
 //
-// Rope ids: "da_rope_N", or "removeable_da_rope_N" for ropes the player may erase, N from one
-// process-wide counter that is never reset; ids read from levels raise the counter above
-// their numbers, so a later rope never repeats one. Main thread only.
+// Rope ids: "da_rope_N", or "removeable_da_rope_N" for ropes the player may erase, N from the
+// world's counter (CRopeIds below: its physics task starts it anew with every new world); ids
+// read from the level raise the counter above their numbers, so a later rope of the world
+// never repeats one. Main thread only.
 
 #include <memory>
 #include <string>

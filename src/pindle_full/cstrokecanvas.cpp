@@ -1,5 +1,6 @@
 // The live stroke canvas and the reading of brush files.
 #include "pindle_full/cstrokecanvas.h"
+#include "pindle_full/logicalscreen.h"
 
 #include <algorithm>
 
@@ -17,10 +18,10 @@ typedef vosk::math::CVector2<int> Vec2i;
 
 const char* const kDefaultBrushFile = "data/gfx/pindle_brush.xml";
 
-// The canvas surface reaches this far beyond each side of the 1024 x 768 screen.
+// The canvas surface reaches this far beyond each side of the logical screen.
 const int kCanvasMargin = 50;
-const int kCanvasWidth = 1024 + 2 * kCanvasMargin;
-const int kCanvasHeight = 768 + 2 * kCanvasMargin;
+const int kCanvasWidth = kLogicalScreenWidth + 2 * kCanvasMargin;
+const int kCanvasHeight = kLogicalScreenHeight + 2 * kCanvasMargin;
 // The visible rectangle grows by this much on each side the brush reaches.
 const int kVisibleStep = 50;
 

@@ -148,8 +148,8 @@ public:
             return Execute();
         const int kind = CMouseCursor::GetKindByName(params->GetString(0));
         CMouseCursor::GetSingleton()->PushCursor(kind < 0 ? CMouseCursor::kNormalArrow : kind);
-        if (int* pushed = bound ? bound->GetPushedCursors() : nullptr)
-            ++*pushed;
+        if (bound)
+            bound->CountPushedCursors(1);
         if (CMouseController* controller = Controller())
             controller->SetCursorFeedback(false);
         return "";
@@ -165,8 +165,8 @@ public:
     std::string Execute() override
     {
         CMouseCursor::GetSingleton()->PopCursor(CMouseCursor::kAnything);
-        if (int* pushed = bound ? bound->GetPushedCursors() : nullptr)
-            --*pushed;
+        if (bound)
+            bound->CountPushedCursors(-1);
         if (CMouseController* controller = Controller())
             controller->SetCursorFeedback(true);
         return "";

@@ -45,7 +45,7 @@ void InstallUiSound()
 
 void UninstallUiSound() { vosk::ui::SetUiSoundHook(nullptr); }
 
-void CImpactSounds::Play(b2Body* a, b2Body* b, float impulse)
+void PlayImpactSound(CImpactSounds& sounds, b2Body* a, b2Body* b, float impulse)
 {
     const CPindleGraphicsBridge* bridgeA = GetPindleBridge(a);
     const CPindleGraphicsBridge* bridgeB = GetPindleBridge(b);
@@ -56,7 +56,7 @@ void CImpactSounds::Play(b2Body* a, b2Body* b, float impulse)
     if (!(impulse > 1.0f))
         return;
 
-    std::uint32_t& pairTime = pairTimes[MakePair(a, b)];
+    std::uint32_t& pairTime = sounds.pairTimes[MakePair(a, b)];
     const std::uint32_t previous = pairTime;
     pairTime = t;
     if (t - previous <= 100)
@@ -65,18 +65,18 @@ void CImpactSounds::Play(b2Body* a, b2Body* b, float impulse)
     if (impulse < 2.0f && vosk::RandomFloatInRange(0.0f, 1.0f) < 0.5f)
         return;
 
-    const std::uint32_t sinceLast = t - lastSoundTime;
-    if (sinceLast < 10 || (throttled && sinceLast < 50))
+    const std::uint32_t sinceLast = t - sounds.lastSoundTime;
+    if (sinceLast < 10 || (sounds.throttled && sinceLast < 50))
         return;
 
-    lastSoundTime = t;
-    if (t - windowStart > 1000) {
-        windowStart = t;
-        throttled = false;
-        burstCount = 0;
+    sounds.lastSoundTime = t;
+    if (t - sounds.windowStart > 1000) {
+        sounds.windowStart = t;
+        sounds.throttled = false;
+        sounds.burstCount = 0;
     }
-    if (++burstCount > 20)
-        throttled = true;
+    if (++sounds.burstCount > 20)
+        sounds.throttled = true;
 
     const float v = impulse / 13.0f;
     const float draw = vosk::RandomFloatInRange(-1.0f, 2.5f * v) + 7.0f * v;

@@ -5,13 +5,14 @@
 // PlayUiSound: the interface sounds by number (1 and 2 the star pick, 3 the menu click,
 // others nothing); the game installs it as the engine's button sound (InstallUiSound).
 //
-// CImpactSounds: the sound of two bodies hitting each other, by the application timer's
-// time. Silent unless both bodies have graphics bridges, neither is a rope piece and the
+// PlayImpactSound: the sound of two bodies hitting each other, by the application timer's
+// time, with the state kept in a CImpactSounds (the level world's, held by its physics task).
+// Silent unless both bodies have graphics bridges, neither is a rope piece and the
 // impulse is above 1.0; a pair that touched within the last 100 ms stays silent (so a
 // resting contact is quiet), below 2.0 only every other collision or so sounds (a random
 // draw), and sounds keep 10 ms apart (50 ms once more than 20 passed within one window of
 // 1000 ms). The louder the impact, the higher the sound number (hit_002 .. hit_007).
-// The pair table remembers bodies by address: ForgetBody drops a body's entries when it leaves
+// CImpactSounds' pair table remembers bodies by address: ForgetBody drops a body's entries when it leaves
 // the world. The level's world owns one (the physics task's), and Clear forgets everything,
 // pairs, spacing and burst window, with the level: a new level, or a second world beside it,
 // starts as quiet as the first. Main thread only.
@@ -32,14 +33,17 @@ int PlayUiSound(int number);
 void InstallUiSound();
 void UninstallUiSound();
 
+class CImpactSounds;
+void PlayImpactSound(CImpactSounds& sounds, b2Body* a, b2Body* b, float impulse);
+
 class CImpactSounds
 {
 public:
-    void Play(b2Body* a, b2Body* b, float impulse);
     void ForgetBody(b2Body* body);
     void Clear();
 
 private:
+    friend void PlayImpactSound(CImpactSounds& sounds, b2Body* a, b2Body* b, float impulse);
     typedef std::pair<const b2Body*, const b2Body*> BodyPair;
 
     std::uint32_t lastSoundTime = 0;

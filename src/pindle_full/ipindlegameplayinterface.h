@@ -41,8 +41,11 @@ public:
     virtual void SetPlayback(IPlayback* playback) = 0;
     // The count of cursors that the level's scripts pushed and have not popped (below 0 after
     // more pops than pushes), kept by the gameplay, which pops them at its reset and when it
-    // goes; null where nothing keeps the count.
-    virtual int* GetPushedCursors() { return nullptr; }
+    // goes; 0 where nothing keeps the count.
+    virtual int GetPushedCursors() const { return 0; }
+    // Counts cursors the level's scripts pushed (a positive change) or popped (a negative one);
+    // nothing where nothing keeps the count.
+    virtual void CountPushedCursors(int /*change*/) {}
 };
 
 }  // namespace pindle

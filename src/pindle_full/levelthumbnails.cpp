@@ -1,4 +1,5 @@
 #include "pindle_full/levelthumbnails.h"
+#include "pindle_full/logicalscreen.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,55 +45,6 @@ void MakeFolderOf(const std::string& path)
         vosk::CreateFolders(folder);
 }
 
-// A CPU pixel store: pitch x rows 32-bit pixels (alpha, red, green, blue from the top byte).
-struct SPixelStore
-{
-    const uint32_t* data;
-    int pitch;
-    int rows;
-};
-
-// Writes width x height pixels from (x0, y0) of the store as an RGBA PNG. A pixel whose index
-// falls outside the store, or whose column lies left of it or past its pitch, is zero.
-bool WritePng(const SPixelStore& store, int x0, int y0, int width, int height, const std::string& path)
-{
-    png::SImage image;
-    image.width = width;
-    image.height = height;
-    image.rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
-    const long long storeSize = (long long)(store.pitch) * store.rows;
-    uint8_t* out = image.rgba.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x, out += 4) {
-            const long long column = (long long)(x) + x0;
-            const long long index = column + ((long long)(y) + y0) * store.pitch;
-            if (column < 0 || column >= store.pitch || index < 0 || index >= storeSize)
-                continue;
-            const uint32_t v = store.data[index];
-            out[0] = uint8_t(v >> 16);
-            out[1] = uint8_t(v >> 8);
-            out[2] = uint8_t(v);
-            out[3] = uint8_t(v >> 24);
-        }
-    }
-    png::SEncodeOptions options;
-    options.windowSize = kThumbnailPngWindow;
-    const unsigned error = png::EncodeToFile(path, image, options);
-    if (error != png::kOk) {
-        vosk::CLog::GetSingleton()->Error() << "Thumbnail not written: " << path << ": " << png::ErrorText(error)
-                                            << std::endl;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool WritePixelBufferPng(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
-                         const std::string& path);
-
-namespace {
-
 // Paints the drawing (scaled to width x height) at scale 1, without progressive drawing, and
 // writes the level's area of its CPU pixels: the painted picture reaches past the level by
 // the brush's radius, and the thumbnail is the level alone.
@@ -109,7 +61,7 @@ void WritePicture(CPindleDrawingData* drawing, int width, int height, const std:
     const vosk::CPixelBuffer* pixels = surface->GetColorArray(false);
     const vosk::CRect<int> placed = picture->GetRect();
     const int x0 = pixels ? pixels->xOffset - placed.x : 0, y0 = pixels ? pixels->yOffset - placed.y : 0;
-    WritePixelBufferPng(pixels, x0, y0, width, height, path);
+    WritePngFromPixelBuffer(pixels, x0, y0, width, height, path);
 }
 
 }  // namespace
@@ -148,7 +100,7 @@ void CreateLevelThumbnail(const std::string& levelFile, const std::string& drawi
 
     typedef CPindleDrawingData::Vec2f Vec2f;
     const Vec2f origin(0.0f, 0.0f);
-    level->Scale(Vec2f(1.0f / 1024.0f, 1.0f / 768.0f), origin);
+    level->Scale(Vec2f(1.0f / float(kLogicalScreenWidth), 1.0f / float(kLogicalScreenHeight)), origin);
     {
         std::unique_ptr<CPindleDrawingData> big(CloneDrawingData(level.Get()));
         if (big) {
@@ -169,18 +121,46 @@ bool SaveDrawingDataFile(const CPindleDrawingData* drawing, const std::string& p
     return vosk::SaveXmlFile<CPindleDrawingData>(*drawing, path, rootName);
 }
 
-bool WritePixelBufferPng(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
-                         const std::string& path)
+bool WritePngFromPixelBuffer(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
+                             const std::string& path)
 {
     if (width < 1 || height < 1) {
         vosk::CLog::GetSingleton()->Error() << "No picture to write: " << path << std::endl;
         return false;
     }
     // A surface that nothing was painted on has no CPU pixels yet: it is blank.
-    if (!buffer || !buffer->data || buffer->pitch < 1)
-        return WritePng(SPixelStore{nullptr, 1, 0}, 0, 0, width, height, path);
-    SPixelStore store{buffer->data, buffer->pitch, buffer->height};
-    return WritePng(store, x0, y0, width, height, path);
+    const bool blank = !buffer || !buffer->data || buffer->pitch < 1;
+    const long long pitch = blank ? 1 : buffer->pitch;
+    const long long storeSize = blank ? 0 : pitch * buffer->height;
+    png::SImage image;
+    image.width = width;
+    image.height = height;
+    image.rgba.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    uint8_t* out = image.rgba.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, out += 4) {
+            // A pixel whose index falls outside the store, or whose column lies left of it or
+            // past its pitch, is zero.
+            const long long column = (long long)(x) + x0;
+            const long long index = column + ((long long)(y) + y0) * pitch;
+            if (column < 0 || column >= pitch || index < 0 || index >= storeSize)
+                continue;
+            const uint32_t v = buffer->data[index];
+            out[0] = uint8_t(v >> 16);
+            out[1] = uint8_t(v >> 8);
+            out[2] = uint8_t(v);
+            out[3] = uint8_t(v >> 24);
+        }
+    }
+    png::SEncodeOptions options;
+    options.windowSize = kThumbnailPngWindow;
+    const unsigned error = png::EncodeToFile(path, image, options);
+    if (error != png::kOk) {
+        vosk::CLog::GetSingleton()->Error() << "Thumbnail not written: " << path << ": " << png::ErrorText(error)
+                                            << std::endl;
+        return false;
+    }
+    return true;
 }
 
 bool SaveSpritePicture(const vosk::CSmartPtr<vosk::CSprite>& sprite, const std::string& path)

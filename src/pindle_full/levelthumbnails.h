@@ -54,8 +54,8 @@ bool SaveDrawingDataFile(const CPindleDrawingData* drawing, const std::string& p
 // the buffer's height), or whose column lies left of it or past the pitch, is written as four
 // zero bytes; a null buffer, or one without pixels, gives a blank picture. False (one line)
 // for an empty size or a file that cannot be written.
-bool WritePixelBufferPng(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
-                         const std::string& path);
+bool WritePngFromPixelBuffer(const vosk::CPixelBuffer* buffer, int x0, int y0, int width, int height,
+                             const std::string& path);
 
 // Has the sprite's current surface save itself (with the surface's own comment chunk);
 // nothing for an empty handle. False when nothing was written.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pindle_full/ccamera.h"
+#include "pindle_full/logicalscreen.h"
 #include "vosk/gfx/camera.h"
 #include "vosk/utils/math/mathutils.h"
 
@@ -17,8 +18,8 @@ using vosk::math::TruncateToInt;
 
 namespace {
 
-const float kScreenWidth = 1024.0f;
-const float kScreenHeight = 768.0f;
+const float kScreenWidth = float(kLogicalScreenWidth);
+const float kScreenHeight = float(kLogicalScreenHeight);
 const float kCentreX = 512.0f;
 const float kCentreY = 384.0f;
 

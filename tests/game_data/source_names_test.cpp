@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace source_names_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -198,3 +200,5 @@ TEST(GameDataNames, EveryFamilyMemberExists)
         for (const std::string& file : files)
             EXPECT_TRUE(fs::is_regular_file(kGame + "/" + file)) << literal << " -> " << file;
 }
+
+}  // namespace source_names_test

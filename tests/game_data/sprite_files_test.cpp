@@ -22,6 +22,8 @@
 #include "vosk/gfx/texturemanager.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace sprite_files_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,3 +157,5 @@ TEST(GameDataSprites, EverySpriteFileLoadsWithAllItsPictures)
     // The kinds of sprite file the data set holds.
     EXPECT_EQ(typesSeen, (std::set<std::string>{"sprite_animated", "sprite_base", "sprite_slider", "sprite_text"}));
 }
+
+}  // namespace sprite_files_test

@@ -14,6 +14,8 @@
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace drawing_data_xml_test {
+
 namespace {
 
 using pindle::CPindleDrawingData;
@@ -294,3 +296,5 @@ TEST(DrawingDataXmlTest, StandaloneDrawingFiles)
 }
 
 }  // namespace
+
+}  // namespace drawing_data_xml_test

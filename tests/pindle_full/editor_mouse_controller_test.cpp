@@ -27,6 +27,8 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/utils/timer/globalapptimer.h"
 
+namespace editor_mouse_controller_test {
+
 namespace {
 
 using physicstest::Attach;
@@ -381,3 +383,5 @@ TEST_F(EditorMouseControllerTest, PinsGoOnBodiesAsWallPinsAndRopeModeShowsTheRop
 }
 
 }  // namespace
+
+}  // namespace editor_mouse_controller_test

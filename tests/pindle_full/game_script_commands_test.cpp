@@ -70,7 +70,8 @@ public:
     void OpenMovieBars() override { calls.push_back("OpenMovieBars"); }
     void CloseMovieBars() override { calls.push_back("CloseMovieBars"); }
     void SetPlayback(pindle::IPlayback*) override { calls.push_back("SetPlayback"); }
-    int* GetPushedCursors() override { return &pushedCursors; }
+    int GetPushedCursors() const override { return pushedCursors; }
+    void CountPushedCursors(int change) override { pushedCursors += change; }
 
     pindle::CPhysicsTask task;
     int pushedCursors = 0;
@@ -436,9 +437,9 @@ TEST_F(ScriptCommandsTest, CursorCommandsPushByIdCountAndHandTheCursorToAndFromT
     cursor->PushCursor(pindle::CMouseCursor::kDrawIcon);
     {
         pindle::CPindleGameplay gameplay;
-        *gameplay.GetPushedCursors() = -1;
+        gameplay.CountPushedCursors(-1);
         gameplay.Reset();
-        EXPECT_EQ(-1, *gameplay.GetPushedCursors());
+        EXPECT_EQ(-1, gameplay.GetPushedCursors());
     }
     EXPECT_EQ(1u, cursor->GetStack().size());
 }

@@ -43,6 +43,8 @@
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace game_script_timing_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -220,3 +222,5 @@ TEST_F(ShippedHintTest, TheLongWayDownShowsItsHintFromStep89)
 }
 
 }  // namespace
+
+}  // namespace game_script_timing_test

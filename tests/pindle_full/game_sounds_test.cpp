@@ -40,7 +40,7 @@ protected:
     }
 
     size_t Sounds() const { return audio.Lines().size(); }
-    void PlayImpactSound(b2Body* a, b2Body* b, float impulse) { sounds.Play(a, b, impulse); }
+    void PlayImpactSound(b2Body* a, b2Body* b, float impulse) { pindle::PlayImpactSound(sounds, a, b, impulse); }
 
     testsupport::CFakeClock clock;
     playtest::CAudioSpyScope audio;
@@ -199,7 +199,7 @@ TEST_F(ImpactSoundTest, EachOwnerAndEachLevelHasItsOwnSpacingAndBurst)
     clock.Advance(5);
     PlayImpactSound(bodies[2], bodies[3], 30.0f);
     EXPECT_EQ(Sounds(), 21u) << "throttled: 25 ms after the same owner's last sound";
-    other.Play(bodies[4], bodies[5], 30.0f);
+    pindle::PlayImpactSound(other, bodies[4], bodies[5], 30.0f);
     EXPECT_EQ(Sounds(), 22u) << "another owner has heard nothing yet";
 
     clock.Advance(5);

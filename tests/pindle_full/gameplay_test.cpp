@@ -34,6 +34,8 @@
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace gameplay_test {
+
 namespace {
 
 using pindle::CPindleGameplay;
@@ -275,12 +277,12 @@ TEST_F(GameplayTest, ResetPopsScriptCursorsLoadsTheSchemeAndPicksAColourOnlyTheF
     const size_t stack = cursor->GetStack().size();
     cursor->PushCursor(pindle::CMouseCursor::kMoveArrow);
     cursor->PushCursor(pindle::CMouseCursor::kHiddenCursor);
-    *game.GetPushedCursors() = 2;
+    game.CountPushedCursors(2);
     controller.SetCursorFeedback(false);
     EXPECT_FALSE(controller.colorInitialised);
 
     game.Reset();
-    EXPECT_EQ(0, *game.GetPushedCursors());
+    EXPECT_EQ(0, game.GetPushedCursors());
     EXPECT_EQ(stack, cursor->GetStack().size());
     EXPECT_TRUE(controller.GetCursorFeedback());
     EXPECT_TRUE(controller.colorInitialised);
@@ -294,9 +296,9 @@ TEST_F(GameplayTest, ResetPopsScriptCursorsLoadsTheSchemeAndPicksAColourOnlyTheF
     // Later resets keep the colour; a count below 0 pops nothing.
     const vosk::CColor<unsigned char> mine(1, 2, 3, 255);
     controller.SetCurrentColor(mine);
-    *game.GetPushedCursors() = -1;
+    game.CountPushedCursors(-1);
     game.Reset();
-    EXPECT_EQ(-1, *game.GetPushedCursors());
+    EXPECT_EQ(-1, game.GetPushedCursors());
     EXPECT_EQ(stack, cursor->GetStack().size());
     EXPECT_EQ(mine.r, controller.GetDrawingColor().r);
     EXPECT_EQ(mine.b, controller.GetDrawingColor().b);
@@ -345,7 +347,7 @@ TEST_F(GameplayTest, AGameplayThatGoesPopsTheCursorsItsScriptsPushed)
         const size_t before = cursor->GetStack().size();
         level.ExecuteScript("MousePushCursor(cursor_move_arrow)");
         level.ExecuteScript("MousePushCursor(cursor_hidden_cursor)");
-        EXPECT_EQ(2, *level.GetPushedCursors());
+        EXPECT_EQ(2, level.GetPushedCursors());
         EXPECT_EQ(before + 2, cursor->GetStack().size());
         EXPECT_EQ(pindle::CMouseCursor::kHiddenCursor, cursor->GetKind());
     }
@@ -585,3 +587,5 @@ TEST_F(GameplayTest, ScreenPointsReachTheControllerThroughTheCamera)
 }
 
 }  // namespace
+
+}  // namespace gameplay_test

@@ -21,6 +21,8 @@
 #include "vosk/utils/files/fileutils.h"
 #include "vosk/utils/string/vosk_string.h"
 
+namespace installation_id_test {
+
 namespace {
 
 using testsupport::CTempHome;
@@ -273,3 +275,5 @@ TEST(RandomString, LettersAndDigitsOfTheAskedLength)
 }
 
 }  // namespace
+
+}  // namespace installation_id_test

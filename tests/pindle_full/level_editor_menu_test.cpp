@@ -12,6 +12,7 @@
 #include <string>
 
 #include "editor_test_support.h"
+#include "overlay_fade_test_support.h"
 #include "pindle_full/ceditormenu.h"
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cleveleditor.h"
@@ -194,25 +195,14 @@ TEST_F(LevelEditorMenuTest, TheOverlaysReachTheirTargetsInOneCycleAndTheFaderSet
     Run(*task, 18 * 200);
     EXPECT_EQ(menu->GetFader()->GetAlpha(), 175);
 
-    // Closing sends every overlay to 0: each one above 0 falls in every step (a step of less
-    // than one still takes the opacity down), none ever stands still on the way.
-    std::vector<int> before;
-    for (const auto& overlay : menu->GetOverlays())
-        before.push_back(overlay->GetAlpha());
-    menu->StartClosing();
-    for (int step = 0; step < 60; ++step) {
-        clock.Advance(18);
-        task->Update();
-        ASSERT_EQ(task->GetMenu(), menu);
-        for (std::size_t i = 0; i < 4; ++i) {
-            const int alpha = menu->GetOverlays()[i]->GetAlpha();
-            if (before[i] > 0)
-                EXPECT_LT(alpha, before[i]) << "overlay " << i << " at step " << step;
-            else
-                EXPECT_EQ(alpha, 0);
-            before[i] = alpha;
-        }
-    }
+    // Closing sends every overlay to 0: each one above 0 falls in every step.
+    overlayfadetest::ExpectEveryImageFallsWhileClosing(
+        menu->GetOverlayFade(), [&] { menu->StartClosing(); },
+        [&] {
+            clock.Advance(18);
+            task->Update();
+            ASSERT_EQ(task->GetMenu(), menu);
+        });
 }
 
 TEST_F(LevelEditorMenuTest, LoadWaitsForTheDialogAndACancelLeavesTheMenuOpen)

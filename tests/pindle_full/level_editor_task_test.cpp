@@ -23,6 +23,8 @@
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/consoleparams.h"
 
+namespace level_editor_task_test {
+
 namespace {
 
 using editortest::Complaints;
@@ -311,3 +313,5 @@ TEST_F(LevelEditorTaskTest, TheManagerDeletesTheEditorTaskInItsOwnUpdate)
 }
 
 }  // namespace
+
+}  // namespace level_editor_task_test

@@ -27,6 +27,8 @@
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/utils/files/userfolders.h"
 
+namespace level_editor_test {
+
 namespace {
 
 using editortest::Complaints;
@@ -498,3 +500,5 @@ TEST_F(LevelEditorTest, StrokesDrawnThroughTheZoomedEditorCameraLandUnderThePoin
 }
 
 }  // namespace
+
+}  // namespace level_editor_test

@@ -793,7 +793,7 @@ TEST_F(ContactsTest, ANewBodyAtALeftBodysAddressIsNotSilenced)
     Attach(a, "a");
     b2Body* b = MakeBox(World(), b2Vec2(5, 0), b2Vec2(0.5f, 0.5f), 0.0f);
     Attach(b, "b");
-    Impl()->impactSounds.Play(a, b, 30.0f);
+    pindle::PlayImpactSound(Impl()->impactSounds, a, b, 30.0f);
     ASSERT_EQ(audio.Lines().size(), 1u);
 
     task->RemoveBody(b, true);
@@ -803,7 +803,7 @@ TEST_F(ContactsTest, ANewBodyAtALeftBodysAddressIsNotSilenced)
         GTEST_SKIP() << "the allocator gave the new body another address";
     Attach(c, "c");
     clock.Advance(50);
-    Impl()->impactSounds.Play(a, c, 30.0f);
+    pindle::PlayImpactSound(Impl()->impactSounds, a, c, 30.0f);
     EXPECT_EQ(audio.Lines().size(), 2u);
 }
 

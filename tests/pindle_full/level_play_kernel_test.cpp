@@ -17,6 +17,8 @@
 #include "vosk/audio/sdlmixerplayers.h"
 #include "vosk/audio/taskaudiosdlmixer.h"
 
+namespace level_play_kernel_test {
+
 namespace {
 
 using pindle::CPhysicsTask;
@@ -102,3 +104,5 @@ TEST(LevelPlayKernel, TheFallingBallTakesTheStarAndTheLevelEnds)
 }
 
 }  // namespace
+
+}  // namespace level_play_kernel_test

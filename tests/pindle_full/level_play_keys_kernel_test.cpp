@@ -50,6 +50,8 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
 
+namespace level_play_keys_kernel_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -426,3 +428,5 @@ TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldInTheMessageBox)
 }
 
 }  // namespace
+
+}  // namespace level_play_keys_kernel_test

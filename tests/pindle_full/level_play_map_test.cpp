@@ -55,6 +55,8 @@
 #include "vosk/utils/xml/xml.h"
 #include "vosk/utils/xml/xml_file.h"
 
+namespace level_play_map_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -550,3 +552,5 @@ TEST_F(LevelPlayMapTest, ASolutionChosenOnceTheMapHasGoneChangesNothingAndPauses
 }
 
 }  // namespace
+
+}  // namespace level_play_map_test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "level_play_test_support.h"
+#include "overlay_fade_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgamemenu.h"
@@ -44,6 +45,8 @@
 #include "vosk/ui/desktopwidget.h"
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
+
+namespace level_play_menu_test {
 
 namespace {
 
@@ -226,6 +229,17 @@ TEST_F(MenuTest, FadeImagesReachTheirTargetsAtCounter64)
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(0, menu.GetFadeImages()[i]->GetAlpha()) << i;
     EXPECT_EQ(std::vector<int>(4, 0), menu.GetTargets());
+}
+
+// Closing sends every fade image to 0, each one above 0 falling in every step (as the editor
+// menu's do): mid-cycle, with most of the way still ahead, a step of less than one still
+// takes the alpha down.
+TEST_F(MenuTest, ClosingTakesEveryFadeImageDownInEveryStep)
+{
+    CGameMenu menu(CGameMenu::kLevelMenu);
+    Step(menu, 65 + 30);
+    overlayfadetest::ExpectEveryImageFallsWhileClosing(
+        menu.GetOverlayFade(), [&] { menu.Close(); }, [&] { Step(menu); });
 }
 
 TEST_F(MenuTest, TitleRisesTo175AndFallsBy2WhileClosing)
@@ -601,3 +615,5 @@ TEST_F(LevelPlayMenuTest, StartUpScriptStartsTheDefaultTutorial)
 }
 
 }  // namespace
+
+}  // namespace level_play_menu_test

@@ -48,6 +48,8 @@
 #include "vosk/utils/xml/xml.h"
 #include "vosk/utils/xml/xml_file.h"
 
+namespace level_play_task_test {
+
 namespace {
 
 using pindle::CPindleLevelList;
@@ -720,3 +722,5 @@ TEST_F(LevelPlayTaskTest, ThePencilKeepsItsColourThroughRestartsTheMenuAndTheMap
     EXPECT_EQ("data/levels/b.xml", impl->GetLevelFile());
     expectPencil("a level chosen on the map");
 }
+
+}  // namespace level_play_task_test

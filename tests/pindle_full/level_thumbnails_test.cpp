@@ -92,7 +92,7 @@ TEST_F(LevelThumbnailsTest, PixelStoreToPngByHand)
         ASSERT_NE(store.data, nullptr);
         for (uint32_t i = 0; i < 8; ++i)
             store.data[i] = ((0x10 + i) << 24) | (i << 16) | ((0x20 + i) << 8) | (0x40 + i);
-        ASSERT_TRUE(pindle::WritePixelBufferPng(&store, c.xOffset, c.yOffset, c.width, c.height, "store.png"));
+        ASSERT_TRUE(pindle::WritePngFromPixelBuffer(&store, c.xOffset, c.yOffset, c.width, c.height, "store.png"));
         const png::SImage image = Decode("store.png");
         ASSERT_EQ(image.width, c.width);
         ASSERT_EQ(image.height, c.height);
@@ -108,15 +108,15 @@ TEST_F(LevelThumbnailsTest, PixelStoreToPngByHand)
     }
 
     // No pixels: a blank picture of the size.
-    ASSERT_TRUE(pindle::WritePixelBufferPng(nullptr, 0, 0, 3, 2, "blank.png"));
+    ASSERT_TRUE(pindle::WritePngFromPixelBuffer(nullptr, 0, 0, 3, 2, "blank.png"));
     const png::SImage blank = Decode("blank.png");
     EXPECT_EQ(blank.width, 3);
     EXPECT_EQ(blank.rgba, std::vector<uint8_t>(3 * 2 * 4, 0));
 
     logtest::CRecordedLog recorded;
     vosk::CPixelBuffer store(2, 2);
-    EXPECT_FALSE(pindle::WritePixelBufferPng(&store, 0, 0, 0, 2, "none.png"));
-    EXPECT_FALSE(pindle::WritePixelBufferPng(&store, 0, 0, 2, 2, "missing/folder/x.png"));
+    EXPECT_FALSE(pindle::WritePngFromPixelBuffer(&store, 0, 0, 0, 2, "none.png"));
+    EXPECT_FALSE(pindle::WritePngFromPixelBuffer(&store, 0, 0, 2, 2, "missing/folder/x.png"));
     EXPECT_EQ(recorded.listener.lines.size(), 2u) << "one line each";
     EXPECT_FALSE(fs::exists("none.png"));
 }

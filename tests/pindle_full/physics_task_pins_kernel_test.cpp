@@ -25,6 +25,8 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
 
+namespace physics_task_pins_kernel_test {
+
 namespace {
 
 using pindle::CCamera;
@@ -171,3 +173,5 @@ TEST(PhysicsTaskPinsKernelTest, TheBallTurnsAPlankOnAWallPinThatHoldsItsCentre)
 }
 
 }  // namespace
+
+}  // namespace physics_task_pins_kernel_test

@@ -25,6 +25,8 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
 
+namespace scripted_kernel_test {
+
 namespace {
 
 const uint32_t kClear = 0xff000000u;
@@ -129,3 +131,5 @@ TEST(ScriptedKernelTest, LevelLinesCannotEndOrReloadTheProgramAndAnExplosionShow
 }
 
 }  // namespace
+
+}  // namespace scripted_kernel_test

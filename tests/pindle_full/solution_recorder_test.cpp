@@ -36,6 +36,8 @@
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
+namespace solution_recorder_test {
+
 namespace {
 
 using pindle::CPlaybackRecorder;
@@ -356,3 +358,5 @@ TEST_F(RecordingGameplayTest, ASavedSolutionHoldsWhatWasDoneSinceTheLastResetWit
 }
 
 }  // namespace
+
+}  // namespace solution_recorder_test

@@ -12,6 +12,8 @@
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml_file.h"
 
+namespace stroke_analysis_test {
+
 using pindle::AnalyseStroke;
 using pindle::CStrokeAnalysis;
 using pindle::CStrokeInput;
@@ -420,3 +422,5 @@ TEST(StrokeAnalysis, ExtremeCoordinates)
 }
 
 }  // namespace
+
+}  // namespace stroke_analysis_test

@@ -27,6 +27,8 @@
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/files/userfolders.h"
 
+namespace update_downloader_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -468,3 +470,5 @@ TEST_F(UpdateWorker, TheTaskStartsTheWorkerOncePerRunAndOnlyLoggedIn)
 }
 
 }  // namespace
+
+}  // namespace update_downloader_test

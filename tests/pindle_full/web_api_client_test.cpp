@@ -27,6 +27,8 @@
 #include "support/temp_home.h"
 #include "vosk/tasks/log_test_support.h"
 
+namespace web_api_client_test {
+
 namespace {
 
 using pindle::CWebApiData;
@@ -663,3 +665,5 @@ TEST_F(WebApiClient, QueueIsBoundedAndStopWaitsForRunningTransfers)
 }
 
 }  // namespace
+
+}  // namespace web_api_client_test

@@ -36,6 +36,8 @@
 #include "vosk/tasks/task.h"
 #include "vosk/tasks/taskfactory.h"
 
+namespace web_interface_requests_test {
+
 namespace {
 
 using pindle::CWebInterface;
@@ -571,3 +573,5 @@ TEST_F(WebInterfaceRequests, WithoutAServerNothingIsSent)
 }
 
 }  // namespace
+
+}  // namespace web_interface_requests_test

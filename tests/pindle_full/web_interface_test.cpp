@@ -29,6 +29,8 @@
 #include "vosk/utils/crypt/cipherkeys.h"
 #include "vosk/utils/files/userfolders.h"
 
+namespace web_interface_test {
+
 namespace {
 
 using pindle::CUserInfo;
@@ -415,3 +417,5 @@ TEST_F(WebInterfaceTest, ManagerCommandReachesTheWebInterface)
 }
 
 }  // namespace
+
+}  // namespace web_interface_test

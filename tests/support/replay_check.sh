@@ -13,14 +13,11 @@
 #   replay_check.sh <executable> <game folder> <stroke file>
 set -euo pipefail
 
-executable="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-game="$2"
-stroke="$3"
-[ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
+source "$(dirname "$0")/headless_run.sh"
+check_arguments PINDLE game stroke -- "$@"
+CHECK_NAME=pindle_replay
 temp="$(mktemp -d)"
 trap 'rm -rf "$temp"' EXIT
-check_name=pindle_replay
-source "$(dirname "$0")/headless_run.sh"
 tutorial="data/levels/tutorial_draw_a_box.xml"
 next_level="(d) Loaded level: data/levels/down_the_ramp.xml"
 
@@ -42,8 +39,8 @@ second="$temp/second"
 cp -R "$game" "$second"
 cp "${saved[0]}" "$second/sol.xml"
 run "$second" "$next_level" "${platform[@]}" "starttask(game, Game, \"$tutorial\")" 'Game::RecordingPlay("sol.xml")'
-grep -qxF "(d) Star collected: 0" "$work/log.txt" || fail "log.txt lacks \"(d) Star collected: 0\""
-if grep -qF "Solution, checksum mismatch" "$work/log.txt"; then
+grep -qxF "(d) Star collected: 0" "$folder/log.txt" || fail "log.txt lacks \"(d) Star collected: 0\""
+if grep -qF "Solution, checksum mismatch" "$folder/log.txt"; then
   fail "the solution's checksum did not match"
 fi
 echo "pindle_replay: the recorded solution replays to the next level; both runs exit 0"

@@ -12,30 +12,24 @@
 #   script_commands_check.sh <executable> <game folder> <stroke file>
 set -euo pipefail
 
-executable="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-game="$2"
-stroke="$3"
-[ -x "$executable" ] || { echo "no executable $executable" >&2; exit 2; }
+source "$(dirname "$0")/headless_run.sh"
+check_arguments PINDLE game stroke -- "$@"
+CHECK_NAME=pindle_script_commands
 temp="$(mktemp -d)"
 trap 'rm -rf "$temp"' EXIT
-check_name=pindle_script_commands
-source "$(dirname "$0")/headless_run.sh"
 user "$temp"
 
 # expect_lines <exact line>...: log.txt holds each line.
 expect_lines() {
   for line in "$@"; do
-    grep -qxF -- "$line" "$work/log.txt" || fail "log.txt lacks the line \"$line\""
+    grep -qxF -- "$line" "$folder/log.txt" || fail "log.txt lacks the line \"$line\""
   done
 }
 
 # errors_only <exact line>...: log.txt holds no other error line.
 errors_only() {
   local errors
-  errors="$(grep -E '^<!>|\[ERROR\]' "$work/log.txt" || true)"
-  for line in "$@"; do
-    errors="$(grep -vxF -- "$line" <<<"$errors" || true)"
-  done
+  errors="$(error_lines_but "$folder" "$@")"
   [ -z "$errors" ] || fail "unexpected error lines: $(head -n 3 <<<"$errors" | tr '\n' ' ')"
 }
 
@@ -55,8 +49,8 @@ printf '<DebugOptions>\n  <showScriptedLinesInLog>\n    1\n  </showScriptedLines
   >"$XDG_DATA_HOME/Pindle/data/dev/debugoptions.xml"
 run "$second" "BackgroundShowElement(hint)" "${platform[@]}" 'starttask(game, Game, "data/levels/the_long_way_down.xml")'
 expect_lines "(d) BackgroundShowElement(hint)"
-if grep -qF "Level script refused" "$work/log.txt"; then
-  fail "a level line was refused: $(grep -F "Level script refused" "$work/log.txt" | head -n 1)"
+if grep -qF "Level script refused" "$folder/log.txt"; then
+  fail "a level line was refused: $(grep -F "Level script refused" "$folder/log.txt" | head -n 1)"
 fi
 errors_only
 echo "pindle_script_commands: both runs exit 0 with the expected log lines"

@@ -1,8 +1,12 @@
 // Shared entry of every test executable. Tests run headless unless the environment names
 // other SDL drivers (the Xvfb checks do). The HTTP library is set up before any test runs.
+// A run whose filter names its tests (PINDLE_TESTS_TO_RUN: how many it names) fails when it
+// ran another number of them: a renamed test is then a failure, never a run of none that
+// passes.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
@@ -12,5 +16,13 @@ int main(int argc, char** argv)
     // Once, before any test starts a thread that may transfer.
     curl_global_init(CURL_GLOBAL_DEFAULT);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    if (const char* named = std::getenv("PINDLE_TESTS_TO_RUN")) {
+        const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
+        if (ran != std::atoi(named)) {
+            std::printf("FAILED: the filter names %s tests, %d of them ran\n", named, ran);
+            return 1;
+        }
+    }
+    return status;
 }

@@ -13,61 +13,31 @@
 # Return log in without a failure line and show the connecting box.
 # Arguments: <work folder> <pindle executable> <game folder> <popup_grab> <userinfo_read>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-account="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader account -- "$@"
 
 private_home "$work/home"
 userinfo="$XDG_DATA_HOME/Pindle/updates/userinfo.xml"
 
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)" "starttask(keyboard, keyboard)")
+platform_lines gfx ui keyboard
 script=("${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bind(return, "Game::EnterPressed()")'
   'keyboard::Bind(escape, "Game::EscPressed()")' "Game::OpenPopUp(popup_login)")
 login=(276 250 472 261)
 
-# try_grab <folder> <name> <seconds> <what> [rectangle]: grabs the window until the reader
-# finds what is asked, for up to the seconds given; says whether it did.
-try_grab() {
-  local folder="$1" name="$2" seconds="$3"
-  shift 3
-  local until=$((SECONDS + seconds))
-  while :; do
-    grab_window "$id" "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the window for $name"
-    "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
-    [ "$SECONDS" -lt "$until" ] || break
-    sleep 0.1
-  done
-  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
-  "$reader" "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1
-}
-
-# shows <folder> <name> <what> [rectangle]: as try_grab for up to PINDLE_WAIT s; fails the
-# run when what is asked does not show. A box that shows is waited for until it stands
-# (window_still).
-shows() {
-  local folder="$1" name="$2"
-  shift 2
-  try_grab "$folder" "$name" "$PINDLE_WAIT" "$@" || {
-    cat "$folder/$name.txt" >&2
-    fail_run "$folder" "grab $name does not show within $PINDLE_WAIT s: $*"
-  }
-  [ "$1" != shown ] || window_still
-}
-
+# Each box that shows is waited for until it stands (window_still): it takes its clicks only
+# then.
 folder="$work/first"
 game_copy "$game" "$folder"
 start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows "$folder" login shown "${login[@]}"
+shows login shown "${login[@]}"
+window_still
 xdotool type --delay 40 'tarn@example.org'
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-shows "$folder" message shown
+shows message shown
+window_still
 # CLOSE opens the login box again in place of the message box, which leaves at the next slide
 # step. The click is given once more only when it was clearly not taken: the message box still
 # stands in its place (no box crosses its border) 15 s after it. Given again while the login box
@@ -95,19 +65,19 @@ window_still
 # pixel short of its place while its slide ends. Off when the box comes back, on after the
 # click.
 tick=(346 398 36 34)
-try_grab "$folder" again 10 unticked "${tick[@]}" || {
+grab_try again 10 @ unticked "${tick[@]}" || {
   cat "$folder/again.txt" >&2
   fail_run "$folder" "Remember me is not off when the login box comes back"
 }
 echo "off: $(cat "$folder/again.txt")"
 xdotool mousemove --sync --window "$id" 450 421 click 1
-try_grab "$folder" ticked "$PINDLE_WAIT" ticked "${tick[@]}" || {
-  cat "$folder/ticked.txt" >&2
+grab_try tick_on "$PINDLE_WAIT" @ ticked "${tick[@]}" || {
+  cat "$folder/tick_on.txt" >&2
   fail_run "$folder" "Remember me shows no tick within $PINDLE_WAIT s"
 }
-echo "on: $(cat "$folder/ticked.txt")"
+echo "on: $(cat "$folder/tick_on.txt")"
 xdotool key Escape
-shows "$folder" closed gone "${login[@]}"
+shows closed gone "${login[@]}"
 stop_pindle "$folder"
 [ "$(log_count "$folder" "(d) Login failed :(")" -eq 1 ] || fail_run "$folder" "one failed login expected"
 [ -f "$userinfo" ] || fail_run "$folder" "no $userinfo"
@@ -122,10 +92,12 @@ game_copy "$game" "$folder"
 start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows "$folder" login shown "${login[@]}"
+shows login shown "${login[@]}"
+window_still
 xdotool type --delay 40 'pw'
 xdotool key Return
-shows "$folder" connecting shown
+shows connecting shown
+window_still
 stop_pindle "$folder"
 # With no level-sharing server set, the login may already have failed for that reason (its
 # "Request not sent" line) before the run ended; any other failure means the password was not

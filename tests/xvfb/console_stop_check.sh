@@ -13,19 +13,12 @@
 #   5. Without a display the program ends by itself with status 1, through the saves (the
 #      solutions; the level list is read only on the title screen).
 # The grabs are kept as PNGs in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <devconsole_grab>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <devconsole_grab>
 #            <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-console_reader="$5"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader console_reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 
 # The title screen: the sky of its scene between the title and the buttons; the login box's
 # paper right of its tab, when the box stands.
@@ -40,10 +33,8 @@ run() {
   player_game_options
   folder="$work/$1"
   game_copy "$game" "$folder"
-  start_pindle "$folder" "taskload(d3d)" "taskload(sdl_mixer)" "starttask(window, Window, 1000, 1024, 768)" \
-    "starttask(event, Event)" "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(audio, Audio)" \
-    "starttask(keyboard)" "starttask(mouse)" "starttask(debug, debug)" "starttask(ui, ui)" \
-    'keyboard::Bind(f12, "debug::ToggleConsole()", 3)' 'starttask(pindle, Game, "Menu", 1)' \
+  platform_lines gfx audio keyboard mouse debug ui
+  start_pindle "$folder" "${platform[@]}" 'keyboard::Bind(f12, "debug::ToggleConsole()", 3)' 'starttask(pindle, Game, "Menu", 1)' \
     "Game::ApplyGameOptions()" 'keyboard::Bind(escape, "Game::EscPressed()")'
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "1024x768+0+0"

@@ -11,57 +11,45 @@
 # error line in log.txt.
 # Arguments: <work folder> <pindle executable> <game folder> <devconsole_grab>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader -- "$@"
 
 private_home "$work/home"
 
 folder="$work/devconsole"
 game_copy "$game" "$folder"
-start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" \
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(debug, debug)" "starttask(ui, ui)" "starttask(keyboard, keyboard)" \
-  'keyboard::Bind(f12, "debug::ToggleConsole()", 3)'
+platform_lines audio gfx debug ui keyboard
+start_pindle "$folder" "${platform[@]}" 'keyboard::Bind(f12, "debug::ToggleConsole()", 3)'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 
-# shows <name> <what...>: grabs the window (as grab_<name>) until the reader finds what is
-# asked (the prefix keeps the reader's words from being taken for earlier grabs).
-shows() {
-  local name="grab_$1"
-  shift
-  grab_until "$name" "$PINDLE_WAIT" @ "$@" >/dev/null
-}
-
+# The grabs are named grab_<name>: the reader's words are then never taken for earlier grabs.
 xdotool mousemove --sync --window "$id" 700 500
-shows fps fps
-shows start closed
+shows grab_fps fps
+shows grab_start closed
 
 xdotool key F12
-shows opened shown ""
+shows grab_opened shown ""
 xdotool mousemove --sync --window "$id" 100 197 click 1
 xdotool type --delay 40 'starttask(unittest)'
 xdotool key Return
 wait_for_log "$folder" "All tests OK"
 [ "$(log_count "$folder" "starttask(unittest)")" -eq 1 ] || fail_run "$folder" "the line is not echoed once"
-shows typed shown "All tests OK"
+shows grab_typed shown "All tests OK"
 grep -qF "All tests OK" "$folder/grab_typed.txt" || fail_run "$folder" "the view misses the self-tests' verdict"
 
 xdotool key F12
-shows toggled closed
+shows grab_toggled closed
 
 # Opened again; its close button (20 x 20, 25 from the window's right edge) closes it.
 xdotool key F12
-shows reopened shown "All tests OK"
+shows grab_reopened shown "All tests OK"
 xdotool mousemove --sync --window "$id" 395 22 click 1
-shows closed closed
+shows grab_closed closed
 
 # The console stops the UI task, and with it the desktop that holds the console.
 xdotool key F12
-shows stopping shown ""
+shows grab_stopping shown ""
 xdotool mousemove --sync --window "$id" 100 197 click 1
 xdotool type --delay 40 'stoptask(ui)'
 xdotool key Return

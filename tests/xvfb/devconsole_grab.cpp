@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/png/png_codec.h"
 #include "vosk/gfx/font.h"
 #include "vosk/utils/string/vosk_string.h"
 #include "xvfb/xwd_grab.h"
@@ -120,17 +119,8 @@ int main(int argc, char** argv)
             digits = digits && std::isdigit(static_cast<unsigned char>(row[i]));
         return row.rfind("Fps: ", 0) == 0 && digits ? 0 : 1;
     }
-    if (mode == "png" && argc > 3) {
-        platform::png::SImage image;
-        image.width = 512;
-        image.height = 256;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x) {
-                const uint32_t c = grab.At(x, y);
-                image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
-            }
-        return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
-    }
+    if (mode == "png" && argc > 3)
+        return xvfbcheck::WritePng(grab, argv[3], 512, 256) ? 0 : 1;
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

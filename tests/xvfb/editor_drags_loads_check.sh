@@ -18,18 +18,12 @@
 #     line naming the file, and no level is loaded; Escape closes the box and the editor shows
 #     its level as before.
 # SIGTERM: status 0. Every grab is kept as a PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 source "$(dirname "$0")/editor_input.sh"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 player_game_options automaticUpdates=
 levels="$XDG_DOCUMENTS_DIR/Pindle/My Levels"

@@ -1,8 +1,8 @@
 # Shell helpers that drive the game's window as a player does: grabs that wait for what the last
 # input should show, the pointer on menu and toolbar buttons, strokes, drags out of the editor's
-# toolbars, names typed into a box's field (sourced after pindle_run.sh, whose grab, settle and
+# toolbars, names typed into a box's field (sourced after pindle_run.sh; the grab, settle and
 # more_log they use). They use the caller's globals: folder (the run's folder, where the grabs go
-# as <name>.xwd), id (the game's window), reader (the levelplay_grab executable) and PINDLE_PID.
+# as <name>.xwd), id (the game's window), reader (the grab_reader executable) and PINDLE_PID.
 #
 # Toolbar points are the sprite files' level points seen through the editor camera
 # ("data/editor/camera_editor.xml": scale 0.86 about the level's middle, which comes to
@@ -11,7 +11,7 @@
 # Every wait below is a poll with a generous limit: frames come slowly in a sanitizer build on a
 # busy machine, and a key's command may run in the frame that also reads later mouse moves, so
 # the next input goes only once the window shows what the last one did. The waits for a grab
-# are pindle_run.sh's grab_until: "differs <earlier> @ <box> <percent>", "near @ <box> <RRGGBB>
+# are check_core.sh's grab_until: "differs <earlier> @ <box> <percent>", "near @ <box> <RRGGBB>
 # <tolerance> <percent>" and the other tests of the grab reader.
 
 # tool_until <name> <x> <y> <test...>: a click on a toolbar button, the mouse at rest, and grabs

@@ -20,18 +20,12 @@
 # Run 2: LEVEL EDITOR, Escape, LOAD LEVEL lists "kettle_hill.png"; opening it shows the saved
 # level (as the grab before saving). SIGTERM: status 0; no run writes a "<!> " line.
 # Every grab is kept as a PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 source "$(dirname "$0")/editor_input.sh"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 user="$XDG_DATA_HOME/Pindle"
 saved="$XDG_DOCUMENTS_DIR/Pindle/My Levels/kettle_hill.png"

@@ -14,17 +14,11 @@
 #     shipped file stays as it was;
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # Every grab is written as a PNG into the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 
 folder="$work/edit"
@@ -53,9 +47,7 @@ compare() {
 # count <file> <pattern>: elements in a level file.
 count() { grep -oE "$2" "$1" | wc -l; }
 
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)")
+platform_lines audio keyboard mouse gfx ui
 binds=('keyboard::Bind("left_ctrl z", "Game::Undo()")' 'keyboard::Bind("left_ctrl y", "Game::Redo()")'
   'keyboard::Bind(s, "Game::AddCollectable()")' 'keyboard::Bind(t, "Game::ToggleSimulation()")'
   'keyboard::Bind(f2, "Game::SaveToFileWithoutDialog()")'

@@ -31,22 +31,15 @@
 #   question, no level loads and the list keeps the three levels completed; NEW GAME again,
 #   START OVER (605, 395): the tutorial loads.
 # No run writes a "<!> " line. Every grab is kept as a PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <solutions folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <solutions folder>
 #            <grabs folder>
 #   (the solutions folder: the stored solutions, one folder per level, with the tutorial's
 #   pit boxes)
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-solutions="$5"
-boxes="$solutions/tutorial_draw_a_box"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader solutions grabs -- "$@"
+boxes="$solutions/tutorial_draw_a_box"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 tutorial="data/levels/tutorial_draw_a_box.xml"
 paper=f6f0e2
 sky=e0eae8
@@ -69,25 +62,6 @@ trap keep_run_grabs EXIT
 # shown <name> <seconds> <mode> [arguments...]: grabs until the reader agrees (for the seconds
 # given, at least PINDLE_WAIT); "@" is the new grab, a bare name an earlier grab of the run.
 shown() { grab_until "$@" >/dev/null; }
-# shows_within <name> <seconds> <reader arguments...>: as shown for exactly the seconds given,
-# but says whether it showed.
-shows_within() {
-  local name="$1" until=$((SECONDS + $2)) args a
-  shift 2
-  while :; do
-    grab "$name"
-    args=()
-    for a in "$@"; do
-      if [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
-      elif [ "${#args[@]}" -gt 0 ] && [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
-      else args+=("$a"); fi
-    done
-    "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1 && return 0
-    [ "$SECONDS" -lt "$until" ] || return 1
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
-    sleep 0.2
-  done
-}
 click() { xdotool mousemove --sync "$1" "$2" click 1; }
 no_complaints() { no_error_lines "$folder"; }
 # wait_for_file_text <file> <text> <seconds>
@@ -362,7 +336,7 @@ done
 asked=0
 for attempt in 1 2 3 4 5 6; do
   click 522 443
-  if shows_within asked_again 10 notnear @ "${sky_area[@]}" "$sky" 12 50; then asked=1; break; fi
+  if grab_try asked_again 10 notnear @ "${sky_area[@]}" "$sky" 12 50; then asked=1; break; fi
 done
 [ "$asked" -eq 1 ] || { cat "$folder/asked_again.txt" >&2; fail_run "$folder" "NEW GAME with progress does not ask again"; }
 click 605 395

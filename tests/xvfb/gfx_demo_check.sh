@@ -12,12 +12,8 @@
 #     (xdotool windowkill).
 # Arguments: <work folder> <pindle executable> <game folder> <gfx_demo_grab> <window_close>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-analyser="$4"
-closer="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game analyser closer -- "$@"
 
 # The player's folders are private to the check, and no sound device is needed.
 private_home "$work/home"

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "pindle_full/gameservices.h"
-#include "platform/png/png_codec.h"
 #include "support/fake_clock.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/testtaskgfx.h"
@@ -86,18 +85,6 @@ double SquaredDifference(const std::vector<std::array<double, 3>>& a, const std:
         for (int k = 0; k < 3; ++k)
             sum += (a[i][k] - b[i][k]) * (a[i][k] - b[i][k]);
     return sum;
-}
-
-void WritePng(const std::string& path, const std::vector<uint32_t>& rgb, int w, int h)
-{
-    platform::png::SImage image;
-    image.width = w;
-    image.height = h;
-    for (uint32_t c : rgb) {
-        const uint8_t rgba[4] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
-        image.rgba.insert(image.rgba.end(), rgba, rgba + 4);
-    }
-    platform::png::EncodeToFile(path, image, {});
 }
 
 // The demo's start-up script running in this process on the dummy driver, drawing frame by
@@ -244,7 +231,7 @@ int main(int argc, char** argv)
     const std::string grabPath = argv[1], folder = argv[2], pictures = argv[3];
     std::string name = grabPath.substr(grabPath.find_last_of('/') + 1);
     name = name.substr(0, name.find_last_of('.'));
-    WritePng(pictures + "/" + name + ".png", grab.rgb, grab.width, grab.height);
+    xvfbcheck::WritePng(grab, pictures + "/" + name + ".png");
     std::printf("%dx%d grab\n", grab.width, grab.height);
     bool ok = ShowsTheDemo(grab);
 
@@ -297,7 +284,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the expected picture is %dx%d, not the grab's %dx%d\n", w, h, grab.width, grab.height);
         return 1;
     }
-    WritePng(pictures + "/" + name + "_expected.png", best, w, h);
+    xvfbcheck::WritePng(pictures + "/" + name + "_expected.png", best, w, w, h);
 
     size_t where = 0;
     const double largest = LargestDifference(BlockMeans(best, w, h), grabMeans, &where);

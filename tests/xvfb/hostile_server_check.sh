@@ -33,17 +33,11 @@
 # file appears outside the game's own folders and the work folder's temporary folder stays
 # empty. SIGTERM then ends the program with status 0. Prints each case's frame times and the
 # peak memory; the grabs (each message box) are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader>
 #            <pindle_test_service> <frame clock library> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-service="$5"
-frame_clock="$6"
-grabs="$7"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader service frame_clock grabs -- "$@"
 
 email='tarn@example.org'
 password='stone path'
@@ -51,8 +45,7 @@ digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 peak_limit_kb=$((300 * 1024))
 
 rm -rf "$work/home" "$work/service" "$work/tmp"
-mkdir -p "$grabs" "$work/service" "$work/tmp"
-rm -f "$grabs"/*.png
+mkdir -p "$work/service" "$work/tmp"
 private_home "$work/home"
 export TMPDIR="$work/tmp"
 player_game_options playOffline=0

@@ -16,23 +16,15 @@
 #   map     the world map at the tutorial (a second run whose level list has the tutorial
 #           won: CONTINUE), 15 %
 # Arguments: <work folder> <pindle executable> <game folder> <frame clock library>
-#            <levelplay_grab> <grabs folder> [seconds] [screens: a comma-separated list of the
+#            <grab_reader> <grabs folder> [seconds] [screens: a comma-separated list of the
 #            names above, all of them unless given]
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-frame_clock="$4"
-reader="$5"
-grabs="$6"
-seconds="${7:-10}"
-screens=",${8:-demo,menu,menu_full,level,editor,map},"
-settle_seconds=3
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game frame_clock reader grabs seconds=10 screens=demo,menu,menu_full,level,editor,map -- "$@"
+screens=",$screens,"
+settle_seconds=3
 source "$(dirname "$0")/editor_input.sh"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 trap keep_run_grabs EXIT
 ticks_per_second="$(getconf CLK_TCK)"
 failed=()

@@ -5,13 +5,12 @@
 # appear once each (the plain s binds nothing), and q quits with status 0.
 # Arguments: <work folder> <pindle executable>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE -- "$@"
 
 folder="$work/keys"
-start_pindle "$folder" "taskload(d3d)" "starttask(window, Window)" "starttask(event, Event)" \
-  "starttask(keyboard)" 'keyboard::Bind(escape, "stoptask(esc_marker)")' \
+platform_lines --window-default keyboard
+start_pindle "$folder" "${platform[@]}" 'keyboard::Bind(escape, "stoptask(esc_marker)")' \
   'keyboard::Bind("left_ctrl s", "stoptask(save_marker)")' 'keyboard::Bind(q, "quit")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "640x480+0+0"

@@ -20,20 +20,13 @@
 #     "data/levels/tutorial_draw_a_box.xml_s0";
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # Every wait is on what the check sees (a log line or a grab) with the shared helpers' ceiling
-# (tests/xvfb/pindle_run.sh); every grab is written as a PNG into the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <stroke file>
+# (tests/xvfb/check_core.sh); every grab is written as a PNG into the grabs folder, to look at.
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <stroke file>
 #            <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-stroke="$5"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader stroke grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 
 folder="$work/play"
@@ -74,9 +67,7 @@ compare() {
   cat "$folder/$2.txt"
 }
 
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0")
+platform_lines audio keyboard mouse gfx
 start_pindle "$folder" "${platform[@]}" 'starttask(game, Game, "data/levels/tutorial_draw_a_box.xml")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"

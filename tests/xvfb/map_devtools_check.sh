@@ -9,14 +9,9 @@
 # The thumbnails are kept in <grabs> for a look.
 # Arguments: <work folder> <pindle executable> <game folder> <grabs folder> <devconsole_grab>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-grabs="$4"
-reader="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game grabs reader -- "$@"
 
-mkdir -p "$grabs"
 private_home "$work/home"
 
 folder="$work/map_devtools"
@@ -24,10 +19,8 @@ game_copy "$game" "$folder"
 rm -rf "$folder/cache"
 cp "$folder/data/map/map_data.xml" "$work/map_data_before.xml"
 
-start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)" \
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(debug, debug)" "starttask(ui, ui)" \
-  'keyboard::Bind(f12, "debug::ToggleConsole()", 3)' "starttask(pindle, Game, Menu)"
+platform_lines audio keyboard mouse gfx debug ui
+start_pindle "$folder" "${platform[@]}" 'keyboard::Bind(f12, "debug::ToggleConsole()", 3)' "starttask(pindle, Game, Menu)"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 

@@ -16,19 +16,13 @@
 # Screen points come from the data files (the map data's level positions, the island and sea
 # camera files, the island records and their sprites). The grabs are kept as PNGs in the grabs
 # folder, to look at, with the run's log.txt.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
 private_home "$work/home"
 player_game_options
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 folder="$work/run"
 game_copy "$game" "$folder"
 mkdir "$folder/temp"
@@ -103,9 +97,7 @@ rest() { xdotool mousemove --sync 930 420; }
 
 # --- The run -------------------------------------------------------------------------------------
 
-platform=("taskload(d3d)" "taskload(sdl_mixer)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(audio, Audio)" "starttask(keyboard)"
-  "starttask(mouse)" "starttask(ui, ui)")
+platform_lines shipped
 start_pindle "$folder" "${platform[@]}" 'starttask(pindle, Game, "Game", "?open_map?")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"

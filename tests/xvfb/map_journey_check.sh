@@ -19,19 +19,12 @@
 #     "  Single Object: 1" and slides the solutions pop-up in; SOLUTIONS lists one row;
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # Every grab is kept as a PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <stroke file>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <stroke file>
 #            <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-stroke="$5"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader stroke grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 player_game_options
 tutorial="data/levels/tutorial_draw_a_box.xml"

@@ -25,20 +25,15 @@
 # Screen points come from the data files: the map data's level positions, the island and sea
 # camera files, the island records and their sprites. Every grab is kept as a PNG in the grabs
 # folder, to look at, with the run's log.txt.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <stroke file>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <stroke file>
 #            <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-stroke="$5"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader stroke grabs -- "$@"
 
 # This check's own grab helpers (the shared ones take other arguments): grabs into "$shots"
 # with the test named first. The caller sets id (the window), shots (a folder for the XWD
-# files), reader (the levelplay_grab tool) and folder (the run's folder, for fail_run).
+# files), reader (the grab_reader tool) and folder (the run's folder, for fail_run).
 # grab <name>: the window now, as <shots>/<name>.xwd.
 grab() {
   grab_window "$id" "$shots/$1.xwd" || fail_run "$folder" "xwd could not grab the window for $1"
@@ -91,8 +86,6 @@ keep_grabs() {
 }
 
 private_home "$work/home"
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 folder="$work/run"
 shots="$work/shots"
 rm -rf "$shots"
@@ -203,9 +196,7 @@ rest() { xdotool mousemove --sync 930 420; }
 
 # --- The run -------------------------------------------------------------------------------------
 
-platform=("taskload(d3d)" "taskload(sdl_mixer)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(audio, Audio)" "starttask(keyboard)"
-  "starttask(mouse)" "starttask(ui, ui)")
+platform_lines shipped
 start_pindle "$folder" "${platform[@]}" 'keyboard::Bind(return, "Game::EnterPressed()")' \
   'starttask(pindle, Game, "Game", "?open_map?")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"

@@ -9,17 +9,11 @@
 #     a released key stops the camera;
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # The grabs before and after are kept as PNGs in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 
 folder="$work/map_task"
@@ -27,9 +21,7 @@ game_copy "$game" "$folder"
 
 trap 'keep_grabs "$grabs"' EXIT
 
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)")
+platform_lines audio keyboard mouse gfx ui
 binds=()
 for key in left right up down; do
   binds+=("keyboard::BindOnDown($key, \"M::CameraButtonDown(camera_$key)\")"

@@ -13,17 +13,11 @@
 # Each grab is taken again until it shows what is asked, for up to a minute.
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # Every grab is written as a PNG into the grabs folder, to look at, with the run's log.txt.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 
 folder="$work/play"
@@ -41,9 +35,7 @@ trap 'keep_grabs "$grabs"' EXIT
 
 level="data/levels/tutorial_draw_a_box.xml"
 loaded="(d) Loaded level: $level"
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard, keyboard)" "starttask(mouse)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)")
+platform_lines audio keyboard mouse gfx ui
 start_pindle "$folder" "${platform[@]}" 'keyboard::Bind(escape, "Game::EscPressed()")' \
   "starttask(game, Game, \"$level\")"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"

@@ -18,24 +18,17 @@
 #   (top right) opens it, and the login ends at once in the message box, nothing sent.
 # Every run ends with status 0; its error lines are only the transfers' "Error: [" lines. Every
 # wait is on a log line, a file or a grab, with the shared helpers' ceiling
-# (tests/xvfb/pindle_run.sh). The grabs are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
+# (tests/xvfb/check_core.sh). The grabs are kept as PNGs in the grabs folder.
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <pindle_test_service>
 #            <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-service="$5"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader service grabs -- "$@"
 
 email='tarn@example.org'
 password='stone path'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 player_game_options fullscreen= playOffline=0
 

@@ -24,17 +24,11 @@
 #     the update file that "updates/update_info.xml" names (kept for the update's install): the
 #     level's copy for the upload went once the upload was done.
 # The grabs of the steps are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <pindle_test_service>
 #            <level_file_tool> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-service="$5"
-tool="$6"
-grabs="$7"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader service tool grabs -- "$@"
 source "$(dirname "$0")/editor_input.sh"
 
 email='oda@example.org'
@@ -43,8 +37,7 @@ digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 level_name='Kettle Hill'
 
 rm -rf "$work/tmp"
-mkdir -p "$work/tmp" "$grabs"
-rm -f "$grabs"/*.png
+mkdir -p "$work/tmp"
 private_home "$work/home"
 export TMPDIR="$work/tmp"
 echo "a file that was there before" >"$TMPDIR/before.txt"

@@ -12,24 +12,17 @@
 # Then SIGTERM: the program ends by itself with status 0. The service logged exactly one login
 # request per attempt; log.txt holds neither password, nor the digest, nor a session or a
 # download address, and no "<!> " line. The grabs are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <pindle_test_service>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <pindle_test_service>
 #            <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-service="$5"
-grabs="$6"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader service grabs -- "$@"
 
 email='tarn@example.org'
 wrong='hollow reed'
 password='stone path'
 digest="$(printf '%s' "$password" | md5sum | cut -d' ' -f1)"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 player_game_options fullscreen= automaticUpdates= playOffline=0
 

@@ -1,68 +1,8 @@
 # Shell helpers of the program checks under Xvfb (sourced; scripts/xvfb_check.sh has set
-# DISPLAY). A run is the game's executable in its own folder on a start-up script whose
-# last line, "stoptask(script_done)", leaves a marker line in log.txt once every line
-# before it has run.
-#
-# Every wait here is for something the check can see (a log line, a file, a window, a grab)
-# and ends at a ceiling meant for a machine loaded several times over (PINDLE_WAIT seconds,
-# 60 unless set); its failure names what it waited for.
-PINDLE_WAIT="${PINDLE_WAIT:-60}"
-
-# start_pindle <folder> <script line>...: starts the run; its process id in PINDLE_PID.
-start_pindle() {
-  local folder="$1"
-  shift
-  mkdir -p "$folder"
-  rm -f "$folder/log.txt"
-  printf '%s\n' "$@" "stoptask(script_done)" >"$folder/start.txt"
-  (cd "$folder" && exec "$PINDLE" start.txt) >"$folder/output.txt" 2>&1 &
-  PINDLE_PID=$!
-  wait_for_log "$folder" "Trying to stop a task script_done that doesn't exist."
-}
-
-# start_game <folder> [script]: the run as ./run.sh starts it, in <folder> (a copy of game/)
-# on the game's own start-up script, "autoexec.txt", or on the named script of the folder
-# (as ./run.sh <script> starts it); its process id in PINDLE_PID.
-start_game() {
-  rm -f "$1/log.txt"
-  (cd "$1" && exec "$PINDLE" ${2:+"$2"}) >"$1/output.txt" 2>&1 &
-  PINDLE_PID=$!
-}
-
-# log_count <folder> <text>: how many lines of log.txt contain the text.
-log_count() {
-  if [ -f "$1/log.txt" ]; then
-    grep -cF -- "$2" "$1/log.txt" || true
-  else
-    echo 0
-  fi
-}
-
-# wait_for_log <folder> <text> [seconds]: waits up to PINDLE_WAIT s (or the seconds given,
-# when more) for a log line containing the text.
-wait_for_log() {
-  local seconds="${3:-0}"
-  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
-  local until=$((SECONDS + seconds))
-  while [ "$(log_count "$1" "$2")" -eq 0 ]; do
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$1" "the program ended before logging: $2"
-    [ "$SECONDS" -lt "$until" ] || fail_run "$1" "no log line within $seconds s: $2"
-    sleep 0.05
-  done
-}
-
-# wait_for_file <folder> <file> [seconds]: waits (as wait_for_log) for a file that is not
-# empty.
-wait_for_file() {
-  local seconds="${3:-0}"
-  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
-  local until=$((SECONDS + seconds))
-  until [ -s "$2" ]; do
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$1" "the program ended before writing $2"
-    [ "$SECONDS" -lt "$until" ] || fail_run "$1" "no file $2 within $seconds s"
-    sleep 0.05
-  done
-}
+# DISPLAY): the window, a private HOME and the player's options,
+# the loopback service, strokes and places on the world map. The run, its waits, its failure
+# and the grabs are check_core.sh's.
+source "$(dirname "${BASH_SOURCE[0]}")/check_core.sh"
 
 # window_id: the top-level window titled "SDL Window" (waits up to PINDLE_WAIT s for it).
 window_id() {
@@ -95,52 +35,9 @@ wait_for_geometry() {
   done
 }
 
-# stop_pindle <folder>: SIGTERM, then the run must end by itself with status 0.
-stop_pindle() {
-  kill -TERM "$PINDLE_PID"
-  wait_for_end "$1" "SIGTERM"
-}
-
-# wait_for_end <folder> <what ended it>: up to PINDLE_WAIT s for the run to end; status 0.
-wait_for_end() {
-  local status=0 until=$((SECONDS + PINDLE_WAIT))
-  while kill -0 "$PINDLE_PID" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
-    sleep 0.05
-  done
-  if kill -0 "$PINDLE_PID" 2>/dev/null; then
-    kill -KILL "$PINDLE_PID"
-    fail_run "$1" "the program did not end within $PINDLE_WAIT s after $2"
-  fi
-  wait "$PINDLE_PID" || status=$?
-  PINDLE_PID=""
-  [ "$status" -eq 0 ] || fail_run "$1" "exit status $status after $2"
-}
-
-# no_error_lines <folder> [allowed line...]: the run's log.txt holds no "<!> " line but the
-# allowed ones (whole lines); fails the check naming the others.
-no_error_lines() {
-  local folder="$1" line allowed others="" ok
-  shift
-  while IFS= read -r line; do
-    ok=0
-    for allowed in "$@"; do [ "$line" = "$allowed" ] && ok=1; done
-    [ "$ok" -eq 1 ] || others+="$line"$'\n'
-  done < <(grep -E '^<!> ' "$folder/log.txt" || true)
-  [ -z "$others" ] || fail_run "$folder" "error lines: $others"
-}
-
-# fail_run <folder> <reason>: shows what the run left and fails the check.
-fail_run() {
-  echo "FAIL ($1): $2" >&2
-  [ -f "$1/log.txt" ] && grep -v "Registered test:" "$1/log.txt" | tail -n 40 >&2
-  [ -f "$1/output.txt" ] && tail -n 40 "$1/output.txt" >&2
-  [ -n "${PINDLE_PID:-}" ] && kill -KILL "$PINDLE_PID" 2>/dev/null
-  exit 1
-}
-
 # Helpers of the journeys through the shipped start-up script: a private HOME, the player's
 # options, a fresh copy of game/, and grabs of the window "$id" into "$folder" read by the
-# grab reader "$reader" (levelplay_grab).
+# grab reader "$reader" (grab_reader).
 
 # private_home <folder>: an empty HOME (and XDG folders) in <folder>, sound on SDL's dummy
 # driver; USER_DATA is the game's per-user data folder in it.
@@ -219,108 +116,6 @@ game_copy() {
   rm -rf "$2"
   cp -R "$1" "$2"
   rm -rf "$2/log.txt" "$2/temp"
-}
-
-# grab_window <window|root> <file>: the window (or the whole screen) now, into the file; a
-# failed xwd (a busy server, a window being remapped) is tried again for up to PINDLE_WAIT s.
-# False when every try failed.
-grab_window() {
-  local until=$((SECONDS + PINDLE_WAIT)) which=(-id "$1")
-  [ "$1" != root ] || which=(-root)
-  until xwd -silent "${which[@]}" -out "$2" 2>"$2.err" && [ -s "$2" ]; do
-    [ "$SECONDS" -lt "$until" ] || { cat "$2.err" >&2; rm -f "$2.err"; return 1; }
-    sleep 0.2
-  done
-  rm -f "$2.err"
-}
-
-# grab <name>: the window now, as <name>.xwd.
-grab() {
-  grab_window "$id" "$folder/$1.xwd" || fail_run "$folder" "xwd could not grab the window for $1 within $PINDLE_WAIT s"
-}
-
-# grab_until <name> <seconds> <reader test> <arguments>: grabs until the reader agrees (for
-# the seconds given, at least PINDLE_WAIT), where "@" stands for the new grab and a bare name
-# after the first argument (the reader's test) for an earlier one.
-grab_until() {
-  local name="$1" seconds="$2" args a
-  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
-  local until=$((SECONDS + seconds))
-  shift 2
-  while :; do
-    grab "$name"
-    args=()
-    for a in "$@"; do
-      if [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
-      elif [ "${#args[@]}" -gt 0 ] && [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
-      else args+=("$a"); fi
-    done
-    if "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1; then
-      cat "$folder/$name.txt"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$until" ] || {
-      cat "$folder/$name.txt" >&2
-      fail_run "$folder" "the grab $name does not show it within $seconds s: $*"
-    }
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
-    sleep 0.1
-  done
-}
-
-# settle <name> <seconds> <x> <y> <w> <h>: grabs until three grabs in a row agree in the box
-# (for the seconds given, at least PINDLE_WAIT).
-settle() {
-  local name="$1" seconds="$2" agreed=0
-  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
-  local until=$((SECONDS + seconds))
-  shift 2
-  grab "$name"
-  while [ "$agreed" -lt 2 ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not settle within $seconds s in ($*)"
-    sleep 0.2
-    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
-    grab "$name"
-    if "$reader" same "$folder/$name.before.xwd" "$folder/$name.xwd" "$@" 0.1 >/dev/null 2>&1; then
-      agreed=$((agreed + 1))
-    else
-      agreed=0
-    fi
-  done
-  rm -f "$folder/$name.before.xwd"
-}
-
-# window_still: waits (up to PINDLE_WAIT s) until three grabs of the window a quarter of a
-# second apart are the same (a box that shows may still be sliding the last pixels into place,
-# and a box takes its clicks only once it stands). For checks without a grab reader's "same".
-window_still() {
-  local previous="" same=0 sum until=$((SECONDS + PINDLE_WAIT))
-  while [ "$same" -lt 2 ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the window does not stand still within $PINDLE_WAIT s"
-    grab_window "$id" "$folder/still.xwd" || fail_run "$folder" "xwd could not grab the window"
-    sum="$(md5sum <"$folder/still.xwd")"
-    if [ "$sum" = "$previous" ]; then
-      same=$((same + 1))
-    else
-      same=0
-    fi
-    previous="$sum"
-    sleep 0.25
-  done
-  rm -f "$folder/still.xwd"
-}
-
-# more_log <text> <count before> [seconds]: waits (PINDLE_WAIT s, or the seconds given when
-# more) for one more log line containing the text.
-more_log() {
-  local seconds="${3:-0}"
-  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
-  local until=$((SECONDS + seconds))
-  until [ "$(log_count "$folder" "$1")" -gt "$2" ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no new log line within $seconds s: $1"
-    kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before logging: $1"
-    sleep 0.05
-  done
 }
 
 # The title scene's sky (e0eae8) under the shade that the login and offline boxes put over the

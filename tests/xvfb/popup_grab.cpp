@@ -11,6 +11,8 @@
 //   popup_grab <grab> png <file>       writes the grab as a PNG, to look at
 //   popup_grab <grab> differs <earlier grab> x y w h
 //                                      more than 20 pixels of the rectangle changed
+//   popup_grab <grab> same <earlier grab> x y w h
+//                                      20 pixels of the rectangle or fewer changed
 //   popup_grab <grab> ticked x y w h   a checkbox's green tick shows in the rectangle (40
 //                                      pixels or more whose green stands 40 above red and blue)
 //   popup_grab <grab> unticked x y w h no tick there (fewer than 10 such pixels)
@@ -19,7 +21,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/png/png_codec.h"
 #include "xvfb/xwd_grab.h"
 
 namespace {
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string what = argv[2];
-    if (what == "differs") {
+    if (what == "differs" || what == "same") {
         xvfbcheck::SGrab earlier;
         if (argc != 8 || !xvfbcheck::ReadXwd(argv[3], earlier) || earlier.width != grab.width ||
             earlier.height != grab.height) {
@@ -55,7 +56,7 @@ int main(int argc, char** argv)
             for (int x = x0; x < x0 + w; ++x)
                 changed += grab.At(x, y) != earlier.At(x, y);
         std::printf("changed %ld of %ld\n", changed, long(w) * h);
-        return changed > 20 ? 0 : 1;
+        return (changed > 20) == (what == "differs") ? 0 : 1;
     }
     if (what == "ticked" || what == "unticked") {
         const int x0 = argc == 7 ? std::atoi(argv[3]) : -1, y0 = argc == 7 ? std::atoi(argv[4]) : -1;
@@ -83,14 +84,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (what == "png" && argc > 3) {
-        platform::png::SImage image;
-        image.width = grab.width;
-        image.height = grab.height;
-        for (const uint32_t c : grab.rgb)
-            image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
-        return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
-    }
+    if (what == "png" && argc > 3)
+        return xvfbcheck::WritePng(grab, argv[3]) ? 0 : 1;
     const uint32_t cleared = what == "filled" ? 0 : grab.At(0, 0);
     long inner = 0, innerDrawn = 0;
     for (int y = kY + 5; y < kY + kH - 5; ++y)

@@ -12,22 +12,12 @@
 # "Pindle/data/solution_manager.xml" under XDG_DATA_HOME.
 # Arguments: <work folder> <pindle executable> <game folder> <popup_grab>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader -- "$@"
 
 private_home "$work/home"
 
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(ui, ui)" "starttask(keyboard, keyboard)")
-
-# shows <folder> <name> <what>: grabs the window (as grab_<name>) until the reader finds the
-# box as asked.
-shows() {
-  grab_until "grab_$2" "$PINDLE_WAIT" @ "$3" >/dev/null
-}
+platform_lines gfx ui keyboard
 
 folder="$work/drop"
 game_copy "$game" "$folder"
@@ -37,10 +27,10 @@ start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bin
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 [ "$(log_count "$folder" "(d) Drag-n-dropped: notes.txt, 0")" -eq 1 ] || fail_run "$folder" "no drop line"
-shows "$folder" shown shown
-"$reader" "$folder/shown.xwd" png "$folder/shown.png" >/dev/null || true
+shows grab_shown shown
+"$reader" "$folder/grab_shown.xwd" png "$folder/shown.png" >/dev/null || true
 xdotool key Return
-shows "$folder" gone gone
+shows grab_gone gone
 stop_pindle "$folder"
 no_error_lines "$folder" "<!> CPindleTaskManager - couldnt create new task called: "
 [ "$(log_count "$folder" "<!> CPindleTaskManager - couldnt create new task called: ")" -eq 1 ] ||
@@ -54,7 +44,7 @@ start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)" \
   'Game::OpenPopUp("popup_messagebox", "Kettle", "Quit()")'
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows "$folder" shown shown
+shows grab_shown shown
 xdotool mousemove --sync --window "$id" 513 395 click 1
 wait_for_end "$folder" "a click on CLOSE"
 [ -f "$XDG_DATA_HOME/Pindle/data/solution_manager.xml" ] || fail_run "$folder" "no solution_manager.xml"

@@ -16,7 +16,6 @@
 #include "platform/gfx/gfx_system.h"
 #include "platform/gfx/line.h"
 #include "platform/gfx/texture.h"
-#include "platform/png/png_codec.h"
 #include "xwd_grab.h"
 
 namespace {
@@ -36,14 +35,7 @@ bool Grab(Window window, const std::string& folder, const std::string& name, SGr
         std::printf("xwd could not grab the window for %s\n", name.c_str());
         return false;
     }
-    platform::png::SImage img;
-    img.width = out.width;
-    img.height = out.height;
-    for (uint32_t c : out.rgb) {
-        const uint8_t rgba[4] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255};
-        img.rgba.insert(img.rgba.end(), rgba, rgba + 4);
-    }
-    platform::png::EncodeToFile(folder + "/" + name + ".png", img, {});
+    xvfbcheck::WritePng(out, folder + "/" + name + ".png");
     return true;
 }
 

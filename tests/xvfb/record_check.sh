@@ -10,11 +10,8 @@
 # next level's file; SIGTERM ends the run with status 0 and no "<!> " line.
 # Arguments: <work folder> <pindle executable> <game folder> <stored mouse path>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-stroke="$4"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game stroke -- "$@"
 
 private_home "$work/home"
 # The solutions go to the documents folder's default, under HOME.
@@ -31,9 +28,8 @@ folder="$work/run"
 game_copy "$game" "$folder"
 rm -rf "$folder/data/recordings/temp"
 tutorial="data/levels/tutorial_draw_a_box.xml"
-start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(keyboard)" "starttask(mouse)" "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" \
-  "starttask(game, Game, \"$tutorial\")"
+platform_lines audio keyboard mouse gfx
+start_pindle "$folder" "${platform[@]}" "starttask(game, Game, \"$tutorial\")"
 wait_for_log "$folder" "(d) Loaded level: $tutorial"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 # The stored stroke, point by point, in window pixels (the window is 1024 x 768), in one

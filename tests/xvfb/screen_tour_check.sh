@@ -21,17 +21,11 @@
 #   on the first island; the pointer on the tutorial's box: its preview and name; a click: its
 #   level box; SOLUTIONS: the table; CLOSE; the boat: the sea view; a locked island: its
 #   message; SIGTERM: status 0.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 
 width=1024
 height=768

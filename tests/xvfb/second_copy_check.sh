@@ -12,17 +12,11 @@
 #   - SIGTERM ends the first copy with status 0, without an error line; every XML file of the
 #     player's folder then ends with its root element's end tag (nothing was cut short).
 # The grabs are kept as PNGs in the grabs folder.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 player_game_options
 user="$XDG_DATA_HOME/Pindle"

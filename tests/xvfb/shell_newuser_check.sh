@@ -21,17 +21,11 @@
 #   options hold playOffline 1 and showWelcomeMessage 0.
 # Run 3: the menu, and no box comes over it.
 # No run writes a "<!> " line. Every grab is kept as a PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
 

@@ -21,30 +21,19 @@
 # screen and pointer places are the screen's (full screen draws into a window of its own).
 # Arguments: <work folder> <pindle executable> <game folder> <popup_grab>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader -- "$@"
 
 private_home "$work/home"
 options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
 box=(276 110 475 529)
 
-lines=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "taskload(sdl_mixer)" "starttask(audio, Audio)" "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0"
-  "starttask(ui, ui)" "starttask(keyboard, keyboard)" "starttask(mouse)" "starttask(pindle, Game)"
+platform_lines audio gfx ui keyboard mouse
+lines=("${platform[@]}" "starttask(pindle, Game)"
   'keyboard::Bind(escape, "Game::EscPressed()")' 'keyboard::Bind(return, "Game::EnterPressed()")')
 
 # The grabs are of the screen, into the run's folder.
 id=root
-# shows <folder> <name> <what> [x y w h]: grabs the screen until the reader finds what is asked
-# (up to PINDLE_WAIT s), kept as <name>.xwd in the run's folder.
-shows() {
-  folder="$1"
-  grab_until "$2" 0 @ "${@:3}" >/dev/null
-}
-
 # no_complaints <folder>: the run's log holds no "<!> " line but the manager's.
 no_complaints() { no_error_lines "$1" "<!> CPindleTaskManager - couldnt create new task called: "; }
 
@@ -77,14 +66,14 @@ game_copy "$game" "$folder"
 start_pindle "$folder" "${lines[@]}" "Game::ApplyGameOptions()" "Game::OpenPopUp(popup_options)"
 window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$window" "1024x768+0+0"
-shows "$folder" opened shown "${box[@]}"
+shows opened shown "${box[@]}"
 drag 696 224 606 224
 drag 696 261 556 261
 drag 689 298 520 298
 # Fullscreen unticked; the box takes the clicks in their order, so CLOSE follows at once (the
 # saved options show the tick taken).
 xdotool mousemove --sync 513 407 click 1
-shows "$folder" changed shown "${box[@]}"
+shows changed shown "${box[@]}"
 xdotool mousemove --sync 658 583 click 1
 wait_for_geometry "$folder" "$window" "640x480+0+0"
 stop_pindle "$folder"
@@ -150,14 +139,14 @@ grep -q 'wait_time="600000"' "$folder/data/gfx/credits.xml" || fail_run "$folder
 start_pindle "$folder" "${lines[@]}" "Game::OpenPopUp(popup_options)"
 window="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$window" "1024x768+0+0"
-shows "$folder" options shown "${box[@]}"
+shows options shown "${box[@]}"
 xdotool mousemove --sync 378 584 click 1
 # The options box alone covers more than half of the slide's place: the slide is told by the
 # strip left of the box, which it covers.
-shows "$folder" slide_in differs "$folder/options.xwd" 100 100 170 568
-shows "$folder" slide filled 100 100 824 568
+shows slide_in differs "$folder/options.xwd" 100 100 170 568
+shows slide filled 100 100 824 568
 xdotool key Escape
-shows "$folder" ended gone 100 100 824 568
+shows ended gone 100 100 824 568
 stop_pindle "$folder"
 no_complaints "$folder"
 echo "ok: $work"

@@ -9,10 +9,8 @@
 # the lower-cased level name, and no "<!> " line but the manager's for its missing sub-task (no sub-task is built yet).
 # Arguments: <work folder> <pindle executable> <game folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game -- "$@"
 
 private_home "$work/home"
 # The solutions go to the documents folder's default, under HOME.
@@ -33,8 +31,8 @@ solution "e_none.xml" ''
 
 folder="$work/run"
 game_copy "$game" "$folder"
-start_pindle "$folder" "taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)" \
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(pindle, Game)"
+platform_lines gfx
+start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game)"
 for refused in c_old.xml d_suffix.xml e_none.xml; do
   wait_for_log "$folder" "Can't load solution: $solutions/$refused, because it's of too old verion"
 done

@@ -14,19 +14,14 @@
 # The grabs are kept as PNG pictures in <work>/solutions to look at.
 # Arguments: <work folder> <pindle executable> <game folder> <popup_grab>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader -- "$@"
 
 private_home "$work/home"
 level="data/levels/down_the_ramp.xml"
 stored="$XDG_DATA_HOME/Pindle/data/solution_manager.xml"
 
-platform=("taskload(d3d)" "starttask(window, Window, 1000, 1024, 768)" "starttask(event, Event)"
-  "starttask(gfx, Gfx, 900)" "d3d_use_sprite_device = 0" "starttask(keyboard, keyboard)" "starttask(mouse)"
-  "starttask(ui, ui)")
+platform_lines gfx keyboard mouse ui
 
 folder="$work/solutions"
 game_copy "$game" "$folder"
@@ -57,59 +52,20 @@ start_pindle "$folder" "${platform[@]}" "starttask(pindle, Game, Menu)" \
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 
-# look <name> <what> [rect]: grabs the window until the reader finds what is asked (up to
-# PINDLE_WAIT s).
+# look <name> <what> [rect]: shows, the grab kept as a PNG.
 look() {
-  local name="$1" what="$2" until=$((SECONDS + PINDLE_WAIT))
-  shift 2
-  while :; do
-    grab "$name"
-    "$reader" "$folder/$name.xwd" "$what" "$@" >"$folder/$name.txt" 2>&1 && break
-    [ "$SECONDS" -lt "$until" ] || {
-      cat "$folder/$name.txt" >&2
-      fail_run "$folder" "grab $name does not show $what $* within $PINDLE_WAIT s"
-    }
-    sleep 0.2
-  done
-  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
+  shows "$@"
+  "$reader" "$folder/$1.xwd" png "$folder/$1.png" >/dev/null || true
 }
 # differs <name> <earlier grab> <x y w h>: waits (up to PINDLE_WAIT s) until the rectangle
 # has changed since the earlier grab.
-differs() {
-  local name="$1" earlier="$2" until=$((SECONDS + PINDLE_WAIT))
-  shift 2
-  while :; do
-    grab "$name"
-    "$reader" "$folder/$name.xwd" differs "$folder/$earlier.xwd" "$@" >"$folder/$name.txt" 2>&1 && break
-    [ "$SECONDS" -lt "$until" ] || {
-      cat "$folder/$name.txt" >&2
-      fail_run "$folder" "grab $name: no change in $* since $earlier within $PINDLE_WAIT s"
-    }
-    sleep 0.2
-  done
-  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
-}
+differs() { look "$1" differs "${@:2}"; }
 # stands <name>: waits (up to PINDLE_WAIT s) until three grabs in a row agree inside the
 # pop-up's rectangle: it has slid into place and taken the last click (the menu around it
 # keeps moving). The last grab stays as <name>.
 stands() {
-  local name="$1" agreed=0 status until=$((SECONDS + PINDLE_WAIT))
-  grab "$name"
-  while [ "$agreed" -lt 2 ]; do
-    [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the pop-up does not stand still within $PINDLE_WAIT s ($name)"
-    sleep 0.2
-    mv "$folder/$name.xwd" "$folder/$name.before.xwd"
-    grab "$name"
-    status=0
-    "$reader" "$folder/$name.xwd" differs "$folder/$name.before.xwd" "${popup[@]}" >/dev/null 2>&1 || status=$?
-    case "$status" in
-      0) agreed=0 ;;
-      1) agreed=$((agreed + 1)) ;;
-      *) fail_run "$folder" "the grab $name could not be read" ;;
-    esac
-  done
-  rm -f "$folder/$name.before.xwd"
-  "$reader" "$folder/$name.xwd" png "$folder/$name.png" >/dev/null || true
+  settle_by "$1" 0 @ same @before "${popup[@]}"
+  "$reader" "$folder/$1.xwd" png "$folder/$1.png" >/dev/null || true
 }
 popup=(270 60 467 609)
 click() { xdotool mousemove --sync --window "$id" "$1" "$2" click 1; }

@@ -12,17 +12,11 @@
 # qz://L1 with its path, no temporary file is left beside it, every file is still there, the
 # log holds one warning about the dropped entries and no "<!> " line. The grab is kept as a
 # PNG in the grabs folder, to look at.
-# Arguments: <work folder> <pindle executable> <game folder> <levelplay_grab> <grabs folder>
+# Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <grabs folder>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
-game="$3"
-reader="$4"
-grabs="$5"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE game reader grabs -- "$@"
 
-mkdir -p "$grabs"
-rm -f "$grabs"/*.png
 private_home "$work/home"
 user="$XDG_DATA_HOME/Pindle"
 cache="$user/cache"

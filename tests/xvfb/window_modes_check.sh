@@ -7,17 +7,15 @@
 # each with status 0 after the graphics task's "GfxShutDown complete".
 # Arguments: <work folder> <pindle executable>
 set -euo pipefail
-work="$1"
-PINDLE="$2"
 source "$(dirname "$0")/pindle_run.sh"
+check_arguments work PINDLE -- "$@"
 
-TASKS=("taskload(d3d)" "starttask(window, Window)" "starttask(event, Event)" "starttask(gfx, Gfx, 900)"
-  "d3d_use_sprite_device = 0")
+platform_lines --window-default gfx
 
 check_run() {
   local folder="$1" expected="$2"
   shift 2
-  start_pindle "$folder" "${TASKS[@]}" "$@"
+  start_pindle "$folder" "${platform[@]}" "$@"
   local id
   id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
   wait_for_geometry "$folder" "$id" "$expected"

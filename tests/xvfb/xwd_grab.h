@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/png/png_codec.h"
+
 namespace xvfbcheck {
 
 struct SGrab
@@ -64,6 +66,27 @@ inline bool ReadXwd(const std::string& path, SGrab& out)
             out.rgb[size_t(y) * width + x] = (r << 16) | (g << 8) | b;
         }
     return true;
+}
+
+// Writes pixels (0x00RRGGBB, rows of the width given) as a PNG file, to look at: the top-left
+// width x height of them.
+inline bool WritePng(const std::string& path, const std::vector<uint32_t>& rgb, int rowWidth, int width, int height)
+{
+    platform::png::SImage image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = rgb[size_t(y) * size_t(rowWidth) + size_t(x)];
+            image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
+        }
+    return platform::png::EncodeToFile(path, image, platform::png::SEncodeOptions()) == 0;
+}
+
+// Writes the grab (or its top-left width x height) as a PNG file, to look at.
+inline bool WritePng(const SGrab& grab, const std::string& path, int width = 0, int height = 0)
+{
+    return WritePng(path, grab.rgb, grab.width, width > 0 ? width : grab.width, height > 0 ? height : grab.height);
 }
 
 // Grabs the X window into path with xwd and reads it; a failed grab (a busy server, a window

@@ -29,21 +29,12 @@ CLoginBox::CLoginBox(vosk::ui::CWidget* parent)
     SetPopUpGraphics(this, graphics.get());
     SetWidgetPosition(GetPosition());
 
-    if (auto* title = AddPicture(this, {0, 0, 130, 51}, "data/gfx/ui/login_box_title.png"))
-        decorations.push_back(title);
-    const struct
-    {
-        vosk::CRect<int> rect;
-        const char* sprite;
-        const char* text;
-    } rows[] = {
-        {{64, 51, 365, 30}, "data/gfx/ui/login_box_description.xml", "You must be a registered user to login in."},
-        {{73, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "EMAIL"},
-        {{250, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "PASSWORD"},
-    };
-    for (const auto& row : rows)
-        if (auto* decoration = AddDecoration(this, row.rect, row.sprite, row.text))
-            decorations.push_back(decoration);
+    AddTitleAndTextRows(
+        this, {0, 0, 130, 51}, "data/gfx/ui/login_box_title.png",
+        {{{64, 51, 365, 30}, "data/gfx/ui/login_box_description.xml", "You must be a registered user to login in."},
+         {{73, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "EMAIL"},
+         {{250, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "PASSWORD"}},
+        decorations);
     emailInput = AddTextInput(this, {73, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, false);
     passwordInput = AddTextInput(this, {250, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, true);
     playOfflineButton = AddTextButton(this, {56, 218, 148, 43}, "play offline",

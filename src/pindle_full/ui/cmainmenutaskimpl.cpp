@@ -10,6 +10,7 @@
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/gameservices.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/logicalscreen.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -92,7 +93,7 @@ Impl::~CPindleMainMenuTaskImpl()
     if (pendingLine != kQuitLine)
         menuWindow.Reset();
     else
-        menuWindow.Release();
+        menuWindow.LetGo();
     newGameMessage = vosk::CSmartPtr<vosk::CSprite>();
     controller.reset();
     widgets.DeleteWidgets();
@@ -276,7 +277,7 @@ void Impl::UpdateLoadPage()
     if (!loadPageRequested || GetTimeSinceFadeStart() <= kLoadPageWait)
         return;
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton())
-        loadPage.Reset(new (std::nothrow) CLoadLevelWidget(desktop, vosk::CRect<int>(0, 0, 1024, 768), "loadgame Window"));
+        loadPage.Reset(new (std::nothrow) CLoadLevelWidget(desktop, vosk::CRect<int>(0, 0, kLogicalScreenWidth, kLogicalScreenHeight), "loadgame Window"));
     if (CLoadLevelWidget* page = loadPage.Get())
         page->levelChosen.Connect(new (std::nothrow) vosk::CSlot(this, &Impl::LevelChosen));
     FadeFromBlack(kLoadPageFadeInMs);

@@ -4,6 +4,7 @@
 
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/logicalscreen.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/cguistopevents.h"
 #include "vosk/gfx/animationupdator.h"
@@ -84,14 +85,14 @@ CLogoScreen::CLogoScreen()
 {
     background = LoadIntroSprite(kBackgroundFile);
     if (!background.IsNull()) {
-        background->Resize(1024, 768);
+        background->Resize(kLogicalScreenWidth, kLogicalScreenHeight);
         background->SetPosition(0, 0);
     }
     text = LoadIntroSprite(kTextFile);
     if (!text.IsNull())
         text->SetAlpha(0);
     if (vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton()) {
-        blocker.Reset(new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", ""));
+        blocker.Reset(new (std::nothrow) CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, kLogicalScreenWidth, kLogicalScreenHeight), false, "stop_events", ""));
         desktop->SetKeepChildrenInside(false);
     }
 }

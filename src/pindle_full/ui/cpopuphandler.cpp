@@ -3,6 +3,7 @@
 #include <map>
 #include <new>
 
+#include "pindle_full/logicalscreen.h"
 #include "pindle_full/ui/cguistopevents.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/tasks/log.h"
@@ -76,7 +77,7 @@ CPopUpHandler::CPopUpHandler()
     if (desktop)
         desktop->SetKeepChildrenInside(false);
     stopEvents = new (std::nothrow)
-        CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", kShadeFile);
+        CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, kLogicalScreenWidth, kLogicalScreenHeight), false, "stop_events", kShadeFile);
     if (stopEvents)
         stopEventsWatch.reset(new (std::nothrow) vosk::ui::CWidgetWatch(stopEvents));
     ShowShade();

@@ -3,7 +3,10 @@
 // steps both at its own rhythm (steps more than 16 ms apart on the application timer, so a
 // slide takes the same number of steps at any frame rate), forwards Escape (Close) and Enter
 // (OnEnter) to the open pop-up, makes pop-ups by number, and reports done once it has closed
-// its last pop-up and nothing is left on screen; its owner then deletes it.
+// its last pop-up and nothing is left on screen; its owner then deletes it. A pop-up that
+// starts to leave lets the keyboard go: the focused widget and the keyboard receiver, when
+// either lies inside its box, are cleared, so keys pressed while it slides away reach the
+// game's bindings.
 //
 // On construction it puts a pindle::CGuiStopEvents widget over the whole 1024 x 768 screen
 // ("stop_events") as a child of the desktop, so that the mouse reaches no widget made before

@@ -34,23 +34,14 @@ CRegisterBox::CRegisterBox(vosk::ui::CWidget* parent, const Position& position, 
     SetPopUpGraphics(this, graphics.get());
     SetWidgetPosition(GetPosition());
 
-    if (auto* title = AddPicture(this, {0, 0, 204, 52}, "data/gfx/ui/register_title.png"))
-        decorations.push_back(title);
-    const struct
-    {
-        vosk::CRect<int> rect;
-        const char* sprite;
-        const char* text;
-    } rows[] = {
-        {{80, 57, 340, 60}, "data/gfx/ui/register_description.xml", "Create your account"},
-        {{83, 104, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Email address"},
-        {{259, 104, 145, 21}, "data/gfx/ui/register_input_desc.xml", "User name"},
-        {{83, 162, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Password"},
-        {{259, 162, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Re-type password"},
-    };
-    for (const auto& row : rows)
-        if (auto* decoration = AddDecoration(this, row.rect, row.sprite, row.text))
-            decorations.push_back(decoration);
+    AddTitleAndTextRows(
+        this, {0, 0, 204, 52}, "data/gfx/ui/register_title.png",
+        {{{80, 57, 340, 60}, "data/gfx/ui/register_description.xml", "Create your account"},
+         {{83, 104, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Email address"},
+         {{259, 104, 145, 21}, "data/gfx/ui/register_input_desc.xml", "User name"},
+         {{83, 162, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Password"},
+         {{259, 162, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Re-type password"}},
+        decorations);
     const vosk::CRect<int> inputRects[] = {{83, 123, 148, 26}, {259, 123, 148, 26}, {83, 180, 148, 26},
                                            {259, 180, 148, 26}};
     for (std::size_t i = 0; i < 4; ++i)

@@ -24,23 +24,14 @@ CUpload::CUpload(vosk::ui::CWidget* parent, const std::string& levelFile)
     SetPopUpGraphics(this, graphics.get());
     SetWidgetPosition(GetPosition());
 
-    if (auto* title = AddPicture(this, {0, 0, 313, 59}, "data/gfx/ui/upload_title.png"))
-        decorations.push_back(title);
-    const struct
-    {
-        vosk::CRect<int> rect;
-        const char* sprite;
-        const char* text;
-    } rows[] = {
-        {{83, 62, 337, 69}, "data/gfx/ui/upload_description.xml", "Time to share your creations with the world"},
-        {{83, 133, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Level name"},
-        {{83, 198, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Description"},
-        {{83, 345, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Tags"},
-        {{83, 394, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Separate tags with commas: sandbox"},
-    };
-    for (const auto& row : rows)
-        if (auto* decoration = AddDecoration(this, row.rect, row.sprite, row.text))
-            decorations.push_back(decoration);
+    AddTitleAndTextRows(
+        this, {0, 0, 313, 59}, "data/gfx/ui/upload_title.png",
+        {{{83, 62, 337, 69}, "data/gfx/ui/upload_description.xml", "Time to share your creations with the world"},
+         {{83, 133, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Level name"},
+         {{83, 198, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Description"},
+         {{83, 345, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Tags"},
+         {{83, 394, 337, 21}, "data/gfx/ui/upload_input_desc.xml", "Separate tags with commas: sandbox"}},
+        decorations);
     nameInput = AddTextInput(this, {83, 153, 321, 26}, "data/gfx/ui/upload_input.xml", true, false);
     descriptionInput = AddTextInput(this, {83, 218, 320, 108}, "data/gfx/ui/upload_big_input.xml", false, false);
     tagsInput = AddTextInput(this, {83, 366, 321, 26}, "data/gfx/ui/upload_input.xml", true, false);

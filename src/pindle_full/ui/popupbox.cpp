@@ -35,6 +35,17 @@ vosk::ui::CButtonWidget* AddPicture(vosk::ui::CWidget* box, const vosk::CRect<in
     return new (std::nothrow) vosk::ui::CButtonWidget(box, rect, true, "login_decoration", spriteFile);
 }
 
+void AddTitleAndTextRows(vosk::ui::CWidget* box, const vosk::CRect<int>& titleRect, const std::string& titleFile,
+                         std::initializer_list<SPopUpTextRow> rows,
+                         std::vector<vosk::ui::CButtonWidget*>& decorations)
+{
+    if (auto* title = AddPicture(box, titleRect, titleFile))
+        decorations.push_back(title);
+    for (const SPopUpTextRow& row : rows)
+        if (auto* decoration = AddDecoration(box, row.rect, row.spriteFile, row.text))
+            decorations.push_back(decoration);
+}
+
 vosk::ui::CButtonWidget* AddTextButton(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& name,
                                        const std::string& spriteFile, const std::string& text)
 {

@@ -15,8 +15,10 @@
 // sprite shows the text (AddDecoration); clicking them does nothing unless the box connects
 // them. Main thread only.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pindle_full/ui/ipopupwindow.h"
 #include "vosk/ui/buttonwidget.h"
@@ -37,6 +39,20 @@ vosk::ui::CButtonWidget* AddDecoration(vosk::ui::CWidget* box, const vosk::CRect
 
 // A "login_decoration" button that only shows its picture (no text is set on it).
 vosk::ui::CButtonWidget* AddPicture(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& spriteFile);
+
+// A text row of a box: AddDecoration's rectangle, sprite file and text.
+struct SPopUpTextRow
+{
+    vosk::CRect<int> rect;
+    const char* spriteFile;
+    const char* text;
+};
+
+// The box's title picture (AddPicture), then its text rows (AddDecoration), in that order,
+// each kept in the decorations; one that could not be made is left out.
+void AddTitleAndTextRows(vosk::ui::CWidget* box, const vosk::CRect<int>& titleRect, const std::string& titleFile,
+                         std::initializer_list<SPopUpTextRow> rows,
+                         std::vector<vosk::ui::CButtonWidget*>& decorations);
 
 // A push button of that name at the rectangle relative to the box, showing the text.
 vosk::ui::CButtonWidget* AddTextButton(vosk::ui::CWidget* box, const vosk::CRect<int>& rect, const std::string& name,

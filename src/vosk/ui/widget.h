@@ -203,8 +203,8 @@ private:
 
 // An owner's hold on a widget that lives in someone else's tree (a child of the desktop):
 // the tree may delete it first (the interface task stopped). Get() is null once the widget is
-// gone; Reset and the destructor delete it only while it lives; Release lets go of it and
-// leaves it to its parent. A widget that cannot be watched (no memory) is deleted at once.
+// gone; Reset and the destructor delete it only while it lives; LetGo lets go of it without
+// deleting it and leaves it to its parent. A widget that cannot be watched (no memory) is deleted at once.
 template <class T>
 class COwnedWidget
 {
@@ -219,7 +219,7 @@ public:
     void Reset(T* newWidget = nullptr)
     {
         T* old = Get();
-        Release();
+        LetGo();
         delete old;
         if (!newWidget)
             return;
@@ -231,7 +231,7 @@ public:
         widget = newWidget;
     }
 
-    void Release()
+    void LetGo()
     {
         widget = nullptr;
         watch.reset();

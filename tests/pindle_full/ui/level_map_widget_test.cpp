@@ -26,6 +26,8 @@
 #include "vosk/gfx/spritecollection.h"
 #include "vosk/ui/desktopwidget.h"
 
+namespace level_map_widget_test {
+
 namespace {
 
 using pindle::CCheapWidget;
@@ -400,3 +402,5 @@ TEST_F(LevelMapWidgetTest, TheSolutionsPopUpGoesWithTheWidget)
 }
 
 }  // namespace
+
+}  // namespace level_map_widget_test

@@ -32,6 +32,8 @@
 #include "vosk/ui/checkboxwidget.h"
 #include "vosk/utils/files/userfolders.h"
 
+namespace level_solutions_popup_test {
+
 namespace {
 
 using pindle::CLevelSolutionsWidget;
@@ -410,3 +412,5 @@ TEST_F(LevelSolutionsPopUpTest, OpenedByALineWithoutALevelBoxEveryButtonIsSafe)
 }
 
 }  // namespace
+
+}  // namespace level_solutions_popup_test

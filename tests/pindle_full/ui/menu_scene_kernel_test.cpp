@@ -27,6 +27,8 @@
 #include "vosk/utils/random/random.h"
 #include "vosk/utils/timer/globalapptimer.h"
 
+namespace menu_scene_kernel_test {
+
 namespace {
 
 using vosk::CRect;
@@ -230,3 +232,5 @@ TEST(MenuSceneKernel, LoadPageTakesPushedClicks)
 }
 
 }  // namespace
+
+}  // namespace menu_scene_kernel_test

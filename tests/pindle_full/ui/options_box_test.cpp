@@ -27,6 +27,8 @@
 #include "vosk/ui/checkboxwidget.h"
 #include "vosk/ui/sliderwidget.h"
 
+namespace options_box_test {
+
 namespace {
 
 using pindle::COptionsBox;
@@ -382,3 +384,5 @@ TEST_F(OptionsBoxTest, WithoutOptionsTheBoxShowsDefaultsAndWritesNothing)
 }
 
 }  // namespace
+
+}  // namespace options_box_test

@@ -39,6 +39,8 @@
 #include "vosk/ui/sliderwidget.h"
 #include "vosk/ui/textinputwidget.h"
 
+namespace shipped_text_fits_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -505,3 +507,5 @@ TEST_F(ShippedTextFits, EveryMenu)
 }
 
 }  // namespace
+
+}  // namespace shipped_text_fits_test

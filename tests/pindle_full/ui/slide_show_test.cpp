@@ -20,6 +20,8 @@
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml_file.h"
 
+namespace slide_show_test {
+
 namespace {
 
 using pindle::CPopUpHandler;
@@ -253,3 +255,5 @@ TEST_F(SlideShowTest, TheGameCreditsReadAndEndInTheOptions)
 }
 
 }  // namespace
+
+}  // namespace slide_show_test

@@ -15,6 +15,8 @@
 #include "vosk/gfx/sprite.h"
 #include "vosk/tasks/log_test_support.h"
 
+namespace animationupdator_test {
+
 namespace {
 
 using spritetest::CFakePixel;
@@ -403,3 +405,5 @@ TEST_F(AnimatorTest, AnimatorsThatDeleteDuringThePassEndItOrLetItGoOnSafely)
 }
 
 }  // namespace
+
+}  // namespace animationupdator_test

@@ -12,6 +12,8 @@
 #include "platform/gfx/device.h"
 #include "platform/png/png_codec.h"
 
+namespace pixeld3d_test {
+
 namespace {
 
 using gfxengine::CGfxRig;
@@ -558,3 +560,5 @@ TEST_F(ScreenTest, TheFrameEndDrawsTheQueuedPolygonsThroughTheCamera)
 }
 
 }  // namespace
+
+}  // namespace pixeld3d_test

@@ -103,7 +103,7 @@ struct Keyboard : ::testing::Test
         }
     }
 
-    // Spec: "<id> <where> <priority> [d][u][b]" where is a key code, "all", or codes joined
+    // The probe as "<id> <where> <priority> [d][u][b]" where is a key code, "all", or codes joined
     // by "+" for a combination; d and u choose the dispatches it takes part in, b blocks.
     CProbe* Add(const std::string& spec)
     {

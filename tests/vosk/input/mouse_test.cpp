@@ -11,6 +11,8 @@
 #include "vosk/gfx/mouseable.h"
 #include "vosk/input/mouse.h"
 
+namespace mouse_test {
+
 using vosk::CMouse;
 using vosk::CRect;
 
@@ -374,3 +376,5 @@ TEST_F(Mouse, CursorVisibilityGoesToTheHardware)
 }
 
 }  // namespace
+
+}  // namespace mouse_test

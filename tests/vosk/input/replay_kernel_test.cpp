@@ -23,6 +23,8 @@
 #include "vosk/utils/random/random.h"
 #include "vosk/utils/timer/globalapptimer.h"
 
+namespace replay_kernel_test {
+
 namespace {
 
 using testsupport::PushButton;
@@ -154,3 +156,5 @@ TEST_F(ReplayKernel, APlayedBackRunSeesWhatTheRecordedRunSaw)
         Pass();
     EXPECT_EQ(spy.entries, recorded);
 }
+
+}  // namespace replay_kernel_test

@@ -11,6 +11,8 @@
 
 #include "vosk/physics/collision/b2broadphase.h"
 
+namespace broadphase_test {
+
 namespace {
 
 b2AABB Box(float x0, float y0, float x1, float y1)
@@ -579,3 +581,5 @@ TEST(BroadPhaseOrder, BatchMatchesOneByOne)
             return;
     }
 }
+
+}  // namespace broadphase_test

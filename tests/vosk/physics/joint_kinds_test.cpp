@@ -10,6 +10,8 @@
 #include "vosk/physics/dynamics/joints/b2pulleyjoint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
+namespace joint_kinds_test {
+
 using namespace physics_test;
 
 namespace {
@@ -290,3 +292,5 @@ TEST(Joints, EveryKindIsDestroyedCleanly)
     EXPECT_EQ(world->GetJointCount(), 0);
     EXPECT_EQ(a->GetJointList(), nullptr);
 }
+
+}  // namespace joint_kinds_test

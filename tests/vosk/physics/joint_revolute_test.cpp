@@ -6,6 +6,8 @@
 #include "physics_test_support.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
+namespace joint_revolute_test {
+
 using namespace physics_test;
 
 namespace {
@@ -353,3 +355,5 @@ TEST(RevoluteJoint, StraightPullBreaksWhenTheJointIsCorrectedFirst)
         EXPECT_EQ(bar->IsJointBroken(), mass > 1.0f);
     }
 }
+
+}  // namespace joint_revolute_test

@@ -11,6 +11,8 @@
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
 
+namespace world_step_test {
+
 using namespace physics_test;
 
 namespace {
@@ -364,3 +366,5 @@ TEST(WorldStep, QueryFindsShapesByBox)
     EXPECT_EQ(world->Query(Box(-20, -1, 20, 1), shapes, 0), 0);
     EXPECT_EQ(world->m_stackAllocator.GetEntryCount(), 0);
 }
+
+}  // namespace world_step_test

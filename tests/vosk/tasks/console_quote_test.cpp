@@ -6,6 +6,8 @@
 #include "log_test_support.h"
 #include "vosk/tasks/console.h"
 
+namespace console_quote_test {
+
 using consoletest::CJournalConsole;
 
 namespace {
@@ -93,3 +95,5 @@ TEST(ConsoleQuote, RefusesWhatALineCannotCarry)
         EXPECT_EQ(j.journal, "f();");  // left out: an empty argument list
     }
 }
+
+}  // namespace console_quote_test

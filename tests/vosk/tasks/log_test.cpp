@@ -4,6 +4,8 @@
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_listener_file.h"
 
+namespace log_test {
+
 using logtest::CRecordedLog;
 using Line = std::pair<std::string, int>;
 using Lines = std::vector<Line>;
@@ -129,3 +131,5 @@ TEST(Log, ListenerMayWriteAndUnregisterWhileNotified)
     EXPECT_EQ(self.calls, 1);
     EXPECT_EQ(r.listener.lines, (Lines{{"trigger\n", 1}, {"from listener\n", 1}, {"after\n", 1}}));
 }
+
+}  // namespace log_test

@@ -8,6 +8,8 @@
 #include "vosk/tasks/mail/smtpclient.h"
 #include "vosk/tasks/fake_smtp_server.h"
 
+namespace mail_test {
+
 using testsupport::CFakeSmtpServer;
 using Lines = std::vector<std::string>;
 
@@ -259,3 +261,5 @@ TEST(Mail, UnsafeInputIsRefusedBeforeConnecting)
     EXPECT_FALSE(missingFile.Send());
     EXPECT_EQ(missingFile.GetErrorText(), "Error could not read the attachment /nonexistent/file.bin\n");
 }
+
+}  // namespace mail_test

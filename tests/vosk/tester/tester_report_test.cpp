@@ -14,6 +14,8 @@
 #include "vosk/tester/testertask.h"
 #include "vosk/tester/tester_test_support.h"
 
+namespace tester_report_test {
+
 using testertest::CLine;
 using vosk::LOG_ERROR;
 using vosk::LOG_INDENT_IN;
@@ -252,3 +254,5 @@ TEST(TesterProgram, AFailedTestShowsInTheLogFileAsErrorLines)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "<!> Some of the tests failed miserably"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "( ) All tests OK"), lines.end());
 }
+
+}  // namespace tester_report_test

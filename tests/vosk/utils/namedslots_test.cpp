@@ -9,6 +9,8 @@
 #include "vosk/utils/xml/xml_file.h"
 #include "vosk/utils/xml/xml_node.h"
 
+namespace namedslots_test {
+
 using vosk::CSignal;
 using vosk::CSlot;
 using vosk::ICCSSObject;
@@ -205,3 +207,5 @@ TEST_F(NamedSlotsXml, SignalThroughAFile)
     EXPECT_EQ(calls, (std::vector<std::string>{"right.Take4", "left.Take4"}));
     std::remove(file.c_str());
 }
+
+}  // namespace namedslots_test

@@ -1,32 +1,31 @@
 // Reads XWD grabs of the game's window (1024 x 768, or smaller where a test takes a box):
-//   levelplay_grab level <grab>        the tutorial level shows: at least half of the
+//   grab_reader level <grab>           the tutorial level shows: at least half of the
 //                                      window is its light paper (red and green 200 or
 //                                      more, blue 180 or more), and its star's yellow fills
 //                                      a tenth of the star's 68 x 68 box at (798, 670)
-//   levelplay_grab black <grab>        the screen is black, or nearly so while it fades:
+//   grab_reader black <grab>           the screen is black, or nearly so while it fades:
 //                                      99 % of its pixels have every channel below 64 (the
 //                                      mouse cursor may stand on it)
-//   levelplay_grab differs <a> <b> <x> <y> <w> <h> <percent>
+//   grab_reader differs <a> <b> <x> <y> <w> <h> <percent>
 //                                      at least <percent> % of the pixels of the box differ
 //                                      between the grabs (some channel by more than 24)
-//   levelplay_grab same <a> <b> <x> <y> <w> <h> <percent>
+//   grab_reader same <a> <b> <x> <y> <w> <h> <percent>
 //                                      at most <percent> % of them differ
-//   levelplay_grab moved <a> <b> <dx> <dy> <x> <y> <w> <h> <percent>
+//   grab_reader moved <a> <b> <dx> <dy> <x> <y> <w> <h> <percent>
 //                                      the box of <a>, moved by (dx, dy), is in <b>: at most
 //                                      <percent> % of its pixels differ from those of <b> there
-//   levelplay_grab near <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
+//   grab_reader near <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
 //                                      at least <percent> % of the pixels of the box are
 //                                      within <tolerance> of the colour in every channel
-//   levelplay_grab notnear <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
+//   grab_reader notnear <grab> <x> <y> <w> <h> <RRGGBB> <tolerance> <percent>
 //                                      at most <percent> % of them are
-//   levelplay_grab png <grab> <file>   writes the grab as a PNG, to look at
+//   grab_reader png <grab> <file>      writes the grab as a PNG, to look at
 // Prints what it counted; exit status 0 when the grab shows it, 1 when not, 2 on bad use.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "platform/png/png_codec.h"
 #include "xvfb/xwd_grab.h"
 
 namespace {
@@ -84,14 +83,8 @@ int main(int argc, char** argv)
     if (!Read(argv[2], grab))
         return 1;
 
-    if (what == "png" && argc > 3) {
-        platform::png::SImage image;
-        image.width = grab.width;
-        image.height = grab.height;
-        for (const uint32_t c : grab.rgb)
-            image.rgba.insert(image.rgba.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(255)});
-        return platform::png::EncodeToFile(argv[3], image, platform::png::SEncodeOptions()) == 0 ? 0 : 1;
-    }
+    if (what == "png" && argc > 3)
+        return xvfbcheck::WritePng(grab, argv[3]) ? 0 : 1;
     if (what == "level") {
         if (grab.width < kWidth || grab.height < kHeight) {
             std::printf("%s: no 1024 x 768 grab\n", argv[2]);

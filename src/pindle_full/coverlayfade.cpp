@@ -1,0 +1,108 @@
+#include "pindle_full/coverlayfade.h"
+
+#include "pindle_full/logicalscreen.h"
+#include "pindle_full/ui/cmainmenuwidget.h"
+#include "vosk/gfx/spritefactory.h"
+#include "vosk/utils/random/random.h"
+
+namespace pindle {
+
+namespace {
+
+const char* const kImageFiles[COverlayFade::kImageCount] = {
+    "data/gfx/title_fader_02.png", "data/gfx/title_fader_03.png", "data/gfx/title_fader_04.png",
+    "data/gfx/title_fader_05.png"};
+const char* const kShadeFile = "data/gfx/title_fader_00.png";
+
+vosk::CSmartPtr<vosk::CSprite> LoadScreenImage(const char* file, int depth)
+{
+    vosk::CSmartPtr<vosk::CSprite> sprite = vosk::CSpriteFactory::GetSingleton()->LoadSprite(file);
+    if (sprite.IsNull())
+        return sprite;
+    sprite->Resize(kLogicalScreenWidth, kLogicalScreenHeight);
+    sprite->SetZ(depth);
+    sprite->SetAlpha(0);
+    sprite->SetUseCamera(false);
+    return sprite;
+}
+
+}  // namespace
+
+COverlayFade::COverlayFade(int shadeDepth) : targets(kImageCount, 0)
+{
+    for (const char* file : kImageFiles)
+        images.push_back(LoadScreenImage(file, kImageDepth));
+    shade = LoadScreenImage(kShadeFile, shadeDepth);
+    PickTargets();
+}
+
+COverlayFade::~COverlayFade()
+{
+    for (vosk::CSmartPtr<vosk::CSprite>& image : images)
+        image.Release();
+    shade.Release();
+}
+
+void COverlayFade::SetShadeDepth(int depth)
+{
+    if (vosk::CSprite* sprite = shade.Get())
+        sprite->SetZ(depth);
+}
+
+void COverlayFade::PickTargets()
+{
+    if (closing)
+        return;
+    for (int& target : targets)
+        target = vosk::Random(0, kMaxImageAlpha);
+}
+
+void COverlayFade::Update(CMainMenuWidget* window)
+{
+    if (stepTimer.GetTime() <= kStepInterval)
+        return;
+    if (window)
+        window->UpdateSlide();
+    stepTimer.Reset();
+    Step();
+}
+
+void COverlayFade::Step()
+{
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        vosk::CSprite* image = images[i].Get();
+        if (!image)
+            continue;
+        const int alpha = image->GetAlpha();
+        const double step = double(targets[i] - alpha) / double(kStepsPerCycle - stepCounter);
+        // The sum is truncated (not the step): a falling image falls at least 1 every step.
+        image->SetAlpha(static_cast<unsigned char>(static_cast<int>(double(alpha) + step)));
+    }
+
+    if (vosk::CSprite* sprite = shade.Get()) {
+        const int alpha = sprite->GetAlpha();
+        if (closing)
+            sprite->SetAlpha(static_cast<unsigned char>(alpha > 2 ? alpha - 2 : 0));
+        else if (alpha < kShadeAlpha)
+            sprite->SetAlpha(static_cast<unsigned char>(alpha + 1));
+    }
+
+    ++stepCounter;
+    if (stepCounter > kStepsPerCycle - 1) {
+        stepCounter = 0;
+        PickTargets();
+    }
+}
+
+void COverlayFade::Close(CMainMenuWidget* window)
+{
+    if (closing)
+        return;
+    closing = true;
+    for (int& target : targets)
+        target = 0;
+    if (window)
+        window->StartSlideOut();
+}
+
+}  // namespace pindle
