@@ -18,13 +18,14 @@
 #     gzipbomb   a gzip bomb (100 MB of zeros in 650 KB, sent as "Content-Encoding: gzip"):
 #                never inflated, and blamed on the server's reply, not on the password
 #     tofile_login  a redirect to file:///etc/passwd: a form is never sent on; the same
-#   Then a proper login ("(d) Login successful!"), and downloads with F9, each ending in
-#   "(d) Download failed :(" and its message box (CLOSE):
+#   Then a login whose reply trickles in, one byte a second: Escape on the connecting box ends
+#   the request ("(d) Request cancelled"); its transfer gives up after 15 s and, for 20 s after
+#   Return, no box opens and no login fails. The login box again (F8), a proper login
+#   ("(d) Login successful!"), and downloads with F9, each ending in "(d) Download failed :("
+#   and its message box (CLOSE):
 #     tofile     a redirect to file:///etc/passwd: refused
-#     loop       a redirect to itself: refused after 5
-#   Last, the login box again (F8) and a login whose reply trickles in, one byte a second:
-#   Escape on the connecting box ends the request ("(d) Request cancelled"); its transfer gives
-#   up after 15 s and, for 20 s after Return, no box opens and no login fails.
+#     loop       a redirect to itself: refused after 5 (the service's last fault, which every
+#                redirect meets again)
 # For each case the log gains exactly its one line (the transfer's error, the refusal's
 # warning, or nothing for the lines that hold no login), and nothing else of level error or
 # warning. While each case runs, the frames come every 16-17 ms (the median interval; on a
@@ -62,7 +63,7 @@ fault_of() {
   *) echo "$1" ;;
   esac
 }
-faults="$(for name in "${login_cases[@]}" none "${download_cases[@]}" escape; do fault_of "$name"; done | paste -sd,)"
+faults="$(for name in "${login_cases[@]}" escape none "${download_cases[@]}"; do fault_of "$name"; done | paste -sd,)"
 port="$(start_test_service "$service" "$work/service" --fault "$faults")"
 service_pid="$(cat "$work/service.pid")"
 folder="$work/run"
@@ -158,20 +159,7 @@ for name in "${login_cases[@]}"; do
 done
 rm -f "$folder"/login_after_*.xwd
 
-before="$(log_count "$folder" "Login successful!")"
-type_login again
-more_log "Login successful!" "$before" 10
-grab_until logged_in 10 notnear @ "${box_paper[@]}" 10 >/dev/null
-for name in "${download_cases[@]}"; do
-  run_case "$name" "Download failed :(" 10 "${expected_line[$name]}" xdotool key F9
-  close_box
-  grab_until "closed_$name" 10 notnear @ "${box_paper[@]}" 10 >/dev/null
-done
-rm -f "$folder"/closed_*.xwd "$folder"/logged_in.xwd
-
 # Escape on the connecting box while the reply trickles in: no box follows the request.
-xdotool key F8
-box_stands login_for_escape
 requests="$work/service/requests.log"
 requests_before="$(wc -l <"$requests")"
 failed_before="$(log_count "$folder" "Login failed :(")"
@@ -184,7 +172,9 @@ until [ "$(wc -l <"$requests")" -gt "$requests_before" ]; do
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "escape: the login was not sent within $PINDLE_WAIT s"
   sleep 0.05
 done
-box_stands connecting_for_escape
+# The connecting box's spiral turns: it stands once its paper strip stays put.
+grab_until connecting_for_escape 10 near @ "${box_paper[@]}" 90 >/dev/null
+settle connecting_for_escape 10 "${box_paper[@]:0:4}"
 xdotool key Escape
 more_log "Request cancelled" "$cancelled_before" 10
 grab_until escaped 10 notnear @ "${box_paper[@]}" 10 >/dev/null
@@ -198,6 +188,21 @@ done
 [ "$(log_count "$folder" "Login failed :(")" -eq "$failed_before" ] ||
   fail_run "$folder" "escape: the login that Escape ended failed later"
 echo "escape: the request ended with its box; nothing followed in 20 s"
+# The login box again (F8), for the proper login.
+xdotool key F8
+box_stands login_after_escape
+
+before="$(log_count "$folder" "Login successful!")"
+type_login again
+more_log "Login successful!" "$before" 10
+grab_until logged_in 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+for name in "${download_cases[@]}"; do
+  run_case "$name" "Download failed :(" 10 "${expected_line[$name]}" xdotool key F9
+  close_box
+  grab_until "closed_$name" 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+done
+rm -f "$folder"/closed_*.xwd "$folder"/logged_in.xwd
+
 
 peak_kb="$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB$/\1/p' "/proc/$PINDLE_PID/status")"
 [ -n "$peak_kb" ] || fail_run "$folder" "no peak memory in /proc/$PINDLE_PID/status"
