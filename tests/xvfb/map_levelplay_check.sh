@@ -240,8 +240,8 @@ grab_until message 30 differs_from sea "$box_rect" 50
 # The box slides in and takes Return once it stands.
 still message "$box_rect"
 xdotool key Return
-grab_until message_closed 30 differs_from message "$box_rect" 50
-same_as "$shots/message_closed.xwd" sea "$box_rect" 15 || fail_run "$folder" "the sea view is not as before the message box"
+# The box slides out and the shade behind it fades: the sea view comes back as it was.
+grab_until message_closed 30 same_as sea "$box_rect" 15
 # The box slides out before the map takes clicks again.
 still message_closed "$box_rect"
 
