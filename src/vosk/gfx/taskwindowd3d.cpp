@@ -447,9 +447,10 @@ void CTaskWindowD3D::SetFullscreenMode(int mode)
             savedHeight = height;
             int desktopWidth = 0, desktopHeight = 0;
             if (!platform::GetDesktopSize(desktopWidth, desktopHeight)) {
-                CLog::GetSingleton()->Error() << "[ERROR] SetFullscreen: the desktop's size is unknown, the window "
-                                                 "keeps its size"
-                                              << std::endl;
+                // A display that reports no size (a headless one) is no fault of the player's:
+                // the game plays on in its window.
+                CLog::GetSingleton()->Warning() << "SetFullscreen: the desktop's size is unknown, the window keeps its size"
+                                                << std::endl;
             } else if (CheckWindowSize(desktopWidth, desktopHeight, "SetFullscreen (the desktop)")) {
                 width = desktopWidth;
                 height = desktopHeight;

@@ -255,9 +255,11 @@ TEST_F(WindowTask, WithoutAUsableDesktopSizeMode2KeepsTheSize)
     {
         int width, height;
         const char* line;
+        int level;  // of the one line it logs
     } desktops[] = {
-        {0, 0, "the desktop's size is unknown"},  // the dummy driver reports none
-        {11520, 2160, "SetFullscreen (the desktop): window sides must be 1 to 8192"},
+        // The dummy driver reports none: a warning, as the game plays on in its window.
+        {0, 0, "the desktop's size is unknown", LOG_WARNING},
+        {11520, 2160, "SetFullscreen (the desktop): window sides must be 1 to 8192", LOG_ERROR},
     };
     for (const auto& desktop : desktops) {
         platform::SetFakeDesktopSize(desktop.width, desktop.height);
@@ -265,7 +267,8 @@ TEST_F(WindowTask, WithoutAUsableDesktopSizeMode2KeepsTheSize)
         ClearLog();
         Run("Window::ToggleFullscreen");
         EXPECT_EQ(State(), "640x480 mode 2 saved 640x480 surface 640x480") << desktop.width;
-        EXPECT_EQ(Lines(LOG_ERROR).size(), 1u) << desktop.width;
+        EXPECT_EQ(Lines(LOG_ERROR).size(), desktop.level == LOG_ERROR ? 1u : 0u) << desktop.width;
+        EXPECT_EQ(Lines(desktop.level).size(), 1u) << desktop.width;
         EXPECT_EQ(CountContaining(desktop.line), 1) << desktop.width;
         Run("stoptask(Window)");
         delete Window();
