@@ -170,7 +170,7 @@ TEST_F(LevelEditorTest, ALoadThatGivesNoLevelLeavesTheOpenLevelAsItWas)
         {"cut.xml", "it is cut short or is no level"},
         {"broken.png", "it is no picture this game can read"},
         {"missing.png", "it is no picture this game can read"},
-        {"huge.png", "its level needs"},
+        {"huge.png", "its level has more than"},
         {"x.txt", "it is no level file"},
     };
     for (const SCase& c : cases) {

@@ -420,9 +420,9 @@ TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldInTheMessageBox)
         ASSERT_GE(box->GetDecorations().size(), 2u);
         auto* text = dynamic_cast<vosk::CTextSprite*>(box->GetDecorations()[1]->GetSprite().Get());
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->GetText().rfind("Cannot open " + file.filename().string() + ": its level needs 600 shapes", 0), 0u)
+        EXPECT_EQ(text->GetText().rfind("Cannot open " + file.filename().string() + ": its level has more than 512 bodies", 0), 0u)
             << text->GetText();
-        EXPECT_EQ(run.LogLinesWith("\"" + file.string() + "\" needs 600 shapes").size(), 1u);
+        EXPECT_EQ(run.LogLinesWith("\"" + file.string() + "\" has more than 512 bodies").size(), 1u);
     }
     fs::remove(file);
 }

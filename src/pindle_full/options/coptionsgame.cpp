@@ -6,7 +6,7 @@
 namespace pindle {
 
 COptionsGame::COptionsGame()
-    : fullscreen(1),
+    : fullscreen(2),
       resolution(1024),
       resolutionY(0),
       soundFxVolume(1.0f),

@@ -226,7 +226,7 @@ TEST(OptionRecords, BuiltInDefaults)
     EXPECT_TRUE(gameplay.showOnlySinglePointWallpins);
 
     const COptionsGame game;
-    EXPECT_EQ(game.fullscreen, 1);
+    EXPECT_EQ(game.fullscreen, 2);  // the desktop-size window, as the options box sets it
     EXPECT_EQ(game.resolution, 1024);
     EXPECT_EQ(game.resolutionY, 0);
     EXPECT_TRUE(game.automaticUpdates);
