@@ -224,10 +224,12 @@ vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileN
     vosk::CXmlParser parser;
     parser.ParseLines(text, handler);
     if (!limits.GetExcess().empty()) {
-        vosk::CLog::GetSingleton()->Warning() << "LoadLevelFromPng() - the level in \"" << LoggableName(fileName)
-                                              << "\" " << limits.GetExcess() << "; nothing was read" << std::endl;
+        // A caller that takes the reason names the file in its own line.
         if (why)
             *why = "its level " + limits.GetExcess();
+        else
+            vosk::CLog::GetSingleton()->Warning() << "LoadLevelFromPng() - the level in \"" << LoggableName(fileName)
+                                                  << "\" " << limits.GetExcess() << "; nothing was read" << std::endl;
         vosk::CXmlNode::FreeNode(handler.GetRootNode());
         return nullptr;
     }
