@@ -219,6 +219,7 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     levelRefused = !gameplay.LoadLevel(levelFile);
     // Shown once whatever fades it in or draws it has ended.
     levelShown = false;
+    heldPress = 0;
     showWaitEnd = AppTimeNow() + kMostShowWaitMs;
 
     levelEnded = false;
@@ -555,6 +556,7 @@ void CPindleTask::CPindleTaskImpl::Update()
     UpdateTutorial();
     if (pauseCount == 0 && IsLevelShown()) {
         gameplay.Update();
+        PassHeldPress();
         UpdateLevelEnd();
     }
     UpdateEdgeButtons();
@@ -569,6 +571,16 @@ bool CPindleTask::CPindleTaskImpl::IsLevelShown()
                           job->GetFader()->GetVisibleAmount() < 1.0f;
     levelShown = (!fadingIn && !IsSlowDrawingActive()) || AppTimeNow() >= showWaitEnd;
     return levelShown;
+}
+
+void CPindleTask::CPindleTaskImpl::PassHeldPress()
+{
+    const int button = heldPress;
+    heldPress = 0;
+    if (button != 0) {
+        gameplay.OnMouseButtonDown(button);
+        mouseButtonHeld = true;
+    }
 }
 
 void CPindleTask::CPindleTaskImpl::UpdateLevelEnd()
@@ -663,9 +675,15 @@ void CPindleTask::CPindleTaskImpl::OnMouseMove(int x, int y)
 
 void CPindleTask::CPindleTaskImpl::OnMouseButtonDown(int button)
 {
-    // A level not yet shown takes no stroke, as it takes no step.
-    if (pauseCount != 0 || playback || !IsLevelShown())
+    if (pauseCount != 0 || playback)
         return;
+    if (!IsLevelShown()) {
+        // A player who starts to draw has seen enough: the level plays from now on, and the
+        // stroke starts after its first step (held until then), as a recording replays it.
+        levelShown = true;
+        heldPress = button;
+        return;
+    }
     gameplay.OnMouseButtonDown(button);
     mouseButtonHeld = true;
 }
@@ -677,6 +695,11 @@ void CPindleTask::CPindleTaskImpl::OnMouseButtonUp(int button)
     if ((pauseCount != 0 || playback) && !GetMouseController()->IsButtonDown(button))
         return;
     mouseButtonHeld = false;
+    // A press still held for the level's first step is let go: no stroke comes of it.
+    if (heldPress == button) {
+        heldPress = 0;
+        return;
+    }
     gameplay.OnMouseButtonUp(button);
 }
 

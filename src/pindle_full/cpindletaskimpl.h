@@ -65,9 +65,10 @@
 // A level is shown once the screen's fade from black has ended and its pictures have drawn
 // themselves in (no progressive drawing is active), or at the latest kMostShowWaitMs after it
 // was loaded; until then its gameplay stands (no step, no level start: its start-up script,
-// its timed lines and its ball wait) and takes no stroke (a button pressed meanwhile is not
-// passed on), so that nothing moves or is drawn before the player can see the level, and a
-// recorded solution starts with the level's first step.
+// its timed lines and its ball wait), so that nothing moves before the player can see the
+// level. A button pressed meanwhile shows the level at once (the player has seen enough to
+// draw); the press is held and passed on after the level's first step, if the button is
+// still down, so that a recorded solution starts with the level's first step.
 // A restart, which neither fades nor draws in, is shown at once. Once shown, a level stays
 // shown until the next load.
 //
@@ -158,6 +159,8 @@ public:
     bool IsLevelEnded() const { return levelEnded; }
     // The level is shown (see above); notes it once it is.
     bool IsLevelShown();
+    // Passes on a press that came before the level was shown and is still held.
+    void PassHeldPress();
     unsigned int GetNextLevelTime() const { return nextLevelTime; }
     const vosk::CTimer& GetLevelEndTimer() const { return levelEndTimer; }
     const std::string& GetLevelFile() const { return levelFile; }
@@ -206,6 +209,7 @@ private:
     unsigned int nextLevelTime = 0;
     vosk::CTimer levelEndTimer;
     bool levelShown = true;
+    int heldPress = 0;  // a button pressed before the level was shown, passed on after its step
     unsigned int showWaitEnd = 0;  // application time by which the level counts as shown
     std::string levelFile;
     bool mouseButtonHeld = false;

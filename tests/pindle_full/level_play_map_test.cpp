@@ -29,6 +29,7 @@
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/cstarcounter.h"
+#include "pindle_full/cmousecontroller.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -273,6 +274,53 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     Frame(*task, 3);
     EXPECT_GT(physics->GetScriptedEvents()->GetClock(), 0u);
     EXPECT_GT(physics->FindBall()->GetCenterPosition().y, ballAt.y) << "the ball falls";
+}
+
+// A player who draws while the level still fades in starts it: the stroke begins after the
+// level's first step and becomes a body; a press let go before that step draws nothing.
+TEST_F(LevelPlayMapTest, APressWhileTheLevelFadesInStartsItAndItsStrokeIsDrawn)
+{
+    std::unique_ptr<CPindleTask> task = StartTask("?open_map?");
+    Impl* impl = task->GetImpl();
+    CPindleLevelMap* map = impl->GetMap();
+    map->GetImplementation()->GetIslandView()->PlayLevel("data/levels/a.xml");
+    ASSERT_TRUE(FramesUntil(*task, [&] { return !map->IsShown(); }, 200));
+    pindle::CPhysicsTask* physics = impl->GetPhysicsTask();
+    const auto countBodies = [&] {
+        int count = 0;
+        for (b2Body* b = physics->GetWorld()->GetBodyList(); b; b = b->GetNext())
+            ++count;
+        return count;
+    };
+    const int bodiesBefore = countBodies();
+    Frame(*task, 10);
+    ASSERT_FALSE(impl->IsLevelShown()) << "still fading in";
+
+    // Pressed and let go within the frame: the level starts, nothing is drawn.
+    impl->OnMouseMove(300, 200);
+    impl->OnMouseButtonDown(1);
+    impl->OnMouseButtonUp(1);
+    EXPECT_TRUE(impl->IsLevelShown());
+    Frame(*task);
+    EXPECT_GT(physics->GetScriptedEvents()->GetClock(), 0u) << "the level plays";
+    EXPECT_EQ(bodiesBefore, countBodies());
+
+    // A stroke begun during a fade (the next level's) is held for the first step, then drawn.
+    impl->RestartLevel();
+    pindle::FadeFromBlack(3000);
+    Frame(*task, 10);
+    ASSERT_FALSE(impl->IsLevelShown());
+    impl->OnMouseMove(300, 200);
+    impl->OnMouseButtonDown(1);
+    EXPECT_FALSE(impl->GetMouseController()->IsDrawing()) << "held for the first step";
+    for (int x = 320; x <= 600; x += 40) {
+        Frame(*task);
+        impl->OnMouseMove(x, 200 + (x - 300) / 4);
+        ASSERT_TRUE(impl->GetMouseController()->IsDrawing()) << "drawing from the first step on";
+    }
+    impl->OnMouseButtonUp(1);
+    Frame(*task, 5);
+    EXPECT_EQ(bodiesBefore + 1, countBodies()) << "the stroke became a body";
 }
 
 TEST_F(LevelPlayMapTest, AWonLevelWaitsForTheStarCounterAndOpensTheMapAtItself)
