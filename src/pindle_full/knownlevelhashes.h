@@ -15,8 +15,8 @@ inline const char* const kKnownLevelHashes[] = {
     "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
     ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
     "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
-    "}m\\D3wR!PMOCMQ7/]@Z!ikI9(C<Ciyj3",  // sunny_pit.xml
-    "j7;VnF05y*/MDJ>wHGGaPcrw,gQ@L3qe",  // pebble_parade.xml
+    ".=OaKhc,_@\\83V!<VhDbap+T3=A2H)ac",  // sunny_pit.xml
+    "MiRQE_DM>{^+vEUUqH!'cQ1uTNNE#X99",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     " 5ZKEhG9k}ku0CN}8\\<@LG=s\"p`BY$M)",  // reef_the_catch.xml
     "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
@@ -33,7 +33,7 @@ inline const char* const kKnownLevelHashes[] = {
     "?2^Yx3{\"GxuLq1Gn!3xe9aBoSeqhPG97",  // lantern_lights.xml
     ">Q[S1S%9ntc{{5U.u\"J2ZcJ ?dopPJK9",  // light_the_rocket.xml
     "Av4s+FqFJk<0\"fLD):ECFdT&`pl(fuYz",  // drawbridge.xml
-    "+7u9S.R7>Y1)u=4!<MK;U#xgp>?\\8C;(",  // ghost_gate.xml
+    "Y7y39Su?ll>MjCcM=&>y]19[6$b?OK#Q",  // ghost_gate.xml
     "lz=0f$%Y`sEis'e(K'l=2u{Y@0#cMZm(",  // trapdoor.xml
     "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml
     "-.XB#;}Em`-PxBQ]jF7y<H[dm9O.sY`A",  // ramp_key.xml

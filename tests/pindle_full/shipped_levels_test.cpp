@@ -1005,6 +1005,7 @@ TEST_P(ShippedLevelPlay, AtAPersonsPaceWithRoomToSpareAndNoStarForNothingOrAShor
                 lost += " (" + std::to_string(int(std::lround(move.dx))) + ", " +
                         std::to_string(int(std::lround(move.dy))) + ") px, the ball went" + moved.ballPath + ";";
         }
+        RecordProperty("shifts_won", won);
         EXPECT_GE(won, 6) << "moved half a unit, the solution lost:" << lost;
     }
     {

@@ -394,12 +394,19 @@ SLevel Seesaw()
 }
 
 // A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
-// leave a wall the ball cannot climb). The level answers the first shape drawn: the sun comes
-// out.
+// leave a wall the ball cannot climb). The ball comes down a steep slope, fast enough to roll
+// over the cracks beside the box. The level answers the first shape drawn: the sun comes out.
 SLevel SunnyPit()
 {
-    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", 1.4f, -6, 3,
-                                    {{'p', 4, 8, 2.5f}}, {{10.5f, 3.25f}, {13.5f, 3.25f}}, 0});
+    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", -0.6f, -6, 3,
+                                    {{'p', 6, 10, 2.5f}}, {{11.5f, 3.25f}, {14, 3.25f}}, 0});
+    // The hint's box well clear of both walls: drawn half a unit off, it still drops in.
+    for (SBackgroundElement& element : level.elements)
+        if (element.id == "hint")
+            element.strokes.front() = Outline(6 + 0.6f, 3 - 2.8f, 10 - 0.6f, 3 - 2.8f + 2.5f);
+    // A low rock over the floor, clear of the rolling ball but not of one riding a long plank
+    // laid over the pit. The ball is the last body; the rock goes before it.
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1, 3 - 2.4f, 3, 3 - 1.85f, kStone));
     SBackgroundElement sun;
     sun.id = "sun";
     sun.type = "hidden";
@@ -435,6 +442,29 @@ SLevel TwinPits()
     return level;
 }
 
+// A pit, then a gap: a box for the pit, then a plank for the gap. The pit is as wide as the
+// first level's, well along the floor, and the hint's box well clear of its walls, so that a
+// box drawn half a unit off still drops in without catching on an edge; the ball comes fast
+// enough to roll over the cracks beside it. The plank starts close to the ledge's wall, so
+// that drawn half a unit off it leaves no dip there. A low rock over the floor before the pit
+// is clear of the ball rolling on the floor but not of one riding a long plank laid over
+// everything.
+SLevel PebbleParade()
+{
+    const std::vector<SFeature> features = {{'p', -2, 3, 1.5f}, {'g', 6, 10, 0}};
+    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -2.2f,
+                                      -10, -1, features, {{0.5f, -2.4f}, {12, -0.25f}, {14, -0.25f}}, 0});
+    const float floor = -0.5f;  // between the pit and the gap
+    for (SBackgroundElement& element : level.elements)
+        if (element.id == "hint") {
+            element.strokes.front() = Outline(-2 + 0.7f, -1 - 2.8f, 3 - 0.7f, -1 - 2.8f + 1.5f);
+            element.strokes.back() = Outline(6 - 1.6f, floor + kGapDrop - 0.86f, 10 + 1.5f, floor + kGapDrop - 0.38f);
+        }
+    // The ball is the last body; the rock goes before it.
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", -6, -3.4f, -4, -2.85f, kStone));
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
@@ -451,9 +481,7 @@ std::vector<SLevel> PebbleIsleLevels()
                       {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f}),
         Seesaw(),
         SunnyPit(),
-        // The pit well along the floor, so that a box drawn a few seconds late still fills it.
-        ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -1.6f, -10, -1,
-                      {{'p', -3, 0, 1.5f}, {'g', 4, 8, 0}}, {{1, -1.25f}, {11.5f, -0.25f}, {13.5f, -0.25f}}, 0}),
+        PebbleParade(),
     };
 }
 

@@ -142,13 +142,13 @@ SLevel GhostGate()
     level.bodies.push_back(Piece("shelf", {top, foot, {-3.6f, 6.5f}, {-15, 6.5f}}, kGrass));
     level.bodies.push_back(Block("ledge", -3.6f, foot.y + 1.0f, -1.5f, 6.5f, kStone));
     level.bodies.push_back(Block("gate", -5.6f, -16, -4.6f, OnSlope(top, foot, -4.6f, 0).y + 0.05f, kGhost));
-    level.bodies.push_back(Block("rocks", -1.5f, 5.5f, 4.5f, 6.5f, kStone));
-    level.bodies.push_back(Button("key", 4.5f, 0.85f, 6.5f, 6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)"));
-    level.bodies.push_back(Block("shelf", 6.5f, 0.85f, 15, 6.5f, kEarth));
+    level.bodies.push_back(Block("rocks", -1.5f, 5.5f, 6, 6.5f, kStone));
+    level.bodies.push_back(Button("key", 6, 0.85f, 8, 6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)"));
+    level.bodies.push_back(Block("shelf", 8, 0.85f, 15, 6.5f, kEarth));
     const SPoint ball = OnSlope(top, foot, -6.4f, 0.76f);
     level.bodies.push_back(Ball(ball.x, ball.y));
-    level.stars = {{1.5f, -0.4f}, {11, 0.1f}};
-    AddHint(level, {Outline(-3.2f, -0.8f, 6.2f, -0.35f)}, 1000);
+    level.stars = {{2.2f, -0.4f}, {11.5f, 0.1f}};
+    AddHint(level, {Outline(-3.2f, -0.8f, 7.7f, -0.35f)}, 1000);
     return level;
 }
 

@@ -18,7 +18,7 @@ SOLUTIONS = {
     "drawbridge": lambda rng: [(pace(0), box(rng, 8.5, -2.0, 12.5, 0.0)),
                                (pace(1), box(rng, -14.0, -5.2, -12.0, -3.6))],
     # A plank across the chasm with its far end on the red ledge: the gate lets the ball by.
-    "ghost_gate": lambda rng: [(pace(0), box(rng, -3.2, -0.8, 6.2, -0.35))],
+    "ghost_gate": lambda rng: [(pace(0), box(rng, -3.2, -0.8, 7.7, -0.35))],
     # A box into the lower floor's pit, then one on the button that opens the trapdoor.
     "trapdoor": lambda rng: [(pace(0), box(rng, 1.5, -1.6, 4.1, 0.0)),
                              (pace(1), box(rng, 9.5, -8.6, 11.5, -7.0))],
