@@ -10,10 +10,12 @@
 #     sharding, so that a parallel run does not end waiting for one long suite;
 #   - a suite named in PER_TEST (tests of it that cannot share a process) or in LONG (tests of
 #     it that each run for a long time): an entry per test, "<...>.<suite>.<test>"; a long
-#     one is started before the others (COST), so that a parallel run does not end on it.
+#     one is started before the others (COST), so that a parallel run does not end on it;
+#   - a suite named in ELSEWHERE: no entry here (another tree runs it).
 # Arguments: -DEXE=<executable> -DOUT=<file to write> -DWORKDIR=<working folder of the tests>
 #            -DSHARD_SIZE=<tests per slice of a large suite> -DPACK_SIZE=<tests per entry of small
 #            suites> [-DPER_TEST=<suite,suite...>] [-DLONG=<suite,suite...>]
+#            [-DELSEWHERE=<suite,suite...>]
 cmake_minimum_required(VERSION 3.16)
 set(ENV{SDL_VIDEODRIVER} dummy)
 set(ENV{SDL_AUDIODRIVER} dummy)
@@ -24,6 +26,7 @@ if(NOT result EQUAL 0)
 endif()
 string(REPLACE "," ";" PER_TEST "${PER_TEST}")
 string(REPLACE "," ";" LONG "${LONG}")
+string(REPLACE "," ";" ELSEWHERE "${ELSEWHERE}")
 get_filename_component(exe_name "${EXE}" NAME)
 string(REGEX REPLACE "^test_" "" prefix "${exe_name}")
 
@@ -69,7 +72,7 @@ endmacro()
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
   list(LENGTH tests_${key} count)
-  if(count EQUAL 0)
+  if(count EQUAL 0 OR suite IN_LIST ELSEWHERE)
     continue()
   endif()
   if(suite IN_LIST PER_TEST OR suite IN_LIST LONG)
