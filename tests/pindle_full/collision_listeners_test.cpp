@@ -516,7 +516,6 @@ TEST_F(ListenerTest, RulesAndCannonsActOnTheSameStepsWhateverTheFrameRate)
         std::uint32_t frameMs;  // the application time of a frame
         int stepsPerFrame;
     } const paces[] = {{"17 ms frames", 17, 1}, {"100 ms frames of four steps", 100, 4}, {"a stopped clock", 0, 1}};
-    std::vector<int> expectedRuns, expectedFires;
     for (const auto& pace : paces) {
         SCOPED_TRACE(pace.name);
         task->ClearLevel();
@@ -545,17 +544,10 @@ TEST_F(ListenerTest, RulesAndCannonsActOnTheSameStepsWhateverTheFrameRate)
             if (cannon->lastFire != fired)
                 fires.push_back(step);
         }
-        if (expectedRuns.empty()) {
-            // 59 steps are the first 1003 ms past a run; 89 the first 1513 ms past a shot.
-            ASSERT_FALSE(runs.empty());
-            ASSERT_FALSE(fires.empty());
-            EXPECT_EQ((std::vector<int>{runs[0], runs[0] + 59, runs[0] + 118, runs[0] + 177}), runs);
-            EXPECT_EQ((std::vector<int>{fires[0], fires[0] + 89}), std::vector<int>(fires.begin(), fires.begin() + 2));
-            expectedRuns = runs;
-            expectedFires = fires;
-        }
-        EXPECT_EQ(expectedRuns, runs);
-        EXPECT_EQ(expectedFires, fires);
+        // Both crates touch from the first step; 59 steps are the first 1003 ms past a run,
+        // 89 the first 1513 ms past a shot.
+        EXPECT_EQ((std::vector<int>{1, 60, 119, 178}), runs);
+        EXPECT_EQ((std::vector<int>{1, 90, 179}), fires);
         EXPECT_EQ(runs.size(), static_cast<std::size_t>(std::count(Record().lines.begin(), Record().lines.end(),
                                                                    "PhysicsExplodeObject(pressed)")));
     }
