@@ -6,7 +6,6 @@
 
 #include "pindle_full/levelscript.h"
 #include "vosk/physics/dynamics/b2body.h"
-#include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace pindle {
@@ -37,13 +36,12 @@ std::string CCannonCollision::MakeLine(const b2Vec2& point) const
            numbers[3] + ")\", " + std::to_string(explosionTime) + ");";
 }
 
-void CCannonCollision::OnCollision(b2Body*, float, const b2Vec2&)
+void CCannonCollision::OnCollision(b2Body*, float, const b2Vec2&, std::uint32_t now)
 {
     if (!body)
         return;
     // Once in every explosionTime + 1000 ms (reckoned in 64 bits: a long time cannot wrap).
-    const std::uint32_t now = vosk::CGlobalAppTimer::GetSingleton()->GetTime();
-    if (static_cast<std::uint64_t>(now - lastFire) <= static_cast<std::uint64_t>(explosionTime) + 1000u)
+    if (lastFire && static_cast<std::uint64_t>(now - *lastFire) <= static_cast<std::uint64_t>(explosionTime) + 1000u)
         return;
     lastFire = now;
 
@@ -70,7 +68,7 @@ void CCannonCollision::Serialize(vosk::CXmlFileSys& fs)
     VOSK_XML_ELEMENT(fs, "ExplosionForce", explosionForce);
     VOSK_XML_ELEMENT(fs, "ExplosionTime", explosionTime);
     if (fs.IsReading())
-        lastFire = 0;
+        lastFire.reset();
 }
 
 }  // namespace pindle

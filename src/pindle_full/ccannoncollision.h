@@ -2,15 +2,18 @@
 // pindle::CCannonCollision: the collision listener of type "cannon". Each hit on its body
 // schedules one explosion (the game command "PhysicsAddExplosion" with the radius and force)
 // at a point fixed to the body, explosionTime ms after the hit, at most once in every
-// explosionTime + 1000 ms of application time. The line goes through the level-script
-// runner as "SetTimeOut( \"Game::PhysicsAddExplosion(x, y, radius, force)\", ms);", its
-// numbers written so that the console reads back exactly the same floats (no exponents,
-// enough digits); a point or value that is not finite schedules nothing.
+// explosionTime + 1000 ms of level time (the level's step clock the contact pass hands over,
+// not application time, so that a replay explodes on the same steps as play); the first hit
+// after reading always schedules one. The line goes through the level-script runner as
+// "SetTimeOut( \"Game::PhysicsAddExplosion(x, y, radius, force)\", ms);", its numbers written
+// so that the console reads back exactly the same floats (no exponents, enough digits); a
+// point or value that is not finite schedules nothing.
 // XML (the "CollisionListener" element): attribute "type" = "cannon" when written; children
 // "RelativePosition" (x, y), "ExplosionRadius", "ExplosionForce", "ExplosionTime" (ms), each
-// read only when present. Main thread only.
+// read only when present; reading forgets the last explosion. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pindle_full/icollisionlistener.h"
@@ -23,13 +26,13 @@ class CCannonCollision : public ICollisionListener
 public:
     std::string GetType() const override { return "cannon"; }
     void OnBodyRemoved() override {}
-    void OnCollision(b2Body* other, float speed, const b2Vec2& point) override;
+    void OnCollision(b2Body* other, float speed, const b2Vec2& point, std::uint32_t levelTime) override;
     void Serialize(vosk::CXmlFileSys& fs) override;
 
     // The console line of an explosion at the point (exposed for the number format).
     std::string MakeLine(const b2Vec2& point) const;
 
-    std::uint32_t lastFire = 0;                          // application ms of the last one
+    std::optional<std::uint32_t> lastFire;               // level ms of the last one; none yet
     vosk::math::CVector2<float> relativePosition{0, 0};  // in the body's frame, physics units
     float explosionRadius = 0.0f;
     float explosionForce = 0.0f;

@@ -109,6 +109,8 @@ CScriptedEvents* CPhysicsTask::GetScriptedEvents() { return &impl->scriptedEvent
 
 CPhysicsTask::CPhysicsTaskImpl::CPhysicsTaskImpl(CPhysicsTask* owner) : owner(owner)
 {
+    // The bodies the task makes are dated on the level's step clock (collision rules read it).
+    bridgeFactory.SetLevelClock([this] { return scriptedEvents.GetClock(); });
     SetGlobalEditorMode(false);
     MakeWorld();
     MakeUserPins();

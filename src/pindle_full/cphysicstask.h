@@ -15,8 +15,9 @@
 // The ball picks up every star it reaches (centres closer than the two radii) and feeds the
 // ball tracker, which may put it back when drawings lift it (resetBallIfShapeLifting). Then,
 // when dt > 0, the scripted events advance by 17 ms (timed scripts, emitters, particles).
-// Every update then passes the contacts to the collision listeners and the impact sounds and
-// checks the level's end.
+// Every update then passes the contacts to the collision listeners (with the level time of
+// that clock, on which they decide) and the impact sounds and checks the level's end. The
+// bridges the task makes are dated on that clock too (their level creation time).
 // While the physics engine's pair table is full nothing steps or moves, and every update
 // asks for the overload message box.
 //
@@ -210,10 +211,11 @@ public:
 
     // Level objects in play (cphysicstask_play.cpp, _stars.cpp, _erase.cpp) ---------------------
     // Every touching contact's points: each body's collision listener hears the other body,
-    // the speed between the two bodies' material at the point and the point; then the impact
-    // sound (with the gameplay option playSoundEffects) and, with the debug option
-    // physicsShowCollisions, a white box at the point. Bodies without bridges are passed over
-    // unless collisions are shown.
+    // the speed between the two bodies' material at the point, the point and the scripted
+    // events' clock (level time, never application time: a replay must see its lines on the
+    // same step); then the impact sound (with the gameplay option playSoundEffects) and, with
+    // the debug option physicsShowCollisions, a white box at the point. Bodies without
+    // bridges are passed over unless collisions are shown.
     void ProcessContacts();
     // Unless a script set the end: finished exactly while the level has stars and all are
     // collected (the level-end event then runs on every update).

@@ -78,6 +78,9 @@ void CPhysicsTask::CPhysicsTaskImpl::ProcessContacts()
         records.push_back(record);
     }
 
+    // Listeners decide on the level's step clock: what their lines do happens on the same
+    // step in play and in every replay.
+    const std::uint32_t levelTime = scriptedEvents.GetClock();
     const vosk::CColor<unsigned char> white(255, 255, 255, 255);
     for (const CContactRecord& record : records) {
         for (int32_t i = 0; i < record.pointCount; ++i) {
@@ -85,9 +88,9 @@ void CPhysicsTask::CPhysicsTaskImpl::ProcessContacts()
             const float speed = (VelocityAt(record.body2, p) - VelocityAt(record.body1, p)).Length();
             // Each listener is asked for afresh: the other's script may have removed its body.
             if (ICollisionListener* listener = ListenerOf(record.body1))
-                listener->OnCollision(record.body2, speed, p);
+                listener->OnCollision(record.body2, speed, p, levelTime);
             if (ICollisionListener* listener = ListenerOf(record.body2))
-                listener->OnCollision(record.body1, speed, p);
+                listener->OnCollision(record.body1, speed, p, levelTime);
             if (playSounds)
                 PlayImpactSound(impactSounds, record.body1, record.body2, speed);
             if (showCollisions) {

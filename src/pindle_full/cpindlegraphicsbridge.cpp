@@ -440,6 +440,8 @@ CPindleGraphicsBridge* CPindleGraphicsBridgeFactory::CreateWithSprite(b2Body* bo
     bridge->SetBody(body);
     if (outlinePainter)
         bridge->SetOutlinePainter(outlinePainter);
+    if (levelClock)
+        bridge->SetLevelCreationTime(levelClock());
     return bridge;
 }
 

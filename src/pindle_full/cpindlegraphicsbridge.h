@@ -11,18 +11,27 @@
 // the origin (the last angle starts at 1.0). Rope segments stretch their piece picture from
 // the next segment (or their own far end) to their own near end, until a joint breaks.
 // While the debug option to show wireframes is on, every update also queues the body's
-// outline (bridges older than 500 ms of application time).
+// outline (bridges older than 500 ms of application time: that is only drawing).
+//
+// A bridge the physics task made carries its level creation time, the level's step clock
+// when it was made: the scripted collision rules weight the hits of new bodies by it, and
+// clear it once they have (cscriptedcollisions.h). Bridges made elsewhere carry none.
 //
 // pindle::CPindleGraphicsBridgeFactory makes bridges (a sprite handle, possibly empty, as the
-// main picture). The selection outline is a dashed stroke painted onto a canvas of its own by
-// an outline painter: the stroke canvas's, unless the factory was given another.
+// main picture), stamped with its level clock's time when it has one. The selection outline
+// is a dashed stroke painted onto a canvas of its own by an outline painter: the stroke
+// canvas's, unless the factory was given another.
 //
 // Deleting a bridge unlinks its rope neighbours from its body, deletes the drawing data, the
 // listener and the reset record, and drops its pictures (fading them out over 1000 ms when
 // fade on delete is set). Main thread only.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pindle_full/cstrokecanvas.h"
@@ -128,8 +137,13 @@ public:
 
     void SetFadeOnDelete(bool fade) { fadeOnDelete = fade; }
     bool GetFadeOnDelete() const { return fadeOnDelete; }
+    // Application ms at construction (the wireframe's delay).
     unsigned int GetCreationTime() const { return creationTime; }
     void SetCreationTime(unsigned int ms) { creationTime = ms; }
+    // Level ms at which the physics task made the bridge; none when it did not, or once a
+    // scripted collision rule has given the body its one doubled speed.
+    std::optional<std::uint32_t> GetLevelCreationTime() const { return levelCreationTime; }
+    void SetLevelCreationTime(std::optional<std::uint32_t> ms) { levelCreationTime = ms; }
 
     // None puts the stroke canvas's painter back.
     void SetOutlinePainter(IOutlinePainter* painter);
@@ -183,6 +197,7 @@ private:
     Vec2f referenceCentre;
     int drawingKind;
     unsigned int creationTime;
+    std::optional<std::uint32_t> levelCreationTime;
     std::string id;
     bool fadeOnDelete;
     b2Body* body;
@@ -207,9 +222,13 @@ public:
     // The painter of selection outlines of every bridge made from now on (none: the stroke
     // canvas's).
     void SetOutlinePainter(IOutlinePainter* painter) { outlinePainter = painter; }
+    // The level's step clock (ms): every bridge made from now on takes its time as its level
+    // creation time. None: bridges carry no level creation time.
+    void SetLevelClock(std::function<std::uint32_t()> clock) { levelClock = std::move(clock); }
 
 private:
     IOutlinePainter* outlinePainter = nullptr;
+    std::function<std::uint32_t()> levelClock;
 };
 
 // The bridge of a body of the game world, or none.

@@ -8,7 +8,6 @@
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/physicsqueries.h"
 #include "vosk/tasks/log.h"
-#include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace pindle {
@@ -20,22 +19,23 @@ bool IsNumberText(const std::string& text)
     return !text.empty() && text.find_first_not_of("0123456789.+-") == std::string::npos;
 }
 
-// Whether the rule accepts the hit; the speed is its own copy.
+// Whether the rule accepts the hit at the level time; the speed is its own copy.
 bool Matches(const CScriptedCollisions::CRule& rule, b2Body* other, float speed, std::uint32_t now)
 {
     if (CurrentDebugOptions().physicsPrintOutImpactInfo)
         *vosk::CLog::GetSingleton() << "collision-info: " << speed << std::endl;
-    if (rule.timeOut != 0 && now - rule.lastRun < rule.timeOut)
+    if (rule.timeOut != 0 && rule.lastRun && now - *rule.lastRun < rule.timeOut)
         return false;
     if (!IsRemoveableBody(other))
         return false;
 
     // Weighted by the other body's age: doubled once, soon after it was made.
     CPindleGraphicsBridge* bridge = GetPindleBridge(other);
-    if (now - bridge->GetCreationTime() > 2999u) {
+    const std::optional<std::uint32_t> made = bridge->GetLevelCreationTime();
+    if (!made || now - *made > 2999u) {
         speed *= 0.5f;
     } else {
-        bridge->SetCreationTime(0);
+        bridge->SetLevelCreationTime(std::nullopt);
         speed *= 2.0f;
     }
 
@@ -82,14 +82,11 @@ void CScriptedCollisions::CRule::Serialize(vosk::CXmlFileSys& fs)
 void CScriptedCollisions::OnBodyRemoved()
 {
     for (auto& rule : rules)
-        rule->lastRun = 0;
+        rule->lastRun.reset();
 }
 
-void CScriptedCollisions::OnCollision(b2Body* other, float speed, const b2Vec2&)
+void CScriptedCollisions::OnCollision(b2Body* other, float speed, const b2Vec2&, std::uint32_t now)
 {
-    if (rules.empty())
-        return;
-    const std::uint32_t now = vosk::CGlobalAppTimer::GetSingleton()->GetTime();
     for (auto& rule : rules) {
         if (!Matches(*rule, other, speed, now))
             continue;

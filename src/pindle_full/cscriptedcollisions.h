@@ -4,12 +4,19 @@
 // accepts it runs its script as a level script (levelscript.h), with the listener's body as
 // the current collision body (lines the script queues belong to that body).
 //
+// Every time here is level time, the ms of the level's step clock that the contact pass
+// hands over, not application time: a rule's script changes the world (filters bodies, drops
+// joints and contacts), so the step on which a rule runs again must not depend on the frame
+// rate, or a recorded solution would not replay as it was played.
+//
 // A rule tests its own copy of the speed: it does not match within its time-out of its last
-// run, nor when the other body is not removeable; the speed is doubled for the first test
-// after the other body was made (within 3 s; the other body's creation time is then set to
-// 0) and halved for every later one; then limit_type 0 takes any speed, 1 [min, max] (both
-// ends included), 2 below min, 3 above max, any other value nothing. The limits are texts:
-// a number, or a name looked up once when read ("rocketImpactThreshold"; other names 0).
+// run (a rule that never ran, or whose body left the world, has no last run), nor when the
+// other body is not removeable; the speed is doubled for the first test within 3 s of the
+// other body's level creation time (which is then cleared) and halved for every other one
+// (a body without a level creation time counts as old); then limit_type 0 takes any speed,
+// 1 [min, max] (both ends included), 2 below min, 3 above max, any other value nothing. The
+// limits are texts: a number, or a name looked up once when read ("rocketImpactThreshold";
+// other names 0).
 // The matching rule's last run is set before its script runs; the script may remove bodies
 // (this listener's own included) and nothing of the listener is touched afterwards.
 // SetUid puts the number between every "[UID]" and "[/UID]" of the scripts.
@@ -20,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +45,8 @@ public:
         float maxImpact = 0.0f;
         std::string minImpactText = "0";
         std::string maxImpactText = "0";
-        std::uint32_t timeOut = 0;
-        std::uint32_t lastRun = 0;
+        std::uint32_t timeOut = 0;             // level ms between two runs; 0 no limit
+        std::optional<std::uint32_t> lastRun;  // level ms of the last run; none: never ran
         std::string script;
 
         void Serialize(vosk::CXmlFileSys& fs);
@@ -48,7 +56,7 @@ public:
 
     std::string GetType() const override { return "scripted"; }
     void OnBodyRemoved() override;
-    void OnCollision(b2Body* other, float speed, const b2Vec2& point) override;
+    void OnCollision(b2Body* other, float speed, const b2Vec2& point, std::uint32_t levelTime) override;
     void SetUid(int uid) override;
     void Serialize(vosk::CXmlFileSys& fs) override;
 

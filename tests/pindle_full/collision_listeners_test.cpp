@@ -1,15 +1,19 @@
-// Collision listeners in a physics task, on a paused application clock: made by their exact
-// type names; the cannon schedules one explosion per period at the point fixed to its body,
-// in a line whose numbers reach the game's command unchanged; the scripted rules with their
-// limits, time-outs, the other body's kind and age, UIDs and XML, and the lines their
-// scripts queue, which belong to their body.
+// Collision listeners in a physics task, deciding on the level time they are handed (the
+// application clock stands still unless a test moves it): made by their exact type names;
+// the cannon schedules one explosion per period at the point fixed to its body, in a line
+// whose numbers reach the game's command unchanged; the scripted rules with their limits,
+// time-outs, the other body's kind and age, UIDs and XML, and the lines their scripts queue,
+// which belong to their body; in a stepped world, rules and cannons act on the same steps
+// whatever the application clock does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,7 @@ using pindle::CScriptedCollisions;
 using pindle::ICollisionListener;
 typedef std::array<float, 4> Explosion;
 typedef std::vector<std::string> Lines;
+typedef std::optional<std::uint32_t> LevelMs;
 
 struct CGameRecord
 {
@@ -214,29 +219,28 @@ TEST_F(ListenerTest, ACannonHitEveryMillisecondExplodesOncePerPeriodHalfASecondA
     CCannonCollision* cannon = Listen<CCannonCollision>(body, kCannon);
     ASSERT_NE(nullptr, cannon);
 
-    // Each millisecond as the physics task orders it: the events advance, then contacts.
+    // Each millisecond of level time as the physics task orders it: the events advance, then
+    // contacts. The first hit of the level fires at once.
     std::vector<std::uint32_t> fired, exploded;
     for (std::uint32_t now = 1; now <= 6000; ++now) {
-        SetNow(now);
         Events().Update(1);
         if (!Record().explosions.empty() && exploded.size() < Record().explosions.size())
             exploded.push_back(now);
-        const std::uint32_t before = cannon->lastFire;
-        cannon->OnCollision(other, 12.0f, b2Vec2(1, 1));
+        const LevelMs before = cannon->lastFire;
+        cannon->OnCollision(other, 12.0f, b2Vec2(1, 1), Events().GetClock());
         if (cannon->lastFire != before)
             fired.push_back(now);
     }
-    EXPECT_EQ((std::vector<std::uint32_t>{1501, 3002, 4503}), fired) << "more than 500 + 1000 ms apart";
-    EXPECT_EQ((std::vector<std::uint32_t>{2001, 3502, 5003}), exploded);
-    ASSERT_EQ(3u, Record().explosions.size());
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 1502, 3003, 4504}), fired) << "more than 500 + 1000 ms apart";
+    EXPECT_EQ((std::vector<std::uint32_t>{501, 2002, 3503, 5004}), exploded);
+    ASSERT_EQ(4u, Record().explosions.size());
     EXPECT_EQ((Explosion{2.5f, -0.75f, 3.0f, 1000000.0f}), Record().explosions[0]);
     EXPECT_EQ("PhysicsAddExplosion(2.5, -0.75, 3, 1000000)", Record().lines[0]);
 
     // Without a body nothing is scheduled.
     cannon->SetBody(nullptr);
-    SetNow(100000);
-    cannon->OnCollision(other, 12.0f, b2Vec2(1, 1));
-    EXPECT_EQ(4503u, cannon->lastFire);
+    cannon->OnCollision(other, 12.0f, b2Vec2(1, 1), 100000);
+    EXPECT_EQ(LevelMs(4504), cannon->lastFire);
     EXPECT_TRUE(Events().GetTimedQueue().empty());
 }
 
@@ -250,28 +254,28 @@ TEST_F(ListenerTest, ACannonTurnsItsPointWithTheBodyAndKeepsWhatItRead)
     EXPECT_EQ(0u, cannon->explosionTime);
     const std::string written = Write(*cannon);
 
-    SetNow(5000);
-    cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0));
+    cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0), 5000);
     ASSERT_EQ(1u, Record().explosions.size()) << "a delay of 0 runs at once";
     EXPECT_NEAR(3.0f, Record().explosions[0][0], 1e-6f);
     EXPECT_NEAR(-1.0f, Record().explosions[0][1], 1e-6f);
 
     // Turned back: the point starts again from (1, 0).
     body->SetCenterPosition(b2Vec2(3, -2), 0.0f);
-    SetNow(10000);
-    cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0));
+    cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0), 10000);
     ASSERT_EQ(2u, Record().explosions.size());
     EXPECT_EQ((Explosion{4.0f, -2.0f, 0.0f, 0.0f}), Record().explosions[1]);
     EXPECT_EQ(written, Write(*cannon));
     EXPECT_NE(std::string::npos, written.find("type=\"cannon\"")) << written;
 
-    // Reading again forgets the last explosion.
+    // Reading again forgets the last explosion: the next hit fires, however soon.
     vosk::CXmlNode* node = scenetest::ParseXml(written);
     ASSERT_NE(nullptr, node);
     vosk::XmlConvertTo(node, *cannon);
     vosk::CXmlNode::FreeNode(node);
-    EXPECT_EQ(0u, cannon->lastFire);
+    EXPECT_EQ(std::nullopt, cannon->lastFire);
     EXPECT_EQ(1.0f, cannon->relativePosition.x);
+    cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0), 10001);
+    EXPECT_EQ(3u, Record().explosions.size());
 }
 
 TEST_F(ListenerTest, TheCannonsLineCarriesItsNumbersExactly)
@@ -299,8 +303,7 @@ TEST_F(ListenerTest, TheCannonsLineCarriesItsNumbersExactly)
         body->SetCenterPosition(c.at, 0.0f);
         cannon->explosionRadius = c.radius;
         cannon->explosionForce = c.force;
-        SetNow(now += 2000);
-        cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0));
+        cannon->OnCollision(nullptr, 1.0f, b2Vec2(0, 0), now += 2000);
         if (!c.scheduled) {
             EXPECT_TRUE(Record().lines.empty()) << Record().lines.front();
             continue;
@@ -328,6 +331,7 @@ TEST_F(ListenerTest, ARuleRunsForTheSpeedsItsLimitsTakeAndOnlyForRemoveableBodie
     {
         kOld,        // removeable, made 5 s ago: speed halved
         kYoung,      // removeable, made 1 s ago: speed doubled
+        kUndated,    // removeable, not made by the physics task: counts as old
         kFixed,      // a dynamic body that is not removeable
         kStaticOne,  // "removeable" but static
         kNone
@@ -347,6 +351,8 @@ TEST_F(ListenerTest, ARuleRunsForTheSpeedsItsLimitsTakeAndOnlyForRemoveableBodie
         {"limit_type=\"1\" min_impact=\"2\" max_impact=\"4\"", kOld, 8.02f, false},
         {"limit_type=\"1\" min_impact=\"2\" max_impact=\"4\"", kYoung, 1.0f, true},   // 2
         {"limit_type=\"1\" min_impact=\"2\" max_impact=\"4\"", kYoung, 2.5f, false},  // 5
+        {"limit_type=\"1\" min_impact=\"2\" max_impact=\"4\"", kUndated, 1.0f, false},  // 0.5
+        {"limit_type=\"1\" min_impact=\"2\" max_impact=\"4\"", kUndated, 4.0f, true},   // 2
         {"limit_type=\"2\" min_impact=\"2\"", kOld, 3.98f, true},
         {"limit_type=\"2\" min_impact=\"2\"", kOld, 4.0f, false},
         {"limit_type=\"3\" max_impact=\"4\"", kOld, 8.0f, false},
@@ -364,7 +370,6 @@ TEST_F(ListenerTest, ARuleRunsForTheSpeedsItsLimitsTakeAndOnlyForRemoveableBodie
         {"", kNone, 3.0f, false},
     };
     pindle::CGlobalOptions::Create()->gameplay->rocketImpactThreshold = 6.5f;
-    SetNow(kNow);
     for (const auto& c : cases) {
         task->ClearLevel();
         Record() = CGameRecord();
@@ -375,12 +380,13 @@ TEST_F(ListenerTest, ARuleRunsForTheSpeedsItsLimitsTakeAndOnlyForRemoveableBodie
         b2Body* other = nullptr;
         if (c.other != kNone) {
             other = Body(c.other == kFixed ? "plank" : "removeable", b2Vec2(3, 0), 0.0f, c.other == kStaticOne ? 0.0f : 1.0f);
-            pindle::GetPindleBridge(other)->SetCreationTime(c.other == kYoung ? kNow - 1000 : kNow - 5000);
+            if (c.other != kUndated)
+                pindle::GetPindleBridge(other)->SetLevelCreationTime(c.other == kYoung ? kNow - 1000 : kNow - 5000);
         }
-        listener->OnCollision(other, c.speed, b2Vec2(1, 0));
+        listener->OnCollision(other, c.speed, b2Vec2(1, 0), kNow);
         EXPECT_EQ(c.runs ? Lines{"PhysicsExplodeObject(hit)"} : Lines{}, Record().lines)
             << c.attributes << " speed " << c.speed << " other " << c.other;
-        EXPECT_EQ(c.runs ? kNow : 0u, listener->GetRules().front()->lastRun) << c.attributes;
+        EXPECT_EQ(c.runs ? LevelMs(kNow) : std::nullopt, listener->GetRules().front()->lastRun) << c.attributes;
     }
 }
 
@@ -394,15 +400,15 @@ TEST_F(ListenerTest, ANewBodysSpeedIsDoubledForTheFirstTestOnly)
     ASSERT_NE(nullptr, listener);
     b2Body* young = Body("removeable young", b2Vec2(3, 0), 0.0f, 1.0f);
     b2Body* old = Body("removeable old", b2Vec2(-3, 0), 0.0f, 1.0f);
-    SetNow(20000);
-    pindle::GetPindleBridge(young)->SetCreationTime(19000);
-    pindle::GetPindleBridge(old)->SetCreationTime(15000);
+    const std::uint32_t kNow = 20000;
+    pindle::GetPindleBridge(young)->SetLevelCreationTime(19000);
+    pindle::GetPindleBridge(old)->SetLevelCreationTime(15000);
 
     // The first rule tested sees 6, the later ones 1.5; the next hit is 1.5 throughout.
-    listener->OnCollision(young, 3.0f, b2Vec2(0, 0));
-    EXPECT_EQ(0u, pindle::GetPindleBridge(young)->GetCreationTime());
-    listener->OnCollision(young, 3.0f, b2Vec2(0, 0));
-    listener->OnCollision(old, 3.0f, b2Vec2(0, 0));
+    listener->OnCollision(young, 3.0f, b2Vec2(0, 0), kNow);
+    EXPECT_EQ(std::nullopt, pindle::GetPindleBridge(young)->GetLevelCreationTime());
+    listener->OnCollision(young, 3.0f, b2Vec2(0, 0), kNow);
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), kNow);
     EXPECT_EQ((Lines{"PhysicsExplodeObject(half)", "PhysicsExplodeObject(half)", "PhysicsExplodeObject(half)"}),
               Record().lines);
 
@@ -410,16 +416,51 @@ TEST_F(ListenerTest, ANewBodysSpeedIsDoubledForTheFirstTestOnly)
     // doubling and fails, the one for 6 sees 1.5; the next hit is 1.5 again.
     listener->GetRules().erase(listener->GetRules().begin());
     Record() = CGameRecord();
-    pindle::GetPindleBridge(old)->SetCreationTime(20000 - 2999);
-    listener->OnCollision(old, 3.0f, b2Vec2(0, 0));
-    listener->OnCollision(old, 3.0f, b2Vec2(0, 0));
+    pindle::GetPindleBridge(old)->SetLevelCreationTime(kNow - 2999);
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), kNow);
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), kNow);
     EXPECT_EQ(Lines{"PhysicsExplodeObject(half)"}, Record().lines);
     Record() = CGameRecord();
-    pindle::GetPindleBridge(old)->SetCreationTime(20000 - 2999);
+    pindle::GetPindleBridge(old)->SetLevelCreationTime(kNow - 2999);
     std::swap(listener->GetRules()[0], listener->GetRules()[1]);
-    listener->OnCollision(old, 3.0f, b2Vec2(0, 0));
-    listener->OnCollision(old, 3.0f, b2Vec2(0, 0));
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), kNow);
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), kNow);
     EXPECT_EQ((Lines{"PhysicsExplodeObject(double)", "PhysicsExplodeObject(half)"}), Record().lines);
+
+    // A body loaded with the level (level time 0) hit at once: doubled once only, though
+    // the level is still younger than 3 s.
+    Record() = CGameRecord();
+    pindle::GetPindleBridge(old)->SetLevelCreationTime(0);
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), 17);
+    listener->OnCollision(old, 3.0f, b2Vec2(0, 0), 34);
+    EXPECT_EQ((Lines{"PhysicsExplodeObject(double)", "PhysicsExplodeObject(half)"}), Record().lines);
+}
+
+TEST_F(ListenerTest, BodiesTheTaskMakesAreDatedOnTheLevelsStepClock)
+{
+    SetNow(90000);  // the application clock plays no part
+    Events().Update(340);
+    b2Body* drawn = task->AddBoxObject(vosk::math::CVector2<float>(3, 4), 0.0f, vosk::math::CVector2<float>(1, 1), 0,
+                                       pindle::CSpriteHandle(), false, true, {});
+    ASSERT_NE(nullptr, drawn);
+    EXPECT_EQ(LevelMs(340), pindle::GetPindleBridge(drawn)->GetLevelCreationTime());
+
+    // A level read anew starts its clock again: its bodies are made at level time 0.
+    vosk::CXmlNode* level = task->SaveLevelToXml();
+    ASSERT_NE(nullptr, level);
+    task->LoadLevelFromXml(level);
+    vosk::CXmlNode::FreeNode(level);
+    EXPECT_EQ(0u, Events().GetClock());
+    int dated = 0;
+    for (b2Body* body = task->GetWorld()->GetBodyList(); body; body = body->GetNext())
+        if (pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body)) {
+            EXPECT_EQ(LevelMs(0), bridge->GetLevelCreationTime()) << bridge->GetId();
+            ++dated;
+        }
+    EXPECT_EQ(1, dated);
+
+    // Bridges made outside the task carry no level time.
+    EXPECT_EQ(std::nullopt, pindle::GetPindleBridge(Body("removeable", b2Vec2(0, 0)))->GetLevelCreationTime());
 }
 
 TEST_F(ListenerTest, TheFirstMatchingRuleRunsAndATimeOutHoldsItsRuleBack)
@@ -429,43 +470,87 @@ TEST_F(ListenerTest, TheFirstMatchingRuleRunsAndATimeOutHoldsItsRuleBack)
     CScriptedCollisions* listener = Listen<CScriptedCollisions>(
         body, Scripted(Rule("", "Game::PhysicsExplodeObject(first)") + Rule("", "Game::PhysicsExplodeObject(second)")));
     ASSERT_NE(nullptr, listener);
-    for (std::uint32_t now = 10000; now < 13000; now += 17) {
-        SetNow(now);
-        listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
-    }
+    for (std::uint32_t now = 10000; now < 13000; now += 17)
+        listener->OnCollision(other, 1.0f, b2Vec2(0, 0), now);
     EXPECT_EQ(Lines(177, "PhysicsExplodeObject(first)"), Record().lines);
 
-    // One rule of time_out 1000 hit every frame: once per 1000 ms at most; a body leaving
-    // the world lets it run again at once.
+    // One rule of time_out 1000 hit on every step from the level's first: at once, then
+    // once per 1000 ms at most; a body leaving the world lets it run again at once.
     listener = Listen<CScriptedCollisions>(body, Scripted(Rule("time_out=\"1000\"", "Game::PhysicsExplodeObject(paced)")));
     ASSERT_NE(nullptr, listener);
     std::vector<std::uint32_t> runs;
-    for (std::uint32_t now = 20000; now < 23100; now += 17) {
-        SetNow(now);
+    for (std::uint32_t now = 17; now < 3100; now += 17) {
         const std::size_t before = Record().lines.size();
-        listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
+        listener->OnCollision(other, 1.0f, b2Vec2(0, 0), now);
         if (Record().lines.size() > before)
             runs.push_back(now);
     }
-    EXPECT_EQ((std::vector<std::uint32_t>{20000, 21003, 22006, 23009}), runs);
-    SetNow(23500);
-    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
-    EXPECT_EQ(23009u, listener->GetRules().front()->lastRun);
+    EXPECT_EQ((std::vector<std::uint32_t>{17, 1020, 2023, 3026}), runs);
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0), 3500);
+    EXPECT_EQ(LevelMs(3026), listener->GetRules().front()->lastRun);
     listener->OnBodyRemoved();
-    EXPECT_EQ(0u, listener->GetRules().front()->lastRun);
-    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
-    EXPECT_EQ(23500u, listener->GetRules().front()->lastRun);
+    EXPECT_EQ(std::nullopt, listener->GetRules().front()->lastRun);
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0), 3500);
+    EXPECT_EQ(LevelMs(3500), listener->GetRules().front()->lastRun);
 
     // A failing script still counts as a run.
     listener = Listen<CScriptedCollisions>(body, Scripted(Rule("time_out=\"1000\"", "Game::NoSuchThing(")));
     ASSERT_NE(nullptr, listener);
-    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
-    EXPECT_EQ(23500u, listener->GetRules().front()->lastRun);
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0), 3500);
+    EXPECT_EQ(LevelMs(3500), listener->GetRules().front()->lastRun);
 
     // No rules: nothing.
     listener = Listen<CScriptedCollisions>(body, Scripted(""));
     ASSERT_NE(nullptr, listener);
-    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0), 3500);
+}
+
+// What a replay needs: in a stepped world a rule with a time-out and a cannon, each pressed
+// on every step, act on the same steps however the application clock ran meanwhile (frames
+// of 17 ms, frames of 100 ms that each run four steps, a clock that stands still).
+TEST_F(ListenerTest, RulesAndCannonsActOnTheSameStepsWhateverTheFrameRate)
+{
+    struct
+    {
+        const char* name;
+        std::uint32_t frameMs;  // the application time of a frame
+        int stepsPerFrame;
+    } const paces[] = {{"17 ms frames", 17, 1}, {"100 ms frames of four steps", 100, 4}, {"a stopped clock", 0, 1}};
+    for (const auto& pace : paces) {
+        SCOPED_TRACE(pace.name);
+        task->ClearLevel();
+        Record() = CGameRecord();
+        // A crate rests on a button and another on a cannon.
+        b2Body* button = Body("button", b2Vec2(0, 2));
+        Body("removeable crate", b2Vec2(0, 1), 0.0f, 1.0f);
+        CScriptedCollisions* rule =
+            Listen<CScriptedCollisions>(button, Scripted(Rule("time_out=\"1000\"", "Game::PhysicsExplodeObject(pressed)")));
+        b2Body* cannonBody = Body("cannon", b2Vec2(5, 2));
+        Body("removeable load", b2Vec2(5, 1), 0.0f, 1.0f);
+        CCannonCollision* cannon = Listen<CCannonCollision>(cannonBody, kCannon);
+        ASSERT_NE(nullptr, rule);
+        ASSERT_NE(nullptr, cannon);
+
+        std::uint32_t appMs = 50000;
+        std::vector<int> runs, fires;
+        for (int step = 1; step <= 200; ++step) {
+            if ((step - 1) % pace.stepsPerFrame == 0)
+                SetNow(appMs += pace.frameMs);
+            const LevelMs ran = rule->GetRules().front()->lastRun;
+            const LevelMs fired = cannon->lastFire;
+            task->Update(0.017f);
+            if (rule->GetRules().front()->lastRun != ran)
+                runs.push_back(step);
+            if (cannon->lastFire != fired)
+                fires.push_back(step);
+        }
+        // Both crates touch from the first step; 59 steps are the first 1003 ms past a run,
+        // 89 the first 1513 ms past a shot.
+        EXPECT_EQ((std::vector<int>{1, 60, 119, 178}), runs);
+        EXPECT_EQ((std::vector<int>{1, 90, 179}), fires);
+        EXPECT_EQ(runs.size(), static_cast<std::size_t>(std::count(Record().lines.begin(), Record().lines.end(),
+                                                                   "PhysicsExplodeObject(pressed)")));
+    }
 }
 
 TEST_F(ListenerTest, UidsGoBetweenTheTagsAndTheFileKeepsWhatWasWritten)
@@ -517,8 +602,7 @@ TEST_F(ListenerTest, LinesARuleQueuesGoWithItsBodyAndRunConfined)
     CScriptedCollisions* listener = Listen<CScriptedCollisions>(
         body, Scripted(Rule("", "SetTimeout(\"Game::PhysicsExplodeObject(late)\", 100);SetTimeout(\"quit()\", 50)")));
     ASSERT_NE(nullptr, listener);
-    SetNow(5000);
-    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0), 5000);
     EXPECT_EQ(nullptr, pindle::GetCurrentCollisionBody()) << "cleared after the script";
     Events().AddTimedScript("Game::PhysicsExplodeObject(kept)", 100);  // queued elsewhere
     ASSERT_EQ(3u, Events().GetTimedQueue().size());
@@ -550,8 +634,7 @@ TEST_F(ListenerTest, ARuleMayRemoveItsOwnBodyWhileItRuns)
                        Rule("", "Game::PhysicsExplodeObject(second)")));
     ASSERT_NE(nullptr, listener);
     Record().removeAll = [&] { task->RemoveBody(body, true); };  // the listener goes with its bridge
-    SetNow(5000);
-    listener->OnCollision(other, 1.0f, b2Vec2(0, 0));
+    listener->OnCollision(other, 1.0f, b2Vec2(0, 0), 5000);
     EXPECT_FALSE(physicstest::InBodyList(task->GetWorld(), body));
     EXPECT_EQ((Lines{"PhysicsRemoveAllBodies()", "PhysicsExplodeObject(after)"}), Record().lines);
     EXPECT_EQ(nullptr, pindle::GetCurrentCollisionBody());

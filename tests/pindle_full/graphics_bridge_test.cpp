@@ -97,7 +97,7 @@ class CNoteListener : public pindle::ICollisionListener
 public:
     std::string GetType() const override { return "note"; }
     void OnBodyRemoved() override {}
-    void OnCollision(b2Body*, float, const b2Vec2&) override {}
+    void OnCollision(b2Body*, float, const b2Vec2&, std::uint32_t) override {}
     void Serialize(vosk::CXmlFileSys&) override {}
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ struct CCollision
     b2Body* other;
     float speed;
     b2Vec2 point;
+    std::uint32_t levelTime;
 };
 
 class CSpyCollisionListener : public pindle::ICollisionListener
@@ -79,9 +81,9 @@ public:
     explicit CSpyCollisionListener(std::vector<CCollision>* heard) : heard(heard) {}
     std::string GetType() const override { return "spy"; }
     void OnBodyRemoved() override {}
-    void OnCollision(b2Body* other, float speed, const b2Vec2& point) override
+    void OnCollision(b2Body* other, float speed, const b2Vec2& point, std::uint32_t levelTime) override
     {
-        heard->push_back({other, speed, point});
+        heard->push_back({other, speed, point, levelTime});
     }
     void Serialize(vosk::CXmlFileSys&) override {}
     std::vector<CCollision>* heard;
@@ -661,6 +663,8 @@ TEST_F(ContactsTest, ListenersHearTheSpeedAtThePointAndSoundsFollow)
         task->Update(0.016f);
     ASSERT_FALSE(groundHeard.empty());
     ASSERT_EQ(groundHeard.size(), wheelHeard.size());
+    EXPECT_EQ(groundHeard[0].levelTime, task->GetScriptedEvents()->GetClock()) << "the level's step clock";
+    EXPECT_EQ(wheelHeard[0].levelTime, groundHeard[0].levelTime);
     EXPECT_EQ(groundHeard[0].other, wheel);
     EXPECT_EQ(wheelHeard[0].other, ground);
     const b2Vec2 p = groundHeard[0].point;
@@ -692,9 +696,13 @@ TEST_F(ContactsTest, ListenersHearTheSpeedAtThePointAndSoundsFollow)
     clock.Advance(5000);
     wheel->SetLinearVelocity(b2Vec2(0, 30));
     const size_t before = groundHeard.size();
+    const std::uint32_t levelBefore = task->GetScriptedEvents()->GetClock();
     task->Update(0.016f);
     EXPECT_EQ(audio.Lines().size(), 1u);
     EXPECT_EQ(Queue()->polygons.size(), groundHeard.size() - before);
+    // 5 s of application time passed, but one step of level time: listeners hear the latter.
+    ASSERT_GT(groundHeard.size(), before);
+    EXPECT_EQ(groundHeard.back().levelTime, levelBefore + 17u);
 }
 
 TEST_F(ContactsTest, BodiesWithoutBridgesAreSeenOnlyWhenCollisionsAreShown)
@@ -749,7 +757,7 @@ public:
     CSelfRemovingListener(CPhysicsTask* task, b2Body* own, int* calls) : task(task), calls(calls) { body = own; }
     std::string GetType() const override { return "self"; }
     void OnBodyRemoved() override {}
-    void OnCollision(b2Body*, float, const b2Vec2&) override
+    void OnCollision(b2Body*, float, const b2Vec2&, std::uint32_t) override
     {
         int* counter = calls;
         task->RemoveBody(body, true);  // deletes this listener

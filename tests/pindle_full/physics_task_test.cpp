@@ -39,7 +39,7 @@ public:
     ~CLifeListener() override { --Alive(); }
     std::string GetType() const override { return "life"; }
     void OnBodyRemoved() override {}
-    void OnCollision(b2Body*, float, const b2Vec2&) override {}
+    void OnCollision(b2Body*, float, const b2Vec2&, std::uint32_t) override {}
     void Serialize(vosk::CXmlFileSys&) override {}
     static int& Alive()
     {

@@ -364,7 +364,7 @@ TEST_F(ScriptedDeparturesTest, RemovalResetClearAndTheWorldsBoundsDropEntriesAnd
     EXPECT_EQ(nullptr, pindle::GetCurrentCollisionBody());
     EXPECT_EQ((Lines{"sooner", "free", "later"}), QueuedLines());
     EXPECT_TRUE(Events().GetEmitters().empty());
-    EXPECT_EQ(0u, rules->GetRules().front()->lastRun);
+    EXPECT_FALSE(rules->GetRules().front()->lastRun.has_value());
 
     Held(b2Vec2(0, 0), "c");
     task->ClearLevel();

@@ -4,7 +4,8 @@
 // stored solution is drawn with the mouse in a recording gameplay (frames of 17 ms with some
 // of 100 ms, whose backlog is dropped), the solution saved, and the saved file replayed at 1
 // and at 4 steps per frame; every body's pose and velocities, as bits, must match play at
-// every step, and the level must end on the same step.
+// every step, and the level must end on the same step. The level's own lines (start-up,
+// timed) reach the gameplay as in level play.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -372,11 +373,40 @@ bool ReadStored(const fs::path& folder, SStored& stored)
 const int kMostSteps = 1500;   // 25 s of play
 const int kStepsAfterEnd = 30;
 
+// The task under the name "Game" that hands the lines addressed to level play (a level's
+// start-up and timed lines) to the gameplay being played, as level play does.
+class CGameLines : public vosk::CTask
+{
+public:
+    CGameLines() : vosk::CTask(10, "Game") {}
+    void Update() override {}
+    bool ExecuteCommand(const std::string& line) override
+    {
+        if (Played())
+            Played()->ExecuteScript(line);
+        return true;
+    }
+    static pindle::CPindleGameplay*& Played()
+    {
+        static pindle::CPindleGameplay* played = nullptr;
+        return played;
+    }
+};
+
+// Makes a gameplay the one that level lines reach, for its lifetime.
+struct CPlayedGameplay
+{
+    explicit CPlayedGameplay(pindle::CPindleGameplay& game) { CGameLines::Played() = &game; }
+    ~CPlayedGameplay() { CGameLines::Played() = nullptr; }
+};
+
 class PlaybackBitForBitTest : public PlaybackTest
 {
 protected:
     PlaybackBitForBitTest()
     {
+        vosk::CTaskFactory::GetSingleton()->GetMakers().Register<CGameLines>("playback_game_lines");
+        EXPECT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("playback_game_lines", "Game", 10, nullptr));
         fs::copy(scenetest::GameFolder() / "data/levels", "data/levels", fs::copy_options::recursive);
         std::error_code error;
         fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx",
@@ -385,6 +415,7 @@ protected:
         // Play draws its strokes slowly into their pictures; the world must not care.
         pindle::CGlobalOptions::GetSingleton()->gameplay->drawingAnimationDuration = 0;
     }
+    ~PlaybackBitForBitTest() override { delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"); }
 
     // Each stroke drawn with the mouse at the step it was stored for (after the first step
     // at the earliest): button down at its first point, a move to each point, button up. Frames are 17 ms, every 25th 100 ms (4 steps,
@@ -392,6 +423,7 @@ protected:
     std::string Record(const SStored& stored, playbacktest::SRun& run)
     {
         pindle::CPindleGameplay game;
+        const CPlayedGameplay played(game);
         game.LoadLevel(stored.levelFile);
         auto* recorder = new playbacktest::CDigestRecorder(game, run);
         game.SetPlayback(recorder);
@@ -421,6 +453,7 @@ protected:
     void Replay(const std::string& solution, std::uint32_t frameMs, std::size_t steps, playbacktest::SRun& run)
     {
         pindle::CPindleGameplay game;
+        const CPlayedGameplay played(game);
         auto* player = new playbacktest::CDigestPlayer(game, run);
         player->Open(solution);
         game.SetPlayback(player);
