@@ -15,8 +15,8 @@ inline const char* const kKnownLevelHashes[] = {
     "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
     ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
     "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
-    ".=OaKhc,_@\\83V!<VhDbap+T3=A2H)ac",  // sunny_pit.xml
-    "MiRQE_DM>{^+vEUUqH!'cQ1uTNNE#X99",  // pebble_parade.xml
+    "3s{x5'xZ=r_NY80*o@Us,^Iom@Bc4^O,",  // sunny_pit.xml
+    "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     " 5ZKEhG9k}ku0CN}8\\<@LG=s\"p`BY$M)",  // reef_the_catch.xml
     "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml

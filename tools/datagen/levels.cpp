@@ -393,13 +393,30 @@ SLevel Seesaw()
     return level;
 }
 
+// A course's straight ramp made a creeping start, as the first level's: almost level from the
+// left wall to the shoulder, then steep down to the foot, where the course's floor starts. The
+// ball waits on the level part for many seconds and comes off the steep part fast.
+void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
+{
+    for (SBody& body : level.bodies)
+        if (body.id == "ramp") {
+            body = Piece("ramp", {top, shoulder, foot, {foot.x, 6.5f}, {-15, 6.5f}}, kGrass);
+            break;
+        }
+    // The ball is the last body.
+    const SPoint ball = OnSlope(top, shoulder, -13.5f, 0.8f);
+    level.bodies.back() = Ball(ball.x, ball.y);
+}
+
 // A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
-// leave a wall the ball cannot climb). The ball comes down a steep slope, fast enough to roll
-// over the cracks beside the box. The level answers the first shape drawn: the sun comes out.
+// leave a wall the ball cannot climb). The ball creeps for a long while, then comes down a
+// steep slope, fast enough to roll over the cracks beside the box. The level answers the first
+// shape drawn: the sun comes out.
 SLevel SunnyPit()
 {
-    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", -0.6f, -6, 3,
+    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", -0.35f, -2, 3,
                                     {{'p', 6, 10, 2.5f}}, {{11.5f, 3.25f}, {14, 3.25f}}, 0});
+    CreepingStart(level, {-15, -0.35f}, {-7, -0.2f}, {-2, 3});
     // The hint's box well clear of both walls: drawn half a unit off, it still drops in.
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint")
@@ -444,16 +461,17 @@ SLevel TwinPits()
 
 // A pit, then a gap: a box for the pit, then a plank for the gap. The pit is as wide as the
 // first level's, well along the floor, and the hint's box well clear of its walls, so that a
-// box drawn half a unit off still drops in without catching on an edge; the ball comes fast
-// enough to roll over the cracks beside it. The plank starts close to the ledge's wall, so
+// box drawn half a unit off still drops in without catching on an edge; the ball creeps for a
+// long while, then comes fast enough to roll over the cracks beside it. The plank starts close to the ledge's wall, so
 // that drawn half a unit off it leaves no dip there. A low rock over the floor before the pit
 // is clear of the ball rolling on the floor but not of one riding a long plank laid over
 // everything.
 SLevel PebbleParade()
 {
     const std::vector<SFeature> features = {{'p', -2, 3, 1.5f}, {'g', 6, 10, 0}};
-    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -2.2f,
-                                      -10, -1, features, {{0.5f, -2.4f}, {12, -0.25f}, {14, -0.25f}}, 0});
+    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -2.5f,
+                                      -6, -1, features, {{0.5f, -3.1f}, {12, -0.25f}, {14, -0.25f}}, 0});
+    CreepingStart(level, {-15, -2.5f}, {-9, -2.4f}, {-6, -1});
     const float floor = -0.5f;  // between the pit and the gap
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint") {
@@ -461,7 +479,7 @@ SLevel PebbleParade()
             element.strokes.back() = Outline(6 - 1.6f, floor + kGapDrop - 0.86f, 10 + 1.5f, floor + kGapDrop - 0.38f);
         }
     // The ball is the last body; the rock goes before it.
-    level.bodies.insert(level.bodies.end() - 1, Block("rock", -6, -3.4f, -4, -2.85f, kStone));
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", -4.8f, -3.4f, -3, -2.85f, kStone));
     return level;
 }
 
