@@ -296,6 +296,7 @@ TEST_F(StrokeBodiesTest, TheLineMethodOptionMakesEveryPolygonAClosedChain)
 
 TEST_F(StrokeBodiesTest, ClosedDrawingsAroundABodyAreHollow)
 {
+    Options().physicsDoHollowObjectsIfSomethingIsInside = true;  // off by default
     b2Body* inside = MakeCircle(World(), b2Vec2(10, 0), 0.5f);
     const int bodies = BodyCount();
 

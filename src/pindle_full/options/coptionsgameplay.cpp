@@ -43,7 +43,9 @@ COptionsGameplay::COptionsGameplay()
       physicsDefaultRestitution(0.15f),
       physicsWorldWidth(50.0f),
       physicsWorldHeight(50.0f),
-      physicsDoHollowObjectsIfSomethingIsInside(true),
+      // Off: a shape drawn over the ball is built solid and lets the ball out; a hollow one
+      // would shut it in.
+      physicsDoHollowObjectsIfSomethingIsInside(false),
       physicsDoHollowObjectsInEditor(false),
       editorSelectionBuffer(0.85f),
       forcePinBuffer(0.85f),

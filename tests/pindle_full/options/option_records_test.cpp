@@ -106,7 +106,7 @@ const std::vector<SKeyCase> kGameplayKeys = {
     {"physicsDefaultRestitution", "0.2", "0.2"},
     {"physicsWorldWidth", "60", "60"},
     {"physicsWorldHeight", "40", "40"},
-    {"physicsDoHollowObjectsIfSomethingIsInside", "0", "0"},
+    {"physicsDoHollowObjectsIfSomethingIsInside", "1", "1"},
     {"physicsDoHollowObjectsInEditor", "1", "1"},
     {"editorSelectionBuffer", "0.5", "0.5"},
     {"editorZoomCamera", "0", "0"},
