@@ -14,9 +14,10 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 add_library(pindle_thirdparty INTERFACE)
 target_link_libraries(pindle_thirdparty INTERFACE
   PkgConfig::SDL
-  PkgConfig::PNG PkgConfig::JPEG PkgConfig::PIXMAN PkgConfig::CURL PkgConfig::X11 Threads::Threads m
+  PkgConfig::PNG PkgConfig::JPEG PkgConfig::PIXMAN PkgConfig::X11 Threads::Threads m
   ${CMAKE_DL_LIBS})
-# SDL_mixer's header only: the audio task opens the library when it first needs it
-# (vosk/audio/audiomixer.cpp), so it is not loaded before the first frame. Programs that call
-# it themselves link PkgConfig::SDL_MIXER.
-target_include_directories(pindle_thirdparty INTERFACE ${SDL_MIXER_INCLUDE_DIRS})
+# SDL_mixer's and libcurl's headers only: the audio task opens SDL_mixer when it first needs
+# it (vosk/audio/audiomixer.cpp), the first transfer opens libcurl
+# (pindle_full/httptransfer.cpp), so neither is loaded before the first frame. Programs that
+# call them themselves link PkgConfig::SDL_MIXER or PkgConfig::CURL.
+target_include_directories(pindle_thirdparty INTERFACE ${SDL_MIXER_INCLUDE_DIRS} ${CURL_INCLUDE_DIRS})
