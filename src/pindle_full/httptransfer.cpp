@@ -95,6 +95,8 @@ const SCurl* Curl()
 }
 
 const long kMaxRedirects = 5;
+// Bytes the library reads at a time: a large body reaches its file in fewer, larger writes.
+const long kReceiveBufferBytes = 512L * 1024L;
 const char* const kWebProtocols = "http,https";
 
 // The scheme of a URL in lower case ("http"), empty when it has none.
@@ -221,6 +223,7 @@ public:
         Curl()->easySetopt(handle, CURLOPT_URL, url.c_str());
         Curl()->easySetopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
         Curl()->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+        Curl()->easySetopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
         Curl()->easySetopt(handle, CURLOPT_FAILONERROR, 1L);
         Curl()->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
         Curl()->easySetopt(handle, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
