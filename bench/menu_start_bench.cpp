@@ -15,7 +15,8 @@
 //   engine  the same tasks without the game: to the first presented frame.
 //   decode  in this process, libpng's own reader decoding every picture the menu scene shows
 //           (its background, branches, clouds, edges, apple and black hole, the menu buttons,
-//           the login area, the font, and the fade pictures the manager loads at its start)
+//           the login area, the font, and the two fade pictures and the brushes the manager
+//           loads before its first frame; the other fade pictures wait for later frames)
 //           into RGBA memory.
 // The three kinds of samples are interleaved. Printed: medians (with the range) of each, the
 // menu's VmHWM, and the ratio of the menu's start to the engine's plus the decoding.
@@ -172,7 +173,8 @@ std::vector<fs::path> MenuPictures(const fs::path& game)
             if (entry.path().extension() != ".png")
                 continue;
             for (const char* prefix :
-                 {"main_menu_", "mainmenu_text_button_", "title_fader_", "pindle_brush_", "font_mirrel_green"})
+                 {"main_menu_", "mainmenu_text_button_", "title_fader_00", "title_fader_01", "pindle_brush_",
+                  "font_mirrel_green"})
                 if (name.rfind(prefix, 0) == 0)
                     pictures.push_back(entry.path());
         }

@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl1.2-dev libsdl-mixer1.2-dev libsdl-image1.2-dev
+  libsdl1.2-dev libsdl-mixer1.2-dev
   libcurl4-openssl-dev libpng-dev libpixman-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev

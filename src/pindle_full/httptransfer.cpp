@@ -1,10 +1,12 @@
 #include "pindle_full/httptransfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 
 #include "pindle_full/cwebapierror.h"
 #include "pindle_full/levelpng.h"
@@ -18,7 +20,83 @@ const char* const kHttpHostNotFoundMessage =
 
 namespace {
 
+// The HTTP library is opened on the first transfer, not with the program: it and the
+// libraries it needs (some thirty) would otherwise be loaded and relocated before the game's
+// first frame. Opened once, by whichever thread asks first (the others wait), and initialised
+// right after; its functions are looked up all or none.
+const char* const kCurlLibrary = "libcurl.so.4";
+
+struct SCurl
+{
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
+    curl_mime* (*mimeInit)(CURL*) = nullptr;
+    void (*mimeFree)(curl_mime*) = nullptr;
+    curl_mimepart* (*mimeAddpart)(curl_mime*) = nullptr;
+    CURLcode (*mimeName)(curl_mimepart*, const char*) = nullptr;
+    CURLcode (*mimeData)(curl_mimepart*, const char*, size_t) = nullptr;
+    CURLcode (*mimeFiledata)(curl_mimepart*, const char*) = nullptr;
+};
+
+template <class F>
+bool Resolve(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library's functions; null, with one log line, when it cannot be had.
+const SCurl* Curl()
+{
+    static SCurl curl;
+    static bool loaded = false;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* library = ::dlopen(kCurlLibrary, RTLD_LAZY | RTLD_LOCAL);
+        if (!library) {
+            const char* why = ::dlerror();
+            vosk::CLog::GetSingleton()->Error()
+                << "Cannot open the HTTP library: " << (why ? why : kCurlLibrary) << std::endl;
+            return;
+        }
+        SCurl f;
+        const bool all = Resolve(library, "curl_global_init", f.globalInit) &&
+                         Resolve(library, "curl_easy_init", f.easyInit) &&
+                         Resolve(library, "curl_easy_cleanup", f.easyCleanup) &&
+                         Resolve(library, "curl_easy_setopt", f.easySetopt) &&
+                         Resolve(library, "curl_easy_getinfo", f.easyGetinfo) &&
+                         Resolve(library, "curl_easy_perform", f.easyPerform) &&
+                         Resolve(library, "curl_easy_strerror", f.easyStrerror) &&
+                         Resolve(library, "curl_mime_init", f.mimeInit) &&
+                         Resolve(library, "curl_mime_free", f.mimeFree) &&
+                         Resolve(library, "curl_mime_addpart", f.mimeAddpart) &&
+                         Resolve(library, "curl_mime_name", f.mimeName) &&
+                         Resolve(library, "curl_mime_data", f.mimeData) &&
+                         Resolve(library, "curl_mime_filedata", f.mimeFiledata);
+        if (!all) {
+            vosk::CLog::GetSingleton()->Error()
+                << "Cannot open the HTTP library: " << kCurlLibrary << " lacks a function the game uses" << std::endl;
+            return;
+        }
+        // Initialised once for the process; a process that did so already is not harmed.
+        if (f.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            vosk::CLog::GetSingleton()->Error() << "Cannot initialise the HTTP library" << std::endl;
+            return;
+        }
+        curl = f;
+        loaded = true;
+    });
+    return loaded ? &curl : nullptr;
+}
+
 const long kMaxRedirects = 5;
+// Bytes the library reads at a time: a large body reaches its file in fewer, larger writes.
+const long kReceiveBufferBytes = 512L * 1024L;
 const char* const kWebProtocols = "http,https";
 
 // The scheme of a URL in lower case ("http"), empty when it has none.
@@ -93,7 +171,7 @@ std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* use
     const std::size_t bytes = size * count;
     if (sink->redirectsOf) {
         long status = 0;
-        curl_easy_getinfo(sink->redirectsOf, CURLINFO_RESPONSE_CODE, &status);
+        Curl()->easyGetinfo(sink->redirectsOf, CURLINFO_RESPONSE_CODE, &status);
         if (status >= 300 && status < 400)
             return bytes;
     }
@@ -117,13 +195,14 @@ int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 class CTransfer
 {
 public:
-    CTransfer() : handle(curl_easy_init()) { errorBuffer[0] = '\0'; }
+    // No handle when the library cannot be had (Curl has said why).
+    CTransfer() : handle(Curl() ? Curl()->easyInit() : nullptr) { errorBuffer[0] = '\0'; }
     ~CTransfer()
     {
         if (mime)
-            curl_mime_free(mime);
+            Curl()->mimeFree(mime);
         if (handle)
-            curl_easy_cleanup(handle);
+            Curl()->easyCleanup(handle);
     }
     CTransfer(const CTransfer&) = delete;
     CTransfer& operator=(const CTransfer&) = delete;
@@ -140,54 +219,55 @@ public:
         if (limits.plainHttpWarned)
             warned = limits.plainHttpWarned;
         WarnIfPlainHttp(url);
-        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+        Curl()->easySetopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+        Curl()->easySetopt(handle, CURLOPT_URL, url.c_str());
+        Curl()->easySetopt(handle, CURLOPT_PROTOCOLS_STR, kWebProtocols);
+        Curl()->easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+        Curl()->easySetopt(handle, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+        Curl()->easySetopt(handle, CURLOPT_FAILONERROR, 1L);
+        Curl()->easySetopt(handle, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+        Curl()->easySetopt(handle, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+        Curl()->easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
+        Curl()->easySetopt(handle, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
         sink.cap = limits.maxBodyBytes;
         const std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max());
-        curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+        Curl()->easySetopt(handle, CURLOPT_MAXFILESIZE_LARGE,
                          static_cast<curl_off_t>(sink.cap < largest ? sink.cap : largest));
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckStop);
-        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limits.stop));
+        Curl()->easySetopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+        Curl()->easySetopt(handle, CURLOPT_WRITEDATA, &sink);
+        Curl()->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+        Curl()->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, CheckStop);
+        Curl()->easySetopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limits.stop));
     }
 
     // Adds the fields whose name and value are both non-empty, in order; files as file parts.
     // False (with the library's code) when a file part cannot be read.
     CURLcode AddForm(const CHttpFields& fields, const CHttpFields* files)
     {
-        mime = curl_mime_init(handle);
+        mime = Curl()->mimeInit(handle);
         if (!mime)
             return CURLE_OUT_OF_MEMORY;
         for (const auto& [name, value] : fields) {
             if (name.empty() || value.empty())
                 continue;
-            curl_mimepart* part = curl_mime_addpart(mime);
-            if (!part || curl_mime_name(part, name.c_str()) != CURLE_OK ||
-                curl_mime_data(part, value.data(), value.size()) != CURLE_OK)
+            curl_mimepart* part = Curl()->mimeAddpart(mime);
+            if (!part || Curl()->mimeName(part, name.c_str()) != CURLE_OK ||
+                Curl()->mimeData(part, value.data(), value.size()) != CURLE_OK)
                 return CURLE_OUT_OF_MEMORY;
         }
         if (files) {
             for (const auto& [name, path] : *files) {
                 if (name.empty() || path.empty())
                     continue;
-                curl_mimepart* part = curl_mime_addpart(mime);
-                if (!part || curl_mime_name(part, name.c_str()) != CURLE_OK)
+                curl_mimepart* part = Curl()->mimeAddpart(mime);
+                if (!part || Curl()->mimeName(part, name.c_str()) != CURLE_OK)
                     return CURLE_OUT_OF_MEMORY;
-                const CURLcode code = curl_mime_filedata(part, path.c_str());
+                const CURLcode code = Curl()->mimeFiledata(part, path.c_str());
                 if (code != CURLE_OK)
                     return code;
             }
         }
-        curl_easy_setopt(handle, CURLOPT_MIMEPOST, mime);
+        Curl()->easySetopt(handle, CURLOPT_MIMEPOST, mime);
         return CURLE_OK;
     }
 
@@ -199,15 +279,15 @@ public:
         text = errorBuffer;
         if (sink.tooLarge) {
             finalCode = CURLE_FILESIZE_EXCEEDED;
-            text = curl_easy_strerror(CURLE_FILESIZE_EXCEEDED);
+            text = Curl()->easyStrerror(CURLE_FILESIZE_EXCEEDED);
         } else if (!sink.writeError.empty()) {
             finalCode = CURLE_WRITE_ERROR;
-            text = std::string(curl_easy_strerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError;
+            text = std::string(Curl()->easyStrerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError;
         }
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
         if (text.empty())
-            text = curl_easy_strerror(static_cast<CURLcode>(finalCode));
+            text = Curl()->easyStrerror(static_cast<CURLcode>(finalCode));
     }
 
     // Our own reason for a failed transfer, which the library's buffer then carries.
@@ -243,7 +323,7 @@ std::string PostForm(const std::string& url, const CHttpFields* files, const CHt
     if (code == CURLE_OK && limits.stop && limits.stop->load())
         code = CURLE_ABORTED_BY_CALLBACK;
     if (code == CURLE_OK)
-        code = curl_easy_perform(transfer.Get());
+        code = Curl()->easyPerform(transfer.Get());
     if (code != CURLE_OK || sink.tooLarge) {
         int finalCode = 0;
         std::string text;
@@ -309,16 +389,16 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
     CBodySink sink;
     sink.file = &file;
     if (!file.Open(localFile, sink.writeError)) {
-        LogHttpError(CURLE_WRITE_ERROR, std::string(curl_easy_strerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError);
+        LogHttpError(CURLE_WRITE_ERROR, std::string(Curl()->easyStrerror(CURLE_WRITE_ERROR)) + ": " + sink.writeError);
         if (failure)
             *failure = CURLE_WRITE_ERROR;
         return false;
     }
     transfer.Configure(url, limits, sink);
-    curl_easy_setopt(transfer.Get(), CURLOPT_HEADER, 0L);
+    Curl()->easySetopt(transfer.Get(), CURLOPT_HEADER, 0L);
     // Redirects are followed here, not by the library, so that each one is judged before it is
     // taken; the time limit covers all of them together.
-    curl_easy_setopt(transfer.Get(), CURLOPT_FOLLOWLOCATION, 0L);
+    Curl()->easySetopt(transfer.Get(), CURLOPT_FOLLOWLOCATION, 0L);
     sink.redirectsOf = transfer.Get();
     const auto started = std::chrono::steady_clock::now();
     std::string current = url;
@@ -337,15 +417,15 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
                 transfer.SetReason("Operation timed out after " + std::to_string(spent) + " milliseconds");
                 break;
             }
-            curl_easy_setopt(transfer.Get(), CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs - spent);
+            Curl()->easySetopt(transfer.Get(), CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs - spent);
         }
-        code = curl_easy_perform(transfer.Get());
+        code = Curl()->easyPerform(transfer.Get());
         if (code != CURLE_OK)
             break;
         long status = 0;
-        curl_easy_getinfo(transfer.Get(), CURLINFO_RESPONSE_CODE, &status);
+        Curl()->easyGetinfo(transfer.Get(), CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
-        curl_easy_getinfo(transfer.Get(), CURLINFO_REDIRECT_URL, &location);
+        Curl()->easyGetinfo(transfer.Get(), CURLINFO_REDIRECT_URL, &location);
         if (status < 300 || status >= 400)
             break;
         if (!location || !*location) {
@@ -368,7 +448,7 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
             break;
         }
         current = next;
-        curl_easy_setopt(transfer.Get(), CURLOPT_URL, current.c_str());
+        Curl()->easySetopt(transfer.Get(), CURLOPT_URL, current.c_str());
         transfer.WarnIfPlainHttp(current);
     }
     if (code == CURLE_OK && !sink.tooLarge && file.Commit(sink.writeError))

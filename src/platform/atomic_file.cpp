@@ -19,6 +19,8 @@ namespace {
 
 const char kTemporaryMark[] = ".tmp-";
 const std::size_t kSuffixDigits = 12;
+// How many written bytes CAtomicFileWriter::Write lets gather before it starts their write-back.
+const std::uint64_t kWriteBackStep = 1u << 20;
 
 std::string Describe(const char* what, const std::string& path)
 {
@@ -181,6 +183,7 @@ void RefuseSaves(const std::string& reason) { SavesRefusedReason() = reason; }
 bool CAtomicFileWriter::Open(const std::string& path, std::string& error)
 {
     Discard();
+    startedBytes = writtenBytes = 0;
     if (!SavesRefusedReason().empty()) {
         error = SavesRefusedReason();
         return false;
@@ -218,6 +221,14 @@ bool CAtomicFileWriter::Write(const void* data, std::size_t size, std::string& e
         error = Describe("cannot write", temporary);
         Discard();
         return false;
+    }
+    // A long stream (a download) starts the disk's work on each written mebibyte while more
+    // comes, so that Commit's flush waits for the last part only. A hint: its failure is
+    // Commit's to find.
+    writtenBytes += size;
+    if (writtenBytes - startedBytes >= kWriteBackStep) {
+        ::sync_file_range(fd, off64_t(startedBytes), off64_t(writtenBytes - startedBytes), SYNC_FILE_RANGE_WRITE);
+        startedBytes = writtenBytes;
     }
     return true;
 }

@@ -18,6 +18,7 @@
 // not survive a power cut.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -46,6 +47,9 @@ private:
     std::string folder;
     std::string temporary;
     int fd = -1;
+    // Written bytes whose write-back has been started (see Write), and all bytes written.
+    std::uint64_t startedBytes = 0;
+    std::uint64_t writtenBytes = 0;
 };
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error);

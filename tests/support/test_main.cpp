@@ -1,10 +1,10 @@
 // Shared entry of every test executable. Tests run headless unless the environment names
-// other SDL drivers (the Xvfb checks do). The HTTP library is set up before any test runs.
+// other SDL drivers (the Xvfb checks do). The HTTP library is opened and set up by the first
+// transfer, as in the game.
 // A run whose filter names its tests (PINDLE_TESTS_TO_RUN: how many it names) fails when it
 // ran another number of them: a renamed test is then a failure, never a run of none that
 // passes. A filter with patterns (PINDLE_TESTS_AT_LEAST: its names and patterns) fails when
 // it ran fewer tests than that.
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,8 +14,6 @@ int main(int argc, char** argv)
 {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // Once, before any test starts a thread that may transfer.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
     if (const char* named = std::getenv("PINDLE_TESTS_TO_RUN")) {

@@ -1,10 +1,16 @@
 #include "platform/gfx/image_file.h"
 
-#include <SDL/SDL.h>
-#include <SDL/SDL_image.h>
+#include <SDL/SDL_endian.h>
+#include <png.h>
 
+// libjpeg's header needs FILE and size_t first.
+#include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+#include <jpeglib.h>
+
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/file_system.h"
@@ -82,74 +88,25 @@ EResult JpegHeader(FILE* f, SImageInfo& out)
     }
 }
 
-const char* TypeName(EFileType t) { return t == EFileType::Png ? "PNG" : "JPG"; }
-
-uint32_t Raw(const Uint8* p, int bytes)
-{
-    switch (bytes) {
-    case 1: return *p;
-    case 2: return *reinterpret_cast<const Uint16*>(p);
-    case 3:
-        return SDL_BYTEORDER == SDL_LIL_ENDIAN ? (Uint32(p[0]) | (Uint32(p[1]) << 8) | (Uint32(p[2]) << 16))
-                                               : ((Uint32(p[0]) << 16) | (Uint32(p[1]) << 8) | Uint32(p[2]));
-    default: return *reinterpret_cast<const Uint32*>(p);
-    }
-}
-
-// True-colour formats with whole 8-bit channels (what the decoders give for PNG and JPEG)
-// convert by masks and shifts alone.
-bool Plain8BitChannels(const SDL_Surface* s)
-{
-    const SDL_PixelFormat* f = s->format;
-    return !f->palette && f->BytesPerPixel >= 3 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
-           (f->Amask == 0 || f->Aloss == 0) && !(s->flags & SDL_SRCCOLORKEY);
-}
-
-void ConvertRow(const SDL_Surface* s, int y, uint32_t* out)
-{
-    const SDL_PixelFormat* f = s->format;
-    const Uint8* row = static_cast<const Uint8*>(s->pixels) + size_t(y) * s->pitch;
-    const int bytes = f->BytesPerPixel;
-    for (int x = 0; x < s->w; ++x) {
-        const uint32_t v = Raw(row + size_t(x) * size_t(bytes), bytes);
-        const uint32_t a = f->Amask ? (v & f->Amask) >> f->Ashift : 255u;
-        out[x] = (a << 24) | (((v & f->Rmask) >> f->Rshift) << 16) | (((v & f->Gmask) >> f->Gshift) << 8) |
-                 ((v & f->Bmask) >> f->Bshift);
-    }
-}
-
-// Reads one pixel of any SDL surface format as A8R8G8B8.
-uint32_t ReadPixel(const SDL_Surface* s, int x, int y)
-{
-    const Uint8* p = static_cast<const Uint8*>(s->pixels) + size_t(y) * s->pitch + size_t(x) * s->format->BytesPerPixel;
-    const Uint32 v = Raw(p, s->format->BytesPerPixel);
-    Uint8 r, g, b, a;
-    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
-    if ((s->flags & SDL_SRCCOLORKEY) && v == s->format->colorkey)
-        a = 0;
-    return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
-}
-
 }  // namespace
 
-EResult GetImageInfoFromFile(const std::string& path, SImageInfo& out)
+namespace {
+
+// The header of the open file, read from its start; a refusal's reason is logged.
+EResult ReadImageInfo(std::FILE* f, const std::string& path, SImageInfo& out)
 {
     out = SImageInfo();
-    std::FILE* opened = nullptr;
-    if (OpenRegularFile(path, opened) != EOpenResult::kOpened)
-        return Fail(EResult::NotAvailable, "cannot open image file " + path);
-    FilePtr f(opened);
     unsigned char magic[8];
-    if (std::fread(magic, 1, sizeof magic, f.get()) != sizeof magic)
+    if (std::fread(magic, 1, sizeof magic, f) != sizeof magic)
         return Fail(EResult::InvalidData, "image file too short: " + path);
     EResult r = EResult::InvalidData;
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
     if (std::memcmp(magic, kPng, 8) == 0) {
-        std::fseek(f.get(), 0, SEEK_SET);
-        r = PngHeader(f.get(), out);
+        std::fseek(f, 0, SEEK_SET);
+        r = PngHeader(f, out);
     } else if (magic[0] == 0xff && magic[1] == 0xd8) {
-        std::fseek(f.get(), 2, SEEK_SET);
-        r = JpegHeader(f.get(), out);
+        std::fseek(f, 2, SEEK_SET);
+        r = JpegHeader(f, out);
     } else {
         return Fail(EResult::InvalidData, "not a PNG or JPEG file: " + path);
     }
@@ -163,50 +120,214 @@ EResult GetImageInfoFromFile(const std::string& path, SImageInfo& out)
     return EResult::Ok;
 }
 
+}  // namespace
+
+EResult GetImageInfoFromFile(const std::string& path, SImageInfo& out)
+{
+    out = SImageInfo();
+    std::FILE* opened = nullptr;
+    if (OpenRegularFile(path, opened) != EOpenResult::kOpened)
+        return Fail(EResult::NotAvailable, "cannot open image file " + path);
+    FilePtr f(opened);
+    return ReadImageInfo(f.get(), path, out);
+}
+
 namespace {
 
-// Decodes the file; once its size is known and checked, `ready(width, height)` gives where
-// the rows go (row y at `first + y * pitch` texels; null: stop, its error already logged).
-template <class Ready>
-EResult DecodeImageFile(const std::string& path, SImageInfo& info, Ready ready)
+// Where decoded rows go: `ready(width, height, pitch, failure)` answers the first row (row y at
+// `first + y * pitch` texels), or null with `failure` set (its reason already logged).
+using RowsReady = std::function<uint32_t*(int, int, size_t&, EResult&)>;
+
+// libpng's errors leave through longjmp to the setjmp in DecodePng; the text is kept.
+struct SPngReader
 {
-    const EResult r = GetImageInfoFromFile(path, info);
+    std::FILE* file = nullptr;
+    char message[160] = {};
+};
+
+void OnPngError(png_structp png, png_const_charp text)
+{
+    auto* reader = static_cast<SPngReader*>(png_get_error_ptr(png));
+    std::snprintf(reader->message, sizeof reader->message, "%s", text ? text : "libpng error");
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void OnPngRead(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* reader = static_cast<SPngReader*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, reader->file) != length)
+        png_error(png, "unexpected end of file");
+}
+
+// The libpng part of DecodePng: no object with a destructor lives across its setjmp.
+// Every colour type, bit depth and interlacing arrives as 8-bit B, G, R, A bytes, which are
+// A8R8G8B8 words on a little-endian machine (A, R, G, B bytes on a big-endian one); a
+// palette's or a colour's transparency entry becomes alpha, images without one are opaque.
+bool DecodePngRows(SPngReader& reader, const SImageInfo& info, const RowsReady& ready, EResult& result,
+                   std::vector<png_bytep>& rows)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnPngError, OnPngWarning);
+    png_infop pngInfo = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !pngInfo) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(reader.message, sizeof reader.message, "cannot start the decoder");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &pngInfo, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, OnPngRead);
+    png_set_user_limits(png, png_uint_32(kMaxTextureSide), png_uint_32(kMaxTextureSide));
+#ifdef PNG_IGNORE_ADLER32
+    // Each chunk's CRC already guards the compressed data; the second checksum over the
+    // inflated bytes costs as much as a fifth of the decoding.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+    png_read_info(png, pngInfo);
+    if (png_get_image_width(png, pngInfo) != png_uint_32(info.width) ||
+        png_get_image_height(png, pngInfo) != png_uint_32(info.height))
+        png_error(png, "decoded size differs from the header");
+    const int colorType = png_get_color_type(png, pngInfo);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, pngInfo, PNG_INFO_tRNS))
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+    png_set_bgr(png);
+#else
+    png_set_swap_alpha(png);
+#endif
+    png_set_interlace_handling(png);
+    png_read_update_info(png, pngInfo);
+    if (png_get_rowbytes(png, pngInfo) != size_t(info.width) * 4)
+        png_error(png, "unexpected row layout");
+    size_t pitch = 0;
+    uint32_t* first = ready(info.width, info.height, pitch, result);
+    if (!first) {
+        png_destroy_read_struct(&png, &pngInfo, nullptr);
+        return true;  // the destination's refusal, already logged
+    }
+    for (int y = 0; y < info.height; ++y)
+        rows[size_t(y)] = reinterpret_cast<png_bytep>(first + size_t(y) * pitch);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &pngInfo, nullptr);
+    return true;
+}
+
+EResult DecodePng(std::FILE* file, const std::string& path, const SImageInfo& info, const RowsReady& ready)
+{
+    SPngReader reader;
+    reader.file = file;
+    std::vector<png_bytep> rows(size_t(info.height));
+    EResult result = EResult::Ok;
+    if (!DecodePngRows(reader, info, ready, result, rows))
+        return Fail(EResult::InvalidData, "cannot decode " + path + ": " + reader.message);
+    return result;
+}
+
+// libjpeg's errors leave through longjmp to the setjmp in DecodeJpegRows; its warnings (data
+// cut short or damaged) are counted and refuse the image as well.
+struct SJpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void OnJpegError(j_common_ptr jpeg)
+{
+    auto* errors = reinterpret_cast<SJpegErrors*>(jpeg->err);
+    jpeg->err->format_message(jpeg, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr jpeg, int level)
+{
+    auto* errors = reinterpret_cast<SJpegErrors*>(jpeg->err);
+    if (level < 0) {
+        if (errors->manager.num_warnings++ == 0)
+            jpeg->err->format_message(jpeg, errors->message);
+    }
+}
+
+// The libjpeg part of DecodeJpeg: no object with a destructor lives across its setjmp.
+// Colour and grey images arrive as opaque A8R8G8B8 words.
+bool DecodeJpegRows(std::FILE* file, SJpegErrors& errors, const SImageInfo& info, const RowsReady& ready,
+                    EResult& result, std::vector<unsigned char>& line)
+{
+    jpeg_decompress_struct jpeg;
+    jpeg.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.emit_message = OnJpegMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    jpeg_create_decompress(&jpeg);
+    jpeg_stdio_src(&jpeg, file);
+    jpeg_read_header(&jpeg, TRUE);
+    jpeg.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&jpeg);
+    if (jpeg.output_width != JDIMENSION(info.width) || jpeg.output_height != JDIMENSION(info.height) ||
+        jpeg.output_components != 3) {
+        std::snprintf(errors.message, sizeof errors.message, "decoded size differs from the header");
+        jpeg_destroy_decompress(&jpeg);
+        return false;
+    }
+    size_t pitch = 0;
+    uint32_t* first = ready(info.width, info.height, pitch, result);
+    if (!first) {
+        jpeg_destroy_decompress(&jpeg);
+        return true;  // the destination's refusal, already logged
+    }
+    line.resize(size_t(info.width) * 3);
+    while (jpeg.output_scanline < jpeg.output_height) {
+        uint32_t* row = first + size_t(jpeg.output_scanline) * pitch;
+        JSAMPROW sample = line.data();
+        jpeg_read_scanlines(&jpeg, &sample, 1);
+        for (int x = 0; x < info.width; ++x) {
+            const unsigned char* p = line.data() + size_t(x) * 3;
+            row[x] = 0xff000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[2]);
+        }
+    }
+    jpeg_finish_decompress(&jpeg);
+    jpeg_destroy_decompress(&jpeg);
+    if (errors.manager.num_warnings > 0)
+        return false;
+    return true;
+}
+
+EResult DecodeJpeg(std::FILE* file, const std::string& path, const SImageInfo& info, const RowsReady& ready)
+{
+    SJpegErrors errors;
+    std::vector<unsigned char> line;
+    EResult result = EResult::Ok;
+    if (!DecodeJpegRows(file, errors, info, ready, result, line))
+        return Fail(EResult::InvalidData, "cannot decode " + path + ": " + errors.message);
+    return result;
+}
+
+// Decodes the file, opened once: its header is read and checked, then its pixels go where
+// `ready` says.
+EResult DecodeImageFile(const std::string& path, SImageInfo& info, const RowsReady& ready)
+{
+    info = SImageInfo();
+    std::FILE* opened = nullptr;
+    if (OpenRegularFile(path, opened) != EOpenResult::kOpened)
+        return Fail(EResult::NotAvailable, "cannot open image file " + path);
+    FilePtr f(opened);
+    const EResult r = ReadImageInfo(f.get(), path, info);
     if (r != EResult::Ok)
         return r;
-    // Opened the same way as for the header, so no FIFO swapped in since can block the read.
-    std::FILE* file = nullptr;
-    if (OpenRegularFile(path, file) != EOpenResult::kOpened)
-        return Fail(EResult::NotAvailable, "cannot open image file " + path);
-    SDL_RWops* rw = SDL_RWFromFP(file, 1);
-    if (!rw) {
-        std::fclose(file);
-        return Fail(EResult::NotAvailable, "cannot open image file " + path);
-    }
-    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, const_cast<char*>(TypeName(info.fileType)));
-    if (!s)
-        return Fail(EResult::InvalidData, "cannot decode " + path + ": " + IMG_GetError());
-    EResult result = EResult::Ok;
-    if (s->w != info.width || s->h != info.height) {
-        result = Fail(EResult::InvalidData, "decoded size differs from the header: " + path);
-    } else if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0) {
-        result = Fail(EResult::InvalidData, "cannot read decoded pixels of " + path);
-    } else {
-        size_t pitch = 0;
-        uint32_t* first = ready(s->w, s->h, pitch, result);
-        const bool plain = Plain8BitChannels(s);
-        for (int y = 0; first && y < s->h; ++y) {
-            uint32_t* row = first + size_t(y) * pitch;
-            if (plain)
-                ConvertRow(s, y, row);
-            else
-                for (int x = 0; x < s->w; ++x)
-                    row[x] = ReadPixel(s, x, y);
-        }
-        if (SDL_MUSTLOCK(s))
-            SDL_UnlockSurface(s);
-    }
-    SDL_FreeSurface(s);
-    return result;
+    std::fseek(f.get(), 0, SEEK_SET);
+    return info.fileType == EFileType::Png ? DecodePng(f.get(), path, info, ready)
+                                           : DecodeJpeg(f.get(), path, info, ready);
 }
 
 }  // namespace
@@ -214,11 +335,14 @@ EResult DecodeImageFile(const std::string& path, SImageInfo& info, Ready ready)
 EResult LoadImageFile(const std::string& path, std::vector<uint32_t>& pixels, SImageInfo& info)
 {
     pixels.clear();
-    return DecodeImageFile(path, info, [&pixels](int width, int height, size_t& pitch, EResult&) {
+    const EResult r = DecodeImageFile(path, info, [&pixels](int width, int height, size_t& pitch, EResult&) {
         pixels.resize(size_t(width) * size_t(height));
         pitch = size_t(width);
         return pixels.data();
     });
+    if (r != EResult::Ok)
+        pixels.clear();
+    return r;
 }
 
 EResult CreateTextureFromFile(CDevice* device, const std::string& path, SImageInfo* info, CTexture** out)

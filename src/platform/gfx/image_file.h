@@ -1,8 +1,8 @@
 #pragma once
 // Image files for textures: PNG and JPEG. The size and pixel format come from the file's
-// header, so absurd sizes are refused before anything is decoded; decoding goes through
-// SDL_image. Pixels arrive as A8R8G8B8 words, alpha 255 where the image has none
-// (colour-keyed palette entries become transparent).
+// header, so absurd sizes are refused before anything is decoded; libpng and libjpeg decode
+// straight into the destination's rows, the file opened once. Pixels arrive as A8R8G8B8
+// words, alpha 255 where the image has none (colour-keyed palette entries become transparent).
 // Refuses: missing files, other formats, sides above kMaxTextureSide, truncated or corrupt
 // data (InvalidData); the reason is the last error text.
 

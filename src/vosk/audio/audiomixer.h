@@ -69,7 +69,9 @@ public:
     virtual int Volume(int channel, int volume) = 0;
 };
 
-// The mixer that calls SDL_mixer (one per process).
+// The mixer that calls SDL_mixer (one per process). The library is opened on the first call
+// that needs it; while it cannot be had, each call fails as SDL_mixer's own failures do, with
+// the reason in GetError.
 IAudioMixer* GetSDLAudioMixer();
 
 // The mixer audio tasks made from now on use.

@@ -4,6 +4,7 @@
 #include "vosk/audio/audioformat.h"
 #include "vosk/audio/audiomixer.h"
 #include "vosk/audio/sdlmixerplayers.h"
+#include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/taskfactory.h"
@@ -21,6 +22,9 @@ void RegisterSDLMixerTasks()
 
 CTaskLibraryRegistration registerSDLMixer("sdl_mixer", &RegisterSDLMixerTasks);
 
+// Lines kept for a device that opens after the first frame; more are dropped.
+const std::size_t kMaxWaitingLines = 256;
+
 std::string VersionText(const SMixerVersion& version)
 {
     return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
@@ -37,7 +41,25 @@ bool CTaskAudioSDLMixer::Start(CConsoleParams* params)
 {
     if (params)
         ReadStartParameters(*params);
+    // Opening SDL_mixer loads its libraries and starts the device: while the graphics task
+    // has its first frame to draw, that waits for the first update after the frame, and the
+    // lines that arrive meanwhile wait with it.
+    if (CTaskGfx::IsFirstFramePending()) {
+        openPending = true;
+        return true;
+    }
     return Init();
+}
+
+void CTaskAudioSDLMixer::OpenAfterFirstFrame()
+{
+    openPending = false;
+    std::vector<std::string> lines;
+    lines.swap(waitingLines);
+    if (!Init())
+        return;
+    for (const std::string& line : lines)
+        ExecuteCommand(line);
 }
 
 void CTaskAudioSDLMixer::ReadStartParameters(CConsoleParams& params)
@@ -133,6 +155,11 @@ bool CTaskAudioSDLMixer::Init()
 
 void CTaskAudioSDLMixer::Update()
 {
+    if (openPending) {
+        if (CTaskGfx::IsFirstFramePending())
+            return;
+        OpenAfterFirstFrame();
+    }
     if (musicPlayer)
         musicPlayer->Update();
     if (effectPlayer)
@@ -141,6 +168,8 @@ void CTaskAudioSDLMixer::Update()
 
 void CTaskAudioSDLMixer::Stop()
 {
+    openPending = false;
+    waitingLines.clear();
     FreeConsoleAndPlayers();
     if (deviceOpen)
         mixer->CloseAudio();
@@ -174,6 +203,11 @@ void CTaskAudioSDLMixer::Resume()
 
 bool CTaskAudioSDLMixer::ExecuteCommand(const std::string& line)
 {
+    if (openPending) {
+        if (waitingLines.size() < kMaxWaitingLines)
+            waitingLines.push_back(line);
+        return true;
+    }
     if (console)
         console->Execute(line);
     return true;

@@ -11,12 +11,15 @@
 // (256-16384, default 2048), mixing channels (1-64, default 8). A parameter of the wrong
 // type or out of range logs one line and keeps the default. Init opens the device through
 // SDL_mixer and logs what it got; when that fails the task holds no players and ignores
-// every command. The kernel pauses it (music and every channel) while the window has no
+// every command. Started while a graphics task has its first frame still to draw, the task
+// opens the device on its first update after that frame, and runs the lines that came
+// meanwhile then, in order (the first 256). The kernel pauses it (music and every channel) while the window has no
 // input focus. Main thread only.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vosk/tasks/task.h"
 
@@ -71,6 +74,7 @@ public:
 
 private:
     void ReadStartParameters(CConsoleParams& params);
+    void OpenAfterFirstFrame();
     void FreeConsoleAndPlayers();
 
     IAudioMixer* mixer;
@@ -83,6 +87,10 @@ private:
     int channels = 2;
     int chunkSize = 2048;
     int mixingChannels = 8;
+
+    // Started before the first frame: the device opens after it; the lines that wait.
+    bool openPending = false;
+    std::vector<std::string> waitingLines;
 
     // What Init opened, so that Stop closes only that.
     bool audioInitialised = false;

@@ -27,6 +27,7 @@ CRect<int> g_WindowRect(0, 0, 0, 0);
 namespace {
 
 unsigned int framesDrawn = 0;
+bool firstFramePending = false;
 
 const char* const kUseSpriteDeviceVariable = "d3d_use_sprite_device";
 
@@ -46,14 +47,18 @@ bool CTaskGfx::Init()
 {
     frameTimer.Reset();
     frameTimer.Resume();
+    firstFramePending = true;
     return true;
 }
 
 unsigned int CTaskGfx::GetFramesDrawn() { return framesDrawn; }
 
+bool CTaskGfx::IsFirstFramePending() { return firstFramePending; }
+
 void CTaskGfx::Update()
 {
     ++framesDrawn;
+    firstFramePending = false;
     if (CAnimationUpdator* animations = CAnimationUpdator::GetSingleton())
         animations->Update(frameTimer.GetTime());
     if (CScreenLayer* root = CScreenLayer::GetSingleton())
@@ -62,6 +67,7 @@ void CTaskGfx::Update()
 
 void CTaskGfx::Stop()
 {
+    firstFramePending = false;
     frameTimer.Pause();
     CScreenLayer::Delete();
 }

@@ -60,6 +60,9 @@ public:
     // Frames drawn by every graphics task of the process so far (each Update of this base
     // draws one); the count wraps around.
     static unsigned int GetFramesDrawn();
+    // True from a graphics task's Init to the first frame drawn after it (or its Stop): work
+    // that the first picture does not need can wait until then.
+    static bool IsFirstFramePending();
 
 private:
     CTimer frameTimer;

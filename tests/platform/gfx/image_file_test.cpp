@@ -88,6 +88,72 @@ TEST(ImageFile, ImagesWithoutAlphaAreOpaqueAndColourKeysTransparent)
     }
 }
 
+// Every PNG layout arrives as A8R8G8B8 words in the texture's rows: grey levels and grey
+// with alpha, 16-bit channels of an interlaced file, a palette with translucent entries.
+TEST(ImageFile, OtherPngLayoutsArriveAsArgbInTheTexture)
+{
+    fixtures::SPngSpec grey;
+    grey.width = grey.height = 2;
+    grey.colorType = PNG_COLOR_TYPE_GRAY;
+    grey.rows = {0, 85, 170, 255};
+    fixtures::SPngSpec greyAlpha;
+    greyAlpha.width = greyAlpha.height = 2;
+    greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    greyAlpha.rows = {10, 255, 20, 128, 30, 0, 40, 1};
+    fixtures::SPngSpec deep;
+    deep.width = deep.height = 2;
+    deep.colorType = PNG_COLOR_TYPE_RGB;
+    deep.bitDepth = 16;
+    deep.interlaced = true;
+    deep.rows = {0xff, 0, 0, 0, 0, 0, /**/ 0, 0, 0xff, 0, 0, 0, /**/ 0, 0, 0, 0, 0xff, 0, /**/ 0x80, 0, 0x80, 0, 0x80, 0};
+    fixtures::SPngSpec palette;
+    palette.width = palette.height = 2;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.palette = {{255, 0, 0}, {0, 0, 255}, {1, 2, 3}};
+    palette.trns = {0, 255, 100};
+    palette.rows = {0, 1, 2, 1};
+    struct Case
+    {
+        const char* name;
+        const fixtures::SPngSpec& spec;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"grey", grey, {Argb(255, 0, 0, 0), Argb(255, 85, 85, 85), Argb(255, 170, 170, 170), Argb(255, 255, 255, 255)}},
+        {"grey with alpha", greyAlpha,
+         {Argb(255, 10, 10, 10), Argb(128, 20, 20, 20), Argb(0, 30, 30, 30), Argb(1, 40, 40, 40)}},
+        {"16-bit interlaced", deep,
+         {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255), Argb(255, 128, 128, 128)}},
+        {"palette with translucency", palette,
+         {Argb(0, 255, 0, 0), Argb(255, 0, 0, 255), Argb(100, 1, 2, 3), Argb(255, 0, 0, 255)}},
+    };
+    Ref<CGfxSystem> sys(CGfxSystem::Create());
+    Ref<CDevice> dev;
+    SPresentParams p;
+    p.backBufferWidth = 64;
+    p.backBufferHeight = 64;
+    ASSERT_EQ(sys->CreateDevice(p, dev.out()), EResult::Ok);
+    for (const Case& c : cases) {
+        const std::string path = fixtures::TempPath(std::string("layout_") + c.name + ".png");
+        ASSERT_TRUE(fixtures::WritePng(path, c.spec)) << c.name;
+        std::vector<uint32_t> px;
+        SImageInfo info;
+        ASSERT_EQ(LoadImageFile(path, px, info), EResult::Ok) << c.name << ": " << LastErrorText();
+        EXPECT_EQ(px, c.expected) << c.name;
+        Ref<CTexture> tex;
+        ASSERT_EQ(CreateTextureFromFile(dev.get(), path, &info, tex.out()), EResult::Ok) << c.name;
+        SLockedRect lr;
+        ASSERT_EQ(tex->LockRect(0, lr, nullptr, kLockReadOnly), EResult::Ok);
+        std::vector<uint32_t> texels;
+        for (int y = 0; y < 2; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(lr.bits) + y * lr.pitch);
+            texels.insert(texels.end(), row, row + 2);
+        }
+        tex->UnlockRect(0);
+        EXPECT_EQ(texels, c.expected) << c.name;
+    }
+}
+
 TEST(ImageFile, JpegLoadsOpaqueWithinCompressionError)
 {
     for (int components : {3, 1}) {

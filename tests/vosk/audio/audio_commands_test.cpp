@@ -3,6 +3,7 @@
 #include <string>
 
 #include "audio_fixtures.h"
+#include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
@@ -54,6 +55,33 @@ TEST_F(AudioCommandsTest, TaskLoadRegistersTheAudioMakerAndScriptsStartItAsAudio
     Run("taskload(sdl_mixer)");  // again: nothing new, nothing said
     EXPECT_TRUE(Lines(vosk::LOG_ERROR).empty());
     EXPECT_TRUE(Lines(vosk::LOG_WARNING).empty());
+}
+
+// Started while the graphics task has its first frame to draw (as the start-up script does),
+// the task opens SDL_mixer only on its first update after that frame; the lines it was
+// given meanwhile run then, in their order.
+TEST_F(AudioCommandsTest, StartedBeforeTheFirstFrameItOpensAfterItAndRunsTheLinesThatWaited)
+{
+    vosk::CTaskGfx gfx;
+    ASSERT_TRUE(gfx.Init());
+    EXPECT_EQ("audio started", Run("starttask(audio, Audio)"));
+    ASSERT_NE(nullptr, Audio());
+    Run("Audio::SetMusicVolume(0.5)");
+    Run("Audio::PlayMusic(z.ogg)");
+    Audio()->Update();
+    EXPECT_EQ(Calls{}, mixer.Take());
+    EXPECT_EQ(nullptr, Audio()->GetMusicPlayer());
+
+    gfx.Update();  // the first frame
+    Audio()->Update();
+    EXPECT_EQ((Calls{"InitAudioSubSystem", "OpenAudio(22050,32784,2,2048)", "AllocateChannels(8)",
+                     "VolumeMusic(64)", "LoadMusic(z.ogg)", "FadeInMusicPos(z.ogg,0,3000,0)"}),
+              mixer.Take());
+    EXPECT_NE(nullptr, Audio()->GetMusicPlayer());
+    Audio()->Update();
+    Run("Audio::StopMusic()");
+    EXPECT_EQ(Calls{"HaltMusic"}, mixer.Take());
+    gfx.Stop();
 }
 
 TEST_F(AudioCommandsTest, StartParametersFollowTheTaskNameAndPriority)
