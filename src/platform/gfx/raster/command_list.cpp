@@ -110,8 +110,11 @@ void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const std::
             ExecuteBand(clipped, area, band, bands);
         }
     };
-    // Below an eighth of the target the threads' hand-over costs about what they save.
-    const int bands = pixels * 8 < int64_t(target.width) * target.height ? 1 : workers.Size();
+    // The threads' hand-over (waking them, waiting for the last) costs processor time of its
+    // own, more than a few changed places take to draw: a screen where little moves (an idle
+    // menu's swaying branches) draws them on this thread alone, and only changes over half the
+    // target are shared out.
+    const int bands = pixels * 2 < int64_t(target.width) * target.height ? 1 : workers.Size();
     if (bands == 1)
         drawAll(0, 1);
     else
