@@ -133,6 +133,19 @@ PINDLE_AVX2 void ExactT(const SSpan& s)
         const STargetGroup g = Group(s, i);
         const __m256i t = g.partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), g.mask)
                                     : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        if (Blend && !Tinted) {
+            // Untinted, a wholly opaque group is its texels, which the target need not be read
+            // for; a wholly clear one leaves the target as it is (as Shade gives both).
+            const __m256i alpha = _mm256_and_si256(t, k.alphaMask);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, k.alphaMask)) == -1) {
+                StoreTarget(g, t);
+                continue;
+            }
+            if (_mm256_testz_si256(alpha, alpha)) {
+                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                continue;
+            }
+        }
         const __m256i dst = Blend ? LoadTarget(g) : _mm256_setzero_si256();
         StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
     }
