@@ -142,9 +142,10 @@ void CCommandList::Swap(CCommandList& other)
 
 namespace {
 
-// Changed areas as tiles of 32 x 32 pixels, turned into rectangles at the end: runs of
+// Changed areas as tiles of 16 x 16 pixels, turned into rectangles at the end: runs of
 // changed tiles along each row of tiles, a run joined to the one above it when both span the
 // same columns. Pixels of a tile that did not change are drawn again too, with the same result.
+// (Tiles of 32 drew a tenth more of an idle menu's swaying branches again, for fewer rectangles.)
 class CTiles
 {
 public:
@@ -199,7 +200,7 @@ public:
     }
 
 private:
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
     int m_width, m_height, m_columns, m_rows;
     std::vector<char> m_marked;
 };
