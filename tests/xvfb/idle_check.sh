@@ -10,9 +10,8 @@
 #   demo    the graphics demo (./run.sh gfxtest.txt), 15 %
 #   menu    the main menu, after Escape ends the logo, the pointer at rest, 15 %
 #   menu_full  the same in full screen (the options' fullscreen 2: the whole 1280 x 1024
-#           screen of scripts/xvfb_check.sh), 25 % (it stretches every frame by 1.25 and 1.33;
-#           the goal is the windowed menu's 15 %, not yet met: 15-16 % measured beside the
-#           sanitizer tests, 38 % before the scaled present drew only what changed)
+#           screen of scripts/xvfb_check.sh), 15 % (it stretches what changed in every frame
+#           by 1.25 and 1.33: 6.6 % measured at a load of 8-11)
 #   level   the tutorial after NEW GAME, the pointer at rest, 10 %
 #   editor  the level editor on its empty level (pause menu, QUIT TO MENU, LEVEL EDITOR), 15 %
 #   map     the world map at the tutorial (a second run whose level list has the tutorial
@@ -161,7 +160,7 @@ if wanted menu_full; then
   xdotool key Escape
   grab_until title 30 near @ 333 647 11 40 f4c840 30 80
   move 50 987
-  measure menu_full 25
+  measure menu_full 15
   finish
   player_game_options
 fi

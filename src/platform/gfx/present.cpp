@@ -2,7 +2,12 @@
 
 #include <SDL/SDL.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -82,11 +87,147 @@ void Reach(const std::vector<STap>& taps, int i0, int i1, int& o0, int& o1)
         --o1;
 }
 
-// raster::Bilerp two channels at a time: blue and red, green and alpha, each pair in the
-// two 32-bit halves of a 64-bit word (no sum reaches 2^23, so the halves never mix).
-// Bilerp's sums: left = c00 ay + c01 wy, right = c10 ay + c11 wy per channel, then
-// (left ax + right wx + 2^13) >> 14.
-inline uint64_t Lanes(uint32_t c) { return (c & 0xffu) | (uint64_t(c & 0xff0000u) << 16); }
+// The scaling, raster::Bilerp's sums taken in the other order: a source row blended across
+// first, h = c0 (128 - wx) + c1 wx per channel, which never exceeds 255 * 128 and so keeps two
+// channels to a 32-bit word in 16-bit halves (blue and red, green and alpha); then two such rows
+// down, (top (128 - wy) + bottom wy + 2^13) >> 14. Every product of Bilerp is there once and
+// nothing is rounded before the end, so the bits are its own. A source row blended across serves
+// every output row that reaches it.
+struct SColumns
+{
+    std::vector<int32_t> i0, i1;    // the two source columns of each output column
+    std::vector<uint32_t> a2, w2;   // their weights, 128 - wx and wx, in both 16-bit halves
+};
+
+SColumns Columns(const std::vector<STap>& taps)
+{
+    SColumns c;
+    for (const STap& t : taps) {
+        c.i0.push_back(t.i0);
+        c.i1.push_back(t.i1);
+        c.a2.push_back((128 - t.w) * 0x10001u);
+        c.w2.push_back(t.w * 0x10001u);
+    }
+    return c;
+}
+
+// Output columns [x0, x1) of the source row `in`, blended across into rb and ag from index 0.
+void AcrossScalar(const SColumns& c, const uint32_t* in, int x0, int x1, uint32_t* rb, uint32_t* ag)
+{
+    for (int x = x0; x < x1; ++x) {
+        const uint32_t l = in[c.i0[size_t(x)]], r = in[c.i1[size_t(x)]];
+        const uint32_t a = c.a2[size_t(x)] & 0xffffu, w = c.w2[size_t(x)] & 0xffffu;
+        rb[x - x0] = (l & 0xff00ffu) * a + (r & 0xff00ffu) * w;
+        ag[x - x0] = ((l >> 8) & 0xff00ffu) * a + ((r >> 8) & 0xff00ffu) * w;
+    }
+}
+
+// Two blended rows down into n pixels of out.
+void DownScalar(const uint32_t* topRB, const uint32_t* topAG, const uint32_t* bottomRB, const uint32_t* bottomAG,
+                uint32_t wy, int n, uint32_t* out)
+{
+    const uint32_t ay = 128 - wy;
+    const auto mix = [ay, wy](uint32_t t, uint32_t b) {
+        const uint32_t low = ((t & 0xffffu) * ay + (b & 0xffffu) * wy + 8192) >> 14;
+        const uint32_t high = ((t >> 16) * ay + (b >> 16) * wy + 8192) >> 14;
+        return low | (high << 16);
+    };
+    for (int k = 0; k < n; ++k)
+        out[k] = mix(topRB[k], bottomRB[k]) | (mix(topAG[k], bottomAG[k]) << 8);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define PINDLE_PRESENT_AVX2 __attribute__((target("avx2")))
+
+// Eight output columns at a time. Where the eight read at most eight neighbouring source
+// texels (any enlargement), one load and two lane permutes fetch them; else a gather.
+PINDLE_PRESENT_AVX2 void AcrossAvx2(const SColumns& c, const uint32_t* in, int inWidth, int x0, int x1,
+                                    uint32_t* rb, uint32_t* ag)
+{
+    const __m256i low = _mm256_set1_epi32(0x00ff00ff);
+    int x = x0;
+    for (; x + 8 <= x1; x += 8) {
+        const __m256i i0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.i0[size_t(x)]));
+        const __m256i i1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.i1[size_t(x)]));
+        const int base = std::min(c.i0[size_t(x)], inWidth - 8);
+        __m256i l, r;
+        if (base >= 0 && c.i1[size_t(x) + 7] - base <= 7) {
+            const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + base));
+            const __m256i b = _mm256_set1_epi32(base);
+            l = _mm256_permutevar8x32_epi32(texels, _mm256_sub_epi32(i0, b));
+            r = _mm256_permutevar8x32_epi32(texels, _mm256_sub_epi32(i1, b));
+        } else {
+            l = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), i0, 4);
+            r = _mm256_i32gather_epi32(reinterpret_cast<const int*>(in), i1, 4);
+        }
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.a2[size_t(x)]));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&c.w2[size_t(x)]));
+        const __m256i hRB = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(l, low), a),
+                                             _mm256_mullo_epi16(_mm256_and_si256(r, low), w));
+        const __m256i hAG = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(l, 8), low), a),
+                                             _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(r, 8), low), w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rb + (x - x0)), hRB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(ag + (x - x0)), hAG);
+    }
+    AcrossScalar(c, in, x, x1, rb + (x - x0), ag + (x - x0));
+}
+
+// (t (128 - wy) + b wy + 2^13) >> 14 in each 16-bit half, as 16-bit halves again.
+PINDLE_PRESENT_AVX2 inline __m256i DownPair(__m256i t, __m256i b, __m256i weights)
+{
+    const __m256i round = _mm256_set1_epi32(8192);
+    const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, b), weights), round), 14);
+    const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, b), weights), round), 14);
+    return _mm256_packs_epi32(lo, hi);
+}
+
+PINDLE_PRESENT_AVX2 void DownAvx2(const uint32_t* topRB, const uint32_t* topAG, const uint32_t* bottomRB,
+                                  const uint32_t* bottomAG, uint32_t wy, int n, uint32_t* out)
+{
+    const __m256i weights = _mm256_set1_epi32(int((128 - wy) | (wy << 16)));
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m256i rb = DownPair(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(topRB + k)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottomRB + k)), weights);
+        const __m256i ag = DownPair(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(topAG + k)),
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottomAG + k)), weights);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_or_si256(rb, _mm256_slli_epi32(ag, 8)));
+    }
+    DownScalar(topRB + k, topAG + k, bottomRB + k, bottomAG + k, wy, n - k, out + k);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+bool HasAvx2() { return false; }
+#endif
+
+void Across(const SColumns& c, const uint32_t* in, int inWidth, int x0, int x1, uint32_t* rb, uint32_t* ag)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        AcrossAvx2(c, in, inWidth, x0, x1, rb, ag);
+        return;
+    }
+#endif
+    (void)inWidth;
+    AcrossScalar(c, in, x0, x1, rb, ag);
+}
+
+void Down(const uint32_t* topRB, const uint32_t* topAG, const uint32_t* bottomRB, const uint32_t* bottomAG,
+          uint32_t wy, int n, uint32_t* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasAvx2()) {
+        DownAvx2(topRB, topAG, bottomRB, bottomAG, wy, n, out);
+        return;
+    }
+#endif
+    DownScalar(topRB, topAG, bottomRB, bottomAG, wy, n, out);
+}
 
 // A rectangle [x0, x1) x [y0, y1).
 struct SBox
@@ -107,6 +248,23 @@ struct SShown
     unsigned int formatVersion = 0;
     int width = 0, height = 0;
     std::vector<uint32_t> back;
+    // The scaling's taps for the surface's size (kept while the sizes stay).
+    int tapsW = 0, tapsH = 0, tapsWidth = 0, tapsHeight = 0;
+    std::vector<STap> rows, columnTaps;
+    SColumns columns;
+
+    void ScalingTaps()
+    {
+        if (tapsW == w && tapsH == h && tapsWidth == width && tapsHeight == height)
+            return;
+        columnTaps = Taps(w, width);
+        rows = Taps(h, height);
+        columns = Columns(columnTaps);
+        tapsW = w;
+        tapsH = h;
+        tapsWidth = width;
+        tapsHeight = height;
+    }
 
     bool Matches(const SDL_Surface* s, int backWidth, int backHeight) const
     {
@@ -239,18 +397,19 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
         }
     } else {
         // Bilinear filtering with clamped edges, the same bits as raster::SampleLinear at
-        // each pixel centre, with the taps of each column and row found once per frame. Each
+        // each pixel centre, with the taps of each column and row found once per size. Each
         // changed box is scaled on its own (the output pixels that reach into it): a union of
         // boxes far apart (a cloud at the top, a swinging apple below) would scale most of the
         // screen. Output pixels that two boxes reach are written twice, alike.
-        const std::vector<STap> columns = Taps(s->w, width), rows = Taps(s->h, height);
+        shown.ScalingTaps();
+        const std::vector<STap>& columns = shown.columnTaps;
+        const std::vector<STap>& rows = shown.rows;
         std::vector<uint32_t> row(size_t(s->w));
-        // Per source column of a box, the two texel rows blended vertically, unrounded, two
-        // channels to a 64-bit word (blue and red, green and alpha) as raster::Bilerp keeps
-        // them: the horizontal blend of two such columns is its result, with a third of its
-        // products.
-        std::vector<uint64_t> vertical(2 * size_t(width));
-        const uint64_t round = 8192 | (uint64_t(8192) << 32);
+        // The source rows blended across that the output row being written reads, two at most.
+        std::vector<uint32_t> across[2][2];
+        for (auto& slot : across)
+            for (auto& pair : slot)
+                pair.resize(size_t(s->w));
         for (const SBox& box : changed) {
             SBox written;
             Reach(columns, box.x0, box.x1, written.x0, written.x1);
@@ -259,28 +418,25 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
                 shown.Remember(pixels, pitch, box);
                 continue;
             }
-            const STap& first = columns[size_t(written.x0)];
-            const STap& last = columns[size_t(written.x1 - 1)];
-            const int c0 = std::min(first.i0, first.i1), c1 = std::max(last.i0, last.i1) + 1;
+            int held[2] = {-1, -1};  // the source row in each slot
+            // The slot of source row `source`, blended across now if no slot holds it; the slot
+            // of `keep` is not taken.
+            const auto rowAcross = [&](int source, int keep) {
+                for (int k = 0; k < 2; ++k)
+                    if (held[k] == source)
+                        return k;
+                const int k = held[0] == keep ? 1 : 0;
+                Across(shown.columns, pixels + size_t(source) * size_t(pitch), width, written.x0, written.x1,
+                       across[k][0].data(), across[k][1].data());
+                held[k] = source;
+                return k;
+            };
+            const int n = written.x1 - written.x0;
             for (int y = written.y0; y < written.y1; ++y) {
                 const STap& r = rows[size_t(y)];
-                const uint32_t* top = pixels + size_t(r.i0) * size_t(pitch);
-                const uint32_t* bottom = pixels + size_t(r.i1) * size_t(pitch);
-                const uint64_t wy = r.w, ay = 128 - wy;
-                for (int c = c0; c < c1; ++c) {
-                    vertical[2 * size_t(c)] = Lanes(top[c]) * ay + Lanes(bottom[c]) * wy;
-                    vertical[2 * size_t(c) + 1] = Lanes(top[c] >> 8) * ay + Lanes(bottom[c] >> 8) * wy;
-                }
-                for (int x = written.x0; x < written.x1; ++x) {
-                    const STap& c = columns[size_t(x)];
-                    const uint64_t wx = c.w, ax = 128 - wx;
-                    const uint64_t* left = &vertical[2 * size_t(c.i0)];
-                    const uint64_t* right = &vertical[2 * size_t(c.i1)];
-                    const uint64_t rb = (left[0] * ax + right[0] * wx + round) >> 14;
-                    const uint64_t ga = (left[1] * ax + right[1] * wx + round) >> 14;
-                    row[size_t(x)] = (uint32_t(rb & 0xffu) | (uint32_t((rb >> 32) & 0xffu) << 16)) |
-                                     ((uint32_t(ga & 0xffu) | (uint32_t((ga >> 32) & 0xffu) << 16)) << 8);
-                }
+                const int top = rowAcross(r.i0, r.i1), bottom = rowAcross(r.i1, r.i0);
+                Down(across[top][0].data(), across[top][1].data(), across[bottom][0].data(), across[bottom][1].data(),
+                     r.w, n, row.data() + written.x0);
                 WriteRow(s, y, row.data(), written.x0, written.x1);
             }
             shown.Remember(pixels, pitch, box);

@@ -111,7 +111,7 @@ TEST_F(PresentTest, ScalingGivesTheBitsOfTheDevicesBilinearSampler)
     const struct
     {
         int w, h;
-    } sizes[] = {{40, 30}, {200, 150}, {97, 200}, {13, 61}, {1, 1}};
+    } sizes[] = {{40, 30}, {200, 150}, {97, 200}, {13, 61}, {1, 1}, {256, 77}};
     for (const auto& size : sizes) {
         SDL_Surface* s = Mode(size.w, size.h, 32);
         ASSERT_NE(s, nullptr);

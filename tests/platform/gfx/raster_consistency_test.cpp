@@ -120,18 +120,21 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
     }
 }
 
-// Unturned sprites drawn at their size: level spans stepping exactly one texel a pixel, in one
-// part or two, over textures down to one and two texels wide, from left of the texture to
+// Unturned sprites: level spans stepping one texel a pixel (drawn at their size) or any other
+// step, in one part or two, over textures down to one and two texels wide, from left of the texture to
 // right of it (the bilinear kernel loads such groups whole where they lie inside, and pairs
 // of texels at the edges).
-TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpansOfOneTexelAPixel)
+TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpans)
 {
     if (!HasSimdKernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(13);
     ForceScalarKernels(false);
     const SpanKernel fast = GetSpanKernel(ESpanFetch::Bilinear), slow = GetScalarSpanKernel(ESpanFetch::Bilinear);
-    for (const int width : {1, 2, 3, 9, 10, 17, 40}) {
+    // One texel a pixel, and the steps of enlarged and shrunk sprites (up to two texels a
+    // pixel the kernel fetches each row's texels with two loads), backwards too.
+    for (const int32_t step : {65536, 0, 20000, 65535, 76200, 131071, 131072, 131073, 200000, -40000})
+    for (const int width : {1, 2, 3, 9, 10, 17, 18, 40, 64}) {
         const int height = 1 + int(rng() % 12);
         const std::vector<uint32_t> tex = SpritelikeTexels(rng, size_t(width) * size_t(height));
         const STextureView view{tex.data(), width, height, width};
@@ -143,19 +146,19 @@ TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpansOfOneTexelAPixel)
             const int32_t fraction = round % 4 == 0 ? 32768 : int32_t(rng() % 65536);
             s.tx = (int32_t(rng() % uint32_t(width + 20)) - 12) * 65536 + fraction - 65536;
             s.ty = int32_t(rng() % uint32_t((height + 4) << 16)) - (2 << 16);
-            s.dtx = 65536;
+            s.dtx = step;
             s.dty = 0;
             if (round % 3 == 1 && s.count > 1) {
                 s.split = 1 + int(rng() % uint32_t(s.count - 1));
-                s.tx2 = s.tx + s.split * 65536 + (round % 2 ? 0 : int32_t(rng() % 8000) - 4000);
+                s.tx2 = s.tx + s.split * step + (round % 2 ? 0 : int32_t(rng() % 8000) - 4000);
                 s.ty2 = round % 6 == 1 ? s.ty : s.ty + int32_t(rng() % 30000);
-                s.dtx2 = round % 5 == 1 ? 65536 + int32_t(rng() % 500) : 65536;
+                s.dtx2 = round % 5 == 1 ? step + int32_t(rng() % 500) : step;
             }
             s.tint = round % 3 == 0 ? rng() : 0xffffffffu;
             s.blend = round % 2 == 0;
             const auto drawn = DrawWithBothKernels(rng, s, 5, fast, slow);
-            ASSERT_EQ(drawn.first, drawn.second) << "width " << width << " round " << round << " tx " << s.tx << " count " << s.count
-                            << " split " << s.split;
+            ASSERT_EQ(drawn.first, drawn.second) << "step " << step << " width " << width << " round " << round << " tx "
+                                                 << s.tx << " count " << s.count << " split " << s.split;
         }
     }
 }

@@ -110,8 +110,11 @@ void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const std::
             ExecuteBand(clipped, area, band, bands);
         }
     };
-    // Below an eighth of the target the threads' hand-over costs about what they save.
-    const int bands = pixels * 8 < int64_t(target.width) * target.height ? 1 : workers.Size();
+    // The threads' hand-over (waking them, waiting for the last) costs processor time of its
+    // own, more than a few changed places take to draw: a screen where little moves (an idle
+    // menu's swaying branches) draws them on this thread alone, and only changes over half the
+    // target are shared out.
+    const int bands = pixels * 2 < int64_t(target.width) * target.height ? 1 : workers.Size();
     if (bands == 1)
         drawAll(0, 1);
     else
@@ -139,9 +142,10 @@ void CCommandList::Swap(CCommandList& other)
 
 namespace {
 
-// Changed areas as tiles of 32 x 32 pixels, turned into rectangles at the end: runs of
+// Changed areas as tiles of 16 x 16 pixels, turned into rectangles at the end: runs of
 // changed tiles along each row of tiles, a run joined to the one above it when both span the
 // same columns. Pixels of a tile that did not change are drawn again too, with the same result.
+// (Tiles of 32 drew a tenth more of an idle menu's swaying branches again, for fewer rectangles.)
 class CTiles
 {
 public:
@@ -196,7 +200,7 @@ public:
     }
 
 private:
-    static constexpr int kTile = 32;
+    static constexpr int kTile = 16;
     int m_width, m_height, m_columns, m_rows;
     std::vector<char> m_marked;
 };

@@ -133,6 +133,19 @@ PINDLE_AVX2 void ExactT(const SSpan& s)
         const STargetGroup g = Group(s, i);
         const __m256i t = g.partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), g.mask)
                                     : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        if (Blend && !Tinted) {
+            // Untinted, a wholly opaque group is its texels, which the target need not be read
+            // for; a wholly clear one leaves the target as it is (as Shade gives both).
+            const __m256i alpha = _mm256_and_si256(t, k.alphaMask);
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, k.alphaMask)) == -1) {
+                StoreTarget(g, t);
+                continue;
+            }
+            if (_mm256_testz_si256(alpha, alpha)) {
+                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                continue;
+            }
+        }
         const __m256i dst = Blend ? LoadTarget(g) : _mm256_setzero_si256();
         StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
     }
@@ -284,10 +297,20 @@ PINDLE_AVX2 inline void FetchPairs(const uint32_t* texels, __m256i row, __m256i 
     right = _mm256_blendv_epi8(second, first, leftEdge);
 }
 
+// Texels from[at] of the lanes, at 0 to 15: the first eight from one load, the rest (the
+// lanes of `far`) from the next eight.
+PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
+{
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8));
+    return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at), _mm256_permutevar8x32_epi32(second, at), far);
+}
+
 // A span whose texel rows do not change along it (every dty 0: the sprite is not turned)
 // works them out once, for each part. Pairs: the texture is at least two texels wide, and
 // each row's two taps of a lane come from one 64-bit load (or, along a level part stepping
-// exactly one texel a pixel, each tap of the eight lanes from one load); otherwise gathers.
+// exactly one texel a pixel, each tap of the eight lanes from one load, and along one stepping
+// forwards by up to two texels, from two loads and lane permutes); otherwise gathers.
 // A blended group whose taps are all clear leaves the target as it is.
 template <bool Tinted, bool Blend, bool Level, bool Split, bool Pairs>
 PINDLE_AVX2 void BilinearT(const SSpan& s)
@@ -304,6 +327,12 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
     const SRows rowsB = Level && Split ? Rows(k, lanes.tyB, maxY, pitch) : SRows();
     // Level parts stepping one texel a pixel: lane j's column is the first lane's plus j.
     const bool unitA = Level && Pairs && s.dtx == 65536, unitB = Level && Pairs && Split && s.dtx2 == 65536;
+    // Level parts stepping forwards by two texels a pixel at most: the eight lanes' columns
+    // rise from the first lane's by fifteen at most (checked per group, lanes past the span
+    // too), and the seventeen texels from the first lane's fit the row up to maxNear.
+    const bool stepsA = Level && Pairs && s.dtx >= 0 && s.dtx <= 2 * 65536;
+    const bool stepsB = Level && Pairs && Split && s.dtx2 >= 0 && s.dtx2 <= 2 * 65536;
+    const int maxNear = s.tex.width - 17;
     const int maxLoad = s.tex.width - 9;  // the last first column whose group of nine texels fits the row
     for (int i = 0; i < s.count; i += 8) {
         SRows rows;
@@ -319,15 +348,33 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
         const __m256i ix = _mm256_srai_epi32(qx, 7), wx = _mm256_and_si256(qx, frac);
         __m256i c00, c10, c01, c11;
         const int part = lanes.Part(i);
-        int first = -1;
-        if (Level && Pairs && ((part == 0 && unitA) || (part == 2 && unitB)))
+        int first = -1, reach = -1;
+        bool unit = false;
+        if (Level && Pairs && part != 1 && (part == 0 ? stepsA : stepsB)) {
             first = _mm256_cvtsi256_si32(ix);
-        if (first >= 0 && first <= maxLoad) {
+            unit = part == 0 ? unitA : unitB;
+            if (!unit)
+                reach = _mm256_extract_epi32(ix, 7) - first;
+        }
+        if (unit && first >= 0 && first <= maxLoad) {
             const int r0 = _mm256_cvtsi256_si32(rows.r0), r1 = _mm256_cvtsi256_si32(rows.r1);
             c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r0 + first));
             c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r0 + first + 1));
             c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r1 + first));
             c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + r1 + first + 1));
+        } else if (first >= 0 && first <= maxNear && reach >= 0 && reach <= 15) {
+            // A level part stepping forwards by two texels a pixel at most: the eight lanes'
+            // columns lie within the sixteen from the first lane's, each tap fetched from two
+            // loads by lane permutes, the second load's lanes taken for columns past eight.
+            const int r0 = _mm256_cvtsi256_si32(rows.r0), r1 = _mm256_cvtsi256_si32(rows.r1);
+            const __m256i at = _mm256_sub_epi32(ix, _mm256_set1_epi32(first));
+            const __m256i far = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7));
+            const int* top = base + r0 + first;
+            const int* bottom = base + r1 + first;
+            c00 = NearTexels(top, at, far);
+            c10 = NearTexels(top + 1, at, far);
+            c01 = NearTexels(bottom, at, far);
+            c11 = NearTexels(bottom + 1, at, far);
         } else if (Pairs) {
             const __m256i p = _mm256_min_epi32(_mm256_max_epi32(ix, zero), maxPair);
             const __m256i leftEdge = _mm256_cmpgt_epi32(zero, ix), rightEdge = _mm256_cmpgt_epi32(ix, maxPair);
