@@ -5,7 +5,7 @@
 # "Game::OpenPopUp(popup_login)".
 # First run: the address typed into the e-mail input and a click on LOGIN (654, 489) without a
 # password log "(d) Login failed :(" and show the message box ("Please enter your password");
-# its CLOSE (513, 395) brings the login box back with the address; "Remember me" (450, 421) is
+# its CLOSE brings the login box back with the address; "Remember me" (450, 421) is
 # ticked, Escape closes the box, SIGTERM ends the run with status 0. Then
 # "Pindle/updates/userinfo.xml" under XDG_DATA_HOME has the root "UserInfo", remember_me 1, an
 # "EmailAddress" that deciphers to the address, no "Password", and mode 0600.
@@ -36,13 +36,13 @@ window_still
 xdotool type --delay 40 'tarn@example.org'
 xdotool mousemove --sync --window "$id" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-shows message shown
+shows message shown "${message_box[@]}"
 window_still
 # CLOSE opens the login box again in place of the message box, which leaves at the next slide
 # step. The click is given once more only when it was clearly not taken: the message box still
 # stands in its place (no box crosses its border) 15 s after it. Given again while the login box
 # slides in, a click there would land on its "Remember me".
-xdotool mousemove --sync --window "$id" 513 395 click 1
+xdotool mousemove --sync --window "$id" $(message_button close) click 1
 clicked=$SECONDS
 until=$((SECONDS + PINDLE_WAIT))
 while :; do
@@ -53,8 +53,8 @@ while :; do
     fail_run "$folder" "CLOSE does not bring the login box back within $PINDLE_WAIT s"
   }
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the login box came back"
-  if [ $((SECONDS - clicked)) -ge 15 ] && "$reader" "$folder/again.xwd" shown >/dev/null 2>&1; then
-    xdotool mousemove --sync --window "$id" 513 395 click 1
+  if [ $((SECONDS - clicked)) -ge 15 ] && "$reader" "$folder/again.xwd" shown "${message_box[@]}" >/dev/null 2>&1; then
+    xdotool mousemove --sync --window "$id" $(message_button close) click 1
     clicked=$SECONDS
   fi
   sleep 0.1
@@ -96,7 +96,7 @@ shows login shown "${login[@]}"
 window_still
 xdotool type --delay 40 'pw'
 xdotool key Return
-shows connecting shown
+shows connecting shown "${message_box[@]}"
 window_still
 stop_pindle "$folder"
 # With no level-sharing server set, the login may already have failed for that reason (its

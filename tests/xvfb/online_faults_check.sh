@@ -7,7 +7,7 @@
 #   connection, the second with bytes that are not HTTP, the third with an endless body and
 #   every later one by hanging (a byte now and then; the login gives up after 15 s, see the
 #   transfer limits). Each of the first three ends in "(d) Login failed :(" and the message
-#   box, sooner than the hanging login's 15 s, whose CLOSE (513, 395) brings the login box
+#   box, sooner than the hanging login's 15 s, whose CLOSE brings the login box
 #   back. The fourth hangs: Escape closes the connecting box and ends the login, NEW GAME
 #   lights under the pointer, and QUIT (522, 686) ends the program with status 0 (the time it
 #   took is shown; a fixed bound would measure the machine's load). On a busy machine the
@@ -55,6 +55,8 @@ fresh_run() {
   [ -z "${2:-}" ] || server_config "$folder" "$2"
 }
 
+# The paper of a standing login box, right of its tab (the message box and the connecting box
+# show by their edge, "message_edge").
 paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
 failures() { log_count "$folder" "(d) Login failed :("; }
@@ -90,10 +92,10 @@ login() {
 # message_then_close <name>: the message box stands; its CLOSE brings the login box back once
 # the message box has gone (the window differs from it where the boxes stand).
 message_then_close() {
-  grab_until "$1" 0 near @ "${box[@]}" 90
+  grab_until "$1" 0 near @ "${message_edge[@]}" 90
   window_still
   grab "$1"
-  xdotool mousemove 513 395 click 1
+  xdotool mousemove $(message_button close) click 1
   grab_until "$1_closed" 0 differs "$1" @ 400 280 330 220 5
 }
 only_transfer_errors() {
@@ -130,11 +132,11 @@ hang_ended() {
   before="$(failures)"
   return 0
 }
-grab_until connecting 0 near @ "${box[@]}" 90
+grab_until connecting 0 near @ "${message_edge[@]}" 90
 window_still
 if ! hang_ended; then
   xdotool key Escape
-  grab_until closed 0 notnear @ "${box[@]}" 10
+  grab_until closed 0 notnear @ "${message_edge[@]}" 10
 fi
 xdotool mousemove --sync --window "$window" 100 700
 # The title screen moves on (its pictures play): NEW GAME's button stands unlit.
@@ -164,7 +166,7 @@ xdotool mousemove 522 686 click 1
 until=$((SECONDS + PINDLE_WAIT))
 while kill -0 "$PINDLE_PID" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
   if [ "$(failures)" -gt "$before" ] && grab_window "$id" "$folder/after_quit.xwd" &&
-    "$reader" near "$folder/after_quit.xwd" "${box[@]}" 90 >/dev/null 2>&1 && hang_ended; then
+    "$reader" near "$folder/after_quit.xwd" "${message_edge[@]}" 90 >/dev/null 2>&1 && hang_ended; then
     quit_at=$SECONDS
     xdotool mousemove 522 686 click 1
   fi

@@ -141,9 +141,9 @@ settle upload 30 274 170 477 487
 type_name upload "$level_name" 357 323 321 26
 xdotool key Return
 wait_for_log "$folder" "(d) Upload successful!" 30
-# "Level shared!": the message box at (251, 250), its title in green letters.
-grab_until shared 30 near @ 299 276 424 30 "${text_green[@]}" 2
-settle shared 20 251 250 521 171
+# "Level shared!": the message box at its place, its title in green letters.
+grab_until shared 30 near @ $(message_at 48 26 424 30) "${text_green[@]}" 2
+settle shared 20 "${message_box[@]}"
 [ -f "$work/service/levels/L1.png" ] || fail_run "$folder" "the service holds no level L1"
 chunks="$("$tool" chunks "$work/service/levels/L1.png")"
 echo "$chunks"
@@ -156,9 +156,9 @@ grep -qE '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>' <<<"$shared_level
 
 # Fetched back: the box's CLOSE; the download opens in the editor, the second time from the
 # cache.
-click 513 395 shared
+click $(message_button close) shared
 rest
-grab_until closed 30 same level @ 251 250 521 171 1
+grab_until closed 30 same level @ "${message_box[@]}" 1
 drops="$(log_count "$folder" "Drag-n-dropped: ")"
 opened="$(log_count "$folder" "(d) UndoQueue size: 0")"
 xdotool key F9

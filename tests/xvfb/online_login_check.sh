@@ -6,7 +6,7 @@
 # service and per-user options that do not play offline and skip the welcome screen.
 # The title screen opens the login box by itself. The e-mail, Tab and a wrong password, then
 # LOGIN (654, 489): "(d) Login failed :(" and the message box (its text, "Sorry, email address
-# or password was incorrect.", is in the grab); its CLOSE (513, 395) brings the login box back
+# or password was incorrect.", is in the grab); its CLOSE brings the login box back
 # with the address filled in and the focus in the password input. The right password and
 # Return: "(d) Login successful!", the login box goes and the menu shows the user name (grab).
 # Then SIGTERM: the program ends by itself with status 0. The service logged exactly one login
@@ -49,7 +49,6 @@ paper=f6f0e2
 box=(410 285 320 14 "$paper" 4)
 
 login_box=(276 250 472 261)
-message_box=(251 250 521 171)
 
 logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; }
 
@@ -71,14 +70,13 @@ xdotool key Tab
 xdotool type --delay 40 "$wrong"
 xdotool mousemove --sync --window "$window" 654 489 click 1
 wait_for_log "$folder" "(d) Login failed :("
-grab_until message 0 near @ "${box[@]}" 90 >/dev/null
+grab_until message 0 near @ "${message_edge[@]}" 90 >/dev/null
 settle message 0 "${message_box[@]}"
 [ "$(logins)" -eq 1 ] || fail_run "$folder" "one login request expected, the service logged $(logins)"
 # CLOSE reopens the login box with the address; the focus waits in the password input. The
-# login box is back once it covers the menu below the message box's place (a third of it
-# differs when the box stands there).
-xdotool mousemove --sync --window "$window" 513 395 click 1
-grab_until again 0 differs message @ 276 430 472 75 25 >/dev/null
+# login box is back once its paper shows again above the message box's place.
+xdotool mousemove --sync --window "$window" $(message_button close) click 1
+grab_until again 0 near @ "${box[@]}" 90 >/dev/null
 settle again 0 "${login_box[@]}"
 xdotool type --delay 40 "$password"
 xdotool key Return

@@ -268,7 +268,9 @@ void AccountBoxes(COutput& out)
         Card(img, 0, 0, 480, 318, 16, Paper());
         PlainPicture(out, "data/gfx/ui/register_background", img);
     }
-    PopupBackground(out, "data/gfx/ui/connecting_to_background", 521, 171);
+    // The message box: over the title screen it stands on the main menu's button column and
+    // its card's edges cover those of the buttons under it (their card is 3 pixels wider).
+    PopupBackground(out, "data/gfx/ui/connecting_to_background", 524, 171);
     PopupBackground(out, "data/gfx/ui/offline_background", 472, 261);
     WordPicture(out, "data/gfx/ui/login_box_title.png", 130, 51, "LOG IN", Ink(), 22);
     WordPicture(out, "data/gfx/ui/register_title.png", 204, 52, "REGISTER", Ink(), 22);
@@ -332,8 +334,9 @@ void MessageBoxes(COutput& out)
     // A question's two answers ("KEEP", "START OVER").
     TextButton(out, "data/gfx/ui/message_box_wide_button", 170, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
-        CImage img(521, 171);
-        Card(img, 0, 0, 521, 171, 16, Paper());
+        // The message box's size.
+        CImage img(524, 171);
+        Card(img, 0, 0, 524, 171, 16, Paper());
         img.Draw(Star(95, 80, 52, 24, 5, 0), Yellow(), Ink(), kLine);
         PlainPicture(out, "data/gfx/ui/new_star_background", img);
     }

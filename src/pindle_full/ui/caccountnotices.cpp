@@ -22,8 +22,9 @@ CPopUpRegistration registerOfflineBox(10, &MakeOfflineBox);
 
 CConnectingToBox::CConnectingToBox(vosk::ui::CWidget* parent, const std::string& firstLine,
                                    const std::string& secondLine)
-    : IPopUpWindow(Position(251, 250), Position(251, -300)),
-      vosk::ui::CWidget(parent, vosk::CRect<int>(251, 250, 521, 171), false, "connecting_to",
+    : IPopUpWindow(Position(kMessageBoxX, kMessageBoxY), Position(kMessageBoxX, kMessageBoxHiddenY)),
+      vosk::ui::CWidget(parent, vosk::CRect<int>(kMessageBoxX, kMessageBoxY, kMessageBoxW, kMessageBoxH), false,
+                        "connecting_to",
                         "data/gfx/ui/connecting_to_background.xml"),
       graphics(MakePopUpGraphics())
 {

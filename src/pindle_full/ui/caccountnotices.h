@@ -4,8 +4,9 @@
 // pindle::CConnectingToBox ("popup_connecting", id 1): shown while a request runs, with two
 // lines of text (the request's first and second arguments, e.g. "Connecting to..." and the
 // e-mail address) and the turning spiral. No buttons: it goes when the result's pop-up
-// replaces it, or by Escape, which also ends the request (CWebInterface::CancelRequest). At (251, 250), 521 x 171, named "connecting_to", sliding in from
-// (251, -300).
+// replaces it, or by Escape, which also ends the request (CWebInterface::CancelRequest). At
+// the message boxes' place (popupbox.h), 521 x 171, named "connecting_to", sliding in from
+// above the screen.
 //
 // pindle::COfflineBox ("popup_offline", id 10): "Some of the features might not work in
 // offline mode. Are you sure you want to continue?", the "Permanently Offline" check box,

@@ -28,6 +28,17 @@
 
 namespace pindle {
 
+// The place of the message-sized boxes (a message or question, the connecting box, the new
+// star): over the title screen they stand below the game's name (its letters end at y 340) on
+// the menu's button column, covering LEVEL EDITOR and OPTIONS whole and no button in part, with
+// CONTINUE and NEW GAME dimmed above them. The same place everywhere else. The slide in stops
+// less than a pixel short of the place: the box stands at y 473, where LEVEL EDITOR begins.
+constexpr int kMessageBoxX = 261;
+constexpr int kMessageBoxY = 474;
+constexpr int kMessageBoxW = 524;
+constexpr int kMessageBoxH = 171;
+// Where the box waits above the screen while hidden.
+constexpr int kMessageBoxHiddenY = -300;
 std::unique_ptr<vosk::ui::CWidgetGraphics> MakePopUpGraphics();
 
 // Gives the box widget its graphics record; its sprite is then drawn without the camera.

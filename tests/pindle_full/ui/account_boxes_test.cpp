@@ -676,7 +676,7 @@ TEST_F(AccountBoxesTest, ConnectingBoxShowsTheRequestsLinesUntranslated)
     auto* sprite = dynamic_cast<vosk::CTextSprite*>(box->GetDecorations()[1]->GetSprite().Get());
     ASSERT_NE(sprite, nullptr);
     EXPECT_FALSE(sprite->IsTranslating());
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 171));
     EXPECT_NE(Open<CConnectingToBox>(1), nullptr) << "no arguments: empty lines";
 }
 

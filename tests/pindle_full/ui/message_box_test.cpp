@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pindle_full/scene_test_support.h"
+#include "pindle_full/ui/cmainmenuwidget.h"
 #include "pindle_full/ui/cmessagebox.h"
 #include "pindle_full/ui/popupbox.h"
 #include "pindle_full/utils/clevelstats.h"
@@ -25,6 +26,7 @@
 #include "vosk/tasks/consolecommand.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/ui/buttonwidget.h"
+#include "vosk/ui/desktopwidget.h"
 
 namespace {
 
@@ -151,17 +153,17 @@ TEST_F(MessageBoxTest, WidgetStartsHiddenAndStandsAtItsRectangle)
 {
     CMessageBox* box = OpenMessage({"Two\nlines", "probe()"});
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 171));
     EXPECT_EQ(box->GetName(), "connecting_to");
     EXPECT_EQ(box->GetGraphics()->GetZOffset(), -40);
     EXPECT_TRUE(box->GetGraphics()->IsScreenSpace());
     EXPECT_TRUE(box->ShadesTheScreen()) << "what lies behind is dimmed, as behind the login box";
     EXPECT_EQ(GetWidgetText(box->GetDecorations()[1]), "Two\nlines");
-    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(251 + 208, -300 + 124, 109, 43));
+    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(261 + 208, -300 + 124, 109, 43));
     StepUntilStill();
-    // The last step leaves the box 0.24 short of 250 (the snap does not move the widget).
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, 249, 521, 171));
-    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(459, 373, 109, 43));
+    // The last step leaves the box 0.22 short of 474 (the snap does not move the widget).
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, 473, 524, 171));
+    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(469, 597, 109, 43));
 }
 
 TEST_F(MessageBoxTest, CloseAndEnterRunTheLineEscapeDoesNot)
@@ -260,9 +262,40 @@ TEST_F(MessageBoxTest, NewStarBoxHasItsFixedTextsAndOkCloses)
     EXPECT_EQ(Texts(box->GetDecorations()),
               (std::vector<std::string>{"You've earned a new star!", "For doing multiple solutions."}));
     EXPECT_EQ(GetWidgetText(box->GetOkButton()), "OK");
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 171));
     box->GetOkButton()->clicked.Emit();
     EXPECT_TRUE(box->IsCloseRequested());
+}
+
+// Over the title screen with CONTINUE, the box stands below the game's name (its letters end
+// at y 340 of the title picture) and hides each menu button whole or not at all.
+TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
+{
+    pindle::CMainMenuWidget menu(vosk::ui::CDesktopWidget::GetSingleton(), vosk::CRect<int>(0, 0, 1024, 768),
+                                 "mainmenu Window", true);
+    menu.BuildMainMenu(true);
+    CMessageBox* box = OpenMessage({"Kettle", "probe()", "New game", "", "START OVER", "KEEP"});
+    ASSERT_NE(box, nullptr);
+    StepUntilStill();
+    const vosk::CRect<int> place = box->GetRect();
+    EXPECT_GT(place.y, 340);
+    EXPECT_LE(place.y + place.h, 768);
+    int hidden = 0;
+    for (const vosk::ui::CButtonWidget* button :
+         {menu.GetContinueButton(), menu.GetNewGameButton(), menu.GetLevelEditorButton(), menu.GetOptionsButton(),
+          menu.GetQuitButton()}) {
+        ASSERT_NE(button, nullptr);
+        const vosk::CRect<int> r = button->GetRect();
+        SCOPED_TRACE(GetWidgetText(button));
+        const bool apart = r.y + r.h <= place.y || r.y >= place.y + place.h;
+        const bool within = r.y >= place.y && r.y + r.h <= place.y + place.h;
+        EXPECT_TRUE(apart || within) << "button " << r.y << ".." << r.y + r.h << ", box " << place.y << ".."
+                                     << place.y + place.h;
+        EXPECT_TRUE(apart || (r.x >= place.x && r.x + r.w <= place.x + place.w))
+            << "a button under the box does not stick out at its sides";
+        hidden += within;
+    }
+    EXPECT_EQ(hidden, 2) << "LEVEL EDITOR and OPTIONS lie under it";
 }
 
 // The link opens through a stand-in "xdg-open" first in PATH that records its argument.
