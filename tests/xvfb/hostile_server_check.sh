@@ -81,10 +81,8 @@ keyboard::Bind(f8, "Game::OpenPopUp(popup_login)")
 EOF
 find "$work/home" -type f | sort >"$work/home_before.txt"
 
-paper=f6f0e2
-# The paper of a standing login box, right of its tab (the message box and the connecting box
-# show by their edge, "message_edge").
-login_paper=(410 285 320 14 "$paper" 4)
+# A standing login box shows by its paper ("account_paper"), the message box and the
+# connecting box by their edge ("message_edge").
 sky=(30 250 180 150 e0eae8 12)
 
 export PINDLE_FRAME_TIMES="$work/frames.txt"
@@ -99,8 +97,8 @@ noted() { grep -E '^(<!>|\(!\)) ' "$folder/log.txt" 2>/dev/null || true; }
 # box_stands <name> <login|message>: the boxes have stopped moving, and that box stands.
 box_stands() {
   if [ "$2" = login ]; then
-    settle "$1" 20 276 250 472 261
-    grab_until "$1" 10 near @ "${login_paper[@]}" 90 >/dev/null
+    settle "$1" 20 "${account_box[@]}"
+    grab_until "$1" 10 near @ "${account_paper[@]}" 90 >/dev/null
   else
     settle "$1" 20 "${message_box[@]}"
     grab_until "$1" 10 near @ "${message_edge[@]}" 90 >/dev/null
@@ -201,7 +199,7 @@ box_stands login_after_escape login
 before="$(log_count "$folder" "Login successful!")"
 type_login again
 more_log "Login successful!" "$before" 10
-grab_until logged_in 10 notnear @ "${login_paper[@]}" 10 >/dev/null
+grab_until logged_in 10 notnear @ "${account_paper[@]}" 10 >/dev/null
 for name in "${download_cases[@]}"; do
   run_case "$name" "Download failed :(" 10 "${expected_line[$name]}" xdotool key F9
   close_box

@@ -55,10 +55,8 @@ fresh_run() {
   [ -z "${2:-}" ] || server_config "$folder" "$2"
 }
 
-# The paper of a standing login box, right of its tab (the message box and the connecting box
-# show by their edge, "message_edge").
-paper=f6f0e2
-box=(410 285 320 14 "$paper" 4)
+# A standing login box shows by its paper ("account_paper"), the message box and the
+# connecting box by their edge ("message_edge").
 failures() { log_count "$folder" "(d) Login failed :("; }
 # failed <count before> <what> [hang]: the next failure's log line; unless it is the hanging
 # login's, it comes sooner than that login's own 15 s limit after the login was sent.
@@ -80,7 +78,7 @@ to_title() {
 # login <name>: types into the standing login box (the address only when it is empty) and
 # sends it with Return; sent_at is when.
 login() {
-  grab_until "$1" 0 near @ "${box[@]}" 90
+  grab_until "$1" 0 near @ "${account_paper[@]}" 90
   # A box takes keys and clicks once it has slid in.
   window_still
   grab "$1"
@@ -96,7 +94,7 @@ message_then_close() {
   window_still
   grab "$1"
   xdotool mousemove $(message_button close) click 1
-  grab_until "$1_closed" 0 differs "$1" @ 400 280 330 220 5
+  grab_until "$1_closed" 0 differs "$1" @ "${message_box[@]}" 5
 }
 only_transfer_errors() {
   local other
@@ -125,10 +123,10 @@ hang_ended() {
   [ $((SECONDS - sent_at)) -ge 14 ] || fail_run "$folder" "the hanging login ended after $((SECONDS - sent_at)) s"
   echo "the hanging login gave up by its own limit before QUIT"
   message_then_close message_slow
-  grab_until login_again 0 near @ "${box[@]}" 90
+  grab_until login_again 0 near @ "${account_paper[@]}" 90
   window_still
   xdotool key Escape
-  grab_until closed_again 0 notnear @ "${box[@]}" 10
+  grab_until closed_again 0 notnear @ "${account_paper[@]}" 10
   before="$(failures)"
   return 0
 }
@@ -199,7 +197,7 @@ fresh_run run3
 to_title
 # The title screen's buttons stand (a login box of its own would have come with them).
 settle buttons 0 263 415 517 297
-grab_until menu 0 notnear @ "${box[@]}" 10
+grab_until menu 0 notnear @ "${account_paper[@]}" 10
 xdotool mousemove 937 33 click 1
 login login first
 failed 0 "no server"

@@ -22,8 +22,7 @@ player_game_options
 user="$XDG_DATA_HOME/Pindle"
 trap keep_run_grabs EXIT
 
-# The paper of a standing login box, right of its tab; and the title scene's sky.
-login_paper=(410 285 320 14 f6f0e2 4)
+# The title scene's sky (a standing login box shows by "account_paper").
 sky=(30 250 180 150 e0eae8 12)
 # folder_state: every file of the player's folder with its checksum.
 folder_state() { (cd "$user" && find . -type f ! -name pindle.lock -print0 | sort -z | xargs -0 md5sum); }
@@ -36,7 +35,7 @@ id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 title_after_logo "${sky[@]}"
 grab_until first_title 0 notnear @ "${message_edge[@]}" 10 >/dev/null
-"$reader" notnear "$folder/first_title.xwd" "${login_paper[@]}" 10 >/dev/null ||
+"$reader" notnear "$folder/first_title.xwd" "${account_paper[@]}" 10 >/dev/null ||
   fail_run "$folder" "the first copy's title screen shows the login box"
 first_id="$id"
 before="$(folder_state)"

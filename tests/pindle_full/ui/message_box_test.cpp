@@ -86,6 +86,10 @@ protected:
 
     scenetest::CGameFiles files{"data/gfx/ui/connecting_to_background.xml",
                                 "data/gfx/ui/connecting_to_background.png",
+                                "data/gfx/ui/login_box_background.xml",
+                                "data/gfx/ui/login_box_background.png",
+                                "data/gfx/ui/offline_background.xml",
+                                "data/gfx/ui/offline_background.png",
                                 "data/gfx/ui/message_box_title.xml",
                                 "data/gfx/ui/message_box_text.xml",
                                 "data/gfx/ui/message_box_button.xml",
@@ -267,35 +271,70 @@ TEST_F(MessageBoxTest, NewStarBoxHasItsFixedTextsAndOkCloses)
     EXPECT_TRUE(box->IsCloseRequested());
 }
 
-// Over the title screen with CONTINUE, the box stands below the game's name (its letters end
-// at y 340 of the title picture) and hides each menu button whole or not at all.
+// Over the title screen, with CONTINUE and without, each box that stands there (a question,
+// the login box, the offline question) stands below the game's name (its letters end at y 340
+// of the title picture), dims the menu behind it, hides each menu button whole or not at all,
+// and keeps its own contents inside its card.
 TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
 {
-    pindle::CMainMenuWidget menu(vosk::ui::CDesktopWidget::GetSingleton(), vosk::CRect<int>(0, 0, 1024, 768),
-                                 "mainmenu Window", true);
-    menu.BuildMainMenu(true);
-    CMessageBox* box = OpenMessage({"Kettle", "probe()", "New game", "", "START OVER", "KEEP"});
-    ASSERT_NE(box, nullptr);
-    StepUntilStill();
-    const vosk::CRect<int> place = box->GetRect();
-    EXPECT_GT(place.y, 340);
-    EXPECT_LE(place.y + place.h, 768);
-    int hidden = 0;
-    for (const vosk::ui::CButtonWidget* button :
-         {menu.GetContinueButton(), menu.GetNewGameButton(), menu.GetLevelEditorButton(), menu.GetOptionsButton(),
-          menu.GetQuitButton()}) {
-        ASSERT_NE(button, nullptr);
-        const vosk::CRect<int> r = button->GetRect();
-        SCOPED_TRACE(GetWidgetText(button));
-        const bool apart = r.y + r.h <= place.y || r.y >= place.y + place.h;
-        const bool within = r.y >= place.y && r.y + r.h <= place.y + place.h;
-        EXPECT_TRUE(apart || within) << "button " << r.y << ".." << r.y + r.h << ", box " << place.y << ".."
-                                     << place.y + place.h;
-        EXPECT_TRUE(apart || (r.x >= place.x && r.x + r.w <= place.x + place.w))
-            << "a button under the box does not stick out at its sides";
-        hidden += within;
+    struct SCase
+    {
+        const char* name;
+        int id;
+        std::vector<std::string> args;
+        bool hasProgress;
+        int hidden;
+    };
+    const std::vector<std::string> question{"Kettle", "probe()", "New game", "", "START OVER", "KEEP"};
+    const SCase cases[] = {
+        {"question, LEVEL EDITOR and OPTIONS under it", 2, question, true, 2},
+        {"question without CONTINUE", 2, question, false, 2},
+        {"login box, CONTINUE to OPTIONS under it", 0, {}, true, 4},
+        {"login box without CONTINUE, NEW GAME to OPTIONS", 0, {}, false, 3},
+        {"offline question, CONTINUE to OPTIONS under it", 10, {}, true, 4},
+        {"offline question without CONTINUE", 10, {}, false, 3},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.reset(new CPopUpHandler);
+        pindle::CMainMenuWidget menu(vosk::ui::CDesktopWidget::GetSingleton(), vosk::CRect<int>(0, 0, 1024, 768),
+                                     "mainmenu Window", true);
+        menu.BuildMainMenu(c.hasProgress);
+        handler->OpenPopUp(c.id, c.args);
+        auto* box = dynamic_cast<vosk::ui::CWidget*>(handler->GetPopUp());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(handler->GetPopUp()->ShadesTheScreen()) << "the menu behind is dimmed";
+        StepUntilStill();
+        const vosk::CRect<int> place = box->GetRect();
+        EXPECT_GT(place.y, 340);
+        EXPECT_LE(place.y + place.h, 768);
+        int hidden = 0;
+        for (const vosk::ui::CButtonWidget* button :
+             {menu.GetContinueButton(), menu.GetNewGameButton(), menu.GetLevelEditorButton(), menu.GetOptionsButton(),
+              menu.GetQuitButton()}) {
+            if (!button) {
+                EXPECT_FALSE(c.hasProgress) << "only CONTINUE is missing, and only without progress";
+                continue;
+            }
+            const vosk::CRect<int> r = button->GetRect();
+            SCOPED_TRACE(GetWidgetText(button));
+            const bool apart = r.y + r.h <= place.y || r.y >= place.y + place.h;
+            const bool within = r.y >= place.y && r.y + r.h <= place.y + place.h;
+            EXPECT_TRUE(apart || within) << "button " << r.y << ".." << r.y + r.h << ", box " << place.y << ".."
+                                         << place.y + place.h;
+            EXPECT_TRUE(apart || (r.x >= place.x && r.x + r.w <= place.x + place.w))
+                << "a button under the box does not stick out at its sides";
+            hidden += within;
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        for (const vosk::ui::CWidget* child : box->GetChildren()) {
+            const vosk::CRect<int> r = child->GetRect();
+            EXPECT_TRUE(r.x >= place.x && r.y >= place.y && r.x + r.w <= place.x + place.w &&
+                        r.y + r.h <= place.y + place.h)
+                << GetWidgetText(child) << " at " << r.x << ", " << r.y << " (" << r.w << " x " << r.h << ")";
+        }
+        handler.reset();
     }
-    EXPECT_EQ(hidden, 2) << "LEVEL EDITOR and OPTIONS lie under it";
 }
 
 // The link opens through a stand-in "xdg-open" first in PATH that records its argument.
