@@ -3,9 +3,9 @@
 # copy of game/ runs the platform tasks (window 1024 x 768), "starttask(pindle, Game)", Return
 # bound to "Game::EnterPressed()" and Escape to "Game::EscPressed()", and opens
 # "Game::OpenPopUp(popup_login)".
-# First run: the address typed into the e-mail input and a click on LOGIN (654, 489) without a
+# First run: the address typed into the e-mail input and a click on LOGIN without a
 # password log "(d) Login failed :(" and show the message box ("Please enter your password");
-# its CLOSE (513, 395) brings the login box back with the address; "Remember me" (450, 421) is
+# its CLOSE brings the login box back with the address; "Remember me" is
 # ticked, Escape closes the box, SIGTERM ends the run with status 0. Then
 # "Pindle/updates/userinfo.xml" under XDG_DATA_HOME has the root "UserInfo", remember_me 1, an
 # "EmailAddress" that deciphers to the address, no "Password", and mode 0600.
@@ -22,7 +22,6 @@ userinfo="$XDG_DATA_HOME/Pindle/updates/userinfo.xml"
 platform_lines gfx ui keyboard
 script=("${platform[@]}" "starttask(pindle, Game)" 'keyboard::Bind(return, "Game::EnterPressed()")'
   'keyboard::Bind(escape, "Game::EscPressed()")' "Game::OpenPopUp(popup_login)")
-login=(276 250 472 261)
 
 # Each box that shows is waited for until it stands (window_still): it takes its clicks only
 # then.
@@ -31,30 +30,30 @@ game_copy "$game" "$folder"
 start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows login shown "${login[@]}"
+shows login shown "${account_box[@]}"
 window_still
 xdotool type --delay 40 'tarn@example.org'
-xdotool mousemove --sync --window "$id" 654 489 click 1
+xdotool mousemove --sync --window "$id" $(account_button login) click 1
 wait_for_log "$folder" "(d) Login failed :("
-shows message shown
+shows message shown "${message_box[@]}"
 window_still
 # CLOSE opens the login box again in place of the message box, which leaves at the next slide
 # step. The click is given once more only when it was clearly not taken: the message box still
 # stands in its place (no box crosses its border) 15 s after it. Given again while the login box
 # slides in, a click there would land on its "Remember me".
-xdotool mousemove --sync --window "$id" 513 395 click 1
+xdotool mousemove --sync --window "$id" $(message_button close) click 1
 clicked=$SECONDS
 until=$((SECONDS + PINDLE_WAIT))
 while :; do
   grab again
-  "$reader" "$folder/again.xwd" shown "${login[@]}" >"$folder/again.txt" 2>&1 && break
+  "$reader" "$folder/again.xwd" shown "${account_box[@]}" >"$folder/again.txt" 2>&1 && break
   [ "$SECONDS" -lt "$until" ] || {
     cat "$folder/again.txt" >&2
     fail_run "$folder" "CLOSE does not bring the login box back within $PINDLE_WAIT s"
   }
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the login box came back"
-  if [ $((SECONDS - clicked)) -ge 15 ] && "$reader" "$folder/again.xwd" shown >/dev/null 2>&1; then
-    xdotool mousemove --sync --window "$id" 513 395 click 1
+  if [ $((SECONDS - clicked)) -ge 15 ] && "$reader" "$folder/again.xwd" shown "${message_box[@]}" >/dev/null 2>&1; then
+    xdotool mousemove --sync --window "$id" $(message_button close) click 1
     clicked=$SECONDS
   fi
   sleep 0.1
@@ -64,20 +63,20 @@ window_still
 # rectangle that holds the checkbox's square a few pixels either way: the box may stand a
 # pixel short of its place while its slide ends. Off when the box comes back, on after the
 # click.
-tick=(346 398 36 34)
+tick=($(account_at 96 148 36 34))
 grab_try again 10 @ unticked "${tick[@]}" || {
   cat "$folder/again.txt" >&2
   fail_run "$folder" "Remember me is not off when the login box comes back"
 }
 echo "off: $(cat "$folder/again.txt")"
-xdotool mousemove --sync --window "$id" 450 421 click 1
+xdotool mousemove --sync --window "$id" $(account_button remember_me) click 1
 grab_try tick_on "$PINDLE_WAIT" @ ticked "${tick[@]}" || {
   cat "$folder/tick_on.txt" >&2
   fail_run "$folder" "Remember me shows no tick within $PINDLE_WAIT s"
 }
 echo "on: $(cat "$folder/tick_on.txt")"
 xdotool key Escape
-shows closed gone "${login[@]}"
+shows closed gone "${account_box[@]}"
 stop_pindle "$folder"
 [ "$(log_count "$folder" "(d) Login failed :(")" -eq 1 ] || fail_run "$folder" "one failed login expected"
 [ -f "$userinfo" ] || fail_run "$folder" "no $userinfo"
@@ -92,11 +91,11 @@ game_copy "$game" "$folder"
 start_pindle "$folder" "${script[@]}"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows login shown "${login[@]}"
+shows login shown "${account_box[@]}"
 window_still
 xdotool type --delay 40 'pw'
 xdotool key Return
-shows connecting shown
+shows connecting shown "${message_box[@]}"
 window_still
 stop_pindle "$folder"
 # With no level-sharing server set, the login may already have failed for that reason (its

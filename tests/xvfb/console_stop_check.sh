@@ -20,10 +20,9 @@ source "$(dirname "$0")/pindle_run.sh"
 check_arguments work PINDLE game reader console_reader grabs -- "$@"
 
 
-# The title screen: the sky of its scene between the title and the buttons; the login box's
-# paper right of its tab, when the box stands.
+# The title screen: the sky of its scene between the title and the buttons (a standing login
+# box shows by "account_paper").
 sky=e0eae8
-paper=f6f0e2
 title_screen() { "$reader" near "$1" 280 335 460 70 "$sky" 12 85; }
 
 # run <name>: a fresh HOME and game folder, the game started on the shipped lines with the
@@ -98,7 +97,7 @@ keep_grabs "$grabs/title"
 run popup
 console_line "Game::OpenPopUp(popup_login)"
 xdotool key F12
-grab_until popup-box 10 near @ 410 285 320 14 "$paper" 4 50
+grab_until popup-box 10 near @ "${account_paper[@]}" 50
 # Built again, the console stands in front of the layer's input blocker.
 console_line "stoptask(ui)"
 still_running "stoptask(ui)"

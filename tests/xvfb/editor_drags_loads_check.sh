@@ -112,8 +112,8 @@ refused() {
   type_name "box_$name" "$file"
   xdotool key Return
   # The message box's CLOSE, its blue band, over the editor and its closing menu.
-  grab_until "$name" 20 near @ 464 380 8 26 3778c8 24 80
-  settle "$name" 20 251 250 521 171
+  grab_until "$name" 20 near @ $(message_at 213 130 8 26) 3778c8 24 80
+  settle "$name" 20 "${message_box[@]}"
   kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended on $file"
   [ "$(log_count "$folder" "$file")" -eq $((named + 1)) ] ||
     fail_run "$folder" "$file: $(($(log_count "$folder" "$file") - named)) log lines name it, not one"
@@ -126,11 +126,11 @@ refused garbage garbage.xml
 refused picture no_level.png
 refused crowded crowded.xml
 # Three messages, each its own: the boxes' texts differ from one another.
-"$reader" differs "$folder/garbage.xwd" "$folder/picture.xwd" 299 313 424 60 1 >/dev/null ||
+"$reader" differs "$folder/garbage.xwd" "$folder/picture.xwd" $(message_at 48 63 424 60) 1 >/dev/null ||
   fail_run "$folder" "the garbage and the picture get the same message"
-"$reader" differs "$folder/picture.xwd" "$folder/crowded.xwd" 299 313 424 60 1 >/dev/null ||
+"$reader" differs "$folder/picture.xwd" "$folder/crowded.xwd" $(message_at 48 63 424 60) 1 >/dev/null ||
   fail_run "$folder" "the picture and the crowded level get the same message"
-"$reader" differs "$folder/garbage.xwd" "$folder/crowded.xwd" 299 313 424 60 1 >/dev/null ||
+"$reader" differs "$folder/garbage.xwd" "$folder/crowded.xwd" $(message_at 48 63 424 60) 1 >/dev/null ||
   fail_run "$folder" "the garbage and the crowded level get the same message"
 
 stop_pindle "$folder"

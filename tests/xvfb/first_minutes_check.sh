@@ -27,9 +27,9 @@
 #     (671, 648) replays it: the map goes, the level shows and the replay takes a star.
 # Runs 2 and 3, each in a new empty HOME: the tutorial with a box 15 % taller, and one 15 %
 #   lower, than the pit is deep.
-# Run 4, in run 1's HOME: the menu with CONTINUE; NEW GAME asks: KEEP (418, 395) closes the
+# Run 4, in run 1's HOME: the menu with CONTINUE; NEW GAME asks: KEEP closes the
 #   question, no level loads and the list keeps the three levels completed; NEW GAME again,
-#   START OVER (605, 395): the tutorial loads.
+#   START OVER: the tutorial loads.
 # No run writes a "<!> " line. Every grab is kept as a PNG in the grabs folder, to look at.
 # Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <solutions folder>
 #            <grabs folder>
@@ -326,7 +326,7 @@ to_menu
 loads="$(log_count "$folder" "(d) Loaded level: ")"
 click 522 443
 shown question 30 notnear @ "${sky_area[@]}" "$sky" 12 50
-click 418 395
+click $(message_button keep)
 shown kept 30 near @ "${sky_area[@]}" "$sky" 12 85
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq "$loads" ] || fail_run "$folder" "KEEP loaded a level"
 for level in "$tutorial" data/levels/down_the_ramp.xml data/levels/mind_the_gap.xml; do
@@ -340,7 +340,7 @@ for attempt in 1 2 3 4 5 6; do
   if grab_try asked_again 10 notnear @ "${sky_area[@]}" "$sky" 12 50; then asked=1; break; fi
 done
 [ "$asked" -eq 1 ] || { cat "$folder/asked_again.txt" >&2; fail_run "$folder" "NEW GAME with progress does not ask again"; }
-click 605 395
+click $(message_button choice)
 more_log "(d) Loaded level: $tutorial" "$loads" 60
 no_complaints
 stop_pindle "$folder"

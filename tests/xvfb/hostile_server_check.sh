@@ -7,7 +7,7 @@
 # that play windowed, not offline, skip the welcome screen and take no automatic updates, and a
 # preloaded library (frame_clock.c) that notes when each frame is presented.
 #   Logins from the login box (the address the first time, the password, Return), each ending
-#   in "(d) Login failed :(" and the message box, whose CLOSE (513, 395) brings the login box
+#   in "(d) Login failed :(" and the message box, whose CLOSE brings the login box
 #   back:
 #     hang       the request is read and never answered: the login gives up after 15 s
 #     trickle    one byte a second: the same 15 s
@@ -81,9 +81,8 @@ keyboard::Bind(f8, "Game::OpenPopUp(popup_login)")
 EOF
 find "$work/home" -type f | sort >"$work/home_before.txt"
 
-paper=f6f0e2
-# The paper of a standing box right of its tab (the login box and the message box).
-box_paper=(410 285 320 14 "$paper" 4)
+# A standing login box shows by its paper ("account_paper"), the message box and the
+# connecting box by their edge ("message_edge").
 sky=(30 250 180 150 e0eae8 12)
 
 export PINDLE_FRAME_TIMES="$work/frames.txt"
@@ -95,14 +94,19 @@ title_after_logo "${sky[@]}"
 
 # Lines that a case may add: error and warning lines.
 noted() { grep -E '^(<!>|\(!\)) ' "$folder/log.txt" 2>/dev/null || true; }
-# box_stands <name>: the boxes have stopped moving, and one stands.
+# box_stands <name> <login|message>: the boxes have stopped moving, and that box stands.
 box_stands() {
-  settle "$1" 20 276 250 472 261
-  grab_until "$1" 10 near @ "${box_paper[@]}" 90 >/dev/null
+  if [ "$2" = login ]; then
+    settle "$1" 20 "${account_box[@]}"
+    grab_until "$1" 10 near @ "${account_paper[@]}" 90 >/dev/null
+  else
+    settle "$1" 20 "${message_box[@]}"
+    grab_until "$1" 10 near @ "${message_edge[@]}" 90 >/dev/null
+  fi
 }
 # close_box: the message box's CLOSE; the box goes (the login box may follow).
 close_box() {
-  xdotool mousemove --sync --window "$id" 513 395 click 1
+  xdotool mousemove --sync --window "$id" $(message_button close) click 1
 }
 # run_case <name> <done line> <seconds> <expected new line, empty for none> <keys...>
 run_case() {
@@ -113,7 +117,7 @@ run_case() {
   start="$EPOCHREALTIME"
   "$@"
   more_log "$done_line" "$before" "$seconds"
-  box_stands "message_$name"
+  box_stands "message_$name" message
   echo "$name ${start/./} ${EPOCHREALTIME/./}" >>"$work/cases.txt"
   added="$(noted | tail -n +$((lines_before + 1)))"
   if [ -z "$expected" ]; then
@@ -147,7 +151,7 @@ declare -A expected_line=(
   [loop]="Error: [47] - Maximum (5) redirects followed"
 )
 # The title screen opens the login box by itself.
-box_stands login_first
+box_stands login_first login
 first=first
 for name in "${login_cases[@]}"; do
   limit=10
@@ -155,7 +159,7 @@ for name in "${login_cases[@]}"; do
   run_case "$name" "Login failed :(" "$limit" "${expected_line[$name]}" type_login "$first"
   first=again
   close_box
-  box_stands "login_after_$name"
+  box_stands "login_after_$name" login
 done
 rm -f "$folder"/login_after_*.xwd
 
@@ -172,16 +176,16 @@ until [ "$(wc -l <"$requests")" -gt "$requests_before" ]; do
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "escape: the login was not sent within $PINDLE_WAIT s"
   sleep 0.05
 done
-# The connecting box's spiral turns: it stands once its paper strip stays put.
-grab_until connecting_for_escape 10 near @ "${box_paper[@]}" 90 >/dev/null
-settle connecting_for_escape 10 "${box_paper[@]:0:4}"
+# The connecting box's spiral turns: it stands once its bottom, below its lines, stays put.
+grab_until connecting_for_escape 10 near @ "${message_edge[@]}" 90 >/dev/null
+settle connecting_for_escape 10 $(message_at 40 120 440 50)
 xdotool key Escape
 more_log "Request cancelled" "$cancelled_before" 10
-grab_until escaped 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+grab_until escaped 10 notnear @ "${message_edge[@]}" 10 >/dev/null
 more_log "Error: [28] - Operation timed out" "$timeouts_before" 25
 while [ $((SECONDS - start)) -le 20 ]; do
   grab after_escape
-  "$reader" notnear "$folder/after_escape.xwd" "${box_paper[@]}" 10 >/dev/null 2>&1 ||
+  "$reader" notnear "$folder/after_escape.xwd" "${message_edge[@]}" 10 >/dev/null 2>&1 ||
     fail_run "$folder" "escape: a box opened $((SECONDS - start)) s after the login that Escape ended"
   sleep 0.5
 done
@@ -190,16 +194,16 @@ done
 echo "escape: the request ended with its box; nothing followed in 20 s"
 # The login box again (F8), for the proper login.
 xdotool key F8
-box_stands login_after_escape
+box_stands login_after_escape login
 
 before="$(log_count "$folder" "Login successful!")"
 type_login again
 more_log "Login successful!" "$before" 10
-grab_until logged_in 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+grab_until logged_in 10 notnear @ "${account_paper[@]}" 10 >/dev/null
 for name in "${download_cases[@]}"; do
   run_case "$name" "Download failed :(" 10 "${expected_line[$name]}" xdotool key F9
   close_box
-  grab_until "closed_$name" 10 notnear @ "${box_paper[@]}" 10 >/dev/null
+  grab_until "closed_$name" 10 notnear @ "${message_edge[@]}" 10 >/dev/null
 done
 rm -f "$folder"/closed_*.xwd "$folder"/logged_in.xwd
 

@@ -12,7 +12,7 @@
 #   - a click on the island's landing point: the ball rolls there and the sea view opens, with
 #     the star locks on islands 2, 3 and 4 and none on island 1 (at the locks' anchors seen
 #     through the sea camera);
-#   - a click on island 2 opens the message box (the rectangle (251, 250, 521, 171)), Return
+#   - a click on island 2 opens the message box (at its place, "message_box"), Return
 #     closes it;
 #   - a click on island 1: the boat sails back, and the island view shows island 1 again (the
 #     camera on the landing point, or at the centre of the island's rectangle);
@@ -181,7 +181,7 @@ sea_shown() {
 }
 page_rect="$(sed -n 's/.*<ImageRect x="\([0-9]*\)" y="\([0-9]*\)" w="\([0-9]*\)" h="\([0-9]*\)".*/\1 \2 \3 \4/p' \
   "$game/data/tutorials/map_hint_stars.xml")"
-box_rect="251 250 521 171"
+box_rect="${message_box[*]}"
 # page_shown <grab>: the page's blue fills two fifths of its rectangle.
 page_shown() { "$reader" near "$1" $page_rect "$page_blue" 12 40; }
 # differs_from <grab> <earlier grab name> <x y w h> <percent>; same_as likewise.

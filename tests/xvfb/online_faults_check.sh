@@ -7,7 +7,7 @@
 #   connection, the second with bytes that are not HTTP, the third with an endless body and
 #   every later one by hanging (a byte now and then; the login gives up after 15 s, see the
 #   transfer limits). Each of the first three ends in "(d) Login failed :(" and the message
-#   box, sooner than the hanging login's 15 s, whose CLOSE (513, 395) brings the login box
+#   box, sooner than the hanging login's 15 s, whose CLOSE brings the login box
 #   back. The fourth hangs: Escape closes the connecting box and ends the login, NEW GAME
 #   lights under the pointer, and QUIT (522, 686) ends the program with status 0 (the time it
 #   took is shown; a fixed bound would measure the machine's load). On a busy machine the
@@ -55,8 +55,8 @@ fresh_run() {
   [ -z "${2:-}" ] || server_config "$folder" "$2"
 }
 
-paper=f6f0e2
-box=(410 285 320 14 "$paper" 4)
+# A standing login box shows by its paper ("account_paper"), the message box and the
+# connecting box by their edge ("message_edge").
 failures() { log_count "$folder" "(d) Login failed :("; }
 # failed <count before> <what> [hang]: the next failure's log line; unless it is the hanging
 # login's, it comes sooner than that login's own 15 s limit after the login was sent.
@@ -78,7 +78,7 @@ to_title() {
 # login <name>: types into the standing login box (the address only when it is empty) and
 # sends it with Return; sent_at is when.
 login() {
-  grab_until "$1" 0 near @ "${box[@]}" 90
+  grab_until "$1" 0 near @ "${account_paper[@]}" 90
   # A box takes keys and clicks once it has slid in.
   window_still
   grab "$1"
@@ -90,11 +90,11 @@ login() {
 # message_then_close <name>: the message box stands; its CLOSE brings the login box back once
 # the message box has gone (the window differs from it where the boxes stand).
 message_then_close() {
-  grab_until "$1" 0 near @ "${box[@]}" 90
+  grab_until "$1" 0 near @ "${message_edge[@]}" 90
   window_still
   grab "$1"
-  xdotool mousemove 513 395 click 1
-  grab_until "$1_closed" 0 differs "$1" @ 400 280 330 220 5
+  xdotool mousemove $(message_button close) click 1
+  grab_until "$1_closed" 0 differs "$1" @ "${message_box[@]}" 5
 }
 only_transfer_errors() {
   local other
@@ -123,18 +123,18 @@ hang_ended() {
   [ $((SECONDS - sent_at)) -ge 14 ] || fail_run "$folder" "the hanging login ended after $((SECONDS - sent_at)) s"
   echo "the hanging login gave up by its own limit before QUIT"
   message_then_close message_slow
-  grab_until login_again 0 near @ "${box[@]}" 90
+  grab_until login_again 0 near @ "${account_paper[@]}" 90
   window_still
   xdotool key Escape
-  grab_until closed_again 0 notnear @ "${box[@]}" 10
+  grab_until closed_again 0 notnear @ "${account_paper[@]}" 10
   before="$(failures)"
   return 0
 }
-grab_until connecting 0 near @ "${box[@]}" 90
+grab_until connecting 0 near @ "${message_edge[@]}" 90
 window_still
 if ! hang_ended; then
   xdotool key Escape
-  grab_until closed 0 notnear @ "${box[@]}" 10
+  grab_until closed 0 notnear @ "${message_edge[@]}" 10
 fi
 xdotool mousemove --sync --window "$window" 100 700
 # The title screen moves on (its pictures play): NEW GAME's button stands unlit.
@@ -164,7 +164,7 @@ xdotool mousemove 522 686 click 1
 until=$((SECONDS + PINDLE_WAIT))
 while kill -0 "$PINDLE_PID" 2>/dev/null && [ "$SECONDS" -lt "$until" ]; do
   if [ "$(failures)" -gt "$before" ] && grab_window "$id" "$folder/after_quit.xwd" &&
-    "$reader" near "$folder/after_quit.xwd" "${box[@]}" 90 >/dev/null 2>&1 && hang_ended; then
+    "$reader" near "$folder/after_quit.xwd" "${message_edge[@]}" 90 >/dev/null 2>&1 && hang_ended; then
     quit_at=$SECONDS
     xdotool mousemove 522 686 click 1
   fi
@@ -197,7 +197,7 @@ fresh_run run3
 to_title
 # The title screen's buttons stand (a login box of its own would have come with them).
 settle buttons 0 263 415 517 297
-grab_until menu 0 notnear @ "${box[@]}" 10
+grab_until menu 0 notnear @ "${account_paper[@]}" 10
 xdotool mousemove 937 33 click 1
 login login first
 failed 0 "no server"

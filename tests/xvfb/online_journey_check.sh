@@ -75,9 +75,6 @@ EOF
 paper=f6f0e2
 # The title scene's sky, left of where the boxes show.
 sky=(30 250 180 150 e0eae8 12)
-# The login box's paper right of its tab; the box is (276, 250) 472 x 261.
-login_paper=(410 285 320 14 "$paper" 4)
-login_box=(276 250 472 261)
 # The letters of the game's text (buttons, titles, names) are green.
 text_green=(146923 40)
 requests() { grep -c -- "$1" "$work/service/requests.log" 2>/dev/null || true; }
@@ -89,17 +86,17 @@ wait_for_geometry "$folder" "$id" "1024x768+0+0"
 title_after_logo "${sky[@]}"
 # The login box has opened once its shade is over the sky.
 grab_until title 30 near @ 30 250 180 150 "$shaded_sky" 12 85
-grab_until login 30 near @ "${login_paper[@]}" 90
-settle login 30 "${login_box[@]}"
+grab_until login 30 near @ "${account_paper[@]}" 90
+settle login 30 "${account_box[@]}"
 xdotool type --delay 30 "$email"
-grab_until address 20 differs login @ 349 365 148 26 2
+grab_until address 20 differs login @ $(account_at 99 115 148 26) 2
 xdotool key Tab
 xdotool type --delay 30 "$password"
-grab_until password 20 differs address @ 526 365 148 26 2
+grab_until password 20 differs address @ $(account_at 276 115 148 26) 2
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!" 30
 # The box slides out; the menu, its LEVEL EDITOR in place, names the user at the top right.
-grab_until menu 30 notnear @ "${login_paper[@]}" 10
+grab_until menu 30 notnear @ "${account_paper[@]}" 10
 main_menu_shown menu
 grab_until menu 30 near @ 790 14 210 30 "${text_green[@]}" 1
 
@@ -141,9 +138,9 @@ settle upload 30 274 170 477 487
 type_name upload "$level_name" 357 323 321 26
 xdotool key Return
 wait_for_log "$folder" "(d) Upload successful!" 30
-# "Level shared!": the message box at (251, 250), its title in green letters.
-grab_until shared 30 near @ 299 276 424 30 "${text_green[@]}" 2
-settle shared 20 251 250 521 171
+# "Level shared!": the message box at its place, its title in green letters.
+grab_until shared 30 near @ $(message_at 48 26 424 30) "${text_green[@]}" 2
+settle shared 20 "${message_box[@]}"
 [ -f "$work/service/levels/L1.png" ] || fail_run "$folder" "the service holds no level L1"
 chunks="$("$tool" chunks "$work/service/levels/L1.png")"
 echo "$chunks"
@@ -156,9 +153,9 @@ grep -qE '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>' <<<"$shared_level
 
 # Fetched back: the box's CLOSE; the download opens in the editor, the second time from the
 # cache.
-click 513 395 shared
+click $(message_button close) shared
 rest
-grab_until closed 30 same level @ 251 250 521 171 1
+grab_until closed 30 same level @ "${message_box[@]}" 1
 drops="$(log_count "$folder" "Drag-n-dropped: ")"
 opened="$(log_count "$folder" "(d) UndoQueue size: 0")"
 xdotool key F9

@@ -6,7 +6,7 @@
 # service and per-user options that do not play offline and skip the welcome screen.
 # The title screen opens the login box by itself. The e-mail, Tab and a wrong password, then
 # LOGIN (654, 489): "(d) Login failed :(" and the message box (its text, "Sorry, email address
-# or password was incorrect.", is in the grab); its CLOSE (513, 395) brings the login box back
+# or password was incorrect.", is in the grab); its CLOSE brings the login box back
 # with the address filled in and the focus in the password input. The right password and
 # Return: "(d) Login successful!", the login box goes and the menu shows the user name (grab).
 # Then SIGTERM: the program ends by itself with status 0. The service logged exactly one login
@@ -44,13 +44,6 @@ trap keep_grabs EXIT
 
 game_copy "$game" "$folder"
 server_config "$folder" "$port"
-# The login box's paper right of its tab: the sky of the title screen when no box is over it.
-paper=f6f0e2
-box=(410 285 320 14 "$paper" 4)
-
-login_box=(276 250 472 261)
-message_box=(251 250 521 171)
-
 logins() { grep -c 'sublogin' "$work/service/requests.log" 2>/dev/null || true; }
 
 start_game "$folder"
@@ -63,27 +56,26 @@ id=root
 # the login box is there).
 sky=(30 250 180 150 e0eae8 12)
 title_after_logo "${sky[@]}"
-grab_until login 0 near @ "${box[@]}" 90 >/dev/null
+grab_until login 0 near @ "${account_paper[@]}" 90 >/dev/null
 # A box that shows may still be sliding, and takes its clicks only once it stands.
-settle login 0 "${login_box[@]}"
+settle login 0 "${account_box[@]}"
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"
-xdotool mousemove --sync --window "$window" 654 489 click 1
+xdotool mousemove --sync --window "$window" $(account_button login) click 1
 wait_for_log "$folder" "(d) Login failed :("
-grab_until message 0 near @ "${box[@]}" 90 >/dev/null
+grab_until message 0 near @ "${message_edge[@]}" 90 >/dev/null
 settle message 0 "${message_box[@]}"
 [ "$(logins)" -eq 1 ] || fail_run "$folder" "one login request expected, the service logged $(logins)"
 # CLOSE reopens the login box with the address; the focus waits in the password input. The
-# login box is back once it covers the menu below the message box's place (a third of it
-# differs when the box stands there).
-xdotool mousemove --sync --window "$window" 513 395 click 1
-grab_until again 0 differs message @ 276 430 472 75 25 >/dev/null
-settle again 0 "${login_box[@]}"
+# login box is back once its paper shows again (pindle_run.sh's "account_paper").
+xdotool mousemove --sync --window "$window" $(message_button close) click 1
+grab_until again 0 near @ "${account_paper[@]}" 90 >/dev/null
+settle again 0 "${account_box[@]}"
 xdotool type --delay 40 "$password"
 xdotool key Return
 wait_for_log "$folder" "(d) Login successful!"
-grab_until menu 0 notnear @ "${box[@]}" 10 >/dev/null
+grab_until menu 0 notnear @ "${account_paper[@]}" 10 >/dev/null
 stop_pindle "$folder"
 
 [ "$(logins)" -eq 2 ] || fail_run "$folder" "two login requests expected, the service logged $(logins)"

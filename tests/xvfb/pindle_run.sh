@@ -118,6 +118,63 @@ game_copy() {
   rm -rf "$2/log.txt" "$2/temp"
 }
 
+# The message box (a message or a question; the connecting box and the new star stand there
+# too) on the game's 1024 x 768 screen: its rectangle x y w h, as the game places it (below the
+# title's name, over LEVEL EDITOR and OPTIONS).
+message_box=(261 473 524 171)
+# message_button <close|keep|choice>: the centre "x y" of one of the box's buttons on that
+# screen: a message's CLOSE (or OK), a question's safe answer on the left (KEEP) or its choice
+# on the right (START OVER).
+message_button() {
+  local x="${message_box[0]}" y=$((message_box[1] + 145))
+  case "$1" in
+    close) echo "$((x + 262)) $y" ;;
+    keep) echo "$((x + 167)) $y" ;;
+    choice) echo "$((x + 354)) $y" ;;
+    *) fail "message_button: no button \"$1\"" ;;
+  esac
+}
+# message_at <dx> <dy> [<w> <h>]: the place dx, dy inside the message box (and the lengths
+# after it, as they are), on the game's 1024 x 768 screen.
+message_at() {
+  echo "$((message_box[0] + $1)) $((message_box[1] + $2))" "${@:3}"
+}
+# The message box's bottom edge, the boxes' dark ink, and its tolerance: the box stands there
+# (reader "near" most of it) or not ("notnear"). The title screen shows no ink there (the sky
+# between OPTIONS and QUIT), nor the login box; the box's paper is no sign of it, as the
+# title's sky and the menu's buttons there are paper too.
+message_edge=($(message_at 40 168 440 2) 2e2a32 16)
+
+# The account boxes' place (the login box and the offline question, one place for both), on
+# the game's 1024 x 768 screen: below the title's name, over the menu's buttons from CONTINUE
+# to OPTIONS.
+account_box=(261 349 524 261)
+# account_at <dx> <dy> [<w> <h>]: the place dx, dy inside the account boxes (and the lengths
+# after it, as they are).
+account_at() {
+  echo "$((account_box[0] + $1)) $((account_box[1] + $2))" "${@:3}"
+}
+# account_button <name>: the centre "x y" of a control of the login box (login, register,
+# play_offline, remember_me) or of the offline question (cancel, offline_play: its PLAY
+# OFFLINE, permanently: its check box's label).
+account_button() {
+  case "$1" in
+    login) account_at 404 239 ;;
+    register) account_at 291 239 ;;
+    play_offline) account_at 156 239 ;;
+    remember_me) account_at 200 171 ;;
+    cancel) account_at 253 239 ;;
+    offline_play) account_at 390 239 ;;
+    permanently) account_at 200 210 ;;
+    *) fail "account_button: no control \"$1\"" ;;
+  esac
+}
+# A strip of the account boxes' paper at their left edge (f6f0e2, and the tolerance): a
+# standing login or offline box shows it ("near" most of it); without one the title screen
+# shows NEW GAME's green tab there, plain or shaded (the sky and the buttons' faces round it
+# being paper too, no other place of the box tells it apart).
+account_paper=($(account_at 6 76 8 40) f6f0e2 4)
+
 # The title scene's sky (e0eae8) under the shade that the login and offline boxes put over the
 # screen while they are there (the game's ink at 45 %).
 shaded_sky=909396

@@ -1,13 +1,13 @@
 // Reads what an XWD grab of the game's 1024 x 768 window shows where a pop-up stands (the
-// message box's (251, 250, 521, 171) unless a rectangle x y w h follows), against the cleared
-// screen (the colour at the window's top-left):
-//   popup_grab <grab> shown [x y w h]  the box fills its rectangle (more than half of its inner
+// rectangle x y w h, e.g. pindle_run.sh's "message_box"), against the cleared screen (the
+// colour at the window's top-left):
+//   popup_grab <grab> shown x y w h    the box fills its rectangle (more than half of its inner
 //                                      pixels differ from the cleared screen, and the lines
 //                                      around it, 6 pixels out, are the cleared screen)
-//   popup_grab <grab> filled [x y w h] more than half of the inner pixels are not black, the
+//   popup_grab <grab> filled x y w h   more than half of the inner pixels are not black, the
 //                                      colour a frame is cleared to (a pop-up as large as
 //                                      the screen, which covers the top-left too)
-//   popup_grab <grab> gone [x y w h]   the rectangle is the cleared screen
+//   popup_grab <grab> gone x y w h     the rectangle is the cleared screen
 //   popup_grab <grab> png <file>       writes the grab as a PNG, to look at
 //   popup_grab <grab> differs <earlier grab> x y w h
 //                                      more than 20 pixels of the rectangle changed
@@ -24,8 +24,6 @@
 #include "xvfb/xwd_grab.h"
 
 namespace {
-
-int kX = 251, kY = 250, kW = 521, kH = 171;
 
 }  // namespace
 
@@ -74,18 +72,17 @@ int main(int argc, char** argv)
         std::printf("green %ld of %ld\n", green, long(w) * h);
         return (what == "ticked" ? green >= 40 : green < 10) ? 0 : 1;
     }
-    if (argc == 7 && what != "png") {
-        kX = std::atoi(argv[3]);
-        kY = std::atoi(argv[4]);
-        kW = std::atoi(argv[5]);
-        kH = std::atoi(argv[6]);
-        if (kX < 6 || kY < 6 || kW < 11 || kH < 11 || kX + kW + 6 >= grab.width || kY + kH + 6 >= grab.height) {
-            std::printf("rectangle out of the grab\n");
-            return 2;
-        }
+    if (what == "png")
+        return argc > 3 && xvfbcheck::WritePng(grab, argv[3]) ? 0 : 1;
+    if (argc != 7) {
+        std::printf("no rectangle x y w h\n");
+        return 2;
     }
-    if (what == "png" && argc > 3)
-        return xvfbcheck::WritePng(grab, argv[3]) ? 0 : 1;
+    const int kX = std::atoi(argv[3]), kY = std::atoi(argv[4]), kW = std::atoi(argv[5]), kH = std::atoi(argv[6]);
+    if (kX < 6 || kY < 6 || kW < 11 || kH < 11 || kX + kW + 6 >= grab.width || kY + kH + 6 >= grab.height) {
+        std::printf("rectangle out of the grab\n");
+        return 2;
+    }
     const uint32_t cleared = what == "filled" ? 0 : grab.At(0, 0);
     long inner = 0, innerDrawn = 0;
     for (int y = kY + 5; y < kY + kH - 5; ++y)

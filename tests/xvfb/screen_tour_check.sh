@@ -209,9 +209,9 @@ tour() {
   click_at 511 494
   shot menu_login
   # PLAY OFFLINE: the offline box; its PLAY OFFLINE: the menu alone.
-  click_at 406 489
+  click_at $(account_button play_offline)
   shot offline
-  click_at 638 489
+  click_at $(account_button offline_play)
   shot menu_after_offline
   # LEVEL EDITOR: the editor on the empty level, the pointer out of the way.
   until_logged "(d) UndoQueue size: 0" 522 503

@@ -22,9 +22,7 @@ player_game_options
 user="$XDG_DATA_HOME/Pindle"
 trap keep_run_grabs EXIT
 
-# The paper of a standing box right of its tab (as the login box and the message box show it),
-# and the title scene's sky.
-box_paper=(410 285 320 14 f6f0e2 4)
+# The title scene's sky (a standing login box shows by "account_paper").
 sky=(30 250 180 150 e0eae8 12)
 # folder_state: every file of the player's folder with its checksum.
 folder_state() { (cd "$user" && find . -type f ! -name pindle.lock -print0 | sort -z | xargs -0 md5sum); }
@@ -36,7 +34,9 @@ first_pid="$PINDLE_PID"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 title_after_logo "${sky[@]}"
-grab_until first_title 0 notnear @ "${box_paper[@]}" 10 >/dev/null
+grab_until first_title 0 notnear @ "${message_edge[@]}" 10 >/dev/null
+"$reader" notnear "$folder/first_title.xwd" "${account_paper[@]}" 10 >/dev/null ||
+  fail_run "$folder" "the first copy's title screen shows the login box"
 first_id="$id"
 before="$(folder_state)"
 [ -n "$before" ] || fail_run "$folder" "the first copy wrote nothing to the player's folder"
@@ -53,8 +53,8 @@ while [ -z "$id" ]; do
   sleep 0.05
 done
 wait_for_log "$folder" "Another copy of the game is using the player's folder: this copy saves nothing"
-grab_until second_message 0 near @ "${box_paper[@]}" 90 >/dev/null
-settle second_message 0 251 250 521 171
+grab_until second_message 0 near @ "${message_edge[@]}" 90 >/dev/null
+settle second_message 0 "${message_box[@]}"
 stop_pindle "$folder"
 [ "$(log_count "$folder" "Another copy of the game is using the player's folder")" -eq 1 ] ||
   fail_run "$folder" "the second copy said it more than once"

@@ -16,8 +16,8 @@
 #   - Escape closes the box; QUIT (522, 686): the program ends by itself with status 0.
 # Run 2: no welcome screen; the logo passes by itself and the login box stands over the menu
 #   (shaded);
-#   its PLAY OFFLINE (406, 489) opens the offline box, "Permanently Offline" (450, 460) is
-#   ticked, its PLAY OFFLINE (640, 489) closes it; SIGTERM: status 0, and the per-user game
+#   its PLAY OFFLINE opens the offline box, "Permanently Offline" is
+#   ticked, its PLAY OFFLINE closes it; SIGTERM: status 0, and the per-user game
 #   options hold playOffline 1 and showWelcomeMessage 0.
 # Run 3: the menu, and no box comes over it.
 # No run writes a "<!> " line. Every grab is kept as a PNG in the grabs folder, to look at.
@@ -32,7 +32,6 @@ options_file="$XDG_DATA_HOME/Pindle/data/dev/gameoptions.xml"
 # The boxes' paper, the sky of the menu scene, and where they are told apart.
 paper=f6f0e2
 sky=e0eae8
-box_strip=(410 285 320 14)    # the top of the login and offline boxes, right of the login tab
 sky_area=(280 335 460 12)     # between the title and the buttons (above CONTINUE)
 sky_left=(30 250 180 150)     # left of the boxes, between the branches
 
@@ -109,8 +108,8 @@ ends_within() {
   return 1
 }
 menu_shown=(near "${sky_area[@]}" "$sky" 12 85)
-box_shown=(near "${box_strip[@]}" "$paper" 4 90)
-no_box=(notnear "${box_strip[@]}" "$paper" 4 10)
+box_shown=(near "${account_paper[@]}" 90)
+no_box=(notnear "${account_paper[@]}" 10)
 
 # Run 1: the new player's way from the welcome screen into the first level and back.
 fresh_run run1
@@ -152,13 +151,13 @@ start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 shows_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$shaded_sky" 12 85
-click 406 489
-shows_until offline 10 differs login 340 350 340 40 5 + "${box_shown[@]}"
+click $(account_button play_offline)
+shows_until offline 10 differs login $(account_at 90 100 340 40) 5 + "${box_shown[@]}"
 # The box takes clicks once it stands; OK goes once the tick shows.
-settle offline_still 30 276 250 472 261
-click 450 460
-shows_until ticked 10 differs offline_still 352 442 22 22 5
-click 640 489
+settle offline_still 30 "${account_box[@]}"
+click $(account_button permanently)
+shows_until ticked 10 differs offline_still $(account_at 102 192 22 22) 5
+click $(account_button offline_play)
 shows_until offline_closed 10 "${menu_shown[@]}" + "${no_box[@]}"
 stop_pindle "$folder"
 no_complaints

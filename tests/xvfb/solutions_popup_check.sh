@@ -90,7 +90,7 @@ click 350 95
 differs challenges marked 330 200 360 330
 stands challenges
 click 544 421
-differs message challenges 260 260 500 150
+differs message challenges "${message_box[@]}"
 stop_pindle "$folder"
 
 grep -q 'has_awesome_solution="1"' "$stored" || fail_run "$folder" "the mark is not in solution_manager.xml"

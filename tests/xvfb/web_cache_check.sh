@@ -54,11 +54,10 @@ cat >"$index" <<EOF
 EOF
 
 # The title screen: the sky of the menu scene between the title and the buttons, and no login
-# box over it (the top of the box, right of its tab, would be the boxes' paper).
+# box over it (its paper, "account_paper", would show).
 sky=e0eae8
-paper=f6f0e2
 menu_shown() {
-  "$reader" near "$1" 280 335 460 12 "$sky" 12 85 && "$reader" notnear "$1" 410 285 320 14 "$paper" 4 10
+  "$reader" near "$1" 280 335 460 12 "$sky" 12 85 && "$reader" notnear "$1" "${account_paper[@]}" 10
 }
 
 start_game "$folder"

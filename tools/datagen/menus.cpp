@@ -259,7 +259,9 @@ void AccountBoxes(COutput& out)
         shade.FillAll([](float, float) { return WithAlpha(Ink(), 0.45f); });
         PlainPicture(out, "data/gfx/ui/popup_shade", shade, 0, 0, 90);
     }
-    PopupBackground(out, "data/gfx/ui/login_box_background", 472, 261);
+    // The login and offline boxes: over the title screen they stand on the main menu's button
+    // column, as wide as the buttons' card, whose edges they cover.
+    PopupBackground(out, "data/gfx/ui/login_box_background", 524, 261);
     {
         // The welcome screen opens this box at (543, 371): its card ends 481 pixels from the
         // left (at the screen's right edge there) and reaches the bottom edge under SKIP and
@@ -268,8 +270,10 @@ void AccountBoxes(COutput& out)
         Card(img, 0, 0, 480, 318, 16, Paper());
         PlainPicture(out, "data/gfx/ui/register_background", img);
     }
-    PopupBackground(out, "data/gfx/ui/connecting_to_background", 521, 171);
-    PopupBackground(out, "data/gfx/ui/offline_background", 472, 261);
+    // The message box: over the title screen it stands on the main menu's button column and
+    // its card's edges cover those of the buttons under it (their card is 3 pixels wider).
+    PopupBackground(out, "data/gfx/ui/connecting_to_background", 524, 171);
+    PopupBackground(out, "data/gfx/ui/offline_background", 524, 261);
     WordPicture(out, "data/gfx/ui/login_box_title.png", 130, 51, "LOG IN", Ink(), 22);
     WordPicture(out, "data/gfx/ui/register_title.png", 204, 52, "REGISTER", Ink(), 22);
     Label(out, "data/gfx/ui/login_box_description.xml", 365, 30, "center", 0, 0, 100, "", "", kSmallGameFont);
@@ -332,8 +336,9 @@ void MessageBoxes(COutput& out)
     // A question's two answers ("KEEP", "START OVER").
     TextButton(out, "data/gfx/ui/message_box_wide_button", 170, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
-        CImage img(521, 171);
-        Card(img, 0, 0, 521, 171, 16, Paper());
+        // The message box's size.
+        CImage img(524, 171);
+        Card(img, 0, 0, 524, 171, 16, Paper());
         img.Draw(Star(95, 80, 52, 24, 5, 0), Yellow(), Ink(), kLine);
         PlainPicture(out, "data/gfx/ui/new_star_background", img);
     }

@@ -22,8 +22,9 @@ CPopUpRegistration registerOfflineBox(10, &MakeOfflineBox);
 
 CConnectingToBox::CConnectingToBox(vosk::ui::CWidget* parent, const std::string& firstLine,
                                    const std::string& secondLine)
-    : IPopUpWindow(Position(251, 250), Position(251, -300)),
-      vosk::ui::CWidget(parent, vosk::CRect<int>(251, 250, 521, 171), false, "connecting_to",
+    : IPopUpWindow(Position(kMessageBoxX, kMessageBoxY), Position(kMessageBoxX, kMessageBoxHiddenY)),
+      vosk::ui::CWidget(parent, vosk::CRect<int>(kMessageBoxX, kMessageBoxY, kMessageBoxW, kMessageBoxH), false,
+                        "connecting_to",
                         "data/gfx/ui/connecting_to_background.xml"),
       graphics(MakePopUpGraphics())
 {
@@ -58,20 +59,24 @@ void CConnectingToBox::OnClose()
 }
 
 COfflineBox::COfflineBox(vosk::ui::CWidget* parent)
-    : IPopUpWindow(Position(276, 250), Position(276, -300)),
-      vosk::ui::CWidget(parent, vosk::CRect<int>(276, 250, 472, 261), false, "connecting_to",
+    : IPopUpWindow(Position(kAccountBoxX, kAccountBoxY), Position(kAccountBoxX, kAccountBoxHiddenY)),
+      vosk::ui::CWidget(parent, vosk::CRect<int>(kAccountBoxX, kAccountBoxY, kAccountBoxW, kAccountBoxH), false,
+                        "connecting_to",
                         "data/gfx/ui/offline_background.xml"),
       graphics(MakePopUpGraphics())
 {
     SetPopUpGraphics(this, graphics.get());
     SetWidgetPosition(GetPosition());
-    text = AddDecoration(this, {64, 51, 365, 90}, "data/gfx/ui/offline_text.xml",
+    // The contents' left edge in the card.
+    constexpr int kL = kAccountBoxInset;
+    text = AddDecoration(this, {kL + 64, 51, 365, 90}, "data/gfx/ui/offline_text.xml",
                          "Some of the features might not work in offline mode. Are you sure you want to continue?");
-    permanentlyOfflineBox = AddCheckbox(this, {74, 185, 200, 50}, "remember_me", "data/gfx/ui/offline_remember_me.xml",
-                                        "Permanently Offline", false);
-    playOfflineButton = AddTextButton(this, {290, 218, 148, 43}, "play offline", "data/gfx/ui/offline_wide_button.xml",
-                                      "PLAY OFFLINE");
-    cancelButton = AddTextButton(this, {173, 218, 109, 43}, "login", "data/gfx/ui/offline_small_button.xml", "CANCEL");
+    permanentlyOfflineBox = AddCheckbox(this, {kL + 74, 185, 200, 50}, "remember_me",
+                                        "data/gfx/ui/offline_remember_me.xml", "Permanently Offline", false);
+    playOfflineButton = AddTextButton(this, {kL + 290, 218, 148, 43}, "play offline",
+                                      "data/gfx/ui/offline_wide_button.xml", "PLAY OFFLINE");
+    cancelButton =
+        AddTextButton(this, {kL + 173, 218, 109, 43}, "login", "data/gfx/ui/offline_small_button.xml", "CANCEL");
     if (cancelButton)
         cancelButton->clicked.Connect(new (std::nothrow) vosk::CSlot(this, &COfflineBox::OnCancel));
     if (playOfflineButton)

@@ -4,14 +4,16 @@
 // pindle::CConnectingToBox ("popup_connecting", id 1): shown while a request runs, with two
 // lines of text (the request's first and second arguments, e.g. "Connecting to..." and the
 // e-mail address) and the turning spiral. No buttons: it goes when the result's pop-up
-// replaces it, or by Escape, which also ends the request (CWebInterface::CancelRequest). At (251, 250), 521 x 171, named "connecting_to", sliding in from
-// (251, -300).
+// replaces it, or by Escape, which also ends the request (CWebInterface::CancelRequest). At
+// the message boxes' place (popupbox.h), 524 x 171, named "connecting_to", sliding in from
+// above the screen.
 //
 // pindle::COfflineBox ("popup_offline", id 10): "Some of the features might not work in
 // offline mode. Are you sure you want to continue?", the "Permanently Offline" check box,
 // CANCEL (runs "Game::OpenPopUp(popup_login)") and PLAY OFFLINE (sets the game option
-// playOffline to the check box's state, then asks to close). At (276, 250), 472 x 261, named
-// "connecting_to", sliding in from (276, -300). Main thread only.
+// playOffline to the check box's state, then asks to close). At the account boxes' place
+// (popupbox.h), as the login box, 524 x 261, named "connecting_to", sliding in from above the
+// screen; the screen behind it is dimmed. Main thread only.
 
 #include <memory>
 #include <string>

@@ -13,9 +13,11 @@ namespace pindle {
 
 namespace {
 
-const IPopUpWindow::Position kLoginBoxShown(276, 250);
-const IPopUpWindow::Position kLoginBoxHidden(276, -300);
-const vosk::CRect<int> kLoginBoxRect(276, 250, 472, 261);
+const IPopUpWindow::Position kLoginBoxShown(kAccountBoxX, kAccountBoxY);
+const IPopUpWindow::Position kLoginBoxHidden(kAccountBoxX, kAccountBoxHiddenY);
+const vosk::CRect<int> kLoginBoxRect(kAccountBoxX, kAccountBoxY, kAccountBoxW, kAccountBoxH);
+// The contents' left edge, right of the title tab.
+constexpr int kL = kAccountBoxInset;
 
 CPopUpRegistration registerLoginBox(0, &MakeLoginBox);
 
@@ -31,20 +33,23 @@ CLoginBox::CLoginBox(vosk::ui::CWidget* parent)
 
     AddTitleAndTextRows(
         this, {0, 0, 130, 51}, "data/gfx/ui/login_box_title.png",
-        {{{64, 51, 365, 30}, "data/gfx/ui/login_box_description.xml", "You must be a registered user to login in."},
-         {{73, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "EMAIL"},
-         {{250, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "PASSWORD"}},
+        {{{kL + 64, 51, 365, 30},
+          "data/gfx/ui/login_box_description.xml",
+          "You must be a registered user to login in."},
+         {{kL + 73, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "EMAIL"},
+         {{kL + 250, 98, 145, 21}, "data/gfx/ui/login_box_input_desc.xml", "PASSWORD"}},
         decorations);
-    emailInput = AddTextInput(this, {73, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, false);
-    passwordInput = AddTextInput(this, {250, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, true);
-    playOfflineButton = AddTextButton(this, {56, 218, 148, 43}, "play offline",
+    emailInput = AddTextInput(this, {kL + 73, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, false);
+    passwordInput = AddTextInput(this, {kL + 250, 115, 148, 26}, "data/gfx/ui/login_box_input.xml", true, true);
+    playOfflineButton = AddTextButton(this, {kL + 56, 218, 148, 43}, "play offline",
                                       "data/gfx/ui/login_box_wide_button.xml", "PLAY OFFLINE");
     registerButton =
-        AddTextButton(this, {211, 218, 109, 43}, "register", "data/gfx/ui/login_box_small_button.xml", "REGISTER");
-    loginButton = AddTextButton(this, {324, 218, 109, 43}, "login", "data/gfx/ui/login_box_small_button.xml", "LOGIN");
-    rememberMeBox = AddCheckbox(this, {74, 146, 200, 50}, "remember_me", "data/gfx/ui/login_box_remember_me.xml",
+        AddTextButton(this, {kL + 211, 218, 109, 43}, "register", "data/gfx/ui/login_box_small_button.xml", "REGISTER");
+    loginButton =
+        AddTextButton(this, {kL + 324, 218, 109, 43}, "login", "data/gfx/ui/login_box_small_button.xml", "LOGIN");
+    rememberMeBox = AddCheckbox(this, {kL + 74, 146, 200, 50}, "remember_me", "data/gfx/ui/login_box_remember_me.xml",
                                 "Remember me", false);
-    troubleButton = AddTextButton(this, {64, 186, 341, 21}, "trouble", "data/gfx/ui/login_box_trouble.xml",
+    troubleButton = AddTextButton(this, {kL + 64, 186, 341, 21}, "trouble", "data/gfx/ui/login_box_trouble.xml",
                                   "Trouble signing in? Click here for help");
 
     FocusEmail();

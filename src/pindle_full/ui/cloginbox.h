@@ -1,7 +1,8 @@
 #pragma once
 // pindle::CLoginBox ("popup_login", id 0): the login box of the pop-up layer
-// (cpopuphandler.h). It stands at (276, 250) as a 472 x 261 widget named "login_box" and
-// slides in from (276, -300): the e-mail and password inputs (the password shows "*"), the
+// (cpopuphandler.h). It stands at the account boxes' place (popupbox.h: below the title
+// screen's name, over the menu's buttons) as a 524 x 261 widget named "login_box" and slides in
+// from above the screen: the e-mail and password inputs (the password shows "*"), the
 // "Remember me" check box, PLAY OFFLINE, REGISTER, LOGIN and the "Trouble signing in?" link.
 //
 // Opening fills in the remembered address and tick of the web interface's account

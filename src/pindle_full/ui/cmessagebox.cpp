@@ -16,9 +16,9 @@ namespace pindle {
 
 namespace {
 
-const IPopUpWindow::Position kMessageBoxShown(251, 250);
-const IPopUpWindow::Position kMessageBoxHidden(251, -300);
-const vosk::CRect<int> kMessageBoxRect(251, 250, 521, 171);
+const IPopUpWindow::Position kMessageBoxShown(kMessageBoxX, kMessageBoxY);
+const IPopUpWindow::Position kMessageBoxHidden(kMessageBoxX, kMessageBoxHiddenY);
+const vosk::CRect<int> kMessageBoxRect(kMessageBoxX, kMessageBoxY, kMessageBoxW, kMessageBoxH);
 // A question's two buttons, wide enough for labels of two words.
 const char* const kWideButton = "data/gfx/ui/message_box_wide_button.xml";
 

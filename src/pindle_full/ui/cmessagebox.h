@@ -21,8 +21,8 @@
 // pindle::CNewStarBox ("popup_newstarbox", id 12): "You've earned a new star!" and "For doing
 // multiple solutions."; OK sets the close flag.
 //
-// Both stand at (251, 250) as a 521 x 171 widget named "connecting_to" and slide in from
-// (251, -300); the screen behind a message box is dimmed while it stands or slides away.
+// Both stand at the message boxes' place (popupbox.h: below the title screen's name) as a
+// 521 x 171 widget named "connecting_to" and slide in from above the screen; the screen behind a message box is dimmed while it stands or slides away.
 // Main thread only.
 
 #include <memory>

@@ -28,6 +28,30 @@
 
 namespace pindle {
 
+// The place of the message-sized boxes (a message or question, the connecting box, the new
+// star): over the title screen they stand below the game's name (its letters end at y 340) on
+// the menu's button column, covering LEVEL EDITOR and OPTIONS whole and no button in part, with
+// CONTINUE and NEW GAME dimmed above them. The same place everywhere else. The slide in stops
+// less than a pixel short of the place: the box stands at y 473, where LEVEL EDITOR begins.
+constexpr int kMessageBoxX = 261;
+constexpr int kMessageBoxY = 474;
+constexpr int kMessageBoxW = 524;
+constexpr int kMessageBoxH = 171;
+// Where the box waits above the screen while hidden.
+constexpr int kMessageBoxHiddenY = -300;
+// The place of the account boxes (the login box and the offline question that LOGIN's
+// failure or PLAY OFFLINE opens): over the title screen they stand below the game's name on
+// the menu's button column, as wide as the buttons' card, covering CONTINUE, NEW GAME, LEVEL
+// EDITOR and OPTIONS whole (QUIT below them), the menu behind dimmed. The slide in stops less
+// than a pixel short: the box stands at y 349, where CONTINUE begins. Their contents stand
+// kAccountBoxInset to the right of where they stood in the boxes' narrower card (the title
+// tab stays in the corner).
+constexpr int kAccountBoxX = 261;
+constexpr int kAccountBoxY = 350;
+constexpr int kAccountBoxW = 524;
+constexpr int kAccountBoxH = 261;
+constexpr int kAccountBoxHiddenY = -300;
+constexpr int kAccountBoxInset = 26;
 std::unique_ptr<vosk::ui::CWidgetGraphics> MakePopUpGraphics();
 
 // Gives the box widget its graphics record; its sprite is then drawn without the camera.

@@ -230,7 +230,7 @@ TEST_F(AccountBoxesTest, LoginBoxFillsTheRememberedAddressAndFocusesWhatIsMissin
         Remember(c.email, c.tick);
         CLoginBox* box = Open<CLoginBox>(0);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->GetRect(), vosk::CRect<int>(276, -300, 472, 261));
+        EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 261));
         EXPECT_EQ(box->GetEmailInput()->GetText(), c.email);
         EXPECT_EQ(box->GetRememberMeBox()->IsChecked(), c.tick);
         EXPECT_EQ(vosk::ui::GetFocusedWidget(),
@@ -653,7 +653,7 @@ TEST_F(AccountBoxesTest, OfflineBoxSetsPlayOfflineFromItsTickAndCloses)
         options->game->playOffline = !tick;
         COfflineBox* box = Open<COfflineBox>(10);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->GetRect(), vosk::CRect<int>(276, -300, 472, 261));
+        EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 261));
         EXPECT_EQ(GetWidgetText(box->GetPermanentlyOfflineBox()), "Permanently Offline");
         box->GetPermanentlyOfflineBox()->SetChecked(tick);
         box->GetPlayOfflineButton()->clicked.Emit();
@@ -676,7 +676,7 @@ TEST_F(AccountBoxesTest, ConnectingBoxShowsTheRequestsLinesUntranslated)
     auto* sprite = dynamic_cast<vosk::CTextSprite*>(box->GetDecorations()[1]->GetSprite().Get());
     ASSERT_NE(sprite, nullptr);
     EXPECT_FALSE(sprite->IsTranslating());
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 171));
     EXPECT_NE(Open<CConnectingToBox>(1), nullptr) << "no arguments: empty lines";
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pindle_full/scene_test_support.h"
+#include "pindle_full/ui/cmainmenuwidget.h"
 #include "pindle_full/ui/cmessagebox.h"
 #include "pindle_full/ui/popupbox.h"
 #include "pindle_full/utils/clevelstats.h"
@@ -25,6 +26,7 @@
 #include "vosk/tasks/consolecommand.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/ui/buttonwidget.h"
+#include "vosk/ui/desktopwidget.h"
 
 namespace {
 
@@ -84,6 +86,10 @@ protected:
 
     scenetest::CGameFiles files{"data/gfx/ui/connecting_to_background.xml",
                                 "data/gfx/ui/connecting_to_background.png",
+                                "data/gfx/ui/login_box_background.xml",
+                                "data/gfx/ui/login_box_background.png",
+                                "data/gfx/ui/offline_background.xml",
+                                "data/gfx/ui/offline_background.png",
                                 "data/gfx/ui/message_box_title.xml",
                                 "data/gfx/ui/message_box_text.xml",
                                 "data/gfx/ui/message_box_button.xml",
@@ -151,17 +157,17 @@ TEST_F(MessageBoxTest, WidgetStartsHiddenAndStandsAtItsRectangle)
 {
     CMessageBox* box = OpenMessage({"Two\nlines", "probe()"});
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 171));
     EXPECT_EQ(box->GetName(), "connecting_to");
     EXPECT_EQ(box->GetGraphics()->GetZOffset(), -40);
     EXPECT_TRUE(box->GetGraphics()->IsScreenSpace());
     EXPECT_TRUE(box->ShadesTheScreen()) << "what lies behind is dimmed, as behind the login box";
     EXPECT_EQ(GetWidgetText(box->GetDecorations()[1]), "Two\nlines");
-    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(251 + 208, -300 + 124, 109, 43));
+    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(261 + 208, -300 + 124, 109, 43));
     StepUntilStill();
-    // The last step leaves the box 0.24 short of 250 (the snap does not move the widget).
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, 249, 521, 171));
-    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(459, 373, 109, 43));
+    // The last step leaves the box 0.22 short of 474 (the snap does not move the widget).
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, 473, 524, 171));
+    EXPECT_EQ(box->GetCloseButton()->GetRect(), vosk::CRect<int>(469, 597, 109, 43));
 }
 
 TEST_F(MessageBoxTest, CloseAndEnterRunTheLineEscapeDoesNot)
@@ -260,9 +266,75 @@ TEST_F(MessageBoxTest, NewStarBoxHasItsFixedTextsAndOkCloses)
     EXPECT_EQ(Texts(box->GetDecorations()),
               (std::vector<std::string>{"You've earned a new star!", "For doing multiple solutions."}));
     EXPECT_EQ(GetWidgetText(box->GetOkButton()), "OK");
-    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(251, -300, 521, 171));
+    EXPECT_EQ(box->GetRect(), vosk::CRect<int>(261, -300, 524, 171));
     box->GetOkButton()->clicked.Emit();
     EXPECT_TRUE(box->IsCloseRequested());
+}
+
+// Over the title screen, with CONTINUE and without, each box that stands there (a question,
+// the login box, the offline question) stands below the game's name (its letters end at y 340
+// of the title picture), dims the menu behind it, hides each menu button whole or not at all,
+// and keeps its own contents inside its card.
+TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
+{
+    struct SCase
+    {
+        const char* name;
+        int id;
+        std::vector<std::string> args;
+        bool hasProgress;
+        int hidden;
+    };
+    const std::vector<std::string> question{"Kettle", "probe()", "New game", "", "START OVER", "KEEP"};
+    const SCase cases[] = {
+        {"question, LEVEL EDITOR and OPTIONS under it", 2, question, true, 2},
+        {"question without CONTINUE", 2, question, false, 2},
+        {"login box, CONTINUE to OPTIONS under it", 0, {}, true, 4},
+        {"login box without CONTINUE, NEW GAME to OPTIONS", 0, {}, false, 3},
+        {"offline question, CONTINUE to OPTIONS under it", 10, {}, true, 4},
+        {"offline question without CONTINUE", 10, {}, false, 3},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.reset(new CPopUpHandler);
+        pindle::CMainMenuWidget menu(vosk::ui::CDesktopWidget::GetSingleton(), vosk::CRect<int>(0, 0, 1024, 768),
+                                     "mainmenu Window", true);
+        menu.BuildMainMenu(c.hasProgress);
+        handler->OpenPopUp(c.id, c.args);
+        auto* box = dynamic_cast<vosk::ui::CWidget*>(handler->GetPopUp());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(handler->GetPopUp()->ShadesTheScreen()) << "the menu behind is dimmed";
+        StepUntilStill();
+        const vosk::CRect<int> place = box->GetRect();
+        EXPECT_GT(place.y, 340);
+        EXPECT_LE(place.y + place.h, 768);
+        int hidden = 0;
+        for (const vosk::ui::CButtonWidget* button :
+             {menu.GetContinueButton(), menu.GetNewGameButton(), menu.GetLevelEditorButton(), menu.GetOptionsButton(),
+              menu.GetQuitButton()}) {
+            if (!button) {
+                EXPECT_FALSE(c.hasProgress) << "only CONTINUE is missing, and only without progress";
+                continue;
+            }
+            const vosk::CRect<int> r = button->GetRect();
+            SCOPED_TRACE(GetWidgetText(button));
+            const bool apart = r.y + r.h <= place.y || r.y >= place.y + place.h;
+            const bool within = r.y >= place.y && r.y + r.h <= place.y + place.h;
+            EXPECT_TRUE(apart || within) << "button " << r.y << ".." << r.y + r.h << ", box " << place.y << ".."
+                                         << place.y + place.h;
+            EXPECT_TRUE(apart || (r.x >= place.x && r.x + r.w <= place.x + place.w))
+                << "a button under the box does not stick out at its sides";
+            hidden += within;
+        }
+        EXPECT_EQ(hidden, c.hidden);
+        for (const vosk::ui::CWidget* child : box->GetChildren()) {
+            const vosk::CRect<int> r = child->GetRect();
+            EXPECT_TRUE(r.x >= place.x && r.y >= place.y && r.x + r.w <= place.x + place.w &&
+                        r.y + r.h <= place.y + place.h)
+                << GetWidgetText(child) << " at " << r.x << ", " << r.y << " (" << r.w << " x " << r.h << ")";
+        }
+        handler.reset();
+    }
 }
 
 // The link opens through a stand-in "xdg-open" first in PATH that records its argument.
