@@ -1,10 +1,11 @@
 #include "pindle_full/cslowdrawer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "pindle_full/cpindledrawingdata.h"
 #include "vosk/utils/math/mathutils.h"
-#include "vosk/utils/random/random.h"
 
 namespace pindle {
 
@@ -35,13 +36,59 @@ std::vector<CSlowDrawer*>& Drawers()
 
 Vec2i Offset(const Vec2f& p, int x0, int y0) { return Vec2i(TruncateToInt(p.x) + x0, TruncateToInt(p.y) + y0); }
 
+// A stroke's own variety (its start delay, its speed): a hash of its points, so that strokes
+// differ from one another as if at random, yet a picture draws itself in the same way
+// whenever its level starts. The process-wide generators would make a level's draw-in, and
+// with it the moment the level is fully shown and starts to play, depend on whatever ran
+// before in the process (and on the clock that seeds them).
+std::uint32_t StrokeHash(const std::vector<Vec2f>& points)
+{
+    std::uint32_t hash = 2166136261u;  // 32-bit FNV-1a over the coordinates' bits
+    for (const Vec2f& p : points) {
+        for (const float v : {p.x, p.y}) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int shift = 0; shift < 32; shift += 8) {
+                hash ^= (bits >> shift) & 0xffu;
+                hash *= 16777619u;
+            }
+        }
+    }
+    return hash;
+}
+
+// Spreads every bit of the hash over the whole word (a 32-bit finaliser): FNV-1a's low bits
+// are weak (its lowest is the parity of the bytes' lowest bits).
+std::uint32_t Mix(std::uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85ebca6bu;
+    h ^= h >> 13;
+    h *= 0xc2b2ae35u;
+    h ^= h >> 16;
+    return h;
+}
+
+// 0 .. kMostStartDelay ms.
+int StartDelayOf(const std::vector<Vec2f>& points)
+{
+    return static_cast<int>(Mix(StrokeHash(points)) % static_cast<std::uint32_t>(kMostStartDelay + 1));
+}
+
+// 1 .. 1.25.
+float SpeedFactorOf(const std::vector<Vec2f>& points)
+{
+    const std::uint32_t bits = Mix(StrokeHash(points) ^ 0x9e3779b9u) & 0xffffu;
+    return 1.0f + 0.25f * static_cast<float>(bits) / 65535.0f;
+}
+
 }  // namespace
 
 // Drawers ------------------------------------------------------------------------------------
 
 CSlowDrawer::CSlowDrawer(CPindleDrawingData* d, const std::vector<Vec2f>& relative, const CSpriteHandle& target,
                          const vosk::CBrush& strokeBrush, float pixelsPerRun, bool stamps)
-    : startDelay(vosk::Random(0, kMostStartDelay)), drawing(d), points(relative), sprite(target), nextIndex(0),
+    : startDelay(StartDelayOf(relative)), drawing(d), points(relative), sprite(target), nextIndex(0),
       speed(pixelsPerRun), brush(strokeBrush), stampMode(stamps)
 {
     if (drawing && !points.empty()) {
@@ -206,7 +253,7 @@ void StartSlowDrawer(CPindleDrawingData* drawing, unsigned int duration, const C
 
     // About `duration` ms at 30 runs a second (a run is 25 ms, so a little faster); a
     // stroke without length still has to come to its end.
-    float speed = vosk::RandomFloatInRange(1.0f, 1.25f) * total / (static_cast<float>(duration) / 1000.0f * 30.0f);
+    float speed = SpeedFactorOf(relative) * total / (static_cast<float>(duration) / 1000.0f * 30.0f);
     if (duration < kShortDuration && speed < kLeastSpeed)
         speed = kLeastSpeed;
     if (!(speed > 0.0f))

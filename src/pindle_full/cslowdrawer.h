@@ -2,12 +2,15 @@
 // Progressive drawing: pictures that appear to be drawn in front of the player.
 //
 // While slow drawing is on (SetSlowDrawing), CreateDrawing paints each stroke through a
-// pindle::CSlowDrawer: a cooperative job (every 25 ms, after a random start delay of up to
-// 650 ms) that moves along the stroke by `speed` pixels per run, painting brush lines, or
+// pindle::CSlowDrawer: a cooperative job (every 25 ms, after a start delay of up to 650 ms)
+// that moves along the stroke by `speed` pixels per run, painting brush lines, or
 // stamping the stroke's stamp positions when it has them (skipping those that sit on the
 // position before them, as an immediate paint does). Stopping a drawer paints the rest of
 // its stroke at once, so a stopped drawer leaves the picture an immediate paint gives.
-// While SetSlowDrawersRunning(false), drawers wait.
+// While SetSlowDrawersRunning(false), drawers wait. The start delay and the speed's margin
+// (1 to 1.25 times what the duration asks) vary from stroke to stroke but come from the
+// stroke's points alone, never from a process-wide generator: a level's pictures draw
+// themselves in, and the level is fully shown, at the same moments whatever ran before.
 //
 // A drawer is identified by its drawing (not owned); the drawing's destructor stops the
 // drawers of that drawing. A drawer holds its sprite until it ends. All live drawers are in

@@ -1034,6 +1034,56 @@ TEST_P(ShippedLevelPlay, AtAPersonsPaceWithRoomToSpareAndNoStarForNothingOrAShor
 INSTANTIATE_TEST_SUITE_P(ShippedLevelsTest, ShippedLevelPlay, ::testing::ValuesIn(ListedLevels()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+// A level is the same whatever ran before it in the process. Pebble Parade is timed on the real
+// path and played with its 24-unit plank shortcut drawn at a person's pace from then; then
+// Sunny Pit is played at a person's pace, the process-wide generators are seeded otherwise
+// (as the clock seeds them in a fresh process), and Pebble Parade again: it is fully shown at
+// the same step, and its world steps through the same states, bit for bit, every step.
+TEST_F(ShippedLevelsTest, ALevelIsShownAndStepsTheSameWhateverRanBeforeIt)
+{
+    const std::string level = "pebble_parade";
+    std::vector<SShortcut> shortcuts;
+    {
+        CPhysicsTask task;
+        ASSERT_TRUE(task.LoadLevel("data/levels/" + level + ".xml"));
+        shortcuts = Shortcuts(task);
+    }
+    ASSERT_GE(shortcuts.size(), 3u);
+    const std::vector<pindle::CMousePath::Vec2f> plank = shortcuts[2].outline;  // 24 units
+    struct SRun
+    {
+        SReady ready;
+        std::vector<std::string> states;  // after every step
+    };
+    auto run = [&](std::int32_t seed) {
+        vosk::SeedRandomForReplay(seed);
+        SRun result;
+        result.ready = ReadyOnTheRealPath(level);
+        EXPECT_GE(result.ready.steps, 0) << result.ready.why;
+        const int drawAt = PaceStep(result.ready, 0);
+        PlayLevel(
+            level,
+            [&](pindle::CMouseController& controller, int step) {
+                if (step == drawAt)
+                    DrawByHand(controller, plank, pindle::CMousePath::Vec2f(0, 0));
+            },
+            [&](CPhysicsTask& task, SPlay&) { result.states.push_back(ExactState(task)); });
+        return result;
+    };
+    const SRun first = run(1);
+
+    SSolution solution;
+    ASSERT_TRUE(ReadSolution("sunny_pit", solution));
+    const SPlay other = PlayAtPace("sunny_pit", solution, ReadyOnTheRealPath("sunny_pit"), SOff());
+    EXPECT_EQ(other.collected, other.stars);
+
+    const SRun again = run(1765432109);
+    EXPECT_EQ(again.ready.steps, first.ready.steps) << "shown at another step";
+    ASSERT_EQ(again.states.size(), first.states.size());
+    for (size_t step = 0; step < first.states.size(); ++step)
+        ASSERT_EQ(again.states[step], first.states[step]) << "the world differs after step " << step;
+}
+
 // Every level awaiting its redesign is still in the game: a replaced level leaves the list.
 TEST_F(ShippedLevelsTest, EveryLevelAwaitingItsRedesignIsStillShipped)
 {

@@ -3,12 +3,14 @@
 // paint) and their end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "paint_test_support.h"
 #include "support/fake_clock.h"
+#include "vosk/utils/random/random.h"
 
 namespace {
 
@@ -119,6 +121,46 @@ TEST_F(SlowDrawerTest, SpeedStartAndPlaceOfANewDrawer)
     EXPECT_TRUE(CSlowDrawer::GetAll().empty());
     EXPECT_TRUE(pindle::CreateSlowDrawing(empty.get(), 1000).IsNull());
     EXPECT_TRUE(pindle::CreateSlowDrawing(nullptr, 1000).IsNull());
+}
+
+// A stroke's start delay and speed come from its points alone: the same whatever state the
+// process-wide generators are in (what ran before, the clock that seeded them), so a level's
+// pictures draw themselves in, and the level is fully shown, at the same moments every time.
+// Strokes still differ from one another.
+TEST_F(SlowDrawerTest, AStrokesDelayAndSpeedAreItsOwnWhateverRanBefore)
+{
+    struct SDrawn
+    {
+        int delay;
+        float speed;
+    };
+    auto start = [](const Points& points, int seed) {
+        Seed(seed);
+        for (int i = 0; i < seed % 7; ++i)
+            (void)vosk::Random(0, 1000);
+        auto drawing = Stroke(points, "data/gfx/plain_brush.xml");
+        CSpriteHandle sprite = pindle::CreateStrokeCanvas(points, drawing->brush, drawing->color, 8, 1.0f);
+        pindle::StartSlowDrawer(drawing.get(), 3000, sprite);
+        const CSlowDrawer* drawer = Newest();
+        const SDrawn drawn = drawer ? SDrawn{drawer->GetStartDelay(), drawer->GetSpeed()} : SDrawn{-1, -1.0f};
+        drawing.reset();  // stops its drawer
+        return drawn;
+    };
+    std::vector<int> delays;
+    for (int k = 0; k < 8; ++k) {
+        const Points points = {{100.0f + float(k), 100}, {700, 120.0f + 3.0f * float(k)}, {900, 400}};
+        const SDrawn first = start(points, 3);
+        const SDrawn again = start(points, 90001);
+        ASSERT_GE(first.delay, 0) << "stroke " << k;
+        EXPECT_LE(first.delay, 650) << "stroke " << k;
+        EXPECT_EQ(again.delay, first.delay) << "stroke " << k;
+        EXPECT_EQ(again.speed, first.speed) << "stroke " << k;
+        delays.push_back(first.delay);
+    }
+    Pass(0);
+    EXPECT_TRUE(CSlowDrawer::GetAll().empty());
+    std::sort(delays.begin(), delays.end());
+    EXPECT_GE(std::unique(delays.begin(), delays.end()) - delays.begin(), 4) << "strokes differ in their delays";
 }
 
 TEST_F(SlowDrawerTest, AStoppedDrawerLeavesWhatAnImmediatePaintGives)
