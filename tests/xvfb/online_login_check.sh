@@ -4,8 +4,9 @@
 # runs on a data folder holding one account; the game's executable runs in a fresh copy of
 # game/ on its shipped start-up script, with "updates/server.xml" (crypted "0") naming the
 # service and per-user options that do not play offline and skip the welcome screen.
-# The title screen opens the login box by itself. The e-mail, Tab and a wrong password, then
-# LOGIN (654, 489): "(d) Login failed :(" and the message box (its text, "Sorry, email address
+# The title screen opens the login box by itself. Its REGISTER opens the register box in its
+# place (grab), whose SKIP brings the login box back. The e-mail, Tab and a wrong password, then
+# LOGIN: "(d) Login failed :(" and the message box (its text, "Sorry, email address
 # or password was incorrect.", is in the grab); its CLOSE brings the login box back
 # with the address filled in and the focus in the password input. The right password and
 # Return: "(d) Login successful!", the login box goes and the menu shows the user name (grab).
@@ -34,7 +35,7 @@ service_pid="$(cat "$work/service.pid")"
 folder="$work/run"
 keep_grabs() {
   kill -TERM "$service_pid" 2>/dev/null || true
-  for name in login message again menu; do
+  for name in login register back message again menu; do
     [ -f "$folder/$name.xwd" ] && "$reader" png "$folder/$name.xwd" "$grabs/$name.png" >/dev/null 2>&1
   done
   [ -f "$folder/log.txt" ] && cp "$folder/log.txt" "$grabs/log.txt"
@@ -59,6 +60,16 @@ title_after_logo "${sky[@]}"
 grab_until login 0 near @ "${account_paper[@]}" 90 >/dev/null
 # A box that shows may still be sliding, and takes its clicks only once it stands.
 settle login 0 "${account_box[@]}"
+# REGISTER: the register box in the login box's place, its paper also below where the login
+# box ends (above QUIT); its SKIP brings the login box back, the focus in its e-mail input.
+below_login=($(account_at 6 266 8 24) f6f0e2 4)
+xdotool mousemove --sync --window "$window" $(account_button register) click 1
+grab_until register 0 near @ "${below_login[@]}" 90 >/dev/null
+settle register 0 "${register_box[@]}"
+xdotool mousemove --sync --window "$window" $(account_button register_skip) click 1
+grab_until back 0 notnear @ "${below_login[@]}" 10 >/dev/null
+grab_until back 0 near @ "${account_paper[@]}" 90 >/dev/null
+settle back 0 "${account_box[@]}"
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$wrong"

@@ -154,13 +154,16 @@ account_box=(261 349 524 261)
 account_at() {
   echo "$((account_box[0] + $1)) $((account_box[1] + $2))" "${@:3}"
 }
+# The register box (REGISTER in the login box) stands at the same place, as wide, 307 high.
+register_box=($(account_at 0 0 524 307))
 # account_button <name>: the centre "x y" of a control of the login box (login, register,
-# play_offline, remember_me) or of the offline question (cancel, offline_play: its PLAY
-# OFFLINE, permanently: its check box's label).
+# play_offline, remember_me), of the register box (register_skip) or of the offline question
+# (cancel, offline_play: its PLAY OFFLINE, permanently: its check box's label).
 account_button() {
   case "$1" in
     login) account_at 404 239 ;;
     register) account_at 291 239 ;;
+    register_skip) account_at 313 285 ;;
     play_offline) account_at 156 239 ;;
     remember_me) account_at 200 171 ;;
     cancel) account_at 253 239 ;;

@@ -266,10 +266,13 @@ void AccountBoxes(COutput& out)
         // The welcome screen opens this box at (543, 371): its card ends 481 pixels from the
         // left (at the screen's right edge there) and reaches the bottom edge under SKIP and
         // SUBMIT, which stand on the widget's last rows.
-        CImage img(493, 314);
-        Card(img, 0, 0, 480, 318, 16, Paper());
+        CImage img(493, 307);
+        Card(img, 0, 0, 480, 311, 16, Paper());
         PlainPicture(out, "data/gfx/ui/register_background", img);
     }
+    // REGISTER in the login box opens it over the title screen at the login box's place, as
+    // wide, ending above QUIT.
+    PopupBackground(out, "data/gfx/ui/register_wide_background", 524, 307);
     // The message box: over the title screen it stands on the main menu's button column and
     // its card's edges cover those of the buttons under it (their card is 3 pixels wider).
     PopupBackground(out, "data/gfx/ui/connecting_to_background", 524, 171);

@@ -15,44 +15,58 @@ namespace pindle {
 
 namespace {
 
-const IPopUpWindow::Position kDefaultPosition(265, 250);
+// Over the title screen the box stands at the account boxes' place, as wide as they are; the
+// welcome screen's soft box keeps its narrower card (480 of its 493 pixels), which ends at the
+// screen's right edge there. Both are 307 high: over the title the box ends above QUIT.
+const IPopUpWindow::Position kDefaultPosition(kAccountBoxX, kAccountBoxY);
+constexpr int kSoftW = 493;
+constexpr int kSoftCardW = 480;
+constexpr int kBoxH = 307;
+// The contents stand this much to the right in the wider card, to stay centred in it.
+constexpr int kWideInset = (kAccountBoxW - kSoftCardW) / 2;
 
 CPopUpRegistration registerRegisterBox(7, &MakeRegisterBox);
 
-vosk::CRect<int> BoxRect(const IPopUpWindow::Position& position)
+vosk::CRect<int> BoxRect(const IPopUpWindow::Position& position, bool soft)
 {
-    return vosk::CRect<int>(TruncatePopUpCoordinate(position.x), TruncatePopUpCoordinate(position.y), 493, 314);
+    return vosk::CRect<int>(TruncatePopUpCoordinate(position.x), TruncatePopUpCoordinate(position.y),
+                            soft ? kSoftW : kAccountBoxW, kBoxH);
 }
 
 }  // namespace
 
 CRegisterBox::CRegisterBox(vosk::ui::CWidget* parent, const Position& position, bool soft)
     : IPopUpWindow(position, Position(position.x, -400)),
-      vosk::ui::CWidget(parent, BoxRect(position), false, "register_box", "data/gfx/ui/register_background.xml"),
+      vosk::ui::CWidget(parent, BoxRect(position, soft), false, "register_box",
+                        soft ? "data/gfx/ui/register_background.xml" : "data/gfx/ui/register_wide_background.xml"),
       graphics(MakePopUpGraphics()), soft(soft)
 {
+    // The contents' left edge (right of the title tab) and their rows below the description.
+    const int l = soft ? 0 : kWideInset;
     SetPopUpGraphics(this, graphics.get());
     SetWidgetPosition(GetPosition());
 
     AddTitleAndTextRows(
         this, {0, 0, 204, 52}, "data/gfx/ui/register_title.png",
-        {{{80, 57, 340, 60}, "data/gfx/ui/register_description.xml", "Create your account"},
-         {{83, 104, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Email address"},
-         {{259, 104, 145, 21}, "data/gfx/ui/register_input_desc.xml", "User name"},
-         {{83, 162, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Password"},
-         {{259, 162, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Re-type password"}},
+        {{{l + 80, 52, 340, 60}, "data/gfx/ui/register_description.xml", "Create your account"},
+         {{l + 83, 97, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Email address"},
+         {{l + 259, 97, 145, 21}, "data/gfx/ui/register_input_desc.xml", "User name"},
+         {{l + 83, 155, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Password"},
+         {{l + 259, 155, 145, 21}, "data/gfx/ui/register_input_desc.xml", "Re-type password"}},
         decorations);
-    const vosk::CRect<int> inputRects[] = {{83, 123, 148, 26}, {259, 123, 148, 26}, {83, 180, 148, 26},
-                                           {259, 180, 148, 26}};
+    const vosk::CRect<int> inputRects[] = {{l + 83, 116, 148, 26}, {l + 259, 116, 148, 26}, {l + 83, 173, 148, 26},
+                                           {l + 259, 173, 148, 26}};
     for (std::size_t i = 0; i < 4; ++i)
         if (auto* input = AddTextInput(this, inputRects[i], "data/gfx/ui/register_input.xml", true, i >= 2))
             inputs.push_back(input);
-    agreeBox = AddCheckbox(this, {83, 229, 200, 25}, "remember_me", "data/gfx/ui/register_checkbox.xml", "", false);
-    termsButton = AddTextButton(this, {112, 229, 318, 21}, "trouble", "data/gfx/ui/register_agree_terms.xml",
+    agreeBox =
+        AddCheckbox(this, {l + 83, 222, 200, 25}, "remember_me", "data/gfx/ui/register_checkbox.xml", "", false);
+    termsButton = AddTextButton(this, {l + 112, 222, 318, 21}, "trouble", "data/gfx/ui/register_agree_terms.xml",
                                 "I agree to the Terms of Use");
-    skipButton = AddTextButton(this, {237, 272, 109, 43}, "cancel", "data/gfx/ui/register_small_button.xml", "SKIP");
+    skipButton =
+        AddTextButton(this, {l + 237, 264, 109, 43}, "cancel", "data/gfx/ui/register_small_button.xml", "SKIP");
     submitButton =
-        AddTextButton(this, {356, 272, 109, 43}, "register", "data/gfx/ui/register_small_button.xml", "SUBMIT");
+        AddTextButton(this, {l + 356, 264, 109, 43}, "register", "data/gfx/ui/register_small_button.xml", "SUBMIT");
 
     if (!inputs.empty())
         SetFocus(inputs.front());

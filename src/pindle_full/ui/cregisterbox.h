@@ -1,8 +1,10 @@
 #pragma once
 // pindle::CRegisterBox ("popup_register", id 7): the account-creation box of the pop-up layer
-// (cpopuphandler.h), a 493 x 314 widget named "register_box" at its position (x, y), sliding
+// (cpopuphandler.h), a widget 307 high named "register_box" at its position (x, y), sliding
 // in from (x, -400). Opened with two non-empty arguments it stands at those numbers and is
-// soft (the welcome screen's form); otherwise it stands at (265, 250) and is not.
+// soft (the welcome screen's form), 493 wide; otherwise it stands at the account boxes' place
+// (popupbox.h: below the title screen's name, over the menu's buttons), as wide as they are
+// (524), shades the screen behind it as the login box does, and is not soft.
 //
 // Inputs e-mail, user name, password and password again (both passwords show "*"), the agree
 // check box with the "I agree to the Terms of Use" link, SKIP and SUBMIT. Opening puts the
@@ -45,6 +47,8 @@ public:
     void RequestClose() override;
     // "Game::SkipRegisteration()" when soft.
     void OnClose() override;
+    // The box opened from the login box keeps the menu behind it dimmed.
+    bool ShadesTheScreen() const override { return !soft; }
 
     bool IsSoft() const { return soft; }
     const std::vector<vosk::ui::CButtonWidget*>& GetDecorations() const { return decorations; }

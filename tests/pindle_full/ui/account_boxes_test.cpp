@@ -556,10 +556,10 @@ TEST_F(AccountBoxesTest, RegisterBoxSoftAndPlainSkipAndEscape)
         Texts escapeLines;
     };
     const SCase cases[] = {
-        {{"543", "371"}, true, {543, -400, 493, 314}, "SkipRegisteration()", {"SkipRegisteration()"}},
-        {{}, false, {265, -400, 493, 314}, "OpenPopUp(popup_login)", {}},
-        {{"543", ""}, false, {265, -400, 493, 314}, "OpenPopUp(popup_login)", {}},
-        {{"nan", "1e30"}, true, {0, -400, 493, 314}, "SkipRegisteration()", {"SkipRegisteration()"}},
+        {{"543", "371"}, true, {543, -400, 493, 307}, "SkipRegisteration()", {"SkipRegisteration()"}},
+        {{}, false, {261, -400, 524, 307}, "OpenPopUp(popup_login)", {}},
+        {{"543", ""}, false, {261, -400, 524, 307}, "OpenPopUp(popup_login)", {}},
+        {{"nan", "1e30"}, true, {0, -400, 493, 307}, "SkipRegisteration()", {"SkipRegisteration()"}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.args.size() > 0 ? c.args[0] : "none");

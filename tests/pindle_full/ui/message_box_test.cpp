@@ -293,6 +293,8 @@ TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
         {"login box without CONTINUE, NEW GAME to OPTIONS", 0, {}, false, 3},
         {"offline question, CONTINUE to OPTIONS under it", 10, {}, true, 4},
         {"offline question without CONTINUE", 10, {}, false, 3},
+        {"register box, CONTINUE to OPTIONS under it", 7, {}, true, 4},
+        {"register box without CONTINUE", 7, {}, false, 3},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,6 +329,7 @@ TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
             hidden += within;
         }
         EXPECT_EQ(hidden, c.hidden);
+        EXPECT_GE(box->GetChildren().size(), 3u) << "the box has its contents";
         for (const vosk::ui::CWidget* child : box->GetChildren()) {
             const vosk::CRect<int> r = child->GetRect();
             EXPECT_TRUE(r.x >= place.x && r.y >= place.y && r.x + r.w <= place.x + place.w &&
