@@ -232,6 +232,9 @@ grab_until doodle 30 differs_from before_doodle "$dx $dy $dw $dh" 20
 read -r x y <<<"$(on_island "$i_landing" "$i_tutorial")"
 click "$x" "$y"
 grab_until sea 60 sea_shown
+# The island view fades out over the sea: what the message box will cover must be at rest
+# before it serves as the sea the box's closing comes back to.
+still sea "$box_rect"
 echo "the sea view after $((SECONDS - start)) s"
 
 # Island 2 needs more stars: the message box; Return closes it.
