@@ -1,6 +1,6 @@
 // A stored solution replayed, beside the bare steps it costs, on one core.
 //
-// The replay: the_long_way_down's stored solution (tests/data/solutions/the_long_way_down:
+// The replay: pebble_parade's stored solution (tests/data/solutions/pebble_parade:
 // two strokes) made into a solution file by the solution player, then replayed by a gameplay
 // object with a playback player for 3,530 fixed steps (60 s of play): each Update moves the
 // program's clock 17 ms, so every Update makes one step (physics task, mouse controller,
@@ -64,7 +64,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSteps = 3530;  // 60 s of play
 constexpr double kRatioGoal = 1.2, kTimeGoalMs = 1000.0;
-const char* const kLevel = "data/levels/the_long_way_down.xml";
+const char* const kLevel = "data/levels/pebble_parade.xml";
 const char* const kStored = "data/stored_solution";
 
 // The program's clock, moved on by hand: 17 ms an Update.
@@ -117,7 +117,7 @@ public:
         fs::create_directories(path / "data");
         for (const fs::directory_entry& entry : fs::directory_iterator(root / "game/data"))
             fs::create_symlink(entry.path(), path / "data" / entry.path().filename());
-        fs::copy(root / "tests/data/solutions/the_long_way_down", path / kStored);
+        fs::copy(root / "tests/data/solutions/pebble_parade", path / kStored);
         std::ofstream(path / "start.txt") << kStartScript;
         ::setenv("HOME", (path / "home").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
@@ -306,7 +306,7 @@ int main(int argc, char** argv)
             }
         }
         const double replay = Median(replays), bare = Median(bares);
-        std::printf("the_long_way_down's stored solution, %d steps (%.1f s of play), %d repetitions\n", steps,
+        std::printf("pebble_parade's stored solution, %d steps (%.1f s of play), %d repetitions\n", steps,
                     steps * 0.017, repetitions);
         std::printf("replay (gameplay and player)  median %8.1f ms\n", replay);
         std::printf("bare steps (task, controller) median %8.1f ms\n", bare);

@@ -35,7 +35,7 @@ struct CFolder
         std::filesystem::create_directories(path);
         for (int i = 0; i < kFiles; ++i) {
             std::ofstream out(path / ("solution_" + std::to_string(1000 + i) + ".xml"));
-            out << "<Playback version=\"1.3.1\">\n  <Level>\n    data/levels/the_long_way_down.xml\n  </Level>\n"
+            out << "<Playback version=\"1.3.1\">\n  <Level>\n    data/levels/pebble_parade.xml\n  </Level>\n"
                 << "  <LevelStats clicked_ball=\"0\" drawing_under_the_ball=\"1\" drawn_objects=\"" << i % 4
                 << "\" drawn_pins=\"2\" drawn_ropes=\"0\" erased_objects=\"0\" has_awesome_solution=\"0\" time=\""
                 << 9000 + i << "\" >\n  </LevelStats>\n  <Recording>\n";
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         return 1;
     pindle::CSolutionManager check;
     pindle::ScanSolutionFolder(Folder().path.string(), check);
-    if (check.GetLevelSolutions("data/levels/the_long_way_down.xml").size() != static_cast<size_t>(kFiles)) {
+    if (check.GetLevelSolutions("data/levels/pebble_parade.xml").size() != static_cast<size_t>(kFiles)) {
         std::fprintf(stderr, "the scan missed files\n");
         return 1;
     }
