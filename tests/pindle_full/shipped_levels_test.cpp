@@ -209,7 +209,6 @@ struct SPlay
     std::string ballPath;  // where the ball was every second
     std::vector<float> ballX;  // the ball's x after every step
     int pictureOff = 0;        // how far a drawn body's picture strayed from it, in pixels
-    size_t pins = 0;           // the pins the player placed
 };
 
 // A stroke drawn a little off: every point moved by (dx, dy) pixels, finished `delay` steps
@@ -274,7 +273,7 @@ void EndGame(std::unique_ptr<pindle::CPindleTask>& game)
 // start, script lines, tutorial and hint included), for kSteps steps or until half a second
 // after the level is finished: `draw` runs before each step with the mouse controller and the step,
 // `watch` after it. Notes where the ball was every second, and at the end the stars, the
-// finish, the exact state and the pins the player placed.
+// finish and the exact state.
 SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMouseController&, int)>& draw,
                 const std::function<void(CPhysicsTask&, SPlay&)>& watch = nullptr)
 {
@@ -291,7 +290,6 @@ SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMous
         CPhysicsTask& task = *impl->GetPhysicsTask();
         pindle::CMouseController& controller = *impl->GetMouseController();
         EXPECT_NE(task.FindBall(), nullptr) << level << " did not load";
-        const size_t pinsAtLoad = task.GetUserPins()->GetPins().size();
         int finishedAt = -1;
         // Half a second past the finish: the level's end (a fade to black over a second) has
         // not yet moved on to the map, which clears the level.
@@ -322,7 +320,6 @@ SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMous
             play.collected += star.collected;
         play.finished = task.IsLevelFinished();
         play.checksum = vosk::GetStringChecksum(ExactState(task), 32);
-        play.pins = task.GetUserPins()->GetPins().size() - pinsAtLoad;
         EndGame(game);
     }
     return play;
@@ -1243,13 +1240,7 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
         if (std::any_of(solution.actions.begin(), solution.actions.end(),
                         [](const SAction& action) { return action.kind != 2; }))
             continue;  // a lesson of the ball's push: its hint shows where to click
-        const std::vector<SPlay> plays = ExpectDrawingTheHintSolves(level);
-        // The pin lesson's small circle became a pin on the arm, not a shape.
-        if (level == "arm_and_pin") {
-            for (const SPlay& play : plays) {
-                EXPECT_EQ(play.pins, 1u);
-            }
-        }
+        ExpectDrawingTheHintSolves(level);
     }
 }
 

@@ -111,7 +111,6 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
-    {"tutorial_arm_and_pin", {{"text_pin_the_arm", "event_draw_pin", 20000}, {"text_plank_on_the_pin", "event_draw_object", 20000}}},
     {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object", 20000}}},
 };
 
@@ -186,23 +185,6 @@ void MakeTutorials(COutput& out)
              img.Draw(Circle(60, 79, 6), White(), Ink(), 2.0f);
              img.Draw(RoundRect(20, 24, 26, 26, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Circle(94, 75, 9), Ink());
-         });
-    // Cloud Atoll's lesson: a pin on the arm, then a plank over the pin.
-    Page(out, "data/tutorials/text_pin_the_arm", "Pin the arm",
-         "Draw a small circle on the end of the wooden arm. It puts a pin in the arm, not a new shape.",
-         [](CImage& img) {
-             img.Fill(RoundRect(10, 54, 76, 18, 3), Bark());
-             img.Draw(Circle(72, 63, 9), White(), Red(), 3.0f);
-             img.Fill(Circle(72, 63, 3), Red());
-             img.Fill(Circle(20, 63, 4), Ink());
-         });
-    Page(out, "data/tutorials/text_plank_on_the_pin", "A plank on the pin",
-         "Now draw a plank over the pin. The pin joins it to the arm, and it reaches across the pit.",
-         [](CImage& img) {
-             img.Fill(RoundRect(6, 56, 56, 16, 3), Bark());
-             img.Draw(RoundRect(44, 54, 70, 20, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
-             img.Draw(Circle(52, 64, 7), White(), Red(), 3.0f);
-             img.Fill(Circle(52, 64, 2.5f), Red());
          });
 
     // Cloud Atoll's lesson: a shape dropped on the orange button lights the ball's rocket.
