@@ -34,7 +34,7 @@ set(PINDLE_CHECKS_DIR ${CMAKE_CURRENT_LIST_DIR})
 # plays on.
 if(NOT TARGET xvfb_grab_reader)
   add_executable(xvfb_grab_reader ${PINDLE_CHECKS_DIR}/xvfb/grab_reader.cpp
-    ${PROJECT_SOURCE_DIR}/src/platform/png/png_codec.cpp
+    ${PROJECT_SOURCE_DIR}/src/platform/png/png_codec.cpp ${PROJECT_SOURCE_DIR}/src/platform/png/png_io.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/atomic_file.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/file_system.cpp)
   target_include_directories(xvfb_grab_reader PRIVATE ${PROJECT_SOURCE_DIR}/src ${PINDLE_CHECKS_DIR})

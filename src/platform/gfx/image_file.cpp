@@ -17,6 +17,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/texture.h"
+#include "platform/png/png_io.h"
 
 namespace platform {
 namespace gfx {
@@ -138,39 +139,18 @@ namespace {
 // `first + y * pitch` texels), or null with `failure` set (its reason already logged).
 using RowsReady = std::function<uint32_t*(int, int, size_t&, EResult&)>;
 
-// libpng's errors leave through longjmp to the setjmp in DecodePng; the text is kept.
-struct SPngReader
-{
-    std::FILE* file = nullptr;
-    char message[160] = {};
-};
-
-void OnPngError(png_structp png, png_const_charp text)
-{
-    auto* reader = static_cast<SPngReader*>(png_get_error_ptr(png));
-    std::snprintf(reader->message, sizeof reader->message, "%s", text ? text : "libpng error");
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp, png_const_charp) {}
-
-void OnPngRead(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* reader = static_cast<SPngReader*>(png_get_io_ptr(png));
-    if (std::fread(data, 1, length, reader->file) != length)
-        png_error(png, "unexpected end of file");
-}
-
 // The libpng part of DecodePng: no object with a destructor lives across its setjmp.
 // Every colour type, bit depth and interlacing arrives as 8-bit B, G, R, A bytes, which are
 // A8R8G8B8 words on a little-endian machine (A, R, G, B bytes on a big-endian one); a
 // palette's or a colour's transparency entry becomes alpha, images without one are opaque.
-bool DecodePngRows(SPngReader& reader, const SImageInfo& info, const RowsReady& ready, EResult& result,
+bool DecodePngRows(png::SPngIo& reader, const SImageInfo& info, const RowsReady& ready, EResult& result,
                    std::vector<png_bytep>& rows)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, OnPngError, OnPngWarning);
-    png_infop pngInfo = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !pngInfo) {
+    png_structp png = png::CreatePngReader(reader);
+    if (!png)
+        return false;
+    png_infop pngInfo = png_create_info_struct(png);
+    if (!pngInfo) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         std::snprintf(reader.message, sizeof reader.message, "cannot start the decoder");
         return false;
@@ -179,7 +159,6 @@ bool DecodePngRows(SPngReader& reader, const SImageInfo& info, const RowsReady& 
         png_destroy_read_struct(&png, &pngInfo, nullptr);
         return false;
     }
-    png_set_read_fn(png, &reader, OnPngRead);
     png_set_user_limits(png, png_uint_32(kMaxTextureSide), png_uint_32(kMaxTextureSide));
 #ifdef PNG_IGNORE_ADLER32
     // Each chunk's CRC already guards the compressed data; the second checksum over the
@@ -190,22 +169,11 @@ bool DecodePngRows(SPngReader& reader, const SImageInfo& info, const RowsReady& 
     if (png_get_image_width(png, pngInfo) != png_uint_32(info.width) ||
         png_get_image_height(png, pngInfo) != png_uint_32(info.height))
         png_error(png, "decoded size differs from the header");
-    const int colorType = png_get_color_type(png, pngInfo);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, pngInfo, PNG_INFO_tRNS))
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
 #if SDL_BYTEORDER == SDL_LIL_ENDIAN
-    png_set_bgr(png);
+    png::ExpandToFourChannels(png, pngInfo, png::EChannels::Bgra);
 #else
-    png_set_swap_alpha(png);
+    png::ExpandToFourChannels(png, pngInfo, png::EChannels::Argb);
 #endif
-    png_set_interlace_handling(png);
-    png_read_update_info(png, pngInfo);
-    if (png_get_rowbytes(png, pngInfo) != size_t(info.width) * 4)
-        png_error(png, "unexpected row layout");
     size_t pitch = 0;
     uint32_t* first = ready(info.width, info.height, pitch, result);
     if (!first) {
@@ -222,7 +190,7 @@ bool DecodePngRows(SPngReader& reader, const SImageInfo& info, const RowsReady& 
 
 EResult DecodePng(std::FILE* file, const std::string& path, const SImageInfo& info, const RowsReady& ready)
 {
-    SPngReader reader;
+    png::SPngIo reader;
     reader.file = file;
     std::vector<png_bytep> rows(size_t(info.height));
     EResult result = EResult::Ok;

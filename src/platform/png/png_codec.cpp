@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "platform/png/png_io.h"
 
 namespace platform {
 namespace png {
@@ -24,41 +25,6 @@ unsigned Failure(unsigned code, const std::string& detail)
     Detail() = detail;
     return code;
 }
-
-// Shared by libpng's callbacks; error() leaves through longjmp to the caller's setjmp.
-struct SContext
-{
-    const uint8_t* in = nullptr;
-    size_t inSize = 0, inPos = 0;
-    std::vector<uint8_t>* out = nullptr;
-    char message[200] = {};
-};
-
-void OnError(png_structp png, png_const_charp msg)
-{
-    auto* ctx = static_cast<SContext*>(png_get_error_ptr(png));
-    std::snprintf(ctx->message, sizeof ctx->message, "%s", msg ? msg : "libpng error");
-    png_longjmp(png, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
-void OnRead(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* ctx = static_cast<SContext*>(png_get_io_ptr(png));
-    if (length > ctx->inSize - ctx->inPos)
-        png_error(png, "unexpected end of data");
-    std::memcpy(data, ctx->in + ctx->inPos, length);
-    ctx->inPos += length;
-}
-
-void OnWrite(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* ctx = static_cast<SContext*>(png_get_io_ptr(png));
-    ctx->out->insert(ctx->out->end(), data, data + length);
-}
-
-void OnFlush(png_structp) {}
 
 bool ValidKey(const std::string& k)
 {
@@ -79,14 +45,12 @@ int WindowBits(int size)
 }
 
 // Runs libpng's write; no object with a destructor is made after setjmp.
-bool EncodeRaw(SContext& ctx, const SImage& image, int windowBits, std::vector<png_text>& texts,
+bool EncodeRaw(SPngIo& ctx, const SImage& image, int windowBits, std::vector<png_text>& texts,
                std::vector<png_bytep>& rows)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
-    if (!png) {
-        std::snprintf(ctx.message, sizeof ctx.message, "cannot start the encoder");
+    png_structp png = CreatePngWriter(ctx);
+    if (!png)
         return false;
-    }
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         if (!info)
@@ -94,7 +58,6 @@ bool EncodeRaw(SContext& ctx, const SImage& image, int windowBits, std::vector<p
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
     }
-    png_set_write_fn(png, &ctx, OnWrite, OnFlush);
     png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_window_bits(png, windowBits);
@@ -122,13 +85,11 @@ void CollectTexts(png_structp png, png_infop info, std::vector<STextChunk>& out)
 
 // Runs libpng's read; no object with a destructor is made after setjmp. The image's rows
 // are sized after the header, before the pixels are read.
-bool DecodeRaw(SContext& ctx, SImage& image, std::vector<png_bytep>& rows, bool& tooLarge)
+bool DecodeRaw(SPngIo& ctx, SImage& image, std::vector<png_bytep>& rows, bool& tooLarge)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &ctx, OnError, OnWarning);
-    if (!png) {
-        std::snprintf(ctx.message, sizeof ctx.message, "cannot start the decoder");
+    png_structp png = CreatePngReader(ctx);
+    if (!png)
         return false;
-    }
     png_infop info = png_create_info_struct(png);
     png_infop endInfo = info ? png_create_info_struct(png) : nullptr;
     if (!info || !endInfo || setjmp(png_jmpbuf(png))) {
@@ -137,7 +98,6 @@ bool DecodeRaw(SContext& ctx, SImage& image, std::vector<png_bytep>& rows, bool&
         png_destroy_read_struct(&png, info ? &info : nullptr, endInfo ? &endInfo : nullptr);
         return false;
     }
-    png_set_read_fn(png, &ctx, OnRead);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_set_chunk_malloc_max(png, 64u << 20);
     png_read_info(png, info);
@@ -146,17 +106,7 @@ bool DecodeRaw(SContext& ctx, SImage& image, std::vector<png_bytep>& rows, bool&
         tooLarge = true;
         png_error(png, "image size out of range");
     }
-    const int colorType = png_get_color_type(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(w) * 4)
-        png_error(png, "unexpected row layout");
+    ExpandToFourChannels(png, info, EChannels::Rgba);
     image.width = int(w);
     image.height = int(h);
     image.rgba.resize(size_t(w) * size_t(h) * 4);
@@ -219,7 +169,7 @@ unsigned Encode(const SImage& image, const SEncodeOptions& options, std::vector<
     std::vector<png_bytep> rows(size_t(image.height));
     for (int y = 0; y < image.height; ++y)
         rows[size_t(y)] = const_cast<png_bytep>(image.rgba.data() + size_t(y) * size_t(image.width) * 4);
-    SContext ctx;
+    SPngIo ctx;
     ctx.out = &out;
     if (!EncodeRaw(ctx, image, bits, texts, rows)) {
         out.clear();
@@ -253,7 +203,7 @@ unsigned Decode(const uint8_t* data, size_t size, SImage& out)
             break;
         at += 12 + size_t(length);
     }
-    SContext ctx;
+    SPngIo ctx;
     ctx.in = data;
     ctx.inSize = size;
     std::vector<png_bytep> rows;
