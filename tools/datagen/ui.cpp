@@ -87,6 +87,10 @@ void InputField(COutput& out, const std::string& base, int w, int h)
     t.fontRect = {5, 3, w - 10, h - 6};
     t.alignment = "left";
     t.backdrop = base + "_back.xml";
+    // A field of one line takes the small font, whose line fits inside its frame; a box of
+    // several lines the game's font.
+    if (t.fontRect.h < 2 * PixelFontLine(EFace::Bold, kGameFont.pixels).lineHeight)
+        t.font = kSmallGameFont.file;
     out.Xml(base + ".xml", TextSprite(t));
 }
 

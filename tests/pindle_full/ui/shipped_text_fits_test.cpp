@@ -1,9 +1,10 @@
 // Every text a player reads on the title screen's menus and the pop-up boxes, laid out as the
 // game lays it out: the real boxes and menus built from the shipped sprite files, their texts
 // written with the shipped fonts. A screen fails when a text is cut (a word wider than its
-// rectangle, or lines past its bottom), when the ink of a text runs into another control of
-// the same screen (a button, a field, a slider or a check box's square), when a control stands
-// outside its box's picture, or when the box's picture leaves the 1024 x 768 screen.
+// rectangle, or lines past its bottom), when a line typed into a field reaches above or below
+// it, when the ink of a text runs into another control of the same screen (a button, a field,
+// a slider or a check box's square), when a control stands outside its box's picture, or when
+// the box's picture leaves the 1024 x 768 screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,7 +296,18 @@ std::vector<std::string> Faults(CWidget* screen, bool boxed, CGlyphInk& glyphs, 
              seen.y + seen.h > box.y + box.h + margin))
             faults.push_back("\"" + w->GetName() + "\" " + Show(seen) + " stands outside the box's picture " + Show(box));
         auto* text = dynamic_cast<vosk::CTextSprite*>(w->GetSprite().Get());
-        if (!text || text->GetText().empty() || dynamic_cast<vosk::ui::CTextInputWidget*>(w))
+        if (text && dynamic_cast<vosk::ui::CTextInputWidget*>(w)) {
+            // What a player types stands inside the field: a line of tall and deep letters.
+            const std::string typed = text->GetText();
+            text->SetText("Mg@jy|Q");
+            const SLayout line = LayOut(text, glyphs);
+            text->SetText(typed);
+            if (line.ink.h > 0 && (line.ink.y < r.y || line.ink.y + line.ink.h > r.y + r.h))
+                faults.push_back("a line typed into \"" + w->GetName() + "\" " + Show(r) + " has its ink at " +
+                                 Show(line.ink));
+            continue;
+        }
+        if (!text || text->GetText().empty())
             continue;
         const std::string label = "\"" + text->GetText() + "\"";
         const SLayout layout = LayOut(text, glyphs);
