@@ -102,6 +102,8 @@ CWebApiData& Api() { return *CWebApiData::GetSingleton(); }
 
 }  // namespace
 
+// Lives while a request is tracked: an idle interface has nothing to poll, and a job due
+// every 10 ms would wake the resting kernel a hundred times a second for nothing.
 class CWebInterface::CUpdateWebInterface : public vosk::CFakeThread
 {
 public:
@@ -110,26 +112,49 @@ public:
         SetInterval(10);
         Start();
     }
+    ~CUpdateWebInterface() override
+    {
+        if (deleted)
+            *deleted = true;
+    }
     void Update() override
     {
-        if (owner)
-            owner->Update();
+        if (!owner)
+            return;
+        // A line the step runs may end the interface, which deletes this job.
+        bool gone = false;
+        deleted = &gone;
+        owner->Update();
+        if (gone)
+            return;
+        deleted = nullptr;
+        if (owner && owner->state == STATE_IDLE) {
+            owner->updater = nullptr;
+            owner = nullptr;
+            Stop();  // the scheduler deletes the job
+        }
     }
 
     CWebInterface* owner;
+    bool* deleted = nullptr;
 };
 
-CWebInterface::CWebInterface() : updater(new CUpdateWebInterface(this))
-{
-    LoadUserInfo(userInfo, vosk::GetUserDataReadPath(kUserInfoFile));
-}
+CWebInterface::CWebInterface() { LoadUserInfo(userInfo, vosk::GetUserDataReadPath(kUserInfoFile)); }
 
 CWebInterface::~CWebInterface()
 {
     // The job goes with the interface: it never calls into a deleted one.
-    updater->owner = nullptr;
-    delete updater;
+    if (updater) {
+        updater->owner = nullptr;
+        delete updater;
+    }
     DropUploadCopy(uploadCopy);
+}
+
+void CWebInterface::WatchRequests()
+{
+    if (!updater)
+        updater = new CUpdateWebInterface(this);
 }
 
 void CWebInterface::SetUploadCopy(const std::string& file)
@@ -179,6 +204,7 @@ void CWebInterface::Track(EState newState, unsigned int request)
 {
     state = newState;
     trackedRequest = request;
+    WatchRequests();
 }
 
 void CWebInterface::LoginSucceeded()
@@ -381,6 +407,7 @@ void CWebInterface::StartDownload(const std::string& url, const std::string& lin
     }
     state = STATE_DOWNLOAD;
     downloadStart = vosk::GetGlobalTime();
+    WatchRequests();
 }
 
 void CWebInterface::OnFileDownloaded(const std::string& file)

@@ -26,7 +26,8 @@
 // A request that passes its checks shows the connecting box and starts the web API client's
 // request, whose number the interface tracks (without a server address the client sends
 // nothing and its outcome, kNoServerMessage, is there at once): the updater job (every 10 ms, main
-// thread) polls the client while a request is tracked and judges only that request's outcome;
+// thread, made with the request and ended once nothing is tracked) polls the client and judges
+// only the tracked request's outcome;
 // an earlier request's outcome is dropped with a debug line.
 //
 // Outcomes: a login succeeds with no error, an id and a session: "Login successful!", then
@@ -127,6 +128,8 @@ public:
 
     // One step of the request tracking; the updater job calls it every 10 ms.
     void Update();
+    // Makes the updater job unless it runs: it ends itself once nothing is tracked.
+    void WatchRequests();
     // Downloads the URL into the file and runs the line when it has arrived as a level,
     // which the web file cache then records under the key.
     void StartDownload(const std::string& url, const std::string& line, const std::string& file,

@@ -29,6 +29,7 @@
 #include "support/temp_home.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/consoleparams.h"
 #include "pindle_full/cupdatedownloadertask.h"
 #include "vosk/tasks/kernel.h"
@@ -545,6 +546,33 @@ TEST_F(WebInterfaceRequests, ACancelledRequestOpensNoBoxWhenItsOutcomeComes)
     Web().Login(kEmail, "wrong", false);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Heard().back(), LoginMessage("Sorry, email address or password was incorrect."));
+}
+
+// The updater job lives while a request is tracked, however many are asked for, and ends
+// with the outcome: an idle interface gives the resting kernel nothing to wake for.
+TEST_F(WebInterfaceRequests, TheUpdaterJobRunsOnlyWhileARequestIsTracked)
+{
+    const auto jobs = [] {
+        const auto* list = vosk::CAutoList<vosk::CFakeThread>::GetExistingList();
+        return list ? list->size() : size_t(0);
+    };
+    AddAccount();
+    vosk::UpdateFakeThreads(0);
+    const size_t idle = jobs();
+    for (const char* password : {"wrong", kPassword}) {
+        Heard().clear();
+        Web().Login(kEmail, password, false);
+        Web().Login(kEmail, password, false);
+        EXPECT_EQ(jobs(), idle + 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            vosk::UpdateFakeThreads(0);
+            return jobs() == idle;
+        }));
+        EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
+        ASSERT_FALSE(Heard().empty());
+        EXPECT_NE(Heard().back().find(password == kPassword ? "RefreshLogin" : "incorrect"), std::string::npos)
+            << Heard().back();
+    }
 }
 
 TEST_F(WebInterfaceRequests, WithoutAServerNothingIsSent)
