@@ -6,11 +6,14 @@
 // level editor (cleveleditor.h) as the player opens a level.
 //
 // Timed, interleaved with their raw layers so a loaded machine slows both alike:
-//   - an edit's snapshot: the physics task's UpdateUndoState (the level written to a tree and
-//     pushed on the undo queue) against pugixml writing the level's text from its document;
-//   - Undo: the editor's Undo (the previous tree read back into the world; a snapshot is
-//     pushed before each, untimed) against pugixml parsing the level's text and a bare
-//     b2World built with the same bodies (shapes, poses, velocities, damping, joints);
+//   - an edit's snapshot: the physics task's UpdateUndoState after an edit (the newest drawn
+//     body moved a little, untimed, as a drag moves it): the level written to a tree, compared
+//     with the current state (every other body before that one: a snapshot that changes
+//     nothing is no step) and pushed on the undo queue, against pugixml writing the level's
+//     text from its document;
+//   - Undo: the editor's Undo of that edit (the previous tree read back into the world) against
+//     pugixml parsing the level's text and a bare b2World built with the same bodies (shapes,
+//     poses, velocities, damping, joints);
 //   - Play then Stop: the editor's ToggleSimulation twice (snapshot, reload, rebuilt
 //     pictures, the gameplay made and deleted, reload) against pugixml writing and twice
 //     parsing the text and two bare worlds built.
@@ -22,6 +25,7 @@
 
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +76,14 @@ int CountBodies(b2World* world)
     for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
         count += body != world->GetGroundBody();
     return count;
+}
+
+b2Body* NewestMovable(b2World* world)
+{
+    b2Body* body = world->GetBodyList();
+    while (body && (body == world->GetGroundBody() || body->IsStatic()))
+        body = body->GetNext();
+    return body;
 }
 
 // The shipped level with the most bodies, with the drawn bodies added, saved as "busy.xml".
@@ -261,9 +273,25 @@ int main(int argc, char** argv)
         }
         volatile std::size_t sink = 0;
         for (int r = 0; r < repetitions; ++r) {
+            // The edit: the newest drawn body (the world's first; Undo reads the level back, so
+            // the bodies are new ones each time) moved. The world lists bodies newest first and
+            // the level writes them in that order; the comparison with the current state walks
+            // the bodies from the last, so it meets the change after every other body.
+            b2Body* moved = NewestMovable(task->GetWorld());
+            if (!moved) {
+                std::fprintf(stderr, "the busy level has no body to move\n");
+                return 1;
+            }
+            const std::size_t before = editor.GetUndoQueue()->GetUndoList().size();
+            const b2Vec2 from = moved->GetCenterPosition();
+            moved->SetCenterPosition(moved->GetCenterPosition() + b2Vec2(0.25f, 0.0f), moved->GetRotation());
             double t = ThreadMs();
             task->UpdateUndoState();
             snapshot.push_back(ThreadMs() - t);
+            if (editor.GetUndoQueue()->GetUndoList().size() != before + 1) {
+                std::fprintf(stderr, "the edit's snapshot was not pushed as an undo step\n");
+                return 1;
+            }
             t = ThreadMs();
             sink = sink + RawWrite(doc);
             snapshotRaw.push_back(ThreadMs() - t);
@@ -271,6 +299,12 @@ int main(int argc, char** argv)
             t = ThreadMs();
             editor.Undo();
             undo.push_back(ThreadMs() - t);
+            const b2Body* back = NewestMovable(task->GetWorld());
+            if (!back || std::fabs(back->GetCenterPosition().x - from.x) > 1e-4f ||
+                std::fabs(back->GetCenterPosition().y - from.y) > 1e-4f) {
+                std::fprintf(stderr, "Undo did not take the edit back\n");
+                return 1;
+            }
             t = ThreadMs();
             sink = sink + std::size_t(RawLoad(text, task->GetWorld()));
             undoRaw.push_back(ThreadMs() - t);

@@ -1,11 +1,16 @@
 // A 20 MB GET from the loopback test service, through pindle::HttpGetToFile (streamed into a
-// temporary file, flushed and renamed over the target) and, side by side, through bare
-// libcurl writing with fwrite. Runs both in turn 9 times (--rounds N) and prints the median
-// times, their ratio and the peak memory each adds to the process. Goal: no slower than the bare
-// transfer (1x at most) and under 2 MB (2048 KiB) more memory; a missed goal is printed as "GOAL NOT MET" (the
-// exit status stays 0). Exit status 1 when a transfer fails or a file comes out wrong.
+// temporary file, flushed to the disk and renamed over the target) and, side by side, through
+// bare libcurl saving the same file as safely with stdio: fwrite into a temporary file beside
+// the target, fflush, fsync, rename over the target and fsync of the folder. Both do the same
+// work: a reference that left the file in the page cache without fsync was faster by the
+// flush alone (12-27 ms of 20 MB on this disk), which the game's one safe save must do.
+// Runs both in turn 9 times (--rounds N) and prints the median times, their ratio and the peak
+// memory each adds to the process. Goal: no slower than the bare transfer (1x at most) and
+// under 2 MB (2048 KiB) more memory; a missed goal is printed as "GOAL NOT MET" (the exit
+// status stays 0). Exit status 1 when a transfer fails or a file comes out wrong.
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,9 +62,19 @@ std::size_t WriteWithFwrite(void* data, std::size_t size, std::size_t count, voi
     return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
 }
 
+// The folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The transfer saved safely: a temporary file written with fwrite, flushed to the disk, renamed
+// over the target, and the folder's entry list flushed.
 bool BareCurl(const std::string& url, const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string temporary = path + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
     if (!file)
         return false;
     CURL* curl = curl_easy_init();
@@ -68,7 +83,17 @@ bool BareCurl(const std::string& url, const std::string& path)
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    return std::fclose(file) == 0 && code == CURLE_OK;
+    const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (code != CURLE_OK || !flushed || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    return synced;
 }
 
 bool BodyIsRight(const std::string& path)
@@ -157,7 +182,7 @@ int main(int argc, char** argv)
     const long extraKib = measureOurs.extraKib - measureBare.extraKib;
     std::printf("20 MB GET over loopback, median of %d\n", rounds);
     std::printf("  HttpGetToFile (safe save):  %8.1f ms   peak +%ld KiB\n", oursMedian * 1000, measureOurs.extraKib);
-    std::printf("  bare curl with fwrite:      %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
+    std::printf("  bare curl, fwrite, fsync:   %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
     bench::PrintRatioGoal("time ratio HttpGetToFile / bare curl", oursMedian, bareMedian, bench::EGoal::kAtMost, 1);
     bench::PrintGoal("extra peak memory", double(extraKib), bench::EGoal::kUnder, 2048, " KiB");
     return 0;

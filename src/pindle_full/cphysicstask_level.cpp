@@ -98,7 +98,7 @@ bool SameTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b)
             x->GetAttributeCount() != y->GetAttributeCount() || x->GetChildCount() != y->GetChildCount())
             return false;
         for (int i = 0; i < x->GetAttributeCount(); ++i)
-            if (x->GetAttributeName(i) != y->GetAttributeName(i) || x->GetAttributeText(i) != y->GetAttributeText(i))
+            if (!x->SameAttribute(i, *y, i))
                 return false;
         for (int i = 0; i < x->GetChildCount(); ++i)
             open.emplace_back(x->GetChild(unsigned(i)), y->GetChild(unsigned(i)));

@@ -428,10 +428,10 @@ TEST(ContactSolver, JointsRunInTheSolversOrderWithTheResultsOfTheIslandsOrder)
 
 TEST(ContactSolver, IslandsWithJointsRunInLanesWithTheResultsOfTheIslandsOrder)
 {
-    // Chains hanging into a heap in a bin: the heap's contacts run in lanes, the pins between
-    // them (side by side where they share no body), a chain pinned to the ground (a body that
-    // does not move), a joint with its limit and motor on and a chain of distance joints one at
-    // a time. Velocity and position passes against the island's own order, one at a time on the
+    // Chains hanging into a heap in a bin: the heap's contacts run in lanes, the pins and the
+    // distance joints side by side where they share no body that moves (those on the ground, a
+    // body that does not move, among them), a joint with its limit and motor on one at a time.
+    // Velocity and position passes against the island's own order, one at a time on the
     // bodies.
     auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
     Heap(world.get());

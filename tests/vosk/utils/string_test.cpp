@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <random>
+#include <sstream>
+#include <vector>
 
 #include "vosk/utils/string/vosk_string.h"
 
@@ -226,4 +231,49 @@ TEST(StringStream, EngineConversionRules)
     EXPECT_FLOAT_EQ(vosk::CastFromString<float>("0.5"), 0.5f);
     EXPECT_EQ(vosk::CastFromString<int>("x", 9), 9);
     EXPECT_EQ(vosk::CastFromString<std::string>(" a b "), " a b ");
+}
+
+namespace {
+
+template <class T>
+std::string StreamText(const T& value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+// Numbers are formatted without a stream; the text must stay the stream's, bit pattern by bit
+// pattern (subnormals, signed zeros, infinities, NaNs, the six-digit rounding edges).
+TEST(StringNumbers, CastToStringWritesTheStreamsText)
+{
+    std::vector<float> floats = {0.0f, -0.0f, 1.0f, -1.5f, 0.1f, 1e-7f, 123456.7f, 999999.5f, 1234567.0f, 3.4e38f,
+                                 1e-45f, 0.0001f, 0.00001f, 1e16f, 2.5f, 0.3333333f};
+    floats.push_back(std::numeric_limits<float>::infinity());
+    floats.push_back(-std::numeric_limits<float>::infinity());
+    floats.push_back(std::numeric_limits<float>::quiet_NaN());
+    floats.push_back(-std::numeric_limits<float>::quiet_NaN());
+    std::mt19937 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        floats.push_back(value);
+    }
+    for (const float value : floats) {
+        ASSERT_EQ(vosk::CastToString(value), StreamText(value));
+        const double wide = static_cast<double>(value) * 1.000000123;
+        ASSERT_EQ(vosk::CastToString(wide), StreamText(wide));
+    }
+    for (const int value : {0, 1, -1, 42, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+        EXPECT_EQ(vosk::CastToString(value), StreamText(value));
+    EXPECT_EQ(vosk::CastToString(std::numeric_limits<unsigned long long>::max()),
+              StreamText(std::numeric_limits<unsigned long long>::max()));
+    EXPECT_EQ(vosk::CastToString(std::numeric_limits<long long>::min()), StreamText(std::numeric_limits<long long>::min()));
+    EXPECT_EQ(vosk::CastToString(static_cast<short>(-300)), "-300");
+    // Characters and bools keep the stream's own forms.
+    EXPECT_EQ(vosk::CastToString('x'), "x");
+    EXPECT_EQ(vosk::CastToString(false), "0");
 }

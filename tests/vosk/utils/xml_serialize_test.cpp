@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <string>
 #include <type_traits>
@@ -538,4 +540,56 @@ TEST(XmlSerialize, WrittenRecordKeepsExactFloatsAndWritesTheSameText)
     const std::string text = vosk::XmlTreeToString(tree.get(), true);
     EXPECT_NE(text.find("x=\"0.333333\""), std::string::npos) << text;
     EXPECT_NE(text.find("y=\"-2e-07\""), std::string::npos) << text;
+}
+
+// SameAttribute compares two attributes as their texts, whatever holds them (text, plain value
+// or container), without making a text for plain values of one type with the same bits.
+TEST(XmlSerialize, SameAttributeComparesNamesAndTexts)
+{
+    const float nextToOne = std::nextafter(1.0f, 2.0f);  // a different float written as "1"
+    struct SCase
+    {
+        const char* what;
+        std::function<void(CXmlNode&)> left, right;
+        bool same;
+    };
+    const std::vector<SCase> cases = {
+        {"plain floats, same bits", [](CXmlNode& n) { n.AddAttributeValue("a", 0.1f); },
+         [](CXmlNode& n) { n.AddAttributeValue("a", 0.1f); }, true},
+        {"plain floats, same text", [](CXmlNode& n) { n.AddAttributeValue("a", 1.0f); },
+         [nextToOne](CXmlNode& n) { n.AddAttributeValue("a", nextToOne); }, true},
+        {"plain floats, other text", [](CXmlNode& n) { n.AddAttributeValue("a", 1.0f); },
+         [](CXmlNode& n) { n.AddAttributeValue("a", 1.5f); }, false},
+        {"signed zeros", [](CXmlNode& n) { n.AddAttributeValue("a", 0.0f); },
+         [](CXmlNode& n) { n.AddAttributeValue("a", -0.0f); }, false},
+        {"plain float and text", [](CXmlNode& n) { n.AddAttributeValue("a", 2.5f); },
+         [](CXmlNode& n) { n.AddAttributeText("a", "2.5"); }, true},
+        {"plain int and plain float", [](CXmlNode& n) { n.AddAttributeValue("a", 3); },
+         [](CXmlNode& n) { n.AddAttributeValue("a", 3.0f); }, true},
+        {"plain bool and container", [](CXmlNode& n) { n.AddAttributeValue("a", true); },
+         [](CXmlNode& n) { n.AddAttribute("a", vosk::CAnyContainer(1)); }, true},
+        {"texts", [](CXmlNode& n) { n.AddAttributeText("a", "x y"); },
+         [](CXmlNode& n) { n.AddAttributeText("a", "x y"); }, true},
+        {"other texts", [](CXmlNode& n) { n.AddAttributeText("a", "x"); },
+         [](CXmlNode& n) { n.AddAttributeText("a", "y"); }, false},
+        {"other names", [](CXmlNode& n) { n.AddAttributeValue("a", 1); },
+         [](CXmlNode& n) { n.AddAttributeValue("b", 1); }, false},
+    };
+    for (const SCase& c : cases) {
+        xmltest::CTree left(CXmlNode::CreateNewNode()), right(CXmlNode::CreateNewNode());
+        c.left(*left);
+        c.right(*right);
+        EXPECT_EQ(left->SameAttribute(0, *right, 0), c.same) << c.what;
+        EXPECT_EQ(right->SameAttribute(0, *left, 0), c.same) << c.what;
+        // The answer is the texts' and changes nothing a reader sees.
+        EXPECT_EQ(left->GetAttributeText(0) == right->GetAttributeText(0) && left->GetAttributeName(0) == right->GetAttributeName(0),
+                  c.same)
+            << c.what;
+        EXPECT_EQ(left->SameAttribute(0, *right, 0), c.same) << c.what << " (after the texts were made)";
+    }
+    xmltest::CTree node(CXmlNode::CreateNewNode());
+    node->AddAttributeValue("a", 1);
+    EXPECT_TRUE(node->SameAttribute(0, *node, 0));
+    EXPECT_FALSE(node->SameAttribute(1, *node, 0)) << "no attribute at that position";
+    EXPECT_FALSE(node->SameAttribute(0, *node, -1));
 }

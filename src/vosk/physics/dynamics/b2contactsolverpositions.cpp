@@ -515,13 +515,16 @@ float b2ContactSolver::LaneSeparation(int32_t k, int32_t point) const
 
 namespace {
 
-// Four pins, or four distance joints, side by side, one to a lane, each between two moving
-// bodies, pins without a working limit (lanes without a joint change nothing).
+// Four pins, or four distance joints, side by side, one to a lane, each between two bodies of
+// which at least one moves; pins without a working limit (lanes without a joint change
+// nothing). A side on a body that does not move has a row of its own (a copy of the body's
+// pose), which its lane reads and never changes, as the contacts' lanes leave such a body.
 struct PinBatch
 {
     int32_t index1[b2_lanes], index2[b2_lanes];  // pose rows
     int32_t joint[b2_lanes];                     // -1: no joint
     b2LaneMask present;
+    b2LaneMask moves1, moves2;  // the lanes whose first (second) body moves
     b2Lanes anchor1X, anchor1Y, anchor2X, anchor2Y;  // in the bodies' frames
     b2Lanes invMass1, invMass2, invI1, invI2;
     b2Lanes length, axialMass;  // distance joints: the length kept, the mass along the joint
@@ -529,10 +532,11 @@ struct PinBatch
 };
 
 // Whether a joint's position correction runs in lanes: a pin that only pins (a limit at work
-// keeps an impulse of its own and turns the bodies again) between two bodies that move.
+// keeps an impulse of its own and turns the bodies again) between two bodies of which at least
+// one moves.
 bool PinInLanes(const b2Joint* joint, int32_t row1, int32_t row2, int32_t bodyCount)
 {
-    if (joint->m_type != e_revoluteJoint || row1 >= bodyCount || row2 >= bodyCount)
+    if (joint->m_type != e_revoluteJoint || (row1 >= bodyCount && row2 >= bodyCount) || row1 == row2)
         return false;
     const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
     return !pin->m_broken && !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
@@ -573,22 +577,24 @@ __attribute__((always_inline)) inline b2LaneMask SolvePins(const PinBatch* c, b2
     const b2Lanes iy = det * (k11 * by - k21 * bx);
 
     const b2LaneMask present = c->present;
-    pose1.x = present ? pose1.x - c->invMass1 * ix : pose1.x;
-    pose1.y = present ? pose1.y - c->invMass1 * iy : pose1.y;
-    TurnLanes<4>(pose1, -(i1 * (r1x * iy - r1y * ix)), present);
-    pose2.x = present ? pose2.x + c->invMass2 * ix : pose2.x;
-    pose2.y = present ? pose2.y + c->invMass2 * iy : pose2.y;
-    TurnLanes<4>(pose2, i2 * (r2x * iy - r2y * ix), present);
+    const b2LaneMask moved1 = present & c->moves1, moved2 = present & c->moves2;
+    pose1.x = moved1 ? pose1.x - c->invMass1 * ix : pose1.x;
+    pose1.y = moved1 ? pose1.y - c->invMass1 * iy : pose1.y;
+    TurnLanes<4>(pose1, -(i1 * (r1x * iy - r1y * ix)), moved1);
+    pose2.x = moved2 ? pose2.x + c->invMass2 * ix : pose2.x;
+    pose2.y = moved2 ? pose2.y + c->invMass2 * iy : pose2.y;
+    TurnLanes<4>(pose2, i2 * (r2x * iy - r2y * ix), moved2);
 
     Scatter(poses, rotations, c->index1, pose1);
     Scatter(poses, rotations, c->index2, pose2);
     return present & (separation <= b2_linearSlop);
 }
 
-// Whether a distance joint's position correction runs in lanes: between two bodies that move.
+// Whether a distance joint's position correction runs in lanes: between two bodies of which
+// at least one moves.
 bool DistanceInLanes(const b2Joint* joint, int32_t row1, int32_t row2, int32_t bodyCount)
 {
-    return joint->m_type == e_distanceJoint && row1 < bodyCount && row2 < bodyCount && row1 != row2;
+    return joint->m_type == e_distanceJoint && (row1 < bodyCount || row2 < bodyCount) && row1 != row2;
 }
 
 // b2DistanceJoint::SolvePositionConstraints for the distance joints of a batch, lane by lane the
@@ -621,12 +627,13 @@ __attribute__((always_inline)) inline b2LaneMask SolveDistances(const PinBatch* 
     const b2Lanes px = impulse * ux, py = impulse * uy;
 
     const b2LaneMask present = c->present;
-    pose1.x = present ? pose1.x - c->invMass1 * px : pose1.x;
-    pose1.y = present ? pose1.y - c->invMass1 * py : pose1.y;
-    TurnLanes<4>(pose1, -(c->invI1 * (r1x * py - r1y * px)), present);
-    pose2.x = present ? pose2.x + c->invMass2 * px : pose2.x;
-    pose2.y = present ? pose2.y + c->invMass2 * py : pose2.y;
-    TurnLanes<4>(pose2, c->invI2 * (r2x * py - r2y * px), present);
+    const b2LaneMask moved1 = present & c->moves1, moved2 = present & c->moves2;
+    pose1.x = moved1 ? pose1.x - c->invMass1 * px : pose1.x;
+    pose1.y = moved1 ? pose1.y - c->invMass1 * py : pose1.y;
+    TurnLanes<4>(pose1, -(c->invI1 * (r1x * py - r1y * px)), moved1);
+    pose2.x = moved2 ? pose2.x + c->invMass2 * px : pose2.x;
+    pose2.y = moved2 ? pose2.y + c->invMass2 * py : pose2.y;
+    TurnLanes<4>(pose2, c->invI2 * (r2x * py - r2y * px), moved2);
 
     Scatter(poses, rotations, c->index1, pose1);
     Scatter(poses, rotations, c->index2, pose2);
@@ -743,7 +750,9 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
             return pb;
         };
     };
-    auto fillBodies = [&](PinBatch* pb, int32_t lane, const b2Joint* joint) {
+    auto fillBodies = [&](PinBatch* pb, int32_t lane, int32_t j, const b2Joint* joint) {
+        pb->moves1[lane] = m_jointRows[2 * j] < m_bodyCount ? -1 : 0;
+        pb->moves2[lane] = m_jointRows[2 * j + 1] < m_bodyCount ? -1 : 0;
         pb->invMass1[lane] = joint->m_body1->m_invMass;
         pb->invMass2[lane] = joint->m_body2->m_invMass;
         pb->invI1[lane] = joint->m_body1->m_invI;
@@ -755,7 +764,7 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
         pb->anchor1Y[lane] = pin->m_localAnchor1.y;
         pb->anchor2X[lane] = pin->m_localAnchor2.x;
         pb->anchor2Y[lane] = pin->m_localAnchor2.y;
-        fillBodies(pb, lane, pin);
+        fillBodies(pb, lane, j, pin);
     };
     auto fillDistance = [&](PinBatch* pb, int32_t lane, int32_t, int32_t j) {
         const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
@@ -763,7 +772,7 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
         pb->anchor1Y[lane] = tie->m_localAnchor1.y;
         pb->anchor2X[lane] = tie->m_localAnchor2.x;
         pb->anchor2Y[lane] = tie->m_localAnchor2.y;
-        fillBodies(pb, lane, tie);
+        fillBodies(pb, lane, j, tie);
         pb->length[lane] = tie->m_length;
         pb->axialMass[lane] = tie->m_mass;
     };

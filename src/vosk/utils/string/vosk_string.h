@@ -4,6 +4,7 @@
 // input string stream through which every text-to-value conversion goes.
 // Texts are byte strings; nothing here logs. Functions return new texts.
 
+#include <charconv>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -98,12 +99,29 @@ private:
 }  // namespace stl
 
 // Value to text with the standard stream formatting (six significant digits, bools as 1/0).
+// Floats, doubles and the integer types other than characters are formatted without a stream: the same text
+// (the stream's "%.6g" and integer forms in the classic locale), without a stream's set-up
+// for each value.
 template <class T>
 std::string CastToString(const T& value)
 {
-    std::ostringstream out;
-    out << value;
-    return out.str();
+    if constexpr (std::is_floating_point_v<T> && !std::is_same_v<T, long double>) {
+        char text[32];
+        const std::to_chars_result end =
+            std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6);
+        return std::string(text, end.ptr);
+    } else if constexpr (std::is_same_v<T, short> || std::is_same_v<T, unsigned short> || std::is_same_v<T, int> ||
+                         std::is_same_v<T, unsigned int> || std::is_same_v<T, long> ||
+                         std::is_same_v<T, unsigned long> || std::is_same_v<T, long long> ||
+                         std::is_same_v<T, unsigned long long>) {
+        char text[24];
+        const std::to_chars_result end = std::to_chars(text, text + sizeof(text), value);
+        return std::string(text, end.ptr);
+    } else {
+        std::ostringstream out;
+        out << value;
+        return out.str();
+    }
 }
 
 inline std::string CastToString(const std::string& value) { return value; }

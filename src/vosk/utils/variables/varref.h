@@ -41,12 +41,10 @@ namespace varref_detail {
 template <class T>
 std::string ToText(const T& value)
 {
-    std::ostringstream out;
     if constexpr (std::is_pointer_v<T>)
-        out << static_cast<const void*>(value);
+        return CastToString(static_cast<const void*>(value));
     else
-        out << value;
-    return out.str();
+        return CastToString(value);
 }
 
 template <class T>

@@ -115,6 +115,24 @@ std::string CXmlNode::GetAttributeText(int index) const
     return std::string(attribute.Text());
 }
 
+bool CXmlNode::SameAttribute(int index, const CXmlNode& other, int otherIndex) const
+{
+    if (index < 0 || index >= GetAttributeCount() || otherIndex < 0 || otherIndex >= other.GetAttributeCount())
+        return false;
+    const CAttribute& a = attributes[index];
+    const CAttribute& b = other.attributes[otherIndex];
+    if (a.Name() != b.Name())
+        return false;
+    if (!a.value && !b.value && a.plainKind == b.plainKind) {
+        if (a.plainKind == PLAIN_NONE)
+            return a.Text() == b.Text();
+        // The same bits make the same text; different bits may still (six digits).
+        if (std::memcmp(a.plain, b.plain, sizeof(a.plain)) == 0)
+            return true;
+    }
+    return GetAttributeText(index) == other.GetAttributeText(otherIndex);
+}
+
 void CXmlNode::Clear()
 {
     FreeChildren();

@@ -94,6 +94,11 @@ public:
     const CAnyContainer& GetAttributeValueByIndex(int index) const;
     // The value at that position as text (the container's text form); "" when none.
     std::string GetAttributeText(int index) const;
+    // Whether the attribute at `index` and `other`'s at `otherIndex` have the same name and
+    // read as the same text; false when either position holds none. Plain values of one type
+    // with the same bits, and texts, are compared as they are: neither is turned into a
+    // container or text unless the two differ in type or bits.
+    bool SameAttribute(int index, const CXmlNode& other, int otherIndex) const;
     // Calls visit(name, text) for every attribute in name order (byte order), with the text
     // the attribute reads as (a container's text form); the views are valid during the call.
     template <class TVisit>
