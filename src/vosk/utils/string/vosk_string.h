@@ -99,9 +99,9 @@ private:
 }  // namespace stl
 
 // Value to text with the standard stream formatting (six significant digits, bools as 1/0).
-// Floats, doubles and the integer types other than characters are formatted without a stream: the same text
-// (the stream's "%.6g" and integer forms in the classic locale), without a stream's set-up
-// for each value.
+// Floats, doubles and the integer types other than characters are formatted without a
+// stream: the same text (the stream's "%.6g" and integer forms in the classic locale),
+// without a stream's set-up for each value.
 template <class T>
 std::string CastToString(const T& value)
 {
