@@ -76,7 +76,8 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawBothWays(std::mt1993
     return {std::move(a), std::move(b)};
 }
 
-// The span drawn by both kernels from pixel 'at' of the same 64 random pixels.
+// The span drawn by both kernels from pixel 'at' of the same 64 random pixels (of alpha 255
+// when the span says its target is opaque).
 std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawWithBothKernels(std::mt19937& rng, SSpan s, int at,
                                                                             SpanKernel fast, SpanKernel slow)
 {
@@ -86,7 +87,7 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawWithBothKernels(std:
             kernel(s);
         };
     };
-    return DrawBothWays(rng, 64, false, with(fast), with(slow));
+    return DrawBothWays(rng, 64, s.opaqueTarget, with(fast), with(slow));
 }
 
 class SpanKernels : public ::testing::TestWithParam<ESpanFetch>
@@ -116,6 +117,7 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
             s.count = 37;
         s.tint = round % 3 == 0 ? 0xffffffffu : rng();
         s.blend = round % 2 == 0;
+        s.opaqueTarget = round % 4 < 2;
         const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
         ASSERT_EQ(drawn.first, drawn.second) << "round " << round << " count " << s.count;
     }
@@ -157,6 +159,7 @@ TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpans)
             }
             s.tint = round % 3 == 0 ? rng() : 0xffffffffu;
             s.blend = round % 2 == 0;
+            s.opaqueTarget = round % 4 < 2;
             const auto drawn = DrawWithBothKernels(rng, s, 5, fast, slow);
             ASSERT_EQ(drawn.first, drawn.second) << "step " << step << " width " << width << " round " << round << " tx "
                                                  << s.tx << " count " << s.count << " split " << s.split;

@@ -142,7 +142,8 @@ PINDLE_AVX2 void ExactT(const SSpan& s)
                 continue;
             }
             if (_mm256_testz_si256(alpha, alpha)) {
-                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                if (!s.opaqueTarget)
+                    StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
                 continue;
             }
         }
@@ -311,7 +312,8 @@ PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
 // each row's two taps of a lane come from one 64-bit load (or, along a level part stepping
 // exactly one texel a pixel, each tap of the eight lanes from one load, and along one stepping
 // forwards by up to two texels, from two loads and lane permutes); otherwise gathers.
-// A blended group whose taps are all clear leaves the target as it is.
+// A blended group whose taps are all clear leaves the target as it is (and is not written
+// when the target is opaque).
 template <bool Tinted, bool Blend, bool Level, bool Split, bool Pairs>
 PINDLE_AVX2 void BilinearT(const SSpan& s)
 {
@@ -392,8 +394,10 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
             // Four clear taps in every lane: the blend leaves the target as it is.
             const __m256i taps = _mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11));
             if (_mm256_testz_si256(taps, k.alphaMask)) {
-                const STargetGroup g = Group(s, i);
-                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                if (!s.opaqueTarget) {
+                    const STargetGroup g = Group(s, i);
+                    StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                }
                 lanes.Next();
                 continue;
             }

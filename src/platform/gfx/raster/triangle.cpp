@@ -382,6 +382,7 @@ bool FastSpan(const STriangle& t, const SDrawState& state, const STarget& target
     s.dty = int32_t(t.dty);
     s.tint = t.tint;
     s.blend = state.blend;
+    s.opaqueTarget = target.opaque;
     return true;
 }
 

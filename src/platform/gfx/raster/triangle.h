@@ -65,6 +65,7 @@ struct STarget
     int width = 0, height = 0;
     int pitch = 0;  // pixels per row
     SpanKernel kernels[3] = {};  // by ESpanFetch
+    bool opaque = false;         // every pixel's alpha is 255, and drawing keeps it so
     // Only the pixels of columns [clipLeft, clipRight) are drawn (rows are the caller's
     // choice); each gets what drawing the whole target gives it.
     int clipLeft = 0, clipRight = 1 << 30;
