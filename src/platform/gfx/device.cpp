@@ -93,6 +93,7 @@ struct CDevice::Impl
         target.width = width;
         target.height = height;
         target.pitch = width;
+        target.opaque = true;  // cleared opaque, and everything drawn on it leaves alpha 255
         for (int k = 0; k < 3; ++k)
             target.kernels[k] = raster::GetSpanKernel(raster::ESpanFetch(k));
         return target;

@@ -9,6 +9,7 @@
 #include "gfx_test_support.h"
 #include "platform/gfx/raster/pixel_math.h"
 #include "platform/gfx/raster/spans.h"
+#include "platform/gfx/raster/triangle.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawBothWays(std::mt1993
     return {std::move(a), std::move(b)};
 }
 
-// The span drawn by both kernels from pixel 'at' of the same 64 random pixels.
+// The span drawn by both kernels from pixel 'at' of the same 64 random pixels (of alpha 255
+// when the span says its target is opaque).
 std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawWithBothKernels(std::mt19937& rng, SSpan s, int at,
                                                                             SpanKernel fast, SpanKernel slow)
 {
@@ -85,7 +87,7 @@ std::pair<std::vector<uint32_t>, std::vector<uint32_t>> DrawWithBothKernels(std:
             kernel(s);
         };
     };
-    return DrawBothWays(rng, 64, false, with(fast), with(slow));
+    return DrawBothWays(rng, 64, s.opaqueTarget, with(fast), with(slow));
 }
 
 class SpanKernels : public ::testing::TestWithParam<ESpanFetch>
@@ -115,6 +117,7 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
             s.count = 37;
         s.tint = round % 3 == 0 ? 0xffffffffu : rng();
         s.blend = round % 2 == 0;
+        s.opaqueTarget = round % 4 < 2;
         const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
         ASSERT_EQ(drawn.first, drawn.second) << "round " << round << " count " << s.count;
     }
@@ -156,6 +159,7 @@ TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpans)
             }
             s.tint = round % 3 == 0 ? rng() : 0xffffffffu;
             s.blend = round % 2 == 0;
+            s.opaqueTarget = round % 4 < 2;
             const auto drawn = DrawWithBothKernels(rng, s, 5, fast, slow);
             ASSERT_EQ(drawn.first, drawn.second) << "step " << step << " width " << width << " round " << round << " tx "
                                                  << s.tx << " count " << s.count << " split " << s.split;
@@ -243,6 +247,48 @@ TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
         }
     }
     ForceScalarKernels(false);
+}
+
+// Rows walked from one to the next must cover exactly the columns each row's own edge tests
+// give: triangles of any shape and slope, on pixel corners and between them, thin slivers,
+// and ones so large that they are cut to the guard band, walked from above their first row.
+TEST(TriangleRows, WalkedRowsMatchEachRowsOwnSpan)
+{
+    std::mt19937 rng(17);
+    const auto coordinate = [&](int range) {
+        const double whole = double(int(rng() % uint32_t(2 * range)) - range / 2);
+        return rng() % 3 == 0 ? whole : whole + double(rng() % 256) / 256.0;
+    };
+    SDrawState state;
+    for (int round = 0; round < 3000; ++round) {
+        const int range = round % 10 == 0 ? 60000 : round % 2 ? 1200 : 60;
+        SScreenVertex v[3];
+        for (SScreenVertex& vertex : v) {
+            vertex.x = coordinate(range);
+            vertex.y = coordinate(range);
+        }
+        if (round % 7 == 0)  // a sliver: the third vertex close to the line of the other two
+            v[2].x = v[0].x + (v[1].x - v[0].x) * 0.5 + 0.01, v[2].y = v[0].y + (v[1].y - v[0].y) * 0.5;
+        std::vector<STriangle> triangles;
+        SetupTriangle(v, state, 0, ECull::Off, 1024, 768, triangles);
+        for (const STriangle& t : triangles) {
+            CRowWalker walker(t, t.yMin - 3);
+            for (int y = t.yMin - 3; y <= t.yMax + 3; ++y, walker.Next()) {
+                int64_t l = 0, r = 0, wl = 0, wr = 0;
+                const bool walked = walker.Span(wl, wr);
+                if (y < t.yMin || y > t.yMax) {
+                    ASSERT_FALSE(walked) << "round " << round << " row " << y;
+                    continue;
+                }
+                const bool own = TriangleRowSpan(t, y, l, r);
+                ASSERT_EQ(walked, own) << "round " << round << " row " << y;
+                if (own) {
+                    ASSERT_EQ(wl, l) << "round " << round << " row " << y;
+                    ASSERT_EQ(wr, r) << "round " << round << " row " << y;
+                }
+            }
+        }
+    }
 }
 
 // A busy scene: turned, scaled, tinted, translucent quads of both filters, partly off screen.

@@ -29,6 +29,9 @@ struct SSpan
     int32_t tx = 0, ty = 0, dtx = 0, dty = 0;
     uint32_t tint = 0xffffffffu;  // colour multiplied into the texel (0xffffffff: none)
     bool blend = false;           // source alpha over the target; otherwise overwrite
+    // Every target pixel's alpha is 255 (as the device's back buffer keeps it): pixels that a
+    // blend leaves as they are need not be written.
+    bool opaqueTarget = false;
     // From pixel split on (when above 0; not for Exact) the texel positions are those of a
     // second part: tx2, ty2 at pixel split, stepping by dtx2, dty2.
     int split = 0;

@@ -31,7 +31,8 @@ PINDLE_AVX2 inline __m256i Div255x16(__m256i x)
 PINDLE_AVX2 inline __m256i PairRB(__m256i c, __m256i m) { return _mm256_and_si256(c, m); }
 PINDLE_AVX2 inline __m256i PairAG(__m256i c, __m256i m) { return _mm256_and_si256(_mm256_srli_epi32(c, 8), m); }
 
-PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i dst, bool tinted, bool blend)
+PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i dst, bool tinted, bool blend,
+                                  bool shortcuts = true)
 {
     if (tinted) {
         rb = Div255x16(_mm256_mullo_epi16(rb, k.tintRB));
@@ -43,12 +44,15 @@ PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i 
     const __m256i a = _mm256_srli_epi32(ag, 16);
     // Most groups of a sprite are wholly opaque or wholly clear, where the blend gives the
     // source itself (a * c / 255 rounds back to c and nothing of the target is left) or the
-    // target unchanged (its alpha is always 255).
-    const int opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k.c255x32));
-    if (opaque == -1)
-        return source;
-    if (opaque == 0 && _mm256_testz_si256(a, a))
-        return _mm256_or_si256(dst, k.alphaMask);
+    // target unchanged (its alpha is always 255). Without the shortcuts the same bits come
+    // from the full blend.
+    if (shortcuts) {
+        const int opaque = _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k.c255x32));
+        if (opaque == -1)
+            return source;
+        if (opaque == 0 && _mm256_testz_si256(a, a))
+            return _mm256_or_si256(dst, k.alphaMask);
+    }
     const __m256i a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
     const __m256i inv = _mm256_sub_epi16(k.c255, a2);
     const __m256i sRB = Div255x16(_mm256_mullo_epi16(rb, a2));
@@ -142,7 +146,8 @@ PINDLE_AVX2 void ExactT(const SSpan& s)
                 continue;
             }
             if (_mm256_testz_si256(alpha, alpha)) {
-                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                if (!s.opaqueTarget)
+                    StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
                 continue;
             }
         }
@@ -311,7 +316,8 @@ PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
 // each row's two taps of a lane come from one 64-bit load (or, along a level part stepping
 // exactly one texel a pixel, each tap of the eight lanes from one load, and along one stepping
 // forwards by up to two texels, from two loads and lane permutes); otherwise gathers.
-// A blended group whose taps are all clear leaves the target as it is.
+// A blended group of a level part whose taps are all clear leaves the target as it is (and
+// is not written when the target is opaque).
 template <bool Tinted, bool Blend, bool Level, bool Split, bool Pairs>
 PINDLE_AVX2 void BilinearT(const SSpan& s)
 {
@@ -388,12 +394,19 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
             c01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x0), 4);
             c11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(rows.r1, x1), 4);
         }
-        if (Blend) {
+        // Along a level row a sprite's clear, opaque and edge groups come in long runs, and
+        // the shortcuts for the first two pay. Along a turned row they alternate in no order
+        // the branch predictor learns (a sprite's edges cross the row aslant, at every
+        // angle): there the mispredicted branches cost more than the work they spare, and
+        // every group is blended in full (the same bits).
+        if (Blend && Level) {
             // Four clear taps in every lane: the blend leaves the target as it is.
             const __m256i taps = _mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11));
             if (_mm256_testz_si256(taps, k.alphaMask)) {
-                const STargetGroup g = Group(s, i);
-                StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                if (!s.opaqueTarget) {
+                    const STargetGroup g = Group(s, i);
+                    StoreTarget(g, _mm256_or_si256(LoadTarget(g), k.alphaMask));
+                }
                 lanes.Next();
                 continue;
             }
@@ -408,7 +421,7 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
                                       rows.iwy2, wxLo, wxHi);
         const STargetGroup g = Group(s, i);
         const __m256i dst = Blend ? LoadTarget(g) : zero;
-        StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend));
+        StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend, Level));
         lanes.Next();
     }
 }

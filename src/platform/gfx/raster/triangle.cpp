@@ -138,6 +138,11 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         t.c[e] = -dx * Y[i0] + dy * X[i0];
         t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
         t.inverse[e] = dy != 0 ? 1.0 / (double(-dy) * 256.0) : 0.0;
+        if (dy != 0) {
+            const int64_t d = (dy < 0 ? -dy : dy) * 256, step = dx * 256;
+            t.rowStep[e] = FloorDiv(step, d);
+            t.rowStepRemainder[e] = step - t.rowStep[e] * d;
+        }
         yLo = std::min(yLo, Y[e]);
         yHi = std::max(yHi, Y[e]);
     }
@@ -296,17 +301,37 @@ bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
     return lo <= hi;
 }
 
+CRowWalker::CRowWalker(const STriangle& t, int y) : m_y(y), m_yMin(t.yMin), m_yMax(t.yMax)
+{
+    const int64_t Y = int64_t(y) * 256;
+    for (int e = 0; e < 3; ++e) {
+        const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
+        m_side[e] = t.a[e] > 0 ? 1 : t.a[e] < 0 ? -1 : 0;
+        if (t.a[e] == 0) {
+            m_q[e] = k;
+            m_r[e] = 0;
+            m_d[e] = INT64_MAX;
+            m_step[e] = t.b[e] * 256;
+            m_stepRemainder[e] = 0;
+            continue;
+        }
+        m_d[e] = (t.a[e] < 0 ? -t.a[e] : t.a[e]) * 256;
+        m_q[e] = FloorDiv(k, m_d[e]);
+        m_r[e] = k - m_q[e] * m_d[e];
+        m_step[e] = t.rowStep[e];
+        m_stepRemainder[e] = t.rowStepRemainder[e];
+    }
+}
+
 namespace {
 
 const auto Fits = [](int64_t v) { return v > -kFixedLimit && v < kFixedLimit; };
 
-// Row y's covered columns cut to the target: the first and the count; false when none.
-bool RowSpan(const STriangle& t, int y, const STarget& target, int& xl, int& count)
+// The walker's row's covered columns cut to the target: the first and the count; false when none.
+bool RowSpan(const CRowWalker& walker, const STarget& target, int& xl, int& count)
 {
-    if (y < t.yMin || y > t.yMax)
-        return false;
     int64_t l, r;
-    if (!TriangleRowSpan(t, y, l, r))
+    if (!walker.Span(l, r))
         return false;
     l = std::max<int64_t>(l, 0);
     r = std::min<int64_t>(r, target.width - 1);
@@ -317,16 +342,36 @@ bool RowSpan(const STriangle& t, int y, const STarget& target, int& xl, int& cou
     return true;
 }
 
+// Where the fast kernels' span of a row starts (16.16 texel positions of its first pixel) and
+// the fetch it takes; false when the row needs the per-pixel path.
+bool FastStart(const STriangle& t, const SDrawState& state, int y, int xl, int count, int64_t& tx, int64_t& ty,
+               ESpanFetch& fetch)
+{
+    if (!t.fast)
+        return false;
+    tx = Round(t.tx.At(xl, y));
+    ty = Round(t.ty.At(xl, y));
+    // The last group's idle lanes step up to seven pixels past the span's end.
+    if (!Fits(tx) || !Fits(ty) || !Fits(tx + t.dtx * (count + 7)) || !Fits(ty + t.dty * (count + 7)))
+        return false;
+    fetch = t.filter == EFilter::Linear ? ESpanFetch::Bilinear : ESpanFetch::Point;
+    if (t.dtx == 65536 && t.dty == 0) {
+        const int64_t qx = Quantize(tx), qy = Quantize(ty);
+        const bool aligned = fetch == ESpanFetch::Point || ((qx & 127) == 0 && (qy & 127) == 0);
+        const int64_t ix = qx >> 7, iy = qy >> 7;
+        if (aligned && ix >= 0 && ix + count <= state.texture.width && iy >= 0 && iy < state.texture.height)
+            fetch = ESpanFetch::Exact;
+    }
+    return true;
+}
+
 // The fast kernels' span of a row and the fetch it takes; false when the row needs the
 // per-pixel path.
 bool FastSpan(const STriangle& t, const SDrawState& state, const STarget& target, int y, int xl, int count, SSpan& s,
               ESpanFetch& fetch)
 {
-    if (!t.fast)
-        return false;
-    const int64_t tx = Round(t.tx.At(xl, y)), ty = Round(t.ty.At(xl, y));
-    // The last group's idle lanes step up to seven pixels past the span's end.
-    if (!Fits(tx) || !Fits(ty) || !Fits(tx + t.dtx * (count + 7)) || !Fits(ty + t.dty * (count + 7)))
+    int64_t tx, ty;
+    if (!FastStart(t, state, y, xl, count, tx, ty, fetch))
         return false;
     s.dst = target.pixels + int64_t(y) * target.pitch + xl;
     s.count = count;
@@ -337,14 +382,7 @@ bool FastSpan(const STriangle& t, const SDrawState& state, const STarget& target
     s.dty = int32_t(t.dty);
     s.tint = t.tint;
     s.blend = state.blend;
-    fetch = t.filter == EFilter::Linear ? ESpanFetch::Bilinear : ESpanFetch::Point;
-    if (t.dtx == 65536 && t.dty == 0) {
-        const int64_t qx = Quantize(tx), qy = Quantize(ty);
-        const bool aligned = fetch == ESpanFetch::Point || ((qx & 127) == 0 && (qy & 127) == 0);
-        const int64_t ix = qx >> 7, iy = qy >> 7;
-        if (aligned && ix >= 0 && ix + count <= state.texture.width && iy >= 0 && iy < state.texture.height)
-            fetch = ESpanFetch::Exact;
-    }
+    s.opaqueTarget = target.opaque;
     return true;
 }
 
@@ -410,9 +448,12 @@ void DrawRow(const STriangle& t, const SDrawState& state, const STarget& target,
 void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget& target, int rowBegin, int rowEnd)
 {
     const int y0 = std::max(rowBegin, t.yMin), y1 = std::min(rowEnd, t.yMax);
-    for (int y = y0; y <= y1; ++y) {
+    if (y0 > y1)
+        return;
+    CRowWalker walker(t, y0);
+    for (int y = y0; y <= y1; ++y, walker.Next()) {
         int xl, count;
-        if (RowSpan(t, y, target, xl, count))
+        if (RowSpan(walker, target, xl, count))
             DrawRow(t, state, target, y, xl, count);
     }
 }
@@ -421,9 +462,12 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
                           int rowBegin, int rowEnd)
 {
     const int y0 = std::max(rowBegin, std::min(a.yMin, b.yMin)), y1 = std::min(rowEnd, std::max(a.yMax, b.yMax));
-    for (int y = y0; y <= y1; ++y) {
+    if (y0 > y1)
+        return;
+    CRowWalker walkA(a, y0), walkB(b, y0);
+    for (int y = y0; y <= y1; ++y, walkA.Next(), walkB.Next()) {
         int al = 0, an = 0, bl = 0, bn = 0;
-        const bool hasA = RowSpan(a, y, target, al, an), hasB = RowSpan(b, y, target, bl, bn);
+        const bool hasA = RowSpan(walkA, target, al, an), hasB = RowSpan(walkB, target, bl, bn);
         const int joinedLeft = std::min(al, bl), joinedRight = std::max(al + an, bl + bn);
         if (hasA && hasB && (al + an == bl || bl + bn == al) && joinedLeft >= target.clipLeft &&
             joinedRight <= target.clipRight) {
@@ -433,17 +477,18 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
             const STriangle& left = aLeft ? a : b;
             const STriangle& right = aLeft ? b : a;
             const int ll = aLeft ? al : bl, ln = aLeft ? an : bn, rl = aLeft ? bl : al, rn = aLeft ? bn : an;
-            SSpan s, r;
+            SSpan s;
             ESpanFetch fetch, rightFetch;
+            int64_t rightX, rightY;
             if (FastSpan(left, state, target, y, ll, ln, s, fetch) &&
-                FastSpan(right, state, target, y, rl, rn, r, rightFetch) && fetch == rightFetch &&
+                FastStart(right, state, y, rl, rn, rightX, rightY, rightFetch) && fetch == rightFetch &&
                 fetch != ESpanFetch::Exact) {
                 s.count = ln + rn;
                 s.split = ln;
-                s.tx2 = r.tx;
-                s.ty2 = r.ty;
-                s.dtx2 = r.dtx;
-                s.dty2 = r.dty;
+                s.tx2 = int32_t(rightX);
+                s.ty2 = int32_t(rightY);
+                s.dtx2 = int32_t(right.dtx);
+                s.dty2 = int32_t(right.dty);
                 target.kernels[int(fetch)](s);
                 continue;
             }

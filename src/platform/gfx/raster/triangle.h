@@ -5,6 +5,7 @@
 // Texture coordinates and colours are interpolated linearly in screen space. Triangles
 // reaching far outside the target are clipped to a guard band first.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct STriangle
     int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
     double inverse[3] = {};                    // 1 / (256 a) of each edge with a != 0
+    // From one row to the next an edge function's value at a pixel grows by 256 b: that step
+    // as floor(256 b / (256 |a|)) and its remainder, for stepping the row ends exactly.
+    int64_t rowStep[3] = {}, rowStepRemainder[3] = {};
     SPlane tx, ty;              // 16.16 texel positions (linear: shifted by half a texel)
     int64_t dtx = 0, dty = 0;   // their steps per pixel along a row
     EFilter filter = EFilter::Point;
@@ -61,6 +65,7 @@ struct STarget
     int width = 0, height = 0;
     int pitch = 0;  // pixels per row
     SpanKernel kernels[3] = {};  // by ESpanFetch
+    bool opaque = false;         // every pixel's alpha is 255, and drawing keeps it so
     // Only the pixels of columns [clipLeft, clipRight) are drawn (rows are the caller's
     // choice); each gets what drawing the whole target gives it.
     int clipLeft = 0, clipRight = 1 << 30;
@@ -83,6 +88,55 @@ bool SameDrawState(const SDrawState& a, const SDrawState& b);
 
 // The covered columns of row y, inclusive, before clipping to the target; false when none.
 bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr);
+
+// The same for successive rows, from row y on: each edge's bound stepped from the row before
+// with integers only (a quotient and its remainder), equal to TriangleRowSpan's on every row.
+class CRowWalker
+{
+public:
+    CRowWalker(const STriangle& t, int y);
+
+    // The current row's covered columns, inclusive; false when none (or outside the triangle's rows).
+    bool Span(int64_t& xl, int64_t& xr) const
+    {
+        if (m_y < m_yMin || m_y > m_yMax)
+            return false;
+        int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
+        for (int e = 0; e < 3; ++e) {
+            // Left edges: inside from ceil(-k / 256a) = -floor(k / 256a); right edges: up to
+            // floor(k / 256|a|); a level edge: the whole row or none of it.
+            if (m_side[e] > 0)
+                lo = std::max(lo, -m_q[e]);
+            else if (m_side[e] < 0)
+                hi = std::min(hi, m_q[e]);
+            else if (m_q[e] < 0)
+                return false;
+        }
+        xl = lo;
+        xr = hi;
+        return lo <= hi;
+    }
+
+    void Next()
+    {
+        ++m_y;
+        for (int e = 0; e < 3; ++e) {
+            m_q[e] += m_step[e];
+            m_r[e] += m_stepRemainder[e];
+            const bool carry = m_r[e] >= m_d[e];
+            m_r[e] -= carry ? m_d[e] : 0;
+            m_q[e] += carry ? 1 : 0;
+        }
+    }
+
+private:
+    int m_y, m_yMin, m_yMax;
+    // Per edge, where pixel x of the row is inside when 256 a x + k >= 0: the side it bounds
+    // (1 left, a > 0; -1 right, a < 0; 0 level), floor(k / d) and its remainder with
+    // d = 256 |a| (a level edge: k itself, d never reached), and their steps per row.
+    int m_side[3];
+    int64_t m_q[3], m_r[3], m_d[3], m_step[3], m_stepRemainder[3];
+};
 
 }  // namespace raster
 }  // namespace gfx
