@@ -15,8 +15,9 @@
 //
 // The graphics task draws a frame when 16 ms of the clock have passed since the last one
 // (read again as it starts): a loop that wakes on time shows 62.5 frames a second at most; one
-// that wakes late pushes every frame back by its lateness. Prints the median and the 95th
-// percentile of the interval between frames and the frames a second; goal: a median of at
+// that wakes late pushes every frame back by its lateness, and so does a step that runs in a
+// frame's pass before it (it prints how many frames were drawn so). Prints the median and the
+// 95th percentile of the interval between frames and the frames a second; goal: a median of at
 // most 16.7 ms ("GOAL NOT MET" when missed, the exit status stays 0). Exit status 1 when the
 // loop ends before its frames.
 //
@@ -53,6 +54,8 @@ constexpr double kStepWorkMs = 4.0;
 constexpr int kSprites = 200;
 int framesWanted = 600;
 std::vector<Clock::time_point> frameTimes;
+std::vector<bool> framesAfterStep;  // whether a step ran in the frame's own pass, before it
+int stepsRun = 0;
 
 void Work(double ms)
 {
@@ -88,6 +91,7 @@ public:
                 last = now;  // far behind: start again from now
             Work(kStepWorkMs);
             ++steps;
+            ++stepsRun;
             for (std::size_t i = 0; i < sprites.size(); ++i) {
                 const double phase = 0.05 * steps + 0.9 * double(i);
                 sprites[i]->SetPosition(int(480 + 440 * std::cos(phase)), int(360 + 320 * std::sin(1.3 * phase)));
@@ -115,16 +119,20 @@ public:
     void Update() override
     {
         const unsigned int drawn = vosk::CTaskGfx::GetFramesDrawn();
+        const bool stepped = stepsRun != stepsSeen;
+        stepsSeen = stepsRun;
         if (drawn == seen)
             return;
         seen = drawn;
         frameTimes.push_back(Clock::now());
+        framesAfterStep.push_back(stepped);
         if (int(frameTimes.size()) > framesWanted)
             vosk::CKernel::GetSingleton()->RequestQuit();
     }
 
 private:
     unsigned int seen = 0;
+    int stepsSeen = 0;
 };
 
 vosk::CTaskMakerRegistration<CStepTask> registerStep("pacebench_step");
@@ -162,8 +170,11 @@ int main(int argc, char** argv)
     }
     // The first frames come while the start settles.
     std::vector<double> intervals;
-    for (std::size_t i = 2; i < frameTimes.size(); ++i)
+    std::size_t afterStep = 0;
+    for (std::size_t i = 2; i < frameTimes.size(); ++i) {
         intervals.push_back(std::chrono::duration<double, std::milli>(frameTimes[i] - frameTimes[i - 1]).count());
+        afterStep += framesAfterStep[i] ? 1 : 0;
+    }
     std::vector<double> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
     const double span = std::chrono::duration<double>(frameTimes.back() - frameTimes[1]).count();
@@ -173,6 +184,10 @@ int main(int argc, char** argv)
     std::printf("  interval median %.3f ms, 95th percentile %.3f ms, largest %.3f ms; %.2f frames a second\n",
                 bench::Median(intervals), sorted[sorted.size() * 95 / 100], sorted.back(),
                 double(intervals.size()) / span);
+    // A step that runs in a frame's pass holds that frame back by its own length, and the
+    // pacing rule counts the next 16 ms from the late frame.
+    std::printf("  frames drawn in a pass whose step ran first: %zu of %zu (%.0f %%)\n", afterStep, intervals.size(),
+                100.0 * double(afterStep) / double(intervals.size()));
     bench::PrintGoal("median frame interval", bench::Median(intervals), bench::EGoal::kAtMost, 16.7, " ms");
     return 0;
 }
