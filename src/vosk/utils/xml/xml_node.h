@@ -103,7 +103,8 @@ public:
     int FindAttribute(std::string_view attributeName) const;
 
     // Reads the attribute into `value` when it exists: a container holding exactly T gives its
-    // value, anything else its text read through vosk::stl::stringstream, so text that does not
+    // value, anything else its text read through vosk::stl::stringstream (short integers in
+    // their plain form are converted in place, to the same result), so text that does not
     // read as T leaves `value` unchanged. True when the attribute exists.
     template <class T>
     bool ReadAttribute(std::string_view attributeName, T& value) const;
