@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "vosk/utils/xml/xml_entities.h"
 
@@ -55,14 +56,10 @@ void CXmlStreamHandler::WriteEndTag(const std::string& name, std::ostream& out)
 
 void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::ostream& out)
 {
-    // Pieces of 32 KiB: large enough to make stream calls rare, small enough to stay in the
-    // ordinary heap.
-    const std::size_t pieceSize = 1 << 15;
-    line.clear();
-    line.reserve(pieceSize + pieceSize / 2);
-    AppendNodeTree(node, line, &out, pieceSize);
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    line.clear();
+    // Pieces of 16 KiB: large enough to make stream calls rare, small enough to stay in the
+    // processor's nearest caches while they are made.
+    std::string unused;
+    AppendNodeTree(node, unused, &out, 1 << 14);
 }
 
 void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::string& text)
@@ -72,14 +69,27 @@ void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::string& text)
 
 namespace {
 
-// Writes into a string's own bytes through a pointer: the string is grown ahead of the
-// writing (doubling), so each piece costs a test of the room left and a copy, and is cut to
-// what was written at the end.
+// Writes through a pointer: into a string's own bytes, the string grown ahead of the writing
+// (doubling) and cut to what was written at the end; or, for a stream, into a buffer of its
+// own that goes to the stream in pieces. Each piece of text costs a test of the room left and
+// a copy.
 class CTextWriter
 {
 public:
-    explicit CTextWriter(std::string& text) : text(text), used(text.size()) { Point(); }
-    ~CTextWriter() { text.resize(Used()); }
+    explicit CTextWriter(std::string& text) : text(&text), used(text.size()) { Point(); }
+    CTextWriter(std::ostream& stream, std::size_t pieceSize)
+        : out(&stream), pieceSize(pieceSize), own(new char[pieceSize * 2]), ownSize(pieceSize * 2)
+    {
+        p = own.get();
+        end = p + ownSize;
+    }
+    ~CTextWriter()
+    {
+        if (out)
+            Flush();
+        else
+            text->resize(Used());
+    }
     CTextWriter(const CTextWriter&) = delete;
     CTextWriter& operator=(const CTextWriter&) = delete;
 
@@ -109,31 +119,50 @@ public:
         p = AppendXmlEscaped(p, value, edgeBlanks);
     }
 
-    std::size_t Used() const { return static_cast<std::size_t>(p - text.data()); }
-    // Hands what was written to the stream and starts again at the string's start.
-    void Flush(std::ostream& out)
+    // With a stream: what was written goes to it once it makes a piece.
+    void FlushWhenFull()
     {
-        out.write(text.data(), static_cast<std::streamsize>(Used()));
-        p = &text[0];
+        if (out && static_cast<std::size_t>(p - own.get()) >= pieceSize)
+            Flush();
     }
 
 private:
     static constexpr std::size_t kSpare = 8;
 
+    std::size_t Used() const { return static_cast<std::size_t>(p - text->data()); }
+    void Flush()
+    {
+        out->write(own.get(), static_cast<std::streamsize>(p - own.get()));
+        p = own.get();
+    }
     void Point()
     {
-        p = &text[0] + used;
-        end = &text[0] + text.size();
+        p = &(*text)[0] + used;
+        end = &(*text)[0] + text->size();
     }
     void Grow(std::size_t n)
     {
+        if (out) {
+            Flush();
+            if (ownSize < n) {
+                ownSize = n;
+                own.reset(new char[ownSize]);
+                p = own.get();
+            }
+            end = own.get() + ownSize;
+            return;
+        }
         used = Used();
-        text.resize(std::max(text.size() * 2, used + n + 4096));
+        text->resize(std::max(text->size() * 2, used + n + 4096));
         Point();
     }
 
-    std::string& text;
-    std::size_t used;
+    std::string* text = nullptr;
+    std::size_t used = 0;
+    std::ostream* out = nullptr;
+    std::size_t pieceSize = 0;
+    std::unique_ptr<char[]> own;
+    std::size_t ownSize = 0;
     char* p = nullptr;
     char* end = nullptr;
 };
@@ -152,7 +181,7 @@ void CXmlStreamHandler::AppendNodeTree(const CXmlNode* node, std::string& text, 
     };
     if (!node)
         return;
-    CTextWriter writer(text);
+    CTextWriter writer = out ? CTextWriter(*out, pieceSize) : CTextWriter(text);
     // Indent of the line about to be written; none on one line.
     auto indent = [this]() { return oneLine ? std::size_t(0) : static_cast<std::size_t>(std::max(depth, 0)) * 2; };
     const std::size_t lineEnd = oneLine ? 0 : 1;
@@ -212,8 +241,7 @@ void CXmlStreamHandler::AppendNodeTree(const CXmlNode* node, std::string& text, 
                 writer.Put('\n');
             open.pop_back();
         }
-        if (out && writer.Used() >= pieceSize)
-            writer.Flush(*out);
+        writer.FlushWhenFull();
     }
 }
 
