@@ -1,7 +1,13 @@
 #include "pindle_full/solutionscan.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pindle_full/cpindlelevellist.h"
@@ -30,58 +36,117 @@ const char* const kFlagAll = "data/gfx/ui/map_flag_all.xml";
 
 bool Contains(const std::string& line, const char* part) { return line.find(part) != std::string::npos; }
 
-// One line without its line feed; false at the end of the file or for a line longer than
-// the limit (the reading then stops).
-bool ReadLine(std::istream& in, std::string& line, bool& tooLong)
+// A file read line by line through a buffer of its own (only the first lines of a solution
+// are wanted, and a stream costs more to set up than those lines to read). A file that cannot
+// be opened has no lines; a FIFO or a device is not waited on (a read that would block ends
+// the file).
+class CLineReader
 {
-    line.clear();
-    std::streambuf* buffer = in.rdbuf();
-    if (!buffer)
-        return false;
-    bool any = false;
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-        any = true;
-        if (c == '\n')
-            return true;
-        if (line.size() >= kMaxLineLength) {
-            tooLong = true;
+public:
+    explicit CLineReader(const std::string& path)
+        : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    {
+    }
+    ~CLineReader()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    CLineReader(const CLineReader&) = delete;
+    CLineReader& operator=(const CLineReader&) = delete;
+
+    // One line without its line feed; false at the end of the file or for a line longer than
+    // the limit (`tooLong` then set; the reading stops).
+    bool Next(std::string& line, bool& tooLong)
+    {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (start == end && !Fill())
+                return any;
+            any = true;
+            const char* const from = buffer + start;
+            const void* const lineFeed = std::memchr(from, '\n', end - start);
+            const std::size_t n = lineFeed ? static_cast<const char*>(lineFeed) - from : end - start;
+            if (line.size() + n > kMaxLineLength) {
+                tooLong = true;
+                return false;
+            }
+            line.append(from, n);
+            start += n;
+            if (lineFeed) {
+                ++start;
+                return true;
+            }
+        }
+    }
+
+private:
+    bool Fill()
+    {
+        start = end = 0;
+        if (fd < 0)
+            return false;
+        ssize_t got;
+        do {
+            got = ::read(fd, buffer, sizeof(buffer));
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            ::close(fd);
+            fd = -1;
             return false;
         }
-        line.push_back(static_cast<char>(c));
+        end = static_cast<std::size_t>(got);
+        return true;
     }
-    return any;
-}
 
-// The version's numbers; empty when the text holds anything but digits and points.
-std::vector<long> VersionNumbers(const std::string& version)
+    int fd;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    char buffer[8192];
+};
+
+// The line cut at its double quotes, empty pieces dropped: the second piece when there are at
+// least three, else an empty text (the value of a line like <Playback version="1.3.1">).
+std::string_view SecondOfThreePieces(std::string_view line)
 {
-    if (version.empty() || version.find_first_not_of("1234567890.") != std::string::npos)
-        return {};
-    std::vector<long> numbers;
-    long value = 0;
-    for (char c : version) {
-        if (c == '.') {
-            numbers.push_back(value);
-            value = 0;
-        } else if (value < 100000000L) {
-            value = value * 10 + (c - '0');
-        }
+    std::string_view pieces[3];
+    std::size_t found = 0;
+    std::size_t pos = 0;
+    while (found < 3 && pos < line.size()) {
+        std::size_t quote = line.find('"', pos);
+        if (quote == std::string_view::npos)
+            quote = line.size();
+        if (quote > pos)
+            pieces[found++] = line.substr(pos, quote - pos);
+        pos = quote + 1;
     }
-    numbers.push_back(value);
-    return numbers;
+    return found == 3 ? pieces[1] : std::string_view();
 }
 
 }  // namespace
 
 bool IsSolutionVersionAccepted(const std::string& version)
 {
-    const std::vector<long> have = VersionNumbers(version);
-    const std::vector<long> need = {1, 2, 0};
-    for (std::size_t i = 0; i < std::max(have.size(), need.size()); ++i) {
-        const long a = i < have.size() ? have[i] : 0;
-        const long b = i < need.size() ? need[i] : 0;
-        if (a != b)
-            return a > b;
+    // Number by number against 1.2.0 (missing numbers count as 0); a text with anything but
+    // digits and points has no numbers.
+    const long need[] = {1, 2, 0};
+    const bool valid = !version.empty() && version.find_first_not_of("1234567890.") == std::string::npos;
+    std::size_t pos = 0;
+    bool more = valid;
+    for (std::size_t i = 0; more || i < 3; ++i) {
+        long have = 0;
+        if (more) {
+            for (; pos < version.size() && version[pos] != '.'; ++pos) {
+                if (have < 100000000L)
+                    have = have * 10 + (version[pos] - '0');
+            }
+            more = pos < version.size();  // a point: another number follows
+            ++pos;
+        }
+        const long b = i < 3 ? need[i] : 0;
+        if (have != b)
+            return have > b;
     }
     return true;
 }
@@ -93,11 +158,12 @@ void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
     std::string version = kDefaultVersion;
     std::string versionLine;
 
-    std::ifstream in(path, std::ios::in | std::ios::binary);
+    CLineReader in(path);
     std::string line;
+    line.reserve(256);
     bool tooLong = false;
     bool insideLevel = false;
-    while (in.is_open() && ReadLine(in, line, tooLong)) {
+    while (in.Next(line, tooLong)) {
         if (Contains(line, "<Playback version")) {
             versionLine = line;
         } else if (Contains(line, "</Level>")) {
@@ -129,15 +195,16 @@ void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
         }
     }
 
-    const std::vector<std::string> pieces = vosk::Split("\"", versionLine);
-    if (pieces.size() > 2 && !pieces[1].empty() && pieces[1].find_first_not_of("1234567890.") == std::string::npos)
-        version = pieces[1];
+    const std::string_view quoted = SecondOfThreePieces(versionLine);
+    if (!quoted.empty() && quoted.find_first_not_of("1234567890.") == std::string_view::npos)
+        version.assign(quoted.data(), quoted.size());
 
-    record.Version = version;
+    const bool accepted = IsSolutionVersionAccepted(version);
+    record.Version = std::move(version);
     record.PlaybackFile = path;
-    if (IsSolutionVersionAccepted(version)) {
+    if (accepted) {
         record.LevelFilename = levelLine;
-        manager.AddSolution(levelLine, record);
+        manager.AddSolution(levelLine, std::move(record));
     } else {
         *vosk::CLog::GetSingleton() << "Can't load solution: " << path << ", because it's of too old verion"
                                     << std::endl;

@@ -2,6 +2,7 @@
 // line, statistics, version), bad files, the folder scan and the start-up join, the map flags
 // for every combination of challenges, the island counts and the awesome mark.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -102,6 +103,29 @@ TEST_F(SolutionScanTest, TakesTheTrimmedLastLevelLineTheStatisticsAndTheVersion)
     ASSERT_EQ(unnamed.size(), 1u);
     EXPECT_EQ(unnamed[0].drawn_objects, 0) << "no statistics lines: all counters 0";
     EXPECT_TRUE(log.listener.lines.empty());
+}
+
+// Lines are read whole whatever their length up to the limit (1 MiB, which is still taken),
+// the last one without a line feed too; a FIFO is read as it is, never waited on.
+TEST_F(SolutionScanTest, LinesOfAnyLengthUpToTheLimitAreReadWhole)
+{
+    CSolutionManager manager;
+    const std::string text = std::string(1024 * 1024, 'y') + "\n<Playback version=\"1.3.0\"" + std::string(20000, ' ') +
+                             ">\n<Level>\n  data/levels/Two.xml\n</Level>\n<LevelStats drawn_pins=\"4\"" +
+                             std::string(9000, ' ') + "time=\"77\">\n</LevelStats>";
+    CTempHome::WriteFile("long.xml", text);
+    pindle::ReadSolutionStatistics("long.xml", manager);
+    const CSolutionManager::CSolutionList list = manager.GetLevelSolutions("data/levels/two.xml");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].Version, "1.3.0");
+    EXPECT_EQ(list[0].drawn_pins, 4);
+    EXPECT_EQ(list[0].time, 77u);
+    EXPECT_TRUE(log.listener.lines.empty());
+
+    ASSERT_EQ(::mkfifo("pipe.xml", 0600), 0);
+    pindle::ReadSolutionStatistics("pipe.xml", manager);
+    EXPECT_EQ(manager.GetSolutions().size(), 1u) << "a FIFO without a writer has no lines: too old, not filed";
+    EXPECT_EQ(TooOldLines("pipe.xml"), 1);
 }
 
 TEST_F(SolutionScanTest, BadFilesNeverCrashAndLogAtMostOneLine)

@@ -1,5 +1,7 @@
 #include "pindle_full/utils/csolutionmanager.h"
 
+#include <utility>
+
 #include "pindle_full/utils/solutionchallenges.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/filepaths.h"
@@ -24,13 +26,20 @@ const char* const kSolutionElement = "Solution";
 
 void CSolutionManager::AddSolution(const std::string& levelName, const CLevelStats& record)
 {
-    CSolutionList& list = solutions[vosk::StringToLower(levelName)];
-    for (const CLevelStats& stored : list) {
-        if (stored.PlaybackFile == record.PlaybackFile)
-            return;
-    }
-    list.push_back(record);
-    list.back().LevelFilename = levelName;
+    AddSolution(levelName, CLevelStats(record));
+}
+
+void CSolutionManager::AddSolution(const std::string& levelName, CLevelStats&& record)
+{
+    std::string level = vosk::StringToLower(levelName);
+    std::string key = level;
+    key += '\0';
+    key += record.PlaybackFile;
+    if (!filed.insert(std::move(key)).second)
+        return;
+    CSolutionList& list = solutions[std::move(level)];
+    record.LevelFilename = levelName;  // before the move: the name may be the record's own
+    list.push_back(std::move(record));
 }
 
 void CSolutionManager::SetSolutionAwesome(CLevelStats& record, bool value)
@@ -113,6 +122,7 @@ void CSolutionManager::Serialize(vosk::CXmlFileSys& fs)
         return;
     if (fs.IsReading()) {
         solutions.clear();
+        filed.clear();
         const int count = fs.current->GetChildCount();
         for (int i = 0; i < count; ++i) {
             vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));

@@ -18,6 +18,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "pindle_full/utils/clevelstats.h"
@@ -41,6 +42,8 @@ public:
     // the lower-cased name; nothing happens when that list holds a record of the same
     // PlaybackFile (compared exactly).
     void AddSolution(const std::string& levelName, const CLevelStats& record);
+    // The same, taking the record over.
+    void AddSolution(const std::string& levelName, CLevelStats&& record);
 
     // Sets the record's awesome mark, and that of the first stored record of its level (by the
     // lower-cased LevelFilename) with the same PlaybackFile (compared exactly); no match
@@ -69,6 +72,9 @@ private:
     bool HasSolution(const std::string& levelName, bool (*test)(const CLevelStats&)) const;
 
     CSolutionMap solutions;
+    // Every stored record as its lower-cased level name, a NUL and its PlaybackFile: a record
+    // already filed is found without a pass over its level's list.
+    std::unordered_set<std::string> filed;
 };
 
 // Saves the program's solution manager to the game's file in the user data folder; true when

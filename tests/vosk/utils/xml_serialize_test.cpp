@@ -517,6 +517,35 @@ TEST(XmlSerialize, PlainAttributeValuesReadLikeContainers)
     ExpectSameAsContainer(std::string("two words"));
 }
 
+// Attribute text read as an int, an unsigned int or a bool gives what the engine's string
+// stream gives, start value kept on failure included, whatever path the reading takes.
+TEST(XmlSerialize, AttributeTextReadsAsTheStringStreamReadsIt)
+{
+    const char* const texts[] = {"0",          "7",          "-7",          "+7",          " \t\n12",      "12abc",
+                                 "12.75",      "-0",         "1",           "01",          "2",             "-1",
+                                 "+1",         "999999999",  "-999999999",  "1234567890",  "2147483647",    "2147483648",
+                                 "-2147483649", "4294967295", "4294967296", "99999999999", "",              "abc",
+                                 "-",          "+",          "- 5",         "0x10",        "1e3",           " "};
+    for (const char* text : texts) {
+        xmltest::CTree node(CXmlNode::CreateNewNode());
+        node->AddAttributeText("a", text);
+        for (const int start : {-5, 0, 1}) {
+            int asInt = start, streamInt = start;
+            unsigned int asUnsigned = static_cast<unsigned int>(start), streamUnsigned = asUnsigned;
+            bool asBool = start != 0, streamBool = asBool;
+            ASSERT_TRUE(node->ReadAttribute("a", asInt));
+            node->ReadAttribute("a", asUnsigned);
+            node->ReadAttribute("a", asBool);
+            vosk::stl::stringstream(text) >> streamInt;
+            vosk::stl::stringstream(text) >> streamUnsigned;
+            vosk::stl::stringstream(text) >> streamBool;
+            EXPECT_EQ(asInt, streamInt) << '"' << text << '"';
+            EXPECT_EQ(asUnsigned, streamUnsigned) << '"' << text << '"';
+            EXPECT_EQ(asBool, streamBool) << '"' << text << '"';
+        }
+    }
+}
+
 TEST(XmlSerialize, WrittenRecordKeepsExactFloatsAndWritesTheSameText)
 {
     CRecord record;

@@ -124,6 +124,12 @@ TEST(XmlWriter, StreamGetsTheSameTextInPieces)
         body->AddChild(NewNode("Leaf", std::to_string(i)));
         root->AddChild(body);
     }
+    // Texts far longer than a piece, escaped to four times their length, in the middle.
+    CXmlNode* big = NewNode("Big", std::string(40000, '<') + "middle" + std::string(30000, '&'));
+    big->AddAttributeText("v", std::string(50000, '"'));
+    root->AddChild(big);
+    for (int i = 0; i < 300; ++i)
+        root->AddChild(NewNode("After", std::to_string(i)));
     for (bool oneLine : {false, true}) {
         const std::string text = vosk::XmlTreeToString(root.get(), oneLine);
         EXPECT_GT(text.size(), 100000u);

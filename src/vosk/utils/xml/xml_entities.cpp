@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vosk/utils/xml/xml_text.h"
+
 namespace vosk {
 
 namespace {
@@ -28,24 +30,65 @@ const char* EdgeBlankFor(char c)
     return nullptr;
 }
 
+// The bytes that are written as entities wherever they stand.
+struct CEscapedBytes
+{
+    constexpr CEscapedBytes() : member()
+    {
+        for (const char c : {'&', '<', '>', '"', '\n', '\r'})
+            member[static_cast<unsigned char>(c)] = true;
+    }
+    bool member[256];
+};
+constexpr CEscapedBytes escapedBytes;
+
+inline bool IsEscaped(char c) { return escapedBytes.member[static_cast<unsigned char>(c)]; }
+
+char* PutEntity(char* out, const char* entity)
+{
+    const std::size_t length = std::strlen(entity);
+    std::memcpy(out, entity, length);
+    return out + length;
+}
+
 // Copies runs of plain bytes in one go; with `escapeEdgeBlanks` a blank or tab at either end
 // is escaped too (element text, which the reader trims).
+char* WriteEscaped(char* out, std::string_view text, bool escapeEdgeBlanks)
+{
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    if (from == end)
+        return out;
+    if (escapeEdgeBlanks) {
+        if (const char* entity = EdgeBlankFor(*from)) {
+            out = PutEntity(out, entity);
+            ++from;
+        }
+    }
+    // The last byte, when it is an edge blank to escape, is written after the run.
+    const char* const last = escapeEdgeBlanks && from < end && EdgeBlankFor(end[-1]) ? end - 1 : end;
+    for (;;) {
+        const char* run = from;
+        while (run < last && !IsEscaped(*run))
+            ++run;
+        xml_detail::CopyBytes(out, from, static_cast<std::size_t>(run - from));
+        out += run - from;
+        if (run == last)
+            break;
+        out = PutEntity(out, EntityFor(*run));
+        from = run + 1;
+    }
+    if (last != end)
+        out = PutEntity(out, EdgeBlankFor(*last));
+    return out;
+}
+
 void AppendEscaped(std::string& out, std::string_view text, bool escapeEdgeBlanks)
 {
-    std::size_t runStart = 0;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        const char* entity = EntityFor(c);
-        if (!entity && escapeEdgeBlanks && (i == 0 || i + 1 == n))
-            entity = EdgeBlankFor(c);
-        if (!entity)
-            continue;
-        out.append(text.data() + runStart, i - runStart);
-        out.append(entity);
-        runStart = i + 1;
-    }
-    out.append(text.data() + runStart, n - runStart);
+    const std::size_t used = out.size();
+    out.resize(used + text.size() * 6);
+    char* const end = WriteEscaped(&out[used], text, escapeEdgeBlanks);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendUtf8(std::string& out, unsigned long code)
@@ -114,6 +157,11 @@ const SNamedEntity namedEntities[] = {
 };
 
 }  // namespace
+
+char* AppendXmlEscaped(char* out, std::string_view text, bool edgeBlanks)
+{
+    return WriteEscaped(out, text, edgeBlanks);
+}
 
 void AppendXmlEscapedText(std::string& out, std::string_view text)
 {

@@ -19,6 +19,10 @@ void AppendXmlEscapedText(std::string& out, std::string_view text);
 // Appends an attribute value, escaped for use between double quotes, to `out`.
 void AppendXmlEscapedAttribute(std::string& out, std::string_view value);
 
+// Writes `text` escaped at `out` (element text with `edgeBlanks`, else an attribute value)
+// and returns the end of what was written. `out` must have room for six bytes a byte.
+char* AppendXmlEscaped(char* out, std::string_view text, bool edgeBlanks);
+
 std::string XmlEscapeText(std::string_view text);
 std::string XmlEscapeAttribute(std::string_view value);
 

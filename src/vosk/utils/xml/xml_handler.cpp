@@ -98,7 +98,7 @@ void CXmlHandler::ReleaseSpareSlots()
     CXmlNode::GetMemoryPool()->FreeMany(spareSlots + nextSpare, spareCount - nextSpare);
     spareCount = 0;
     nextSpare = 0;
-    batch = 8;
+    batch = 1;
 }
 
 }  // namespace vosk

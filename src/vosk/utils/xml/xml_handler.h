@@ -90,7 +90,7 @@ private:
     void* spareSlots[maxBatch];
     std::size_t spareCount = 0;
     std::size_t nextSpare = 0;
-    std::size_t batch = 8;
+    std::size_t batch = 1;
 };
 
 }  // namespace vosk

@@ -72,7 +72,7 @@ public:
     // The same as AddAttribute(name, CAnyContainer(value)); a float, int, unsigned int or bool
     // is kept as the plain value until a container is asked for.
     template <class T>
-    void AddAttributeValue(const std::string& attributeName, const T& value);
+    void AddAttributeValue(std::string_view attributeName, const T& value);
     // The same with a text value, as the parser gives it.
     void AddAttributeText(std::string_view attributeName, std::string_view value)
     {
@@ -108,10 +108,11 @@ public:
     int FindAttribute(std::string_view attributeName) const;
 
     // Reads the attribute into `value` when it exists: a container holding exactly T gives its
-    // value, anything else its text read through vosk::stl::stringstream, so text that does not
+    // value, anything else its text read through vosk::stl::stringstream (short integers in
+    // their plain form are converted in place, to the same result), so text that does not
     // read as T leaves `value` unchanged. True when the attribute exists.
     template <class T>
-    bool ReadAttribute(const std::string& attributeName, T& value) const;
+    bool ReadAttribute(std::string_view attributeName, T& value) const;
 
     // Frees the children and empties everything, the parent pointer included.
     void Clear();
@@ -230,20 +231,20 @@ void CXmlNode::VisitAttributesByName(TVisit&& visit) const
 }
 
 template <class T>
-void CXmlNode::AddAttributeValue(const std::string& attributeName, const T& value)
+void CXmlNode::AddAttributeValue(std::string_view attributeName, const T& value)
 {
     constexpr EPlain kind = PlainKind<T>();
     if constexpr (kind == PLAIN_NONE) {
-        AddAttribute(attributeName, CAnyContainer(value));
+        AddAttribute(std::string(attributeName), CAnyContainer(value));
     } else {
-        if (HasAttribute(attributeName))
+        if (FindAttribute(attributeName) >= 0)
             return;
         Append(CAttribute(attributeName, value, kind));
     }
 }
 
 template <class T>
-bool CXmlNode::ReadAttribute(const std::string& attributeName, T& value) const
+bool CXmlNode::ReadAttribute(std::string_view attributeName, T& value) const
 {
     const int index = FindAttribute(attributeName);
     if (index < 0)
@@ -265,6 +266,16 @@ bool CXmlNode::ReadAttribute(const std::string& attributeName, T& value) const
         stl::stringstream in(attribute.value->ToString());
         in >> value;
     } else {
+        // Ints, unsigned ints and bools in their plain form are read without a stream, as it
+        // reads them (a negative unsigned, a bool other than 0 or 1 are left to the stream).
+        if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned int> || std::is_same_v<T, bool>) {
+            long read;
+            if (xml_detail::ReadShortInteger(attribute.Text(), read) &&
+                (std::is_same_v<T, int> || (std::is_same_v<T, unsigned int> && read >= 0) || read == 0 || read == 1)) {
+                value = static_cast<T>(read);
+                return true;
+            }
+        }
         stl::stringstream in(std::string(attribute.Text()));
         in >> value;
     }

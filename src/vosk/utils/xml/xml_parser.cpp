@@ -132,14 +132,10 @@ public:
     {
         if (state != STATE_TEXT || !text.empty() || !tag.empty())
             return 0;
-        std::size_t i = 0;
-        while (i < rest.size() && IsLeadingBlank(rest[i]))
-            ++i;
+        std::size_t i = SkipBlanks(rest, 0);
         if (i == rest.size() || rest[i] != '<')
             return 0;
-        ++i;
-        while (i < rest.size() && IsLeadingBlank(rest[i]))
-            ++i;
+        i = SkipBlanks(rest, i + 1);
         const std::size_t length = ReadCommonTag(rest.substr(i));
         if (length == 0)
             return 0;
@@ -173,9 +169,8 @@ private:
         if (piece[0] == '/') {
             if (!builder)
                 return 0;
-            std::size_t i = 1;
-            while (i < piece.size() && IsEndTagByte(piece[i]))
-                ++i;
+            const std::size_t i =
+                static_cast<std::size_t>(IsEndTagByte.SkipLetters(piece.data() + 1, piece.data() + piece.size()) - piece.data());
             if (i == piece.size() || piece[i] != '>')
                 return 0;
             builder->CloseElement();

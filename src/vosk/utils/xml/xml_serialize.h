@@ -20,6 +20,7 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -197,7 +198,7 @@ void XmlElementKey(CXmlFileSys& fs, const std::string& key, T& member)
 
 // An attribute `key` of the current node: read when present, else the member stays.
 template <class T>
-void XmlAttributeKey(CXmlFileSys& fs, const std::string& key, T& member)
+void XmlAttributeKey(CXmlFileSys& fs, std::string_view key, T& member)
 {
     if (!fs.current)
         return;

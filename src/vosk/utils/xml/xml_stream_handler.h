@@ -43,8 +43,6 @@ public:
 private:
     void WriteLine(std::ostream& out);
     void AppendNodeTree(const CXmlNode* node, std::string& text, std::ostream* out, std::size_t pieceSize);
-    void Indent(std::string& text) const;
-    void EndLine(std::string& text) const;
 
     int depth = 0;
     bool oneLine = false;

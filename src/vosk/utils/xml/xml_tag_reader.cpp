@@ -16,19 +16,9 @@ constexpr CByteSetExcept IsNameByte(" \t=\"'/\r\n>");
 // nor a line feed (the common shape never spans lines).
 constexpr CByteSetExcept IsPlainValueByte("\">&\n");
 
-const char* SkipName(const char* p, const char* end)
-{
-    while (p < end && IsNameByte(*p))
-        ++p;
-    return p;
-}
+const char* SkipName(const char* p, const char* end) { return IsNameByte.SkipLetters(p, end); }
 
-const char* SkipPlainValue(const char* p, const char* end)
-{
-    while (p < end && IsPlainValueByte(*p))
-        ++p;
-    return p;
-}
+const char* SkipPlainValue(const char* p, const char* end) { return IsPlainValueByte.Skip(p, end); }
 
 // First blank, tab or "/" that is not between double quotes.
 std::size_t FindValueEnd(std::string_view text)

@@ -21,6 +21,8 @@ namespace vosk::xml_detail {
 class CXmlTagReader
 {
 public:
+    CXmlTagReader() { views.reserve(16); }
+
     // `input` starts just after the "<" and blanks after it. When it holds the common shape
     // (a name, then attributes each after one blank as name="value", then maybe a blank, maybe
     // "/", then ">", all on one line), reads it and returns its length up to and with the ">";

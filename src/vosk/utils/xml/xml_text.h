@@ -7,6 +7,7 @@
 // Depends on nothing; refuses nothing.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -33,6 +34,31 @@ inline std::string_view TrimBack(std::string_view text)
     return text.substr(0, n);
 }
 
+// The position of the first byte at or after `i` that is not a blank or tab. Indentation
+// comes in runs of blanks, looked at eight bytes at a time.
+inline std::size_t SkipBlanks(std::string_view text, std::size_t i)
+{
+    if (i < text.size() && !IsLeadingBlank(text[i]))
+        return i;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    while (i + 8 <= text.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t other = word ^ 0x2020202020202020ull;  // zero bytes where blanks are
+        if (other != 0) {
+            i += static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+            if (text[i] != '\t')
+                return i;
+            break;
+        }
+        i += 8;
+    }
+#endif
+    while (i < text.size() && IsLeadingBlank(text[i]))
+        ++i;
+    return i;
+}
+
 // Blanks and tabs at the start, blanks, tabs and carriage returns at the end; line feeds stay.
 inline std::string_view Trim(std::string_view text) { return TrimBack(TrimFront(text)); }
 
@@ -42,21 +68,107 @@ inline std::size_t Find(std::string_view text, char c)
     return hit ? static_cast<const char*>(hit) - text.data() : npos;
 }
 
+// Reads the integer at the start of `text` when it has the form the standard stream reads
+// without any doubt: white space, an optional sign, one to nine digits (so no overflow),
+// then the end or anything but a digit. `value` is then what the stream would read. False
+// for every other form, which is left to the stream.
+inline bool ReadShortInteger(std::string_view text, long& value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digits = i;
+    long read = 0;
+    while (i < text.size() && i - digits < 10 && text[i] >= '0' && text[i] <= '9')
+        read = read * 10 + (text[i++] - '0');
+    if (i == digits || i - digits > 9)
+        return false;
+    value = negative ? -read : read;
+    return true;
+}
+
+// The first byte from `p` on that is below 0x40 (digits, blanks, quotes, "/", "=", ">" and
+// control bytes among them), or `end`: letters, "_" and bytes of UTF-8 sequences are skipped
+// eight at a time.
+inline const char* SkipToLowByte(const char* p, const char* end)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        // The high bit of each byte below 0x40; bytes above the first one may be marked
+        // wrongly (a borrow), the first one never is.
+        const std::uint64_t low = (word - ones * 0x40) & ~word & highs;
+        if (low != 0)
+            return p + __builtin_ctzll(low) / 8;
+        p += 8;
+    }
+#endif
+    while (p < end && static_cast<unsigned char>(*p) >= 0x40)
+        ++p;
+    return p;
+}
+
 // A set of bytes: every byte except the ones given.
 class CByteSetExcept
 {
 public:
-    constexpr explicit CByteSetExcept(const char* excluded) : member()
+    constexpr explicit CByteSetExcept(const char* excluded) : member(), lowBytesOnly(true)
     {
         for (int c = 0; c < 256; ++c)
             member[c] = true;
-        for (; *excluded; ++excluded)
+        lowBytesOnly = true;
+        for (; *excluded; ++excluded) {
             member[static_cast<unsigned char>(*excluded)] = false;
+            lowBytesOnly = lowBytesOnly && static_cast<unsigned char>(*excluded) < 0x40;
+        }
     }
     bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
 
+    // The first byte from `p` on that is not in the set, or `end`. Four bytes a round, with
+    // one test of the end for the four.
+    const char* Skip(const char* p, const char* end) const
+    {
+        while (end - p >= 4) {
+            if (!(*this)(p[0]))
+                return p;
+            if (!(*this)(p[1]))
+                return p + 1;
+            if (!(*this)(p[2]))
+                return p + 2;
+            if (!(*this)(p[3]))
+                return p + 3;
+            p += 4;
+        }
+        while (p < end && (*this)(*p))
+            ++p;
+        return p;
+    }
+
+    // The same, faster for runs made mostly of letters (names), when every excluded byte is
+    // below 0x40: it jumps from one byte below 0x40 to the next.
+    const char* SkipLetters(const char* p, const char* end) const
+    {
+        if (!lowBytesOnly)
+            return Skip(p, end);
+        for (;;) {
+            p = SkipToLowByte(p, end);
+            if (p == end || !(*this)(*p))
+                return p;
+            ++p;
+        }
+    }
+
 private:
     bool member[256];
+    bool lowBytesOnly;  // every excluded byte is below 0x40
 };
 
 // a < b in byte order (unsigned bytes, as std::string compares).
