@@ -30,6 +30,28 @@ struct SPngSpec
     std::vector<std::pair<std::string, std::string>> textBefore, zTextAfter;
 };
 
+// Two 2 x 2 layouts every decoder expands to four 8-bit channels: grey levels 0, 85, 170 and
+// 255; 16-bit RGB, interlaced: red, green, blue and a mid grey (0x8000).
+inline SPngSpec GreyLevelsPng()
+{
+    SPngSpec s;
+    s.width = s.height = 2;
+    s.colorType = PNG_COLOR_TYPE_GRAY;
+    s.rows = {0, 85, 170, 255};
+    return s;
+}
+
+inline SPngSpec DeepInterlacedPng()
+{
+    SPngSpec s;
+    s.width = s.height = 2;
+    s.colorType = PNG_COLOR_TYPE_RGB;
+    s.bitDepth = 16;
+    s.interlaced = true;
+    s.rows = {0xff, 0, 0, 0, 0, 0, /**/ 0, 0, 0xff, 0, 0, 0, /**/ 0, 0, 0, 0, 0xff, 0, /**/ 0x80, 0, 0x80, 0, 0x80, 0};
+    return s;
+}
+
 inline std::string TempPath(const std::string& name)
 {
     return ::testing::TempDir() + "pindle_" + name;

@@ -215,12 +215,9 @@ TEST(GfxSystem, DisplayModeAndDeviceParameters)
 
 TEST(SpriteBatch, BeginsEndsAndDrawsNothing)
 {
-    Ref<CGfxSystem> sys(CGfxSystem::Create());
+    Ref<CGfxSystem> sys;
     Ref<CDevice> dev;
-    SPresentParams p;
-    p.backBufferWidth = 16;
-    p.backBufferHeight = 16;
-    ASSERT_EQ(sys->CreateDevice(p, dev.out()), EResult::Ok);
+    ASSERT_TRUE(CreateTestDevice(sys, dev, 16, 16));
     Ref<CSpriteBatch> sprite;
     ASSERT_EQ(CSpriteBatch::Create(dev.get(), sprite.out()), EResult::Ok);
     EXPECT_EQ(sprite->End(), EResult::InvalidCall);

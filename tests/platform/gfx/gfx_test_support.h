@@ -56,21 +56,24 @@ inline int RgbDistance(uint32_t a, uint32_t b)
     return std::max({std::abs(ChR(a) - ChR(b)), std::abs(ChG(a) - ChG(b)), std::abs(ChB(a) - ChB(b))});
 }
 
+// A new graphics system and a device on a w x h back buffer; false when the device fails.
+inline bool CreateTestDevice(Ref<CGfxSystem>& system, Ref<CDevice>& device, int w, int h)
+{
+    device.Reset();
+    system.Reset();
+    *system.out() = CGfxSystem::Create();
+    SPresentParams p;
+    p.backBufferWidth = w;
+    p.backBufferHeight = h;
+    return system->CreateDevice(p, device.out()) == EResult::Ok;
+}
+
 class DeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override { MakeDevice(1024, 768); }
 
-    void MakeDevice(int w, int h)
-    {
-        device.Reset();
-        system.Reset();
-        *system.out() = CGfxSystem::Create();
-        SPresentParams p;
-        p.backBufferWidth = w;
-        p.backBufferHeight = h;
-        ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
-    }
+    void MakeDevice(int w, int h) { ASSERT_TRUE(CreateTestDevice(system, device, w, h)); }
 
     CTexture* NewTexture(int w, int h, const std::function<uint32_t(int, int)>& texel)
     {

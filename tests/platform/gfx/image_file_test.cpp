@@ -92,20 +92,12 @@ TEST(ImageFile, ImagesWithoutAlphaAreOpaqueAndColourKeysTransparent)
 // with alpha, 16-bit channels of an interlaced file, a palette with translucent entries.
 TEST(ImageFile, OtherPngLayoutsArriveAsArgbInTheTexture)
 {
-    fixtures::SPngSpec grey;
-    grey.width = grey.height = 2;
-    grey.colorType = PNG_COLOR_TYPE_GRAY;
-    grey.rows = {0, 85, 170, 255};
+    const fixtures::SPngSpec grey = fixtures::GreyLevelsPng();
     fixtures::SPngSpec greyAlpha;
     greyAlpha.width = greyAlpha.height = 2;
     greyAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
     greyAlpha.rows = {10, 255, 20, 128, 30, 0, 40, 1};
-    fixtures::SPngSpec deep;
-    deep.width = deep.height = 2;
-    deep.colorType = PNG_COLOR_TYPE_RGB;
-    deep.bitDepth = 16;
-    deep.interlaced = true;
-    deep.rows = {0xff, 0, 0, 0, 0, 0, /**/ 0, 0, 0xff, 0, 0, 0, /**/ 0, 0, 0, 0, 0xff, 0, /**/ 0x80, 0, 0x80, 0, 0x80, 0};
+    const fixtures::SPngSpec deep = fixtures::DeepInterlacedPng();
     fixtures::SPngSpec palette;
     palette.width = palette.height = 2;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
@@ -127,12 +119,9 @@ TEST(ImageFile, OtherPngLayoutsArriveAsArgbInTheTexture)
         {"palette with translucency", palette,
          {Argb(0, 255, 0, 0), Argb(255, 0, 0, 255), Argb(100, 1, 2, 3), Argb(255, 0, 0, 255)}},
     };
-    Ref<CGfxSystem> sys(CGfxSystem::Create());
+    Ref<CGfxSystem> sys;
     Ref<CDevice> dev;
-    SPresentParams p;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    ASSERT_EQ(sys->CreateDevice(p, dev.out()), EResult::Ok);
+    ASSERT_TRUE(CreateTestDevice(sys, dev, 64, 64));
     for (const Case& c : cases) {
         const std::string path = fixtures::TempPath(std::string("layout_") + c.name + ".png");
         ASSERT_TRUE(fixtures::WritePng(path, c.spec)) << c.name;
@@ -176,12 +165,9 @@ TEST(ImageFile, JpegLoadsOpaqueWithinCompressionError)
 
 TEST(ImageFile, TextureFromFileHoldsTheImage)
 {
-    Ref<CGfxSystem> sys(CGfxSystem::Create());
+    Ref<CGfxSystem> sys;
     Ref<CDevice> dev;
-    SPresentParams p;
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    ASSERT_EQ(sys->CreateDevice(p, dev.out()), EResult::Ok);
+    ASSERT_TRUE(CreateTestDevice(sys, dev, 64, 64));
     Ref<CTexture> tex;
     SImageInfo info;
     ASSERT_EQ(CreateTextureFromFile(dev.get(), RgbaPng("tex.png"), &info, tex.out()), EResult::Ok);

@@ -79,18 +79,10 @@ TEST(PngCodec, DecodesOtherLayoutsToRgbaAndReadsTextsWhereverTheyAre)
         fixtures::SPngSpec spec;
         std::vector<uint8_t> expected;  // RGBA of the 2 x 2 picture
     };
-    fixtures::SPngSpec grey;
-    grey.width = grey.height = 2;
-    grey.colorType = PNG_COLOR_TYPE_GRAY;
-    grey.rows = {0, 85, 170, 255};
+    fixtures::SPngSpec grey = fixtures::GreyLevelsPng();
     grey.textBefore = {{"First", "one"}};
     grey.zTextAfter = {{"Late", "compressed after the image"}};
-    fixtures::SPngSpec deep;
-    deep.width = deep.height = 2;
-    deep.colorType = PNG_COLOR_TYPE_RGB;
-    deep.bitDepth = 16;
-    deep.interlaced = true;
-    deep.rows = {0xff, 0, 0, 0, 0, 0, /**/ 0, 0, 0xff, 0, 0, 0, /**/ 0, 0, 0, 0, 0xff, 0, /**/ 0x80, 0, 0x80, 0, 0x80, 0};
+    const fixtures::SPngSpec deep = fixtures::DeepInterlacedPng();
     fixtures::SPngSpec palette;
     palette.width = palette.height = 2;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
