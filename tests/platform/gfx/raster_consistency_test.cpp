@@ -249,6 +249,41 @@ TEST(SpanKernels, FastKernelsMatchTheGeneralPathAtAnyStep)
     ForceScalarKernels(false);
 }
 
+// The covered columns of row y, solved on its own: pixel x is inside an edge when
+// a * 256 * x + b * 256 * y + c - bias >= 0; the quotient in double, truncated, is at most one
+// off, and the exact integer test settles it. False when no column is inside all three.
+bool RowSpanSolved(const STriangle& t, int y, int64_t& xl, int64_t& xr)
+{
+    const int64_t Y = int64_t(y) * 256;
+    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
+    for (int e = 0; e < 3; ++e) {
+        const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
+        const int64_t a = t.a[e] * 256;
+        if (a == 0) {
+            if (k < 0)
+                return false;
+            continue;
+        }
+        int64_t x = int64_t(double(-k) / double(a));
+        if (a > 0) {
+            while (a * x + k < 0)
+                ++x;
+            while (a * (x - 1) + k >= 0)
+                --x;
+            lo = std::max(lo, x);
+        } else {
+            while (a * x + k < 0)
+                --x;
+            while (a * (x + 1) + k >= 0)
+                ++x;
+            hi = std::min(hi, x);
+        }
+    }
+    xl = lo;
+    xr = hi;
+    return lo <= hi;
+}
+
 // Rows walked from one to the next must cover exactly the columns each row's own edge tests
 // give: triangles of any shape and slope, on pixel corners and between them, thin slivers,
 // and ones so large that they are cut to the guard band, walked from above their first row.
@@ -280,7 +315,7 @@ TEST(TriangleRows, WalkedRowsMatchEachRowsOwnSpan)
                     ASSERT_FALSE(walked) << "round " << round << " row " << y;
                     continue;
                 }
-                const bool own = TriangleRowSpan(t, y, l, r);
+                const bool own = RowSpanSolved(t, y, l, r);
                 ASSERT_EQ(walked, own) << "round " << round << " row " << y;
                 if (own) {
                     ASSERT_EQ(wl, l) << "round " << round << " row " << y;

@@ -137,7 +137,6 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         t.b[e] = dx;
         t.c[e] = -dx * Y[i0] + dy * X[i0];
         t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        t.inverse[e] = dy != 0 ? 1.0 / (double(-dy) * 256.0) : 0.0;
         if (dy != 0) {
             const int64_t d = (dy < 0 ? -dy : dy) * 256, step = dx * 256;
             t.rowStep[e] = FloorDiv(step, d);
@@ -254,8 +253,7 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
         return p.x0 == q.x0 && p.y0 == q.y0 && p.f0 == q.f0 && p.dx == q.dx && p.dy == q.dy;
     };
     for (int e = 0; e < 3; ++e)
-        if (a.a[e] != b.a[e] || a.b[e] != b.b[e] || a.c[e] != b.c[e] || a.bias[e] != b.bias[e] ||
-            a.inverse[e] != b.inverse[e])
+        if (a.a[e] != b.a[e] || a.b[e] != b.b[e] || a.c[e] != b.c[e] || a.bias[e] != b.bias[e])
             return false;
     if (a.yMin != b.yMin || a.yMax != b.yMax || a.xMin != b.xMin || a.xMax != b.xMax || !samePlane(a.tx, b.tx) ||
         !samePlane(a.ty, b.ty) || a.dtx != b.dtx || a.dty != b.dty || a.filter != b.filter ||
@@ -267,38 +265,6 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
             if (!samePlane(a.channel[k], b.channel[k]) || a.dChannel[k] != b.dChannel[k])
                 return false;
     return true;
-}
-
-bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr)
-{
-    const int64_t Y = int64_t(y) * 256;
-    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
-    for (int e = 0; e < 3; ++e) {
-        const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
-        const int64_t a = t.a[e] * 256;
-        // Pixel x is inside when a * x + k >= 0. The quotient in double, truncated, is at
-        // most one off; the exact integer test settles it.
-        if (a > 0) {
-            int64_t x = int64_t(double(-k) * t.inverse[e]);
-            while (a * x + k < 0)
-                ++x;
-            while (a * (x - 1) + k >= 0)
-                --x;
-            lo = std::max(lo, x);
-        } else if (a < 0) {
-            int64_t x = int64_t(double(-k) * t.inverse[e]);
-            while (a * x + k < 0)
-                --x;
-            while (a * (x + 1) + k >= 0)
-                ++x;
-            hi = std::min(hi, x);
-        } else if (k < 0) {
-            return false;
-        }
-    }
-    xl = lo;
-    xr = hi;
-    return lo <= hi;
 }
 
 CRowWalker::CRowWalker(const STriangle& t, int y) : m_y(y), m_yMin(t.yMin), m_yMax(t.yMax)

@@ -37,7 +37,6 @@ struct STriangle
     int xMin = 0, xMax = -1;    // columns that may hold pixels, inclusive
     int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
-    double inverse[3] = {};                    // 1 / (256 a) of each edge with a != 0
     // From one row to the next an edge function's value at a pixel grows by 256 b: that step
     // as floor(256 b / (256 |a|)) and its remainder, for stepping the row ends exactly.
     int64_t rowStep[3] = {}, rowStepRemainder[3] = {};
@@ -86,11 +85,9 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
 bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle& b, const SDrawState& stateB);
 bool SameDrawState(const SDrawState& a, const SDrawState& b);
 
-// The covered columns of row y, inclusive, before clipping to the target; false when none.
-bool TriangleRowSpan(const STriangle& t, int y, int64_t& xl, int64_t& xr);
-
-// The same for successive rows, from row y on: each edge's bound stepped from the row before
-// with integers only (a quotient and its remainder), equal to TriangleRowSpan's on every row.
+// The covered columns of successive rows, from row y on, inclusive, before clipping to the
+// target: each edge's bound stepped from the row before with integers only (a quotient and
+// its remainder), the same columns as solving each row's edge tests on its own.
 class CRowWalker
 {
 public:
