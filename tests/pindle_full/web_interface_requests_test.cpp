@@ -145,7 +145,11 @@ protected:
         Web().Register(kEmail, "Tarn", kPassword, kPassword, true, false);
         ASSERT_TRUE(Settle());
         Heard().clear();
-        pindle::CWebApiData::Delete();  // a run that has not logged in yet
+        // A run that has not logged in yet: the client and the interface start afresh (the
+        // client numbers its requests from 1 again, which an interface of the earlier run
+        // would take for outcomes it has seen).
+        CWebInterface::Delete();
+        pindle::CWebApiData::Delete();
     }
     // Logged in as the game logs in, against a stand-in answer naming player 1's session "s";
     // the level service answers again afterwards, with no request kept.
