@@ -6,20 +6,21 @@
 //
 //   step    before the graphics task in each pass, a fixed step as the gameplay's: 4 ms of
 //           work every 17 ms of the clock (its time kept as the gameplay keeps it, the
-//           kernel told when the next one is due);
-//   frames  after the graphics task, notes the steady clock whenever a frame was drawn, and
-//           asks the loop to end after the frames measured.
+//           kernel told when the next one is due), giving way to a frame due before it
+//           would end, as the gameplay does;
+//   frames  right after the graphics task, notes the steady clock whenever a frame was drawn,
+//           and asks the loop to end after the frames measured.
 //
 // Each frame also draws: 200 sprites of the game's pictures drift over the screen (one
-// drawing thread), moved by the step task before each frame.
+// drawing thread), moved by each step.
 //
 // The graphics task draws a frame when 16 ms of the clock have passed since the last one
 // (read again as it starts): a loop that wakes on time shows 62.5 frames a second at most; one
-// that wakes late pushes every frame back by its lateness, and so does a step that runs in a
-// frame's pass before it (it prints how many frames were drawn so). Prints the median and the
-// 95th percentile of the interval between frames and the frames a second; goal: a median of at
-// most 16.7 ms ("GOAL NOT MET" when missed, the exit status stays 0). Exit status 1 when the
-// loop ends before its frames.
+// that wakes late pushes every frame back by its lateness, and so does a step that runs just
+// before a frame is due without giving way (it prints how many intervals came 17 ms or later). Prints the median
+// and the 95th percentile of the interval between frames and the frames a second; goal: a
+// median of at most 16.7 ms ("GOAL NOT MET" when missed, the exit status stays 0). Exit status
+// 1 when the loop ends before its frames.
 //
 // Usage: frame_pace_bench [--frames N] [--benchmark_min_time=0]   (the smoke run: 20 frames)
 
@@ -54,8 +55,6 @@ constexpr double kStepWorkMs = 4.0;
 constexpr int kSprites = 200;
 int framesWanted = 600;
 std::vector<Clock::time_point> frameTimes;
-std::vector<bool> framesAfterStep;  // whether a step ran in the frame's own pass, before it
-int stepsRun = 0;
 
 void Work(double ms)
 {
@@ -85,20 +84,20 @@ public:
     void Update() override
     {
         const std::uint32_t now = vosk::GetGlobalTime();
-        if (now - last > kStepMs) {
+        if (now - last > kStepMs && !vosk::CKernel::GetSingleton()->GiveWay()) {
             last += kStepMs;
             if (now - last > kStepMs)
                 last = now;  // far behind: start again from now
             Work(kStepWorkMs);
             ++steps;
-            ++stepsRun;
             for (std::size_t i = 0; i < sprites.size(); ++i) {
                 const double phase = 0.05 * steps + 0.9 * double(i);
                 sprites[i]->SetPosition(int(480 + 440 * std::cos(phase)), int(360 + 320 * std::sin(1.3 * phase)));
             }
         }
         const std::uint32_t since = vosk::GetGlobalTime() - last;
-        vosk::CKernel::GetSingleton()->DueIn(since <= kStepMs ? kStepMs + 1 - since : 0);
+        if (since <= kStepMs)
+            vosk::CKernel::GetSingleton()->DueIn(kStepMs + 1 - since);
     }
     void Stop() override
     {
@@ -119,20 +118,16 @@ public:
     void Update() override
     {
         const unsigned int drawn = vosk::CTaskGfx::GetFramesDrawn();
-        const bool stepped = stepsRun != stepsSeen;
-        stepsSeen = stepsRun;
         if (drawn == seen)
             return;
         seen = drawn;
         frameTimes.push_back(Clock::now());
-        framesAfterStep.push_back(stepped);
         if (int(frameTimes.size()) > framesWanted)
             vosk::CKernel::GetSingleton()->RequestQuit();
     }
 
 private:
     unsigned int seen = 0;
-    int stepsSeen = 0;
 };
 
 vosk::CTaskMakerRegistration<CStepTask> registerStep("pacebench_step");
@@ -155,7 +150,7 @@ int main(int argc, char** argv)
         return 1;
     folder.Write("bench.txt", std::string(bench::kPlatformStartLines) +
                                   "starttask(pacebench_step, Step, 10)\n"
-                                  "starttask(pacebench_frames, Frames, 950)\n");
+                                  "starttask(pacebench_frames, Frames, 901)\n");
     SDL_Init(SDL_INIT_NOPARACHUTE);
     {
         vosk::CApplication application;
@@ -170,24 +165,22 @@ int main(int argc, char** argv)
     }
     // The first frames come while the start settles.
     std::vector<double> intervals;
-    std::size_t afterStep = 0;
-    for (std::size_t i = 2; i < frameTimes.size(); ++i) {
+    for (std::size_t i = 2; i < frameTimes.size(); ++i)
         intervals.push_back(std::chrono::duration<double, std::milli>(frameTimes[i] - frameTimes[i - 1]).count());
-        afterStep += framesAfterStep[i] ? 1 : 0;
-    }
     std::vector<double> sorted = intervals;
     std::sort(sorted.begin(), sorted.end());
     const double span = std::chrono::duration<double>(frameTimes.back() - frameTimes[1]).count();
-    std::printf("The kernel's loop on SDL's clock, a 4 ms step every 17 ms before each frame, %d moving sprites; "
+    std::printf("The kernel's loop on SDL's clock, a 4 ms step every 17 ms before the frames, %d moving sprites; "
                 "%zu frame intervals\n",
                 kSprites, intervals.size());
     std::printf("  interval median %.3f ms, 95th percentile %.3f ms, largest %.3f ms; %.2f frames a second\n",
                 bench::Median(intervals), sorted[sorted.size() * 95 / 100], sorted.back(),
                 double(intervals.size()) / span);
-    // A step that runs in a frame's pass holds that frame back by its own length, and the
-    // pacing rule counts the next 16 ms from the late frame.
-    std::printf("  frames drawn in a pass whose step ran first: %zu of %zu (%.0f %%)\n", afterStep, intervals.size(),
-                100.0 * double(afterStep) / double(intervals.size()));
+    // A step that runs just before a frame is due holds that frame back by its own length, and
+    // the pacing rule counts the next 16 ms from the late frame.
+    const std::size_t late = std::size_t(sorted.end() - std::lower_bound(sorted.begin(), sorted.end(), 17.0));
+    std::printf("  intervals of 17 ms or more: %zu of %zu (%.0f %%)\n", late, intervals.size(),
+                100.0 * double(late) / double(intervals.size()));
     bench::PrintGoal("median frame interval", bench::Median(intervals), bench::EGoal::kAtMost, 16.7, " ms");
     return 0;
 }

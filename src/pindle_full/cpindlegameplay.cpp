@@ -193,6 +193,10 @@ void CPindleGameplay::Update()
         AnnounceNextStep();
         return;
     }
+    // A frame due before the steps would end goes first; the kernel brings the steps back
+    // right after it, so they do not push the frame back by their length.
+    if (vosk::CKernel* kernel = vosk::CKernel::GetExisting(); kernel && kernel->GiveWay())
+        return;
 
     int steps = 0;
     while (steps < kMaxStepsPerFrame) {
@@ -239,8 +243,7 @@ void CPindleGameplay::Update()
 
 void CPindleGameplay::AnnounceNextStep() const
 {
-    // The kernel wakes for the step on its own, so the step does not wait for the next frame
-    // and then hold that frame back by its own length: the two settle side by side.
+    // The kernel wakes for the step on its own rather than with the next frame.
     vosk::CKernel* kernel = vosk::CKernel::GetExisting();
     if (!kernel || stepTimer.IsPaused())
         return;

@@ -21,6 +21,7 @@ namespace vosk {
 namespace {
 
 using TaskList = std::list<CTask*>;
+using Clock = std::chrono::steady_clock;
 
 TaskList::iterator Find(TaskList& list, const CTask* task)
 {
@@ -70,16 +71,112 @@ public:
     TaskList::iterator cursor;
     bool cursorMoved = false;
 
-    // What the tasks said during the pass about their next work.
+    // What the tasks said during the pass about their next work: each task's earliest time
+    // (none for what is said outside a pass), how long its update ran the last time it was woken
+    // for its work, and the task it last waited for with that task's time then (GiveWay).
+    struct SaidDue
+    {
+        const CTask* task;
+        unsigned int due;
+        std::int64_t workUs;
+        const CTask* waitedFor;
+        unsigned int waitedDue;
+    };
     bool workNow = false;
-    bool haveDue = false;
-    unsigned int due = 0;
+    std::vector<SaidDue> dues, lastDues;
     CKernel::IdleWait idleWait = nullptr;
+
+    // The task the pass is updating: when its update began, whether the time it said in the
+    // last pass had come by then (so this update is the work it asked to be woken for), and what
+    // it said then.
+    const CTask* current = nullptr;
+    Clock::time_point currentStart;
+    bool currentDueCame = false;
+    bool currentGaveWay = false;
+    SaidDue currentLast{};
 
     void BeginPass()
     {
         workNow = false;
-        haveDue = false;
+        lastDues.swap(dues);
+        dues.clear();
+    }
+
+    void BeginUpdate(const CTask* task, unsigned int passTime)
+    {
+        current = task;
+        currentDueCame = currentGaveWay = false;
+        currentLast = SaidDue{task, 0, 0, nullptr, 0};
+        if (const SaidDue* said = LastSaid(task)) {
+            currentLast = *said;
+            currentDueCame = std::int32_t(said->due - passTime) <= 0;
+        }
+        currentStart = Clock::now();
+    }
+
+    const SaidDue* LastSaid(const CTask* task) const
+    {
+        for (const SaidDue& said : lastDues)
+            if (said.task == task)
+                return &said;
+        return nullptr;
+    }
+
+    SaidDue& Said(const CTask* task, unsigned int globalTime)
+    {
+        for (SaidDue& said : dues)
+            if (said.task == task) {
+                if (std::int32_t(globalTime - said.due) < 0)
+                    said.due = globalTime;
+                return said;
+            }
+        dues.push_back({task, globalTime, 0, nullptr, 0});
+        return dues.back();
+    }
+
+    void Say(unsigned int globalTime)
+    {
+        if (!inPass || !current) {
+            Said(nullptr, globalTime);
+            return;
+        }
+        SaidDue& said = Said(current, globalTime);
+        said.workUs = currentLast.workUs;
+        if (currentDueCame && !currentGaveWay)
+            said.workUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - currentStart).count();
+    }
+
+    // See CKernel::GiveWay.
+    bool GiveWay()
+    {
+        if (!inPass || !current || cursor == running.end())
+            return false;
+        const std::uint32_t now = GetGlobalTime();
+        for (auto it = std::next(cursor); it != running.end(); ++it) {
+            const SaidDue* later = LastSaid(*it);
+            if (!later || (*it)->IsStopped())
+                continue;
+            if (currentLast.waitedFor == later->task) {
+                // Waiting for this time already (it goes on until that task has run), or
+                // waited and that task has moved on since: no second wait for it.
+                if (currentLast.waitedDue != later->due)
+                    continue;
+            } else {
+                // Due now or before the work would end, and not overdue (a pass late for
+                // both runs them in their order); work under a millisecond holds nothing back
+                // on the millisecond clock.
+                const std::int64_t ahead = std::int32_t(later->due - now);
+                if (ahead < 0 || currentLast.workUs < 1000 || ahead * 1000 >= currentLast.workUs)
+                    continue;
+            }
+            currentGaveWay = true;
+            SaidDue& said = Said(current, later->due);
+            said.workUs = currentLast.workUs;
+            said.waitedFor = later->task;
+            said.waitedDue = later->due;
+            return true;
+        }
+        return false;
     }
 
     void InsertRunning(CTask* task)
@@ -98,6 +195,13 @@ public:
         if (workNow)
             return 0;
         unsigned int wait = kMaxIdleWait;
+        bool haveDue = false;
+        unsigned int due = 0;
+        for (const SaidDue& said : dues)
+            if (!haveDue || std::int32_t(said.due - due) < 0) {
+                due = said.due;
+                haveDue = true;
+            }
         if (haveDue) {
             // Signed: a time already past (also across a wrap of the clock) is due now.
             const std::int32_t left = std::int32_t(due - GetGlobalTime());
@@ -137,15 +241,19 @@ public:
         BeginPass();
         inPass = true;
         cursor = running.begin();
+        const unsigned int passTime = GetGlobalTime();
         while (cursor != running.end())
         {
             CTask* task = *cursor;
             cursorMoved = false;
-            if (!task->IsStopped())
+            if (!task->IsStopped()) {
+                BeginUpdate(task, passTime);
                 task->Update();  // may unlink or delete itself: touch only the cursor after it
+            }
             if (!cursorMoved)
                 ++cursor;
         }
+        current = nullptr;
         inPass = false;
     }
 
@@ -296,14 +404,13 @@ void RemoveAllTasks(CKernel& kernel, TaskList& running)
 
 void CKernel::DueAt(unsigned int globalTime)
 {
-    if (!impl)
-        return;
-    if (!impl->haveDue || std::int32_t(globalTime - impl->due) < 0)
-        impl->due = globalTime;
-    impl->haveDue = true;
+    if (impl)
+        impl->Say(globalTime);
 }
 
 void CKernel::DueIn(unsigned int ms) { DueAt(GetGlobalTime() + ms); }
+
+bool CKernel::GiveWay() { return impl && impl->GiveWay(); }
 
 void CKernel::WorkNow()
 {

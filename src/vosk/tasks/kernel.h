@@ -13,8 +13,10 @@
 // or returns to the running list, and a change of focus, count as work now. After the pass
 // and the jobs, Run waits until the earliest time said and the earliest job (the jobs only
 // while the window has the focus), at most kMaxIdleWait, and not at all when anything has
-// work now. The wait goes through the idle wait that the event task installs, which returns
-// as soon as input arrives; without one the loop sleeps. Step never waits.
+// work now. A task whose work would hold back a task later in the pass that is due before
+// that work would end can give way to it (GiveWay): a fixed step due just before a frame then
+// runs right after that frame instead of pushing it back by the step's length. The wait goes through the idle wait that the event task installs, which returns as soon as
+// input arrives; without one the loop sleeps. Step never waits.
 //
 // The kernel neither owns nor deletes tasks; a task that is deleted unlinks itself. Tasks
 // may pause, resume, stop or delete themselves or each other during their own Update: the
@@ -62,6 +64,14 @@ public:
     void DueAt(unsigned int globalTime);
     void DueIn(unsigned int ms);
     void WorkNow();
+    // For the task being updated, before work that it may put off: true when a task later in
+    // this pass is due now or will be (by what it said in the last pass) before that work would
+    // end, going by how long this task's last update woken for its work ran (a millisecond or
+    // more). The task then leaves its work for now; the kernel wakes it at that task's time, and
+    // it gives way again there, in the pass that runs that task; the pass after, it goes first
+    // again. A task already overdue is not given way to: a late pass runs both in their order.
+    // False outside a pass.
+    bool GiveWay();
     // How long Run would rest now, after what this pass has said (0: not at all).
     unsigned int GetIdleTime() const;
     // Null puts the plain sleep back.

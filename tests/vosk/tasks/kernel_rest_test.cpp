@@ -2,6 +2,7 @@
 // the jobs announce, at most one frame period, never while something has work now.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -155,6 +156,83 @@ TEST_F(KernelRestTest, TheFirstJobAndTheFirstTimedTaskAreWaitedFor)
     UpdateFakeThreads(0);
     unsigned int ms = 0;
     EXPECT_FALSE(GetFakeThreadsWait(ms));
+}
+
+// Busy for at least ms milliseconds of the real clock, the time the kernel measures a task's
+// work with.
+void Work(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+// A fixed step every 17 ms early in each pass (the gameplay's rule: a step when more than 17 ms
+// have passed since the last one's time, which moves on by 17 a step) that works for `work` ms
+// of the clock and gives way before it, and frames every 16 ms later in the pass (the graphics
+// task's rule: a frame once 16 ms have passed since the last one, its time read as it starts).
+// Returns the frame times and the step times of a run of 40 frames.
+struct SPace
+{
+    std::vector<std::uint32_t> frames, steps;
+};
+
+SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal, int work)
+{
+    CRecordingTask step(&journal, "step", 1), frames(&journal, "frames", 2);
+    SPace pace;
+    std::uint32_t lastFrame = now - 16, lastStep = now - 17;
+    step.onUpdate = [&](CRecordingTask&) {
+        if (now - lastStep > 17 && !CKernel::GetSingleton()->GiveWay()) {
+            lastStep += 17;
+            pace.steps.push_back(now);
+            Work(work);
+            clock.Set(now += std::uint32_t(work));
+        }
+        if (now - lastStep <= 17)
+            CKernel::GetSingleton()->DueAt(lastStep + 18);
+    };
+    frames.onUpdate = [&](CRecordingTask&) {
+        if (now - lastFrame >= 16) {
+            lastFrame = now;
+            pace.frames.push_back(now);
+            if (pace.frames.size() == 40)
+                CKernel::GetSingleton()->RequestQuit();
+        }
+        CKernel::GetSingleton()->DueAt(lastFrame + 16);
+    };
+    CKernel::GetSingleton()->AddTask(&step);
+    CKernel::GetSingleton()->AddTask(&frames);
+    EXPECT_EQ(CKernel::GetSingleton()->Run(), 0);
+    return pace;
+}
+
+// A step due just before a frame gives way to it and runs right after it, so the frames keep
+// their pace and the steps their count; without that, each step would hold the frame after it
+// back and the frames would fall in with the steps (every 17 ms). A step longer than a frame
+// still runs once a frame: giving way never starves it.
+TEST_F(KernelRestTest, AStepDueJustBeforeAFrameGivesWayAndRunsRightAfterIt)
+{
+    Kernel()->SetIdleWait(&Rest);
+    const SPace pace = RunStepsAndFrames(now, clock, journal, 3);
+    ASSERT_EQ(pace.frames.size(), 40u);
+    for (std::size_t i = 1; i < pace.frames.size(); ++i)
+        EXPECT_EQ(pace.frames[i] - pace.frames[i - 1], 16u) << "frame " << i;
+    // Every step came, a few milliseconds late at most (the wait for a frame is shorter than
+    // the step's work as measured, which a busy machine can stretch), never a whole step.
+    const std::uint32_t span = pace.frames.back() - pace.frames.front();
+    EXPECT_GE(pace.steps.size(), std::size_t(span / 17));
+    for (std::size_t i = 1; i < pace.steps.size(); ++i)
+        EXPECT_LT(pace.steps[i] - (pace.steps[0] + 17 * i), 17u) << "step " << i;
+
+    CKernel::Delete();
+    Kernel()->SetIdleWait(&Rest);
+    const SPace slow = RunStepsAndFrames(now, clock, journal, 20);
+    ASSERT_EQ(slow.frames.size(), 40u);
+    EXPECT_GE(slow.steps.size(), slow.frames.size() - 1);
+
+    // Outside a pass there is nothing to give way to.
+    EXPECT_FALSE(Kernel()->GiveWay());
 }
 
 // Run rests through the installed idle wait between passes, as long as the pass said, and
