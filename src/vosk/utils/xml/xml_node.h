@@ -164,8 +164,26 @@ private:
         if (!memory)
             return;
         PlaceBlock(memory, count, textSize);
-        for (std::size_t i = 0; i < count; ++i)
-            Push(list[i].name, list[i].value.data(), list[i].value.size());
+        // Through local pointers: the compiler need not read the block's fields again after
+        // every byte written.
+        CAttribute* record = attributes->Records();
+        char* const text = attributes->Text();
+        std::uint32_t offset = 0;
+        for (std::size_t i = 0; i < count; ++i, ++record) {
+            const std::string_view attributeName = list[i].name;
+            const std::string_view value = list[i].value;
+            record->textOffset = offset;
+            record->nameLength = static_cast<std::uint32_t>(attributeName.size());
+            record->valueLength = static_cast<std::uint32_t>(value.size());
+            record->plainKind = PLAIN_NONE;
+            record->hasContainer = false;
+            xml_detail::CopyBytes(text + offset, attributeName.data(), attributeName.size());
+            offset += static_cast<std::uint32_t>(attributeName.size());
+            xml_detail::CopyBytes(text + offset, value.data(), value.size());
+            offset += static_cast<std::uint32_t>(value.size());
+        }
+        attributes->count = static_cast<std::uint32_t>(count);
+        attributes->textSize = offset;
     }
     CXmlNode* FirstChild() const { return firstChild; }
     CXmlNode* NextSibling() const { return nextSibling; }
