@@ -2,7 +2,8 @@
 // engine's XML layer and, side by side, with pugixml; prints the engine/pugixml ratios of median
 // times over repetitions of both sides interleaved. Goals: reading a file, reading one-line text
 // and writing, each no slower than pugixml ("GOAL NOT MET" when missed, the exit status stays 0). Fails (exit status 1) when a reader misses
-// elements.
+// elements, when the two sides' trees differ in content, or when a side's written text does not
+// read back as the tree it wrote.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -231,7 +232,41 @@ int CountElements(const pugi::xml_node& parent)
     return count;
 }
 
-// Every reader finds every element of the document, or the times compare unequal work.
+// Whether the engine's element and pugixml's hold the same: name, text, attributes (the
+// engine gives them in name order, pugixml in document order, which the writer made the same)
+// and children, all the way down. Text is what both readers give after their own trimming and
+// decoding: pugixml keeps the blanks around a text, the engine trims them.
+bool SameTree(const CXmlNode* node, const pugi::xml_node& other)
+{
+    if (!node || other.type() != pugi::node_element || node->GetName() != other.name())
+        return false;
+    const std::string text = other.child_value();
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    const std::string trimmed =
+        first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    if (node->GetContent() != trimmed)
+        return false;
+    int index = 0;
+    for (pugi::xml_attribute attribute = other.first_attribute(); attribute; attribute = attribute.next_attribute(), ++index) {
+        if (index >= node->GetAttributeCount() || node->GetAttributeName(index) != attribute.name() ||
+            node->GetAttributeText(index) != attribute.value())
+            return false;
+    }
+    if (index != node->GetAttributeCount())
+        return false;
+    int child = 0;
+    for (pugi::xml_node element = other.first_child(); element; element = element.next_sibling()) {
+        if (element.type() != pugi::node_element)
+            continue;
+        if (child >= node->GetChildCount() || !SameTree(node->GetChild(static_cast<unsigned int>(child)), element))
+            return false;
+        ++child;
+    }
+    return child == node->GetChildCount();
+}
+
+// Every reader finds every element of the document with the same content, or the times
+// compare unequal work.
 bool CheckReads()
 {
     const CDocument& doc = Document();
@@ -241,15 +276,39 @@ bool CheckReads()
     parser.ParseString(doc.oneLine, handler);
     const int engineFile = CountElements(fromFile);
     const int engineText = CountElements(handler.GetRootNode());
-    CXmlNode::FreeNode(fromFile);
-    CXmlNode::FreeNode(handler.GetRootNode());
     pugi::xml_document tree;
     tree.load_file(doc.file.c_str());
+    pugi::xml_document treeFromText;
+    treeFromText.load_string(doc.oneLine.c_str());
     const int pugixml = CountElements(tree);
-    const bool ok = engineFile == doc.elements && engineText == doc.elements && pugixml == doc.elements;
-    std::printf("elements read: engine %d from the file, %d from the text; pugixml %d: %s\n", engineFile,
-                engineText, pugixml, ok ? "all" : "MISSING ELEMENTS");
-    return ok;
+    const int pugixmlText = CountElements(treeFromText);
+    const bool all = engineFile == doc.elements && engineText == doc.elements && pugixml == doc.elements &&
+                     pugixmlText == doc.elements;
+    const bool same = SameTree(fromFile, tree.document_element()) &&
+                      SameTree(handler.GetRootNode(), treeFromText.document_element());
+    CXmlNode::FreeNode(fromFile);
+    CXmlNode::FreeNode(handler.GetRootNode());
+    // What the engine writes reads back, in pugixml, as the tree it wrote; what pugixml writes
+    // reads back, in the engine, as pugixml's tree.
+    CXmlNode* written = vosk::XmlReadFile(doc.file);
+    std::ostringstream engineOut, pugixmlOut;
+    vosk::CXmlStreamHandler writer;
+    writer.WriteNodeTree(written, engineOut);
+    tree.save(pugixmlOut, "  ", pugi::format_default | pugi::format_no_declaration);
+    pugi::xml_document engineWritten;
+    engineWritten.load_string(engineOut.str().c_str());
+    vosk::CXmlParser reparser;
+    vosk::CXmlHandler rehandler;
+    reparser.ParseLines(pugixmlOut.str(), rehandler);
+    const bool sameText = SameTree(written, engineWritten.document_element()) &&
+                          SameTree(rehandler.GetRootNode(), tree.document_element());
+    CXmlNode::FreeNode(written);
+    CXmlNode::FreeNode(rehandler.GetRootNode());
+    std::printf("elements read: engine %d from the file, %d from the text; pugixml %d and %d: %s; trees %s; "
+                "written texts read back %s\n",
+                engineFile, engineText, pugixml, pugixmlText, all ? "all" : "MISSING ELEMENTS",
+                same ? "the same" : "DIFFER", sameText ? "the same" : "DIFFERENT");
+    return all && same && sameText;
 }
 
 }  // namespace

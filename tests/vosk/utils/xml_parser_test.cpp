@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -343,6 +344,86 @@ TEST(XmlParser, TreeBuilding)
     EXPECT_EQ(body->GetChild(0)->GetName(), "Shape");
     EXPECT_EQ(tree->GetChild(1)->GetChildCount(), 0);
     EXPECT_EQ(tree->GetChild(2), nullptr);
+}
+
+// Children reached by index in any order, and attributes of every kind added one by one past
+// what a node holds inside itself (long names, long texts, out of order): each reads back as
+// added, and a container handed out earlier stays valid while more are added.
+TEST(XmlParser, NodesKeepManyChildrenAndAttributesInAnyOrderOfUse)
+{
+    xmltest::CTree root(vosk::CXmlNode::CreateNewNode());
+    std::vector<vosk::CXmlNode*> children;
+    for (int i = 0; i < 40; ++i) {
+        children.push_back(vosk::CXmlNode::CreateNewNode());
+        children.back()->SetName("c" + std::to_string(i));
+        root->AddChild(children.back());
+    }
+    ASSERT_EQ(root->GetChildCount(), 40);
+    std::vector<unsigned int> order;
+    for (unsigned int i = 0; i < 40; ++i)
+        order.push_back(i);  // forwards
+    for (unsigned int i = 40; i-- > 0;)
+        order.push_back(i);  // backwards
+    for (unsigned int i = 0; i < 40; ++i)
+        order.push_back((i * 17u + 5u) % 40u);  // jumping about
+    for (unsigned int index : order)
+        EXPECT_EQ(root->GetChild(index), children[index]) << index;
+    EXPECT_EQ(root->GetChild(40), nullptr);
+    children[7]->AddChild(vosk::CXmlNode::CreateNewNode());
+    EXPECT_EQ(children[7]->GetChild(0)->GetFather(), children[7]);
+
+    vosk::CXmlNode& node = *children[3];
+    node.AddAttribute("zeta", vosk::CAnyContainer(std::string("first")));
+    const vosk::CAnyContainer& early = node.GetAttributeValue("zeta");
+    std::vector<std::pair<std::string, std::string>> expected = {{"zeta", "first"}};
+    for (int i = 0; i < 30; ++i) {
+        const std::string name = (i % 2 ? "b" : "a") + std::string(static_cast<std::size_t>(i), 'n') + std::to_string(i);
+        std::string text;
+        switch (i % 4) {
+        case 0:
+            node.AddAttributeText(name, std::string(static_cast<std::size_t>(i) * 3, 'x'));
+            text = std::string(static_cast<std::size_t>(i) * 3, 'x');
+            break;
+        case 1:
+            node.AddAttributeValue(name, 0.25f * static_cast<float>(i));
+            text = vosk::CastToString(0.25f * static_cast<float>(i));
+            break;
+        case 2:
+            node.AddAttributeValue(name, -i);
+            text = std::to_string(-i);
+            break;
+        default:
+            node.AddAttribute(name, vosk::CAnyContainer(i % 8 == 3));
+            text = i % 8 == 3 ? "1" : "0";
+            break;
+        }
+        node.AddAttributeText(name, "a second value changes nothing");
+        expected.emplace_back(name, text);
+    }
+    EXPECT_EQ(early.ToString(), "first");
+    ASSERT_EQ(node.GetAttributeCount(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(node.GetAttributeName(static_cast<int>(i)), expected[i].first);
+        EXPECT_EQ(node.GetAttributeText(static_cast<int>(i)), expected[i].second) << expected[i].first;
+        EXPECT_EQ(node.FindAttribute(expected[i].first), static_cast<int>(i));
+        EXPECT_EQ(node.GetAttributeValue(expected[i].first).ToString(), expected[i].second);
+    }
+    EXPECT_EQ(node.FindAttribute("missing"), -1);
+    // Written in name order whatever the order of adding.
+    std::sort(expected.begin(), expected.end());
+    std::string tag = "<c3 ";
+    for (const auto& [name, text] : expected)
+        tag += name + "=\"" + text + "\" ";
+    EXPECT_EQ(vosk::XmlTreeToString(&node, true), tag + "></c3>");
+
+    // Emptied, a node is as new and takes children and attributes again.
+    node.Clear();
+    EXPECT_EQ(node.GetAttributeCount(), 0);
+    node.AddAttributeText("k", "v");
+    node.SetName("again");
+    EXPECT_EQ(vosk::XmlTreeToString(&node, true), "<again k=\"v\" ></again>");
+    EXPECT_EQ(root->GetChild(3), &node);
+    EXPECT_EQ(root->GetChild(4), children[4]);
 }
 
 TEST(XmlParser, LastTopLevelElementIsTheRoot)

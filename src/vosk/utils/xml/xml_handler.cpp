@@ -46,7 +46,8 @@ void CXmlHandler::OpenElement(std::string_view name, const CXmlAttributeView* at
     CXmlNode* node = NewNode(name);
     if (!node)
         return;
-    node->AddSortedAttributes(attributes, count);
+    if (count > 0)
+        node->AddSortedAttributes(attributes, count);
     Attach(node);
 }
 

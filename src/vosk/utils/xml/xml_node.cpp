@@ -1,6 +1,8 @@
 #include "vosk/utils/xml/xml_node.h"
 
 #include <algorithm>
+#include <charconv>
+#include <memory>
 #include <new>
 
 namespace vosk {
@@ -17,17 +19,82 @@ const CAnyContainer& EmptyContainer()
 
 CXmlNode::CXmlNode() = default;
 
-CXmlNode::~CXmlNode() { FreeChildren(); }
+CXmlNode::~CXmlNode()
+{
+    if (firstChild)
+        FreeChildren();
+    if (attributes)
+        FreeAttributes();
+}
 
 CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
 
 void CXmlNode::FreeNode(CXmlNode* node) { delete node; }
 
+bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
+{
+    const std::size_t usedText = attributes ? attributes->textSize : 0;
+    if (attributes && count <= attributes->capacity && usedText + textSize <= attributes->textCapacity)
+        return true;
+    std::size_t capacity = count;
+    std::size_t textCapacity = usedText + textSize;
+    if (attributes) {
+        // Grown one by one: double, so adding n attributes moves them O(log n) times.
+        capacity = std::max<std::size_t>(capacity, attributes->capacity * 2);
+        textCapacity = std::max<std::size_t>(textCapacity, attributes->textCapacity * 2);
+    }
+    void* memory = BlockMemory(BlockBytes(capacity, textCapacity));
+    if (!memory)
+        return false;
+    CAttributeBlock* old = attributes;
+    PlaceBlock(memory, capacity, textCapacity);
+    if (old) {
+        attributes->count = old->count;
+        attributes->textSize = old->textSize;
+        std::memcpy(attributes->Records(), old->Records(), old->count * sizeof(CAttribute));
+        std::memcpy(attributes->Text(), old->Text(), old->textSize);
+        if (old->containers) {
+            attributes->containers = new CAnyContainer*[capacity]();
+            std::copy(old->containers, old->containers + old->count, attributes->containers);
+            delete[] old->containers;
+        }
+        if (static_cast<void*>(old) != local)
+            GetMemoryPool()->Free(old);
+    }
+    return true;
+}
+
+void* CXmlNode::ReleaseAttributes()
+{
+    CAttributeBlock* block = attributes;
+    if (!block)
+        return nullptr;
+    if (block->containers) {
+        for (std::size_t i = 0; i < block->count; ++i)
+            delete block->containers[i];
+        delete[] block->containers;
+    }
+    attributes = nullptr;
+    attributesSorted = true;
+    return static_cast<void*>(block) == local ? nullptr : block;
+}
+
+void CXmlNode::FreeAttributes() { GetMemoryPool()->Free(ReleaseAttributes()); }
+
 void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContainer& value)
 {
     if (HasAttribute(attributeName))
         return;
-    Append(CAttribute(attributeName, std::make_unique<CAnyContainer>(value)));
+    // Made before the record, so a failure leaves no record without its value.
+    std::unique_ptr<CAnyContainer> container(new CAnyContainer(value));
+    CAttribute* added = Append(attributeName, nullptr, 0);
+    if (!added)
+        return;
+    const CAttribute& attribute = *added;
+    if (!attributes->containers)
+        attributes->containers = new CAnyContainer*[attributes->capacity]();
+    attributes->containers[&attribute - attributes->Records()] = container.release();
+    const_cast<CAttribute&>(attribute).hasContainer = true;
 }
 
 void CXmlNode::AddAttributeTextOutOfOrder(std::string_view attributeName, std::string_view value)
@@ -35,27 +102,34 @@ void CXmlNode::AddAttributeTextOutOfOrder(std::string_view attributeName, std::s
     if (FindAttribute(attributeName) >= 0)
         return;
     attributesSorted = false;
-    attributes.emplace_back(attributeName, value);
+    AppendText(attributeName, value);
 }
 
-void CXmlNode::Append(CAttribute attribute)
+CXmlNode::CAttribute* CXmlNode::Append(std::string_view attributeName, const char* text, std::size_t textLength)
 {
-    if (!attributes.empty() && attributes.back().Name() >= attribute.Name())
+    if (!Reserve(GetAttributeCount() + 1, attributeName.size() + textLength))
+        return nullptr;
+    if (attributes->count > 0 && !xml_detail::TextLess(NameOf(Last()), attributeName))
         attributesSorted = false;
-    attributes.push_back(std::move(attribute));
+    return &Push(attributeName, text, textLength);
 }
 
 int CXmlNode::FindAttribute(std::string_view attributeName) const
 {
-    if (attributesSorted && attributes.size() > 8) {
-        auto found = std::lower_bound(attributes.begin(), attributes.end(), attributeName,
-                                      [](const CAttribute& a, std::string_view n) { return a.Name() < n; });
-        if (found != attributes.end() && found->Name() == attributeName)
-            return static_cast<int>(found - attributes.begin());
+    if (!attributes)
+        return -1;
+    const CAttribute* records = attributes->Records();
+    const std::size_t count = attributes->count;
+    if (attributesSorted && count > 8) {
+        const CAttribute* found = std::lower_bound(
+            records, records + count, attributeName,
+            [this](const CAttribute& a, std::string_view n) { return NameOf(a) < n; });
+        if (found != records + count && NameOf(*found) == attributeName)
+            return static_cast<int>(found - records);
         return -1;
     }
-    for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (attributes[i].Name() == attributeName)
+    for (std::size_t i = 0; i < count; ++i) {
+        if (NameOf(records[i]) == attributeName)
             return static_cast<int>(i);
     }
     return -1;
@@ -63,109 +137,153 @@ int CXmlNode::FindAttribute(std::string_view attributeName) const
 
 const CAnyContainer& CXmlNode::ValueOf(const CAttribute& attribute) const
 {
-    if (attribute.value)
-        return *attribute.value;
+    if (CAnyContainer* container = ContainerOf(attribute))
+        return *container;
+    std::unique_ptr<CAnyContainer> made;
     switch (attribute.plainKind) {
     case PLAIN_FLOAT:
-        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<float>());
+        made.reset(new CAnyContainer(PlainOf<float>(attribute)));
         break;
     case PLAIN_INT:
-        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<int>());
+        made.reset(new CAnyContainer(PlainOf<int>(attribute)));
         break;
     case PLAIN_UNSIGNED:
-        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<unsigned int>());
+        made.reset(new CAnyContainer(PlainOf<unsigned int>(attribute)));
         break;
     case PLAIN_BOOL:
-        attribute.value = std::make_unique<CAnyContainer>(attribute.Plain<bool>());
+        made.reset(new CAnyContainer(PlainOf<bool>(attribute)));
         break;
     case PLAIN_NONE:
-        attribute.value = std::make_unique<CAnyContainer>(std::string(attribute.Text()));
+        made.reset(new CAnyContainer(std::string(TextOf(attribute))));
         break;
     }
-    return *attribute.value;
+    // Kept with the node: callers hold the reference as long as the node lives.
+    if (!attributes->containers)
+        attributes->containers = new CAnyContainer*[attributes->capacity]();
+    attributes->containers[&attribute - attributes->Records()] = made.get();
+    const_cast<CAttribute&>(attribute).hasContainer = true;
+    return *made.release();
+}
+
+// The same text CastToString gives the container of the plain value (the stream's "%.6g"
+// and integer forms, bools as 1 and 0), without making the container.
+std::string_view CXmlNode::MadeTextForm(const CAttribute& attribute, char (&buffer)[32], std::string& made) const
+{
+    if (const CAnyContainer* container = ContainerOf(attribute)) {
+        made = container->ToString();
+        return made;
+    }
+    std::to_chars_result end{buffer, std::errc()};
+    switch (attribute.plainKind) {
+    case PLAIN_NONE:
+        return TextOf(attribute);
+    case PLAIN_FLOAT:
+        end = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(PlainOf<float>(attribute)),
+                            std::chars_format::general, 6);
+        break;
+    case PLAIN_INT:
+        end = std::to_chars(buffer, buffer + sizeof(buffer), PlainOf<int>(attribute));
+        break;
+    case PLAIN_UNSIGNED:
+        end = std::to_chars(buffer, buffer + sizeof(buffer), PlainOf<unsigned int>(attribute));
+        break;
+    case PLAIN_BOOL:
+        buffer[0] = PlainOf<bool>(attribute) ? '1' : '0';
+        end.ptr = buffer + 1;
+        break;
+    }
+    return std::string_view(buffer, static_cast<std::size_t>(end.ptr - buffer));
 }
 
 const CAnyContainer& CXmlNode::GetAttributeValue(const std::string& attributeName) const
 {
     const int index = FindAttribute(attributeName);
-    return index < 0 ? EmptyContainer() : ValueOf(attributes[index]);
+    return index < 0 ? EmptyContainer() : ValueOf(At(static_cast<std::size_t>(index)));
 }
 
 std::string CXmlNode::GetAttributeName(int index) const
 {
     if (index < 0 || index >= GetAttributeCount())
         return std::string();
-    return std::string(attributes[index].Name());
+    return std::string(NameOf(At(static_cast<std::size_t>(index))));
 }
 
 const CAnyContainer& CXmlNode::GetAttributeValueByIndex(int index) const
 {
     if (index < 0 || index >= GetAttributeCount())
         return EmptyContainer();
-    return ValueOf(attributes[index]);
+    return ValueOf(At(static_cast<std::size_t>(index)));
 }
 
 std::string CXmlNode::GetAttributeText(int index) const
 {
     if (index < 0 || index >= GetAttributeCount())
         return std::string();
-    const CAttribute& attribute = attributes[index];
-    if (attribute.value || attribute.plainKind != PLAIN_NONE)
-        return ValueOf(attribute).ToString();
-    return std::string(attribute.Text());
+    char buffer[32];
+    std::string made;
+    const std::string_view text = TextForm(At(static_cast<std::size_t>(index)), buffer, made);
+    return made.empty() ? std::string(text) : made;
 }
 
 bool CXmlNode::SameAttribute(int index, const CXmlNode& other, int otherIndex) const
 {
     if (index < 0 || index >= GetAttributeCount() || otherIndex < 0 || otherIndex >= other.GetAttributeCount())
         return false;
-    const CAttribute& a = attributes[index];
-    const CAttribute& b = other.attributes[otherIndex];
-    if (a.Name() != b.Name())
+    const CAttribute& a = At(static_cast<std::size_t>(index));
+    const CAttribute& b = other.At(static_cast<std::size_t>(otherIndex));
+    if (NameOf(a) != other.NameOf(b))
         return false;
-    if (!a.value && !b.value && a.plainKind == b.plainKind) {
-        if (a.plainKind == PLAIN_NONE)
-            return a.Text() == b.Text();
-        // The same bits make the same text; different bits may still (six digits).
-        if (std::memcmp(a.plain, b.plain, sizeof(a.plain)) == 0)
+    if (!a.hasContainer && !b.hasContainer && a.plainKind == b.plainKind) {
+        // Texts compare as they are; the same bits of a plain value make the same text, and
+        // different bits may still (six digits).
+        if (TextOf(a) == other.TextOf(b))
             return true;
+        if (a.plainKind == PLAIN_NONE)
+            return false;
     }
-    return GetAttributeText(index) == other.GetAttributeText(otherIndex);
+    char bufferA[32], bufferB[32];
+    std::string madeA, madeB;
+    return TextForm(a, bufferA, madeA) == other.TextForm(b, bufferB, madeB);
 }
 
 void CXmlNode::Clear()
 {
     FreeChildren();
+    FreeAttributes();
     father = nullptr;
     name.clear();
     content.clear();
-    attributes.clear();
-    attributesSorted = true;
 }
 
 void CXmlNode::FreeChildren()
 {
-    if (children.empty())
-        return;
-    // Frees the subtree with a work list instead of recursion: every node taken from the
-    // list hands its children to the list first, so its own destructor has nothing to free.
+    // Frees the subtree without recursion and without a work list: the nodes waiting to be
+    // freed form one list through their sibling links, and a node taken from it puts its
+    // children in its place before it goes, so its own destructor has nothing to free.
     // The memory goes back to the pool a batch at a time, which takes its lock once a batch.
-    std::vector<CXmlNode*> pending(children.begin(), children.end());
-    children.clear();
+    CXmlNode* pending = firstChild;
+    firstChild = lastChild = cursor = nullptr;
+    childCount = 0;
+    cursorIndex = 0;
+    if (!pending)
+        return;
     void* batch[256];
     std::size_t batchSize = 0;
-    while (!pending.empty()) {
-        CXmlNode* node = pending.back();
-        pending.pop_back();
-        if (!node)
-            continue;
-        if (!node->children.empty()) {
-            pending.insert(pending.end(), node->children.begin(), node->children.end());
-            node->children.clear();
+    while (pending) {
+        CXmlNode* node = pending;
+        if (node->firstChild) {
+            node->lastChild->nextSibling = node->nextSibling;
+            pending = node->firstChild;
+            node->firstChild = node->lastChild = node->cursor = nullptr;
+            node->childCount = 0;
+        } else {
+            pending = node->nextSibling;
         }
+        if (void* block = node->ReleaseAttributes())
+            batch[batchSize++] = block;
         node->~CXmlNode();  // what delete does before it hands the memory to the pool
         batch[batchSize++] = node;
-        if (batchSize == sizeof(batch) / sizeof(batch[0])) {
+        if (batchSize + 2 > sizeof(batch) / sizeof(batch[0])) {
             GetMemoryPool()->FreeMany(batch, batchSize);
             batchSize = 0;
         }

@@ -8,14 +8,20 @@
 // ReadAttribute reads them without that step. Content and attribute values are held as plain text: escaping
 // belongs to the writer and the reader.
 //
-// Up to four attributes and eight children live inside the node, so the common element needs
-// no heap memory beyond its pool slot. Freeing a node frees its whole subtree (without recursion, so any
+// A node is about half the size it was when it held arrays: its children form a list through
+// the nodes themselves, and its attributes make one block (16-byte records, then all their
+// names and texts), placed in room inside the node when it fits there (a few short
+// attributes, as most elements have) and otherwise in a pool slot or on the heap; the
+// parser's attributes make it in one piece. Walking the children in order by index costs a
+// step each (the node remembers the last one asked for). Plain values are written as text
+// without a container. Freeing a node frees its whole subtree (without recursion, so any
 // depth is safe), giving the nodes' memory back to the pool in batches.
 // Depends on the variant container and the memory pools. Refuses nothing: asking for a
 // missing attribute or an index beyond the count gives an empty value or null.
 // Main thread only.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -61,11 +67,34 @@ public:
         if (!child)
             return;
         child->father = this;
-        children.push_back(child);
+        child->nextSibling = nullptr;
+        if (lastChild)
+            lastChild->nextSibling = child;
+        else
+            firstChild = child;
+        lastChild = child;
+        ++childCount;
     }
-    int GetChildCount() const { return static_cast<int>(children.size()); }
+    int GetChildCount() const { return static_cast<int>(childCount); }
     // Null when the index is not below the count.
-    CXmlNode* GetChild(unsigned int index) const { return index < children.size() ? children[index] : nullptr; }
+    CXmlNode* GetChild(unsigned int index) const
+    {
+        if (index >= childCount)
+            return nullptr;
+        if (index + 1 == childCount)
+            return lastChild;
+        CXmlNode* child = firstChild;
+        unsigned int at = 0;
+        if (cursor && cursorIndex <= index) {
+            child = cursor;
+            at = cursorIndex;
+        }
+        for (; at < index; ++at)
+            child = child->nextSibling;
+        cursor = child;
+        cursorIndex = index;
+        return child;
+    }
 
     // Adds the attribute when none of that name exists; an existing one stays unchanged.
     void AddAttribute(const std::string& attributeName, const CAnyContainer& value);
@@ -77,17 +106,18 @@ public:
     void AddAttributeText(std::string_view attributeName, std::string_view value)
     {
         // Names arriving in ascending order (as the parser gives them) cannot be present yet.
-        if (attributes.empty() || (attributesSorted && xml_detail::TextLess(attributes.back().Name(), attributeName)))
-            attributes.emplace_back(attributeName, value);
+        if (GetAttributeCount() == 0 || (attributesSorted && xml_detail::TextLess(NameOf(Last()), attributeName)))
+            AppendText(attributeName, value);
         else
             AddAttributeTextOutOfOrder(attributeName, value);
     }
     bool HasAttribute(const std::string& attributeName) const { return FindAttribute(attributeName) >= 0; }
-    void ReserveAttributes(std::size_t count) { attributes.reserve(count); }
+    // Room for `count` attributes in all, so adding them one by one moves nothing.
+    void ReserveAttributes(std::size_t count) { (void)Reserve(count, 0); }
 
     // The value of the attribute; an empty container when there is none.
     const CAnyContainer& GetAttributeValue(const std::string& attributeName) const;
-    int GetAttributeCount() const { return static_cast<int>(attributes.size()); }
+    int GetAttributeCount() const { return attributes ? static_cast<int>(attributes->count) : 0; }
     // The name at that position, or "" when none.
     std::string GetAttributeName(int index) const;
     // The value at that position; an empty container when none.
@@ -118,7 +148,8 @@ public:
     void Clear();
 
 private:
-    friend class CXmlHandler;  // builds nodes in slots it took from the pool in advance
+    friend class CXmlHandler;           // builds nodes in slots it took from the pool in advance
+    friend class CXmlStreamHandler;     // walks the children as a list
 
     explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
     // Appends attributes whose names ascend, each once (as the parser gives them), to a node
@@ -126,10 +157,36 @@ private:
     template <class TView>
     void AddSortedAttributes(const TView* list, std::size_t count)
     {
-        attributes.reserve(count);
+        std::size_t textSize = 0;
         for (std::size_t i = 0; i < count; ++i)
-            attributes.emplace_back(list[i].name, list[i].value);
+            textSize += list[i].name.size() + list[i].value.size();
+        void* memory = BlockMemory(BlockBytes(count, textSize));
+        if (!memory)
+            return;
+        PlaceBlock(memory, count, textSize);
+        // Through local pointers: the compiler need not read the block's fields again after
+        // every byte written.
+        CAttribute* record = attributes->Records();
+        char* const text = attributes->Text();
+        std::uint32_t offset = 0;
+        for (std::size_t i = 0; i < count; ++i, ++record) {
+            const std::string_view attributeName = list[i].name;
+            const std::string_view value = list[i].value;
+            record->textOffset = offset;
+            record->nameLength = static_cast<std::uint32_t>(attributeName.size());
+            record->valueLength = static_cast<std::uint32_t>(value.size());
+            record->plainKind = PLAIN_NONE;
+            record->hasContainer = false;
+            xml_detail::CopyBytes(text + offset, attributeName.data(), attributeName.size());
+            offset += static_cast<std::uint32_t>(attributeName.size());
+            xml_detail::CopyBytes(text + offset, value.data(), value.size());
+            offset += static_cast<std::uint32_t>(value.size());
+        }
+        attributes->count = static_cast<std::uint32_t>(count);
+        attributes->textSize = offset;
     }
+    CXmlNode* FirstChild() const { return firstChild; }
+    CXmlNode* NextSibling() const { return nextSibling; }
 
     // The types an attribute keeps as a plain value.
     enum EPlain : unsigned char
@@ -155,79 +212,174 @@ private:
             return PLAIN_NONE;
     }
 
+    // One attribute, 16 bytes. Its name lies in the block's text area at `textOffset`, and
+    // right after it its text (`valueLength` bytes) or, for a plain value, the value's bytes.
     struct CAttribute
     {
-        CAttribute(std::string_view attributeName, std::string_view valueText) : nameAndText(attributeName, valueText)
-        {
-        }
-        CAttribute(std::string_view attributeName, std::unique_ptr<CAnyContainer> container)
-            : nameAndText(attributeName, std::string_view()), value(std::move(container))
-        {
-        }
-        template <class T>
-        CAttribute(std::string_view attributeName, const T& plainValue, EPlain kind)
-            : nameAndText(attributeName, std::string_view()), plainKind(kind)
-        {
-            static_assert(sizeof(T) <= sizeof(plain), "a plain value fits its field");
-            std::memcpy(plain, &plainValue, sizeof(T));
-        }
-
-        std::string_view Name() const { return nameAndText.First(); }
-        // The value when read as text (for an attribute with neither container nor plain value).
-        std::string_view Text() const { return nameAndText.Second(); }
-        // The plain value as T; only when plainKind is PlainKind<T>().
-        template <class T>
-        T Plain() const
-        {
-            T result;
-            std::memcpy(&result, plain, sizeof(T));
-            return result;
-        }
-
-        xml_detail::CXmlTextPair nameAndText;
-        mutable std::unique_ptr<CAnyContainer> value;  // the value as a container, when made
-        EPlain plainKind = PLAIN_NONE;                 // while not PLAIN_NONE and no container made
-        alignas(4) unsigned char plain[4] = {};
+        std::uint32_t textOffset;
+        std::uint32_t nameLength;
+        std::uint32_t valueLength;
+        EPlain plainKind;  // PLAIN_NONE: the bytes are text
+        bool hasContainer; // a container was made or given (then it holds the value)
     };
 
+    // The attributes of a node: this header, then `capacity` records, then `textCapacity`
+    // bytes of names and texts, of which `textSize` are used; one piece of memory, inside the
+    // node when it fits there. Containers, when any is made, are kept in an array of
+    // `capacity` pointers beside it.
+    struct CAttributeBlock
+    {
+        std::uint32_t count;
+        std::uint32_t capacity;
+        std::uint32_t textSize;
+        std::uint32_t textCapacity;
+        CAnyContainer** containers;
+
+        CAttribute* Records() { return reinterpret_cast<CAttribute*>(this + 1); }
+        const CAttribute* Records() const { return reinterpret_cast<const CAttribute*>(this + 1); }
+        char* Text() { return reinterpret_cast<char*>(Records() + capacity); }
+        const char* Text() const { return reinterpret_cast<const char*>(Records() + capacity); }
+    };
+    static_assert(sizeof(CAttributeBlock) % alignof(CAttribute) == 0, "records follow the header aligned");
+    static constexpr std::size_t BlockBytes(std::size_t count, std::size_t textSize)
+    {
+        return sizeof(CAttributeBlock) + count * sizeof(CAttribute) + textSize;
+    }
+
+    const CAttribute& At(std::size_t index) const { return attributes->Records()[index]; }
+    const CAttribute& Last() const { return At(attributes->count - 1); }
+    std::string_view NameOf(const CAttribute& attribute) const
+    {
+        return std::string_view(attributes->Text() + attribute.textOffset, attribute.nameLength);
+    }
+    // The value when read as text (for an attribute with neither container nor plain value).
+    std::string_view TextOf(const CAttribute& attribute) const
+    {
+        return std::string_view(attributes->Text() + attribute.textOffset + attribute.nameLength,
+                                attribute.valueLength);
+    }
+    bool HasText(const CAttribute& attribute) const { return !attribute.hasContainer && attribute.plainKind == PLAIN_NONE; }
+    // The plain value as T; only when plainKind is PlainKind<T>().
+    template <class T>
+    T PlainOf(const CAttribute& attribute) const
+    {
+        T result;
+        std::memcpy(&result, attributes->Text() + attribute.textOffset + attribute.nameLength, sizeof(T));
+        return result;
+    }
+    CAnyContainer* ContainerOf(const CAttribute& attribute) const
+    {
+        return attribute.hasContainer ? attributes->containers[&attribute - attributes->Records()] : nullptr;
+    }
+
+    // Memory for a new block of `bytes`: inside the node when it fits there and that room is
+    // free, else a slot of the node pool when it fits one, else the heap. Null when none is left.
+    void* BlockMemory(std::size_t bytes)
+    {
+        if (bytes <= sizeof(local) && attributes != static_cast<void*>(local))
+            return local;
+        return GetMemoryPool()->Allocate(bytes);
+    }
+    // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
+    // changed) when no memory is left.
+    bool Reserve(std::size_t count, std::size_t textSize);
+    // Places an empty block of that room in `memory` (at least BlockBytes of it).
+    void PlaceBlock(void* memory, std::size_t count, std::size_t textSize)
+    {
+        attributes = static_cast<CAttributeBlock*>(memory);
+        attributes->count = 0;
+        attributes->capacity = static_cast<std::uint32_t>(count);
+        attributes->textSize = 0;
+        attributes->textCapacity = static_cast<std::uint32_t>(textSize);
+        attributes->containers = nullptr;
+    }
+    // Appends a record whose room was made; `text` holds `textLength` bytes.
+    CAttribute& Push(std::string_view attributeName, const char* text, std::size_t textLength)
+    {
+        CAttribute& attribute = attributes->Records()[attributes->count++];
+        attribute.textOffset = attributes->textSize;
+        attribute.nameLength = static_cast<std::uint32_t>(attributeName.size());
+        attribute.valueLength = static_cast<std::uint32_t>(textLength);
+        attribute.plainKind = PLAIN_NONE;
+        attribute.hasContainer = false;
+        char* to = attributes->Text() + attributes->textSize;
+        xml_detail::CopyBytes(to, attributeName.data(), attributeName.size());
+        xml_detail::CopyBytes(to + attributeName.size(), text, textLength);
+        attributes->textSize += static_cast<std::uint32_t>(attributeName.size() + textLength);
+        return attribute;
+    }
+    // Appends a new attribute, noting whether the names still ascend; null when no memory is
+    // left (the attribute is not added).
+    CAttribute* Append(std::string_view attributeName, const char* text, std::size_t textLength);
+    void AppendText(std::string_view attributeName, std::string_view text)
+    {
+        if (Reserve(GetAttributeCount() + 1, attributeName.size() + text.size()))
+            Push(attributeName, text.data(), text.size());
+    }
+    template <class T>
+    void AppendPlain(std::string_view attributeName, const T& plainValue, EPlain kind)
+    {
+        static_assert(sizeof(T) <= 4, "a plain value fits its field");
+        char bytes[sizeof(T)];
+        std::memcpy(bytes, &plainValue, sizeof(T));
+        if (CAttribute* attribute = Append(attributeName, bytes, sizeof(T)))
+            attribute->plainKind = kind;
+    }
+
     const CAnyContainer& ValueOf(const CAttribute& attribute) const;
+    // The text the attribute reads as (a container's text form): a view of its own text, or
+    // of `buffer` (a plain value written there), or of `made` (a container's text).
+    std::string_view TextForm(const CAttribute& attribute, char (&buffer)[32], std::string& made) const
+    {
+        return HasText(attribute) ? TextOf(attribute) : MadeTextForm(attribute, buffer, made);
+    }
+    std::string_view MadeTextForm(const CAttribute& attribute, char (&buffer)[32], std::string& made) const;
     void AddAttributeTextOutOfOrder(std::string_view attributeName, std::string_view value);
     void FreeChildren();
-    void Append(CAttribute attribute);
+    // Deletes the containers and gives the block's memory back to the pool.
+    void FreeAttributes();
+    // Deletes the containers and hands over the block's memory for the caller to give back
+    // to the pool (null when there is none or it lies inside the node).
+    void* ReleaseAttributes();
 
     CXmlNode* father = nullptr;
-    std::string name;
-    std::string content;
-    CSmallVector<CXmlNode*, 8> children;
-    CSmallVector<CAttribute, 4> attributes;
+    CXmlNode* firstChild = nullptr;
+    CXmlNode* lastChild = nullptr;
+    CXmlNode* nextSibling = nullptr;  // in the father's list of children
+    mutable CXmlNode* cursor = nullptr;  // the child GetChild gave last, at cursorIndex
+    mutable std::uint32_t cursorIndex = 0;
+    std::uint32_t childCount = 0;
+    CAttributeBlock* attributes = nullptr;
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.
     bool attributesSorted = true;
+    std::string name;
+    std::string content;
+    // Room for the attribute block of most elements (a few short attributes).
+    alignas(CAttributeBlock) unsigned char local[112];
 };
 
 template <class TVisit>
 void CXmlNode::VisitAttributesByName(TVisit&& visit) const
 {
-    auto visitOne = [this, &visit](const CAttribute& attribute) {
-        if (attribute.value || attribute.plainKind != PLAIN_NONE) {
-            const std::string text = ValueOf(attribute).ToString();
-            visit(attribute.Name(), std::string_view(text));
-        } else {
-            visit(attribute.Name(), attribute.Text());
-        }
-    };
+    if (!attributes)
+        return;
+    char buffer[32];
+    std::string made;
     if (attributesSorted) {
-        for (const CAttribute& attribute : attributes)
-            visitOne(attribute);
+        for (std::size_t i = 0; i < attributes->count; ++i) {
+            const CAttribute& attribute = At(i);
+            visit(NameOf(attribute), TextForm(attribute, buffer, made));
+        }
         return;
     }
     CSmallVector<const CAttribute*, 16> order;
-    for (const CAttribute& attribute : attributes)
-        order.push_back(&attribute);
+    for (std::size_t i = 0; i < attributes->count; ++i)
+        order.push_back(&At(i));
     std::sort(order.begin(), order.end(),
-              [](const CAttribute* a, const CAttribute* b) { return a->Name() < b->Name(); });
+              [this](const CAttribute* a, const CAttribute* b) { return NameOf(*a) < NameOf(*b); });
     for (const CAttribute* attribute : order)
-        visitOne(*attribute);
+        visit(NameOf(*attribute), TextForm(*attribute, buffer, made));
 }
 
 template <class T>
@@ -239,7 +391,7 @@ void CXmlNode::AddAttributeValue(std::string_view attributeName, const T& value)
     } else {
         if (FindAttribute(attributeName) >= 0)
             return;
-        Append(CAttribute(attributeName, value, kind));
+        AppendPlain(attributeName, value, kind);
     }
 }
 
@@ -249,34 +401,39 @@ bool CXmlNode::ReadAttribute(std::string_view attributeName, T& value) const
     const int index = FindAttribute(attributeName);
     if (index < 0)
         return false;
-    const CAttribute& attribute = attributes[index];
+    const CAttribute& attribute = At(static_cast<std::size_t>(index));
     if constexpr (PlainKind<T>() != PLAIN_NONE) {
-        if (!attribute.value && attribute.plainKind == PlainKind<T>()) {
-            value = attribute.Plain<T>();
+        if (!attribute.hasContainer && attribute.plainKind == PlainKind<T>()) {
+            value = PlainOf<T>(attribute);
             return true;
         }
     }
-    if (!attribute.value && attribute.plainKind != PLAIN_NONE)
-        ValueOf(attribute);
-    if (attribute.value) {
-        if (const T* exact = CAnyContainerPtrCast<T>(*attribute.value)) {
+    if (const CAnyContainer* container = ContainerOf(attribute)) {
+        if (const T* exact = CAnyContainerPtrCast<T>(*container)) {
             value = *exact;
             return true;
         }
-        stl::stringstream in(attribute.value->ToString());
+        stl::stringstream in(container->ToString());
+        in >> value;
+    } else if (attribute.plainKind != PLAIN_NONE) {
+        // Another type than the one held: read from the text the container would give.
+        char buffer[32];
+        std::string made;
+        stl::stringstream in{std::string(TextForm(attribute, buffer, made))};
         in >> value;
     } else {
+        const std::string_view text = TextOf(attribute);
         // Ints, unsigned ints and bools in their plain form are read without a stream, as it
         // reads them (a negative unsigned, a bool other than 0 or 1 are left to the stream).
         if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned int> || std::is_same_v<T, bool>) {
             long read;
-            if (xml_detail::ReadShortInteger(attribute.Text(), read) &&
+            if (xml_detail::ReadShortInteger(text, read) &&
                 (std::is_same_v<T, int> || (std::is_same_v<T, unsigned int> && read >= 0) || read == 0 || read == 1)) {
                 value = static_cast<T>(read);
                 return true;
             }
         }
-        stl::stringstream in(std::string(attribute.Text()));
+        stl::stringstream in{std::string(text)};
         in >> value;
     }
     return true;

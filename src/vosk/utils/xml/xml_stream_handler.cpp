@@ -69,6 +69,24 @@ void CXmlStreamHandler::WriteNodeTree(const CXmlNode* node, std::string& text)
 
 namespace {
 
+char* PutBytes(char* to, std::string_view piece)
+{
+    xml_detail::CopyBytes(to, piece.data(), piece.size());
+    return to + piece.size();
+}
+
+// Blanks in runs of eight: up to seven bytes past the end are written over.
+char* PutBlanks(char* to, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += 8)
+        std::memcpy(to + i, "        ", 8);
+    return to + n;
+}
+
+}  // namespace
+
+namespace xml_detail {
+
 // Writes through a pointer: into a string's own bytes, the string grown ahead of the writing
 // (doubling) and cut to what was written at the end; or, for a stream, into a buffer of its
 // own that goes to the stream in pieces. Each piece of text costs a test of the room left and
@@ -93,31 +111,16 @@ public:
     CTextWriter(const CTextWriter&) = delete;
     CTextWriter& operator=(const CTextWriter&) = delete;
 
-    // Room for `n` more bytes (and a few spare, which Blanks writes over).
+    // Room for `n` more bytes (and a few spare, which PutBlanks writes over).
     void Room(std::size_t n)
     {
         if (static_cast<std::size_t>(end - p) < n + kSpare)
             Grow(n + kSpare);
     }
-    // The writes below need the room made first.
-    void Put(char c) { *p++ = c; }
-    void Put(std::string_view piece)
-    {
-        xml_detail::CopyBytes(p, piece.data(), piece.size());
-        p += piece.size();
-    }
-    void Blanks(std::size_t n)
-    {
-        for (std::size_t i = 0; i < n; i += 8)
-            std::memcpy(p + i, "        ", 8);
-        p += n;
-    }
-    // `value` escaped (room for six bytes a byte, the longest entity, made here).
-    void PutEscaped(std::string_view value, bool edgeBlanks)
-    {
-        Room(value.size() * 6);
-        p = AppendXmlEscaped(p, value, edgeBlanks);
-    }
+    // Where the next byte goes: the caller makes room, writes through its own pointer (the
+    // compiler keeps a local one in a register) and hands the new end back with Advance.
+    char* Cursor() const { return p; }
+    void Advance(char* to) { p = to; }
 
     // With a stream: what was written goes to it once it makes a piece.
     void FlushWhenFull()
@@ -167,7 +170,51 @@ private:
     char* end = nullptr;
 };
 
-}  // namespace
+}  // namespace xml_detail
+
+using xml_detail::CTextWriter;
+
+// The start tag and the content of an element, with a test of the room for each attribute and
+// one for the rest, written through a local pointer.
+void CXmlStreamHandler::WriteStart(const CXmlNode& node, CTextWriter& writer)
+{
+    const std::size_t pad = oneLine ? 0 : static_cast<std::size_t>(std::max(depth, 0)) * 2;
+    const std::string& name = node.GetName();
+    writer.Room(pad + name.size() + 2);
+    char* q = PutBlanks(writer.Cursor(), pad);
+    *q++ = '<';
+    q = PutBytes(q, name);
+    if (node.GetAttributeCount() > 0) {
+        *q++ = ' ';
+        node.VisitAttributesByName([&writer, &q](std::string_view attributeName, std::string_view value) {
+            // Escaping makes at most six bytes of one.
+            writer.Advance(q);
+            writer.Room(attributeName.size() + 4 + value.size() * 6);
+            q = PutBytes(writer.Cursor(), attributeName);
+            *q++ = '=';
+            *q++ = '"';
+            q = AppendXmlEscaped(q, value, false);
+            *q++ = '"';
+            *q++ = ' ';
+        });
+    }
+    const std::string& content = node.GetContent();
+    const std::size_t contentPad = oneLine ? 0 : pad + 2;
+    writer.Advance(q);
+    writer.Room(2 + contentPad + content.size() * 6 + 1);
+    q = writer.Cursor();
+    *q++ = '>';
+    if (!oneLine)
+        *q++ = '\n';
+    ++depth;
+    if (!content.empty()) {
+        q = PutBlanks(q, contentPad);
+        q = AppendXmlEscaped(q, content, true);
+        if (!oneLine)
+            *q++ = '\n';
+    }
+    writer.Advance(q);
+}
 
 // The same text WriteStartTag, WriteText and WriteEndTag write, made in `text`; with a stream,
 // `text` goes to it whenever it holds `pieceSize` bytes.
@@ -177,7 +224,7 @@ void CXmlStreamHandler::AppendNodeTree(const CXmlNode* node, std::string& text, 
     struct CFrame
     {
         const CXmlNode* node;
-        int nextChild;
+        const CXmlNode* nextChild;  // the next child to write; null: the end tag is next
     };
     if (!node)
         return;
@@ -186,59 +233,27 @@ void CXmlStreamHandler::AppendNodeTree(const CXmlNode* node, std::string& text, 
     auto indent = [this]() { return oneLine ? std::size_t(0) : static_cast<std::size_t>(std::max(depth, 0)) * 2; };
     const std::size_t lineEnd = oneLine ? 0 : 1;
     std::vector<CFrame> open;
-    open.push_back(CFrame{node, -1});
+    WriteStart(*node, writer);
+    open.push_back(CFrame{node, node->FirstChild()});
     while (!open.empty()) {
         CFrame& frame = open.back();
-        const CXmlNode& current = *frame.node;
-        if (frame.nextChild < 0) {
-            const std::string& name = current.GetName();
-            writer.Room(indent() + name.size() + 4);
-            writer.Blanks(indent());
-            writer.Put('<');
-            writer.Put(name);
-            if (current.GetAttributeCount() > 0) {
-                writer.Put(' ');
-                current.VisitAttributesByName([&writer](std::string_view attributeName, std::string_view value) {
-                    writer.Room(attributeName.size() + 2);
-                    writer.Put(attributeName);
-                    writer.Put('=');
-                    writer.Put('"');
-                    writer.PutEscaped(value, false);
-                    writer.Room(2);
-                    writer.Put('"');
-                    writer.Put(' ');
-                });
-            }
-            writer.Room(2);
-            writer.Put('>');
-            if (lineEnd)
-                writer.Put('\n');
-            ++depth;
-            const std::string& content = current.GetContent();
-            if (!content.empty()) {
-                writer.Room(indent());
-                writer.Blanks(indent());
-                writer.PutEscaped(content, true);
-                writer.Room(1);
-                if (lineEnd)
-                    writer.Put('\n');
-            }
-            frame.nextChild = 0;
-        }
-        if (frame.nextChild < current.GetChildCount()) {
-            const CXmlNode* child = current.GetChild(static_cast<unsigned int>(frame.nextChild++));
-            open.push_back(CFrame{child, -1});
+        if (const CXmlNode* child = frame.nextChild) {
+            frame.nextChild = child->NextSibling();
+            WriteStart(*child, writer);
+            open.push_back(CFrame{child, child->FirstChild()});
         } else {
             --depth;
-            const std::string& name = current.GetName();
-            writer.Room(indent() + name.size() + 4);
-            writer.Blanks(indent());
-            writer.Put('<');
-            writer.Put('/');
-            writer.Put(name);
-            writer.Put('>');
+            const std::string& name = frame.node->GetName();
+            const std::size_t pad = indent();
+            writer.Room(pad + name.size() + 4);
+            char* q = PutBlanks(writer.Cursor(), pad);
+            *q++ = '<';
+            *q++ = '/';
+            q = PutBytes(q, name);
+            *q++ = '>';
             if (lineEnd)
-                writer.Put('\n');
+                *q++ = '\n';
+            writer.Advance(q);
             open.pop_back();
         }
         writer.FlushWhenFull();

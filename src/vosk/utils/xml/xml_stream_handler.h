@@ -21,6 +21,10 @@
 
 namespace vosk {
 
+namespace xml_detail {
+class CTextWriter;
+}
+
 class CXmlStreamHandler : public CXmlHandlerInterface
 {
 public:
@@ -43,6 +47,7 @@ public:
 private:
     void WriteLine(std::ostream& out);
     void AppendNodeTree(const CXmlNode* node, std::string& text, std::ostream* out, std::size_t pieceSize);
+    void WriteStart(const CXmlNode& node, xml_detail::CTextWriter& writer);
 
     int depth = 0;
     bool oneLine = false;

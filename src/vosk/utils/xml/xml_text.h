@@ -1,9 +1,7 @@
 #pragma once
 // Text helpers of the XML layer: the reader's trimming and searching, sets of bytes, and for
 // the busiest paths, where texts are a few bytes long and a library call costs more than the
-// work, a byte-order comparison and a copy done in place, and CXmlTextPair, which holds an
-// attribute's name and value text together, inside the record when they are short and in
-// one heap block otherwise.
+// work, a byte-order comparison and a copy done in place.
 // Depends on nothing; refuses nothing.
 
 #include <cstddef>
@@ -199,40 +197,5 @@ inline void CopyBytes(char* to, const char* from, std::size_t n)
         to[n - 1] = from[n - 1];
     }
 }
-
-class CXmlTextPair
-{
-public:
-    CXmlTextPair(std::string_view first, std::string_view second)
-        : firstLength(first.size()), secondLength(second.size())
-    {
-        char* to = local;
-        if (first.size() + second.size() > sizeof(local))
-            to = heap = new char[first.size() + second.size()];
-        CopyBytes(to, first.data(), first.size());
-        CopyBytes(to + first.size(), second.data(), second.size());
-    }
-    CXmlTextPair(CXmlTextPair&& other) noexcept
-        : heap(other.heap), firstLength(other.firstLength), secondLength(other.secondLength)
-    {
-        std::memcpy(local, other.local, sizeof(local));
-        other.heap = nullptr;
-    }
-    ~CXmlTextPair() { delete[] heap; }
-    CXmlTextPair(const CXmlTextPair&) = delete;
-    CXmlTextPair& operator=(const CXmlTextPair&) = delete;
-    CXmlTextPair& operator=(CXmlTextPair&&) = delete;
-
-    std::string_view First() const { return std::string_view(Data(), firstLength); }
-    std::string_view Second() const { return std::string_view(Data() + firstLength, secondLength); }
-
-private:
-    const char* Data() const { return heap ? heap : local; }
-
-    char* heap = nullptr;  // both texts, when they do not fit in `local`
-    std::size_t firstLength;
-    std::size_t secondLength;
-    char local[24];
-};
 
 }  // namespace vosk::xml_detail
