@@ -99,27 +99,38 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
     if (!HasSimdKernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(7);
-    const std::vector<uint32_t> tex = SpritelikeTexels(rng, 37 * 23);
-    const STextureView view{tex.data(), 37, 23, 37};
     ForceScalarKernels(false);
     const SpanKernel fast = GetSpanKernel(GetParam()), slow = GetScalarSpanKernel(GetParam());
-    for (int round = 0; round < 3000; ++round) {
-        SSpan s;
-        s.count = int(rng() % 40) + 1;
-        s.tex = view;
-        const bool exact = GetParam() == ESpanFetch::Exact;
-        s.tx = exact ? int32_t(rng() % uint32_t(38 - s.count > 0 ? 38 - s.count : 1)) * 65536
-                     : int32_t(rng() % (60 << 16)) - (10 << 16);
-        s.ty = exact ? int32_t(rng() % 23) * 65536 : int32_t(rng() % (40 << 16)) - (10 << 16);
-        s.dtx = exact ? 65536 : int32_t(rng() % 200000) - 100000;
-        s.dty = exact ? 0 : int32_t(rng() % 200000) - 100000;
-        if (exact && s.count > 37)
-            s.count = 37;
-        s.tint = round % 3 == 0 ? 0xffffffffu : rng();
-        s.blend = round % 2 == 0;
-        s.opaqueTarget = round % 4 < 2;
-        const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
-        ASSERT_EQ(drawn.first, drawn.second) << "round " << round << " count " << s.count;
+    // A sprite's texture, and ones down to a texel wide or tall, where the kernels' pairs of
+    // texel columns or rows reach past the edge. Positions run from ten texels before the
+    // texture to well past it, so every edge is sampled beyond.
+    const struct
+    {
+        int width, height, rounds;
+    } textures[] = {{37, 23, 3000}, {2, 2, 400}, {1, 3, 300}, {3, 1, 300}, {2, 9, 400}, {9, 2, 400}};
+    for (const auto& size : textures) {
+        const std::vector<uint32_t> tex = SpritelikeTexels(rng, size_t(size.width) * size.height);
+        const STextureView view{tex.data(), size.width, size.height, size.width};
+        const int w = size.width, h = size.height;
+        for (int round = 0; round < size.rounds; ++round) {
+            SSpan s;
+            s.count = int(rng() % 40) + 1;
+            s.tex = view;
+            const bool exact = GetParam() == ESpanFetch::Exact;
+            s.tx = exact ? int32_t(rng() % uint32_t(w + 1 - s.count > 0 ? w + 1 - s.count : 1)) * 65536
+                         : int32_t(rng() % uint32_t((w + 23) << 16)) - (10 << 16);
+            s.ty = exact ? int32_t(rng() % uint32_t(h)) * 65536 : int32_t(rng() % uint32_t((h + 17) << 16)) - (10 << 16);
+            s.dtx = exact ? 65536 : int32_t(rng() % 200000) - 100000;
+            s.dty = exact ? 0 : int32_t(rng() % 200000) - 100000;
+            if (exact && s.count > w)
+                s.count = w;
+            s.tint = round % 3 == 0 ? 0xffffffffu : rng();
+            s.blend = round % 2 == 0;
+            s.opaqueTarget = round % 4 < 2;
+            const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
+            ASSERT_EQ(drawn.first, drawn.second)
+                << size.width << " x " << size.height << " round " << round << " count " << s.count;
+        }
     }
 }
 
