@@ -1,8 +1,10 @@
 // The fast paths must not change a single bit: SIMD kernels against the scalar reference,
 // span by span and over whole scenes, and any number of drawing threads against one.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -334,6 +336,96 @@ TEST(TriangleRows, WalkedRowsMatchEachRowsOwnSpan)
                 }
             }
         }
+    }
+}
+
+// A strip's quad walked along its outline must give each row's columns to its two triangles
+// exactly as their own walks do: quads turned at any angle, stretched thin, on pixel centres
+// and between them, reaching off the target, and far larger than it; and quads that are not
+// convex (or fold over) must not be walked so.
+TEST(TriangleRows, QuadOutlineSplitsRowsAsItsTwoTrianglesDo)
+{
+    std::mt19937 rng(23);
+    const auto unit = [&] { return double(rng() % 100000) / 100000.0; };
+    const struct
+    {
+        const char* kind;
+        double size, thinness;  // the quad's width in pixels, its height as a part of that
+        double reach;           // how far past the target's edges its centre may lie
+        bool onCentres;         // vertices on whole pixels
+        int rounds;
+    } cases[] = {
+        {"sprite", 50, 0.9, 0, false, 400},   {"pixel-aligned", 40, 0.75, 0, true, 300},
+        {"thin", 60, 0.01, 0, false, 300},    {"sliver", 300, 0.002, 0, false, 200},
+        {"off screen", 90, 0.8, 200, false, 300}, {"huge", 5000, 0.7, 500, false, 100},
+        {"tiny", 1.5, 0.8, 0, false, 300},
+    };
+    SDrawState state;
+    for (const auto& c : cases) {
+        int convex = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            const double cx = -c.reach + unit() * (1024 + 2 * c.reach), cy = -c.reach + unit() * (768 + 2 * c.reach);
+            const double angle = round % 5 == 0 ? 0.0 : unit() * 6.2831853, w = c.size * (0.5 + unit());
+            const double h = w * c.thinness;
+            // Strip order: bottom-left, top-left, bottom-right, top-right, turned about the centre.
+            const double corners[4][2] = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}};
+            SScreenVertex v[4];
+            for (int i = 0; i < 4; ++i) {
+                double x = cx + std::cos(angle) * corners[i][0] - std::sin(angle) * corners[i][1];
+                double y = cy + std::sin(angle) * corners[i][0] + std::cos(angle) * corners[i][1];
+                if (c.onCentres)
+                    x = std::floor(x), y = std::floor(y);
+                v[i].x = x;
+                v[i].y = y;
+            }
+            // One corner moved: over the diagonal (a folded strip), or out past the line of an
+            // edge meeting the diagonal (a dart, its outline turning back there).
+            const bool bent = round % 6 == 5;
+            const auto moveLast = [&](double fromFirst, double fromSecond, double fromThird) {
+                for (double SScreenVertex::*axis : {&SScreenVertex::x, &SScreenVertex::y})
+                    v[3].*axis = v[1].*axis + fromFirst * (v[1].*axis - v[0].*axis) +
+                                 fromSecond * (v[2].*axis - v[1].*axis) + fromThird * (v[3].*axis - v[1].*axis);
+            };
+            if (bent && round % 12 == 5)
+                moveLast(-0.8, 0.0, 0.2);  // v0 + 0.2 (v3 - v0) with v1 as origin: on v0's side
+            else if (bent)
+                moveLast(0.5, -0.3, 0.0);
+            std::vector<STriangle> triangles;
+            const SScreenVertex first[3] = {v[0], v[1], v[2]}, second[3] = {v[2], v[1], v[3]};
+            SetupTriangle(first, state, 0, ECull::Off, 1024, 768, triangles);
+            SetupTriangle(second, state, 0, ECull::Off, 1024, 768, triangles);
+            if (triangles.size() != 2)
+                continue;  // culled by size, or cut to the guard band: never paired
+            PairTriangles(triangles[0], triangles[1]);
+            const STriangle& a = triangles[0];
+            const STriangle& b = triangles[1];
+            if (a.diagonal < 0)
+                continue;
+            ASSERT_FALSE(bent) << c.kind << " round " << round << ": a folded strip or a dart taken as convex";
+            ++convex;
+            const int y0 = std::min(a.yMin, b.yMin), y1 = std::max(a.yMax, b.yMax);
+            CQuadWalker quad(a, b, y0);
+            CRowWalker walkA(a, y0), walkB(b, y0);
+            for (int y = y0; y <= y1; ++y, quad.Next(), walkA.Next(), walkB.Next()) {
+                bool inA = false, inB = false;
+                int64_t al = 0, ar = 0, bl = 0, br = 0, l = 0, r = 0;
+                quad.Spans(inA, al, ar, inB, bl, br);
+                const std::string where = std::string(c.kind) + " round " + std::to_string(round) + " row " +
+                                          std::to_string(y);
+                ASSERT_EQ(inA, walkA.Span(l, r)) << where;
+                if (inA) {
+                    ASSERT_EQ(al, l) << where;
+                    ASSERT_EQ(ar, r) << where;
+                }
+                ASSERT_EQ(inB, walkB.Span(l, r)) << where;
+                if (inB) {
+                    ASSERT_EQ(bl, l) << where;
+                    ASSERT_EQ(br, r) << where;
+                }
+            }
+        }
+        // Most of each kind are convex (only the bent ones are not, and a few culled).
+        EXPECT_GT(convex, c.rounds / 2) << c.kind;
     }
 }
 
