@@ -201,6 +201,16 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         const uint32_t rgb = state.colorOp == EStageOp::Modulate ? (c0 & 0x00ffffffu) : 0x00ffffffu;
         const uint32_t a = state.alphaOp == EStageOp::Modulate ? (c0 & 0xff000000u) : 0xff000000u;
         t.tint = rgb | a;
+        // The positions are linear, so their largest size over the rows' box (widened by the
+        // pixels past a span's end) lies at its corners; rounding and the rounded steps add
+        // less than a texel for each pixel of a row, far within the half of the range kept
+        // spare.
+        double largest = 0;
+        for (const double cx : {double(t.xMin), double(t.xMax) + 8.0})
+            for (const double cy : {double(t.yMin), double(t.yMax)})
+                largest = std::max({largest, std::fabs(pu.At(cx, cy)), std::fabs(pv.At(cx, cy))});
+        const double pixels = double(t.xMax) - double(t.xMin) + 16.0;
+        t.fitsEverywhere = largest + pixels * 65536.0 < double(kFixedLimit / 2);
     }
     out.push_back(t);
 }
@@ -258,7 +268,8 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
     if (a.yMin != b.yMin || a.yMax != b.yMax || a.xMin != b.xMin || a.xMax != b.xMax || !samePlane(a.tx, b.tx) ||
         !samePlane(a.ty, b.ty) || a.dtx != b.dtx || a.dty != b.dty || a.filter != b.filter ||
         a.flatColor != b.flatColor || a.color != b.color || a.fast != b.fast || a.tint != b.tint ||
-        a.pairedWithNext != b.pairedWithNext || a.diagonal != b.diagonal || a.nextDiagonal != b.nextDiagonal ||
+        a.fitsEverywhere != b.fitsEverywhere || a.pairedWithNext != b.pairedWithNext || a.diagonal != b.diagonal ||
+        a.nextDiagonal != b.nextDiagonal ||
         !SameDrawState(stateA, stateB))
         return false;
     if (!a.flatColor)
@@ -544,6 +555,61 @@ void DrawPairRow(const STriangle& a, const STriangle& b, const SDrawState& state
         DrawRow(b, state, target, y, bl, bn);
 }
 
+// The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
+// filtered fetch (never the exact copy: the quad is turned or scaled) everywhere, within the
+// target's clip: each row one kernel call, its texel positions worked out as DrawPairRow's
+// would be (so the same pixels), without its checks. False (nothing drawn) for any other quad.
+bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+                        int y0, int y1)
+{
+    const auto turned = [](const STriangle& t) {
+        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
+    };
+    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint ||
+        std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
+        return false;
+    CQuadWalker walk(a, b, y0);
+    SSpan s;
+    s.tex = state.texture;
+    s.tint = a.tint;
+    s.blend = state.blend;
+    s.opaqueTarget = target.opaque;
+    const SpanKernel kernel = target.kernels[int(ESpanFetch::Bilinear)];
+    for (int y = y0; y <= y1; ++y, walk.Next()) {
+        bool inA, inB;
+        int64_t l, r, m, n;
+        walk.Spans(inA, l, r, inB, m, n);
+        int al = 0, an = 0, bl = 0, bn = 0;
+        const bool hasA = inA && CutToTarget(l, r, target, al, an);
+        const bool hasB = inB && CutToTarget(m, n, target, bl, bn);
+        if (!hasA && !hasB)
+            continue;
+        // One part, or the left one of two (the right taking over at its first pixel).
+        const bool firstLeft = hasA && (!hasB || al < bl);
+        const STriangle& left = firstLeft ? a : b;
+        const int ll = firstLeft ? al : bl, ln = firstLeft ? an : bn;
+        s.dst = target.pixels + int64_t(y) * target.pitch + ll;
+        s.count = ln;
+        s.tx = int32_t(Round(left.tx.At(ll, y)));
+        s.ty = int32_t(Round(left.ty.At(ll, y)));
+        s.dtx = int32_t(left.dtx);
+        s.dty = int32_t(left.dty);
+        s.split = 0;
+        if (hasA && hasB) {
+            const STriangle& right = firstLeft ? b : a;
+            const int rl = firstLeft ? bl : al, rn = firstLeft ? bn : an;
+            s.count = ln + rn;
+            s.split = ln;
+            s.tx2 = int32_t(Round(right.tx.At(rl, y)));
+            s.ty2 = int32_t(Round(right.ty.At(rl, y)));
+            s.dtx2 = int32_t(right.dtx);
+            s.dty2 = int32_t(right.dty);
+        }
+        kernel(s);
+    }
+    return true;
+}
+
 }  // namespace
 
 void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
@@ -553,6 +619,8 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
     if (y0 > y1)
         return;
     if (a.diagonal >= 0) {
+        if (DrawTurnedQuadRows(a, b, state, target, y0, y1))
+            return;
         CQuadWalker walk(a, b, y0);
         for (int y = y0; y <= y1; ++y, walk.Next()) {
             bool inA, inB;

@@ -48,6 +48,9 @@ struct STriangle
     SPlane channel[4];          // a, r, g, b in 16.16 when the colour is not flat
     int64_t dChannel[4] = {};
     bool fast = false;          // fits the fast kernels (clamp, flat colour, usual ops and blend)
+    // Fast, and every span of its rows (with the eight pixels past its end the kernels may
+    // step) keeps its texel positions within the kernels' 32-bit range.
+    bool fitsEverywhere = false;
     uint32_t tint = 0xffffffffu;
     // The next triangle (the other half of a quad) is drawn together with this one, row by row.
     bool pairedWithNext = false;
