@@ -59,10 +59,12 @@ PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i 
     const __m256i sAG = Div255x16(_mm256_mullo_epi16(ag, a2));
     const __m256i dRB = Div255x16(_mm256_mullo_epi16(PairRB(dst, k.lowMask), inv));
     const __m256i dAG = Div255x16(_mm256_mullo_epi16(PairAG(dst, k.lowMask), inv));
-    const __m256i oRB = _mm256_min_epu16(_mm256_add_epi16(sRB, dRB), k.c255);
-    const __m256i oG = _mm256_min_epu16(_mm256_add_epi16(sAG, dAG), k.c255);
-    const __m256i g = _mm256_and_si256(oG, _mm256_set1_epi32(0xff));
-    return _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(g, 8)), k.alphaMask);
+    // Each channel's two rounded products add up to 255 at most (each product is largest when
+    // its channel is 255, and a + (255 - a) = 255), so the sums need no clamp. Shifted up, the
+    // alpha half of (green, alpha) lands in the top byte, which the alpha mask sets anyway.
+    const __m256i oRB = _mm256_add_epi16(sRB, dRB);
+    const __m256i oAG = _mm256_add_epi16(sAG, dAG);
+    return _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(oAG, 8)), k.alphaMask);
 }
 
 PINDLE_AVX2 inline SVec MakeConsts(uint32_t tint)
@@ -213,6 +215,19 @@ struct SLanes
     }
 };
 
+// The lanes' texel offsets, stored for reading one at a time: left in the vector, the compiler
+// would take each out with a lane extraction, several times dearer than a load.
+struct SOffsets
+{
+    alignas(32) int32_t at[8];
+
+    PINDLE_AVX2 explicit SOffsets(__m256i offsets)
+    {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+        __asm__("" : "+m"(at));
+    }
+};
+
 template <bool Tinted, bool Blend, bool Split>
 PINDLE_AVX2 void PointT(const SSpan& s)
 {
@@ -228,10 +243,9 @@ PINDLE_AVX2 void PointT(const SSpan& s)
         x = _mm256_min_epi32(_mm256_max_epi32(x, zero), maxX);
         y = _mm256_min_epi32(_mm256_max_epi32(y, zero), maxY);
         // Plain loads rather than a gather (see FetchPairs).
-        alignas(32) int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x));
-        const __m256i t = _mm256_setr_epi32(base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]],
-                                            base[at[5]], base[at[6]], base[at[7]]);
+        const SOffsets o(_mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x));
+        const __m256i t = _mm256_setr_epi32(base[o.at[0]], base[o.at[1]], base[o.at[2]], base[o.at[3]],
+                                            base[o.at[4]], base[o.at[5]], base[o.at[6]], base[o.at[7]]);
         const STargetGroup g = Group(s, i);
         const __m256i dst = Blend ? LoadTarget(g) : zero;
         StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
@@ -277,16 +291,17 @@ PINDLE_AVX2 inline __m128i LoadTwoPairs(const uint32_t* texels, int a, int b)
     return _mm_insert_epi64(_mm_cvtsi64_si128(first), second, 1);
 }
 
-// Eight pairs of texels, two to each 128-bit part, as the pairs' first and second texels.
+// Eight pairs of texels, two to each 64-bit load, as the pairs' first and second texels. The
+// 128-bit halves hold pairs 0 1 4 5 and 2 3 6 7, so that the shuffles (which work within each
+// half) leave the lanes in order.
 PINDLE_AVX2 inline void SplitPairs(__m128i p01, __m128i p23, __m128i p45, __m128i p67, __m256i& first,
                                    __m256i& second)
 {
-    const __m256 a = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(p01), p23, 1));
-    const __m256 b = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(p45), p67, 1));
-    // Even elements are each pair's first texel, odd ones its second; the shuffle leaves the
-    // lanes as 0 1 4 5 | 2 3 6 7, the permute puts them back in order.
-    first = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), 0xd8);
-    second = _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xd8);
+    const __m256 a = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(p01), p45, 1));
+    const __m256 b = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(p23), p67, 1));
+    // Even elements are each pair's first texel, odd ones its second.
+    first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // The left and right texels of each lane's two columns x0 = clamp(ix), x1 = clamp(ix + 1) in
@@ -297,11 +312,10 @@ PINDLE_AVX2 inline void SplitPairs(__m128i p01, __m128i p23, __m128i p45, __m128
 PINDLE_AVX2 inline void FetchPairs(const uint32_t* texels, __m256i row, __m256i p, __m256i leftEdge,
                                    __m256i rightEdge, __m256i& left, __m256i& right)
 {
-    alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, p));
+    const SOffsets o(_mm256_add_epi32(row, p));
     __m256i first, second;
-    SplitPairs(LoadTwoPairs(texels, at[0], at[1]), LoadTwoPairs(texels, at[2], at[3]),
-               LoadTwoPairs(texels, at[4], at[5]), LoadTwoPairs(texels, at[6], at[7]), first, second);
+    SplitPairs(LoadTwoPairs(texels, o.at[0], o.at[1]), LoadTwoPairs(texels, o.at[2], o.at[3]),
+               LoadTwoPairs(texels, o.at[4], o.at[5]), LoadTwoPairs(texels, o.at[6], o.at[7]), first, second);
     left = _mm256_blendv_epi8(first, second, rightEdge);
     right = _mm256_blendv_epi8(second, first, leftEdge);
 }
@@ -312,13 +326,12 @@ PINDLE_AVX2 inline void FetchPairs(const uint32_t* texels, __m256i row, __m256i 
 PINDLE_AVX2 inline void FetchQuads(const uint32_t* top, int pitch, __m256i at, __m256i& c00, __m256i& c10,
                                    __m256i& c01, __m256i& c11)
 {
-    alignas(32) int32_t offset[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(offset), at);
+    const SOffsets o(at);
     const uint32_t* bottom = top + pitch;
-    SplitPairs(LoadTwoPairs(top, offset[0], offset[1]), LoadTwoPairs(top, offset[2], offset[3]),
-               LoadTwoPairs(top, offset[4], offset[5]), LoadTwoPairs(top, offset[6], offset[7]), c00, c10);
-    SplitPairs(LoadTwoPairs(bottom, offset[0], offset[1]), LoadTwoPairs(bottom, offset[2], offset[3]),
-               LoadTwoPairs(bottom, offset[4], offset[5]), LoadTwoPairs(bottom, offset[6], offset[7]), c01, c11);
+    SplitPairs(LoadTwoPairs(top, o.at[0], o.at[1]), LoadTwoPairs(top, o.at[2], o.at[3]),
+               LoadTwoPairs(top, o.at[4], o.at[5]), LoadTwoPairs(top, o.at[6], o.at[7]), c00, c10);
+    SplitPairs(LoadTwoPairs(bottom, o.at[0], o.at[1]), LoadTwoPairs(bottom, o.at[2], o.at[3]),
+               LoadTwoPairs(bottom, o.at[4], o.at[5]), LoadTwoPairs(bottom, o.at[6], o.at[7]), c01, c11);
 }
 
 // Texels from[at] of the lanes, at 0 to 15: the first eight from one load, the rest (the
