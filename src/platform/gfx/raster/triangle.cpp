@@ -315,37 +315,6 @@ CQuadWalker::CQuadWalker(const STriangle& first, const STriangle& second, int y)
     m_diagonal.Start(first, first.diagonal, y);
 }
 
-void CQuadWalker::Spans(bool& hasFirst, int64_t& firstLeft, int64_t& firstRight, bool& hasSecond,
-                        int64_t& secondLeft, int64_t& secondRight) const
-{
-    hasFirst = hasSecond = false;
-    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
-    for (const SEdgeBound& edge : m_outline)
-        if (!edge.Cut(lo, hi))
-            return;
-    if (lo > hi)
-        return;
-    // The second triangle's diagonal is the first's turned round, with the other bias: where
-    // the first's bound column is q (or -q), the second's is the next one over, so every
-    // column goes to exactly one of the two.
-    firstLeft = secondLeft = lo;
-    firstRight = secondRight = hi;
-    const int64_t q = m_diagonal.q;
-    if (m_diagonal.side > 0) {
-        firstLeft = std::max(lo, -q);
-        secondRight = std::min(hi, -q - 1);
-    } else if (m_diagonal.side < 0) {
-        firstRight = std::min(hi, q);
-        secondLeft = std::max(lo, q + 1);
-    } else if (q >= 0) {
-        secondRight = secondLeft - 1;
-    } else {
-        firstRight = firstLeft - 1;
-    }
-    hasFirst = firstLeft <= firstRight;
-    hasSecond = secondLeft <= secondRight;
-}
-
 void PairTriangles(STriangle& first, const STriangle& second)
 {
     first.pairedWithNext = true;
@@ -555,6 +524,16 @@ void DrawPairRow(const STriangle& a, const STriangle& b, const SDrawState& state
         DrawRow(b, state, target, y, bl, bn);
 }
 
+// The texel positions of pixel (x, y), as Round(t.tx.At(x, y)) and Round(t.ty.At(x, y)) give
+// them (the same operations in the same order: both planes start at the same vertex), for a
+// triangle whose positions fit everywhere.
+void TexelStart(const STriangle& t, int x, int y, int32_t& tx, int32_t& ty)
+{
+    const double dx = double(x) - t.tx.x0, dy = double(y) - t.tx.y0;
+    tx = int32_t(Round(t.tx.f0 + t.tx.dx * dx + t.tx.dy * dy));
+    ty = int32_t(Round(t.ty.f0 + t.ty.dx * dx + t.ty.dy * dy));
+}
+
 // The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
 // filtered fetch (never the exact copy: the quad is turned or scaled) everywhere, within the
 // target's clip: each row one kernel call, its texel positions worked out as DrawPairRow's
@@ -590,8 +569,7 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
         const int ll = firstLeft ? al : bl, ln = firstLeft ? an : bn;
         s.dst = target.pixels + int64_t(y) * target.pitch + ll;
         s.count = ln;
-        s.tx = int32_t(Round(left.tx.At(ll, y)));
-        s.ty = int32_t(Round(left.ty.At(ll, y)));
+        TexelStart(left, ll, y, s.tx, s.ty);
         s.dtx = int32_t(left.dtx);
         s.dty = int32_t(left.dty);
         s.split = 0;
@@ -600,8 +578,7 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
             const int rl = firstLeft ? bl : al, rn = firstLeft ? bn : an;
             s.count = ln + rn;
             s.split = ln;
-            s.tx2 = int32_t(Round(right.tx.At(rl, y)));
-            s.ty2 = int32_t(Round(right.ty.At(rl, y)));
+            TexelStart(right, rl, y, s.tx2, s.ty2);
             s.dtx2 = int32_t(right.dtx);
             s.dty2 = int32_t(right.dty);
         }

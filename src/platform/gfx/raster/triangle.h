@@ -188,6 +188,37 @@ private:
     SEdgeBound m_diagonal;  // the first triangle's
 };
 
+inline void CQuadWalker::Spans(bool& hasFirst, int64_t& firstLeft, int64_t& firstRight, bool& hasSecond,
+                               int64_t& secondLeft, int64_t& secondRight) const
+{
+    hasFirst = hasSecond = false;
+    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
+    for (const SEdgeBound& edge : m_outline)
+        if (!edge.Cut(lo, hi))
+            return;
+    if (lo > hi)
+        return;
+    // The second triangle's diagonal is the first's turned round, with the other bias: where
+    // the first's bound column is q (or -q), the second's is the next one over, so every
+    // column goes to exactly one of the two.
+    firstLeft = secondLeft = lo;
+    firstRight = secondRight = hi;
+    const int64_t q = m_diagonal.q;
+    if (m_diagonal.side > 0) {
+        firstLeft = std::max(lo, -q);
+        secondRight = std::min(hi, -q - 1);
+    } else if (m_diagonal.side < 0) {
+        firstRight = std::min(hi, q);
+        secondLeft = std::max(lo, q + 1);
+    } else if (q >= 0) {
+        secondRight = secondLeft - 1;
+    } else {
+        firstRight = firstLeft - 1;
+    }
+    hasFirst = firstLeft <= firstRight;
+    hasSecond = secondLeft <= secondRight;
+}
+
 }  // namespace raster
 }  // namespace gfx
 }  // namespace platform
