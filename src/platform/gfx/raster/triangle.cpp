@@ -370,6 +370,17 @@ bool RowSpan(const CRowWalker& walker, const STarget& target, int& xl, int& coun
     return walker.Span(l, r) && CutToTarget(l, r, target, xl, count);
 }
 
+// The quad walker's row's columns of each of its triangles cut to the target, as RowSpan gives them.
+void QuadRowSpans(const CQuadWalker& walk, const STarget& target, bool& hasA, int& al, int& an, bool& hasB, int& bl,
+                  int& bn)
+{
+    bool inA, inB;
+    int64_t l, r, m, n;
+    walk.Spans(inA, l, r, inB, m, n);
+    hasA = inA && CutToTarget(l, r, target, al, an);
+    hasB = inB && CutToTarget(m, n, target, bl, bn);
+}
+
 // Where the fast kernels' span of a row starts (16.16 texel positions of its first pixel) and
 // the fetch it takes; false when the row needs the per-pixel path.
 bool FastStart(const STriangle& t, const SDrawState& state, int y, int xl, int count, int64_t& tx, int64_t& ty,
@@ -555,12 +566,9 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
     s.opaqueTarget = target.opaque;
     const SpanKernel kernel = target.kernels[int(ESpanFetch::Bilinear)];
     for (int y = y0; y <= y1; ++y, walk.Next()) {
-        bool inA, inB;
-        int64_t l, r, m, n;
-        walk.Spans(inA, l, r, inB, m, n);
+        bool hasA, hasB;
         int al = 0, an = 0, bl = 0, bn = 0;
-        const bool hasA = inA && CutToTarget(l, r, target, al, an);
-        const bool hasB = inB && CutToTarget(m, n, target, bl, bn);
+        QuadRowSpans(walk, target, hasA, al, an, hasB, bl, bn);
         if (!hasA && !hasB)
             continue;
         // One part, or the left one of two (the right taking over at its first pixel).
@@ -600,12 +608,9 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
             return;
         CQuadWalker walk(a, b, y0);
         for (int y = y0; y <= y1; ++y, walk.Next()) {
-            bool inA, inB;
-            int64_t l, r, m, n;
-            walk.Spans(inA, l, r, inB, m, n);
+            bool hasA, hasB;
             int al = 0, an = 0, bl = 0, bn = 0;
-            const bool hasA = inA && CutToTarget(l, r, target, al, an);
-            const bool hasB = inB && CutToTarget(m, n, target, bl, bn);
+            QuadRowSpans(walk, target, hasA, al, an, hasB, bl, bn);
             DrawPairRow(a, b, state, target, y, hasA, al, an, hasB, bl, bn);
         }
         return;
