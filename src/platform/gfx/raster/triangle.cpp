@@ -370,9 +370,10 @@ bool RowSpan(const CRowWalker& walker, const STarget& target, int& xl, int& coun
     return walker.Span(l, r) && CutToTarget(l, r, target, xl, count);
 }
 
-// The quad walker's row's columns of each of its triangles cut to the target, as RowSpan gives them.
-void QuadRowSpans(const CQuadWalker& walk, const STarget& target, bool& hasA, int& al, int& an, bool& hasB, int& bl,
-                  int& bn)
+// The quad walker's row's columns of each of its triangles cut to the target, as RowSpan gives
+// them (inline: called once a row, its six values would otherwise go through memory).
+__attribute__((always_inline)) inline void QuadRowSpans(const CQuadWalker& walk, const STarget& target, bool& hasA,
+                                                       int& al, int& an, bool& hasB, int& bl, int& bn)
 {
     bool inA, inB;
     int64_t l, r, m, n;
