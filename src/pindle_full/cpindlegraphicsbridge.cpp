@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cpindledrawingdata.h"
@@ -447,7 +448,11 @@ CPindleGraphicsBridge* CPindleGraphicsBridgeFactory::CreateWithSprite(b2Body* bo
 
 CPindleGraphicsBridge* GetPindleBridge(b2Body* body)
 {
-    return dynamic_cast<CPindleGraphicsBridge*>(vosk::physics::GetGraphicsBridge(body));
+    // Asked for every contact of every step: the class is final, so comparing the object's type
+    // answers what a cast's search through the class hierarchy would, at a fraction of its cost.
+    vosk::physics::IGraphicsBridge* bridge = vosk::physics::GetGraphicsBridge(body);
+    return bridge && typeid(*bridge) == typeid(CPindleGraphicsBridge) ? static_cast<CPindleGraphicsBridge*>(bridge)
+                                                                       : nullptr;
 }
 
 // Free operations ------------------------------------------------------------------------------

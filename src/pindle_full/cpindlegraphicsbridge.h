@@ -73,7 +73,7 @@ public:
 // The stroke canvas's painter (CreateStrokeCanvas and PaintDrawingStroke).
 IOutlinePainter* GetStrokeCanvasOutlinePainter();
 
-class CPindleGraphicsBridge : public vosk::physics::IGraphicsBridge
+class CPindleGraphicsBridge final : public vosk::physics::IGraphicsBridge
 {
 public:
     typedef vosk::math::CVector2<float> Vec2f;

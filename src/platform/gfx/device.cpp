@@ -495,7 +495,7 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
         raster::SetupTriangle(tri, state, stateIndex, m_impl->states.cull, m_impl->width, m_impl->height, triangles);
         // The two triangles of each quad of a strip are drawn together when each set up as one.
         if (type == EPrimitive::TriangleStrip && p % 2 == 1 && pairable && triangles.size() == before + 1)
-            triangles[before - 1].pairedWithNext = true;
+            raster::PairTriangles(triangles[before - 1], triangles[before]);
         pairable = p % 2 == 0 && triangles.size() == before + 1;
     }
     cmds.CommitTriangles();

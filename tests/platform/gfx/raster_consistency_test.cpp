@@ -1,8 +1,10 @@
 // The fast paths must not change a single bit: SIMD kernels against the scalar reference,
 // span by span and over whole scenes, and any number of drawing threads against one.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,27 +101,38 @@ TEST_P(SpanKernels, SimdMatchesScalarOnRandomSpans)
     if (!HasSimdKernels())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng(7);
-    const std::vector<uint32_t> tex = SpritelikeTexels(rng, 37 * 23);
-    const STextureView view{tex.data(), 37, 23, 37};
     ForceScalarKernels(false);
     const SpanKernel fast = GetSpanKernel(GetParam()), slow = GetScalarSpanKernel(GetParam());
-    for (int round = 0; round < 3000; ++round) {
-        SSpan s;
-        s.count = int(rng() % 40) + 1;
-        s.tex = view;
-        const bool exact = GetParam() == ESpanFetch::Exact;
-        s.tx = exact ? int32_t(rng() % uint32_t(38 - s.count > 0 ? 38 - s.count : 1)) * 65536
-                     : int32_t(rng() % (60 << 16)) - (10 << 16);
-        s.ty = exact ? int32_t(rng() % 23) * 65536 : int32_t(rng() % (40 << 16)) - (10 << 16);
-        s.dtx = exact ? 65536 : int32_t(rng() % 200000) - 100000;
-        s.dty = exact ? 0 : int32_t(rng() % 200000) - 100000;
-        if (exact && s.count > 37)
-            s.count = 37;
-        s.tint = round % 3 == 0 ? 0xffffffffu : rng();
-        s.blend = round % 2 == 0;
-        s.opaqueTarget = round % 4 < 2;
-        const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
-        ASSERT_EQ(drawn.first, drawn.second) << "round " << round << " count " << s.count;
+    // A sprite's texture, and ones down to a texel wide or tall, where the kernels' pairs of
+    // texel columns or rows reach past the edge. Positions run from ten texels before the
+    // texture to well past it, so every edge is sampled beyond.
+    const struct
+    {
+        int width, height, rounds;
+    } textures[] = {{37, 23, 3000}, {2, 2, 400}, {1, 3, 300}, {3, 1, 300}, {2, 9, 400}, {9, 2, 400}};
+    for (const auto& size : textures) {
+        const std::vector<uint32_t> tex = SpritelikeTexels(rng, size_t(size.width) * size.height);
+        const STextureView view{tex.data(), size.width, size.height, size.width};
+        const int w = size.width, h = size.height;
+        for (int round = 0; round < size.rounds; ++round) {
+            SSpan s;
+            s.count = int(rng() % 40) + 1;
+            s.tex = view;
+            const bool exact = GetParam() == ESpanFetch::Exact;
+            s.tx = exact ? int32_t(rng() % uint32_t(w + 1 - s.count > 0 ? w + 1 - s.count : 1)) * 65536
+                         : int32_t(rng() % uint32_t((w + 23) << 16)) - (10 << 16);
+            s.ty = exact ? int32_t(rng() % uint32_t(h)) * 65536 : int32_t(rng() % uint32_t((h + 17) << 16)) - (10 << 16);
+            s.dtx = exact ? 65536 : int32_t(rng() % 200000) - 100000;
+            s.dty = exact ? 0 : int32_t(rng() % 200000) - 100000;
+            if (exact && s.count > w)
+                s.count = w;
+            s.tint = round % 3 == 0 ? 0xffffffffu : rng();
+            s.blend = round % 2 == 0;
+            s.opaqueTarget = round % 4 < 2;
+            const auto drawn = DrawWithBothKernels(rng, s, 3, fast, slow);
+            ASSERT_EQ(drawn.first, drawn.second)
+                << size.width << " x " << size.height << " round " << round << " count " << s.count;
+        }
     }
 }
 
@@ -323,6 +336,96 @@ TEST(TriangleRows, WalkedRowsMatchEachRowsOwnSpan)
                 }
             }
         }
+    }
+}
+
+// A strip's quad walked along its outline must give each row's columns to its two triangles
+// exactly as their own walks do: quads turned at any angle, stretched thin, on pixel centres
+// and between them, reaching off the target, and far larger than it; and quads that are not
+// convex (or fold over) must not be walked so.
+TEST(TriangleRows, QuadOutlineSplitsRowsAsItsTwoTrianglesDo)
+{
+    std::mt19937 rng(23);
+    const auto unit = [&] { return double(rng() % 100000) / 100000.0; };
+    const struct
+    {
+        const char* kind;
+        double size, thinness;  // the quad's width in pixels, its height as a part of that
+        double reach;           // how far past the target's edges its centre may lie
+        bool onCentres;         // vertices on whole pixels
+        int rounds;
+    } cases[] = {
+        {"sprite", 50, 0.9, 0, false, 400},   {"pixel-aligned", 40, 0.75, 0, true, 300},
+        {"thin", 60, 0.01, 0, false, 300},    {"sliver", 300, 0.002, 0, false, 200},
+        {"off screen", 90, 0.8, 200, false, 300}, {"huge", 5000, 0.7, 500, false, 100},
+        {"tiny", 1.5, 0.8, 0, false, 300},
+    };
+    SDrawState state;
+    for (const auto& c : cases) {
+        int convex = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            const double cx = -c.reach + unit() * (1024 + 2 * c.reach), cy = -c.reach + unit() * (768 + 2 * c.reach);
+            const double angle = round % 5 == 0 ? 0.0 : unit() * 6.2831853, w = c.size * (0.5 + unit());
+            const double h = w * c.thinness;
+            // Strip order: bottom-left, top-left, bottom-right, top-right, turned about the centre.
+            const double corners[4][2] = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}};
+            SScreenVertex v[4];
+            for (int i = 0; i < 4; ++i) {
+                double x = cx + std::cos(angle) * corners[i][0] - std::sin(angle) * corners[i][1];
+                double y = cy + std::sin(angle) * corners[i][0] + std::cos(angle) * corners[i][1];
+                if (c.onCentres)
+                    x = std::floor(x), y = std::floor(y);
+                v[i].x = x;
+                v[i].y = y;
+            }
+            // One corner moved: over the diagonal (a folded strip), or out past the line of an
+            // edge meeting the diagonal (a dart, its outline turning back there).
+            const bool bent = round % 6 == 5;
+            const auto moveLast = [&](double fromFirst, double fromSecond, double fromThird) {
+                for (double SScreenVertex::*axis : {&SScreenVertex::x, &SScreenVertex::y})
+                    v[3].*axis = v[1].*axis + fromFirst * (v[1].*axis - v[0].*axis) +
+                                 fromSecond * (v[2].*axis - v[1].*axis) + fromThird * (v[3].*axis - v[1].*axis);
+            };
+            if (bent && round % 12 == 5)
+                moveLast(-0.8, 0.0, 0.2);  // v0 + 0.2 (v3 - v0) with v1 as origin: on v0's side
+            else if (bent)
+                moveLast(0.5, -0.3, 0.0);
+            std::vector<STriangle> triangles;
+            const SScreenVertex first[3] = {v[0], v[1], v[2]}, second[3] = {v[2], v[1], v[3]};
+            SetupTriangle(first, state, 0, ECull::Off, 1024, 768, triangles);
+            SetupTriangle(second, state, 0, ECull::Off, 1024, 768, triangles);
+            if (triangles.size() != 2)
+                continue;  // culled by size, or cut to the guard band: never paired
+            PairTriangles(triangles[0], triangles[1]);
+            const STriangle& a = triangles[0];
+            const STriangle& b = triangles[1];
+            if (a.diagonal < 0)
+                continue;
+            ASSERT_FALSE(bent) << c.kind << " round " << round << ": a folded strip or a dart taken as convex";
+            ++convex;
+            const int y0 = std::min(a.yMin, b.yMin), y1 = std::max(a.yMax, b.yMax);
+            CQuadWalker quad(a, b, y0);
+            CRowWalker walkA(a, y0), walkB(b, y0);
+            for (int y = y0; y <= y1; ++y, quad.Next(), walkA.Next(), walkB.Next()) {
+                bool inA = false, inB = false;
+                int64_t al = 0, ar = 0, bl = 0, br = 0, l = 0, r = 0;
+                quad.Spans(inA, al, ar, inB, bl, br);
+                const std::string where = std::string(c.kind) + " round " + std::to_string(round) + " row " +
+                                          std::to_string(y);
+                ASSERT_EQ(inA, walkA.Span(l, r)) << where;
+                if (inA) {
+                    ASSERT_EQ(al, l) << where;
+                    ASSERT_EQ(ar, r) << where;
+                }
+                ASSERT_EQ(inB, walkB.Span(l, r)) << where;
+                if (inB) {
+                    ASSERT_EQ(bl, l) << where;
+                    ASSERT_EQ(br, r) << where;
+                }
+            }
+        }
+        // Most of each kind are convex (only the bent ones are not, and a few culled).
+        EXPECT_GT(convex, c.rounds / 2) << c.kind;
     }
 }
 

@@ -13,12 +13,17 @@ namespace {
 
 constexpr int kBandShift = 4;  // bands of 16 rows
 
-// Calls fn(first, last) for each run of rows in [y0, y1] that belongs to the band.
+// Calls fn(first, last) for each run of rows in [y0, y1] that belongs to the band (one run
+// when a single band draws all: each run sets its rows' walk up anew).
 template <class Fn>
 void ForBandRows(int y0, int y1, int band, int bands, Fn fn)
 {
     if (y0 > y1)
         return;
+    if (bands == 1) {
+        fn(y0, y1);
+        return;
+    }
     int chunk = y0 >> kBandShift;
     chunk += ((band - chunk % bands) + bands) % bands;
     for (; (chunk << kBandShift) <= y1; chunk += bands) {

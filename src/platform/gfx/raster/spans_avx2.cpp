@@ -59,10 +59,12 @@ PINDLE_AVX2 inline __m256i Shade(const SVec& k, __m256i rb, __m256i ag, __m256i 
     const __m256i sAG = Div255x16(_mm256_mullo_epi16(ag, a2));
     const __m256i dRB = Div255x16(_mm256_mullo_epi16(PairRB(dst, k.lowMask), inv));
     const __m256i dAG = Div255x16(_mm256_mullo_epi16(PairAG(dst, k.lowMask), inv));
-    const __m256i oRB = _mm256_min_epu16(_mm256_add_epi16(sRB, dRB), k.c255);
-    const __m256i oG = _mm256_min_epu16(_mm256_add_epi16(sAG, dAG), k.c255);
-    const __m256i g = _mm256_and_si256(oG, _mm256_set1_epi32(0xff));
-    return _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(g, 8)), k.alphaMask);
+    // Each channel's two rounded products add up to 255 at most (each product is largest when
+    // its channel is 255, and a + (255 - a) = 255), so the sums need no clamp. Shifted up, the
+    // alpha half of (green, alpha) lands in the top byte, which the alpha mask sets anyway.
+    const __m256i oRB = _mm256_add_epi16(sRB, dRB);
+    const __m256i oAG = _mm256_add_epi16(sAG, dAG);
+    return _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(oAG, 8)), k.alphaMask);
 }
 
 PINDLE_AVX2 inline SVec MakeConsts(uint32_t tint)
@@ -213,6 +215,19 @@ struct SLanes
     }
 };
 
+// The lanes' texel offsets, stored for reading one at a time: left in the vector, the compiler
+// would take each out with a lane extraction, several times dearer than a load.
+struct SOffsets
+{
+    alignas(32) int32_t at[8];
+
+    PINDLE_AVX2 explicit SOffsets(__m256i offsets)
+    {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), offsets);
+        __asm__("" : "+m"(at));
+    }
+};
+
 template <bool Tinted, bool Blend, bool Split>
 PINDLE_AVX2 void PointT(const SSpan& s)
 {
@@ -228,10 +243,9 @@ PINDLE_AVX2 void PointT(const SSpan& s)
         x = _mm256_min_epi32(_mm256_max_epi32(x, zero), maxX);
         y = _mm256_min_epi32(_mm256_max_epi32(y, zero), maxY);
         // Plain loads rather than a gather (see FetchPairs).
-        alignas(32) int32_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x));
-        const __m256i t = _mm256_setr_epi32(base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]],
-                                            base[at[5]], base[at[6]], base[at[7]]);
+        const SOffsets o(_mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x));
+        const __m256i t = _mm256_setr_epi32(base[o.at[0]], base[o.at[1]], base[o.at[2]], base[o.at[3]],
+                                            base[o.at[4]], base[o.at[5]], base[o.at[6]], base[o.at[7]]);
         const STargetGroup g = Group(s, i);
         const __m256i dst = Blend ? LoadTarget(g) : zero;
         StoreTarget(g, Shade(k, PairRB(t, k.lowMask), PairAG(t, k.lowMask), dst, Tinted, Blend));
@@ -277,6 +291,19 @@ PINDLE_AVX2 inline __m128i LoadTwoPairs(const uint32_t* texels, int a, int b)
     return _mm_insert_epi64(_mm_cvtsi64_si128(first), second, 1);
 }
 
+// Eight pairs of texels, two to each 64-bit load, as the pairs' first and second texels. The
+// 128-bit halves hold pairs 0 1 4 5 and 2 3 6 7, so that the shuffles (which work within each
+// half) leave the lanes in order.
+PINDLE_AVX2 inline void SplitPairs(__m128i p01, __m128i p23, __m128i p45, __m128i p67, __m256i& first,
+                                   __m256i& second)
+{
+    const __m256 a = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(p01), p45, 1));
+    const __m256 b = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(p23), p67, 1));
+    // Even elements are each pair's first texel, odd ones its second.
+    first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
 // The left and right texels of each lane's two columns x0 = clamp(ix), x1 = clamp(ix + 1) in
 // the texel row starting at `row`, for a texture at least two texels wide: the pair (p, p + 1),
 // p = clamp(ix, 0, maxX - 1), holds both where it lies inside; at the edges both columns are
@@ -285,21 +312,26 @@ PINDLE_AVX2 inline __m128i LoadTwoPairs(const uint32_t* texels, int a, int b)
 PINDLE_AVX2 inline void FetchPairs(const uint32_t* texels, __m256i row, __m256i p, __m256i leftEdge,
                                    __m256i rightEdge, __m256i& left, __m256i& right)
 {
-    alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(row, p));
-    const __m256i lo4 = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadTwoPairs(texels, at[0], at[1])),
-                                                LoadTwoPairs(texels, at[2], at[3]), 1);
-    const __m256i hi4 = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadTwoPairs(texels, at[4], at[5])),
-                                                LoadTwoPairs(texels, at[6], at[7]), 1);
-    // Even elements are each pair's first texel, odd ones its second; the shuffle leaves the
-    // lanes as 0 1 4 5 | 2 3 6 7, the permute puts them back in order.
-    const __m256 a = _mm256_castsi256_ps(lo4), b = _mm256_castsi256_ps(hi4);
-    const __m256i first =
-        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), 0xd8);
-    const __m256i second =
-        _mm256_permute4x64_epi64(_mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))), 0xd8);
+    const SOffsets o(_mm256_add_epi32(row, p));
+    __m256i first, second;
+    SplitPairs(LoadTwoPairs(texels, o.at[0], o.at[1]), LoadTwoPairs(texels, o.at[2], o.at[3]),
+               LoadTwoPairs(texels, o.at[4], o.at[5]), LoadTwoPairs(texels, o.at[6], o.at[7]), first, second);
     left = _mm256_blendv_epi8(first, second, rightEdge);
     right = _mm256_blendv_epi8(second, first, leftEdge);
+}
+
+// The four taps of each lane from the two texel rows starting at `top` and `top + pitch`:
+// each row's pair of texels (at, at + 1) read with one 64-bit load, the lanes' offsets `at`
+// worked out once for both rows.
+PINDLE_AVX2 inline void FetchQuads(const uint32_t* top, int pitch, __m256i at, __m256i& c00, __m256i& c10,
+                                   __m256i& c01, __m256i& c11)
+{
+    const SOffsets o(at);
+    const uint32_t* bottom = top + pitch;
+    SplitPairs(LoadTwoPairs(top, o.at[0], o.at[1]), LoadTwoPairs(top, o.at[2], o.at[3]),
+               LoadTwoPairs(top, o.at[4], o.at[5]), LoadTwoPairs(top, o.at[6], o.at[7]), c00, c10);
+    SplitPairs(LoadTwoPairs(bottom, o.at[0], o.at[1]), LoadTwoPairs(bottom, o.at[2], o.at[3]),
+               LoadTwoPairs(bottom, o.at[4], o.at[5]), LoadTwoPairs(bottom, o.at[6], o.at[7]), c01, c11);
 }
 
 // Texels from[at] of the lanes, at 0 to 15: the first eight from one load, the rest (the
@@ -312,10 +344,11 @@ PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
 }
 
 // A span whose texel rows do not change along it (every dty 0: the sprite is not turned)
-// works them out once, for each part. Pairs: the texture is at least two texels wide, and
-// each row's two taps of a lane come from one 64-bit load (or, along a level part stepping
-// exactly one texel a pixel, each tap of the eight lanes from one load, and along one stepping
-// forwards by up to two texels, from two loads and lane permutes); otherwise gathers.
+// works them out once, for each part. Pairs: the texture is at least two texels wide (and,
+// for a turned span, two tall), and each row's two taps of a lane come from one 64-bit load
+// (or, along a level part stepping exactly one texel a pixel, each tap of the eight lanes from
+// one load, and along one stepping forwards by up to two texels, from two loads and lane
+// permutes); otherwise gathers.
 // A blended group of a level part whose taps are all clear leaves the target as it is (and
 // is not written when the target is opaque).
 template <bool Tinted, bool Blend, bool Level, bool Split, bool Pairs>
@@ -340,7 +373,38 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
     const bool stepsB = Level && Pairs && Split && s.dtx2 >= 0 && s.dtx2 <= 2 * 65536;
     const int maxNear = s.tex.width - 17;
     const int maxLoad = s.tex.width - 9;  // the last first column whose group of nine texels fits the row
+    const __m256i maxPairRow = _mm256_set1_epi32(s.tex.height - 2);
     for (int i = 0; i < s.count; i += 8) {
+        if (!Level && Pairs) {
+            // Turned: the pair of columns (px, px + 1) and of rows (py, py + 1) clamped to the
+            // texture, the weights to 0 or 128 past its edges, so that both taps of an edge
+            // read its last texel (times 128, as the two equal taps give).
+            const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(lanes.Tx(i), half), 9);
+            const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(lanes.Ty(i), half), 9);
+            const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(qx, 7), zero), maxPair);
+            const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(qy, 7), zero), maxPairRow);
+            const __m256i wx =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qx, _mm256_slli_epi32(px, 7)), zero), w128);
+            const __m256i wy =
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qy, _mm256_slli_epi32(py, 7)), zero), w128);
+            __m256i c00, c10, c01, c11;
+            FetchQuads(s.tex.texels, s.tex.pitch, _mm256_add_epi32(_mm256_mullo_epi32(py, pitch), px), c00, c10, c01,
+                       c11);
+            const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+            const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
+            const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
+            const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
+            const __m256i m = k.lowMask;
+            const __m256i rb =
+                BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), wy2, iwy2, wxLo, wxHi);
+            const __m256i ag =
+                BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), wy2, iwy2, wxLo, wxHi);
+            const STargetGroup g = Group(s, i);
+            const __m256i dst = Blend ? LoadTarget(g) : zero;
+            StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend, false));
+            lanes.Next();
+            continue;
+        }
         SRows rows;
         if (!Level) {
             rows = Rows(k, lanes.Ty(i), maxY, pitch);
@@ -429,7 +493,7 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
 template <bool Tinted, bool Blend, bool Level, bool Split>
 void BilinearT(const SSpan& s)
 {
-    if (s.tex.width >= 2)
+    if (s.tex.width >= 2 && (Level || s.tex.height >= 2))
         BilinearT<Tinted, Blend, Level, Split, true>(s);
     else
         BilinearT<Tinted, Blend, Level, Split, false>(s);

@@ -201,6 +201,16 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         const uint32_t rgb = state.colorOp == EStageOp::Modulate ? (c0 & 0x00ffffffu) : 0x00ffffffu;
         const uint32_t a = state.alphaOp == EStageOp::Modulate ? (c0 & 0xff000000u) : 0xff000000u;
         t.tint = rgb | a;
+        // The positions are linear, so their largest size over the rows' box (widened by the
+        // pixels past a span's end) lies at its corners; rounding and the rounded steps add
+        // less than a texel for each pixel of a row, far within the half of the range kept
+        // spare.
+        double largest = 0;
+        for (const double cx : {double(t.xMin), double(t.xMax) + 8.0})
+            for (const double cy : {double(t.yMin), double(t.yMax)})
+                largest = std::max({largest, std::fabs(pu.At(cx, cy)), std::fabs(pv.At(cx, cy))});
+        const double pixels = double(t.xMax) - double(t.xMin) + 16.0;
+        t.fitsEverywhere = largest + pixels * 65536.0 < double(kFixedLimit / 2);
     }
     out.push_back(t);
 }
@@ -258,7 +268,9 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
     if (a.yMin != b.yMin || a.yMax != b.yMax || a.xMin != b.xMin || a.xMax != b.xMax || !samePlane(a.tx, b.tx) ||
         !samePlane(a.ty, b.ty) || a.dtx != b.dtx || a.dty != b.dty || a.filter != b.filter ||
         a.flatColor != b.flatColor || a.color != b.color || a.fast != b.fast || a.tint != b.tint ||
-        a.pairedWithNext != b.pairedWithNext || !SameDrawState(stateA, stateB))
+        a.fitsEverywhere != b.fitsEverywhere || a.pairedWithNext != b.pairedWithNext || a.diagonal != b.diagonal ||
+        a.nextDiagonal != b.nextDiagonal ||
+        !SameDrawState(stateA, stateB))
         return false;
     if (!a.flatColor)
         for (int k = 0; k < 4; ++k)
@@ -267,25 +279,71 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
     return true;
 }
 
+void SEdgeBound::Start(const STriangle& t, int e, int y)
+{
+    const int64_t k = t.b[e] * (int64_t(y) * 256) + t.c[e] - t.bias[e];
+    side = t.a[e] > 0 ? 1 : t.a[e] < 0 ? -1 : 0;
+    if (t.a[e] == 0) {
+        q = k;
+        r = 0;
+        d = INT64_MAX;
+        step = t.b[e] * 256;
+        stepRemainder = 0;
+        return;
+    }
+    d = (t.a[e] < 0 ? -t.a[e] : t.a[e]) * 256;
+    q = FloorDiv(k, d);
+    r = k - q * d;
+    step = t.rowStep[e];
+    stepRemainder = t.rowStepRemainder[e];
+}
+
 CRowWalker::CRowWalker(const STriangle& t, int y) : m_y(y), m_yMin(t.yMin), m_yMax(t.yMax)
 {
-    const int64_t Y = int64_t(y) * 256;
-    for (int e = 0; e < 3; ++e) {
-        const int64_t k = t.b[e] * Y + t.c[e] - t.bias[e];
-        m_side[e] = t.a[e] > 0 ? 1 : t.a[e] < 0 ? -1 : 0;
-        if (t.a[e] == 0) {
-            m_q[e] = k;
-            m_r[e] = 0;
-            m_d[e] = INT64_MAX;
-            m_step[e] = t.b[e] * 256;
-            m_stepRemainder[e] = 0;
-            continue;
-        }
-        m_d[e] = (t.a[e] < 0 ? -t.a[e] : t.a[e]) * 256;
-        m_q[e] = FloorDiv(k, m_d[e]);
-        m_r[e] = k - m_q[e] * m_d[e];
-        m_step[e] = t.rowStep[e];
-        m_stepRemainder[e] = t.rowStepRemainder[e];
+    for (int e = 0; e < 3; ++e)
+        m_edges[e].Start(t, e, y);
+}
+
+CQuadWalker::CQuadWalker(const STriangle& first, const STriangle& second, int y)
+{
+    // The outline: each triangle's two edges other than the diagonal.
+    int n = 0;
+    for (int e = 1; e < 3; ++e) {
+        m_outline[n++].Start(first, (first.diagonal + e) % 3, y);
+        m_outline[n++].Start(second, (first.nextDiagonal + e) % 3, y);
+    }
+    m_diagonal.Start(first, first.diagonal, y);
+}
+
+void PairTriangles(STriangle& first, const STriangle& second)
+{
+    first.pairedWithNext = true;
+    first.diagonal = first.nextDiagonal = -1;
+    // The shared diagonal: an edge of each, the same line run the other way.
+    int da = -1, db = -1;
+    for (int e = 0; e < 3 && da < 0; ++e)
+        for (int f = 0; f < 3; ++f)
+            if (first.a[e] == -second.a[f] && first.b[e] == -second.b[f] && first.c[e] == -second.c[f]) {
+                da = e;
+                db = f;
+                break;
+            }
+    if (da < 0)
+        return;
+    // Both triangles wind the same way (set-up orders them so), so the outline runs: the
+    // second's two other edges, then the first's. The quad is convex when it turns the same
+    // way as the triangles do at both ends of the diagonal (strictly: a straight angle there
+    // is left to the triangles' own walks).
+    const auto cross = [](const STriangle& t, int e, const STriangle& u, int f) {
+        // Edge directions (dx, dy) = (b, -a).
+        return t.b[e] * -u.a[f] - -t.a[e] * u.b[f];
+    };
+    const int a1 = (da + 1) % 3, a2 = (da + 2) % 3, b1 = (db + 1) % 3, b2 = (db + 2) % 3;
+    const int64_t turn = cross(first, a1, first, a2);
+    const int64_t atEnd = cross(second, b2, first, a1), atStart = cross(first, a2, second, b1);
+    if ((turn > 0 && atEnd > 0 && atStart > 0) || (turn < 0 && atEnd < 0 && atStart < 0)) {
+        first.diagonal = int8_t(da);
+        first.nextDiagonal = int8_t(db);
     }
 }
 
@@ -293,19 +351,35 @@ namespace {
 
 const auto Fits = [](int64_t v) { return v > -kFixedLimit && v < kFixedLimit; };
 
-// The walker's row's covered columns cut to the target: the first and the count; false when none.
-bool RowSpan(const CRowWalker& walker, const STarget& target, int& xl, int& count)
+// Columns [l, r] cut to the target: the first and the count; false when none is left.
+bool CutToTarget(int64_t l, int64_t r, const STarget& target, int& first, int& count)
 {
-    int64_t l, r;
-    if (!walker.Span(l, r))
-        return false;
     l = std::max<int64_t>(l, 0);
     r = std::min<int64_t>(r, target.width - 1);
     if (l > r)
         return false;
-    xl = int(l);
+    first = int(l);
     count = int(r - l) + 1;
     return true;
+}
+
+// The walker's row's covered columns cut to the target: the first and the count; false when none.
+bool RowSpan(const CRowWalker& walker, const STarget& target, int& xl, int& count)
+{
+    int64_t l, r;
+    return walker.Span(l, r) && CutToTarget(l, r, target, xl, count);
+}
+
+// The quad walker's row's columns of each of its triangles cut to the target, as RowSpan gives
+// them (inline: called once a row, its six values would otherwise go through memory).
+__attribute__((always_inline)) inline void QuadRowSpans(const CQuadWalker& walk, const STarget& target, bool& hasA,
+                                                       int& al, int& an, bool& hasB, int& bl, int& bn)
+{
+    bool inA, inB;
+    int64_t l, r, m, n;
+    walk.Spans(inA, l, r, inB, m, n);
+    hasA = inA && CutToTarget(l, r, target, al, an);
+    hasB = inB && CutToTarget(m, n, target, bl, bn);
 }
 
 // Where the fast kernels' span of a row starts (16.16 texel positions of its first pixel) and
@@ -424,45 +498,129 @@ void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget
     }
 }
 
+namespace {
+
+// Row y of a pair of triangles: the first's columns [al, al + an) when hasA, the second's
+// [bl, bl + bn) when hasB (both cut to the target).
+void DrawPairRow(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target, int y,
+                 bool hasA, int al, int an, bool hasB, int bl, int bn)
+{
+    const int joinedLeft = std::min(al, bl), joinedRight = std::max(al + an, bl + bn);
+    if (hasA && hasB && (al + an == bl || bl + bn == al) && joinedLeft >= target.clipLeft &&
+        joinedRight <= target.clipRight) {
+        // Side by side: one span from the left triangle's first pixel, the right one's
+        // part taking over at its first pixel.
+        const bool aLeft = al < bl;
+        const STriangle& left = aLeft ? a : b;
+        const STriangle& right = aLeft ? b : a;
+        const int ll = aLeft ? al : bl, ln = aLeft ? an : bn, rl = aLeft ? bl : al, rn = aLeft ? bn : an;
+        SSpan s;
+        ESpanFetch fetch, rightFetch;
+        int64_t rightX, rightY;
+        if (FastSpan(left, state, target, y, ll, ln, s, fetch) &&
+            FastStart(right, state, y, rl, rn, rightX, rightY, rightFetch) && fetch == rightFetch &&
+            fetch != ESpanFetch::Exact) {
+            s.count = ln + rn;
+            s.split = ln;
+            s.tx2 = int32_t(rightX);
+            s.ty2 = int32_t(rightY);
+            s.dtx2 = int32_t(right.dtx);
+            s.dty2 = int32_t(right.dty);
+            target.kernels[int(fetch)](s);
+            return;
+        }
+    }
+    if (hasA)
+        DrawRow(a, state, target, y, al, an);
+    if (hasB)
+        DrawRow(b, state, target, y, bl, bn);
+}
+
+// The texel positions of pixel (x, y), as Round(t.tx.At(x, y)) and Round(t.ty.At(x, y)) give
+// them (the same operations in the same order: both planes start at the same vertex), for a
+// triangle whose positions fit everywhere.
+void TexelStart(const STriangle& t, int x, int y, int32_t& tx, int32_t& ty)
+{
+    const double dx = double(x) - t.tx.x0, dy = double(y) - t.tx.y0;
+    tx = int32_t(Round(t.tx.f0 + t.tx.dx * dx + t.tx.dy * dy));
+    ty = int32_t(Round(t.ty.f0 + t.ty.dx * dx + t.ty.dy * dy));
+}
+
+// The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
+// filtered fetch (never the exact copy: the quad is turned or scaled) everywhere, within the
+// target's clip: each row one kernel call, its texel positions worked out as DrawPairRow's
+// would be (so the same pixels), without its checks. False (nothing drawn) for any other quad.
+bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+                        int y0, int y1)
+{
+    const auto turned = [](const STriangle& t) {
+        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
+    };
+    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint ||
+        std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
+        return false;
+    CQuadWalker walk(a, b, y0);
+    SSpan s;
+    s.tex = state.texture;
+    s.tint = a.tint;
+    s.blend = state.blend;
+    s.opaqueTarget = target.opaque;
+    const SpanKernel kernel = target.kernels[int(ESpanFetch::Bilinear)];
+    for (int y = y0; y <= y1; ++y, walk.Next()) {
+        bool hasA, hasB;
+        int al = 0, an = 0, bl = 0, bn = 0;
+        QuadRowSpans(walk, target, hasA, al, an, hasB, bl, bn);
+        if (!hasA && !hasB)
+            continue;
+        // One part, or the left one of two (the right taking over at its first pixel).
+        const bool firstLeft = hasA && (!hasB || al < bl);
+        const STriangle& left = firstLeft ? a : b;
+        const int ll = firstLeft ? al : bl, ln = firstLeft ? an : bn;
+        s.dst = target.pixels + int64_t(y) * target.pitch + ll;
+        s.count = ln;
+        TexelStart(left, ll, y, s.tx, s.ty);
+        s.dtx = int32_t(left.dtx);
+        s.dty = int32_t(left.dty);
+        s.split = 0;
+        if (hasA && hasB) {
+            const STriangle& right = firstLeft ? b : a;
+            const int rl = firstLeft ? bl : al, rn = firstLeft ? bn : an;
+            s.count = ln + rn;
+            s.split = ln;
+            TexelStart(right, rl, y, s.tx2, s.ty2);
+            s.dtx2 = int32_t(right.dtx);
+            s.dty2 = int32_t(right.dty);
+        }
+        kernel(s);
+    }
+    return true;
+}
+
+}  // namespace
+
 void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                           int rowBegin, int rowEnd)
 {
     const int y0 = std::max(rowBegin, std::min(a.yMin, b.yMin)), y1 = std::min(rowEnd, std::max(a.yMax, b.yMax));
     if (y0 > y1)
         return;
+    if (a.diagonal >= 0) {
+        if (DrawTurnedQuadRows(a, b, state, target, y0, y1))
+            return;
+        CQuadWalker walk(a, b, y0);
+        for (int y = y0; y <= y1; ++y, walk.Next()) {
+            bool hasA, hasB;
+            int al = 0, an = 0, bl = 0, bn = 0;
+            QuadRowSpans(walk, target, hasA, al, an, hasB, bl, bn);
+            DrawPairRow(a, b, state, target, y, hasA, al, an, hasB, bl, bn);
+        }
+        return;
+    }
     CRowWalker walkA(a, y0), walkB(b, y0);
     for (int y = y0; y <= y1; ++y, walkA.Next(), walkB.Next()) {
         int al = 0, an = 0, bl = 0, bn = 0;
         const bool hasA = RowSpan(walkA, target, al, an), hasB = RowSpan(walkB, target, bl, bn);
-        const int joinedLeft = std::min(al, bl), joinedRight = std::max(al + an, bl + bn);
-        if (hasA && hasB && (al + an == bl || bl + bn == al) && joinedLeft >= target.clipLeft &&
-            joinedRight <= target.clipRight) {
-            // Side by side: one span from the left triangle's first pixel, the right one's
-            // part taking over at its first pixel.
-            const bool aLeft = al < bl;
-            const STriangle& left = aLeft ? a : b;
-            const STriangle& right = aLeft ? b : a;
-            const int ll = aLeft ? al : bl, ln = aLeft ? an : bn, rl = aLeft ? bl : al, rn = aLeft ? bn : an;
-            SSpan s;
-            ESpanFetch fetch, rightFetch;
-            int64_t rightX, rightY;
-            if (FastSpan(left, state, target, y, ll, ln, s, fetch) &&
-                FastStart(right, state, y, rl, rn, rightX, rightY, rightFetch) && fetch == rightFetch &&
-                fetch != ESpanFetch::Exact) {
-                s.count = ln + rn;
-                s.split = ln;
-                s.tx2 = int32_t(rightX);
-                s.ty2 = int32_t(rightY);
-                s.dtx2 = int32_t(right.dtx);
-                s.dty2 = int32_t(right.dty);
-                target.kernels[int(fetch)](s);
-                continue;
-            }
-        }
-        if (hasA)
-            DrawRow(a, state, target, y, al, an);
-        if (hasB)
-            DrawRow(b, state, target, y, bl, bn);
+        DrawPairRow(a, b, state, target, y, hasA, al, an, hasB, bl, bn);
     }
 }
 

@@ -48,10 +48,20 @@ struct STriangle
     SPlane channel[4];          // a, r, g, b in 16.16 when the colour is not flat
     int64_t dChannel[4] = {};
     bool fast = false;          // fits the fast kernels (clamp, flat colour, usual ops and blend)
+    // Fast, and every span of its rows (with the eight pixels past its end the kernels may
+    // step) keeps its texel positions within the kernels' 32-bit range.
+    bool fitsEverywhere = false;
     uint32_t tint = 0xffffffffu;
     // The next triangle (the other half of a quad) is drawn together with this one, row by row.
     bool pairedWithNext = false;
+    // When the two make a convex quad: the edge of each that is their shared diagonal (-1: they
+    // do not, or are not paired). Its rows are then walked along the quad's outline.
+    int8_t diagonal = -1, nextDiagonal = -1;
 };
+
+// Marks `first` as drawn together with the triangle set up right after it (`second`, the other
+// half of a strip's quad), noting the quad's shape.
+void PairTriangles(STriangle& first, const STriangle& second);
 
 // Sets up the triangle (v0, v1, v2) for a target of the given size; appends 0, 1 or more
 // triangles (more when it had to be clipped). Culling looks at the winding on screen.
@@ -85,9 +95,44 @@ void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawSta
 bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle& b, const SDrawState& stateB);
 bool SameDrawState(const SDrawState& a, const SDrawState& b);
 
+// One edge's bound on the covered columns of successive rows: pixel x of the row is inside
+// when 256 a x + k >= 0. Stepped from the row before with integers only (a quotient and its
+// remainder), the same bound as solving each row's edge test on its own.
+struct SEdgeBound
+{
+    // The side it bounds (1 left, a > 0; -1 right, a < 0; 0 level), floor(k / d) and its
+    // remainder with d = 256 |a| (a level edge: k itself, d never reached), and their steps per
+    // row.
+    int side;
+    int64_t q, r, d, step, stepRemainder;
+
+    void Start(const STriangle& t, int e, int y);
+    void Next()
+    {
+        q += step;
+        r += stepRemainder;
+        const bool carry = r >= d;
+        r -= carry ? d : 0;
+        q += carry ? 1 : 0;
+    }
+    // Narrows [lo, hi] to the edge's columns; false when it leaves none of the row (a level
+    // edge outside).
+    bool Cut(int64_t& lo, int64_t& hi) const
+    {
+        // Left edges: inside from ceil(-k / 256a) = -floor(k / 256a); right edges: up to
+        // floor(k / 256|a|); a level edge: the whole row or none of it.
+        if (side > 0)
+            lo = std::max(lo, -q);
+        else if (side < 0)
+            hi = std::min(hi, q);
+        else
+            return q >= 0;
+        return true;
+    }
+};
+
 // The covered columns of successive rows, from row y on, inclusive, before clipping to the
-// target: each edge's bound stepped from the row before with integers only (a quotient and
-// its remainder), the same columns as solving each row's edge tests on its own.
+// target: each edge's bound stepped from the row before.
 class CRowWalker
 {
 public:
@@ -99,16 +144,9 @@ public:
         if (m_y < m_yMin || m_y > m_yMax)
             return false;
         int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
-        for (int e = 0; e < 3; ++e) {
-            // Left edges: inside from ceil(-k / 256a) = -floor(k / 256a); right edges: up to
-            // floor(k / 256|a|); a level edge: the whole row or none of it.
-            if (m_side[e] > 0)
-                lo = std::max(lo, -m_q[e]);
-            else if (m_side[e] < 0)
-                hi = std::min(hi, m_q[e]);
-            else if (m_q[e] < 0)
+        for (const SEdgeBound& edge : m_edges)
+            if (!edge.Cut(lo, hi))
                 return false;
-        }
         xl = lo;
         xr = hi;
         return lo <= hi;
@@ -117,23 +155,69 @@ public:
     void Next()
     {
         ++m_y;
-        for (int e = 0; e < 3; ++e) {
-            m_q[e] += m_step[e];
-            m_r[e] += m_stepRemainder[e];
-            const bool carry = m_r[e] >= m_d[e];
-            m_r[e] -= carry ? m_d[e] : 0;
-            m_q[e] += carry ? 1 : 0;
-        }
+        for (SEdgeBound& edge : m_edges)
+            edge.Next();
     }
 
 private:
     int m_y, m_yMin, m_yMax;
-    // Per edge, where pixel x of the row is inside when 256 a x + k >= 0: the side it bounds
-    // (1 left, a > 0; -1 right, a < 0; 0 level), floor(k / d) and its remainder with
-    // d = 256 |a| (a level edge: k itself, d never reached), and their steps per row.
-    int m_side[3];
-    int64_t m_q[3], m_r[3], m_d[3], m_step[3], m_stepRemainder[3];
+    SEdgeBound m_edges[3];
 };
+
+// The covered columns of successive rows of a convex quad made of two triangles (first and
+// second, paired): its outline's four edges bound the row, the shared diagonal splits it
+// between the two. Each row gives exactly the columns the two triangles' own walkers give.
+class CQuadWalker
+{
+public:
+    CQuadWalker(const STriangle& first, const STriangle& second, int y);
+
+    // The current row's columns of each triangle, inclusive; each false when it has none.
+    void Spans(bool& hasFirst, int64_t& firstLeft, int64_t& firstRight, bool& hasSecond, int64_t& secondLeft,
+               int64_t& secondRight) const;
+
+    void Next()
+    {
+        for (SEdgeBound& edge : m_outline)
+            edge.Next();
+        m_diagonal.Next();
+    }
+
+private:
+    SEdgeBound m_outline[4];
+    SEdgeBound m_diagonal;  // the first triangle's
+};
+
+inline void CQuadWalker::Spans(bool& hasFirst, int64_t& firstLeft, int64_t& firstRight, bool& hasSecond,
+                               int64_t& secondLeft, int64_t& secondRight) const
+{
+    hasFirst = hasSecond = false;
+    int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
+    for (const SEdgeBound& edge : m_outline)
+        if (!edge.Cut(lo, hi))
+            return;
+    if (lo > hi)
+        return;
+    // The second triangle's diagonal is the first's turned round, with the other bias: where
+    // the first's bound column is q (or -q), the second's is the next one over, so every
+    // column goes to exactly one of the two.
+    firstLeft = secondLeft = lo;
+    firstRight = secondRight = hi;
+    const int64_t q = m_diagonal.q;
+    if (m_diagonal.side > 0) {
+        firstLeft = std::max(lo, -q);
+        secondRight = std::min(hi, -q - 1);
+    } else if (m_diagonal.side < 0) {
+        firstRight = std::min(hi, q);
+        secondLeft = std::max(lo, q + 1);
+    } else if (q >= 0) {
+        secondRight = secondLeft - 1;
+    } else {
+        firstRight = firstLeft - 1;
+    }
+    hasFirst = firstLeft <= firstRight;
+    hasSecond = secondLeft <= secondRight;
+}
 
 }  // namespace raster
 }  // namespace gfx
