@@ -39,7 +39,7 @@ TEST(LevelListKernel, TheTutorialCompletedInTheGamesRunIsSavedWhenTheServicesSto
 {
     testsupport::CTempHome home;
     ASSERT_FALSE(home.Root().empty());
-    fs::copy(scenetest::GameFolder(), ".", fs::copy_options::recursive);
+    scenetest::CopyGameFolderHere();
     ASSERT_TRUE(fs::exists("data/level_list.xml"));
     testsupport::CTempHome::WriteFile("start.txt",
                                       "taskload(d3d)\n"

@@ -111,7 +111,7 @@ class CGameRun
 public:
     explicit CGameRun(const std::string& startLine) : clock(1000)
     {
-        fs::copy(scenetest::GameFolder(), ".", fs::copy_options::recursive);
+        scenetest::CopyGameFolderHere();
         std::ifstream in("autoexec.txt");
         std::ostringstream script;
         bool replaced = false;

@@ -18,6 +18,14 @@ namespace scenetest {
 // The game's working folder in the source tree.
 inline std::filesystem::path GameFolder() { return std::filesystem::path(PINDLE_TEST_DATA_DIR) / "../../game"; }
 
+// The whole game folder copied into the working folder, without the log a run there left
+// (tests that start the game read their own log afterwards).
+inline void CopyGameFolderHere()
+{
+    std::filesystem::copy(GameFolder(), ".", std::filesystem::copy_options::recursive);
+    std::filesystem::remove("log.txt");
+}
+
 // A fresh working folder (and home) with copies of the named game files ("data/gfx/x.png").
 class CGameFiles
 {
