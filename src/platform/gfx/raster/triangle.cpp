@@ -622,6 +622,21 @@ private:
 #endif
 };
 
+// A turned quad's rows read its texture along slanting lines, a few texels from each of
+// several texel rows a group of pixels, which the processor's own prefetching does not foresee:
+// a texture of a sprite's size (a few kilobytes, likely not in the nearer caches since it was
+// last drawn a frame ago) is asked for whole before its rows are walked and drawn.
+void PrefetchTexture(const STextureView& tex)
+{
+    constexpr int64_t kLargest = 64 * 1024, kLine = 64;
+    const int64_t bytes = int64_t(tex.pitch) * tex.height * int64_t(sizeof(uint32_t));
+    if (!tex.texels || bytes > kLargest)
+        return;
+    const char* texels = reinterpret_cast<const char*>(tex.texels);
+    for (int64_t at = 0; at < bytes; at += kLine)
+        __builtin_prefetch(texels + at);
+}
+
 // The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
 // filtered fetch (never the exact copy: the quad is turned or scaled) everywhere, within the
 // target's clip: each row's parts and their texel positions worked out as DrawPairRow's would
@@ -636,6 +651,7 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
     if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint ||
         std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
         return false;
+    PrefetchTexture(state.texture);
     CQuadWalker walk(a, b, y0);
     const CTexelStart starts[2] = {CTexelStart(a), CTexelStart(b)};
     SQuadRows q;
