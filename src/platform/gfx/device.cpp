@@ -96,6 +96,7 @@ struct CDevice::Impl
         target.opaque = true;  // cleared opaque, and everything drawn on it leaves alpha 255
         for (int k = 0; k < 3; ++k)
             target.kernels[k] = raster::GetSpanKernel(raster::ESpanFetch(k));
+        target.quadRows = raster::GetQuadRowsKernel();
         return target;
     }
 

@@ -180,6 +180,67 @@ TEST(SpanKernels, SimdBilinearMatchesScalarOnLevelSpans)
     }
 }
 
+// Turned quads hand their rows to the quad kernel in batches: each row in one part or two
+// (the second's positions and steps its own, taking over in any lane of a group), textures
+// down to a texel across (drawn through the span kernel), level quads too. Every row must get
+// what its own span through the scalar kernel gives it.
+TEST(SpanKernels, SimdQuadRowsMatchTheirRowsAsScalarSpans)
+{
+    if (!HasSimdKernels())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(17);
+    ForceScalarKernels(false);
+    constexpr int kRowPixels = 64, kMaxRows = 24;
+    const struct
+    {
+        int width, height, rounds;
+    } textures[] = {{37, 23, 1500}, {2, 2, 200}, {1, 3, 150}, {3, 1, 150}, {2, 9, 200}, {9, 2, 200}};
+    for (const auto& size : textures) {
+        const std::vector<uint32_t> tex = SpritelikeTexels(rng, size_t(size.width) * size.height);
+        const int w = size.width, h = size.height;
+        for (int round = 0; round < size.rounds; ++round) {
+            SQuadRows q;
+            q.tex = STextureView{tex.data(), w, h, w};
+            for (int t = 0; t < 2; ++t) {
+                q.dtx[t] = int32_t(rng() % 200000) - 100000;
+                q.dty[t] = round % 10 == 9 ? 0 : int32_t(rng() % 200000) - 100000;
+            }
+            q.tint = round % 3 == 0 ? 0xffffffffu : rng();
+            q.blend = round % 2 == 0;
+            q.opaqueTarget = round % 4 < 2;
+            std::vector<SQuadRow> rows(size_t(1 + rng() % kMaxRows));
+            const auto position = [&rng](int extent) {
+                return int32_t(rng() % uint32_t((extent + 20) << 16)) - (10 << 16);
+            };
+            for (size_t r = 0; r < rows.size(); ++r) {
+                SQuadRow& row = rows[r];
+                row.count = int(rng() % 45) + 1;
+                row.split = rng() % 3 == 0 ? row.count : 1 + int(rng() % uint32_t(row.count));
+                row.first = int(rng() % 2);
+                row.tx = position(w);
+                row.ty = position(h);
+                row.tx2 = position(w);
+                row.ty2 = position(h);
+            }
+            const auto draw = [&](QuadRowsKernel kernel, SpanKernel spans) {
+                return [&, kernel, spans](uint32_t* pixels) {
+                    for (size_t r = 0; r < rows.size(); ++r)
+                        rows[r].dst = pixels + r * kRowPixels + r % 7;
+                    SQuadRows drawn = q;
+                    drawn.spanKernel = spans;
+                    drawn.rows = rows.data();
+                    drawn.rowCount = int(rows.size());
+                    kernel(drawn);
+                };
+            };
+            const auto drawn = DrawBothWays(rng, rows.size() * kRowPixels, q.opaqueTarget,
+                                            draw(GetQuadRowsKernel(), GetSpanKernel(ESpanFetch::Bilinear)),
+                                            draw(DrawQuadRowsAsSpans, GetScalarSpanKernel(ESpanFetch::Bilinear)));
+            ASSERT_EQ(drawn.first, drawn.second) << w << " x " << h << " round " << round;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllFetches, SpanKernels,
                          ::testing::Values(ESpanFetch::Exact, ESpanFetch::Point, ESpanFetch::Bilinear));
 
@@ -339,8 +400,8 @@ TEST(TriangleRows, WalkedRowsMatchEachRowsOwnSpan)
     }
 }
 
-// A strip's quad walked along its outline must give each row's columns to its two triangles
-// exactly as their own walks do: quads turned at any angle, stretched thin, on pixel centres
+// A strip's quad walked along its outline (row by row, or in batches of rows) must give each
+// row's columns to its two triangles exactly as their own walks do: quads turned at any angle, stretched thin, on pixel centres
 // and between them, reaching off the target, and far larger than it; and quads that are not
 // convex (or fold over) must not be walked so.
 TEST(TriangleRows, QuadOutlineSplitsRowsAsItsTwoTrianglesDo)
@@ -406,12 +467,31 @@ TEST(TriangleRows, QuadOutlineSplitsRowsAsItsTwoTrianglesDo)
             const int y0 = std::min(a.yMin, b.yMin), y1 = std::max(a.yMax, b.yMax);
             CQuadWalker quad(a, b, y0);
             CRowWalker walkA(a, y0), walkB(b, y0);
+            // The same rows walked in batches of any size.
+            std::vector<SQuadColumns> batched(size_t(y1 - y0 + 1));
+            CQuadWalker batches(a, b, y0);
+            for (size_t at = 0; at < batched.size();) {
+                const int count = int(std::min<size_t>(1 + rng() % 70, batched.size() - at));
+                batches.Rows(count, batched.data() + at);
+                at += size_t(count);
+            }
             for (int y = y0; y <= y1; ++y, quad.Next(), walkA.Next(), walkB.Next()) {
                 bool inA = false, inB = false;
                 int64_t al = 0, ar = 0, bl = 0, br = 0, l = 0, r = 0;
                 quad.Spans(inA, al, ar, inB, bl, br);
                 const std::string where = std::string(c.kind) + " round " + std::to_string(round) + " row " +
                                           std::to_string(y);
+                const SQuadColumns& row = batched[size_t(y - y0)];
+                ASSERT_EQ(row.hasFirst, inA) << where;
+                ASSERT_EQ(row.hasSecond, inB) << where;
+                if (inA) {
+                    ASSERT_EQ(row.firstLeft, al) << where;
+                    ASSERT_EQ(row.firstRight, ar) << where;
+                }
+                if (inB) {
+                    ASSERT_EQ(row.secondLeft, bl) << where;
+                    ASSERT_EQ(row.secondRight, br) << where;
+                }
                 ASSERT_EQ(inA, walkA.Span(l, r)) << where;
                 if (inA) {
                     ASSERT_EQ(al, l) << where;

@@ -47,6 +47,42 @@ SpanKernel GetScalarSpanKernel(ESpanFetch fetch);
 bool HasSimdKernels();
 void ForceScalarKernels(bool on);
 
+// The rows of a quad whose two triangles take the filtered fetch, drawn by one call: what the
+// rows share, the texel steps of each triangle, and each row's start. A row's first `split`
+// pixels (0 < split <= count; all of them when split equals count) take the texel positions starting at (tx, ty)
+// and stepping by triangle `first`'s steps; the rest start at (tx2, ty2) with the other
+// triangle's steps. Every pixel gets what the row drawn as one SSpan by the bilinear kernel
+// gives it.
+// (No member initialisers: batches of rows are set up on the stack, every field of a row
+// written.)
+struct SQuadRow
+{
+    uint32_t* dst;
+    int count, split;
+    int32_t tx, ty, tx2, ty2;
+    int first;  // 0 or 1
+};
+
+struct SQuadRows
+{
+    STextureView tex;
+    uint32_t tint = 0xffffffffu;
+    bool blend = false, opaqueTarget = false;
+    int32_t dtx[2] = {}, dty[2] = {};
+    // The bilinear span kernel: the rows are drawn as spans through it where the quad kernel
+    // has no faster way.
+    SpanKernel spanKernel = nullptr;
+    const SQuadRow* rows = nullptr;
+    int rowCount = 0;
+};
+
+using QuadRowsKernel = void (*)(const SQuadRows&);
+
+// Each row as one SSpan through q.spanKernel.
+void DrawQuadRowsAsSpans(const SQuadRows& q);
+// AVX2 where available (unless scalar kernels are forced); DrawQuadRowsAsSpans otherwise.
+QuadRowsKernel GetQuadRowsKernel();
+
 // Span of general state (any filter, addressing, stage operations, blend factors and
 // interpolated colour): each pixel through the shared per-pixel functions.
 struct SGeneralSpan

@@ -343,6 +343,57 @@ PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
     return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at), _mm256_permutevar8x32_epi32(second, at), far);
 }
 
+// What the groups of turned spans over one texture share.
+struct STurned
+{
+    __m256i zero, half, w128, maxPair, maxPairRow, pitch;
+
+    PINDLE_AVX2 explicit STurned(const STextureView& tex)
+        : zero(_mm256_setzero_si256()), half(_mm256_set1_epi32(256)), w128(_mm256_set1_epi32(128)),
+          maxPair(_mm256_set1_epi32(tex.width - 2)), maxPairRow(_mm256_set1_epi32(tex.height - 2)),
+          pitch(_mm256_set1_epi32(tex.pitch))
+    {
+    }
+};
+
+// One group of a turned span (a texture at least two texels wide and tall), its lanes' texel
+// positions (tx, ty) given: the pair of columns (px, px + 1) and of rows (py, py + 1) clamped
+// to the texture, the weights to 0 or 128 past its edges, so that both taps of an edge read
+// its last texel (times 128, as the two equal taps give). A blended group whose taps are all
+// clear leaves an opaque target as it is and is skipped as soon as its texels are read (a
+// sprite's clear corners and the inside of a drawn outline make up much of its turned quad);
+// every other group is blended in full, without the level rows' shortcut for opaque groups
+// (see BilinearT).
+template <bool Tinted, bool Blend>
+PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const STextureView& tex, const STargetGroup& g,
+                                    __m256i tx, __m256i ty, bool opaqueTarget)
+{
+    const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(tx, c.half), 9);
+    const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(ty, c.half), 9);
+    const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(qx, 7), c.zero), c.maxPair);
+    const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(qy, 7), c.zero), c.maxPairRow);
+    const __m256i wx =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qx, _mm256_slli_epi32(px, 7)), c.zero), c.w128);
+    const __m256i wy =
+        _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qy, _mm256_slli_epi32(py, 7)), c.zero), c.w128);
+    __m256i c00, c10, c01, c11;
+    FetchQuads(tex.texels, tex.pitch, _mm256_add_epi32(_mm256_mullo_epi32(py, c.pitch), px), c00, c10, c01, c11);
+    if (Blend && opaqueTarget &&
+        _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11)), k.alphaMask))
+        return;
+    const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
+    const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
+    const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(c.w128, wx), _mm256_slli_epi32(wx, 16));
+    const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
+    const __m256i m = k.lowMask;
+    const __m256i rb =
+        BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), wy2, iwy2, wxLo, wxHi);
+    const __m256i ag =
+        BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), wy2, iwy2, wxLo, wxHi);
+    const __m256i dst = Blend ? LoadTarget(g) : c.zero;
+    StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend, false));
+}
+
 // A span whose texel rows do not change along it (every dty 0: the sprite is not turned)
 // works them out once, for each part. Pairs: the texture is at least two texels wide (and,
 // for a turned span, two tall), and each row's two taps of a lane come from one 64-bit load
@@ -373,35 +424,10 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
     const bool stepsB = Level && Pairs && Split && s.dtx2 >= 0 && s.dtx2 <= 2 * 65536;
     const int maxNear = s.tex.width - 17;
     const int maxLoad = s.tex.width - 9;  // the last first column whose group of nine texels fits the row
-    const __m256i maxPairRow = _mm256_set1_epi32(s.tex.height - 2);
+    const STurned turned(s.tex);
     for (int i = 0; i < s.count; i += 8) {
         if (!Level && Pairs) {
-            // Turned: the pair of columns (px, px + 1) and of rows (py, py + 1) clamped to the
-            // texture, the weights to 0 or 128 past its edges, so that both taps of an edge
-            // read its last texel (times 128, as the two equal taps give).
-            const __m256i qx = _mm256_srai_epi32(_mm256_add_epi32(lanes.Tx(i), half), 9);
-            const __m256i qy = _mm256_srai_epi32(_mm256_add_epi32(lanes.Ty(i), half), 9);
-            const __m256i px = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(qx, 7), zero), maxPair);
-            const __m256i py = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(qy, 7), zero), maxPairRow);
-            const __m256i wx =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qx, _mm256_slli_epi32(px, 7)), zero), w128);
-            const __m256i wy =
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qy, _mm256_slli_epi32(py, 7)), zero), w128);
-            __m256i c00, c10, c01, c11;
-            FetchQuads(s.tex.texels, s.tex.pitch, _mm256_add_epi32(_mm256_mullo_epi32(py, pitch), px), c00, c10, c01,
-                       c11);
-            const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-            const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
-            const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(w128, wx), _mm256_slli_epi32(wx, 16));
-            const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
-            const __m256i m = k.lowMask;
-            const __m256i rb =
-                BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), wy2, iwy2, wxLo, wxHi);
-            const __m256i ag =
-                BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), wy2, iwy2, wxLo, wxHi);
-            const STargetGroup g = Group(s, i);
-            const __m256i dst = Blend ? LoadTarget(g) : zero;
-            StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend, false));
+            TurnedGroup<Tinted, Blend>(k, turned, s.tex, Group(s, i), lanes.Tx(i), lanes.Ty(i), s.opaqueTarget);
             lanes.Next();
             continue;
         }
@@ -461,8 +487,9 @@ PINDLE_AVX2 void BilinearT(const SSpan& s)
         // Along a level row a sprite's clear, opaque and edge groups come in long runs, and
         // the shortcuts for the first two pay. Along a turned row they alternate in no order
         // the branch predictor learns (a sprite's edges cross the row aslant, at every
-        // angle): there the mispredicted branches cost more than the work they spare, and
-        // every group is blended in full (the same bits).
+        // angle): there only clear groups are skipped, as soon as their texels are read, where
+        // the whole blend is spared (see TurnedGroup); a shortcut after the filtering spares
+        // too little for its mispredictions.
         if (Blend && Level) {
             // Four clear taps in every lane: the blend leaves the target as it is.
             const __m256i taps = _mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11));
@@ -533,6 +560,74 @@ void Avx2Bilinear(const SSpan& s)
     Run<BilinearT<false, false>, BilinearT<false, true>, BilinearT<true, false>, BilinearT<true, true>>(s);
 }
 
+// The rows of a turned quad: the constants set up once for all of them, each row's groups
+// stepped along its first part, then the group holding the split (its lanes from both parts),
+// then along the second part. The same positions as the row's span gives each pixel, so the
+// same pixels.
+template <bool Tinted, bool Blend>
+PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
+{
+    const SVec k = MakeConsts(q.tint);
+    const STurned turned(q.tex);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i laneX[2], laneY[2], stepX[2], stepY[2];
+    for (int t = 0; t < 2; ++t) {
+        laneX[t] = _mm256_mullo_epi32(lane, _mm256_set1_epi32(q.dtx[t]));
+        laneY[t] = _mm256_mullo_epi32(lane, _mm256_set1_epi32(q.dty[t]));
+        stepX[t] = _mm256_set1_epi32(int32_t(uint32_t(q.dtx[t]) * 8u));
+        stepY[t] = _mm256_set1_epi32(int32_t(uint32_t(q.dty[t]) * 8u));
+    }
+    for (int r = 0; r < q.rowCount; ++r) {
+        const SQuadRow& row = q.rows[r];
+        const int a = row.first, b = 1 - row.first;
+        uint32_t* const dst = row.dst;
+        const int count = row.count, split = row.split;
+        __m256i tx = _mm256_add_epi32(_mm256_set1_epi32(row.tx), laneX[a]);
+        __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(row.ty), laneY[a]);
+        int i = 0;
+        for (; i + 8 <= split; i += 8) {
+            TurnedGroup<Tinted, Blend>(k, turned, q.tex, {dst + i, false, turned.zero}, tx, ty, q.opaqueTarget);
+            tx = _mm256_add_epi32(tx, stepX[a]);
+            ty = _mm256_add_epi32(ty, stepY[a]);
+        }
+        if (i >= count)
+            continue;
+        // The second part's positions at pixel i (wrapping, as the span's stepping does).
+        const uint32_t back = uint32_t(i - split);
+        __m256i tx2 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(row.tx2) + back * uint32_t(q.dtx[b]))),
+                                       laneX[b]);
+        __m256i ty2 = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(row.ty2) + back * uint32_t(q.dty[b]))),
+                                       laneY[b]);
+        for (; i < count; i += 8) {
+            const int left = count - i;
+            const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : turned.zero};
+            if (i < split) {
+                const __m256i firstPart = _mm256_cmpgt_epi32(_mm256_set1_epi32(split - i), lane);
+                TurnedGroup<Tinted, Blend>(k, turned, q.tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
+                                           _mm256_blendv_epi8(ty2, ty, firstPart), q.opaqueTarget);
+            } else {
+                TurnedGroup<Tinted, Blend>(k, turned, q.tex, g, tx2, ty2, q.opaqueTarget);
+            }
+            tx2 = _mm256_add_epi32(tx2, stepX[b]);
+            ty2 = _mm256_add_epi32(ty2, stepY[b]);
+        }
+    }
+}
+
+void Avx2QuadRows(const SQuadRows& q)
+{
+    // Textures under two texels across, and quads that are not turned (level rows, which the
+    // span kernel has shortcuts for), go row by row through the span kernel.
+    if (q.tex.width < 2 || q.tex.height < 2 || (q.dty[0] == 0 && q.dty[1] == 0)) {
+        DrawQuadRowsAsSpans(q);
+        return;
+    }
+    if (q.tint == 0xffffffffu)
+        (q.blend ? TurnedRowsT<false, true> : TurnedRowsT<false, false>)(q);
+    else
+        (q.blend ? TurnedRowsT<true, true> : TurnedRowsT<true, false>)(q);
+}
+
 }  // namespace
 
 SpanKernel GetAvx2SpanKernel(ESpanFetch fetch)
@@ -547,6 +642,8 @@ SpanKernel GetAvx2SpanKernel(ESpanFetch fetch)
     return Avx2Bilinear;
 }
 
+QuadRowsKernel GetAvx2QuadRowsKernel() { return __builtin_cpu_supports("avx2") ? Avx2QuadRows : nullptr; }
+
 }  // namespace raster
 }  // namespace gfx
 }  // namespace platform
@@ -557,6 +654,7 @@ namespace platform {
 namespace gfx {
 namespace raster {
 SpanKernel GetAvx2SpanKernel(ESpanFetch) { return nullptr; }
+QuadRowsKernel GetAvx2QuadRowsKernel() { return nullptr; }
 }  // namespace raster
 }  // namespace gfx
 }  // namespace platform

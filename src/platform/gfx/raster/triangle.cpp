@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace gfx {
 namespace raster {
@@ -315,6 +319,35 @@ CQuadWalker::CQuadWalker(const STriangle& first, const STriangle& second, int y)
     m_diagonal.Start(first, first.diagonal, y);
 }
 
+void CQuadWalker::Rows(int count, SQuadColumns* out)
+{
+    // The outline's bounds gathered in the first triangle's fields: lo, hi, and whether a level
+    // edge leaves the row.
+    for (int i = 0; i < count; ++i) {
+        out[i].firstLeft = INT64_MIN / 4;
+        out[i].firstRight = INT64_MAX / 4;
+        out[i].hasFirst = true;
+    }
+    for (SEdgeBound& bound : m_outline) {
+        SEdgeBound edge = bound;
+        if (edge.side > 0) {
+            for (int i = 0; i < count; ++i, edge.Next())
+                out[i].firstLeft = std::max(out[i].firstLeft, -edge.q);
+        } else if (edge.side < 0) {
+            for (int i = 0; i < count; ++i, edge.Next())
+                out[i].firstRight = std::min(out[i].firstRight, edge.q);
+        } else {
+            for (int i = 0; i < count; ++i, edge.Next())
+                out[i].hasFirst = out[i].hasFirst && edge.q >= 0;
+        }
+        bound = edge;
+    }
+    SEdgeBound diagonal = m_diagonal;
+    for (int i = 0; i < count; ++i, diagonal.Next())
+        SplitQuadRow(out[i].hasFirst, out[i].firstLeft, out[i].firstRight, diagonal, out[i]);
+    m_diagonal = diagonal;
+}
+
 void PairTriangles(STriangle& first, const STriangle& second)
 {
     first.pairedWithNext = true;
@@ -517,9 +550,15 @@ void DrawPairRow(const STriangle& a, const STriangle& b, const SDrawState& state
         SSpan s;
         ESpanFetch fetch, rightFetch;
         int64_t rightX, rightY;
-        if (FastSpan(left, state, target, y, ll, ln, s, fetch) &&
-            FastStart(right, state, y, rl, rn, rightX, rightY, rightFetch) && fetch == rightFetch &&
-            fetch != ESpanFetch::Exact) {
+        if (!FastSpan(left, state, target, y, ll, ln, s, fetch)) {
+            // The per-pixel path for both, below.
+        } else if (fetch == ESpanFetch::Exact) {
+            // Texels copied one to a pixel take no second part: the left part's span is the one
+            // DrawRow would make (the row lies inside the clip), the right part drawn on its own.
+            target.kernels[int(fetch)](s);
+            DrawRow(right, state, target, y, rl, rn);
+            return;
+        } else if (FastStart(right, state, y, rl, rn, rightX, rightY, rightFetch) && fetch == rightFetch) {
             s.count = ln + rn;
             s.split = ln;
             s.tx2 = int32_t(rightX);
@@ -536,20 +575,73 @@ void DrawPairRow(const STriangle& a, const STriangle& b, const SDrawState& state
         DrawRow(b, state, target, y, bl, bn);
 }
 
-// The texel positions of pixel (x, y), as Round(t.tx.At(x, y)) and Round(t.ty.At(x, y)) give
-// them (the same operations in the same order: both planes start at the same vertex), for a
-// triangle whose positions fit everywhere.
-void TexelStart(const STriangle& t, int x, int y, int32_t& tx, int32_t& ty)
+// The texel positions of pixels of a triangle whose positions fit everywhere (each within
+// 32 bits), as Round(t.tx.At(x, y)) and Round(t.ty.At(x, y)) give them: the same operations
+// in the same order (both planes start at the same vertex), the two planes side by side.
+class CTexelStart
 {
-    const double dx = double(x) - t.tx.x0, dy = double(y) - t.tx.y0;
-    tx = int32_t(Round(t.tx.f0 + t.tx.dx * dx + t.tx.dy * dy));
-    ty = int32_t(Round(t.ty.f0 + t.ty.dx * dx + t.ty.dy * dy));
+public:
+    explicit CTexelStart(const STriangle& t)
+#ifdef __SSE2__
+        : m_origin(_mm_set_pd(t.tx.y0, t.tx.x0)), m_f0(_mm_set_pd(t.ty.f0, t.tx.f0)),
+          m_dx(_mm_set_pd(t.ty.dx, t.tx.dx)), m_dy(_mm_set_pd(t.ty.dy, t.tx.dy))
+#else
+        : m_t(t)
+#endif
+    {
+    }
+
+    void At(int x, int y, int32_t& tx, int32_t& ty) const
+    {
+#ifdef __SSE2__
+        // (x - x0, y - y0), then f0 + dx * (x - x0) + dy * (y - y0) for both planes.
+        const __m128d d = _mm_sub_pd(_mm_set_pd(double(y), double(x)), m_origin);
+        const __m128d v = _mm_add_pd(_mm_add_pd(m_f0, _mm_mul_pd(m_dx, _mm_unpacklo_pd(d, d))),
+                                     _mm_mul_pd(m_dy, _mm_unpackhi_pd(d, d)));
+        // Round: the floor (truncated, one less where that lies above), plus one when the
+        // rest is a half or more; the values are whole numbers within 32 bits throughout.
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
+        const __m128d floor = _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, v), one));
+        const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(v, floor), _mm_set1_pd(0.5)), one);
+        const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(floor, up));
+        tx = _mm_cvtsi128_si32(rounded);
+        ty = _mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1));
+#else
+        const double dx = double(x) - m_t.tx.x0, dy = double(y) - m_t.tx.y0;
+        tx = int32_t(Round(m_t.tx.f0 + m_t.tx.dx * dx + m_t.tx.dy * dy));
+        ty = int32_t(Round(m_t.ty.f0 + m_t.ty.dx * dx + m_t.ty.dy * dy));
+#endif
+    }
+
+private:
+#ifdef __SSE2__
+    __m128d m_origin, m_f0, m_dx, m_dy;
+#else
+    const STriangle& m_t;
+#endif
+};
+
+// A turned quad's rows read its texture along slanting lines, a few texels from each of
+// several texel rows a group of pixels, which the processor's own prefetching does not foresee:
+// a texture of a sprite's size (a few kilobytes, likely not in the nearer caches since it was
+// last drawn a frame ago) is asked for whole before its rows are walked and drawn.
+void PrefetchTexture(const STextureView& tex)
+{
+    constexpr int64_t kLargest = 64 * 1024, kLine = 64;
+    const int64_t bytes = int64_t(tex.pitch) * tex.height * int64_t(sizeof(uint32_t));
+    if (!tex.texels || bytes > kLargest)
+        return;
+    const char* texels = reinterpret_cast<const char*>(tex.texels);
+    for (int64_t at = 0; at < bytes; at += kLine)
+        __builtin_prefetch(texels + at);
 }
 
 // The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
 // filtered fetch (never the exact copy: the quad is turned or scaled) everywhere, within the
-// target's clip: each row one kernel call, its texel positions worked out as DrawPairRow's
-// would be (so the same pixels), without its checks. False (nothing drawn) for any other quad.
+// target's clip: each row's parts and their texel positions worked out as DrawPairRow's would
+// be (so the same pixels), without its checks, and handed to the quad kernel in batches. False
+// (nothing drawn) for any other quad.
 bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                         int y0, int y1)
 {
@@ -559,39 +651,55 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
     if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint ||
         std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
         return false;
+    PrefetchTexture(state.texture);
     CQuadWalker walk(a, b, y0);
-    SSpan s;
-    s.tex = state.texture;
-    s.tint = a.tint;
-    s.blend = state.blend;
-    s.opaqueTarget = target.opaque;
-    const SpanKernel kernel = target.kernels[int(ESpanFetch::Bilinear)];
-    for (int y = y0; y <= y1; ++y, walk.Next()) {
-        bool hasA, hasB;
-        int al = 0, an = 0, bl = 0, bn = 0;
-        QuadRowSpans(walk, target, hasA, al, an, hasB, bl, bn);
-        if (!hasA && !hasB)
-            continue;
-        // One part, or the left one of two (the right taking over at its first pixel).
-        const bool firstLeft = hasA && (!hasB || al < bl);
-        const STriangle& left = firstLeft ? a : b;
-        const int ll = firstLeft ? al : bl, ln = firstLeft ? an : bn;
-        s.dst = target.pixels + int64_t(y) * target.pitch + ll;
-        s.count = ln;
-        TexelStart(left, ll, y, s.tx, s.ty);
-        s.dtx = int32_t(left.dtx);
-        s.dty = int32_t(left.dty);
-        s.split = 0;
-        if (hasA && hasB) {
-            const STriangle& right = firstLeft ? b : a;
-            const int rl = firstLeft ? bl : al, rn = firstLeft ? bn : an;
-            s.count = ln + rn;
-            s.split = ln;
-            TexelStart(right, rl, y, s.tx2, s.ty2);
-            s.dtx2 = int32_t(right.dtx);
-            s.dty2 = int32_t(right.dty);
+    const CTexelStart starts[2] = {CTexelStart(a), CTexelStart(b)};
+    SQuadRows q;
+    q.tex = state.texture;
+    q.tint = a.tint;
+    q.blend = state.blend;
+    q.opaqueTarget = target.opaque;
+    q.dtx[0] = int32_t(a.dtx);
+    q.dty[0] = int32_t(a.dty);
+    q.dtx[1] = int32_t(b.dtx);
+    q.dty[1] = int32_t(b.dty);
+    q.spanKernel = target.kernels[int(ESpanFetch::Bilinear)];
+    const QuadRowsKernel kernel = target.quadRows ? target.quadRows : DrawQuadRowsAsSpans;
+    constexpr int kBatch = 64;
+    SQuadColumns columns[kBatch];
+    SQuadRow rows[kBatch];
+    q.rows = rows;
+    for (int top = y0; top <= y1; top += kBatch) {
+        const int count = std::min(kBatch, y1 - top + 1);
+        walk.Rows(count, columns);
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            const SQuadColumns& c = columns[i];
+            int al = 0, an = 0, bl = 0, bn = 0;
+            const bool hasA = c.hasFirst && CutToTarget(c.firstLeft, c.firstRight, target, al, an);
+            const bool hasB = c.hasSecond && CutToTarget(c.secondLeft, c.secondRight, target, bl, bn);
+            if (!hasA && !hasB)
+                continue;
+            // One part, or the left one of two (the right taking over at its first pixel).
+            const int y = top + i;
+            const int left = hasA && (!hasB || al < bl) ? 0 : 1;
+            const int ll = left == 0 ? al : bl, ln = left == 0 ? an : bn;
+            SQuadRow& row = rows[n++];
+            row.dst = target.pixels + int64_t(y) * target.pitch + ll;
+            row.first = left;
+            row.count = row.split = ln;
+            starts[left].At(ll, y, row.tx, row.ty);
+            row.tx2 = row.tx;
+            row.ty2 = row.ty;
+            if (hasA && hasB) {
+                row.count = ln + (left == 0 ? bn : an);
+                starts[1 - left].At(left == 0 ? bl : al, y, row.tx2, row.ty2);
+            }
         }
-        kernel(s);
+        if (n > 0) {
+            q.rowCount = n;
+            kernel(q);
+        }
     }
     return true;
 }

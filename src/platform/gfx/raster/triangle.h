@@ -74,6 +74,8 @@ struct STarget
     int width = 0, height = 0;
     int pitch = 0;  // pixels per row
     SpanKernel kernels[3] = {};  // by ESpanFetch
+    // The rows of turned quads (null: each row through kernels[Bilinear]).
+    QuadRowsKernel quadRows = nullptr;
     bool opaque = false;         // every pixel's alpha is 255, and drawing keeps it so
     // Only the pixels of columns [clipLeft, clipRight) are drawn (rows are the caller's
     // choice); each gets what drawing the whole target gives it.
@@ -109,11 +111,12 @@ struct SEdgeBound
     void Start(const STriangle& t, int e, int y);
     void Next()
     {
+        // The carry without a branch: it comes in no order the predictor learns.
         q += step;
         r += stepRemainder;
-        const bool carry = r >= d;
-        r -= carry ? d : 0;
-        q += carry ? 1 : 0;
+        const int64_t carry = -int64_t(r >= d);
+        r -= d & carry;
+        q -= carry;
     }
     // Narrows [lo, hi] to the edge's columns; false when it leaves none of the row (a level
     // edge outside).
@@ -164,6 +167,14 @@ private:
     SEdgeBound m_edges[3];
 };
 
+// One row's columns of each triangle of a quad, inclusive, where it has any (hasFirst,
+// hasSecond).
+struct SQuadColumns
+{
+    int64_t firstLeft, firstRight, secondLeft, secondRight;
+    bool hasFirst, hasSecond;
+};
+
 // The covered columns of successive rows of a convex quad made of two triangles (first and
 // second, paired): its outline's four edges bound the row, the shared diagonal splits it
 // between the two. Each row gives exactly the columns the two triangles' own walkers give.
@@ -175,6 +186,11 @@ public:
     // The current row's columns of each triangle, inclusive; each false when it has none.
     void Spans(bool& hasFirst, int64_t& firstLeft, int64_t& firstRight, bool& hasSecond, int64_t& secondLeft,
                int64_t& secondRight) const;
+
+    // The columns of this row and the next count - 1, the walker left at the row after them:
+    // what Spans and Next give row by row, each edge stepped through all the rows in turn
+    // (its state in registers rather than five edges' in memory).
+    void Rows(int count, SQuadColumns* out);
 
     void Next()
     {
@@ -188,35 +204,48 @@ private:
     SEdgeBound m_diagonal;  // the first triangle's
 };
 
+// Splits a row's columns [lo, hi] of the quad (none unless inside) at the first triangle's
+// diagonal. The second triangle's diagonal is the first's turned round, with the other bias:
+// where the first's bound column is q (or -q), the second's is the next one over, so every
+// column goes to exactly one of the two.
+inline void SplitQuadRow(bool inside, int64_t lo, int64_t hi, const SEdgeBound& diagonal, SQuadColumns& c)
+{
+    c.hasFirst = c.hasSecond = false;
+    if (!inside || lo > hi)
+        return;
+    c.firstLeft = c.secondLeft = lo;
+    c.firstRight = c.secondRight = hi;
+    const int64_t q = diagonal.q;
+    if (diagonal.side > 0) {
+        c.firstLeft = std::max(lo, -q);
+        c.secondRight = std::min(hi, -q - 1);
+    } else if (diagonal.side < 0) {
+        c.firstRight = std::min(hi, q);
+        c.secondLeft = std::max(lo, q + 1);
+    } else if (q >= 0) {
+        c.secondRight = c.secondLeft - 1;
+    } else {
+        c.firstRight = c.firstLeft - 1;
+    }
+    c.hasFirst = c.firstLeft <= c.firstRight;
+    c.hasSecond = c.secondLeft <= c.secondRight;
+}
+
 inline void CQuadWalker::Spans(bool& hasFirst, int64_t& firstLeft, int64_t& firstRight, bool& hasSecond,
                                int64_t& secondLeft, int64_t& secondRight) const
 {
-    hasFirst = hasSecond = false;
     int64_t lo = INT64_MIN / 4, hi = INT64_MAX / 4;
+    bool inside = true;
     for (const SEdgeBound& edge : m_outline)
-        if (!edge.Cut(lo, hi))
-            return;
-    if (lo > hi)
-        return;
-    // The second triangle's diagonal is the first's turned round, with the other bias: where
-    // the first's bound column is q (or -q), the second's is the next one over, so every
-    // column goes to exactly one of the two.
-    firstLeft = secondLeft = lo;
-    firstRight = secondRight = hi;
-    const int64_t q = m_diagonal.q;
-    if (m_diagonal.side > 0) {
-        firstLeft = std::max(lo, -q);
-        secondRight = std::min(hi, -q - 1);
-    } else if (m_diagonal.side < 0) {
-        firstRight = std::min(hi, q);
-        secondLeft = std::max(lo, q + 1);
-    } else if (q >= 0) {
-        secondRight = secondLeft - 1;
-    } else {
-        firstRight = firstLeft - 1;
-    }
-    hasFirst = firstLeft <= firstRight;
-    hasSecond = secondLeft <= secondRight;
+        inside = inside && edge.Cut(lo, hi);
+    SQuadColumns c{};
+    SplitQuadRow(inside, lo, hi, m_diagonal, c);
+    hasFirst = c.hasFirst;
+    hasSecond = c.hasSecond;
+    firstLeft = c.firstLeft;
+    firstRight = c.firstRight;
+    secondLeft = c.secondLeft;
+    secondRight = c.secondRight;
 }
 
 }  // namespace raster
