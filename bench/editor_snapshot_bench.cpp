@@ -3,7 +3,10 @@
 // The busy level: the shipped level with the most bodies (every game/data/levels/*.xml is
 // loaded and its bodies counted), plus 120 drawn bodies (boxes and circles of the physics
 // task's stroke builders, alternately, in a grid over the sky), saved once and opened in a
-// level editor (cleveleditor.h) as the player opens a level.
+// level editor (cleveleditor.h) as the player opens a level. The software device and the
+// surface factory are installed as the graphics task installs them: the editor makes its
+// pictures as in the game (textures of the picture files, drawings painted with their
+// brushes) rather than logging a warning for each.
 //
 // Timed, interleaved with their raw layers so a loaded machine slows both alike:
 //   - an edit's snapshot: the physics task's UpdateUndoState after an edit (the newest drawn
@@ -47,8 +50,14 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "goals.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/gfx_system.h"
 #include "support/bench_support.h"
+#include "vosk/gfx/gfxfactoryd3d.h"
+#include "vosk/gfx/globald3d.h"
+#include "vosk/gfx/pixel.h"
 #include "vosk/gfx/sprite.h"
+#include "vosk/gfx/texturemanager.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
@@ -118,6 +127,39 @@ int MakeBusyLevel(const bench::CWorkFolder& folder)
                 CountBodies(task.GetWorld()));
     return CountBodies(task.GetWorld());
 }
+
+// The graphics task's set-up without the task: the software device and the surface factory,
+// so that the editor's pictures are made as in the game (without a factory every picture
+// load is a warning line in the log instead).
+class CDeviceRig
+{
+public:
+    CDeviceRig()
+    {
+        system = platform::gfx::CGfxSystem::Create();
+        platform::gfx::SPresentParams params;
+        params.backBufferWidth = 1024;
+        params.backBufferHeight = 768;
+        if (system->CreateDevice(params, &device) != platform::gfx::EResult::Ok)
+            device = nullptr;
+        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = device;
+        Gfx::SetGfxFactory(new vosk::CGfxFactoryD3D);
+    }
+    ~CDeviceRig()
+    {
+        Gfx::DeleteGfxFactory();
+        vosk::D3D_DestroyTextureManager();
+        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = nullptr;
+        if (device)
+            device->Release();
+        system->Release();
+    }
+    CDeviceRig(const CDeviceRig&) = delete;
+    CDeviceRig& operator=(const CDeviceRig&) = delete;
+
+    platform::gfx::CGfxSystem* system = nullptr;
+    platform::gfx::CDevice* device = nullptr;
+};
 
 // The same bodies in a bare world.
 class CRawWorld
@@ -254,6 +296,11 @@ int main(int argc, char** argv)
     if (!folder.Enter())
         return 1;
     pindle::CGlobalOptions::Create();
+    CDeviceRig rig;
+    if (!rig.device) {
+        std::fprintf(stderr, "no software device\n");
+        return 1;
+    }
     const int bodies = MakeBusyLevel(folder);
     if (bodies <= kDrawnBodies) {
         std::fprintf(stderr, "the busy level is not what it claims (%d bodies)\n", bodies);
