@@ -50,14 +50,9 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "goals.h"
 #include "pindle_full/options/coptionsgameplay.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/gfx_system.h"
 #include "support/bench_support.h"
-#include "vosk/gfx/gfxfactoryd3d.h"
-#include "vosk/gfx/globald3d.h"
-#include "vosk/gfx/pixel.h"
+#include "support/device_rig.h"
 #include "vosk/gfx/sprite.h"
-#include "vosk/gfx/texturemanager.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
@@ -127,39 +122,6 @@ int MakeBusyLevel(const bench::CWorkFolder& folder)
                 CountBodies(task.GetWorld()));
     return CountBodies(task.GetWorld());
 }
-
-// The graphics task's set-up without the task: the software device and the surface factory,
-// so that the editor's pictures are made as in the game (without a factory every picture
-// load is a warning line in the log instead).
-class CDeviceRig
-{
-public:
-    CDeviceRig()
-    {
-        system = platform::gfx::CGfxSystem::Create();
-        platform::gfx::SPresentParams params;
-        params.backBufferWidth = 1024;
-        params.backBufferHeight = 768;
-        if (system->CreateDevice(params, &device) != platform::gfx::EResult::Ok)
-            device = nullptr;
-        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = device;
-        Gfx::SetGfxFactory(new vosk::CGfxFactoryD3D);
-    }
-    ~CDeviceRig()
-    {
-        Gfx::DeleteGfxFactory();
-        vosk::D3D_DestroyTextureManager();
-        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = nullptr;
-        if (device)
-            device->Release();
-        system->Release();
-    }
-    CDeviceRig(const CDeviceRig&) = delete;
-    CDeviceRig& operator=(const CDeviceRig&) = delete;
-
-    platform::gfx::CGfxSystem* system = nullptr;
-    platform::gfx::CDevice* device = nullptr;
-};
 
 // The same bodies in a bare world.
 class CRawWorld
@@ -296,7 +258,7 @@ int main(int argc, char** argv)
     if (!folder.Enter())
         return 1;
     pindle::CGlobalOptions::Create();
-    CDeviceRig rig;
+    bench::CDeviceRig rig;
     if (!rig.device) {
         std::fprintf(stderr, "no software device\n");
         return 1;
