@@ -107,11 +107,11 @@ bool SameTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b)
     return true;
 }
 
-// The sprites of the level's picture files: the background's and its elements'. A level read
-// holds the previous level's until it has made its own, so the textures of the files both
-// levels show are still loaded and are found rather than decoded again (an undo, a test play
-// and its end read the level they replace). Nothing is drawn in between.
-std::vector<vosk::CSmartPtr<vosk::CSprite>> HoldPictures(const CBackgroundHandler& background)
+// The sprites of the level's picture files: the background's, its elements' and the bodies'. A
+// level read holds the previous level's until it has made its own, so the textures of the
+// files both levels show are still loaded and are found rather than decoded again (an undo, a
+// test play and its end read the level they replace). Nothing is drawn in between.
+std::vector<vosk::CSmartPtr<vosk::CSprite>> HoldPictures(const CBackgroundHandler& background, b2World* world)
 {
     std::vector<vosk::CSmartPtr<vosk::CSprite>> held;
     if (vosk::CSprite* file = background.GetFileSprite())
@@ -120,6 +120,11 @@ std::vector<vosk::CSmartPtr<vosk::CSprite>> HoldPictures(const CBackgroundHandle
         if (const auto* image = dynamic_cast<const CBackgroundDrawingDataImage*>(element))
             if (vosk::CSprite* sprite = image->GetSprite())
                 held.emplace_back(sprite);
+    for (b2Body* body = world ? world->GetBodyList() : nullptr; body; body = body->GetNext())
+        if (const CPindleGraphicsBridge* bridge = GetPindleBridge(body))
+            for (const vosk::CSmartPtr<vosk::CSprite>& sprite : bridge->GetSprites())
+                if (!sprite.IsNull() && !sprite->GetFileName().empty())  // painted drawings are made anew
+                    held.push_back(sprite);
     return held;
 }
 
@@ -277,7 +282,7 @@ void CPhysicsTask::CPhysicsTaskImpl::SerializeLevel(vosk::CXmlFileSys& fs)
         VOSK_XML_ATTRIBUTE(fs, "version", version);
     } else {
         version = GetLevelVersion(fs.current);
-        held = HoldPictures(background);
+        held = HoldPictures(background, world.get());
         ClearLevel();
         if (IsLegacyLevelVersion(version)) {
             WarnOldVersion();
