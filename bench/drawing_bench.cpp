@@ -34,6 +34,7 @@
 #include "vosk/utils/math/mathutils.h"
 #include "vosk/utils/random/random.h"
 #include "goals.h"
+#include "support/device_rig.h"
 #include "interleaved_runs.h"
 
 namespace {
@@ -50,35 +51,6 @@ void Seed(int seed)
     vosk::SetRandomSeed(seed);
     std::srand(static_cast<unsigned int>(seed));
 }
-
-// The graphics task's set-up without the task: the software device and the surface factory.
-class CDeviceRig
-{
-public:
-    CDeviceRig()
-    {
-        system = platform::gfx::CGfxSystem::Create();
-        platform::gfx::SPresentParams params;
-        params.backBufferWidth = 1024;
-        params.backBufferHeight = 768;
-        if (system->CreateDevice(params, &device) != platform::gfx::EResult::Ok)
-            device = nullptr;
-        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = device;
-        Gfx::SetGfxFactory(new vosk::CGfxFactoryD3D);
-    }
-    ~CDeviceRig()
-    {
-        Gfx::DeleteGfxFactory();
-        vosk::D3D_DestroyTextureManager();
-        vosk::impl::CGlobalD3D::GetSingleton()->GetDeviceInfo()->device = nullptr;
-        if (device)
-            device->Release();
-        system->Release();
-    }
-
-    platform::gfx::CGfxSystem* system = nullptr;
-    platform::gfx::CDevice* device = nullptr;
-};
 
 // A private working folder with the game's brush.
 class CWorkingFolder
@@ -212,7 +184,7 @@ std::vector<uint32_t> TexelsOf(const vosk::CSprite& sprite)
 struct SScene
 {
     CWorkingFolder folder;
-    CDeviceRig rig;
+    bench::CDeviceRig rig;
     pindle::CPindleDrawingData drawing{Stroke(), 214, 160, 30, 255, Vec2i(400, 360)};
 };
 

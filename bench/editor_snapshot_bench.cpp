@@ -3,7 +3,10 @@
 // The busy level: the shipped level with the most bodies (every game/data/levels/*.xml is
 // loaded and its bodies counted), plus 120 drawn bodies (boxes and circles of the physics
 // task's stroke builders, alternately, in a grid over the sky), saved once and opened in a
-// level editor (cleveleditor.h) as the player opens a level.
+// level editor (cleveleditor.h) as the player opens a level. The software device and the
+// surface factory are installed as the graphics task installs them: the editor makes its
+// pictures as in the game (textures of the picture files, drawings painted with their
+// brushes) rather than logging a warning for each.
 //
 // Timed, interleaved with their raw layers so a loaded machine slows both alike:
 //   - an edit's snapshot: the physics task's UpdateUndoState after an edit (the newest drawn
@@ -48,6 +51,7 @@
 #include "goals.h"
 #include "pindle_full/options/coptionsgameplay.h"
 #include "support/bench_support.h"
+#include "support/device_rig.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
@@ -254,6 +258,11 @@ int main(int argc, char** argv)
     if (!folder.Enter())
         return 1;
     pindle::CGlobalOptions::Create();
+    bench::CDeviceRig rig;
+    if (!rig.device) {
+        std::fprintf(stderr, "no software device\n");
+        return 1;
+    }
     const int bodies = MakeBusyLevel(folder);
     if (bodies <= kDrawnBodies) {
         std::fprintf(stderr, "the busy level is not what it claims (%d bodies)\n", bodies);

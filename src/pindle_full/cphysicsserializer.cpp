@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -71,7 +72,7 @@ struct CVertexListXml
         const int count = fs.current->GetChildCount();
         for (int i = 0; i < count; ++i) {
             vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
-            if (child->GetName() != "Vertex")
+            if (child->GetName() != std::string_view("Vertex"))
                 continue;
             b2Vec2 v(0.0f, 0.0f);  // a missing coordinate reads 0
             CVectorXml vertex{&v};
@@ -208,7 +209,7 @@ struct CShapeListXml
         const int count = fs.current->GetChildCount();
         for (int i = 0; i < count; ++i) {
             vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
-            if (child->GetName() != "Shape")
+            if (child->GetName() != std::string_view("Shape"))
                 continue;
             CShapeXmlRecord shapeRecord;
             vosk::XmlConvertTo(child, shapeRecord);
@@ -444,7 +445,7 @@ void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
     // order, so a level read and written again is the same text.
     for (int i = bodies->GetChildCount() - 1; i >= 0; --i) {
         vosk::CXmlNode* child = bodies->GetChild(static_cast<unsigned int>(i));
-        if (child->GetName() != "Body")
+        if (child->GetName() != std::string_view("Body"))
             continue;
         CBodyXmlRecord record(nullptr, bridgeFactory, 0);
         vosk::XmlConvertTo(child, record);

@@ -22,6 +22,7 @@
 #include "vosk/tasks/log.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/timer/globalapptimer.h"
+#include "vosk/gfx/sprite.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace pindle {
@@ -104,6 +105,27 @@ bool SameTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b)
             open.emplace_back(x->GetChild(unsigned(i)), y->GetChild(unsigned(i)));
     }
     return true;
+}
+
+// The sprites of the level's picture files: the background's, its elements' and the bodies'. A
+// level read holds the previous level's until it has made its own, so the textures of the
+// files both levels show are still loaded and are found rather than decoded again (an undo, a
+// test play and its end read the level they replace). Nothing is drawn in between.
+std::vector<vosk::CSmartPtr<vosk::CSprite>> HoldPictures(const CBackgroundHandler& background, b2World* world)
+{
+    std::vector<vosk::CSmartPtr<vosk::CSprite>> held;
+    if (vosk::CSprite* file = background.GetFileSprite())
+        held.emplace_back(file);
+    for (IBackgroundImage* element : background.GetElements())
+        if (const auto* image = dynamic_cast<const CBackgroundDrawingDataImage*>(element))
+            if (vosk::CSprite* sprite = image->GetSprite())
+                held.emplace_back(sprite);
+    for (b2Body* body = world ? world->GetBodyList() : nullptr; body; body = body->GetNext())
+        if (const CPindleGraphicsBridge* bridge = GetPindleBridge(body))
+            for (const vosk::CSmartPtr<vosk::CSprite>& sprite : bridge->GetSprites())
+                if (!sprite.IsNull() && !sprite->GetFileName().empty())  // painted drawings are made anew
+                    held.push_back(sprite);
+    return held;
 }
 
 void WarnOldVersion()
@@ -255,10 +277,12 @@ void CPhysicsTask::CPhysicsTaskImpl::SerializeLevel(vosk::CXmlFileSys& fs)
     if (!fs.current)
         return;
     std::string version = kLevelVersion;
+    std::vector<vosk::CSmartPtr<vosk::CSprite>> held;  // released when the level is read
     if (fs.IsWriting()) {
         VOSK_XML_ATTRIBUTE(fs, "version", version);
     } else {
         version = GetLevelVersion(fs.current);
+        held = HoldPictures(background, world.get());
         ClearLevel();
         if (IsLegacyLevelVersion(version)) {
             WarnOldVersion();

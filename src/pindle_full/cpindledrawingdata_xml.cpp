@@ -1,5 +1,4 @@
 // The XML form of drawing data and its field binders.
-#include <cstdio>
 #include <string>
 
 #include "pindle_full/cpindledrawingdata.h"
@@ -46,9 +45,15 @@ void CColorSerializer::Serialize(vosk::CXmlFileSys& fs)
     VOSK_XML_ATTRIBUTE(fs, "g", g);
     VOSK_XML_ATTRIBUTE(fs, "b", b);
     VOSK_XML_ATTRIBUTE(fs, "a", a);
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", b, g, r, a);
-    std::string hexText(hex);
+    // Two capital hexadecimal digits a channel, blue first (written for every drawing of every
+    // snapshot: no formatting call).
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string hexText(8, '0');
+    int index = 0;
+    for (const int channel : {b, g, r, a}) {
+        hexText[index++] = kDigits[(channel >> 4) & 15];
+        hexText[index++] = kDigits[channel & 15];
+    }
     VOSK_XML_ATTRIBUTE(fs, "_hex", hexText);
 }
 

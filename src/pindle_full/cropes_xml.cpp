@@ -1,6 +1,7 @@
 // Ropes in the level XML: the rope record with its bodies ("RBody", the world's body record)
 // and the level's "Ropes" element.
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "pindle_full/cphysicsserializer.h"
@@ -67,7 +68,7 @@ void CRopeRecord::Serialize(vosk::CXmlFileSys& fs)
     bool failed = false;
     for (int i = 0; i < fs.current->GetChildCount(); ++i) {
         vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
-        if (child->GetName() != "RBody")
+        if (child->GetName() != std::string_view("RBody"))
             continue;
         b2Body* body = ReadRopeBody(child, *physicsTask);
         if (!body) {
@@ -114,7 +115,7 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
     }
     for (int i = 0; i < fs.current->GetChildCount(); ++i) {
         vosk::CXmlNode* child = fs.current->GetChild(static_cast<unsigned int>(i));
-        if (child->GetName() == "RopeBodies") {
+        if (child->GetName() == std::string_view("RopeBodies")) {
             CRopeRecord record;
             record.physicsTask = this;
             vosk::XmlConvertTo(child, record);
@@ -124,7 +125,7 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
             JoinRopeBodies(record.bodies);
             BuildRopeGraphics(record.bodies, record.colour, record.name);
             GetRopeIds().RaiseFor(record.name);
-        } else if (child->GetName() == "RopeBody") {
+        } else if (child->GetName() == std::string_view("RopeBody")) {
             CRopeData data;
             vosk::XmlConvertTo(child, data);
             CPindleDrawingData drawing;

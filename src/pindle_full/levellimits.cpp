@@ -1,5 +1,6 @@
 #include "pindle_full/levellimits.h"
 
+#include <string_view>
 #include <vector>
 
 #include "pindle_full/cropes.h"
@@ -80,7 +81,7 @@ std::string CheckLevelLimits(const vosk::CXmlNode* root)
         const vosk::CXmlNode* child = father->GetChild(static_cast<unsigned int>(index));
         if (!limits.AdmitAt(father, child->GetName(), index))
             return limits.GetExcess();
-        if (child->GetName() == "RopeBody") {
+        if (child->GetName() == std::string_view("RopeBody")) {
             CRopeData rope;
             vosk::XmlConvertTo(const_cast<vosk::CXmlNode*>(child), rope);
             bool beyond = false;

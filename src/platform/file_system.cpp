@@ -149,6 +149,26 @@ bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::str
     return ok;
 }
 
+bool AppendToFile(const std::string& path, const std::string& text)
+{
+    if (path.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::close(fd);
+    return done == text.size();
+}
+
 bool MakeFolder(const std::string& path)
 {
     if (path.empty())

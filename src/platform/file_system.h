@@ -48,6 +48,11 @@ bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult
 // what comes) is not read; false, with `tooLarge` set and `contents` left as it was.
 bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::string& contents, bool& tooLarge);
 
+// Appends the text to the file (created when missing) with one open, as few writes as the
+// system takes and a close: no stream and no buffer of its own. False when the file cannot be
+// opened or not all of the text was written.
+bool AppendToFile(const std::string& path, const std::string& text);
+
 // Creates one folder (the parent must exist); true when it exists afterwards.
 bool MakeFolder(const std::string& path);
 

@@ -281,3 +281,18 @@ TEST(CappedRead, AFileLongerThanTheCapIsNotRead)
         EXPECT_FALSE(tooLarge) << path;
     }
 }
+
+TEST(AppendToFile, CreatesThenAppendsWholeTextsAndRefusesWhatCannotBeOpened)
+{
+    CScratch scratch;
+    const std::string file = scratch.File("log.txt");
+    const std::string large(300000, 'y');  // more than a single write may take
+    EXPECT_TRUE(platform::AppendToFile(file, "first\n"));
+    EXPECT_TRUE(platform::AppendToFile(file, ""));
+    EXPECT_TRUE(platform::AppendToFile(file, large));
+    EXPECT_TRUE(platform::AppendToFile(file, "last\n"));
+    EXPECT_EQ(Read(file), "first\n" + large + "last\n");
+    EXPECT_FALSE(platform::AppendToFile(scratch.path, "x")) << "a folder";
+    EXPECT_FALSE(platform::AppendToFile(scratch.File("missing/log.txt"), "x"));
+    EXPECT_FALSE(platform::AppendToFile("", "x"));
+}

@@ -101,13 +101,17 @@ CLog& CLog::Debug()
 
 CLog& CLog::operator<<(std::ostream& (*manipulator)(std::ostream&))
 {
+    if (manipulator == static_cast<std::ostream& (*)(std::ostream&)>(std::endl<char, std::char_traits<char>>)) {
+        Write(std::string_view("\n", 1));
+        return *this;
+    }
     std::ostringstream out;
     manipulator(out);
     Write(out.str());
     return *this;
 }
 
-void CLog::Write(const std::string& text)
+void CLog::Write(std::string_view text)
 {
     for (char c : text) {
         CThreadLine& line = ThreadLine();

@@ -15,8 +15,11 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "vosk/designpatterns/singleton.h"
+#include "vosk/utils/string/vosk_string.h"
 #include "vosk/tasks/log_listener.h"
 
 namespace vosk {
@@ -36,19 +39,31 @@ public:
     CLog& Warning();
     CLog& Debug();
 
+    // Each piece is formatted as a fresh standard stream formats it; texts, and numbers other
+    // than characters, without setting one up.
     template <class T>
     CLog& operator<<(const T& value)
     {
-        std::ostringstream out;
-        out << value;
-        Write(out.str());
+        if constexpr (std::is_pointer_v<T> && std::is_convertible_v<T, const char*>) {
+            if (value)  // a stream writes nothing for a null text (and goes bad)
+                Write(std::string_view(value));
+        } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+            Write(std::string_view(value));
+        } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, signed char> &&
+                             !std::is_same_v<T, unsigned char>) {
+            Write(CastToString(value));
+        } else {
+            std::ostringstream out;
+            out << value;
+            Write(out.str());
+        }
         return *this;
     }
 
-    // Manipulators such as std::endl, applied to a fresh stream.
+    // Manipulators such as std::endl, applied to a fresh stream (std::endl without one).
     CLog& operator<<(std::ostream& (*manipulator)(std::ostream&));
 
-    void Write(const std::string& text);
+    void Write(std::string_view text);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Sends an indent control line straight to every listener.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 
 namespace vosk {
@@ -69,13 +70,11 @@ std::mutex& TruncationLock()
     return *lock;
 }
 
+// Each line opens the file for appending, writes and closes it: a finished line is on disk at
+// once. A line is one system write, without a stream's buffer and set-up.
 void AppendToFile(const std::string& fileName, const std::string& text)
 {
-    std::FILE* file = std::fopen(fileName.c_str(), "ab");
-    if (!file)
-        return;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    platform::AppendToFile(fileName, text);
 }
 
 }  // namespace

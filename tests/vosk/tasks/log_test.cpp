@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
+
 #include "log_test_support.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_listener_file.h"
@@ -60,6 +65,26 @@ TEST(Log, StreamFormatsValuesLikeAStandardStream)
           << "|" << false << "|" << 2.5f << "|" << 1.0f / 3.0f << "|" << 1e7f << "|" << pointer << std::endl;
     ASSERT_EQ(r.listener.lines.size(), 1u);
     EXPECT_EQ(r.listener.lines[0].first, "std|c|driver|-12|4000000000|65535|1|0|2.5|0.333333|1e+07|0x1234\n");
+
+    // Texts and numbers are formatted without a stream: the same pieces through a fresh
+    // standard stream each must give the same line.
+    const char* none = nullptr;
+    const std::string_view view = "view";
+    const long long least = std::numeric_limits<long long>::min();
+    const unsigned char letter = 'A';
+    std::ostringstream want;
+    const auto piece = [&want](const auto& value) {
+        std::ostringstream one;
+        one << value;
+        want << one.str() << '|';
+    };
+    piece(none), piece(view), piece(least), piece('x'), piece(letter), piece(-0.0), piece(1e300), piece(1e-5f);
+    piece(std::numeric_limits<double>::infinity()), piece(std::numeric_limits<float>::quiet_NaN());
+    r.log << none << '|' << view << '|' << least << '|' << 'x' << '|' << letter << '|' << -0.0 << '|' << 1e300 << '|'
+          << 1e-5f << '|' << std::numeric_limits<double>::infinity() << '|' << std::numeric_limits<float>::quiet_NaN()
+          << '|' << std::hex << 255 << std::endl;
+    ASSERT_EQ(r.listener.lines.size(), 2u);
+    EXPECT_EQ(r.listener.lines[1].first, want.str() + "255\n") << "a manipulator changes no later piece";
 }
 
 TEST(Log, PrintfFormatsAndKeepsLongOutputWhole)

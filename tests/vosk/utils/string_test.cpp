@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "vosk/utils/string/vosk_string.h"
@@ -243,7 +246,77 @@ std::string StreamText(const T& value)
     return out.str();
 }
 
+// What `reads` reads in a row leave in a number: through a standard stream in the classic
+// locale with the engine's rule (a failed read keeps the old value and fails the rest), and
+// through the engine's stream. The second of two reads starts where the first ended.
+template <class T>
+std::pair<bool, T> StreamRead(const std::string& text, T old, int reads)
+{
+    std::istringstream in(text);
+    bool ok = true;
+    for (int i = 0; i < reads && ok; ++i) {
+        T read = old;
+        ok = static_cast<bool>(in >> read);
+        if (ok)
+            old = read;
+    }
+    return {ok, old};
+}
+
+template <class T>
+std::pair<bool, T> EngineRead(const std::string& text, T old, int reads)
+{
+    stringstream in(text);
+    for (int i = 0; i < reads; ++i)
+        in >> old;
+    return {!in.fail(), old};
+}
+
+template <class T>
+void ExpectReadsLikeAStream(const std::string& text, int reads = 1)
+{
+    const T old = T(7);
+    const std::pair<bool, T> want = StreamRead<T>(text, old, reads);
+    const std::pair<bool, T> got = EngineRead<T>(text, old, reads);
+    EXPECT_EQ(got.first, want.first) << '"' << text << "\" read " << reads << " time(s)";
+    EXPECT_EQ(std::memcmp(&got.second, &want.second, sizeof(T)), 0)
+        << '"' << text << "\" read " << reads << " time(s): " << got.second << " against " << want.second;
+}
+
 }  // namespace
+
+// Numbers are read without setting up a stream; what is read, and what fails, must stay the
+// stream's, for the odd texts and for every float's shortest and longest forms.
+TEST(StringStream, NumbersReadAsAStreamReadsThem)
+{
+    const char* texts[] = {"", " ", "\t\n 1.5\n", "+2", "-3", "+-1", "--1", "-", "+", ".", "-.", ".5", "5.",
+                           "1.e3", "1e", "1e+", "1E-2", "1e5.5", "1.2.3", "0x1p3", "inf", "-inf", "nan", "1e39",
+                           "-1e39", "1e-39", "1e-46", "1e-50", "3.4028235e38", "3.4028236e38", "1e308", "1e309",
+                           "2.2250738585072014e-308", "4.9e-324", "1e-400", "007", "-0", "0.0000001", "12abc",
+                           "9223372036854775807", "9223372036854775808", "-9223372036854775808", "2147483648",
+                           "-2147483649", "32768", "1,5", "1 2", " 3 4 ", "\v5", "1e5e5", "1.5abc", "e5", "+.5e-1"};
+    for (const char* text : texts) {
+        ExpectReadsLikeAStream<float>(text);
+        ExpectReadsLikeAStream<double>(text);
+        ExpectReadsLikeAStream<int>(text);
+        ExpectReadsLikeAStream<short>(text);
+        ExpectReadsLikeAStream<long long>(text);
+        ExpectReadsLikeAStream<float>(text, 2);
+        ExpectReadsLikeAStream<int>(text, 2);
+    }
+    std::mt19937 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        std::uint32_t bits = random();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f))
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, i % 2 ? "%.9g" : "%.6g", double(f));
+        ExpectReadsLikeAStream<float>(text);
+        ExpectReadsLikeAStream<double>(text);
+    }
+}
 
 // Numbers are formatted without a stream; the text must stay the stream's, bit pattern by bit
 // pattern (subnormals, signed zeros, infinities, NaNs, the six-digit rounding edges).

@@ -4,6 +4,7 @@
 // input string stream through which every text-to-value conversion goes.
 // Texts are byte strings; nothing here logs. Functions return new texts.
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <string>
@@ -66,15 +67,86 @@ struct HasInputForm<T, std::void_t<decltype(std::declval<std::istream&>() >> std
 };
 }  // namespace detail
 
+// Reads a number from text[position...] as a classic-locale input stream would (leading
+// white space skipped, then the longest run of sign, digits, point and exponent the stream
+// takes): kRead with the value and the position after the number, or kFailed when the stream
+// would fail. kUnsure for texts the fast reading does not settle (out of range, a dangling
+// point or exponent, no digits): the caller asks a real stream.
+enum class ENumberRead { kRead, kFailed, kUnsure };
+template <class T>
+ENumberRead ReadNumberLikeStream(const std::string& text, std::size_t& position, T& value)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + std::min(position, text.size());
+    while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    if (p == end)
+        return ENumberRead::kFailed;
+    const char* const start = p;
+    bool plus = false;
+    if (*p == '+' || *p == '-') {
+        plus = *p == '+';
+        ++p;
+    }
+    const char* const digits = p;
+    while (p != end && *p >= '0' && *p <= '9')
+        ++p;
+    bool mantissa = p != digits;
+    if constexpr (std::is_floating_point_v<T>) {
+        if (p != end && *p == '.') {
+            const char* const fraction = ++p;
+            while (p != end && *p >= '0' && *p <= '9')
+                ++p;
+            mantissa = mantissa || p != fraction;
+        }
+        if (mantissa && p != end && (*p == 'e' || *p == 'E')) {
+            const char* q = p + 1;
+            if (q != end && (*q == '+' || *q == '-'))
+                ++q;
+            const char* const exponent = q;
+            while (q != end && *q >= '0' && *q <= '9')
+                ++q;
+            if (q == exponent)
+                return ENumberRead::kUnsure;  // "1e": the stream takes the "e" and fails
+            p = q;
+        }
+    }
+    if (!mantissa)
+        return ENumberRead::kUnsure;
+    // std::from_chars takes no plus sign; it rounds as the stream's conversion does.
+    T read{};
+    const std::from_chars_result got = std::from_chars(plus ? start + 1 : start, p, read);
+    if (got.ec != std::errc() || got.ptr != p)
+        return ENumberRead::kUnsure;
+    value = read;
+    position = static_cast<std::size_t>(p - begin);
+    return ENumberRead::kRead;
+}
+
+namespace detail {
+// The types read without a stream: floats, doubles and the signed integers (not characters).
+template <class T>
+constexpr bool kReadsWithoutStream =
+    std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, short> || std::is_same_v<T, int> ||
+    std::is_same_v<T, long> || std::is_same_v<T, long long>;
+}  // namespace detail
+
 // Input string stream with the engine's conversion rules: a std::string receives the whole
 // text, pointers and types without a stream input read nothing, bool reads only 1 and 0,
-// and a failed read keeps the old value.
-class stringstream : public std::istringstream
+// and a failed read keeps the old value and fails every later read. Numbers (floats, doubles,
+// signed integers) are read as a classic-locale stream reads them, without setting one up;
+// other types, and numbers the fast reading leaves unsure, go through a standard stream
+// made for that read.
+class stringstream
 {
 public:
-    explicit stringstream(const std::string& text) : std::istringstream(text, std::ios::in), text(text) {}
+    explicit stringstream(const std::string& text) : text(text) {}
 
     const std::string& GetText() const { return text; }
+    bool fail() const { return failed; }
+    explicit operator bool() const { return !failed; }
+    bool operator!() const { return failed; }
 
     template <class T>
     stringstream& operator>>(T& value)
@@ -83,17 +155,37 @@ public:
             value = text;
         } else if constexpr (std::is_pointer_v<T> || !detail::HasInputForm<T>::value) {
             // nothing is read into pointers or types without a text form
-        } else {
-            T read = value;
-            std::istringstream& in = *this;
-            if (in >> read)
-                value = read;
+        } else if (!failed) {
+            if constexpr (detail::kReadsWithoutStream<T>) {
+                const ENumberRead read = ReadNumberLikeStream(text, position, value);
+                if (read == ENumberRead::kFailed)
+                    failed = true;
+                if (read != ENumberRead::kUnsure)
+                    return *this;
+            }
+            ReadThroughStream(value);
         }
         return *this;
     }
 
 private:
+    template <class T>
+    void ReadThroughStream(T& value)
+    {
+        std::istringstream in(position < text.size() ? text.substr(position) : std::string());
+        T read = value;
+        if (in >> read) {
+            value = read;
+            const std::streampos at = in.tellg();
+            position = at < 0 ? text.size() : position + static_cast<std::size_t>(at);
+        } else {
+            failed = true;
+        }
+    }
+
     std::string text;
+    std::size_t position = 0;
+    bool failed = false;
 };
 
 }  // namespace stl
