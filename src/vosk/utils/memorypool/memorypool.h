@@ -80,7 +80,15 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         std::size_t given = 0;
         while (given < count) {
-            void* slot = AllocateLocked(SlotSize());
+            if (!current || current->freeSlots.empty())
+                ChooseBlockWithFreeSlot();
+            if (current && current->memory && !current->freeSlots.empty()) {
+                // A run from the current block's free stack, top first, as one Take after
+                // another would give it.
+                given += current->TakeMany(slots + given, count - given);
+                continue;
+            }
+            void* slot = FallbackAllocate(SlotSize());
             if (!slot)
                 break;
             slots[given++] = slot;
@@ -235,6 +243,21 @@ private:
             ++useCount;
             memorypool_detail::MarkInUse(slot, Stride());
             return slot;
+        }
+        // Up to `count` slots into `slots`; returns how many (at least one when any is free).
+        std::size_t TakeMany(void** slots, std::size_t count)
+        {
+            const std::size_t n = std::min(count, freeSlots.size());
+            char* const* top = freeSlots.data() + freeSlots.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                char* slot = *--top;
+                inUse[static_cast<std::size_t>(slot - memory) / Stride()] = 1;
+                memorypool_detail::MarkInUse(slot, Stride());
+                slots[i] = slot;
+            }
+            freeSlots.resize(freeSlots.size() - n);
+            useCount += static_cast<int>(n);
+            return n;
         }
         // False when the pointer is not the start of a slot in use.
         bool Give(void* pointer)
