@@ -180,7 +180,11 @@ inline bool TextLess(std::string_view a, std::string_view b)
     return a.size() < b.size();
 }
 
-// Copies `n` bytes with a few fixed-size moves (the pieces may overlap) instead of a call.
+// Copies `n` bytes with a few fixed-size moves (the pieces may overlap) instead of a call,
+// and is itself always put in place: a call would cost as much as the copy of a short name.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void CopyBytes(char* to, const char* from, std::size_t n)
 {
     if (n >= 8) {
