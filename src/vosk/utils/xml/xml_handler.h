@@ -91,7 +91,7 @@ private:
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);
     // A node in the next spare slot; null when the pool gives no memory.
-    CXmlNode* NewNode(std::string_view name)
+    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name)
     {
         if (nextSpare == spareCount && !TakeSlots())
             return nullptr;

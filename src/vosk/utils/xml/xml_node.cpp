@@ -271,7 +271,11 @@ void CXmlNode::FreeChildren()
     std::size_t batchSize = 0;
     while (pending) {
         CXmlNode* node = pending;
+        // The walk follows links from node to node: the next nodes' memory is asked for
+        // ahead, so that waiting for one overlaps the work on another.
+        __builtin_prefetch(node->nextSibling);
         if (node->firstChild) {
+            __builtin_prefetch(node->firstChild);
             node->lastChild->nextSibling = node->nextSibling;
             pending = node->firstChild;
             node->firstChild = node->lastChild = node->cursor = nullptr;

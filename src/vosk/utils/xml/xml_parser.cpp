@@ -162,8 +162,16 @@ public:
     void FeedLines(std::string_view rest)
     {
         for (;;) {
-            if (builder && builder->IsStopped())
-                return;
+            if (builder) {
+                if (builder->IsStopped())
+                    return;
+                if (state == STATE_TEXT && text.empty()) {
+                    const std::size_t used = BuildLines(rest);
+                    rest.remove_prefix(used);
+                    if (used != 0)
+                        continue;
+                }
+            }
             if (const std::size_t used = FeedCommonLine(rest)) {
                 rest.remove_prefix(used);
                 continue;
@@ -176,6 +184,62 @@ public:
             Feed(rest.substr(0, lineFeed));
             rest.remove_prefix(lineFeed + 1);
         }
+    }
+
+    // For the tree builder, in the text state with no text collected: reads the lines of a
+    // file from the start of `rest` as feeding them one by one would, as long as each holds a
+    // common tag (blanks aside; more after it on the line is fed), a text run whose next line
+    // starts with a tag (the run is the element's whole text), or nothing but blanks. Returns
+    // how much of `rest` it used (whole lines, with their line feeds); the line it stopped at
+    // is left to the caller, as is everything once the tree stopped.
+    std::size_t BuildLines(std::string_view rest)
+    {
+        const char* const begin = rest.data();
+        const char* const end = begin + rest.size();
+        const char* p = begin;
+        while (p != end && !builder->IsStopped()) {
+            const char* q = p + SkipBlanks(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+            if (q != end && *q == '<') {
+                const char* t = q + 1;
+                t += SkipBlanks(std::string_view(t, static_cast<std::size_t>(end - t)), 0);
+                const std::size_t length = ReadCommonTag(std::string_view(t, static_cast<std::size_t>(end - t)));
+                if (length == 0)
+                    break;
+                t += length;
+                const char* blank = t;
+                while (blank != end && IsTrailingBlank(*blank))
+                    ++blank;
+                if (blank != end && *blank == '\n') {
+                    p = blank + 1;
+                    continue;
+                }
+                // More on this line (or the input's end): fed as the rest of the line, which
+                // keeps a carriage return at its start.
+                const char* lineFeed = static_cast<const char*>(std::memchr(t, '\n', static_cast<std::size_t>(end - t)));
+                Feed(std::string_view(t, static_cast<std::size_t>((lineFeed ? lineFeed : end) - t)));
+                p = lineFeed ? lineFeed + 1 : end;
+                if (state != STATE_TEXT || !text.empty())
+                    break;
+                continue;
+            }
+            // A line of text, or of blanks only.
+            const char* const lineFeed = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
+            if (!lineFeed)
+                break;
+            const std::string_view line = TrimBack(std::string_view(q, static_cast<std::size_t>(lineFeed - q)));
+            if (!line.empty()) {
+                if (Find(line, '<') != npos)
+                    break;
+                // The run ends where the next line's tag starts; otherwise it goes on.
+                const char* next = lineFeed + 1;
+                next += SkipBlanks(std::string_view(next, static_cast<std::size_t>(end - next)), 0);
+                if (next == end || *next != '<')
+                    break;
+                FlushText(line);
+            }
+            p = lineFeed + 1;
+        }
+        return static_cast<std::size_t>(p - begin);
     }
 
     // A line of a file that starts with a common tag (blanks aside), read without first
@@ -216,7 +280,8 @@ private:
     // (which needs no name), and the common start tag. `piece` starts after the "<" and the
     // blanks after it. Returns the length read, up to and with the ">", or 0 for any other
     // tag. Neither kind is looked for past a line feed (where a file's line would end).
-    std::size_t ReadCommonTag(std::string_view piece)
+    // Put in place in each of its callers, the loops that read tag after tag.
+    VOSK_XML_INLINE std::size_t ReadCommonTag(std::string_view piece)
     {
         if (piece.empty())
             return 0;
