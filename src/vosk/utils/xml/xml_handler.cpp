@@ -67,16 +67,10 @@ bool CXmlHandler::Admitted(std::string_view name)
     return false;
 }
 
-void CXmlHandler::Attach(CXmlNode* node)
+void CXmlHandler::AttachRoot(CXmlNode* node)
 {
-    if (current) {
-        current->AddChild(node);
-    } else {
-        // A further top-level element replaces the earlier tree.
-        CXmlNode::FreeNode(root);
-        root = node;
-    }
-    current = node;
+    CXmlNode::FreeNode(root);
+    root = node;
 }
 
 bool CXmlHandler::TakeSlots()

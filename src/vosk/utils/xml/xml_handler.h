@@ -99,7 +99,16 @@ private:
     }
     // The next batch of spare slots; false when the pool gives none.
     bool TakeSlots();
-    void Attach(CXmlNode* node);
+    VOSK_XML_INLINE void Attach(CXmlNode* node)
+    {
+        if (current)
+            current->AddChild(node);
+        else
+            AttachRoot(node);
+        current = node;
+    }
+    // A further top-level element replaces the earlier tree.
+    void AttachRoot(CXmlNode* node);
     void ReleaseSpareSlots();
 
     CXmlNode* root = nullptr;

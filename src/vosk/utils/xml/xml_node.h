@@ -43,7 +43,13 @@ class CXmlNode final : public CMemoryPoolObject<CXmlNode, 5000>
 {
 public:
     CXmlNode();
-    ~CXmlNode() override;
+    ~CXmlNode() override
+    {
+        if (firstChild)
+            FreeChildren();
+        if (attributes)
+            FreeAttributes();
+    }
     CXmlNode(const CXmlNode&) = delete;
     CXmlNode& operator=(const CXmlNode&) = delete;
 
@@ -311,12 +317,13 @@ private:
 
     // Memory for a new block of `bytes`: inside the node when it fits there and that room is
     // free, else a slot of the node pool when it fits one, else the heap. Null when none is left.
-    void* BlockMemory(std::size_t bytes)
+    VOSK_XML_INLINE void* BlockMemory(std::size_t bytes)
     {
         if (bytes <= sizeof(local) && attributes != static_cast<void*>(local))
             return local;
-        return GetMemoryPool()->Allocate(bytes);
+        return PoolBlockMemory(bytes);
     }
+    static void* PoolBlockMemory(std::size_t bytes);
     // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
     // changed) when no memory is left.
     bool Reserve(std::size_t count, std::size_t textSize);
@@ -373,7 +380,7 @@ private:
     void FreeAttributes();
     // Deletes the containers and hands over the block's memory for the caller to give back
     // to the pool (null when there is none or it lies inside the node).
-    void* ReleaseAttributes();
+    VOSK_XML_INLINE void* ReleaseAttributes();  // defined beside its two callers
 
     CXmlNode* father = nullptr;
     CXmlNode* firstChild = nullptr;
@@ -386,6 +393,8 @@ private:
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.
     bool attributesSorted = true;
+    // True once the block has an array of containers (kept beside it).
+    mutable bool attributeContainers = false;  // set by const lookups that make a container
     std::string name;
     std::string content;
     // Room for the attribute block of most elements (a few short attributes).
