@@ -80,7 +80,15 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         std::size_t given = 0;
         while (given < count) {
-            void* slot = AllocateLocked(SlotSize());
+            if (!current || current->freeSlots.empty())
+                ChooseBlockWithFreeSlot();
+            if (current && current->memory && !current->freeSlots.empty()) {
+                // A run from the current block's free stack, top first, as one Take after
+                // another would give it.
+                given += current->TakeMany(slots + given, count - given);
+                continue;
+            }
+            void* slot = FallbackAllocate(SlotSize());
             if (!slot)
                 break;
             slots[given++] = slot;
@@ -102,8 +110,20 @@ public:
         int refused = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
-            for (std::size_t i = 0; i < count; ++i)
-                refused += FreeLocked(pointers[i]) ? 0 : 1;
+            std::size_t i = 0;
+            while (i < count) {
+                // A run of slots of the current block between two compactions is given back
+                // in one go; anything else one by one.
+                if (current && releaseCounter < static_cast<unsigned int>(N)) {
+                    const std::size_t run = std::min<std::size_t>(count - i, static_cast<unsigned int>(N) - releaseCounter);
+                    const std::size_t given = current->GiveMany(pointers + i, run, refused);
+                    releaseCounter += static_cast<unsigned int>(given);
+                    i += given;
+                    if (given == run)
+                        continue;
+                }
+                refused += FreeLocked(pointers[i++]) ? 0 : 1;
+            }
         }
         for (; refused > 0; --refused)
             memorypool_detail::LogBadRelease();
@@ -235,6 +255,44 @@ private:
             ++useCount;
             memorypool_detail::MarkInUse(slot, Stride());
             return slot;
+        }
+        // Up to `count` slots into `slots`; returns how many (at least one when any is free).
+        std::size_t TakeMany(void** slots, std::size_t count)
+        {
+            const std::size_t n = std::min(count, freeSlots.size());
+            char* const* top = freeSlots.data() + freeSlots.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                char* slot = *--top;
+                inUse[static_cast<std::size_t>(slot - memory) / Stride()] = 1;
+                memorypool_detail::MarkInUse(slot, Stride());
+                slots[i] = slot;
+            }
+            freeSlots.resize(freeSlots.size() - n);
+            useCount += static_cast<int>(n);
+            return n;
+        }
+        // Gives back pointers[0 .. count) while each lies in this block, as Give would one by
+        // one; counts the refused ones. Returns how many it went through.
+        std::size_t GiveMany(void* const* pointers, std::size_t count, int& refused)
+        {
+            std::size_t i = 0;
+            int given = 0;
+            for (; i < count; ++i) {
+                auto* slot = static_cast<char*>(pointers[i]);
+                if (!slot || !Holds(slot))
+                    break;
+                const std::size_t offset = static_cast<std::size_t>(slot - memory);
+                if (offset % Stride() != 0 || !inUse[offset / Stride()]) {
+                    ++refused;
+                    continue;
+                }
+                inUse[offset / Stride()] = 0;
+                freeSlots.push_back(slot);
+                memorypool_detail::MarkFree(slot, Stride());
+                ++given;
+            }
+            useCount = std::max(useCount - given, 0);
+            return i;
         }
         // False when the pointer is not the start of a slot in use.
         bool Give(void* pointer)

@@ -67,29 +67,18 @@ bool CXmlHandler::Admitted(std::string_view name)
     return false;
 }
 
-void CXmlHandler::Attach(CXmlNode* node)
+void CXmlHandler::AttachRoot(CXmlNode* node)
 {
-    if (current) {
-        current->AddChild(node);
-    } else {
-        // A further top-level element replaces the earlier tree.
-        CXmlNode::FreeNode(root);
-        root = node;
-    }
-    current = node;
+    CXmlNode::FreeNode(root);
+    root = node;
 }
 
-// A node in the next spare slot; null when the pool gives no memory.
-CXmlNode* CXmlHandler::NewNode(std::string_view name)
+bool CXmlHandler::TakeSlots()
 {
-    if (nextSpare == spareCount) {
-        spareCount = CXmlNode::GetMemoryPool()->AllocateSlots(spareSlots, batch);
-        nextSpare = 0;
-        batch = std::min(batch * 2, maxBatch);
-        if (spareCount == 0)
-            return nullptr;
-    }
-    return new (spareSlots[nextSpare++]) CXmlNode(name);
+    spareCount = CXmlNode::GetMemoryPool()->AllocateSlots(spareSlots, batch);
+    nextSpare = 0;
+    batch = std::min(batch * 2, maxBatch);
+    return spareCount != 0;
 }
 
 void CXmlHandler::ReleaseSpareSlots()

@@ -18,6 +18,7 @@
 // and frees it with CXmlNode::FreeNode. Depends on the parser and the node. Main thread only.
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,20 @@ private:
     friend class CXmlParser;
     void TakeText(std::string_view text);
     void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
+    // The same with the attributes as the start tag holds them (see
+    // CXmlNode::AddTagAttributes, which is given `textSize`).
+    template <class TView>
+    void OpenTagElement(std::string_view name, const TView* attributes, std::size_t count, std::size_t textSize)
+    {
+        if (watcher && !Admitted(name))
+            return;
+        CXmlNode* node = NewNode(name);
+        if (!node)
+            return;
+        if (count > 0)
+            node->AddTagAttributes(attributes, count, textSize);
+        Attach(node);
+    }
     void CloseElement()
     {
         if (current)
@@ -75,8 +90,25 @@ private:
 
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);
-    CXmlNode* NewNode(std::string_view name);
-    void Attach(CXmlNode* node);
+    // A node in the next spare slot; null when the pool gives no memory.
+    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name)
+    {
+        if (nextSpare == spareCount && !TakeSlots())
+            return nullptr;
+        return new (spareSlots[nextSpare++]) CXmlNode(name);
+    }
+    // The next batch of spare slots; false when the pool gives none.
+    bool TakeSlots();
+    VOSK_XML_INLINE void Attach(CXmlNode* node)
+    {
+        if (current)
+            current->AddChild(node);
+        else
+            AttachRoot(node);
+        current = node;
+    }
+    // A further top-level element replaces the earlier tree.
+    void AttachRoot(CXmlNode* node);
     void ReleaseSpareSlots();
 
     CXmlNode* root = nullptr;

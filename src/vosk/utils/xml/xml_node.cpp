@@ -19,13 +19,7 @@ const CAnyContainer& EmptyContainer()
 
 CXmlNode::CXmlNode() = default;
 
-CXmlNode::~CXmlNode()
-{
-    if (firstChild)
-        FreeChildren();
-    if (attributes)
-        FreeAttributes();
-}
+void* CXmlNode::PoolBlockMemory(std::size_t bytes) { return GetMemoryPool()->Allocate(bytes); }
 
 CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
 
@@ -69,13 +63,16 @@ void* CXmlNode::ReleaseAttributes()
     CAttributeBlock* block = attributes;
     if (!block)
         return nullptr;
-    if (block->containers) {
+    // The block is only read when it holds containers: freeing a tree need not bring every
+    // node's block into the cache.
+    if (attributeContainers && block->containers) {
         for (std::size_t i = 0; i < block->count; ++i)
             delete block->containers[i];
         delete[] block->containers;
     }
     attributes = nullptr;
     attributesSorted = true;
+    attributeContainers = false;
     return static_cast<void*>(block) == local ? nullptr : block;
 }
 
@@ -91,8 +88,10 @@ void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContaine
     if (!added)
         return;
     const CAttribute& attribute = *added;
-    if (!attributes->containers)
+    if (!attributes->containers) {
         attributes->containers = new CAnyContainer*[attributes->capacity]();
+        attributeContainers = true;
+    }
     attributes->containers[&attribute - attributes->Records()] = container.release();
     const_cast<CAttribute&>(attribute).hasContainer = true;
 }
@@ -158,8 +157,10 @@ const CAnyContainer& CXmlNode::ValueOf(const CAttribute& attribute) const
         break;
     }
     // Kept with the node: callers hold the reference as long as the node lives.
-    if (!attributes->containers)
+    if (!attributes->containers) {
         attributes->containers = new CAnyContainer*[attributes->capacity]();
+        attributeContainers = true;
+    }
     attributes->containers[&attribute - attributes->Records()] = made.get();
     const_cast<CAttribute&>(attribute).hasContainer = true;
     return *made.release();
@@ -271,7 +272,11 @@ void CXmlNode::FreeChildren()
     std::size_t batchSize = 0;
     while (pending) {
         CXmlNode* node = pending;
+        // The walk follows links from node to node: the next nodes' memory is asked for
+        // ahead, so that waiting for one overlaps the work on another.
+        __builtin_prefetch(node->nextSibling);
         if (node->firstChild) {
+            __builtin_prefetch(node->firstChild);
             node->lastChild->nextSibling = node->nextSibling;
             pending = node->firstChild;
             node->firstChild = node->lastChild = node->cursor = nullptr;

@@ -43,7 +43,13 @@ class CXmlNode final : public CMemoryPoolObject<CXmlNode, 5000>
 {
 public:
     CXmlNode();
-    ~CXmlNode() override;
+    ~CXmlNode() override
+    {
+        if (firstChild)
+            FreeChildren();
+        if (attributes)
+            FreeAttributes();
+    }
     CXmlNode(const CXmlNode&) = delete;
     CXmlNode& operator=(const CXmlNode&) = delete;
 
@@ -153,7 +159,7 @@ private:
 
     explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
     // Appends attributes whose names ascend, each once (as the parser gives them), to a node
-    // that has none yet. `TView` has the fields name and value.
+    // that has none yet. `TView` has the fields name and value, each with size() and data().
     template <class TView>
     void AddSortedAttributes(const TView* list, std::size_t count)
     {
@@ -172,15 +178,35 @@ private:
         for (std::size_t i = 0; i < count; ++i, ++record) {
             const std::string_view attributeName = list[i].name;
             const std::string_view value = list[i].value;
-            record->textOffset = offset;
-            record->nameLength = static_cast<std::uint32_t>(attributeName.size());
-            record->valueLength = static_cast<std::uint32_t>(value.size());
-            record->plainKind = PLAIN_NONE;
-            record->hasContainer = false;
+            SetRecord(*record, offset, attributeName.size(), value.size(), 0);
             xml_detail::CopyBytes(text + offset, attributeName.data(), attributeName.size());
             offset += static_cast<std::uint32_t>(attributeName.size());
             xml_detail::CopyBytes(text + offset, value.data(), value.size());
             offset += static_cast<std::uint32_t>(value.size());
+        }
+        attributes->count = static_cast<std::uint32_t>(count);
+        attributes->textSize = offset;
+    }
+    // The same for attributes as a start tag holds them: each value follows its name after
+    // the two bytes =" (so a name, the gap and the value are copied as one piece).
+    // `textSize` is the sum of the names' and values' lengths plus two for each attribute.
+    template <class TView>
+    void AddTagAttributes(const TView* list, std::size_t count, std::size_t textSize)
+    {
+        void* memory = BlockMemory(BlockBytes(count, textSize));
+        if (!memory)
+            return;
+        PlaceBlock(memory, count, textSize);
+        CAttribute* record = attributes->Records();
+        char* const text = attributes->Text();
+        std::uint32_t offset = 0;
+        for (std::size_t i = 0; i < count; ++i, ++record) {
+            const std::size_t nameLength = list[i].name.size();
+            const std::size_t valueLength = list[i].value.size();
+            SetRecord(*record, offset, nameLength, valueLength, 2);
+            const std::size_t length = nameLength + 2 + valueLength;
+            xml_detail::CopyBytes(text + offset, list[i].name.data(), length);
+            offset += static_cast<std::uint32_t>(length);
         }
         attributes->count = static_cast<std::uint32_t>(count);
         attributes->textSize = offset;
@@ -213,7 +239,8 @@ private:
     }
 
     // One attribute, 16 bytes. Its name lies in the block's text area at `textOffset`, and
-    // right after it its text (`valueLength` bytes) or, for a plain value, the value's bytes.
+    // `valueGap` bytes after it its text (`valueLength` bytes) or, for a plain value, the
+    // value's bytes.
     struct CAttribute
     {
         std::uint32_t textOffset;
@@ -221,7 +248,24 @@ private:
         std::uint32_t valueLength;
         EPlain plainKind;  // PLAIN_NONE: the bytes are text
         bool hasContainer; // a container was made or given (then it holds the value)
+        std::uint8_t valueGap;
     };
+    static_assert(sizeof(CAttribute) == 16, "records stay 16 bytes");
+    static void SetRecord(CAttribute& record, std::uint32_t offset, std::size_t nameLength, std::size_t valueLength,
+                          std::uint8_t valueGap)
+    {
+        record.textOffset = offset;
+        record.nameLength = static_cast<std::uint32_t>(nameLength);
+        record.valueLength = static_cast<std::uint32_t>(valueLength);
+        record.plainKind = PLAIN_NONE;
+        record.hasContainer = false;
+        record.valueGap = valueGap;
+    }
+    // Where the value's bytes start in the text area.
+    static std::size_t ValueOffset(const CAttribute& attribute)
+    {
+        return std::size_t{attribute.textOffset} + attribute.nameLength + attribute.valueGap;
+    }
 
     // The attributes of a node: this header, then `capacity` records, then `textCapacity`
     // bytes of names and texts, of which `textSize` are used; one piece of memory, inside the
@@ -255,8 +299,7 @@ private:
     // The value when read as text (for an attribute with neither container nor plain value).
     std::string_view TextOf(const CAttribute& attribute) const
     {
-        return std::string_view(attributes->Text() + attribute.textOffset + attribute.nameLength,
-                                attribute.valueLength);
+        return std::string_view(attributes->Text() + ValueOffset(attribute), attribute.valueLength);
     }
     bool HasText(const CAttribute& attribute) const { return !attribute.hasContainer && attribute.plainKind == PLAIN_NONE; }
     // The plain value as T; only when plainKind is PlainKind<T>().
@@ -264,7 +307,7 @@ private:
     T PlainOf(const CAttribute& attribute) const
     {
         T result;
-        std::memcpy(&result, attributes->Text() + attribute.textOffset + attribute.nameLength, sizeof(T));
+        std::memcpy(&result, attributes->Text() + ValueOffset(attribute), sizeof(T));
         return result;
     }
     CAnyContainer* ContainerOf(const CAttribute& attribute) const
@@ -274,12 +317,13 @@ private:
 
     // Memory for a new block of `bytes`: inside the node when it fits there and that room is
     // free, else a slot of the node pool when it fits one, else the heap. Null when none is left.
-    void* BlockMemory(std::size_t bytes)
+    VOSK_XML_INLINE void* BlockMemory(std::size_t bytes)
     {
         if (bytes <= sizeof(local) && attributes != static_cast<void*>(local))
             return local;
-        return GetMemoryPool()->Allocate(bytes);
+        return PoolBlockMemory(bytes);
     }
+    static void* PoolBlockMemory(std::size_t bytes);
     // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
     // changed) when no memory is left.
     bool Reserve(std::size_t count, std::size_t textSize);
@@ -297,11 +341,7 @@ private:
     CAttribute& Push(std::string_view attributeName, const char* text, std::size_t textLength)
     {
         CAttribute& attribute = attributes->Records()[attributes->count++];
-        attribute.textOffset = attributes->textSize;
-        attribute.nameLength = static_cast<std::uint32_t>(attributeName.size());
-        attribute.valueLength = static_cast<std::uint32_t>(textLength);
-        attribute.plainKind = PLAIN_NONE;
-        attribute.hasContainer = false;
+        SetRecord(attribute, attributes->textSize, attributeName.size(), textLength, 0);
         char* to = attributes->Text() + attributes->textSize;
         xml_detail::CopyBytes(to, attributeName.data(), attributeName.size());
         xml_detail::CopyBytes(to + attributeName.size(), text, textLength);
@@ -340,7 +380,7 @@ private:
     void FreeAttributes();
     // Deletes the containers and hands over the block's memory for the caller to give back
     // to the pool (null when there is none or it lies inside the node).
-    void* ReleaseAttributes();
+    VOSK_XML_INLINE void* ReleaseAttributes();  // defined beside its two callers
 
     CXmlNode* father = nullptr;
     CXmlNode* firstChild = nullptr;
@@ -353,10 +393,12 @@ private:
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.
     bool attributesSorted = true;
+    // True once the block has an array of containers (kept beside it).
+    mutable bool attributeContainers = false;  // set by const lookups that make a container
     std::string name;
     std::string content;
     // Room for the attribute block of most elements (a few short attributes).
-    alignas(CAttributeBlock) unsigned char local[112];
+    alignas(CAttributeBlock) unsigned char local[120];
 };
 
 template <class TVisit>

@@ -1,5 +1,6 @@
 #include "vosk/utils/xml/xml_parser.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -16,6 +17,25 @@ namespace {
 
 // Bytes inside an end tag read in one pass: up to its ">", on one line.
 constexpr CByteSetExcept IsEndTagByte(">\n");
+
+// A text in the input, as a view without the view's setting to empty on construction (an
+// array of them is made for every start tag, and only its first entries are used).
+struct CRawText
+{
+    const char* at;
+    std::size_t length;
+
+    std::size_t size() const { return length; }
+    const char* data() const { return at; }
+    operator std::string_view() const { return std::string_view(at, length); }
+};
+
+// An attribute as the start tag holds it: the shape the node's attribute list takes.
+struct CRawAttribute
+{
+    CRawText name;
+    CRawText value;
+};
 
 }  // namespace
 
@@ -55,8 +75,12 @@ public:
     {
         piece = Trim(piece);
         for (;;) {
-            if (builder && builder->IsStopped())
-                return;
+            if (builder) {
+                if (builder->IsStopped())
+                    return;
+                if (state == STATE_TEXT && text.empty())
+                    piece = BuildRun(piece);
+            }
             if (state == STATE_TEXT) {
                 const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
@@ -104,12 +128,50 @@ public:
         }
     }
 
+    // For the tree builder, in the text state with no text collected: reads the common tags
+    // and the text runs between them from the start of `piece` (which starts with no blank),
+    // as the loop of Feed would, and returns the rest from the first thing left to that loop
+    // (a tag of another shape, text running to the piece's end) or when the tree stopped.
+    std::string_view BuildRun(std::string_view piece)
+    {
+        const char* p = piece.data();
+        const char* const end = p + piece.size();
+        while (p != end) {
+            const char* open = p;
+            if (*p != '<') {
+                open = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+                if (!open)
+                    break;
+                FlushText(std::string_view(p, static_cast<std::size_t>(open - p)));
+                p = open;
+            }
+            const char* const tagStart = p + SkipBlanks(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)), 0) + 1;
+            const std::size_t length =
+                ReadCommonTag(std::string_view(tagStart, static_cast<std::size_t>(end - tagStart)));
+            if (length == 0)
+                break;
+            p = tagStart + length;
+            p += SkipBlanks(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+            if (builder->IsStopped())
+                break;
+        }
+        return std::string_view(p, static_cast<std::size_t>(end - p));
+    }
+
     // A file's contents, line by line.
     void FeedLines(std::string_view rest)
     {
         for (;;) {
-            if (builder && builder->IsStopped())
-                return;
+            if (builder) {
+                if (builder->IsStopped())
+                    return;
+                if (state == STATE_TEXT && text.empty()) {
+                    const std::size_t used = BuildLines(rest);
+                    rest.remove_prefix(used);
+                    if (used != 0)
+                        continue;
+                }
+            }
             if (const std::size_t used = FeedCommonLine(rest)) {
                 rest.remove_prefix(used);
                 continue;
@@ -122,6 +184,62 @@ public:
             Feed(rest.substr(0, lineFeed));
             rest.remove_prefix(lineFeed + 1);
         }
+    }
+
+    // For the tree builder, in the text state with no text collected: reads the lines of a
+    // file from the start of `rest` as feeding them one by one would, as long as each holds a
+    // common tag (blanks aside; more after it on the line is fed), a text run whose next line
+    // starts with a tag (the run is the element's whole text), or nothing but blanks. Returns
+    // how much of `rest` it used (whole lines, with their line feeds); the line it stopped at
+    // is left to the caller, as is everything once the tree stopped.
+    std::size_t BuildLines(std::string_view rest)
+    {
+        const char* const begin = rest.data();
+        const char* const end = begin + rest.size();
+        const char* p = begin;
+        while (p != end && !builder->IsStopped()) {
+            const char* q = p + SkipBlanks(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+            if (q != end && *q == '<') {
+                const char* t = q + 1;
+                t += SkipBlanks(std::string_view(t, static_cast<std::size_t>(end - t)), 0);
+                const std::size_t length = ReadCommonTag(std::string_view(t, static_cast<std::size_t>(end - t)));
+                if (length == 0)
+                    break;
+                t += length;
+                const char* blank = t;
+                while (blank != end && IsTrailingBlank(*blank))
+                    ++blank;
+                if (blank != end && *blank == '\n') {
+                    p = blank + 1;
+                    continue;
+                }
+                // More on this line (or the input's end): fed as the rest of the line, which
+                // keeps a carriage return at its start.
+                const char* lineFeed = static_cast<const char*>(std::memchr(t, '\n', static_cast<std::size_t>(end - t)));
+                Feed(std::string_view(t, static_cast<std::size_t>((lineFeed ? lineFeed : end) - t)));
+                p = lineFeed ? lineFeed + 1 : end;
+                if (state != STATE_TEXT || !text.empty())
+                    break;
+                continue;
+            }
+            // A line of text, or of blanks only.
+            const char* const lineFeed = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
+            if (!lineFeed)
+                break;
+            const std::string_view line = TrimBack(std::string_view(q, static_cast<std::size_t>(lineFeed - q)));
+            if (!line.empty()) {
+                if (Find(line, '<') != npos)
+                    break;
+                // The run ends where the next line's tag starts; otherwise it goes on.
+                const char* next = lineFeed + 1;
+                next += SkipBlanks(std::string_view(next, static_cast<std::size_t>(end - next)), 0);
+                if (next == end || *next != '<')
+                    break;
+                FlushText(line);
+            }
+            p = lineFeed + 1;
+        }
+        return static_cast<std::size_t>(p - begin);
     }
 
     // A line of a file that starts with a common tag (blanks aside), read without first
@@ -162,7 +280,8 @@ private:
     // (which needs no name), and the common start tag. `piece` starts after the "<" and the
     // blanks after it. Returns the length read, up to and with the ">", or 0 for any other
     // tag. Neither kind is looked for past a line feed (where a file's line would end).
-    std::size_t ReadCommonTag(std::string_view piece)
+    // Put in place in each of its callers, the loops that read tag after tag.
+    VOSK_XML_INLINE std::size_t ReadCommonTag(std::string_view piece)
     {
         if (piece.empty())
             return 0;
@@ -176,10 +295,75 @@ private:
             builder->CloseElement();
             return i + 1;
         }
+        if (builder) {
+            if (const std::size_t length = BuildStartTag(piece))
+                return length;
+        }
         const std::size_t length = tagReader.ReadCommon(piece);
         if (length != 0)
             SendStartTag();
         return length;
+    }
+
+    // The common start tag read for the tree builder in one pass, its attributes handed over
+    // as they lie in the input (the node copies them once, into its own block). Returns the
+    // length read, as ReadCommonTag, or 0 when the tag is left to the tag reader: any other
+    // shape, and the rarer forms of the common one (values with entities, names out of
+    // order or repeated, many attributes). Gives the same tree as the tag reader.
+    std::size_t BuildStartTag(std::string_view piece)
+    {
+        const char* const begin = piece.data();
+        const char* const end = begin + piece.size();
+        const char* p = IsNameByte.SkipLetters(begin, end);
+        // "!" and "?" start comments and declarations, not elements.
+        if (p == begin || *begin == '!' || *begin == '?')
+            return 0;
+        const std::string_view elementName(begin, static_cast<std::size_t>(p - begin));
+        constexpr std::size_t maxAttributes = 16;
+        CRawAttribute list[maxAttributes];  // left unset: only the first `count` are read
+        std::size_t count = 0;
+        std::size_t textSize = 0;
+        for (;;) {
+            if (p == end)
+                return 0;
+            if (*p == ' ') {
+                if (++p == end)
+                    return 0;
+                if (IsNameByte(*p)) {
+                    // An attribute: name="value".
+                    const char* const attributeName = p;
+                    p = IsNameByte.SkipLetters(p, end);
+                    if (end - p < 2 || p[0] != '=' || p[1] != '"')
+                        return 0;
+                    const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
+                    p += 2;
+                    const char* const value = p;
+                    p = IsPlainValueByte.Skip(p, end);
+                    if (p == end || *p != '"')
+                        return 0;
+                    const std::string_view name(attributeName, nameLength);
+                    if (count == maxAttributes || (count > 0 && !TextLess(list[count - 1].name, name)))
+                        return 0;
+                    const std::size_t valueLength = static_cast<std::size_t>(p - value);
+                    CRawAttribute& raw = list[count++];
+                    raw.name = CRawText{attributeName, nameLength};
+                    raw.value = CRawText{value, valueLength};
+                    textSize += nameLength + 2 + valueLength;
+                    ++p;
+                    continue;
+                }
+            }
+            // The end: ">", "/>", " >" or " />".
+            const bool emptyElement = *p == '/';
+            if (emptyElement && ++p == end)
+                return 0;
+            if (*p != '>')
+                return 0;
+            builder->OpenTagElement(elementName, list, count, textSize);
+            if (emptyElement)
+                builder->CloseElement();
+            return static_cast<std::size_t>(p + 1 - begin);
+        }
     }
 
     // A comment runs to "-->", so a ">" inside it does not end it.

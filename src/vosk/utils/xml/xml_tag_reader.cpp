@@ -9,13 +9,6 @@ namespace vosk::xml_detail {
 
 namespace {
 
-// Bytes of names in the common shape: what ends a name in the general path ends it here too,
-// and so does the ">" that ends the tag.
-constexpr CByteSetExcept IsNameByte(" \t=\"'/\r\n>");
-// Bytes of a value that need no second look: not its closing quote, the tag's end, an "&",
-// nor a line feed (the common shape never spans lines).
-constexpr CByteSetExcept IsPlainValueByte("\">&\n");
-
 const char* SkipName(const char* p, const char* end) { return IsNameByte.SkipLetters(p, end); }
 
 const char* SkipPlainValue(const char* p, const char* end) { return IsPlainValueByte.Skip(p, end); }

@@ -15,8 +15,16 @@
 #include <vector>
 
 #include "vosk/utils/xml/xml_parser.h"
+#include "vosk/utils/xml/xml_text.h"
 
 namespace vosk::xml_detail {
+
+// Bytes of names in the common shape: what ends a name in the general path ends it there
+// too, and so does the ">" that ends the tag.
+inline constexpr CByteSetExcept IsNameByte(" \t=\"'/\r\n>");
+// Bytes of a value in the common shape that need no second look: not its closing quote, the
+// tag's end, an "&", nor a line feed (the common shape never spans lines).
+inline constexpr CByteSetExcept IsPlainValueByte("\">&\n");
 
 class CXmlTagReader
 {

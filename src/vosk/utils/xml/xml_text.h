@@ -9,6 +9,14 @@
 #include <cstring>
 #include <string_view>
 
+// The helpers of the reader's and writer's inner loops are put in place wherever they are
+// used: a call costs as much as their work on a short name or value.
+#if defined(__GNUC__)
+#define VOSK_XML_INLINE __attribute__((always_inline)) inline
+#else
+#define VOSK_XML_INLINE inline
+#endif
+
 namespace vosk::xml_detail {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -34,7 +42,7 @@ inline std::string_view TrimBack(std::string_view text)
 
 // The position of the first byte at or after `i` that is not a blank or tab. Indentation
 // comes in runs of blanks, looked at eight bytes at a time.
-inline std::size_t SkipBlanks(std::string_view text, std::size_t i)
+VOSK_XML_INLINE std::size_t SkipBlanks(std::string_view text, std::size_t i)
 {
     if (i < text.size() && !IsLeadingBlank(text[i]))
         return i;
@@ -93,7 +101,7 @@ inline bool ReadShortInteger(std::string_view text, long& value)
 // The first byte from `p` on that is below 0x40 (digits, blanks, quotes, "/", "=", ">" and
 // control bytes among them), or `end`: letters, "_" and bytes of UTF-8 sequences are skipped
 // eight at a time.
-inline const char* SkipToLowByte(const char* p, const char* end)
+VOSK_XML_INLINE const char* SkipToLowByte(const char* p, const char* end)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t ones = 0x0101010101010101ull;
@@ -132,7 +140,7 @@ public:
 
     // The first byte from `p` on that is not in the set, or `end`. Four bytes a round, with
     // one test of the end for the four.
-    const char* Skip(const char* p, const char* end) const
+    VOSK_XML_INLINE const char* Skip(const char* p, const char* end) const
     {
         while (end - p >= 4) {
             if (!(*this)(p[0]))
@@ -152,7 +160,7 @@ public:
 
     // The same, faster for runs made mostly of letters (names), when every excluded byte is
     // below 0x40: it jumps from one byte below 0x40 to the next.
-    const char* SkipLetters(const char* p, const char* end) const
+    VOSK_XML_INLINE const char* SkipLetters(const char* p, const char* end) const
     {
         if (!lowBytesOnly)
             return Skip(p, end);
@@ -181,7 +189,7 @@ inline bool TextLess(std::string_view a, std::string_view b)
 }
 
 // Copies `n` bytes with a few fixed-size moves (the pieces may overlap) instead of a call.
-inline void CopyBytes(char* to, const char* from, std::size_t n)
+VOSK_XML_INLINE void CopyBytes(char* to, const char* from, std::size_t n)
 {
     if (n >= 8) {
         std::size_t i = 0;
