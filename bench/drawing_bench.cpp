@@ -1,8 +1,8 @@
 // A stored stroke painted into a new sprite: CreateDrawing of a seeded 300-point stroke (about
 // 800 px long) with the game's default brush ("data/gfx/pindle_brush.xml", two soft round
 // images, a stamp every 2 px), with the stamps flushed into the sprite's texture, beside the
-// raw layer below: the same stamps (positions and images) mixed straight into a new texture
-// of the same size, locked through the software device.
+// raw layer (support/raw_stamping.h): the same stamps (positions and images) mixed straight
+// into a new texture of the same size, locked through the software device.
 // The two sides' repetitions are interleaved. Prints the median time of each and the ratio
 // (goal: CreateDrawing at most 1.5x the raw stamping; "GOAL NOT MET" when missed, the exit
 // status stays 0). Exit status 1 when the two textures do not hold the same texels.
@@ -31,26 +31,15 @@
 #include "vosk/gfx/gfxglobals.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/texturemanager.h"
-#include "vosk/utils/math/mathutils.h"
-#include "vosk/utils/random/random.h"
 #include "goals.h"
 #include "support/device_rig.h"
+#include "support/raw_stamping.h"
 #include "interleaved_runs.h"
 
 namespace {
 
 typedef vosk::math::CVector2<float> Vec2f;
 typedef vosk::math::CVector2<int> Vec2i;
-
-const int kSeed = 2024;
-
-// Both generators the brush draws from (the first vosk::Random reseeds from the clock).
-void Seed(int seed)
-{
-    (void)vosk::Random(0, 1);
-    vosk::SetRandomSeed(seed);
-    std::srand(static_cast<unsigned int>(seed));
-}
 
 // A private working folder with the game's brush.
 class CWorkingFolder
@@ -89,87 +78,6 @@ std::vector<Vec2f> Stroke()
     return points;
 }
 
-struct SStamp
-{
-    int x, y;     // in the texture
-    int image;    // index of the brush image
-};
-
-// The stamps DrawBrushLine makes along the stroke after Seed(seed): the positions come from
-// the float generator (the same in the stamp-position list), the images from rand(): one
-// choice after every stamp and one more after each segment's first.
-struct SReference
-{
-    std::vector<SStamp> stamps;
-    std::vector<const vosk::CAlphaGrid*> grids;
-    vosk::CPixelColor color;
-    int width = 0, height = 0;
-};
-
-SReference RecordStamps(const std::vector<Vec2f>& points, const vosk::CBrush& brush, const vosk::CSprite& sprite)
-{
-    SReference reference;
-    vosk::CBrush stepper(brush);
-    stepper.ResetStroke();
-    Seed(kSeed);
-    std::vector<Vec2f> positions;
-    std::vector<std::size_t> perSegment;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const std::size_t before = positions.size();
-        vosk::GetBrushLinePoints(Vec2i(vosk::math::TruncateToInt(points[i - 1].x), vosk::math::TruncateToInt(points[i - 1].y)),
-                                 Vec2i(vosk::math::TruncateToInt(points[i].x), vosk::math::TruncateToInt(points[i].y)),
-                                 &stepper, positions);
-        perSegment.push_back(positions.size() - before);
-    }
-    std::srand(static_cast<unsigned int>(kSeed));
-    const int images = int(brush.GetImages().size());
-    int current = 0;
-    std::size_t next = 0;
-    for (std::size_t count : perSegment)
-        for (std::size_t k = 0; k < count; ++k, ++next) {
-            const Vec2f& p = positions[next];
-            reference.stamps.push_back({vosk::math::TruncateToInt(p.x + 0.5f) - sprite.GetX(),
-                                        vosk::math::TruncateToInt(p.y + 0.5f) - sprite.GetY(), current});
-            current = std::rand() % images;
-            if (k == 0)
-                current = std::rand() % images;
-        }
-    for (const auto& image : brush.GetImages())
-        reference.grids.push_back(image->GetBaseGrid());
-    reference.color = brush.GetColor();
-    reference.width = sprite.GetCurrentImage()->GetWholeWidth();
-    reference.height = sprite.GetCurrentImage()->GetWholeHeight();
-    return reference;
-}
-
-// The reference's work: a cleared texture, the stamps mixed in under one lock. Answers the
-// texels when asked.
-void StampRaw(platform::gfx::CDevice* device, const SReference& r, std::vector<uint32_t>* texels)
-{
-    platform::gfx::CTexture* texture = nullptr;
-    if (device->CreateTexture(r.width, r.height, 1, &texture) != platform::gfx::EResult::Ok)
-        return;
-    platform::gfx::SLockedRect locked;
-    if (texture->LockRect(0, locked, nullptr, platform::gfx::kLockNone) == platform::gfx::EResult::Ok) {
-        vosk::CPixelBuffer buffer(0, 0);
-        buffer.data = static_cast<uint32_t*>(locked.bits);
-        buffer.width = r.width;
-        buffer.height = r.height;
-        buffer.pitch = locked.pitch / 4;
-        for (int y = 0; y < r.height; ++y)
-            std::fill(&buffer.Pixel(0, y), &buffer.Pixel(0, y) + r.width, 0u);
-        for (const SStamp& s : r.stamps)
-            vosk::StampAlphaGrid(buffer, r.width, r.height, *r.grids[size_t(s.image)], s.x, s.y, r.color,
-                                 *vosk::CPindleMixer::GetInstance(), r.color.a);
-        if (texels)
-            for (int y = 0; y < r.height; ++y)
-                texels->insert(texels->end(), &buffer.Pixel(0, y), &buffer.Pixel(0, y) + r.width);
-        buffer.data = nullptr;
-        texture->UnlockRect(0);
-    }
-    texture->Release();
-}
-
 // The texels of a sprite's texture surface.
 std::vector<uint32_t> TexelsOf(const vosk::CSprite& sprite)
 {
@@ -189,7 +97,7 @@ struct SScene
 };
 
 SScene* scene = nullptr;
-SReference* reference = nullptr;
+bench::SReference* reference = nullptr;
 
 void BM_CreateDrawing(benchmark::State& state)
 {
@@ -204,7 +112,7 @@ void BM_CreateDrawing(benchmark::State& state)
 void BM_RawStamping(benchmark::State& state)
 {
     for (auto _ : state)
-        StampRaw(scene->rig.device, *reference, nullptr);
+        bench::StampRaw(scene->rig.device, *reference, nullptr);
     state.counters["stamps"] = double(reference->stamps.size());
 }
 
@@ -228,17 +136,17 @@ int main(int argc, char** argv)
     }
 
     // The work must be what it claims: both ways give the same texels.
-    Seed(kSeed);
+    bench::SeedBrush(bench::kStampSeed);
     pindle::CSpriteHandle sprite = pindle::CreateDrawing(&scene->drawing, 0, 1.0f);
     if (sprite.IsNull() || scene->drawing.brush.GetImages().size() != 2) {
         std::printf("FAILED: the stroke was not painted with the game's brush\n");
         return 1;
     }
     vosk::D3D_UpdateDrawingHelpers();
-    SReference recorded = RecordStamps(scene->drawing.Points, scene->drawing.brush, *sprite);
+    bench::SReference recorded = bench::RecordStamps(scene->drawing.Points, scene->drawing.brush, *sprite);
     reference = &recorded;
     std::vector<uint32_t> raw;
-    StampRaw(scene->rig.device, recorded, &raw);
+    bench::StampRaw(scene->rig.device, recorded, &raw);
     const std::vector<uint32_t> ours = TexelsOf(*sprite);
     const long differing = ours.size() == raw.size()
                                ? long(std::inner_product(ours.begin(), ours.end(), raw.begin(), 0L, std::plus<long>(),
