@@ -1,7 +1,7 @@
 #include "pindle_full/cplaybackrecorder.h"
 
 #include <cstdio>
-#include <fstream>
+#include <string>
 
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/cphysicstask.h"
@@ -11,6 +11,8 @@
 #include "pindle_full/gameutils.h"
 #include "pindle_full/utils/clevelmetadata.h"
 #include "pindle_full/utils/csolutionmanager.h"
+#include "platform/atomic_file.h"
+#include "platform/file_system.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/fileutils.h"
 #include "vosk/utils/files/userfolders.h"
@@ -88,10 +90,8 @@ void CPlaybackRecorder::Start(const std::string& newLevelFileName)
     levelFileName = newLevelFileName;
     recordingFileName = kRecordingFile;
     vosk::CreateFolders(kRecordingFolder);
-    std::ofstream file(recordingFileName, std::ios::out | std::ios::trunc);
-    file << levelFileName << '\n';
-    file.close();
-    if (!file)
+    std::string error;
+    if (!platform::ReplaceFileContents(recordingFileName, levelFileName + '\n', error))
         ReportFailedWrite(recordingFileName);
 }
 
@@ -109,19 +109,18 @@ void CPlaybackRecorder::WriteEvent(int action, const vosk::math::CVector2<int>& 
 {
     if (recordingFileName.empty())
         return;
-    std::ofstream file(recordingFileName, std::ios::out | std::ios::app);
-    file << action << '|' << stepCounter << '|' << point.x << '|' << point.y << '|' << text;
+    std::string line = std::to_string(action) + '|' + std::to_string(stepCounter) + '|' + std::to_string(point.x) +
+                       '|' + std::to_string(point.y) + '|' + text;
     if (colour.a != 0) {
         const std::uint32_t value = (static_cast<std::uint32_t>(colour.a) << 24) |
                                     (static_cast<std::uint32_t>(colour.b) << 16) |
                                     (static_cast<std::uint32_t>(colour.g) << 8) | colour.r;
         char hex[16];
-        std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned int>(value));
-        file << '|' << hex;
+        std::snprintf(hex, sizeof hex, "|%x", static_cast<unsigned int>(value));
+        line += hex;
     }
-    file << '\n';
-    file.close();
-    if (!file)
+    line += '\n';
+    if (!platform::AppendToFile(recordingFileName, line))
         ReportFailedWrite(recordingFileName);
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <list>
 #include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/file_system.h"
 #include "platform/process.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/fakethread.h"
@@ -545,8 +545,7 @@ void WriteKernelDump(const std::string& text)
         platform::ReplaceFileContents(fileName, text + '\n', error);
         return;
     }
-    std::ofstream out(fileName, std::ios::app);
-    out << text << '\n';
+    platform::AppendToFile(fileName, text + '\n');
 }
 
 }  // namespace vosk

@@ -70,13 +70,6 @@ std::mutex& TruncationLock()
     return *lock;
 }
 
-// Each line opens the file for appending, writes and closes it: a finished line is on disk at
-// once. A line is one system write, without a stream's buffer and set-up.
-void AppendToFile(const std::string& fileName, const std::string& text)
-{
-    platform::AppendToFile(fileName, text);
-}
-
 }  // namespace
 
 class CLogListenerForFile::CLogListenerForFileImpl
@@ -174,7 +167,8 @@ void CLogListenerForFile::CLogListenerForFileImpl::WriteLine(const std::string& 
         indent = 0;
     }
     line += text;
-    AppendToFile(fileName, line);
+    // Opened, written and closed a line at a time: a finished line is on disk at once.
+    platform::AppendToFile(fileName, line);
 }
 
 void CLogListenerForFile::CLogListenerForFileImpl::AddSummaryEntry(const std::string& text, int level)
@@ -203,7 +197,7 @@ void CLogListenerForFile::CLogListenerForFileImpl::WriteSummary()
     }
     out += "\n" + std::string(ENGINE_VERSION_TEXT) + " - " + std::to_string(errors) + " error(s), " +
            std::to_string(warnings) + " warning(s)\n";
-    AppendToFile(fileName, out);
+    platform::AppendToFile(fileName, out);
 }
 
 CLogListenerForFile::CLogListenerForFile() : impl(nullptr), minimumLevel(LOG_NORMAL) {}
