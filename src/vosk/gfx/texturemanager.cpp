@@ -344,9 +344,9 @@ IPixel* D3D_NewBuffer(int width, int height)
         ImageError(text.str());
         return CPixelNull::GetInstance();
     }
-    CPixelD3D* surface = new CPixelD3D(new CD3DTexture(texture, width, height, std::string()), kColorKeyMagenta);
-    surface->Clean(CRect<int>(0, 0, width, height));
-    return surface;
+    // The device makes every new texture transparent black: the surface starts clean, with no
+    // second pass over its texels.
+    return new CPixelD3D(new CD3DTexture(texture, width, height, std::string()), kColorKeyMagenta);
 }
 
 CD3DDrawingHelper* D3D_CreateDrawingHelper(CD3DTexture* record)
