@@ -238,9 +238,15 @@ bool CBodyReadGeometry::Matches(b2Body* body) const
     for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext(), ++index) {
         if (index >= shapes.size() || !Same(shape->m_localPosition, shapes[index].madePosition))
             return false;
-        const std::vector<b2Vec2> vertices = PolygonVertices(shape);
-        if (vertices.size() != shapes[index].madeVertices.size() ||
-            !std::equal(vertices.begin(), vertices.end(), shapes[index].madeVertices.begin(), Same))
+        const std::vector<b2Vec2>& made = shapes[index].madeVertices;
+        if (shape->GetType() != e_polyShape) {
+            if (!made.empty())
+                return false;
+            continue;
+        }
+        const auto* polygon = static_cast<const b2PolyShape*>(shape);
+        if (made.size() != static_cast<size_t>(polygon->m_vertexCount) ||
+            !std::equal(made.begin(), made.end(), polygon->m_vertices, Same))
             return false;
     }
     return index == shapes.size();

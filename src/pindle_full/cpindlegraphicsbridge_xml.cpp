@@ -146,12 +146,14 @@ void CPindleGraphicsBridge::WriteXml(vosk::CXmlFileSys& fs)
     if (sprites.empty() || sprites.front().IsNull())
         return;
 
-    std::string source = "file";
+    const char* source = "file";
     if (drawingData)
         source = drawingData->GetType() == 1 ? "drawing" : drawingData->GetType() == 2 ? "drawing_collection" : "";
     float initialRotation = InitialRotation(0);
     Vec2f centrePoint = RelativeCentrePoint();
-    VOSK_XML_ATTRIBUTE(fs, "type", source);
+    VOSK_XML_KEY(fs);
+    if (fs.current)
+        fs.current->AddAttributeText("type", source);
     VOSK_XML_ELEMENT(fs, "InitialRotation", initialRotation);
     VOSK_XML_ELEMENT(fs, "CenterPoint", centrePoint);
     if (!drawingData) {

@@ -46,9 +46,7 @@ namespace {
 void AppendFloat(std::string& out, float value)
 {
     char buffer[32];
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value), std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
+    out.append(buffer, vosk::WriteFloatText(value, buffer));
 }
 
 void AppendPoint(std::string& out, const Vec2f& point)

@@ -227,7 +227,16 @@ template class CTextureManager<CD3DTexture*, CD3DTextureReleaser>;
 
 // Loading
 
-platform::gfx::CTexture* D3D_LoadTextureFromFile(const std::string& fileName)
+namespace {
+
+void InfoFailed(const std::string& fileName)
+{
+    ImageError("Couldn't load image (" + fileName + "), because D3DXGetImageInfoFromFile failed.");
+}
+
+// The texture of the file; `known` holds the file's information when the caller read it
+// already (it is not read a second time).
+platform::gfx::CTexture* LoadTextureFromFile(const std::string& fileName, const platform::gfx::SImageInfo* known)
 {
     platform::gfx::CDevice* device = impl::CurrentDevice();
     if (!device) {
@@ -235,8 +244,10 @@ platform::gfx::CTexture* D3D_LoadTextureFromFile(const std::string& fileName)
         return nullptr;
     }
     platform::gfx::SImageInfo info;
-    if (platform::gfx::GetImageInfoFromFile(fileName, info) != platform::gfx::EResult::Ok) {
-        ImageError("Couldn't load image (" + fileName + "), because D3DXGetImageInfoFromFile failed.");
+    if (known) {
+        info = *known;
+    } else if (platform::gfx::GetImageInfoFromFile(fileName, info) != platform::gfx::EResult::Ok) {
+        InfoFailed(fileName);
         return nullptr;
     }
     platform::gfx::CTexture* texture = nullptr;
@@ -248,14 +259,21 @@ platform::gfx::CTexture* D3D_LoadTextureFromFile(const std::string& fileName)
     return texture;
 }
 
+}  // namespace
+
+platform::gfx::CTexture* D3D_LoadTextureFromFile(const std::string& fileName)
+{
+    return LoadTextureFromFile(fileName, nullptr);
+}
+
 CD3DTexture* D3D_LoadTexture(const std::string& fileName)
 {
     platform::gfx::SImageInfo info;
     if (platform::gfx::GetImageInfoFromFile(fileName, info) != platform::gfx::EResult::Ok) {
-        ImageError("Couldn't load image (" + fileName + "), because D3DXGetImageInfoFromFile failed.");
+        InfoFailed(fileName);
         return nullptr;
     }
-    platform::gfx::CTexture* texture = D3D_LoadTextureFromFile(fileName);
+    platform::gfx::CTexture* texture = LoadTextureFromFile(fileName, &info);
     // Without a device the record waits for the next re-creation; with one, a file whose
     // pixels cannot be read would only fail again.
     if (!texture && impl::CurrentDevice())
@@ -326,9 +344,9 @@ IPixel* D3D_NewBuffer(int width, int height)
         ImageError(text.str());
         return CPixelNull::GetInstance();
     }
-    CPixelD3D* surface = new CPixelD3D(new CD3DTexture(texture, width, height, std::string()), kColorKeyMagenta);
-    surface->Clean(CRect<int>(0, 0, width, height));
-    return surface;
+    // The device makes every new texture transparent black: the surface starts clean, with no
+    // second pass over its texels.
+    return new CPixelD3D(new CD3DTexture(texture, width, height, std::string()), kColorKeyMagenta);
 }
 
 CD3DDrawingHelper* D3D_CreateDrawingHelper(CD3DTexture* record)

@@ -335,6 +335,18 @@ TEST(StringNumbers, CastToStringWritesTheStreamsText)
         std::memcpy(&value, &bits, sizeof value);
         floats.push_back(value);
     }
+    // The range written by integer arithmetic (0.0001 to 999999), both signs: random floats
+    // of every binary exponent there, the edges, and values whose seventh digit is exactly 5.
+    std::uniform_int_distribution<std::uint32_t> inRange(0x38d1b717u /* 0.0001f */, 0x49742400u /* 1e6f */);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint32_t bits = inRange(random) - 8 + static_cast<std::uint32_t>(i % 16);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        floats.push_back(i % 2 ? -value : value);
+    }
+    for (const float value : {0.0001f, 0.00009999999f, 0.000123456f, 999999.0f, 999999.4f, 99999.95f, 9.999995f,
+                              123456.5f, 123457.5f, 12345.25f, 1024.0625f, 0.5f, 100000.0f, 1e5f, 0.001f})
+        floats.insert(floats.end(), {value, -value});
     for (const float value : floats) {
         ASSERT_EQ(vosk::CastToString(value), StreamText(value));
         const double wide = static_cast<double>(value) * 1.000000123;

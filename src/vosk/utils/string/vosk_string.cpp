@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vosk {
@@ -282,6 +284,68 @@ unsigned int HexStringToUInt(const std::string& text)
     if (!(in >> std::hex >> v))
         return 0;
     return v;
+}
+
+char* WriteFloatText(float value, char (&text)[32])
+{
+    const double magnitude = std::fabs(static_cast<double>(value));
+    // Also refuses NaN.
+    if (!(magnitude >= 1e-4 && magnitude < 1e6))
+        return std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6).ptr;
+    // The decimal exponent: 10^exponent <= magnitude < 10^(exponent + 1). No float lies between
+    // a power of ten and the double nearest to it, so the comparisons are exact.
+    static const double kPowers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
+    static const std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                            1000000000};
+    int exponent = 5;
+    while (magnitude < kPowers[exponent + 4])
+        --exponent;
+    // magnitude = mantissa * 2^-shift (a normal float in this range: 4 <= shift <= 37), and
+    // the six digits are mantissa * 10^(5 - exponent) / 2^shift (below 2^54) rounded half to
+    // even.
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const std::uint64_t mantissa = (bits & 0x7fffffu) | 0x800000u;
+    const int shift = 150 - static_cast<int>((bits >> 23) & 0xffu);
+    const std::uint64_t scaled = mantissa * kScales[5 - exponent];
+    std::uint64_t digits = scaled >> shift;
+    const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0))
+        ++digits;
+    if (digits == 1000000) {
+        digits = 100000;
+        if (++exponent == 6)  // 999999.5 and above: "1e+06"
+            return std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general,
+                                 6).ptr;
+    }
+    char figures[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        figures[i] = static_cast<char>('0' + digits % 10);
+    int significant = 6;  // without the trailing zeros
+    while (figures[significant - 1] == '0')
+        --significant;
+    char* out = text;
+    if (std::signbit(value))
+        *out++ = '-';
+    if (exponent >= 0) {
+        const int whole = exponent + 1;
+        std::memcpy(out, figures, static_cast<std::size_t>(whole));
+        out += whole;
+        if (significant > whole) {
+            *out++ = '.';
+            std::memcpy(out, figures + whole, static_cast<std::size_t>(significant - whole));
+            out += significant - whole;
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        std::memcpy(out, figures, static_cast<std::size_t>(significant));
+        out += significant;
+    }
+    return out;
 }
 
 }  // namespace vosk

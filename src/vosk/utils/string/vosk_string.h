@@ -53,6 +53,12 @@ std::vector<int> DecodeIntegersFromText(const std::string& text);
 int StringToInt(const std::string& text);
 unsigned int HexStringToUInt(const std::string& text);
 
+// The float as printf's "%g" writes it (six significant digits, the classic locale) into
+// `text`; returns the end of the text written (not terminated). Values from 0.0001 up to
+// 999999 are formatted by integer arithmetic on the float's bits (the exact value rounded
+// half to even, as printf rounds it); others through std::to_chars.
+char* WriteFloatText(float value, char (&text)[32]);
+
 namespace stl {
 
 namespace detail {
@@ -197,7 +203,10 @@ private:
 template <class T>
 std::string CastToString(const T& value)
 {
-    if constexpr (std::is_floating_point_v<T> && !std::is_same_v<T, long double>) {
+    if constexpr (std::is_same_v<T, float>) {
+        char text[32];
+        return std::string(text, WriteFloatText(value, text));
+    } else if constexpr (std::is_floating_point_v<T> && !std::is_same_v<T, long double>) {
         char text[32];
         const std::to_chars_result end =
             std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6);
