@@ -1,6 +1,5 @@
 // The XML form of drawing data and its field binders.
 #include <string>
-#include <string_view>
 
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cstrokecanvas.h"
@@ -47,16 +46,15 @@ void CColorSerializer::Serialize(vosk::CXmlFileSys& fs)
     VOSK_XML_ATTRIBUTE(fs, "b", b);
     VOSK_XML_ATTRIBUTE(fs, "a", a);
     // Two capital hexadecimal digits a channel, blue first (written for every drawing of every
-    // snapshot: no formatting call, and kept as the node's text rather than in a container).
+    // snapshot: no formatting call).
     static const char kDigits[] = "0123456789ABCDEF";
-    char hexText[8];
+    std::string hexText(8, '0');
     int index = 0;
     for (const int channel : {b, g, r, a}) {
         hexText[index++] = kDigits[(channel >> 4) & 15];
         hexText[index++] = kDigits[channel & 15];
     }
-    VOSK_XML_KEY(fs);
-    fs.current->AddAttributeText("_hex", std::string_view(hexText, sizeof(hexText)));
+    VOSK_XML_ATTRIBUTE(fs, "_hex", hexText);
 }
 
 void CPointSerializer::Serialize(vosk::CXmlFileSys& fs)
@@ -120,8 +118,8 @@ void CPindleDrawingData::Serialize(vosk::CXmlFileSys& fs)
     CVertexSerializer stampBinder{&UncompressedPoints};
 
     if (fs.IsWriting()) {
-        if (fs.current)
-            fs.current->AddAttributeText("version", kVersion);
+        std::string version = kVersion;
+        VOSK_XML_ATTRIBUTE(fs, "version", version);
         VOSK_XML_ATTRIBUTE(fs, "is_erasable", erasable);
         VOSK_XML_ELEMENT(fs, "Color", colorBinder);
         VOSK_XML_ELEMENT(fs, "BrushFile", brushFile);

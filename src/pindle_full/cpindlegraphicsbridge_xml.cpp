@@ -146,14 +146,12 @@ void CPindleGraphicsBridge::WriteXml(vosk::CXmlFileSys& fs)
     if (sprites.empty() || sprites.front().IsNull())
         return;
 
-    const char* source = "file";
+    std::string source = "file";
     if (drawingData)
         source = drawingData->GetType() == 1 ? "drawing" : drawingData->GetType() == 2 ? "drawing_collection" : "";
     float initialRotation = InitialRotation(0);
     Vec2f centrePoint = RelativeCentrePoint();
-    VOSK_XML_KEY(fs);
-    if (fs.current)
-        fs.current->AddAttributeText("type", source);
+    VOSK_XML_ATTRIBUTE(fs, "type", source);
     VOSK_XML_ELEMENT(fs, "InitialRotation", initialRotation);
     VOSK_XML_ELEMENT(fs, "CenterPoint", centrePoint);
     if (!drawingData) {

@@ -52,11 +52,7 @@ void CRopeRecord::Serialize(vosk::CXmlFileSys& fs)
 {
     if (!fs.current)
         return;
-    // Written as the node's text (every other body of the level has an empty record).
-    if (fs.IsWriting())
-        fs.current->AddAttributeText("game_specific", name);
-    else
-        VOSK_XML_ATTRIBUTE(fs, "game_specific", name);
+    VOSK_XML_ATTRIBUTE(fs, "game_specific", name);
     CColorSerializer colourBinder{&colour};
     VOSK_XML_ELEMENT(fs, "Color", colourBinder);
     if (fs.IsWriting()) {

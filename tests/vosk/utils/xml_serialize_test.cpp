@@ -512,9 +512,10 @@ TEST(XmlSerialize, PlainAttributeValuesReadLikeContainers)
         ExpectSameAsContainer(value);
     ExpectSameAsContainer(true);
     ExpectSameAsContainer(false);
-    // Other types keep going into a container.
+    // Doubles keep going into a container; strings are kept as text and read the same.
     ExpectSameAsContainer(2.25);
     ExpectSameAsContainer(std::string("two words"));
+    ExpectSameAsContainer(std::string());
 }
 
 // Attribute text read as an int, an unsigned int or a bool gives what the engine's string

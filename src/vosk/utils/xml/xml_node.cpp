@@ -33,6 +33,14 @@ bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
     std::size_t capacity = count;
     std::size_t textCapacity = usedText + textSize;
     if (attributes) {
+        capacity = std::max<std::size_t>(capacity, attributes->capacity);
+        // A block inside the node grows where it is while the room allows: the texts move up
+        // past the new records (the doubled room first, then just what is asked).
+        if (static_cast<void*>(attributes) == local &&
+            (GrowInPlace(std::max<std::size_t>(capacity, attributes->capacity * 2),
+                         std::max<std::size_t>(textCapacity, attributes->textCapacity * 2)) ||
+             GrowInPlace(capacity, textCapacity)))
+            return true;
         // Grown one by one: double, so adding n attributes moves them O(log n) times.
         capacity = std::max<std::size_t>(capacity, attributes->capacity * 2);
         textCapacity = std::max<std::size_t>(textCapacity, attributes->textCapacity * 2);
@@ -55,6 +63,23 @@ bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
         if (static_cast<void*>(old) != local)
             GetMemoryPool()->Free(old);
     }
+    return true;
+}
+
+bool CXmlNode::GrowInPlace(std::size_t capacity, std::size_t textCapacity)
+{
+    if (BlockBytes(capacity, textCapacity) > sizeof(local))
+        return false;
+    char* const text = attributes->Text();
+    std::memmove(text + (capacity - attributes->capacity) * sizeof(CAttribute), text, attributes->textSize);
+    if (attributes->containers) {
+        CAnyContainer** containers = new CAnyContainer*[capacity]();
+        std::copy(attributes->containers, attributes->containers + attributes->count, containers);
+        delete[] attributes->containers;
+        attributes->containers = containers;
+    }
+    attributes->capacity = static_cast<std::uint32_t>(capacity);
+    attributes->textCapacity = static_cast<std::uint32_t>(textCapacity);
     return true;
 }
 

@@ -105,7 +105,7 @@ public:
     // Adds the attribute when none of that name exists; an existing one stays unchanged.
     void AddAttribute(const std::string& attributeName, const CAnyContainer& value);
     // The same as AddAttribute(name, CAnyContainer(value)); a float, int, unsigned int or bool
-    // is kept as the plain value until a container is asked for.
+    // is kept as the plain value, and a string as text, until a container is asked for.
     template <class T>
     void AddAttributeValue(std::string_view attributeName, const T& value);
     // The same with a text value, as the parser gives it.
@@ -327,6 +327,9 @@ private:
     // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
     // changed) when no memory is left.
     bool Reserve(std::size_t count, std::size_t textSize);
+    // Gives the block inside the node that room where it lies, when the node's room holds it
+    // (`capacity` at least the block's); false (nothing changed) otherwise.
+    bool GrowInPlace(std::size_t capacity, std::size_t textCapacity);
     // Places an empty block of that room in `memory` (at least BlockBytes of it).
     void PlaceBlock(void* memory, std::size_t count, std::size_t textSize)
     {
@@ -428,7 +431,10 @@ template <class T>
 void CXmlNode::AddAttributeValue(std::string_view attributeName, const T& value)
 {
     constexpr EPlain kind = PlainKind<T>();
-    if constexpr (kind == PLAIN_NONE) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
+        // Kept as text: it reads back, and is written, as the string container would be.
+        AddAttributeText(attributeName, value);
+    } else if constexpr (kind == PLAIN_NONE) {
         AddAttribute(std::string(attributeName), CAnyContainer(value));
     } else {
         if (FindAttribute(attributeName) >= 0)
