@@ -37,14 +37,16 @@ const char* const kFlagAll = "data/gfx/ui/map_flag_all.xml";
 bool Contains(const std::string& line, const char* part) { return line.find(part) != std::string::npos; }
 
 // A file read line by line through a buffer of its own (only the first lines of a solution
-// are wanted, and a stream costs more to set up than those lines to read). A file that cannot
-// be opened has no lines; a FIFO or a device is not waited on (a read that would block ends
-// the file).
+// are wanted, and a stream costs more to set up than those lines to read). The first read
+// asks for no more than a solution's head usually takes, so that the kernel copies little of
+// a long recording; later reads fill the buffer. The name is opened relative to the folder
+// descriptor (AT_FDCWD: as a path). A file that cannot be opened has no lines; a FIFO or a
+// device is not waited on (a read that would block ends the file).
 class CLineReader
 {
 public:
-    explicit CLineReader(const std::string& path)
-        : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    CLineReader(int folder, const char* name)
+        : fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
     {
     }
     ~CLineReader()
@@ -87,9 +89,11 @@ private:
         start = end = 0;
         if (fd < 0)
             return false;
+        const std::size_t want = firstRead ? kFirstReadBytes : sizeof(buffer);
+        firstRead = false;
         ssize_t got;
         do {
-            got = ::read(fd, buffer, sizeof(buffer));
+            got = ::read(fd, buffer, want);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             ::close(fd);
@@ -100,7 +104,11 @@ private:
         return true;
     }
 
+    // Enough for the version, level and statistics lines of a solution.
+    static constexpr std::size_t kFirstReadBytes = 2048;
+
     int fd;
+    bool firstRead = true;
     std::size_t start = 0;
     std::size_t end = 0;
     char buffer[8192];
@@ -151,14 +159,18 @@ bool IsSolutionVersionAccepted(const std::string& version)
     return true;
 }
 
-void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
+namespace {
+
+// ReadSolutionStatistics of the file `name` in the folder open as `folder` (AT_FDCWD: `name`
+// is the path); `path` is the file's path for the record and the log.
+void ReadStatistics(int folder, const char* name, const std::string& path, CSolutionManager& manager)
 {
     std::string levelLine;
     std::string statsText;
     std::string version = kDefaultVersion;
     std::string versionLine;
 
-    CLineReader in(path);
+    CLineReader in(folder, name);
     std::string line;
     line.reserve(256);
     bool tooLong = false;
@@ -211,12 +223,33 @@ void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
     }
 }
 
+}  // namespace
+
+void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
+{
+    ReadStatistics(AT_FDCWD, path.c_str(), path, manager);
+}
+
 void ScanSolutionFolder(const std::string& folder, CSolutionManager& manager)
 {
     vosk::CDirectoryListing listing;
     listing.ReadFoldersAndFiles(folder + "/*.xml");
-    while (!listing.IsEnd())
-        ReadSolutionStatistics(folder + "/" + listing.GetNext(), manager);
+    if (listing.IsEnd())
+        return;
+    // The files are opened relative to the folder: the kernel walks the folder's path once.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string path = folder + "/";
+    const std::size_t prefix = path.size();
+    while (!listing.IsEnd()) {
+        path.resize(prefix);
+        path += listing.GetNext();
+        if (folderFd >= 0)
+            ReadStatistics(folderFd, path.c_str() + prefix, path, manager);
+        else
+            ReadStatistics(AT_FDCWD, path.c_str(), path, manager);
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
 }
 
 std::pair<std::string, std::string> GetMapFlagSprites(const std::string& levelFile)
