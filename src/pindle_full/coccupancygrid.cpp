@@ -89,7 +89,7 @@ inline int RoundFixed(std::int64_t c)
 }
 
 // Sets cells [x1, x2) of a row of words, x1 < x2.
-inline void FillRow(std::uint64_t* row, int x1, int x2)
+inline __attribute__((always_inline)) void FillRow(std::uint64_t* row, int x1, int x2)
 {
     const int first = x1 / 64;
     const int last = (x2 - 1) / 64;
@@ -221,7 +221,10 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int
         return IsSet(x, y) ? 1 : 0;
     if (!draw && countsStale)
         UpdateCounts();
-    auto span = [this, draw](int x1, int x2, int row) { return draw ? Span<true>(x1, x2, row) : Span<false>(x1, x2, row); };
+    // Inlined, so that the spans' bit counts are built with the clone's instruction.
+    auto span = [this, draw](int x1, int x2, int row) __attribute__((always_inline)) {
+        return draw ? Span<true>(x1, x2, row) : Span<false>(x1, x2, row);
+    };
 
     int cx = 0;
     int cy = r;
@@ -400,10 +403,12 @@ Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const
     const float longer = std::max(std::fabs(unit.x), std::fabs(unit.y));
     const Vec2f step(unit.x / longer, unit.y / longer);
 
+    // The grid's sides as floats once: the walk compares against them at every step.
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
     Vec2f p = start;
     for (int i = 0; static_cast<float>(i) < length; ++i) {
-        if (p.x >= 0 && p.x < static_cast<float>(width) && p.y >= 0 && p.y < static_cast<float>(height) &&
-            Bit(static_cast<int>(p.x), static_cast<int>(p.y)))
+        if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h && Bit(static_cast<int>(p.x), static_cast<int>(p.y)))
             return p;
         p += step;
     }

@@ -34,17 +34,17 @@ const char* const kFlagNoPins = "data/gfx/ui/map_flag_no_pins.xml";
 const char* const kFlagAwesome = "data/gfx/ui/map_flag_awesome.xml";
 const char* const kFlagAll = "data/gfx/ui/map_flag_all.xml";
 
-bool Contains(const std::string& line, const char* part) { return line.find(part) != std::string::npos; }
-
 // A file read line by line through a buffer of its own (only the first lines of a solution
-// are wanted, and a stream costs more to set up than those lines to read). A file that cannot
-// be opened has no lines; a FIFO or a device is not waited on (a read that would block ends
-// the file).
+// are wanted, and a stream costs more to set up than those lines to read). The first read
+// asks for no more than a solution's head usually takes, so that the kernel copies little of
+// a long recording; later reads fill the buffer. The name is opened relative to the folder
+// descriptor (AT_FDCWD: as a path). A file that cannot be opened has no lines; a FIFO or a
+// device is not waited on (a read that would block ends the file).
 class CLineReader
 {
 public:
-    explicit CLineReader(const std::string& path)
-        : fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    CLineReader(int folder, const char* name)
+        : fd(::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
     {
     }
     ~CLineReader()
@@ -87,9 +87,11 @@ private:
         start = end = 0;
         if (fd < 0)
             return false;
+        const std::size_t want = firstRead ? kFirstReadBytes : sizeof(buffer);
+        firstRead = false;
         ssize_t got;
         do {
-            got = ::read(fd, buffer, sizeof(buffer));
+            got = ::read(fd, buffer, want);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             ::close(fd);
@@ -100,7 +102,11 @@ private:
         return true;
     }
 
+    // Enough for the version, level and statistics lines of a solution.
+    static constexpr std::size_t kFirstReadBytes = 2048;
+
     int fd;
+    bool firstRead = true;
     std::size_t start = 0;
     std::size_t end = 0;
     char buffer[8192];
@@ -151,72 +157,135 @@ bool IsSolutionVersionAccepted(const std::string& version)
     return true;
 }
 
-void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
+namespace {
+
+// The head's tags a line holds, each looked for at every "<" of the line.
+struct CHeadTags
 {
+    bool version = false;     // <Playback version
+    bool levelEnd = false;    // </Level>
+    bool levelStart = false;  // <Level>
+    bool statsStart = false;  // <LevelStats
+    bool statsEnd = false;    // </LevelStats>
+};
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+CHeadTags FindHeadTags(std::string_view line)
+{
+    CHeadTags tags;
+    for (std::size_t at = line.find('<'); at != std::string_view::npos; at = line.find('<', at + 1)) {
+        const std::string_view tag = line.substr(at + 1);
+        tags.version = tags.version || StartsWith(tag, "Playback version");
+        tags.levelEnd = tags.levelEnd || StartsWith(tag, "/Level>");
+        tags.levelStart = tags.levelStart || StartsWith(tag, "Level>");
+        tags.statsStart = tags.statsStart || StartsWith(tag, "LevelStats");
+        tags.statsEnd = tags.statsEnd || StartsWith(tag, "/LevelStats>");
+    }
+    return tags;
+}
+
+// Reads the heads of solution files one after another; the parser and the buffers are kept
+// from file to file.
+class CSolutionHeadReader
+{
+public:
+    // ReadSolutionStatistics of the file `name` in the folder open as `folder` (AT_FDCWD:
+    // `name` is the path); `path` is the file's path for the record and the log.
+    void Read(int folder, const char* name, const std::string& path, CSolutionManager& manager)
+    {
+        levelLine.clear();
+        statsText.clear();
+        version = kDefaultVersion;
+
+        CLineReader in(folder, name);
+        bool tooLong = false;
+        bool insideLevel = false;
+        while (in.Next(line, tooLong)) {
+            const CHeadTags tags = FindHeadTags(line);
+            if (tags.version) {
+                // The last version line counts.
+                const std::string_view quoted = SecondOfThreePieces(line);
+                if (!quoted.empty() && quoted.find_first_not_of("1234567890.") == std::string_view::npos)
+                    version.assign(quoted.data(), quoted.size());
+                else
+                    version = kDefaultVersion;
+            } else if (tags.levelEnd) {
+                insideLevel = false;
+            } else if (tags.levelStart || insideLevel) {
+                insideLevel = true;
+                const std::string_view trimmed = vosk::TrimView(line);
+                levelLine.assign(trimmed.data(), trimmed.size());
+            } else if (tags.statsStart) {
+                statsText += line;
+            } else if (tags.statsEnd) {
+                statsText += line;
+                break;
+            }
+        }
+
+        if (tooLong) {
+            *vosk::CLog::GetSingleton() << "Can't load solution: " << path << ", because a line is too long"
+                                        << std::endl;
+            return;
+        }
+
+        CLevelStats record;
+        if (!statsText.empty()) {
+            parser.ParseString(statsText, handler);
+            if (vosk::CXmlNode* root = handler.GetRootNode()) {
+                vosk::XmlConvertTo(root, record);
+                vosk::CXmlNode::FreeNode(root);
+            }
+        }
+
+        if (!IsSolutionVersionAccepted(version)) {
+            *vosk::CLog::GetSingleton() << "Can't load solution: " << path << ", because it's of too old verion"
+                                        << std::endl;
+            return;
+        }
+        record.Version = version;
+        record.PlaybackFile = path;
+        manager.AddSolution(levelLine, std::move(record));  // which sets the record's level name
+    }
+
+private:
+    vosk::CXmlHandler handler;
+    vosk::CXmlParser parser;
+    std::string line;
     std::string levelLine;
     std::string statsText;
-    std::string version = kDefaultVersion;
-    std::string versionLine;
+    std::string version;
+};
 
-    CLineReader in(path);
-    std::string line;
-    line.reserve(256);
-    bool tooLong = false;
-    bool insideLevel = false;
-    while (in.Next(line, tooLong)) {
-        if (Contains(line, "<Playback version")) {
-            versionLine = line;
-        } else if (Contains(line, "</Level>")) {
-            insideLevel = false;
-        } else if (Contains(line, "<Level>") || insideLevel) {
-            insideLevel = true;
-            levelLine = vosk::TrimString(line);
-        } else if (Contains(line, "<LevelStats")) {
-            statsText += line;
-        } else if (Contains(line, "</LevelStats>")) {
-            statsText += line;
-            break;
-        }
-    }
+}  // namespace
 
-    if (tooLong) {
-        *vosk::CLog::GetSingleton() << "Can't load solution: " << path << ", because a line is too long" << std::endl;
-        return;
-    }
-
-    CLevelStats record;
-    if (!statsText.empty()) {
-        vosk::CXmlHandler handler;
-        vosk::CXmlParser parser;
-        parser.ParseString(statsText, handler);
-        if (vosk::CXmlNode* root = handler.GetRootNode()) {
-            vosk::XmlConvertTo(root, record);
-            vosk::CXmlNode::FreeNode(root);
-        }
-    }
-
-    const std::string_view quoted = SecondOfThreePieces(versionLine);
-    if (!quoted.empty() && quoted.find_first_not_of("1234567890.") == std::string_view::npos)
-        version.assign(quoted.data(), quoted.size());
-
-    const bool accepted = IsSolutionVersionAccepted(version);
-    record.Version = std::move(version);
-    record.PlaybackFile = path;
-    if (accepted) {
-        record.LevelFilename = levelLine;
-        manager.AddSolution(levelLine, std::move(record));
-    } else {
-        *vosk::CLog::GetSingleton() << "Can't load solution: " << path << ", because it's of too old verion"
-                                    << std::endl;
-    }
+void ReadSolutionStatistics(const std::string& path, CSolutionManager& manager)
+{
+    CSolutionHeadReader().Read(AT_FDCWD, path.c_str(), path, manager);
 }
 
 void ScanSolutionFolder(const std::string& folder, CSolutionManager& manager)
 {
     vosk::CDirectoryListing listing;
     listing.ReadFoldersAndFiles(folder + "/*.xml");
-    while (!listing.IsEnd())
-        ReadSolutionStatistics(folder + "/" + listing.GetNext(), manager);
+    if (listing.IsEnd())
+        return;
+    // The files are opened relative to the folder: the kernel walks the folder's path once.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    CSolutionHeadReader reader;
+    std::string path = folder + "/";
+    const std::size_t prefix = path.size();
+    while (!listing.IsEnd()) {
+        path.resize(prefix);
+        path += listing.GetNext();
+        if (folderFd >= 0)
+            reader.Read(folderFd, path.c_str() + prefix, path, manager);
+        else
+            reader.Read(AT_FDCWD, path.c_str(), path, manager);
+    }
+    if (folderFd >= 0)
+        ::close(folderFd);
 }
 
 std::pair<std::string, std::string> GetMapFlagSprites(const std::string& levelFile)

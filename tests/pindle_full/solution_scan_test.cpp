@@ -180,11 +180,18 @@ TEST_F(SolutionScanTest, FolderScanInNameOrderAndTheStartUpJoin)
     CTempHome::WriteFile("sol/a.xml", SolutionText(Versioned("1.2.0"), "l.xml"));
     CTempHome::WriteFile("sol/c.txt", SolutionText(Versioned("1.2.0"), "l.xml"));
     CTempHome::WriteFile("sol/old.xml", SolutionText(Versioned("1.1.0"), "l.xml"));
+    // Read right after b.xml: nothing of b's level or statistics carries over.
+    CTempHome::WriteFile("sol/bare.xml", "<Playback version=\"1.2.0\">\n</Playback>\n");
     pindle::ScanSolutionFolder("sol", manager);
     const CSolutionManager::CSolutionList list = manager.GetLevelSolutions("l.xml");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].PlaybackFile, "sol/a.xml");
     EXPECT_EQ(list[1].PlaybackFile, "sol/b.xml");
+    const CSolutionManager::CSolutionList bare = manager.GetLevelSolutions("");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_EQ(bare[0].PlaybackFile, "sol/bare.xml");
+    EXPECT_EQ(bare[0].drawn_pins, 0);
+    EXPECT_EQ(bare[0].time, 0u);
     EXPECT_EQ(TooOldLines("sol/old.xml"), 1);
     EXPECT_EQ(log.listener.lines.size(), 1u) << "the folder named like a file is not listed";
 }

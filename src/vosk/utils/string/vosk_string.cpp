@@ -128,15 +128,20 @@ bool IsAlphaNumericChar(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+std::string_view TrimView(std::string_view text)
+{
+    const std::string_view::size_type first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return std::string_view();
+    const std::string_view::size_type last = text.find_last_not_of(" \t\r");
+    if (last == std::string_view::npos || last < first)
+        return std::string_view();
+    return text.substr(first, last - first + 1);
+}
+
 std::string TrimString(const std::string& text)
 {
-    std::string::size_type first = text.find_first_not_of(" \t");
-    if (first == npos)
-        return std::string();
-    std::string::size_type last = text.find_last_not_of(" \t\r");
-    if (last == npos || last < first)
-        return std::string();
-    return text.substr(first, last - first + 1);
+    return std::string(TrimView(text));
 }
 
 std::string StripQuotes(const std::string& text)

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -25,7 +26,10 @@ bool IsNumeric(const std::string& text);
 bool IsAlphaNumericChar(unsigned char c);
 
 // Transformations
+// Spaces and tabs cut from the front, spaces, tabs and carriage returns from the back.
 std::string TrimString(const std::string& text);
+// The same as a view into the text.
+std::string_view TrimView(std::string_view text);
 std::string StripQuotes(const std::string& text);
 std::string StringToUpper(const std::string& text);
 std::string StringToLower(const std::string& text);
