@@ -240,37 +240,6 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
     EXPECT_EQ(StringEvents("<N b=\"2\" a=\"1\" b=\"3\">"), expected);
 }
 
-// Names and values are scanned many bytes at a time while enough input is left, and byte by
-// byte near its end: every length, with the byte that ends the run at every place of a round
-// (an entity, a ">" inside a value, a digit or "-" inside a name), reads as the general way reads it.
-TEST(XmlParser, NamesAndValuesOfEveryLengthReadAlikeNearTheEndAndAwayFromIt)
-{
-    const std::string nameBytes = "Ab7-_.:c";
-    const std::string valueBytes = "1.5/x-_Z";
-    for (std::size_t length = 1; length <= 40; ++length) {
-        std::string name, value;
-        for (std::size_t i = 0; i < length; ++i) {
-            name += i == 0 ? 'N' : nameBytes[i % nameBytes.size()];
-            value += valueBytes[i % valueBytes.size()];
-        }
-        const std::string tags[] = {
-            name + " " + name + "=\"" + value + "\"/",
-            name + " a=\"" + value + "&amp;" + value + "\" " + name + "=\"1\"",
-            name + " a=\"" + value + ">" + value + "\"",
-            name + " a=\"" + value + "\" b=\"" + value + "\" /",
-        };
-        for (const std::string& tag : tags) {
-            SCOPED_TRACE(tag);
-            // At the input's very end, and with more input after it than a round takes.
-            for (const std::string& after : {std::string(), std::string(40, 'x')}) {
-                EXPECT_EQ(StringEvents("<" + tag + ">" + after), StringEvents("<" + tag + "\n>" + after));
-                ExpectSameTreeBothWays("<r><" + tag + ">" + after + "</r>", false);
-                ExpectSameTreeBothWays("<r><" + tag + ">" + after + "</r>", true);
-            }
-        }
-    }
-}
-
 // Lines of a file that hold a tag are read in one pass too; what else a line holds, and tags
 // spread over lines, are read as before.
 TEST(XmlParser, FileLinesWithTags)

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // The helpers of the reader's and writer's inner loops are put in place wherever they are
 // used: a call costs as much as their work on a short name or value.
 #if defined(__GNUC__)
@@ -107,19 +103,6 @@ inline bool ReadShortInteger(std::string_view text, long& value)
 // eight at a time.
 VOSK_XML_INLINE const char* SkipToLowByte(const char* p, const char* end)
 {
-#if defined(__SSE2__)
-    // Sixteen at a time: a byte is below 0x40 when, its high bit flipped, it is below
-    // 0x40 ^ 0x80 as a signed byte. Names up to 15 bytes take one round, whatever their length.
-    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i limit = _mm_set1_epi8(static_cast<char>(0x40 ^ 0x80));
-    while (end - p >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int low = _mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(bytes, flip), limit));
-        if (low != 0)
-            return p + __builtin_ctz(static_cast<unsigned int>(low));
-        p += 16;
-    }
-#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
@@ -143,7 +126,7 @@ VOSK_XML_INLINE const char* SkipToLowByte(const char* p, const char* end)
 class CByteSetExcept
 {
 public:
-    constexpr explicit CByteSetExcept(const char* excluded) : member(), lowBytesOnly(true), few(), fewCount(0)
+    constexpr explicit CByteSetExcept(const char* excluded) : member(), lowBytesOnly(true)
     {
         for (int c = 0; c < 256; ++c)
             member[c] = true;
@@ -151,37 +134,14 @@ public:
         for (; *excluded; ++excluded) {
             member[static_cast<unsigned char>(*excluded)] = false;
             lowBytesOnly = lowBytesOnly && static_cast<unsigned char>(*excluded) < 0x40;
-            if (fewCount < maxFew)
-                few[fewCount] = *excluded;
-            ++fewCount;
         }
-        // Unused places repeat the first byte, so every place can be compared.
-        for (int i = fewCount; i < maxFew; ++i)
-            few[i] = few[0];
     }
     bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
 
-    // The first byte from `p` on that is not in the set, or `end`. A set that leaves out a
-    // few bytes compares sixteen bytes at a time with each of them (one branch for the
-    // sixteen, whatever the run's length); otherwise four bytes a round, with one test of
-    // the end for the four.
+    // The first byte from `p` on that is not in the set, or `end`. Four bytes a round, with
+    // one test of the end for the four.
     VOSK_XML_INLINE const char* Skip(const char* p, const char* end) const
     {
-#if defined(__SSE2__)
-        if (fewCount > 0 && fewCount <= maxFew) {
-            const __m128i a = _mm_set1_epi8(few[0]), b = _mm_set1_epi8(few[1]);
-            const __m128i c = _mm_set1_epi8(few[2]), d = _mm_set1_epi8(few[3]);
-            while (end - p >= 16) {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-                const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
-                                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)));
-                const int found = _mm_movemask_epi8(hit);
-                if (found != 0)
-                    return p + __builtin_ctz(static_cast<unsigned int>(found));
-                p += 16;
-            }
-        }
-#endif
         while (end - p >= 4) {
             if (!(*this)(p[0]))
                 return p;
@@ -199,11 +159,10 @@ public:
     }
 
     // The same, faster for runs made mostly of letters (names), when every excluded byte is
-    // below 0x40: it jumps from one byte below 0x40 to the next (a set that leaves out a few
-    // bytes only is skipped as above).
+    // below 0x40: it jumps from one byte below 0x40 to the next.
     VOSK_XML_INLINE const char* SkipLetters(const char* p, const char* end) const
     {
-        if (!lowBytesOnly || (fewCount > 0 && fewCount <= maxFew))
+        if (!lowBytesOnly)
             return Skip(p, end);
         for (;;) {
             p = SkipToLowByte(p, end);
@@ -214,11 +173,8 @@ public:
     }
 
 private:
-    static constexpr int maxFew = 4;
     bool member[256];
     bool lowBytesOnly;  // every excluded byte is below 0x40
-    char few[maxFew];   // the excluded bytes, when there are at most maxFew
-    int fewCount;       // how many bytes are excluded
 };
 
 // a < b in byte order (unsigned bytes, as std::string compares).
