@@ -96,6 +96,7 @@ namespace {
 bool ReadOpenedFile(std::FILE* file, std::size_t maxBytes, std::string& contents, bool& tooLarge)
 {
     tooLarge = false;
+    // Read straight into the result: the size the file has now, then whatever it grew by.
     std::string read;
     struct stat info;
     if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0) {
@@ -103,19 +104,32 @@ bool ReadOpenedFile(std::FILE* file, std::size_t maxBytes, std::string& contents
             tooLarge = true;
             return false;
         }
-        read.reserve(static_cast<std::size_t>(info.st_size));
+        read.resize(static_cast<std::size_t>(info.st_size));
     }
-    char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        if (got > maxBytes - read.size()) {
+    std::size_t used = 0;
+    for (;;) {
+        if (used < read.size()) {
+            const std::size_t got = std::fread(&read[used], 1, read.size() - used, file);
+            if (got == 0)
+                break;
+            used += got;
+            continue;
+        }
+        // Past the size it had (or none was known): on in chunks.
+        char chunk[65536];
+        const std::size_t got = std::fread(chunk, 1, sizeof(chunk), file);
+        if (got == 0)
+            break;
+        if (got > maxBytes - used) {
             tooLarge = true;
             return false;
         }
         read.append(chunk, got);
+        used += got;
     }
     if (std::ferror(file))
         return false;
+    read.resize(used);
     contents.swap(read);
     return true;
 }

@@ -282,6 +282,31 @@ TEST(CappedRead, AFileLongerThanTheCapIsNotRead)
     }
 }
 
+// A file is read into the result at the size it has; one that says it has none (as the
+// kernel's own files do) is read on until its end.
+TEST(WholeRead, FilesOfEverySizeAndFilesWithoutASizeAreReadWhole)
+{
+    CScratch scratch;
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                             std::size_t{300001}}) {
+        SCOPED_TRACE(size);
+        std::string text(size, 'x');
+        for (std::size_t i = 0; i < size; i += 997)
+            text[i] = static_cast<char>('a' + i % 26);
+        const std::string file = scratch.File("level.xml");
+        Write(file, text);
+        std::string contents = "before";
+        EXPECT_TRUE(platform::ReadRegularFile(file, contents));
+        EXPECT_EQ(contents, text);
+    }
+    struct stat info;
+    ASSERT_EQ(::stat("/proc/self/status", &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    std::string status;
+    EXPECT_TRUE(platform::ReadRegularFile("/proc/self/status", status));
+    EXPECT_NE(status.find("\nPid:"), std::string::npos) << status;
+}
+
 TEST(AppendToFile, CreatesThenAppendsWholeTextsAndRefusesWhatCannotBeOpened)
 {
     CScratch scratch;

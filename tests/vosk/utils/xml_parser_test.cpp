@@ -240,6 +240,26 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
     EXPECT_EQ(StringEvents("<N b=\"2\" a=\"1\" b=\"3\">"), expected);
 }
 
+// A short element name is copied as a fixed-size piece when that much input follows its
+// start, and as it is otherwise: names of every length around that size, at the input's end
+// and away from it, read as the general way reads them.
+TEST(XmlParser, ElementNamesOfEveryLengthReadAlikeNearTheEndAndAwayFromIt)
+{
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string name = "N";
+        for (std::size_t i = 1; i < length; ++i)
+            name += "a7-_.:bc"[i % 8];
+        for (const std::string& tag : {name, name + "/", name + " a=\"1\""}) {
+            SCOPED_TRACE(tag);
+            for (const std::string& after : {std::string(), std::string(20, 'x')}) {
+                EXPECT_EQ(StringEvents("<" + tag + ">" + after), StringEvents("<" + tag + "\n>" + after));
+                ExpectSameTreeBothWays("<" + tag + ">" + after, false);
+                ExpectSameTreeBothWays("<" + tag + ">" + after, true);
+            }
+        }
+    }
+}
+
 // Lines of a file that hold a tag are read in one pass too; what else a line holds, and tags
 // spread over lines, are read as before.
 TEST(XmlParser, FileLinesWithTags)

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -80,9 +82,9 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         std::size_t given = 0;
         while (given < count) {
-            if (!current || current->freeSlots.empty())
+            if (!current || current->freeCount == 0)
                 ChooseBlockWithFreeSlot();
-            if (current && current->memory && !current->freeSlots.empty()) {
+            if (current && current->memory && current->freeCount != 0) {
                 // A run from the current block's free stack, top first, as one Take after
                 // another would give it.
                 given += current->TakeMany(slots + given, count - given);
@@ -180,9 +182,9 @@ private:
 
     void* AllocateLocked(std::size_t size)
     {
-        if (!current || current->freeSlots.empty())
+        if (!current || current->freeCount == 0)
             ChooseBlockWithFreeSlot();
-        if (current && SlotSize() >= size && current->memory && !current->freeSlots.empty())
+        if (current && SlotSize() >= size && current->memory && current->freeCount != 0)
             return current->Take();
         return FallbackAllocate(size);
     }
@@ -218,7 +220,10 @@ private:
     struct CBlock
     {
         char* memory;
-        std::vector<char*> freeSlots;  // stack: the slot released last is given out next
+        // Stack of the free slots, freeSlots[0 .. freeCount): the slot released last is given
+        // out next. Room for all N, as a slot is on it at most once.
+        std::unique_ptr<char*[]> freeSlots;
+        std::size_t freeCount = 0;
         std::vector<unsigned char> inUse;  // one byte a slot: neighbours do not share a word
         int useCount = 0;
 
@@ -226,10 +231,15 @@ private:
         {
             if (!memory)
                 return;
-            freeSlots.reserve(N);
+            freeSlots.reset(new (std::nothrow) char*[N]);
+            if (!freeSlots) {
+                std::free(memory);
+                memory = nullptr;
+                return;
+            }
             inUse.assign(N, 0);
             for (int i = 0; i < N; ++i)
-                freeSlots.push_back(memory + i * Stride());
+                freeSlots[freeCount++] = memory + i * Stride();
             memorypool_detail::MarkFree(memory, N * Stride());
         }
         ~CBlock()
@@ -249,8 +259,7 @@ private:
         }
         void* Take()
         {
-            char* slot = freeSlots.back();
-            freeSlots.pop_back();
+            char* slot = freeSlots[--freeCount];
             inUse[(slot - memory) / Stride()] = 1;
             ++useCount;
             memorypool_detail::MarkInUse(slot, Stride());
@@ -259,15 +268,18 @@ private:
         // Up to `count` slots into `slots`; returns how many (at least one when any is free).
         std::size_t TakeMany(void** slots, std::size_t count)
         {
-            const std::size_t n = std::min(count, freeSlots.size());
-            char* const* top = freeSlots.data() + freeSlots.size();
+            const std::size_t n = std::min(count, freeCount);
+            // Through locals: stores to the byte map could otherwise alias the members.
+            char* const* top = freeSlots.get() + freeCount;
+            char* const first = memory;
+            unsigned char* const used = inUse.data();
             for (std::size_t i = 0; i < n; ++i) {
                 char* slot = *--top;
-                inUse[static_cast<std::size_t>(slot - memory) / Stride()] = 1;
+                used[static_cast<std::size_t>(slot - first) / Stride()] = 1;
                 memorypool_detail::MarkInUse(slot, Stride());
                 slots[i] = slot;
             }
-            freeSlots.resize(freeSlots.size() - n);
+            freeCount -= n;
             useCount += static_cast<int>(n);
             return n;
         }
@@ -276,21 +288,29 @@ private:
         std::size_t GiveMany(void* const* pointers, std::size_t count, int& refused)
         {
             std::size_t i = 0;
-            int given = 0;
+            if (!memory)
+                return i;
+            // Through locals: stores to the byte map could otherwise alias the members.
+            const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(memory);
+            unsigned char* const used = inUse.data();
+            char** const stack = freeSlots.get();
+            std::size_t top = freeCount;
             for (; i < count; ++i) {
                 auto* slot = static_cast<char*>(pointers[i]);
-                if (!slot || !Holds(slot))
+                // One unsigned test for "inside the block" (a null pointer is not).
+                const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(slot) - first;
+                if (offset >= N * Stride())
                     break;
-                const std::size_t offset = static_cast<std::size_t>(slot - memory);
-                if (offset % Stride() != 0 || !inUse[offset / Stride()]) {
+                if (offset % Stride() != 0 || !used[offset / Stride()]) {
                     ++refused;
                     continue;
                 }
-                inUse[offset / Stride()] = 0;
-                freeSlots.push_back(slot);
+                used[offset / Stride()] = 0;
+                stack[top++] = slot;
                 memorypool_detail::MarkFree(slot, Stride());
-                ++given;
             }
+            const int given = static_cast<int>(top - freeCount);
+            freeCount = top;
             useCount = std::max(useCount - given, 0);
             return i;
         }
@@ -302,7 +322,7 @@ private:
             if (offset % Stride() != 0 || !inUse[offset / Stride()])
                 return false;
             inUse[offset / Stride()] = 0;
-            freeSlots.push_back(slot);
+            freeSlots[freeCount++] = slot;
             useCount = std::max(useCount - 1, 0);
             memorypool_detail::MarkFree(slot, Stride());
             return true;

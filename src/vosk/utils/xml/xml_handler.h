@@ -70,12 +70,14 @@ private:
     void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
     // The same with the attributes as the start tag holds them (see
     // CXmlNode::AddTagAttributes, which is given `textSize`).
+    // `readable` is how many bytes can be read from the name's start.
     template <class TView>
-    void OpenTagElement(std::string_view name, const TView* attributes, std::size_t count, std::size_t textSize)
+    void OpenTagElement(std::string_view name, std::size_t readable, const TView* attributes, std::size_t count,
+                        std::size_t textSize)
     {
         if (watcher && !Admitted(name))
             return;
-        CXmlNode* node = NewNode(name);
+        CXmlNode* node = NewNode(name, readable);
         if (!node)
             return;
         if (count > 0)
@@ -96,6 +98,15 @@ private:
         if (nextSpare == spareCount && !TakeSlots())
             return nullptr;
         return new (spareSlots[nextSpare++]) CXmlNode(name);
+    }
+    // The same for a name at least `readable` bytes of input start with.
+    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t readable)
+    {
+        if (name.size() > CXmlNode::shortName || readable < CXmlNode::shortName)
+            return NewNode(name);
+        if (nextSpare == spareCount && !TakeSlots())
+            return nullptr;
+        return new (spareSlots[nextSpare++]) CXmlNode(CXmlNode::CShortName{name.data(), name.size()});
     }
     // The next batch of spare slots; false when the pool gives none.
     bool TakeSlots();

@@ -158,6 +158,16 @@ private:
     friend class CXmlStreamHandler;     // walks the children as a list
 
     explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
+    // A name that std::string holds in place (up to shortName bytes), given where at least
+    // shortName bytes can be read from its start: copied as one piece of that fixed size,
+    // without a call, then cut to its length.
+    static constexpr std::size_t shortName = 15;
+    struct CShortName
+    {
+        const char* text;
+        std::size_t length;
+    };
+    explicit CXmlNode(CShortName nodeName) : name(nodeName.text, shortName) { name.erase(nodeName.length); }
     // Appends attributes whose names ascend, each once (as the parser gives them), to a node
     // that has none yet. `TView` has the fields name and value, each with size() and data().
     template <class TView>

@@ -359,7 +359,7 @@ private:
                 return 0;
             if (*p != '>')
                 return 0;
-            builder->OpenTagElement(elementName, list, count, textSize);
+            builder->OpenTagElement(elementName, piece.size(), list, count, textSize);
             if (emptyElement)
                 builder->CloseElement();
             return static_cast<std::size_t>(p + 1 - begin);
