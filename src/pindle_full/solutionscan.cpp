@@ -217,7 +217,12 @@ public:
                 const std::string_view trimmed = vosk::TrimView(line);
                 levelLine.assign(trimmed.data(), trimmed.size());
             } else if (tags.statsStart) {
+                // A start tag that closes itself, or its end tag on the same line, ends the
+                // statistics as an end tag line does.
                 statsText += line;
+                const std::string_view trimmed = vosk::TrimView(line);
+                if (tags.statsEnd || (trimmed.size() >= 2 && trimmed.substr(trimmed.size() - 2) == "/>"))
+                    break;
             } else if (tags.statsEnd) {
                 statsText += line;
                 break;

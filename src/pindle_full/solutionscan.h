@@ -5,7 +5,8 @@
 // ReadSolutionStatistics takes from one solution file only what the manager keeps: the
 // "<Playback version" line's value, the level's file name (the last content line of the
 // "<Level>" element, trimmed) and the "LevelStats" start tag up to its "</LevelStats>" line,
-// where the reading stops. The record is filed under that level when its version is 1.2.0 or
+// where the reading stops (at the start tag's own line when it closes itself or holds its end
+// tag). The record is filed under that level when its version is 1.2.0 or
 // later, otherwise one line is logged: "Can't load solution: <path>, because it's of too old
 // verion". Versions compare number by number ("1.10.0" is later than "1.2.0"); a value with
 // anything but digits and points, or a file without a version line, counts as "1.0.0". A line

@@ -168,6 +168,33 @@ TEST_F(SolutionScanTest, BadFilesNeverCrashAndLogAtMostOneLine)
               std::string::npos);
 }
 
+// Statistics that end on their start tag's line (a tag closing itself, or its end tag on the
+// same line) end the reading there as an end tag line does: what follows, a line over the
+// limit here, is not read.
+TEST_F(SolutionScanTest, StatisticsEndingOnTheirFirstLineEndTheReading)
+{
+    const std::string after = "\n<Recording>\n" + std::string(1024 * 1024 + 10, 'r') + "\n</Recording>\n";
+    const struct
+    {
+        const char* stats;
+        int pins;
+    } cases[] = {
+        {"<LevelStats drawn_pins=\"5\" />", 5},
+        {"<LevelStats drawn_pins=\"6\"/>  \r", 6},
+        {"<LevelStats drawn_pins=\"7\"></LevelStats>", 7},
+    };
+    for (const auto& c : cases) {
+        CSolutionManager manager;
+        CTempHome::WriteFile("s.xml", std::string("<Playback version=\"1.2.0\">\n<Level>\nq.xml\n</Level>\n") +
+                                          c.stats + after);
+        pindle::ReadSolutionStatistics("s.xml", manager);
+        const CSolutionManager::CSolutionList list = manager.GetLevelSolutions("q.xml");
+        ASSERT_EQ(list.size(), 1u) << c.stats;
+        EXPECT_EQ(list[0].drawn_pins, c.pins) << c.stats;
+    }
+    EXPECT_TRUE(log.listener.lines.empty());
+}
+
 TEST_F(SolutionScanTest, FolderScanInNameOrderAndTheStartUpJoin)
 {
     CSolutionManager manager;
