@@ -664,20 +664,12 @@ bool ClipQuadRow(SQuadRow& row, int left, const STarget& target, const int32_t d
 }
 
 // The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
-// filtered fetch (never the exact copy: the quad is turned or scaled) everywhere: each row's
-// parts and their texel positions worked out as DrawPairRow's would be (so the same pixels),
-// cut to the target's clip, without its checks, and handed to the quad kernel in batches.
-// False (nothing drawn) for any other quad.
-bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+// filtered fetch everywhere (see DrawTurnedQuadRows), each cut to the target's clip when
+// Clipped.
+template <bool Clipped>
+void DrawQuadRowBatches(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                         int y0, int y1)
 {
-    const auto turned = [](const STriangle& t) {
-        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
-    };
-    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint)
-        return false;
-    const bool clipped =
-        std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight;
     PrefetchTexture(state.texture);
     CQuadWalker walk(a, b, y0);
     const CTexelStart starts[2] = {CTexelStart(a), CTexelStart(b)};
@@ -722,7 +714,7 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
                 row.count = ln + (left == 0 ? bn : an);
                 starts[1 - left].At(left == 0 ? bl : al, y, row.tx2, row.ty2);
             }
-            if (clipped && !ClipQuadRow(row, ll, target, q.dtx, q.dty))
+            if (Clipped && !ClipQuadRow(row, ll, target, q.dtx, q.dty))
                 --n;
         }
         if (n > 0) {
@@ -730,6 +722,25 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
             kernel(q);
         }
     }
+}
+
+// The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
+// filtered fetch (never the exact copy: the quad is turned or scaled) everywhere: each row's
+// parts and their texel positions worked out as DrawPairRow's would be (so the same pixels),
+// cut to the target's clip, without its checks, and handed to the quad kernel in batches.
+// False (nothing drawn) for any other quad.
+bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+                        int y0, int y1)
+{
+    const auto turned = [](const STriangle& t) {
+        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
+    };
+    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint)
+        return false;
+    if (std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
+        DrawQuadRowBatches<true>(a, b, state, target, y0, y1);
+    else
+        DrawQuadRowBatches<false>(a, b, state, target, y0, y1);
     return true;
 }
 
