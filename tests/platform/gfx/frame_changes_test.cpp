@@ -3,6 +3,7 @@
 // appearing, disappearing, tinted, turned, the whole view moved, a texture's texels
 // rewritten, lines), each frame presented as drawn and then again whole.
 #include <random>
+#include <string>
 
 #include "gfx_test_support.h"
 
@@ -133,6 +134,30 @@ TEST_F(FrameChangesTest, WorkerCountLeavesPartialFramesAlike)
         sprites[4].x += 100;
         sprites[70].tint = 0xff00ff00u;
         ExpectSameBothWays("moved and tinted");
+    }
+}
+
+// Turned and scaled sprites crossing the edges of the changed areas are drawn there cut to
+// them: each pixel as the whole frame gives it.
+TEST_F(FrameChangesTest, TurnedSpritesCutByTheChangedAreas)
+{
+    std::mt19937 rng(21);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        SSprite& s = sprites[i];
+        s.angle = float(rng() % 628) / 100.0f;
+        s.w = 20.0f + float(rng() % 80);
+        s.h = 15.0f + float(rng() % 60);
+        s.tint = i % 3 == 0 ? 0xc0ffa060u : 0xffffffffu;
+    }
+    for (int threads : {1, 3}) {
+        device->SetRasterThreads(threads);
+        Frame(true);
+        for (int round = 0; round < 4; ++round) {
+            sprites[size_t(rng() % sprites.size())].x += 7.3f;
+            sprites[size_t(rng() % sprites.size())].angle += 0.2f;
+            sprites[size_t(rng() % sprites.size())].tint = 0xe0ffffffu;
+            ExpectSameBothWays((std::to_string(threads) + " threads, round " + std::to_string(round)).c_str());
+        }
     }
 }
 

@@ -637,20 +637,39 @@ void PrefetchTexture(const STextureView& tex)
         __builtin_prefetch(texels + at);
 }
 
+// Cuts a quad row starting at column `left` to the target's clip columns: the positions of
+// the pixels left stepped from the row's parts' starts, as DrawRow steps those of each
+// triangle's part of the row; false when none is left.
+bool ClipQuadRow(SQuadRow& row, int left, const STarget& target, const int32_t dtx[2], const int32_t dty[2])
+{
+    const int skip = std::max(target.clipLeft - left, 0);
+    const int end = int(std::min<int64_t>(row.count, int64_t(target.clipRight) - left));
+    if (skip >= end)
+        return false;
+    const int a = row.first, b = 1 - row.first;
+    if (skip >= row.split) {
+        // Only the second part is left.
+        row.first = b;
+        row.tx = row.tx2 = Advance(row.tx2, dtx[b], skip - row.split);
+        row.ty = row.ty2 = Advance(row.ty2, dty[b], skip - row.split);
+        row.split = end - skip;
+    } else {
+        row.tx = Advance(row.tx, dtx[a], skip);
+        row.ty = Advance(row.ty, dty[a], skip);
+        row.split = std::min(row.split, end) - skip;
+    }
+    row.dst += skip;
+    row.count = end - skip;
+    return true;
+}
+
 // The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
-// filtered fetch (never the exact copy: the quad is turned or scaled) everywhere, within the
-// target's clip: each row's parts and their texel positions worked out as DrawPairRow's would
-// be (so the same pixels), without its checks, and handed to the quad kernel in batches. False
-// (nothing drawn) for any other quad.
-bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+// filtered fetch everywhere (see DrawTurnedQuadRows), each cut to the target's clip when
+// Clipped.
+template <bool Clipped>
+void DrawQuadRowBatches(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                         int y0, int y1)
 {
-    const auto turned = [](const STriangle& t) {
-        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
-    };
-    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint ||
-        std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
-        return false;
     PrefetchTexture(state.texture);
     CQuadWalker walk(a, b, y0);
     const CTexelStart starts[2] = {CTexelStart(a), CTexelStart(b)};
@@ -695,12 +714,33 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
                 row.count = ln + (left == 0 ? bn : an);
                 starts[1 - left].At(left == 0 ? bl : al, y, row.tx2, row.ty2);
             }
+            if (Clipped && !ClipQuadRow(row, ll, target, q.dtx, q.dty))
+                --n;
         }
         if (n > 0) {
             q.rowCount = n;
             kernel(q);
         }
     }
+}
+
+// The rows [y0, y1] of a convex quad whose two triangles both take the fast kernels' one
+// filtered fetch (never the exact copy: the quad is turned or scaled) everywhere: each row's
+// parts and their texel positions worked out as DrawPairRow's would be (so the same pixels),
+// cut to the target's clip, without its checks, and handed to the quad kernel in batches.
+// False (nothing drawn) for any other quad.
+bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
+                        int y0, int y1)
+{
+    const auto turned = [](const STriangle& t) {
+        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
+    };
+    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint)
+        return false;
+    if (std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
+        DrawQuadRowBatches<true>(a, b, state, target, y0, y1);
+    else
+        DrawQuadRowBatches<false>(a, b, state, target, y0, y1);
     return true;
 }
 
