@@ -32,6 +32,23 @@ std::vector<b2Vec2> PolygonVertices(const b2Shape* shape)
     return vertices;
 }
 
+// Element names as strings made once: a snapshot writes them for every body and shape.
+const std::string kBodyKey = "Body";
+const std::string kPositionKey = "Position";
+const std::string kRotationKey = "Rotation";
+const std::string kShapesKey = "Shapes";
+const std::string kShapeKey = "Shape";
+const std::string kGfxKey = "Gfx";
+const std::string kLocalPositionKey = "LocalPosition";
+const std::string kLocalRotationKey = "LocalRotation";
+const std::string kFrictionKey = "Friction";
+const std::string kRestitutionKey = "Restitution";
+const std::string kDensityKey = "Density";
+const std::string kGroupIndexKey = "GroupIndex";
+const std::string kRadiusKey = "Radius";
+const std::string kVerticesKey = "Vertices";
+const std::string kVertexKey = "Vertex";
+
 void LogError(const std::string& text)
 {
     vosk::CLog::GetSingleton()->Error() << "CPhysicsSerializer - " << text << std::endl;
@@ -63,7 +80,7 @@ struct CVertexListXml
                 b2Vec2 v = (*written)[i];
                 CVectorXml vertex{&v};
                 VOSK_XML_KEY(fs);
-                fs.WriteValue(vertex, "Vertex");
+                fs.WriteValue(vertex, kVertexKey);
             }
             return;
         }
@@ -110,22 +127,22 @@ struct CShapeXmlRecord
         int16_t groupIndex = shape->m_groupIndex;
         CVectorXml position{&localPosition};
         VOSK_XML_ATTRIBUTE(fs, "shape_type", shapeType);
-        VOSK_XML_ELEMENT(fs, "LocalPosition", position);
-        VOSK_XML_ELEMENT(fs, "LocalRotation", localRotation);
-        VOSK_XML_ELEMENT(fs, "Friction", friction);
-        VOSK_XML_ELEMENT(fs, "Restitution", restitution);
-        VOSK_XML_ELEMENT(fs, "Density", density);
-        VOSK_XML_ELEMENT(fs, "GroupIndex", groupIndex);
+        VOSK_XML_ELEMENT(fs, kLocalPositionKey, position);
+        VOSK_XML_ELEMENT(fs, kLocalRotationKey, localRotation);
+        VOSK_XML_ELEMENT(fs, kFrictionKey, friction);
+        VOSK_XML_ELEMENT(fs, kRestitutionKey, restitution);
+        VOSK_XML_ELEMENT(fs, kDensityKey, density);
+        VOSK_XML_ELEMENT(fs, kGroupIndexKey, groupIndex);
         if (shapeType == e_circleShape) {
             float radius = static_cast<b2CircleShape*>(shape)->m_radius;
-            VOSK_XML_ELEMENT(fs, "Radius", radius);
+            VOSK_XML_ELEMENT(fs, kRadiusKey, radius);
         } else if (shapeType == e_polyShape) {
             std::vector<b2Vec2> present;
             if (!read)
                 present = PolygonVertices(shape);
             CVertexListXml list;
             list.written = read ? &read->readVertices : &present;
-            VOSK_XML_ELEMENT(fs, "Vertices", list);
+            VOSK_XML_ELEMENT(fs, kVerticesKey, list);
         }
     }
 
@@ -200,7 +217,7 @@ struct CShapeListXml
                 shapeRecord.shape = shape;
                 shapeRecord.read = read ? &read->shapes[index] : nullptr;
                 VOSK_XML_KEY(fs);
-                fs.WriteValue(shapeRecord, "Shape");
+                fs.WriteValue(shapeRecord, kShapeKey);
             }
             return;
         }
@@ -368,16 +385,16 @@ void CBodyXmlRecord::Write(vosk::CXmlFileSys& fs)
     b2Vec2 position = read ? read->readPosition : body->GetCenterPosition();
     float rotation = read ? read->readRotation : body->GetRotation();
     CVectorXml positionXml{&position};
-    VOSK_XML_ELEMENT(fs, "Position", positionXml);
-    VOSK_XML_ELEMENT(fs, "Rotation", rotation);
+    VOSK_XML_ELEMENT(fs, kPositionKey, positionXml);
+    VOSK_XML_ELEMENT(fs, kRotationKey, rotation);
     CShapeListXml shapes;
     shapes.body = body;
     shapes.read = read;
-    VOSK_XML_ELEMENT(fs, "Shapes", shapes);
+    VOSK_XML_ELEMENT(fs, kShapesKey, shapes);
     vosk::physics::IGraphicsBridge* bodyBridge = vosk::physics::GetGraphicsBridge(body);
     if (bodyBridge && writeGfx) {
         CBridgeXml gfx{bodyBridge};
-        VOSK_XML_ELEMENT(fs, "Gfx", gfx);
+        VOSK_XML_ELEMENT(fs, kGfxKey, gfx);
     }
 }
 
@@ -437,7 +454,7 @@ void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
             if (body == ground || !bridge || !bridge->IsSaved())
                 continue;
             CBodyXmlRecord record(body, nullptr, 0);
-            record.SerializeAs(fs, "Body");
+            record.SerializeAs(fs, kBodyKey);
         }
         fs.EndNode("Bodies");
         return;

@@ -1,5 +1,6 @@
 // The XML form of drawing data and its field binders.
 #include <string>
+#include <string_view>
 
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cstrokecanvas.h"
@@ -40,21 +41,22 @@ void CColorSerializer::Serialize(vosk::CXmlFileSys& fs)
         ReadChannel(fs.current, "a", color->a);
         return;
     }
-    int r = color->r, g = color->g, b = color->b, a = color->a;
-    VOSK_XML_ATTRIBUTE(fs, "r", r);
-    VOSK_XML_ATTRIBUTE(fs, "g", g);
-    VOSK_XML_ATTRIBUTE(fs, "b", b);
-    VOSK_XML_ATTRIBUTE(fs, "a", a);
-    // Two capital hexadecimal digits a channel, blue first (written for every drawing of every
-    // snapshot: no formatting call).
+    vosk::CXmlNode* node = fs.current;
+    const int r = color->r, g = color->g, b = color->b, a = color->a;
+    node->AddAttributeValue("r", r);
+    node->AddAttributeValue("g", g);
+    node->AddAttributeValue("b", b);
+    node->AddAttributeValue("a", a);
+    // Two capital hexadecimal digits a channel, blue first (written for every drawing and
+    // every rope entry of every snapshot: no formatting call, no string made).
     static const char kDigits[] = "0123456789ABCDEF";
-    std::string hexText(8, '0');
+    char hexText[8];
     int index = 0;
     for (const int channel : {b, g, r, a}) {
         hexText[index++] = kDigits[(channel >> 4) & 15];
         hexText[index++] = kDigits[channel & 15];
     }
-    VOSK_XML_ATTRIBUTE(fs, "_hex", hexText);
+    node->AddAttributeValue("_hex", std::string_view(hexText, sizeof(hexText)));
 }
 
 void CPointSerializer::Serialize(vosk::CXmlFileSys& fs)

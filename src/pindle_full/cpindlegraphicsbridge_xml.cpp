@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
@@ -19,6 +21,14 @@ namespace {
 typedef vosk::math::CVector2<float> Vec2f;
 
 const float kNoCentrePoint = -10000.0f;
+
+// Element names as strings made once: a snapshot writes them for every body.
+const std::string kGameSpecificDataKey = "GameSpecificData";
+const std::string kSpriteColorKey = "SpriteColor";
+const std::string kInitialRotationKey = "InitialRotation";
+const std::string kCenterPointKey = "CenterPoint";
+const std::string kGfxFilenameKey = "GfxFilename";
+const std::string kDrawingDataKey = "DrawingData";
 
 bool IsOpaqueWhite(const vosk::CColor<unsigned char>& c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
@@ -127,13 +137,13 @@ CPindleGraphicsBridge::Vec2f CPindleGraphicsBridge::RelativeCentrePoint() const
 void CPindleGraphicsBridge::WriteXml(vosk::CXmlFileSys& fs)
 {
     int kind = drawingKind;
-    std::string text = id;
     VOSK_XML_ATTRIBUTE(fs, "shape", kind);
-    VOSK_XML_ELEMENT(fs, "GameSpecificData", text);
+    VOSK_XML_KEY(fs);
+    fs.WriteValue(id, kGameSpecificDataKey);
     if (!IsOpaqueWhite(colour)) {
         vosk::CColor<unsigned char> tint = colour;
         CColorSerializer tintXml{&tint};
-        VOSK_XML_ELEMENT(fs, "SpriteColor", tintXml);
+        VOSK_XML_ELEMENT(fs, kSpriteColorKey, tintXml);
     }
     if (collisionListener) {
         CListenerXml listenerXml{collisionListener};
@@ -146,20 +156,21 @@ void CPindleGraphicsBridge::WriteXml(vosk::CXmlFileSys& fs)
     if (sprites.empty() || sprites.front().IsNull())
         return;
 
-    std::string source = "file";
+    std::string_view source = "file";
     if (drawingData)
         source = drawingData->GetType() == 1 ? "drawing" : drawingData->GetType() == 2 ? "drawing_collection" : "";
     float initialRotation = InitialRotation(0);
     Vec2f centrePoint = RelativeCentrePoint();
-    VOSK_XML_ATTRIBUTE(fs, "type", source);
-    VOSK_XML_ELEMENT(fs, "InitialRotation", initialRotation);
-    VOSK_XML_ELEMENT(fs, "CenterPoint", centrePoint);
+    if (fs.current)
+        fs.current->AddAttributeValue("type", source);
+    VOSK_XML_ELEMENT(fs, kInitialRotationKey, initialRotation);
+    VOSK_XML_ELEMENT(fs, kCenterPointKey, centrePoint);
     if (!drawingData) {
         std::string file = sprites.front()->GetFileName();
-        VOSK_XML_ELEMENT(fs, "GfxFilename", file);
+        VOSK_XML_ELEMENT(fs, kGfxFilenameKey, file);
     } else {
         VOSK_XML_KEY(fs);
-        fs.WriteValue(*drawingData, "DrawingData");
+        fs.WriteValue(*drawingData, kDrawingDataKey);
     }
 }
 

@@ -1,6 +1,7 @@
 // Ropes in the level XML: the rope record with its bodies ("RBody", the world's body record)
 // and the level's "Ropes" element.
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace pindle {
 namespace {
 
 typedef vosk::math::CVector2<float> Vec2f;
+
+// Element names as strings made once: a snapshot writes an entry for every body.
+const std::string kRopeBodiesKey = "RopeBodies";
+const std::string kRopeBodyKey = "RBody";
+const std::string kColorKey = "Color";
 
 // A body of the record read from the node, with its bridge; none when the world makes no body
 // or the body has no shape.
@@ -54,12 +60,12 @@ void CRopeRecord::Serialize(vosk::CXmlFileSys& fs)
         return;
     VOSK_XML_ATTRIBUTE(fs, "game_specific", name);
     CColorSerializer colourBinder{&colour};
-    VOSK_XML_ELEMENT(fs, "Color", colourBinder);
+    VOSK_XML_ELEMENT(fs, kColorKey, colourBinder);
     if (fs.IsWriting()) {
         vosk::physics::IGraphicsBridgeFactory* factory = physicsTask ? physicsTask->GetBridgeFactory() : nullptr;
         for (b2Body* body : bodies) {
             CBodyXmlRecord record(body, factory, 0);
-            record.SerializeAs(fs, "RBody");
+            record.SerializeAs(fs, kRopeBodyKey);
         }
         return;
     }
@@ -95,22 +101,33 @@ void CPhysicsTask::SerializeRopes(vosk::CXmlFileSys& fs)
     if (!fs.current)
         return;
     if (fs.IsWriting()) {
+        // One entry per body not yet written: its rope, or an empty entry (readers skip it).
+        // A body the world's element writes (one that merely carries a rope's id) is no rope:
+        // written here too it would come back twice. Only the ropes are kept as records; the
+        // empty entries, one for nearly every body, share one.
         std::set<b2Body*> written;
-        std::vector<CRopeRecord> records;
+        std::vector<CRopeRecord> ropes;
+        std::vector<int> entries;  // the rope's index, or -1 for an empty entry
+        entries.reserve(static_cast<size_t>(GetWorld()->GetBodyCount()) + 1);
         for (b2Body* body = GetWorld()->GetBodyList(); body; body = body->GetNext()) {
             if (written.count(body))
                 continue;
-            // A body the world's element writes (one that merely carries a rope's id) is no
-            // rope: written here too it would come back twice.
             const vosk::physics::IGraphicsBridge* bridge = vosk::physics::GetGraphicsBridge(body);
-            records.emplace_back(bridge && bridge->IsSaved() ? nullptr : body);
-            records.back().physicsTask = this;
-            written.insert(records.back().bodies.begin(), records.back().bodies.end());
+            if ((bridge && bridge->IsSaved()) || !IsRopeBody(body)) {
+                entries.push_back(-1);
+                continue;
+            }
+            entries.push_back(static_cast<int>(ropes.size()));
+            ropes.emplace_back(body);
+            ropes.back().physicsTask = this;
+            written.insert(ropes.back().bodies.begin(), ropes.back().bodies.end());
         }
+        CRopeRecord empty;
+        empty.physicsTask = this;
         // The world's list holds the newest body first: written oldest first, the ropes of a
         // level read back keep the order they were read in, and the level saves back the same.
-        for (auto record = records.rbegin(); record != records.rend(); ++record)
-            fs.WriteValue(*record, "RopeBodies");
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+            fs.WriteValue(*entry < 0 ? empty : ropes[static_cast<size_t>(*entry)], kRopeBodiesKey);
         return;
     }
     for (int i = 0; i < fs.current->GetChildCount(); ++i) {

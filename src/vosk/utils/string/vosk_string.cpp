@@ -293,23 +293,34 @@ unsigned int HexStringToUInt(const std::string& text)
 
 char* WriteFloatText(float value, char (&text)[32])
 {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    // Zero, the value written most often: "0" or "-0".
+    if ((bits & 0x7fffffffu) == 0) {
+        char* out = text;
+        if (bits != 0)
+            *out++ = '-';
+        *out++ = '0';
+        return out;
+    }
     const double magnitude = std::fabs(static_cast<double>(value));
     // Also refuses NaN.
     if (!(magnitude >= 1e-4 && magnitude < 1e6))
         return std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general, 6).ptr;
     // The decimal exponent: 10^exponent <= magnitude < 10^(exponent + 1). No float lies between
-    // a power of ten and the double nearest to it, so the comparisons are exact.
+    // a power of ten and the double nearest to it, so the comparisons are exact. With the
+    // binary exponent b (2^b <= magnitude < 2^(b + 1)) it is floor(b log10 2) or one more;
+    // 1233 / 2^12 gives that floor for every b of this range.
     static const double kPowers[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5};
     static const std::uint64_t kScales[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                             1000000000};
-    int exponent = 5;
-    while (magnitude < kPowers[exponent + 4])
-        --exponent;
+    const int binary = static_cast<int>((bits >> 23) & 0xffu) - 127;
+    int exponent = std::max((binary * 1233) >> 12, -4);
+    if (exponent < 5 && magnitude >= kPowers[exponent + 5])
+        ++exponent;
     // magnitude = mantissa * 2^-shift (a normal float in this range: 4 <= shift <= 37), and
     // the six digits are mantissa * 10^(5 - exponent) / 2^shift (below 2^54) rounded half to
     // even.
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
     const std::uint64_t mantissa = (bits & 0x7fffffu) | 0x800000u;
     const int shift = 150 - static_cast<int>((bits >> 23) & 0xffu);
     const std::uint64_t scaled = mantissa * kScales[5 - exponent];
@@ -324,9 +335,15 @@ char* WriteFloatText(float value, char (&text)[32])
             return std::to_chars(text, text + sizeof(text), static_cast<double>(value), std::chars_format::general,
                                  6).ptr;
     }
+    // Two figures at a time.
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char figures[6];
-    for (int i = 5; i >= 0; --i, digits /= 10)
-        figures[i] = static_cast<char>('0' + digits % 10);
+    std::uint32_t remaining = static_cast<std::uint32_t>(digits);
+    for (int i = 4; i >= 0; i -= 2, remaining /= 100)
+        std::memcpy(figures + i, kPairs + 2 * (remaining % 100), 2);
     int significant = 6;  // without the trailing zeros
     while (figures[significant - 1] == '0')
         --significant;
