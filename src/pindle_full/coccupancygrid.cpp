@@ -47,6 +47,14 @@ inline void Step(CEdge& e)
     e.remainder -= carry ? e.dy : 0;
 }
 
+// On k rows at once: the state k steps would leave (the same integers, worked out directly).
+inline void Advance(CEdge& e, int k)
+{
+    const std::int64_t carried = static_cast<std::int64_t>(k) * e.stepRemainder;
+    e.crossing += k * e.stepQuotient + (carried / e.dy) * e.dx;
+    e.remainder = static_cast<int>(carried % e.dy);
+}
+
 // Scratch of the polygon fill, shared by every grid and kept for the life of the process.
 struct CPolygonScratch
 {
@@ -61,24 +69,18 @@ CPolygonScratch& Scratch()
     return scratch;
 }
 
-// Ascending; the few crossings of a row by insertion.
-inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::size_t count)
+// Active edges by their crossings, ascending, by insertion: from row to row the order holds
+// but where edges cross or a new one joins, so this is mostly one look at each.
+inline __attribute__((always_inline)) void SortByCrossing(CEdge* edges, std::size_t count)
 {
-    if (count == 2) {
-        if (values[1] < values[0])
-            std::swap(values[0], values[1]);
-        return;
-    }
-    if (count > 16) {
-        std::sort(values, values + count);
-        return;
-    }
     for (std::size_t i = 1; i < count; ++i) {
-        const std::int64_t v = values[i];
+        if (!(edges[i].crossing < edges[i - 1].crossing))
+            continue;
+        const CEdge e = edges[i];
         std::size_t j = i;
-        for (; j > 0 && values[j - 1] > v; --j)
-            values[j] = values[j - 1];
-        values[j] = v;
+        for (; j > 0 && edges[j - 1].crossing > e.crossing; --j)
+            edges[j] = edges[j - 1];
+        edges[j] = e;
     }
 }
 
@@ -150,7 +152,8 @@ struct COccupancyGrid::CCells
 
 COccupancyGrid::COccupancyGrid(int w, int h)
     : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), wordsPerRow((width + 63) / 64),
-      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), counts(bits.size(), 0), countsStale(false)
+      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), counts(bits.size(), 0), firstFilledRow(height),
+      lastFilledRow(-1), countsStale(false)
 {
 }
 
@@ -181,6 +184,8 @@ inline __attribute__((always_inline)) COccupancyGrid::CCells COccupancyGrid::Cel
 inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
 {
     countsStale = false;
+    firstFilledRow = height;
+    lastFilledRow = -1;
     for (int y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * wordsPerRow;
         std::uint32_t sum = 0;
@@ -188,7 +193,22 @@ inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
             counts[row + k] = sum;
             sum += static_cast<std::uint32_t>(__builtin_popcountll(bits[row + k]));
         }
+        if (sum != 0) {
+            firstFilledRow = std::min(firstFilledRow, y);
+            lastFilledRow = y;
+        }
     }
+}
+
+bool COccupancyGrid::CountedRows(int& first, int& last) const
+{
+    if (firstFilledRow > lastFilledRow)
+        return false;
+    if (firstFilledRow > 0)
+        first = std::max(first, firstFilledRow);
+    if (lastFilledRow < height - 1)
+        last = std::min(last, lastFilledRow);
+    return first <= last;
 }
 
 // Inlined into the raster primitives, which are built twice: with the processor's bit count
@@ -295,21 +315,30 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
     }
     std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
 
-    // The edges that reach the current row, by value; order does not matter as the crossings
-    // are sorted. Rows go in bands: inside a band every active edge crosses every row and no
-    // edge starts or ends, so the rows need no checks; the rows between bands (an edge ends on
-    // them, or the last row) take the full rule.
+    // A count looks only at the rows that can find a filled cell; draw takes every row.
+    int yy = minY;
+    int lastRow = maxY;
+    if (!draw && !CountedRows(yy, lastRow))
+        return 0;
+
+    // The edges that reach the current row, by value, kept in the order of their crossings
+    // (it changes only where edges start or cross). Rows go in bands: inside a band every
+    // active edge crosses every row and no edge starts or ends, so the rows need no checks; the
+    // rows between bands (an edge ends on them, or the last row) take the full rule.
     std::vector<CEdge>& active = scratch.active;
     std::vector<std::int64_t>& crossings = scratch.crossings;
     active.clear();
     crossings.resize(edges.size());
     std::size_t nextEdge = 0;
     int total = 0;
-    int yy = minY;
-    while (yy <= maxY) {
-        while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy)
-            active.push_back(edges[nextEdge++]);
-        int bandEnd = maxY;
+    while (yy <= lastRow) {
+        while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy) {
+            CEdge e = edges[nextEdge++];
+            if (e.y1 < yy)
+                Advance(e, std::min(yy, e.y2) - e.y1);  // a count that starts below its top
+            active.push_back(e);
+        }
+        int bandEnd = lastRow;
         if (nextEdge < edges.size())
             bandEnd = std::min(bandEnd, edges[nextEdge].y1);
         std::size_t kept = 0;
@@ -352,28 +381,28 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
             continue;
         }
         if (bandEnd > yy) {
+            CEdge* const edge = active.data();
+            const std::size_t count = active.size();
             for (; yy < bandEnd; ++yy) {
-                std::size_t count = 0;
-                for (CEdge& e : active) {
-                    crossings[count++] = Crossing(e);
-                    Step(e);
-                }
-                SortSmall(crossings.data(), count);
+                SortByCrossing(edge, count);
                 for (std::size_t k = 0; k + 1 < count; k += 2)
-                    total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
+                    total += cells.Span<draw>(RoundFixed(Crossing(edge[k]) + 1), RoundFixed(Crossing(edge[k + 1]) - 1),
+                                              yy);
+                for (std::size_t k = 0; k < count; ++k)
+                    Step(edge[k]);
             }
             continue;
         }
 
-        // One row with the full rule: y1 <= yy < y2, and on the last row also the edges that end
-        // there.
+        // One row with the full rule: y1 <= yy < y2, and on the polygon's last row also the
+        // edges that end there.
+        SortByCrossing(active.data(), active.size());
         std::size_t count = 0;
         for (CEdge& e : active) {
             if (yy < e.y2 || (yy == maxY && e.y1 < yy))
                 crossings[count++] = Crossing(e);
             Step(e);
         }
-        SortSmall(crossings.data(), count);
         for (std::size_t k = 0; k + 1 < count; k += 2)
             total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
         ++yy;
