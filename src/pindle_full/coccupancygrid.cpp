@@ -29,7 +29,8 @@ struct CEdge
     std::int64_t stepQuotient;
     int dx, dy;
     int stepRemainder, remainder;
-    int y1, y2;
+    int y1;
+    int last;  // y2 when made; then the last row the fill takes it on
 };
 
 // The edge's crossing with its current row.
@@ -60,7 +61,6 @@ struct CPolygonScratch
 {
     std::vector<CEdge> edges;
     std::vector<CEdge> active;
-    std::vector<std::int64_t> crossings;
 };
 
 CPolygonScratch& Scratch()
@@ -314,6 +314,9 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                               dy, 65536 % dy, 0, ys[top], ys[bottom]});
     }
     std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
+    // An edge crosses the rows y1 <= y < y2; on the polygon's last row also those that end there.
+    for (CEdge& e : edges)
+        e.last = e.last == maxY ? maxY : e.last - 1;
 
     // A count looks only at the rows that can find a filled cell; draw takes every row.
     int yy = minY;
@@ -321,38 +324,35 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
     if (!draw && !CountedRows(yy, lastRow))
         return 0;
 
-    // The edges that reach the current row, by value, kept in the order of their crossings
-    // (it changes only where edges start or cross). Rows go in bands: inside a band every
-    // active edge crosses every row and no edge starts or ends, so the rows need no checks; the
-    // rows between bands (an edge ends on them, or the last row) take the full rule.
+    // The edges that cross the current row, by value, kept in the order of their crossings
+    // (it changes only where edges start or cross). Rows go in bands: inside a band no edge
+    // starts or ends, so every row takes every active edge.
     std::vector<CEdge>& active = scratch.active;
-    std::vector<std::int64_t>& crossings = scratch.crossings;
     active.clear();
-    crossings.resize(edges.size());
     std::size_t nextEdge = 0;
     int total = 0;
     while (yy <= lastRow) {
         while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy) {
             CEdge e = edges[nextEdge++];
             if (e.y1 < yy)
-                Advance(e, std::min(yy, e.y2) - e.y1);  // a count that starts below its top
+                Advance(e, std::min(yy, e.last) - e.y1);  // a count that starts below its top
             active.push_back(e);
         }
-        int bandEnd = lastRow;
+        int bandEnd = lastRow + 1;
         if (nextEdge < edges.size())
             bandEnd = std::min(bandEnd, edges[nextEdge].y1);
         std::size_t kept = 0;
         for (std::size_t k = 0; k < active.size(); ++k) {
-            if (active[k].y2 < yy)
+            if (active[k].last < yy)
                 continue;  // finished for good
-            bandEnd = std::min(bandEnd, active[k].y2);
+            bandEnd = std::min(bandEnd, active[k].last + 1);
             if (kept != k)
                 active[kept] = active[k];
             ++kept;
         }
         active.resize(kept);
 
-        if (bandEnd > yy && active.size() == 2) {
+        if (kept == 2) {
             // The common case of a convex outline: one span per row.
             CEdge a = active[0];
             CEdge b = active[1];
@@ -380,32 +380,14 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
             active[1] = b;
             continue;
         }
-        if (bandEnd > yy) {
-            CEdge* const edge = active.data();
-            const std::size_t count = active.size();
-            for (; yy < bandEnd; ++yy) {
-                SortByCrossing(edge, count);
-                for (std::size_t k = 0; k + 1 < count; k += 2)
-                    total += cells.Span<draw>(RoundFixed(Crossing(edge[k]) + 1), RoundFixed(Crossing(edge[k + 1]) - 1),
-                                              yy);
-                for (std::size_t k = 0; k < count; ++k)
-                    Step(edge[k]);
-            }
-            continue;
+        CEdge* const edge = active.data();
+        for (; yy < bandEnd; ++yy) {
+            SortByCrossing(edge, kept);
+            for (std::size_t k = 0; k + 1 < kept; k += 2)
+                total += cells.Span<draw>(RoundFixed(Crossing(edge[k]) + 1), RoundFixed(Crossing(edge[k + 1]) - 1), yy);
+            for (std::size_t k = 0; k < kept; ++k)
+                Step(edge[k]);
         }
-
-        // One row with the full rule: y1 <= yy < y2, and on the polygon's last row also the
-        // edges that end there.
-        SortByCrossing(active.data(), active.size());
-        std::size_t count = 0;
-        for (CEdge& e : active) {
-            if (yy < e.y2 || (yy == maxY && e.y1 < yy))
-                crossings[count++] = Crossing(e);
-            Step(e);
-        }
-        for (std::size_t k = 0; k + 1 < count; k += 2)
-            total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
-        ++yy;
     }
     return total;
 }
