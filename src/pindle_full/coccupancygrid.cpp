@@ -148,6 +148,44 @@ struct COccupancyGrid::CCells
         }
         return FilledBefore(x2, y) - FilledBefore(x1, y);
     }
+
+    // Span(x1, x2, y) on the rows y of [from, to), added up. The rows on the grid walk down the
+    // words of the two ends' columns, with the ends clamped once.
+    template <bool draw>
+    inline __attribute__((always_inline)) int SpanColumn(int x1, int x2, int from, int to) const
+    {
+        int total = 0;
+        const int gridFrom = std::max(from, 0);
+        const int gridTo = std::max(gridFrom, std::min(to, lastRow + 1));
+        for (int y = from; y < std::min(to, gridFrom); ++y)
+            total += Span<draw>(x1, x2, y);  // above the grid
+        x1 = std::min(std::max(x1, 0), lastColumn);
+        x2 = std::min(std::max(x2, 0), lastColumn);
+        if (x2 < x1)
+            std::swap(x1, x2);
+        const unsigned word1 = static_cast<unsigned>(x1) / 64;
+        const unsigned word2 = static_cast<unsigned>(x2) / 64;
+        const std::uint64_t below1 = (std::uint64_t(1) << (static_cast<unsigned>(x1) % 64)) - 1;
+        const std::uint64_t below2 = (std::uint64_t(1) << (static_cast<unsigned>(x2) % 64)) - 1;
+        std::uint64_t* row = bits + static_cast<std::size_t>(gridFrom) * wordsPerRow;
+        const std::uint32_t* rowCounts = counts + static_cast<std::size_t>(gridFrom) * wordsPerRow;
+        if (x1 == x2) {
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow)
+                total += static_cast<int>((row[word1] >> (static_cast<unsigned>(x1) % 64)) & 1);
+        } else if (draw) {
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow) {
+                FillRow(row, x1, x2);
+                total += x2 - x1;
+            }
+        } else {
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow, rowCounts += wordsPerRow)
+                total += static_cast<int>(rowCounts[word2]) + __builtin_popcountll(row[word2] & below2) -
+                         static_cast<int>(rowCounts[word1]) - __builtin_popcountll(row[word1] & below1);
+        }
+        for (int y = std::max(from, gridTo); y < to; ++y)
+            total += Span<draw>(x1, x2, y);  // below the grid
+        return total;
+    }
 };
 
 COccupancyGrid::COccupancyGrid(int w, int h)
@@ -361,10 +399,8 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                 // does not depend on its walk).
                 const std::int64_t left = std::min(Crossing(a), Crossing(b));
                 const std::int64_t right = std::max(Crossing(a), Crossing(b));
-                const int x1 = RoundFixed(left + 1);
-                const int x2 = RoundFixed(right - 1);
-                for (; yy < bandEnd; ++yy)
-                    total += cells.Span<draw>(x1, x2, yy);
+                total += cells.SpanColumn<draw>(RoundFixed(left + 1), RoundFixed(right - 1), yy, bandEnd);
+                yy = bandEnd;
                 continue;
             }
             for (; yy < bandEnd; ++yy) {
