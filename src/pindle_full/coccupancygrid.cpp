@@ -167,8 +167,11 @@ struct COccupancyGrid::CCells
         const unsigned word2 = static_cast<unsigned>(x2) / 64;
         const std::uint64_t below1 = (std::uint64_t(1) << (static_cast<unsigned>(x1) % 64)) - 1;
         const std::uint64_t below2 = (std::uint64_t(1) << (static_cast<unsigned>(x2) % 64)) - 1;
-        std::uint64_t* row = bits + static_cast<std::size_t>(gridFrom) * wordsPerRow;
-        const std::uint32_t* rowCounts = counts + static_cast<std::size_t>(gridFrom) * wordsPerRow;
+        // The first row on the grid; held within the grid when no row is on it (then no row is
+        // walked).
+        const std::size_t firstWord = static_cast<std::size_t>(std::min(gridFrom, lastRow)) * wordsPerRow;
+        std::uint64_t* row = bits + firstWord;
+        const std::uint32_t* rowCounts = counts + firstWord;
         if (x1 == x2) {
             for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow)
                 total += static_cast<int>((row[word1] >> (static_cast<unsigned>(x1) % 64)) & 1);
