@@ -29,7 +29,8 @@ struct CEdge
     std::int64_t stepQuotient;
     int dx, dy;
     int stepRemainder, remainder;
-    int y1, y2;
+    int y1;
+    int last;  // y2 when made; then the last row the fill takes it on
 };
 
 // The edge's crossing with its current row.
@@ -47,12 +48,19 @@ inline void Step(CEdge& e)
     e.remainder -= carry ? e.dy : 0;
 }
 
+// On k rows at once: the state k steps would leave (the same integers, worked out directly).
+inline void Advance(CEdge& e, int k)
+{
+    const std::int64_t carried = static_cast<std::int64_t>(k) * e.stepRemainder;
+    e.crossing += k * e.stepQuotient + (carried / e.dy) * e.dx;
+    e.remainder = static_cast<int>(carried % e.dy);
+}
+
 // Scratch of the polygon fill, shared by every grid and kept for the life of the process.
 struct CPolygonScratch
 {
     std::vector<CEdge> edges;
     std::vector<CEdge> active;
-    std::vector<std::int64_t> crossings;
 };
 
 CPolygonScratch& Scratch()
@@ -61,24 +69,18 @@ CPolygonScratch& Scratch()
     return scratch;
 }
 
-// Ascending; the few crossings of a row by insertion.
-inline __attribute__((always_inline)) void SortSmall(std::int64_t* values, std::size_t count)
+// Active edges by their crossings, ascending, by insertion: from row to row the order holds
+// but where edges cross or a new one joins, so this is mostly one look at each.
+inline __attribute__((always_inline)) void SortByCrossing(CEdge* edges, std::size_t count)
 {
-    if (count == 2) {
-        if (values[1] < values[0])
-            std::swap(values[0], values[1]);
-        return;
-    }
-    if (count > 16) {
-        std::sort(values, values + count);
-        return;
-    }
     for (std::size_t i = 1; i < count; ++i) {
-        const std::int64_t v = values[i];
+        if (!(edges[i].crossing < edges[i - 1].crossing))
+            continue;
+        const CEdge e = edges[i];
         std::size_t j = i;
-        for (; j > 0 && values[j - 1] > v; --j)
-            values[j] = values[j - 1];
-        values[j] = v;
+        for (; j > 0 && edges[j - 1].crossing > e.crossing; --j)
+            edges[j] = edges[j - 1];
+        edges[j] = e;
     }
 }
 
@@ -146,11 +148,53 @@ struct COccupancyGrid::CCells
         }
         return FilledBefore(x2, y) - FilledBefore(x1, y);
     }
+
+    // Span(x1, x2, y) on the rows y of [from, to), added up. The rows on the grid walk down the
+    // words of the two ends' columns, with the ends clamped once.
+    template <bool draw>
+    inline __attribute__((always_inline)) int SpanColumn(int x1, int x2, int from, int to) const
+    {
+        int total = 0;
+        const int gridFrom = std::max(from, 0);
+        const int gridTo = std::max(gridFrom, std::min(to, lastRow + 1));
+        for (int y = from; y < std::min(to, gridFrom); ++y)
+            total += Span<draw>(x1, x2, y);  // above the grid
+        x1 = std::min(std::max(x1, 0), lastColumn);
+        x2 = std::min(std::max(x2, 0), lastColumn);
+        if (x2 < x1)
+            std::swap(x1, x2);
+        const unsigned word1 = static_cast<unsigned>(x1) / 64;
+        const unsigned word2 = static_cast<unsigned>(x2) / 64;
+        const std::uint64_t below1 = (std::uint64_t(1) << (static_cast<unsigned>(x1) % 64)) - 1;
+        const std::uint64_t below2 = (std::uint64_t(1) << (static_cast<unsigned>(x2) % 64)) - 1;
+        // The first row on the grid; held within the grid when no row is on it (then no row is
+        // walked).
+        const std::size_t firstWord = static_cast<std::size_t>(std::min(gridFrom, lastRow)) * wordsPerRow;
+        std::uint64_t* row = bits + firstWord;
+        const std::uint32_t* rowCounts = counts + firstWord;
+        if (x1 == x2) {
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow)
+                total += static_cast<int>((row[word1] >> (static_cast<unsigned>(x1) % 64)) & 1);
+        } else if (draw) {
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow) {
+                FillRow(row, x1, x2);
+                total += x2 - x1;
+            }
+        } else {
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow, rowCounts += wordsPerRow)
+                total += static_cast<int>(rowCounts[word2]) + __builtin_popcountll(row[word2] & below2) -
+                         static_cast<int>(rowCounts[word1]) - __builtin_popcountll(row[word1] & below1);
+        }
+        for (int y = std::max(from, gridTo); y < to; ++y)
+            total += Span<draw>(x1, x2, y);  // below the grid
+        return total;
+    }
 };
 
 COccupancyGrid::COccupancyGrid(int w, int h)
     : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), wordsPerRow((width + 63) / 64),
-      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), counts(bits.size(), 0), countsStale(false)
+      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), counts(bits.size(), 0), firstFilledRow(height),
+      lastFilledRow(-1), countsStale(false)
 {
 }
 
@@ -181,6 +225,8 @@ inline __attribute__((always_inline)) COccupancyGrid::CCells COccupancyGrid::Cel
 inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
 {
     countsStale = false;
+    firstFilledRow = height;
+    lastFilledRow = -1;
     for (int y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * wordsPerRow;
         std::uint32_t sum = 0;
@@ -188,7 +234,22 @@ inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
             counts[row + k] = sum;
             sum += static_cast<std::uint32_t>(__builtin_popcountll(bits[row + k]));
         }
+        if (sum != 0) {
+            firstFilledRow = std::min(firstFilledRow, y);
+            lastFilledRow = y;
+        }
     }
+}
+
+bool COccupancyGrid::CountedRows(int& first, int& last) const
+{
+    if (firstFilledRow > lastFilledRow)
+        return false;
+    if (firstFilledRow > 0)
+        first = std::max(first, firstFilledRow);
+    if (lastFilledRow < height - 1)
+        last = std::min(last, lastFilledRow);
+    return first <= last;
 }
 
 // Inlined into the raster primitives, which are built twice: with the processor's bit count
@@ -294,36 +355,45 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                               dy, 65536 % dy, 0, ys[top], ys[bottom]});
     }
     std::sort(edges.begin(), edges.end(), [](const CEdge& a, const CEdge& b) { return a.y1 < b.y1; });
+    // An edge crosses the rows y1 <= y < y2; on the polygon's last row also those that end there.
+    for (CEdge& e : edges)
+        e.last = e.last == maxY ? maxY : e.last - 1;
 
-    // The edges that reach the current row, by value; order does not matter as the crossings
-    // are sorted. Rows go in bands: inside a band every active edge crosses every row and no
-    // edge starts or ends, so the rows need no checks; the rows between bands (an edge ends on
-    // them, or the last row) take the full rule.
+    // A count looks only at the rows that can find a filled cell; draw takes every row.
+    int yy = minY;
+    int lastRow = maxY;
+    if (!draw && !CountedRows(yy, lastRow))
+        return 0;
+
+    // The edges that cross the current row, by value, kept in the order of their crossings
+    // (it changes only where edges start or cross). Rows go in bands: inside a band no edge
+    // starts or ends, so every row takes every active edge.
     std::vector<CEdge>& active = scratch.active;
-    std::vector<std::int64_t>& crossings = scratch.crossings;
     active.clear();
-    crossings.resize(edges.size());
     std::size_t nextEdge = 0;
     int total = 0;
-    int yy = minY;
-    while (yy <= maxY) {
-        while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy)
-            active.push_back(edges[nextEdge++]);
-        int bandEnd = maxY;
+    while (yy <= lastRow) {
+        while (nextEdge < edges.size() && edges[nextEdge].y1 <= yy) {
+            CEdge e = edges[nextEdge++];
+            if (e.y1 < yy)
+                Advance(e, std::min(yy, e.last) - e.y1);  // a count that starts below its top
+            active.push_back(e);
+        }
+        int bandEnd = lastRow + 1;
         if (nextEdge < edges.size())
             bandEnd = std::min(bandEnd, edges[nextEdge].y1);
         std::size_t kept = 0;
         for (std::size_t k = 0; k < active.size(); ++k) {
-            if (active[k].y2 < yy)
+            if (active[k].last < yy)
                 continue;  // finished for good
-            bandEnd = std::min(bandEnd, active[k].y2);
+            bandEnd = std::min(bandEnd, active[k].last + 1);
             if (kept != k)
                 active[kept] = active[k];
             ++kept;
         }
         active.resize(kept);
 
-        if (bandEnd > yy && active.size() == 2) {
+        if (kept == 2) {
             // The common case of a convex outline: one span per row.
             CEdge a = active[0];
             CEdge b = active[1];
@@ -332,10 +402,8 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
                 // does not depend on its walk).
                 const std::int64_t left = std::min(Crossing(a), Crossing(b));
                 const std::int64_t right = std::max(Crossing(a), Crossing(b));
-                const int x1 = RoundFixed(left + 1);
-                const int x2 = RoundFixed(right - 1);
-                for (; yy < bandEnd; ++yy)
-                    total += cells.Span<draw>(x1, x2, yy);
+                total += cells.SpanColumn<draw>(RoundFixed(left + 1), RoundFixed(right - 1), yy, bandEnd);
+                yy = bandEnd;
                 continue;
             }
             for (; yy < bandEnd; ++yy) {
@@ -351,32 +419,14 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
             active[1] = b;
             continue;
         }
-        if (bandEnd > yy) {
-            for (; yy < bandEnd; ++yy) {
-                std::size_t count = 0;
-                for (CEdge& e : active) {
-                    crossings[count++] = Crossing(e);
-                    Step(e);
-                }
-                SortSmall(crossings.data(), count);
-                for (std::size_t k = 0; k + 1 < count; k += 2)
-                    total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
-            }
-            continue;
+        CEdge* const edge = active.data();
+        for (; yy < bandEnd; ++yy) {
+            SortByCrossing(edge, kept);
+            for (std::size_t k = 0; k + 1 < kept; k += 2)
+                total += cells.Span<draw>(RoundFixed(Crossing(edge[k]) + 1), RoundFixed(Crossing(edge[k + 1]) - 1), yy);
+            for (std::size_t k = 0; k < kept; ++k)
+                Step(edge[k]);
         }
-
-        // One row with the full rule: y1 <= yy < y2, and on the last row also the edges that end
-        // there.
-        std::size_t count = 0;
-        for (CEdge& e : active) {
-            if (yy < e.y2 || (yy == maxY && e.y1 < yy))
-                crossings[count++] = Crossing(e);
-            Step(e);
-        }
-        SortSmall(crossings.data(), count);
-        for (std::size_t k = 0; k + 1 < count; k += 2)
-            total += cells.Span<draw>(RoundFixed(crossings[k] + 1), RoundFixed(crossings[k + 1] - 1), yy);
-        ++yy;
     }
     return total;
 }

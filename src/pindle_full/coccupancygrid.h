@@ -58,6 +58,9 @@ private:
     int Span(int x1, int x2, int y);
     template <bool draw>
     int Polygon(const std::int16_t* xs, const std::int16_t* ys, int n);
+    // The rows of a count from first to last that can find a filled cell: rows off the grid
+    // fall on its border rows, and a row with no filled cell counts nothing. False when none.
+    bool CountedRows(int& first, int& last) const;
     // The cell at (x, y), both on the grid.
     bool Bit(int x, int y) const
     {
@@ -76,6 +79,10 @@ private:
     std::vector<std::uint64_t> bits;
     // Per word: the filled cells of its row in the words before it; current unless countsStale.
     std::vector<std::uint32_t> counts;
+    // The first and the last row with a filled cell (firstFilledRow > lastFilledRow when there
+    // is none); current with the counts.
+    int firstFilledRow;
+    int lastFilledRow;
     bool countsStale;
 };
 

@@ -136,6 +136,8 @@ private:
     {
         xs.clear();
         ys.clear();
+        xs.reserve(pixels.size());
+        ys.reserve(pixels.size());
         for (const Vec2f& p : pixels) {
             xs.push_back(GridCell(p.x, cellsPerPixel));
             ys.push_back(GridCell(p.y, cellsPerPixel));

@@ -309,6 +309,55 @@ TEST(OccupancyGrid, PolygonsFillAsThePlainScanLineDoes)
     }
 }
 
+// Counts on grids whose filled cells lie in a band of rows (touching the top or bottom row on
+// some rounds, none at all on others), by outlines that reach past the grid on every side
+// (some with upright sides): every count as the plain fill gives it, rows off the grid
+// included; then an upright box drawn across the grid's edge.
+TEST(OccupancyGrid, CountsRowsOffTheGridAndEmptyRows)
+{
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> coordinate(-120, 320);
+    for (int round = 0; round < 200; ++round) {
+        COccupancyGrid grid(201, 150);
+        CPlainGrid plain{201, 150, std::vector<std::uint8_t>(201 * 150, 0)};
+        const int top = round % 4 == 0 ? 0 : static_cast<int>(random() % 150);
+        const int bottom = round % 5 == 0 ? 149 : top + static_cast<int>(random() % (150 - top));
+        const int cells = round % 7 == 0 ? 0 : 1 + static_cast<int>(random() % 300);
+        for (int k = 0; k < cells; ++k) {
+            const int x = static_cast<int>(random() % 201);
+            const int y = top + static_cast<int>(random() % (bottom - top + 1));
+            grid.SetCell(x, y, 1);
+            plain.cells[y * 201 + x] = 1;
+        }
+        for (int shape = 0; shape < 6; ++shape) {
+            const int n = shape < 2 ? 4 : 3 + static_cast<int>(random() % 12);
+            std::vector<std::int16_t> xs, ys;
+            for (int k = 0; k < n; ++k) {
+                xs.push_back(static_cast<std::int16_t>(coordinate(random)));
+                ys.push_back(static_cast<std::int16_t>(coordinate(random)));
+            }
+            if (shape == 1) {  // upright sides, now and then one column wide
+                xs[1] = xs[0];
+                xs[3] = xs[2] = round % 3 == 0 ? xs[0] : xs[2];
+                ys[2] = ys[1];
+                ys[3] = ys[0];
+            }
+            ASSERT_EQ(grid.FilledPolygon(xs.data(), ys.data(), n, false), plain.Polygon(xs, ys, false))
+                << round << ", " << shape;
+        }
+        // An upright box reaching past the grid, drawn: the same cells and return value.
+        const auto left = static_cast<std::int16_t>(coordinate(random));
+        const auto right = static_cast<std::int16_t>(coordinate(random));
+        const auto upper = static_cast<std::int16_t>(coordinate(random));
+        const auto lower = static_cast<std::int16_t>(coordinate(random));
+        const std::vector<std::int16_t> xs{left, left, right, right}, ys{upper, lower, lower, upper};
+        ASSERT_EQ(grid.FilledPolygon(xs.data(), ys.data(), 4, true), plain.Polygon(xs, ys, true)) << round;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 201; ++x)
+                ASSERT_EQ(grid.IsSet(x, y), plain.cells[y * 201 + x] != 0) << round << ": " << x << ", " << y;
+    }
+}
+
 TEST(OccupancyGrid, Rays)
 {
     COccupancyGrid grid(10, 10);

@@ -46,7 +46,7 @@ struct CRing
     bool active[kMaxCorners];
     std::uint64_t ears;  // bit k: corner k is in the ring and an ear
     double quality[kMaxCorners];
-    int reflex[kMaxCorners];  // corners that turned right when last looked at
+    int reflex[kMaxCorners];  // corners that turned right when last looked at, by x ascending
     double reflexX[kMaxCorners];  // their coordinates, for the ear test's box check
     double reflexY[kMaxCorners];
     int reflexCount;
@@ -246,8 +246,10 @@ void UpdateEar(CRing& r, int v)
     const double maxX = std::max({r.x[a], r.x[v], r.x[c]});
     const double minY = std::min({r.y[a], r.y[v], r.y[c]});
     const double maxY = std::max({r.y[a], r.y[v], r.y[c]});
-    for (int k = 0; k < r.reflexCount; ++k) {
-        if (r.reflexX[k] < minX || r.reflexX[k] > maxX || r.reflexY[k] < minY || r.reflexY[k] > maxY)
+    // The reflex corners lie in the order of x: only those from minX to maxX are looked at.
+    const int from = static_cast<int>(std::lower_bound(r.reflexX, r.reflexX + r.reflexCount, minX) - r.reflexX);
+    for (int k = from; k < r.reflexCount && r.reflexX[k] <= maxX; ++k) {
+        if (r.reflexY[k] < minY || r.reflexY[k] > maxY)
             continue;
         const int p = r.reflex[k];
         if (p == a || p == c || !r.active[p])
@@ -264,19 +266,25 @@ void UpdateEar(CRing& r, int v)
     r.quality[v] = turn / (squared(a, v) + squared(v, c) + squared(c, a));
 }
 
-// The reflex corners of the ring. Clipping an ear only ever turns corners convex (or straight),
-// so the list is made once and thinned as corners change.
+// The reflex corners of the ring, in the order of x. Clipping an ear only ever turns corners
+// convex (or straight), so the list is made once and thinned as corners change.
 void FindReflexCorners(CRing& r)
 {
     r.reflexCount = 0;
     for (int k = 0; k < r.corners; ++k) {
         r.listed[k] = r.active[k] && r.Turn(k) < 0;
-        if (r.listed[k]) {
-            r.reflex[r.reflexCount] = k;
-            r.reflexX[r.reflexCount] = r.x[k];
-            r.reflexY[r.reflexCount] = r.y[k];
-            ++r.reflexCount;
+        if (!r.listed[k])
+            continue;
+        // Into place by insertion: a few dozen corners at most.
+        int at = r.reflexCount++;
+        for (; at > 0 && r.reflexX[at - 1] > r.x[k]; --at) {
+            r.reflex[at] = r.reflex[at - 1];
+            r.reflexX[at] = r.reflexX[at - 1];
+            r.reflexY[at] = r.reflexY[at - 1];
         }
+        r.reflex[at] = k;
+        r.reflexX[at] = r.x[k];
+        r.reflexY[at] = r.y[k];
     }
 }
 
