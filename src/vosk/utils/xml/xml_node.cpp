@@ -1,11 +1,18 @@
 #include "vosk/utils/xml/xml_node.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace vosk {
 
@@ -41,6 +48,10 @@ void CXmlNode::FreeNode(CXmlNode* node)
 
 // The chunks given back, kept for the next parses up to a limit. Made once and never
 // destroyed: trees freed by static destructors at exit still give their chunks back here.
+// Chunks are mapped from the system apart from the heap: long-lived chunks amid the heap made
+// it give its top back to the system and take it again around other large allocations, at
+// a page fault a page. The leak checker is told to look into them for the heap memory that
+// nodes hold (long names and texts, containers).
 class CXmlNodeChunkStore
 {
 public:
@@ -63,7 +74,7 @@ public:
             }
         }
         if (!memory) {
-            memory = std::aligned_alloc(bytes, bytes);
+            memory = Map(bytes);
             if (!memory)
                 return nullptr;
         }
@@ -88,10 +99,39 @@ public:
         }
         memorypool_detail::MarkInUse(chunk, bytes);
         chunk->~CXmlNodeChunk();
-        std::free(chunk);
+        Unmap(chunk, bytes);
     }
 
 private:
+    // `bytes` (a power of two, at least a page) starting at a multiple of `bytes`: twice that
+    // less a page is mapped, and what lies outside the aligned part is given back.
+    static void* Map(std::size_t bytes)
+    {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t mapped = 2 * bytes - page;
+        void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+        const std::uintptr_t aligned = (start + bytes - 1) & ~(std::uintptr_t{bytes} - 1);
+        if (aligned > start)
+            ::munmap(memory, aligned - start);
+        const std::size_t after = start + mapped - (aligned + bytes);
+        if (after > 0)
+            ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_register_root_region(reinterpret_cast<void*>(aligned), bytes);
+#endif
+        return reinterpret_cast<void*>(aligned);
+    }
+    static void Unmap(void* memory, std::size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_unregister_root_region(memory, bytes);
+#endif
+        ::munmap(memory, bytes);
+    }
+
     // Enough for a large level read again and again without asking the system each time.
     static constexpr std::size_t maxStoredBytes = std::size_t{1} << 20;
 
