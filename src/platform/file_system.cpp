@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -63,23 +64,61 @@ bool IsRegularFile(const std::string& path)
     return StatPath(path, info) && S_ISREG(info.st_mode);
 }
 
-EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file)
+namespace {
+
+// Opens the path without waiting (a FIFO would block) and keeps it only when it names a
+// regular file; `size` is then the size it has now.
+EOpenResult OpenRegularDescriptor(const std::string& path, int& fd, std::size_t& size)
 {
-    file = nullptr;
+    fd = -1;
+    size = 0;
     if (path.empty())
         return EOpenResult::kMissing;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const int opened = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened < 0)
         return (errno == ENOENT || errno == ENOTDIR) ? EOpenResult::kMissing : EOpenResult::kFailed;
     struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+    if (::fstat(opened, &info) != 0) {
+        ::close(opened);
         return EOpenResult::kFailed;
     }
     if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
+        ::close(opened);
         return EOpenResult::kNotRegular;
     }
+    fd = opened;
+    size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return EOpenResult::kOpened;
+}
+
+// A read that goes on after a signal; a file system that answers "try again" to a
+// descriptor that does not block (regular files never should) is switched to blocking reads.
+ssize_t ReadSome(int fd, char* to, std::size_t bytes)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, to, bytes);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || (flags & O_NONBLOCK) == 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            return -1;
+    }
+}
+
+}  // namespace
+
+EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file)
+{
+    file = nullptr;
+    int fd = -1;
+    std::size_t size = 0;
+    const EOpenResult opened = OpenRegularDescriptor(path, fd, size);
+    if (opened != EOpenResult::kOpened)
+        return opened;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -93,42 +132,57 @@ EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file)
 
 namespace {
 
-bool ReadOpenedFile(std::FILE* file, std::size_t maxBytes, std::string& contents, bool& tooLarge)
+// Reads the whole file into `contents` (a std::string or a CFileBytes) with as few calls as
+// it takes: one read of the size the file has (asking for a byte more, so a short read tells
+// the end without another call), then on while more comes. `contents` is left as it was when
+// the read fails or the file holds more than `maxBytes`.
+template <class TBytes>
+bool ReadWhole(const std::string& path, std::size_t maxBytes, TBytes& contents, bool& tooLarge, EOpenResult* why)
 {
     tooLarge = false;
-    // Read straight into the result: the size the file has now, then whatever it grew by.
-    std::string read;
-    struct stat info;
-    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0) {
-        if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
-            tooLarge = true;
-            return false;
-        }
-        read.resize(static_cast<std::size_t>(info.st_size));
-    }
-    std::size_t used = 0;
-    for (;;) {
-        if (used < read.size()) {
-            const std::size_t got = std::fread(&read[used], 1, read.size() - used, file);
-            if (got == 0)
-                break;
-            used += got;
-            continue;
-        }
-        // Past the size it had (or none was known): on in chunks.
-        char chunk[65536];
-        const std::size_t got = std::fread(chunk, 1, sizeof(chunk), file);
-        if (got == 0)
-            break;
-        if (got > maxBytes - used) {
-            tooLarge = true;
-            return false;
-        }
-        read.append(chunk, got);
-        used += got;
-    }
-    if (std::ferror(file))
+    int fd = -1;
+    std::size_t size = 0;
+    const EOpenResult opened = OpenRegularDescriptor(path, fd, size);
+    if (why)
+        *why = opened;
+    if (opened != EOpenResult::kOpened)
         return false;
+    if (size > maxBytes) {
+        ::close(fd);
+        tooLarge = true;
+        return false;
+    }
+    TBytes read;
+    // A file that says it has no size (as the kernel's own do) is read in pieces of 64 KiB.
+    std::size_t room = size == 0 ? 65536 : size + 1;
+    read.resize(room);
+    std::size_t used = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ReadSome(fd, &read[used], room - used);
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        used += static_cast<std::size_t>(got);
+        if (used > maxBytes) {
+            tooLarge = true;
+            ok = false;
+            break;
+        }
+        if (used < room && size != 0 && used >= size)
+            break;  // a short read past the known size: the end
+        if (used == room) {
+            room = room * 2;
+            read.resize(room);
+        }
+    }
+    ::close(fd);
+    if (!ok) {
+        if (why && !tooLarge)
+            *why = EOpenResult::kFailed;
+        return false;
+    }
     read.resize(used);
     contents.swap(read);
     return true;
@@ -138,29 +192,31 @@ bool ReadOpenedFile(std::FILE* file, std::size_t maxBytes, std::string& contents
 
 bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult* why)
 {
-    std::FILE* file = nullptr;
-    const EOpenResult opened = OpenRegularFile(path, file);
-    if (why)
-        *why = opened;
-    if (opened != EOpenResult::kOpened)
-        return false;
     bool tooLarge = false;
-    const bool ok = ReadOpenedFile(file, std::numeric_limits<std::size_t>::max(), contents, tooLarge);
-    std::fclose(file);
-    if (!ok && why)
-        *why = EOpenResult::kFailed;
-    return ok;
+    return ReadWhole(path, std::numeric_limits<std::size_t>::max(), contents, tooLarge, why);
+}
+
+bool ReadRegularFile(const std::string& path, CFileBytes& contents, EOpenResult* why)
+{
+    bool tooLarge = false;
+    return ReadWhole(path, std::numeric_limits<std::size_t>::max(), contents, tooLarge, why);
 }
 
 bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::string& contents, bool& tooLarge)
 {
-    tooLarge = false;
-    std::FILE* file = nullptr;
-    if (OpenRegularFile(path, file) != EOpenResult::kOpened)
-        return false;
-    const bool ok = ReadOpenedFile(file, maxBytes, contents, tooLarge);
-    std::fclose(file);
-    return ok;
+    return ReadWhole(path, maxBytes, contents, tooLarge, nullptr);
+}
+
+void CFileBytes::resize(std::size_t size)
+{
+    if (size > capacity) {
+        std::unique_ptr<char[]> grown(new char[size]);
+        if (length > 0)
+            std::memcpy(grown.get(), bytes.get(), length);
+        bytes = std::move(grown);
+        capacity = size;
+    }
+    length = size;
 }
 
 bool AppendToFile(const std::string& path, const std::string& text)

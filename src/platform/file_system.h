@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -41,9 +44,37 @@ enum class EOpenResult
 // is an ordinary blocking stream that the caller closes; otherwise it is null.
 EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file);
 
-// Reads a whole regular file (see OpenRegularFile). False when it cannot be opened or read;
-// `contents` is then left as it was.
+// A file's bytes held in memory that is not cleared before the read fills it (the reader
+// of large files, the XML reader, looks at every byte once and needs no string).
+class CFileBytes
+{
+public:
+    const char* data() const { return bytes.get(); }
+    std::size_t size() const { return length; }
+    std::string_view View() const { return std::string_view(bytes.get(), length); }
+
+    // What the whole-file reads use: room for `size` bytes (the ones kept keep their values,
+    // new ones are not set), the bytes themselves, and an exchange of contents.
+    void resize(std::size_t size);
+    char& operator[](std::size_t index) { return bytes[index]; }
+    void swap(CFileBytes& other) noexcept
+    {
+        bytes.swap(other.bytes);
+        std::swap(length, other.length);
+        std::swap(capacity, other.capacity);
+    }
+
+private:
+    std::unique_ptr<char[]> bytes;
+    std::size_t length = 0;
+    std::size_t capacity = 0;
+};
+
+// Reads a whole regular file (see OpenRegularFile) with an open, a status, a read of the size
+// it has and a close (more reads only when it grows, or gives no size). False when it cannot
+// be opened or read; `contents` is then left as it was.
 bool ReadRegularFile(const std::string& path, std::string& contents, EOpenResult* why = nullptr);
+bool ReadRegularFile(const std::string& path, CFileBytes& contents, EOpenResult* why = nullptr);
 // The same, reading no more than `maxBytes`: a longer file (by its size when opened, or by
 // what comes) is not read; false, with `tooLarge` set and `contents` left as it was.
 bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::string& contents, bool& tooLarge);

@@ -298,6 +298,9 @@ TEST(WholeRead, FilesOfEverySizeAndFilesWithoutASizeAreReadWhole)
         std::string contents = "before";
         EXPECT_TRUE(platform::ReadRegularFile(file, contents));
         EXPECT_EQ(contents, text);
+        platform::CFileBytes bytes;
+        EXPECT_TRUE(platform::ReadRegularFile(file, bytes));
+        EXPECT_EQ(bytes.View(), text);
     }
     struct stat info;
     ASSERT_EQ(::stat("/proc/self/status", &info), 0);
@@ -305,6 +308,14 @@ TEST(WholeRead, FilesOfEverySizeAndFilesWithoutASizeAreReadWhole)
     std::string status;
     EXPECT_TRUE(platform::ReadRegularFile("/proc/self/status", status));
     EXPECT_NE(status.find("\nPid:"), std::string::npos) << status;
+    platform::CFileBytes statusBytes;
+    EXPECT_TRUE(platform::ReadRegularFile("/proc/self/status", statusBytes));
+    EXPECT_NE(statusBytes.View().find("\nPid:"), std::string_view::npos);
+    // What cannot be read leaves the bytes as they were.
+    platform::EOpenResult why = platform::EOpenResult::kOpened;
+    EXPECT_FALSE(platform::ReadRegularFile(scratch.path, statusBytes, &why));
+    EXPECT_EQ(why, platform::EOpenResult::kNotRegular);
+    EXPECT_NE(statusBytes.View().find("\nPid:"), std::string_view::npos);
 }
 
 TEST(AppendToFile, CreatesThenAppendsWholeTextsAndRefusesWhatCannotBeOpened)

@@ -286,21 +286,34 @@ TEST(XmlParser, FileLinesWithTags)
     }
 }
 
-// The tree builder takes pool slots in batches; the ones it does not use go back, at the end
-// of the document or when the builder goes away in the middle of one.
-TEST(XmlParser, TreeTakesOnlyItsOwnSlots)
+namespace {
+
+// A document of `count` empty elements under one root.
+std::string ManyElements(int count)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < count; ++i)
+        text += "<e i=\"" + std::to_string(i) + "\"/>";
+    return text + "</r>";
+}
+
+}  // namespace
+
+// The tree builder places its nodes in chunks of its own, not in pool slots; the places it
+// does not use go back at the end of the document or when the builder goes away in the
+// middle of one, and a chunk's places all come back with its nodes (700 nodes fill several
+// chunks).
+TEST(XmlParser, TreeTakesOnlyItsOwnPlaces)
 {
     auto* pool = vosk::CXmlNode::GetMemoryPool();
-    const long before = pool->GetUsedCount();
-    std::string large = "<r>";
-    for (int i = 0; i < 700; ++i)
-        large += "<e i=\"" + std::to_string(i) + "\"/>";
-    large += "</r>";
-    for (const auto& [text, nodes] : std::vector<std::pair<std::string, long>>{{"<a/>", 1}, {large, 701}}) {
+    const long poolBefore = pool->GetUsedCount();
+    const long before = vosk::CXmlNodeChunk::GetPlacesInUse();
+    for (const auto& [text, nodes] : std::vector<std::pair<std::string, long>>{{"<a/>", 1}, {ManyElements(700), 701}}) {
         xmltest::CTree tree = xmltest::ParseText(text);
-        EXPECT_EQ(pool->GetUsedCount(), before + nodes);
+        EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before + nodes);
+        EXPECT_EQ(pool->GetUsedCount(), poolBefore);
         tree.reset();
-        EXPECT_EQ(pool->GetUsedCount(), before);
+        EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before);
     }
     vosk::CXmlNode* root = nullptr;
     {
@@ -309,9 +322,59 @@ TEST(XmlParser, TreeTakesOnlyItsOwnSlots)
         handler.StartElement("a", vosk::CXmlAttributeList());
         root = handler.GetRootNode();
     }
-    EXPECT_EQ(pool->GetUsedCount(), before + 1);
+    EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before + 1);
     vosk::CXmlNode::FreeNode(root);
-    EXPECT_EQ(pool->GetUsedCount(), before);
+    EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before);
+    // A further top-level element frees the tree before it, which shares its chunk.
+    xmltest::CTree last = xmltest::ParseText("<a><b/><c/></a><d/>");
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->GetName(), "d");
+    EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before + 1);
+    last.reset();
+    EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before);
+}
+
+// Nodes of one document freed in parts, in every order, and moved into other trees (a
+// parsed root under a node of another document, or under nodes made one by one, and such
+// nodes under parsed ones): every node reads as it should until its own tree goes, and
+// every place comes back, whichever tree goes first. The sanitizer tree sees any node or
+// chunk used after it went back.
+TEST(XmlParser, ParsedNodesAreFreedOrMovedInAnyOrder)
+{
+    const long before = vosk::CXmlNodeChunk::GetPlacesInUse();
+    const long poolBefore = vosk::CXmlNode::GetMemoryPool()->GetUsedCount();
+    // Which of the three trees goes first, second and last.
+    const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const auto& order : orders) {
+        SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+        xmltest::CTree big = xmltest::ParseText(ManyElements(600));
+        xmltest::CTree small = xmltest::ParseText("<s a=\"1\"><t>text of more than fifteen bytes</t></s>");
+        xmltest::CTree made(vosk::CXmlNode::CreateNewNode());
+        ASSERT_TRUE(big && small && made);
+        // A parsed document under a node made alone, and a made node under a parsed one.
+        xmltest::CTree moved = xmltest::ParseText(ManyElements(40));
+        made->AddChild(moved.release());
+        vosk::CXmlNode* loose = vosk::CXmlNode::CreateNewNode();
+        loose->SetName("loose");
+        small->GetChild(0)->AddChild(loose);
+        // One document's root under a node in the middle of another.
+        xmltest::CTree inner = xmltest::ParseText(ManyElements(300));
+        big->GetChild(299)->AddChild(inner.release());
+        // A subtree freed alone while the rest of its document lives.
+        big->GetChild(299)->GetChild(0)->Clear();
+        EXPECT_EQ(big->GetChild(299)->GetChild(0)->GetChildCount(), 0);
+        EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before + 601 + 301 + 2 + 41 - 300);
+        xmltest::CTree* trees[] = {&big, &small, &made};
+        for (int which : order) {
+            // The trees still there read as they were made.
+            EXPECT_TRUE(!big || (big->GetChildCount() == 600 && big->GetChild(599)->GetAttributeText(0) == "599"));
+            EXPECT_TRUE(!small || small->GetChild(0)->GetChild(0)->GetName() == "loose");
+            EXPECT_TRUE(!made || made->GetChild(0)->GetChild(39)->GetAttributeText(0) == "39");
+            trees[which]->reset();
+        }
+        EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before);
+        EXPECT_EQ(vosk::CXmlNode::GetMemoryPool()->GetUsedCount(), poolBefore);
+    }
 }
 
 TEST(XmlParser, FileThatCannotBeOpenedGivesOnlyDocumentEvents)
@@ -351,7 +414,8 @@ TEST(XmlParser, TreeBuilding)
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->GetName(), "Level");
     EXPECT_EQ(tree->GetFather(), nullptr);
-    EXPECT_TRUE(vosk::CXmlNode::GetMemoryPool()->IsInBlocks(tree.get()));
+    // Read nodes lie in the document's chunks, nodes made one by one in the pool's blocks.
+    EXPECT_FALSE(vosk::CXmlNode::GetMemoryPool()->IsInBlocks(tree.get()));
     ASSERT_EQ(tree->GetChildCount(), 2);
     vosk::CXmlNode* body = tree->GetChild(0);
     EXPECT_EQ(body->GetFather(), tree.get());

@@ -7,7 +7,7 @@
 
 namespace vosk {
 
-CXmlHandler::~CXmlHandler() { ReleaseSpareSlots(); }
+CXmlHandler::~CXmlHandler() { ReleaseSpare(); }
 
 void CXmlHandler::StartDocument()
 {
@@ -16,7 +16,7 @@ void CXmlHandler::StartDocument()
     stopped = false;
 }
 
-void CXmlHandler::EndDocument() { ReleaseSpareSlots(); }
+void CXmlHandler::EndDocument() { ReleaseSpare(); }
 
 void CXmlHandler::Characters(const std::string& text) { TakeText(text); }
 
@@ -73,22 +73,28 @@ void CXmlHandler::AttachRoot(CXmlNode* node)
     root = node;
 }
 
-bool CXmlHandler::TakeSlots()
+bool CXmlHandler::TakeChunk()
 {
-    spareCount = CXmlNode::GetMemoryPool()->AllocateSlots(spareSlots, batch);
-    nextSpare = 0;
-    batch = std::min(batch * 2, maxBatch);
-    return spareCount != 0;
+    // The full chunk is the nodes' now: it goes back when the last of them is freed.
+    const unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
+    chunk = CXmlNodeChunk::Take(shift);
+    if (!chunk) {
+        nextPlace = placesEnd = nullptr;
+        return false;
+    }
+    chunkShift = shift;
+    nextPlace = chunk->FirstPlace();
+    placesEnd = chunk->EndOfPlaces();
+    return true;
 }
 
-void CXmlHandler::ReleaseSpareSlots()
+void CXmlHandler::ReleaseSpare()
 {
-    // Last taken goes back first, so the pool's free slots end up as they were.
-    std::reverse(spareSlots + nextSpare, spareSlots + spareCount);
-    CXmlNode::GetMemoryPool()->FreeMany(spareSlots + nextSpare, spareCount - nextSpare);
-    spareCount = 0;
-    nextSpare = 0;
-    batch = 1;
+    // With no place left the chunk is wholly the nodes' (and may be gone already).
+    if (chunk && nextPlace != placesEnd)
+        chunk->Release(static_cast<std::uint32_t>((placesEnd - nextPlace) / CXmlNodeChunk::placeBytes));
+    chunk = nullptr;
+    nextPlace = placesEnd = nullptr;
 }
 
 }  // namespace vosk

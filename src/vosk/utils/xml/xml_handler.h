@@ -7,8 +7,9 @@
 // elements the last one is the root and the earlier trees are freed.
 //
 // The parser hands this handler its texts as views (no copies on the way), and nodes are
-// built in pool slots taken a batch at a time; slots left over go back at the end of the
-// document (or when the handler is destroyed).
+// built one after another in chunks taken for the document (CXmlNodeChunk), larger as the
+// document grows; places left over go back at the end of the document (or when the handler
+// is destroyed).
 //
 // A watcher, when one is set, is asked before each element is made; when it refuses one the
 // tree stops there: nothing more is added, and the parser stops reading at the next tag. A reader that checks a document against limits thus never builds more than
@@ -18,6 +19,7 @@
 // and frees it with CXmlNode::FreeNode. Depends on the parser and the node. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -92,24 +94,36 @@ private:
 
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);
-    // A node in the next spare slot; null when the pool gives no memory.
+    // A node in the next free place; null when no memory is left.
     VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name)
     {
-        if (nextSpare == spareCount && !TakeSlots())
-            return nullptr;
-        return new (spareSlots[nextSpare++]) CXmlNode(name);
+        void* place = NextPlace();
+        return place ? Placed(new (place) CXmlNode(name)) : nullptr;
     }
     // The same for a name at least `readable` bytes of input start with.
     VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t readable)
     {
         if (name.size() > CXmlNode::shortName || readable < CXmlNode::shortName)
             return NewNode(name);
-        if (nextSpare == spareCount && !TakeSlots())
-            return nullptr;
-        return new (spareSlots[nextSpare++]) CXmlNode(CXmlNode::CShortName{name.data(), name.size()});
+        void* place = NextPlace();
+        return place ? Placed(new (place) CXmlNode(CXmlNode::CShortName{name.data(), name.size()})) : nullptr;
     }
-    // The next batch of spare slots; false when the pool gives none.
-    bool TakeSlots();
+    VOSK_XML_INLINE void* NextPlace()
+    {
+        if (nextPlace == placesEnd && !TakeChunk())
+            return nullptr;
+        void* place = nextPlace;
+        nextPlace += CXmlNodeChunk::placeBytes;
+        memorypool_detail::MarkInUse(place, CXmlNodeChunk::placeBytes);
+        return place;
+    }
+    VOSK_XML_INLINE CXmlNode* Placed(CXmlNode* node)
+    {
+        node->chunkShift = static_cast<std::uint8_t>(chunkShift);
+        return node;
+    }
+    // The next chunk (the current one is full); false when no memory is left.
+    bool TakeChunk();
     VOSK_XML_INLINE void Attach(CXmlNode* node)
     {
         if (current)
@@ -120,20 +134,20 @@ private:
     }
     // A further top-level element replaces the earlier tree.
     void AttachRoot(CXmlNode* node);
-    void ReleaseSpareSlots();
+    // Gives back the places of the current chunk that were not used.
+    void ReleaseSpare();
 
     CXmlNode* root = nullptr;
     CXmlNode* current = nullptr;
     CXmlElementWatcher* watcher = nullptr;
     bool stopped = false;
 
-    // Pool slots taken in advance: spareSlots[nextSpare .. spareCount) are unused. Batches
-    // grow with the document, so a small document takes few.
-    static constexpr std::size_t maxBatch = 256;
-    void* spareSlots[maxBatch];
-    std::size_t spareCount = 0;
-    std::size_t nextSpare = 0;
-    std::size_t batch = 1;
+    // The chunk nodes are placed in: [nextPlace, placesEnd) is free. Chunks double in size
+    // with the document up to the largest size, so a small document takes little.
+    CXmlNodeChunk* chunk = nullptr;
+    char* nextPlace = nullptr;
+    char* placesEnd = nullptr;
+    unsigned chunkShift = 0;
 };
 
 }  // namespace vosk

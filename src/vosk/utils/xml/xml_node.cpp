@@ -1,9 +1,18 @@
 #include "vosk/utils/xml/xml_node.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace vosk {
 
@@ -23,7 +32,119 @@ void* CXmlNode::PoolBlockMemory(std::size_t bytes) { return GetMemoryPool()->All
 
 CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
 
-void CXmlNode::FreeNode(CXmlNode* node) { delete node; }
+void CXmlNode::FreeNode(CXmlNode* node)
+{
+    if (!node)
+        return;
+    const unsigned shift = node->chunkShift;
+    node->~CXmlNode();
+    if (shift == 0) {
+        GetMemoryPool()->Free(node);
+        return;
+    }
+    memorypool_detail::MarkFree(node, CXmlNodeChunk::placeBytes);
+    CXmlNodeChunk::Of(node, shift)->Release(1);
+}
+
+// The chunks given back, kept for the next parses up to a limit. Made once and never
+// destroyed: trees freed by static destructors at exit still give their chunks back here.
+// Chunks are mapped from the system apart from the heap: long-lived chunks amid the heap made
+// it give its top back to the system and take it again around other large allocations, at
+// a page fault a page. The leak checker is told to look into them for the heap memory that
+// nodes hold (long names and texts, containers).
+class CXmlNodeChunkStore
+{
+public:
+    static CXmlNodeChunkStore& Get()
+    {
+        static CXmlNodeChunkStore* store = new CXmlNodeChunkStore;
+        return *store;
+    }
+
+    CXmlNodeChunk* Take(unsigned shift)
+    {
+        const std::size_t bytes = std::size_t{1} << shift;
+        void* memory = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (CXmlNodeChunk* stored = storedChunks[shift]) {
+                storedChunks[shift] = stored->nextStored;
+                storedBytes -= bytes;
+                memory = stored;
+            }
+        }
+        if (!memory) {
+            memory = Map(bytes);
+            if (!memory)
+                return nullptr;
+        }
+        CXmlNodeChunk* chunk = new (memory) CXmlNodeChunk(shift);
+        CXmlNodeChunk::placesInUse.fetch_add(chunk->inUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        memorypool_detail::MarkFree(chunk->FirstPlace(), bytes - CXmlNodeChunk::placeBytes);
+        return chunk;
+    }
+
+    void Give(CXmlNodeChunk* chunk)
+    {
+        const unsigned shift = chunk->shift;
+        const std::size_t bytes = std::size_t{1} << shift;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (storedBytes + bytes <= maxStoredBytes) {
+                chunk->nextStored = storedChunks[shift];
+                storedChunks[shift] = chunk;
+                storedBytes += bytes;
+                return;
+            }
+        }
+        memorypool_detail::MarkInUse(chunk, bytes);
+        chunk->~CXmlNodeChunk();
+        Unmap(chunk, bytes);
+    }
+
+private:
+    // `bytes` (a power of two, at least a page) starting at a multiple of `bytes`: twice that
+    // less a page is mapped, and what lies outside the aligned part is given back.
+    static void* Map(std::size_t bytes)
+    {
+        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t mapped = 2 * bytes - page;
+        void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return nullptr;
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
+        const std::uintptr_t aligned = (start + bytes - 1) & ~(std::uintptr_t{bytes} - 1);
+        if (aligned > start)
+            ::munmap(memory, aligned - start);
+        const std::size_t after = start + mapped - (aligned + bytes);
+        if (after > 0)
+            ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_register_root_region(reinterpret_cast<void*>(aligned), bytes);
+#endif
+        return reinterpret_cast<void*>(aligned);
+    }
+    static void Unmap(void* memory, std::size_t bytes)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_unregister_root_region(memory, bytes);
+#endif
+        ::munmap(memory, bytes);
+    }
+
+    // Enough for a large level read again and again without asking the system each time.
+    static constexpr std::size_t maxStoredBytes = std::size_t{1} << 20;
+
+    std::mutex lock;
+    CXmlNodeChunk* storedChunks[CXmlNodeChunk::maxShift + 1] = {};
+    std::size_t storedBytes = 0;
+};
+
+std::atomic<long> CXmlNodeChunk::placesInUse{0};
+
+CXmlNodeChunk* CXmlNodeChunk::Take(unsigned shift) { return CXmlNodeChunkStore::Get().Take(shift); }
+
+void CXmlNodeChunk::GiveBack() { CXmlNodeChunkStore::Get().Give(this); }
 
 bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
 {
@@ -286,7 +407,9 @@ void CXmlNode::FreeChildren()
     // Frees the subtree without recursion and without a work list: the nodes waiting to be
     // freed form one list through their sibling links, and a node taken from it puts its
     // children in its place before it goes, so its own destructor has nothing to free.
-    // The memory goes back to the pool a batch at a time, which takes its lock once a batch.
+    // Pool memory goes back a batch at a time, which takes the pool's lock once a batch;
+    // nodes of a chunk, which follow each other in a tree as they were read, are given back
+    // to their chunk a run at a time.
     CXmlNode* pending = firstChild;
     firstChild = lastChild = cursor = nullptr;
     childCount = 0;
@@ -295,6 +418,8 @@ void CXmlNode::FreeChildren()
         return;
     void* batch[256];
     std::size_t batchSize = 0;
+    CXmlNodeChunk* run = nullptr;
+    std::uint32_t runLength = 0;
     while (pending) {
         CXmlNode* node = pending;
         // The walk follows links from node to node: the next nodes' memory is asked for
@@ -311,14 +436,29 @@ void CXmlNode::FreeChildren()
         }
         if (void* block = node->ReleaseAttributes())
             batch[batchSize++] = block;
-        node->~CXmlNode();  // what delete does before it hands the memory to the pool
-        batch[batchSize++] = node;
+        const unsigned shift = node->chunkShift;
+        node->~CXmlNode();
+        if (shift == 0) {
+            batch[batchSize++] = node;
+        } else {
+            memorypool_detail::MarkFree(node, CXmlNodeChunk::placeBytes);
+            CXmlNodeChunk* chunk = CXmlNodeChunk::Of(node, shift);
+            if (chunk != run) {
+                if (run)
+                    run->Release(runLength);
+                run = chunk;
+                runLength = 0;
+            }
+            ++runLength;
+        }
         if (batchSize + 2 > sizeof(batch) / sizeof(batch[0])) {
             GetMemoryPool()->FreeMany(batch, batchSize);
             batchSize = 0;
         }
     }
     GetMemoryPool()->FreeMany(batch, batchSize);
+    if (run)
+        run->Release(runLength);
 }
 
 }  // namespace vosk

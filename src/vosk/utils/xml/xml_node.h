@@ -16,11 +16,17 @@
 // step each (the node remembers the last one asked for). Plain values are written as text
 // without a container. Freeing a node frees its whole subtree (without recursion, so any
 // depth is safe), giving the nodes' memory back to the pool in batches.
+//
+// The nodes a parse builds do not take pool slots one by one: they are placed one after
+// another in chunks of memory the tree builder takes for its document (CXmlNodeChunk), and
+// a chunk goes back when the last node in it is freed, whatever tree that node is in by then
+// (a subtree of one document may be added to another, or freed alone, in any order).
 // Depends on the variant container and the memory pools. Refuses nothing: asking for a
 // missing attribute or an index beyond the count gives an empty value or null.
 // Main thread only.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -37,19 +43,16 @@
 
 namespace vosk {
 
-// Nodes take their memory from a pool of 5000-node blocks. Final: a subtree is freed by
-// calling each node's destructor and handing its slot to the pool directly.
+class CXmlNodeChunk;
+
+// Nodes made one at a time take their memory from a pool of 5000-node blocks; the nodes of a
+// parse lie in chunks (above). Final: a subtree is freed by calling each node's destructor
+// and handing its memory back directly. Freed only through FreeNode (the destructor is
+// private), which knows where the memory came from.
 class CXmlNode final : public CMemoryPoolObject<CXmlNode, 5000>
 {
 public:
     CXmlNode();
-    ~CXmlNode() override
-    {
-        if (firstChild)
-            FreeChildren();
-        if (attributes)
-            FreeAttributes();
-    }
     CXmlNode(const CXmlNode&) = delete;
     CXmlNode& operator=(const CXmlNode&) = delete;
 
@@ -154,8 +157,16 @@ public:
     void Clear();
 
 private:
-    friend class CXmlHandler;           // builds nodes in slots it took from the pool in advance
+    friend class CXmlHandler;           // builds nodes in chunks it takes for its document
     friend class CXmlStreamHandler;     // walks the children as a list
+
+    ~CXmlNode() override
+    {
+        if (firstChild)
+            FreeChildren();
+        if (attributes)
+            FreeAttributes();
+    }
 
     explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
     // A name that std::string holds in place (up to shortName bytes), given where at least
@@ -408,11 +419,64 @@ private:
     bool attributesSorted = true;
     // True once the block has an array of containers (kept beside it).
     mutable bool attributeContainers = false;  // set by const lookups that make a container
+    // Where the node's memory lies: 0 for a pool slot, else the chunk's size as a power of
+    // two (the chunk starts at the node's address rounded down to that size).
+    std::uint8_t chunkShift = 0;
     std::string name;
     std::string content;
     // Room for the attribute block of most elements (a few short attributes).
     alignas(CAttributeBlock) unsigned char local[120];
 };
+
+// Memory for the nodes of one parse: 2^shift bytes starting at a multiple of that size (so a
+// node finds its chunk from its own address), holding this header in its first node-sized
+// place and nodes in the others, handed out one after another. Every place counts as in use
+// from the start; the tree builder gives back the places it did not use at the end of its
+// document, and each node freed gives back its own. The chunk goes back when none is left:
+// to a small store kept for the next parse (under a lock, as parses may run on other
+// threads), or to the system.
+class CXmlNodeChunk
+{
+public:
+    static constexpr unsigned minShift = 13;  // 8 KiB: 31 nodes, for the many small files
+    static constexpr unsigned maxShift = 16;  // 64 KiB: 255 nodes
+    static constexpr std::size_t placeBytes = sizeof(CXmlNode);
+
+    // A new chunk of 2^shift bytes, every place in use; null when no memory is left.
+    static CXmlNodeChunk* Take(unsigned shift);
+    // The places in use in all chunks (nodes, and places a tree builder holds for its next
+    // nodes), as the pool's count of slots in use.
+    static long GetPlacesInUse() { return placesInUse.load(std::memory_order_relaxed); }
+    static CXmlNodeChunk* Of(const void* place, unsigned shift)
+    {
+        return reinterpret_cast<CXmlNodeChunk*>(reinterpret_cast<std::uintptr_t>(place) &
+                                                ~((std::uintptr_t{1} << shift) - 1));
+    }
+    char* FirstPlace() { return reinterpret_cast<char*>(this) + placeBytes; }
+    char* EndOfPlaces() { return reinterpret_cast<char*>(this) + (std::size_t{1} << shift); }
+    // Gives back `count` places (at least one); the chunk goes when none is in use.
+    void Release(std::uint32_t count)
+    {
+        placesInUse.fetch_sub(count, std::memory_order_relaxed);
+        if (inUse.fetch_sub(count, std::memory_order_acq_rel) == count)
+            GiveBack();
+    }
+
+private:
+    friend class CXmlNodeChunkStore;
+    CXmlNodeChunk(unsigned chunkShift)
+        : inUse(static_cast<std::uint32_t>((std::size_t{1} << chunkShift) / placeBytes - 1)), shift(chunkShift)
+    {
+    }
+    void GiveBack();
+
+    static std::atomic<long> placesInUse;
+
+    std::atomic<std::uint32_t> inUse;
+    unsigned shift;
+    CXmlNodeChunk* nextStored = nullptr;  // in the store's list of chunks of its size
+};
+static_assert(sizeof(CXmlNodeChunk) <= CXmlNodeChunk::placeBytes, "the header fits a node's place");
 
 template <class TVisit>
 void CXmlNode::VisitAttributesByName(TVisit&& visit) const

@@ -476,11 +476,11 @@ void CXmlParser::SetHandler(CXmlHandlerInterface* handler) { impl->SetHandler(ha
 bool CXmlParser::ParseFile(const std::string& fileName)
 {
     impl->Begin();
-    std::string contents;
+    platform::CFileBytes contents;
     // A FIFO or a device is refused rather than waited on.
     const bool read = platform::ReadRegularFile(fileName, contents);
     if (read)
-        impl->FeedLines(contents);
+        impl->FeedLines(contents.View());
     impl->End();
     return read;
 }
