@@ -86,6 +86,8 @@ EResult __real__ZN8platform3gfx21CreateTextureFromFileEPNS0_7CDeviceERKNSt7__cxx
     CDevice* device, const std::string& path, platform::gfx::SImageInfo* info, CTexture** out);
 bool __real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_PNS_11EOpenResultE(
     const std::string& path, std::string& contents, platform::EOpenResult* why);
+bool __real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERNS_10CFileBytesEPNS_11EOpenResultE(
+    const std::string& path, platform::CFileBytes& contents, platform::EOpenResult* why);
 }
 
 namespace {
@@ -191,6 +193,18 @@ __wrap__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_trait
 {
     const bool read =
         __real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_PNS_11EOpenResultE(
+            path, contents, why);
+    probe.Opened(path, read);
+    return read;
+}
+
+// The XML reader's whole-file read.
+extern "C" bool
+__wrap__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERNS_10CFileBytesEPNS_11EOpenResultE(
+    const std::string& path, platform::CFileBytes& contents, platform::EOpenResult* why)
+{
+    const bool read =
+        __real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERNS_10CFileBytesEPNS_11EOpenResultE(
             path, contents, why);
     probe.Opened(path, read);
     return read;
