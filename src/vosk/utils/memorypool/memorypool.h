@@ -22,7 +22,16 @@
 #include <new>
 #include <vector>
 
+// VOSK_ADDRESS_SANITIZER: built with AddressSanitizer (g++ and clang say so differently).
 #if defined(__SANITIZE_ADDRESS__)
+#define VOSK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VOSK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(VOSK_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -35,7 +44,7 @@ void LogBadRelease();
 // Marks free slots as unreadable for AddressSanitizer builds; nothing otherwise.
 inline void MarkFree(void* memory, std::size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOSK_ADDRESS_SANITIZER)
     ASAN_POISON_MEMORY_REGION(memory, bytes);
 #else
     (void)memory;
@@ -45,7 +54,7 @@ inline void MarkFree(void* memory, std::size_t bytes)
 
 inline void MarkInUse(void* memory, std::size_t bytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOSK_ADDRESS_SANITIZER)
     ASAN_UNPOISON_MEMORY_REGION(memory, bytes);
 #else
     (void)memory;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOSK_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -119,14 +119,14 @@ private:
         const std::size_t after = start + mapped - (aligned + bytes);
         if (after > 0)
             ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOSK_ADDRESS_SANITIZER)
         __lsan_register_root_region(reinterpret_cast<void*>(aligned), bytes);
 #endif
         return reinterpret_cast<void*>(aligned);
     }
     static void Unmap(void* memory, std::size_t bytes)
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VOSK_ADDRESS_SANITIZER)
         __lsan_unregister_root_region(memory, bytes);
 #endif
         ::munmap(memory, bytes);
