@@ -187,15 +187,27 @@ __wrap__ZN8platform3gfx21CreateTextureFromFileEPNS0_7CDeviceERKNSt7__cxx1112basi
         device, path, info, out);
 }
 
+namespace {
+
+// A whole-file read of either form, counted as an open.
+template <class TContents>
+bool ProbedRead(bool (*read)(const std::string&, TContents&, platform::EOpenResult*), const std::string& path,
+                TContents& contents, platform::EOpenResult* why)
+{
+    const bool done = read(path, contents, why);
+    probe.Opened(path, done);
+    return done;
+}
+
+}  // namespace
+
 extern "C" bool
 __wrap__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_PNS_11EOpenResultE(
     const std::string& path, std::string& contents, platform::EOpenResult* why)
 {
-    const bool read =
-        __real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_PNS_11EOpenResultE(
-            path, contents, why);
-    probe.Opened(path, read);
-    return read;
+    return ProbedRead(
+        &__real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERS5_PNS_11EOpenResultE,
+        path, contents, why);
 }
 
 // The XML reader's whole-file read.
@@ -203,11 +215,9 @@ extern "C" bool
 __wrap__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERNS_10CFileBytesEPNS_11EOpenResultE(
     const std::string& path, platform::CFileBytes& contents, platform::EOpenResult* why)
 {
-    const bool read =
-        __real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERNS_10CFileBytesEPNS_11EOpenResultE(
-            path, contents, why);
-    probe.Opened(path, read);
-    return read;
+    return ProbedRead(
+        &__real__ZN8platform15ReadRegularFileERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEERNS_10CFileBytesEPNS_11EOpenResultE,
+        path, contents, why);
 }
 
 namespace {
