@@ -377,6 +377,66 @@ TEST(XmlParser, ParsedNodesAreFreedOrMovedInAnyOrder)
     }
 }
 
+// A parsed node lies between its neighbours in the chunk with just the room its attributes
+// took (none without attributes), and its text, when it has one, may lie right after it.
+// Whatever is changed on a node afterwards (attributes past its room, a content set or
+// replaced, a long name) goes elsewhere: every neighbour reads as it was, the node reads
+// as changed; moved under another document, the changed one goes before the rest of that
+// document or with it, and its nodes and memory go back either way.
+TEST(XmlParser, ParsedNodesTakeChangesBeyondTheirRoom)
+{
+    const std::string text = "<r><n/><a k=\"v\"/><t>short</t><u x=\"1\">a text longer than fifteen</u>"
+                             "<p><q/>text after a child</p><e></e></r>";
+    const std::vector<std::string> names = {"n", "a", "t", "u", "p", "e"};
+    for (const bool freeChangedFirst : {true, false}) {
+        SCOPED_TRACE(freeChangedFirst);
+        xmltest::CTree changed = xmltest::ParseText(text);
+        xmltest::CTree other = xmltest::ParseText(text);
+        ASSERT_TRUE(changed && other);
+        ASSERT_EQ(changed->GetChildCount(), 6);
+        // Each node in turn is changed; the nodes after it are read before they are changed.
+        for (int i = 0; i < 6; ++i) {
+            vosk::CXmlNode* node = changed->GetChild(static_cast<unsigned int>(i));
+            for (int j = 0; j < 6; ++j) {
+                const vosk::CXmlNode* neighbour = changed->GetChild(static_cast<unsigned int>(j));
+                const vosk::CXmlNode* same = other->GetChild(static_cast<unsigned int>(j));
+                if (j < i) {
+                    EXPECT_EQ(neighbour->GetAttributeCount(), 21 + same->GetAttributeCount()) << j;
+                    continue;
+                }
+                EXPECT_EQ(neighbour->GetName(), same->GetName()) << j;
+                EXPECT_EQ(neighbour->GetContent(), same->GetContent()) << j;
+                EXPECT_EQ(vosk::XmlTreeToString(neighbour, true), vosk::XmlTreeToString(same, true)) << j;
+            }
+            for (int k = 0; k < 20; ++k)
+                node->AddAttributeText("w" + std::to_string(k + 10), std::string(static_cast<std::size_t>(k), 'x'));
+            node->AddAttributeValue("z", 2.5f);
+            node->SetContent(std::string(static_cast<std::size_t>(i) * 9, 'c'));
+            node->SetName(names[static_cast<std::size_t>(i)] + " named at more than fifteen bytes");
+        }
+        for (int i = 0; i < 6; ++i) {
+            const vosk::CXmlNode* node = changed->GetChild(static_cast<unsigned int>(i));
+            EXPECT_EQ(node->GetName(), names[static_cast<std::size_t>(i)] + " named at more than fifteen bytes");
+            EXPECT_EQ(node->GetContent(), std::string(static_cast<std::size_t>(i) * 9, 'c'));
+            EXPECT_EQ(node->GetAttributeText(node->FindAttribute("w29")), std::string(19, 'x'));
+            EXPECT_EQ(node->GetAttributeText(node->FindAttribute("z")), "2.5");
+        }
+        EXPECT_EQ(changed->GetChild(1)->GetAttributeText(changed->GetChild(1)->FindAttribute("k")), "v");
+        EXPECT_EQ(changed->GetChild(4)->GetChild(0)->GetName(), "q");
+        // The changed document under the other one, which goes first or last.
+        vosk::CXmlNode* moved = changed.get();
+        other->GetChild(4)->GetChild(0)->AddChild(changed.release());
+        if (freeChangedFirst) {
+            other->GetChild(4)->Clear();
+            EXPECT_EQ(other->GetChild(5)->GetName(), "e");
+            EXPECT_EQ(other->GetChild(3)->GetContent(), "a text longer than fifteen");
+        } else {
+            EXPECT_EQ(moved->GetChild(5)->GetContent(), std::string(45, 'c'));
+        }
+        other.reset();
+    }
+}
+
 TEST(XmlParser, FileThatCannotBeOpenedGivesOnlyDocumentEvents)
 {
     xmltest::CRecordingHandler handler;

@@ -7,7 +7,8 @@
 // the fewest slots in use current. A request larger than a slot (a class derived from T and
 // larger than it) is served by malloc and given back to free.
 // CMemoryPoolObject<T,N> is the base class that routes T's new and delete to one pool per
-// template instance. Allocation and release are locked, so any thread may use them;
+// template instance; CMemoryPooled<TSlot,N> does the same for a class that is not
+// polymorphic, with slots of sizeof(TSlot) (room beyond the class itself). Allocation and release are locked, so any thread may use them;
 // AllocateSlots and FreeMany do the work of many calls under one lock.
 // Releasing a slot twice, or a pointer that no block and no malloc handed out, is refused
 // with a log line where it can be seen (a pointer inside a block that is not a used slot).
@@ -423,13 +424,13 @@ private:
     unsigned int releaseCounter = 0;
 };
 
-template <class T, int N>
-class CMemoryPoolObject
+// Routes a class's new and delete to one pool of TSlot-sized slots per template instance,
+// without making the class polymorphic (its objects are destroyed as what they are).
+template <class TSlot, int N>
+class CMemoryPooled
 {
 public:
-    using Pool = CMemoryPool<T, N>;
-
-    virtual ~CMemoryPoolObject() = default;
+    using Pool = CMemoryPool<TSlot, N>;
 
     // The class's pool, made on first use. At exit it is freed only when no object is left
     // in it, so objects released by later static destructors still find their pool.
@@ -473,6 +474,13 @@ private:
             }
         }
     };
+};
+
+template <class T, int N>
+class CMemoryPoolObject : public CMemoryPooled<T, N>
+{
+public:
+    virtual ~CMemoryPoolObject() = default;
 };
 
 }  // namespace vosk

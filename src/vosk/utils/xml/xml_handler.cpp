@@ -22,18 +22,39 @@ void CXmlHandler::Characters(const std::string& text) { TakeText(text); }
 
 void CXmlHandler::TakeText(std::string_view text)
 {
-    if (current)
-        current->content.assign(text.data(), text.size());
+    if (!current)
+        return;
+    if (current->content) {
+        current->content->assign(text.data(), text.size());
+        return;
+    }
+    if (text.empty())
+        return;
+    // Right after the element when nothing follows it yet (as for an element holding only
+    // text), so the content lies beside the node it belongs to.
+    char* const after = reinterpret_cast<char*>(current) + current->PlaceBytes();
+    if (after == nextPlace && static_cast<std::size_t>(placesEnd - nextPlace) >= sizeof(std::string)) {
+        memorypool_detail::MarkInUse(nextPlace, sizeof(std::string));
+        current->content = new (nextPlace) std::string(text);
+        current->contentInPlace = true;
+        nextPlace += sizeof(std::string);
+        return;
+    }
+    current->content = new std::string(text);
 }
 
 void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList& attributes)
 {
     if (watcher && !Admitted(name))
         return;
-    CXmlNode* node = NewNode(name);
+    std::size_t textSize = 0;
+    for (const CXmlAttribute& attribute : attributes)
+        textSize += attribute.name.size() + attribute.value.size();
+    CXmlNode* node = NewNode(name, CXmlNode::RoomFor(attributes.size(), textSize));
     if (!node)
         return;
-    node->ReserveAttributes(attributes.size());
+    if (!attributes.empty())
+        node->Reserve(attributes.size(), textSize);
     for (const CXmlAttribute& attribute : attributes)
         node->AddAttributeText(attribute.name, attribute.value);
     Attach(node);
@@ -43,7 +64,10 @@ void CXmlHandler::OpenElement(std::string_view name, const CXmlAttributeView* at
 {
     if (watcher && !Admitted(name))
         return;
-    CXmlNode* node = NewNode(name);
+    std::size_t textSize = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        textSize += attributes[i].name.size() + attributes[i].value.size();
+    CXmlNode* node = NewNode(name, CXmlNode::RoomFor(count, textSize));
     if (!node)
         return;
     if (count > 0)
@@ -75,8 +99,9 @@ void CXmlHandler::AttachRoot(CXmlNode* node)
 
 bool CXmlHandler::TakeChunk()
 {
-    // The full chunk is the nodes' now: it goes back when the last of them is freed.
+    // The chunk left is the nodes' now: it goes back when the last of them is freed.
     const unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
+    ReleaseSpare();
     chunk = CXmlNodeChunk::Take(shift);
     if (!chunk) {
         nextPlace = placesEnd = nullptr;
@@ -90,11 +115,11 @@ bool CXmlHandler::TakeChunk()
 
 void CXmlHandler::ReleaseSpare()
 {
-    // With no place left the chunk is wholly the nodes' (and may be gone already).
-    if (chunk && nextPlace != placesEnd)
-        chunk->Release(static_cast<std::uint32_t>((placesEnd - nextPlace) / CXmlNodeChunk::placeBytes));
+    if (chunk)
+        chunk->Release(CXmlNodeChunk::reserve - placed);
     chunk = nullptr;
     nextPlace = placesEnd = nullptr;
+    placed = 0;
 }
 
 }  // namespace vosk

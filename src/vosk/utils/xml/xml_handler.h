@@ -8,8 +8,10 @@
 //
 // The parser hands this handler its texts as views (no copies on the way), and nodes are
 // built one after another in chunks taken for the document (CXmlNodeChunk), larger as the
-// document grows; places left over go back at the end of the document (or when the handler
-// is destroyed).
+// document grows, each node taking just the room its attributes need; a text is placed
+// right after its element when nothing was placed after that yet. A chunk's unused reserve
+// goes back when the handler leaves it: when it is full, at the end of the document, or
+// when the handler is destroyed.
 //
 // A watcher, when one is set, is asked before each element is made; when it refuses one the
 // tree stops there: nothing more is added, and the parser stops reading at the next tag. A reader that checks a document against limits thus never builds more than
@@ -79,7 +81,7 @@ private:
     {
         if (watcher && !Admitted(name))
             return;
-        CXmlNode* node = NewNode(name, readable);
+        CXmlNode* node = NewNode(name, readable, CXmlNode::RoomFor(count, textSize));
         if (!node)
             return;
         if (count > 0)
@@ -94,27 +96,31 @@ private:
 
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);
-    // A node in the next free place; null when no memory is left.
-    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name)
+    // A node with `room` bytes of room (CXmlNode::RoomFor) in the next free place; null when
+    // no memory is left.
+    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t room)
     {
-        void* place = NextPlace();
-        return place ? Placed(new (place) CXmlNode(name)) : nullptr;
+        void* place = NextPlace(sizeof(CXmlNode) + room);
+        return place ? Placed(new (place) CXmlNode(name, room)) : nullptr;
     }
     // The same for a name at least `readable` bytes of input start with.
-    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t readable)
+    VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t readable, std::size_t room)
     {
         if (name.size() > CXmlNode::shortName || readable < CXmlNode::shortName)
-            return NewNode(name);
-        void* place = NextPlace();
-        return place ? Placed(new (place) CXmlNode(CXmlNode::CShortName{name.data(), name.size()})) : nullptr;
+            return NewNode(name, room);
+        void* place = NextPlace(sizeof(CXmlNode) + room);
+        return place ? Placed(new (place) CXmlNode(CXmlNode::CShortName{name.data(), name.size()}, room)) : nullptr;
     }
-    VOSK_XML_INLINE void* NextPlace()
+    // `bytes` (a multiple of 8, a node's at most) in the current chunk, or in a new one
+    // when they do not fit; counted as one node of the chunk.
+    VOSK_XML_INLINE void* NextPlace(std::size_t bytes)
     {
-        if (nextPlace == placesEnd && !TakeChunk())
+        if (static_cast<std::size_t>(placesEnd - nextPlace) < bytes && !TakeChunk())
             return nullptr;
         void* place = nextPlace;
-        nextPlace += CXmlNodeChunk::placeBytes;
-        memorypool_detail::MarkInUse(place, CXmlNodeChunk::placeBytes);
+        nextPlace += bytes;
+        ++placed;
+        memorypool_detail::MarkInUse(place, bytes);
         return place;
     }
     VOSK_XML_INLINE CXmlNode* Placed(CXmlNode* node)
@@ -122,7 +128,7 @@ private:
         node->chunkShift = static_cast<std::uint8_t>(chunkShift);
         return node;
     }
-    // The next chunk (the current one is full); false when no memory is left.
+    // Leaves the current chunk for a new one; false when no memory is left.
     bool TakeChunk();
     VOSK_XML_INLINE void Attach(CXmlNode* node)
     {
@@ -134,7 +140,7 @@ private:
     }
     // A further top-level element replaces the earlier tree.
     void AttachRoot(CXmlNode* node);
-    // Gives back the places of the current chunk that were not used.
+    // Leaves the current chunk: gives back its reserve less the nodes placed in it.
     void ReleaseSpare();
 
     CXmlNode* root = nullptr;
@@ -142,11 +148,13 @@ private:
     CXmlElementWatcher* watcher = nullptr;
     bool stopped = false;
 
-    // The chunk nodes are placed in: [nextPlace, placesEnd) is free. Chunks double in size
-    // with the document up to the largest size, so a small document takes little.
+    // The chunk nodes are placed in: [nextPlace, placesEnd) is free, and `placed` nodes were
+    // placed there. Chunks double in size with the document up to the largest size, so a
+    // small document takes little.
     CXmlNodeChunk* chunk = nullptr;
     char* nextPlace = nullptr;
     char* placesEnd = nullptr;
+    std::uint32_t placed = 0;
     unsigned chunkShift = 0;
 };
 

@@ -26,7 +26,16 @@ const CAnyContainer& EmptyContainer()
 
 }  // namespace
 
-CXmlNode::CXmlNode() = default;
+CXmlNode::CXmlNode()
+{
+    static_assert(sizeof(CXmlNode) + poolRoom == sizeof(CXmlNodePoolSlot), "a pool slot's room is measured");
+}
+
+const std::string& CXmlNode::EmptyText()
+{
+    static const std::string empty;
+    return empty;
+}
 
 void* CXmlNode::PoolBlockMemory(std::size_t bytes) { return GetMemoryPool()->Allocate(bytes); }
 
@@ -37,12 +46,13 @@ void CXmlNode::FreeNode(CXmlNode* node)
     if (!node)
         return;
     const unsigned shift = node->chunkShift;
+    const std::size_t bytes = node->PlaceBytes();
     node->~CXmlNode();
     if (shift == 0) {
         GetMemoryPool()->Free(node);
         return;
     }
-    memorypool_detail::MarkFree(node, CXmlNodeChunk::placeBytes);
+    memorypool_detail::MarkFree(node, bytes);
     CXmlNodeChunk::Of(node, shift)->Release(1);
 }
 
@@ -80,7 +90,7 @@ public:
         }
         CXmlNodeChunk* chunk = new (memory) CXmlNodeChunk(shift);
         CXmlNodeChunk::placesInUse.fetch_add(chunk->inUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        memorypool_detail::MarkFree(chunk->FirstPlace(), bytes - CXmlNodeChunk::placeBytes);
+        memorypool_detail::MarkFree(chunk->FirstPlace(), bytes - CXmlNodeChunk::headerBytes);
         return chunk;
     }
 
@@ -157,7 +167,7 @@ bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
         capacity = std::max<std::size_t>(capacity, attributes->capacity);
         // A block inside the node grows where it is while the room allows: the texts move up
         // past the new records (the doubled room first, then just what is asked).
-        if (static_cast<void*>(attributes) == local &&
+        if (BlockInRoom() &&
             (GrowInPlace(std::max<std::size_t>(capacity, attributes->capacity * 2),
                          std::max<std::size_t>(textCapacity, attributes->textCapacity * 2)) ||
              GrowInPlace(capacity, textCapacity)))
@@ -181,7 +191,7 @@ bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
             std::copy(old->containers, old->containers + old->count, attributes->containers);
             delete[] old->containers;
         }
-        if (static_cast<void*>(old) != local)
+        if (static_cast<void*>(old) != Room())
             GetMemoryPool()->Free(old);
     }
     return true;
@@ -189,7 +199,7 @@ bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
 
 bool CXmlNode::GrowInPlace(std::size_t capacity, std::size_t textCapacity)
 {
-    if (BlockBytes(capacity, textCapacity) > sizeof(local))
+    if (BlockBytes(capacity, textCapacity) > roomBytes)
         return false;
     char* const text = attributes->Text();
     std::memmove(text + (capacity - attributes->capacity) * sizeof(CAttribute), text, attributes->textSize);
@@ -219,7 +229,7 @@ void* CXmlNode::ReleaseAttributes()
     attributes = nullptr;
     attributesSorted = true;
     attributeContainers = false;
-    return static_cast<void*>(block) == local ? nullptr : block;
+    return static_cast<void*>(block) == Room() ? nullptr : block;
 }
 
 void CXmlNode::FreeAttributes() { GetMemoryPool()->Free(ReleaseAttributes()); }
@@ -399,7 +409,8 @@ void CXmlNode::Clear()
     FreeAttributes();
     father = nullptr;
     name.clear();
-    content.clear();
+    if (content)
+        content->clear();
 }
 
 void CXmlNode::FreeChildren()
@@ -437,11 +448,12 @@ void CXmlNode::FreeChildren()
         if (void* block = node->ReleaseAttributes())
             batch[batchSize++] = block;
         const unsigned shift = node->chunkShift;
+        const std::size_t bytes = node->PlaceBytes();
         node->~CXmlNode();
         if (shift == 0) {
             batch[batchSize++] = node;
         } else {
-            memorypool_detail::MarkFree(node, CXmlNodeChunk::placeBytes);
+            memorypool_detail::MarkFree(node, bytes);
             CXmlNodeChunk* chunk = CXmlNodeChunk::Of(node, shift);
             if (chunk != run) {
                 if (run)

@@ -10,9 +10,11 @@
 //
 // A node is about half the size it was when it held arrays: its children form a list through
 // the nodes themselves, and its attributes make one block (16-byte records, then all their
-// names and texts), placed in room inside the node when it fits there (a few short
-// attributes, as most elements have) and otherwise in a pool slot or on the heap; the
-// parser's attributes make it in one piece. Walking the children in order by index costs a
+// names and texts), placed in room that follows the node's fields when it fits there and
+// otherwise in a pool slot or on the heap; the parser's attributes make it in one piece. A
+// node made alone has a pool slot's room (a few short attributes, as most elements have); a
+// node the parser made has just the room its attributes take, none without attributes. The
+// content is kept apart, where the node has one (most have none). Walking the children in order by index costs a
 // step each (the node remembers the last one asked for). Plain values are written as text
 // without a container. Freeing a node frees its whole subtree (without recursion, so any
 // depth is safe), giving the nodes' memory back to the pool in batches.
@@ -45,11 +47,17 @@ namespace vosk {
 
 class CXmlNodeChunk;
 
-// Nodes made one at a time take their memory from a pool of 5000-node blocks; the nodes of a
-// parse lie in chunks (above). Final: a subtree is freed by calling each node's destructor
-// and handing its memory back directly. Freed only through FreeNode (the destructor is
-// private), which knows where the memory came from.
-class CXmlNode final : public CMemoryPoolObject<CXmlNode, 5000>
+// The pool slot of a node made alone: the node's fields and the room after them.
+struct CXmlNodePoolSlot
+{
+    alignas(8) unsigned char bytes[256];
+};
+
+// Nodes made one at a time take their memory from a pool of 5000-slot blocks; the nodes of a
+// parse lie in chunks (above). Final and not polymorphic: a subtree is freed by calling each
+// node's destructor and handing its memory back directly. Freed only through FreeNode (the
+// destructor is private), which knows where the memory came from.
+class CXmlNode final : public CMemoryPooled<CXmlNodePoolSlot, 5000>
 {
 public:
     CXmlNode();
@@ -64,8 +72,14 @@ public:
     const std::string& GetName() const { return name; }
     void SetName(const std::string& newName) { name = newName; }
 
-    const std::string& GetContent() const { return content; }
-    void SetContent(const std::string& text) { content = text; }
+    const std::string& GetContent() const { return content ? *content : EmptyText(); }
+    void SetContent(const std::string& text)
+    {
+        if (content)
+            content->assign(text);
+        else if (!text.empty())
+            content = new std::string(text);
+    }
 
     CXmlNode* GetFather() const { return father; }
     void SetFather(CXmlNode* node) { father = node; }
@@ -160,15 +174,50 @@ private:
     friend class CXmlHandler;           // builds nodes in chunks it takes for its document
     friend class CXmlStreamHandler;     // walks the children as a list
 
-    ~CXmlNode() override
+    ~CXmlNode()
     {
         if (firstChild)
             FreeChildren();
         if (attributes)
             FreeAttributes();
+        if (content)
+            FreeContent();
     }
 
-    explicit CXmlNode(std::string_view nodeName) : name(nodeName) {}
+    static const std::string& EmptyText();
+    void FreeContent()
+    {
+        if (contentInPlace)
+            std::destroy_at(content);
+        else
+            delete content;
+        content = nullptr;
+        contentInPlace = false;
+    }
+
+    // The room of a node made alone: what its pool slot holds beyond the fields.
+    static constexpr std::size_t poolRoom = sizeof(CXmlNodePoolSlot) - 8 * 13;
+    // The most room a parsed node is given; a larger block goes to the pool or the heap.
+    static constexpr std::size_t maxRoom = 1024;
+    // The room a parsed node takes for `count` attributes with `textSize` bytes of text.
+    static constexpr std::size_t RoomFor(std::size_t count, std::size_t textSize)
+    {
+        const std::size_t bytes = (BlockBytes(count, textSize) + 7) & ~std::size_t{7};
+        return count == 0 || bytes > maxRoom ? 0 : bytes;
+    }
+    unsigned char* Room() { return reinterpret_cast<unsigned char*>(this + 1); }
+    const unsigned char* Room() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+    bool BlockInRoom() const { return static_cast<const void*>(attributes) == Room(); }
+    // The bytes the node takes where it lies: its fields, its room, and a content placed
+    // after them.
+    std::size_t PlaceBytes() const
+    {
+        return sizeof(CXmlNode) + roomBytes + (contentInPlace ? sizeof(std::string) : 0);
+    }
+
+    CXmlNode(std::string_view nodeName, std::size_t room) : roomBytes(static_cast<std::uint16_t>(room)), name(nodeName)
+    {
+    }
     // A name that std::string holds in place (up to shortName bytes), given where at least
     // shortName bytes can be read from its start: copied as one piece of that fixed size,
     // without a call, then cut to its length.
@@ -178,7 +227,11 @@ private:
         const char* text;
         std::size_t length;
     };
-    explicit CXmlNode(CShortName nodeName) : name(nodeName.text, shortName) { name.erase(nodeName.length); }
+    CXmlNode(CShortName nodeName, std::size_t room)
+        : roomBytes(static_cast<std::uint16_t>(room)), name(nodeName.text, shortName)
+    {
+        name.erase(nodeName.length);
+    }
     // Appends attributes whose names ascend, each once (as the parser gives them), to a node
     // that has none yet. `TView` has the fields name and value, each with size() and data().
     template <class TView>
@@ -336,19 +389,19 @@ private:
         return attribute.hasContainer ? attributes->containers[&attribute - attributes->Records()] : nullptr;
     }
 
-    // Memory for a new block of `bytes`: inside the node when it fits there and that room is
+    // Memory for a new block of `bytes`: in the node's room when it fits there and that room is
     // free, else a slot of the node pool when it fits one, else the heap. Null when none is left.
     VOSK_XML_INLINE void* BlockMemory(std::size_t bytes)
     {
-        if (bytes <= sizeof(local) && attributes != static_cast<void*>(local))
-            return local;
+        if (bytes <= roomBytes && !BlockInRoom())
+            return Room();
         return PoolBlockMemory(bytes);
     }
     static void* PoolBlockMemory(std::size_t bytes);
     // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
     // changed) when no memory is left.
     bool Reserve(std::size_t count, std::size_t textSize);
-    // Gives the block inside the node that room where it lies, when the node's room holds it
+    // Gives the block in the node's room that room where it lies, when the node's room holds it
     // (`capacity` at least the block's); false (nothing changed) otherwise.
     bool GrowInPlace(std::size_t capacity, std::size_t textCapacity);
     // Places an empty block of that room in `memory` (at least BlockBytes of it).
@@ -403,7 +456,7 @@ private:
     // Deletes the containers and gives the block's memory back to the pool.
     void FreeAttributes();
     // Deletes the containers and hands over the block's memory for the caller to give back
-    // to the pool (null when there is none or it lies inside the node).
+    // to the pool (null when there is none or it lies in the node's room).
     VOSK_XML_INLINE void* ReleaseAttributes();  // defined beside its two callers
 
     CXmlNode* father = nullptr;
@@ -414,6 +467,9 @@ private:
     mutable std::uint32_t cursorIndex = 0;
     std::uint32_t childCount = 0;
     CAttributeBlock* attributes = nullptr;
+    // Null for an empty content. A parsed node's content may lie right after its room, in
+    // the chunk (contentInPlace), else it is on the heap.
+    std::string* content = nullptr;
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.
     bool attributesSorted = true;
@@ -422,39 +478,44 @@ private:
     // Where the node's memory lies: 0 for a pool slot, else the chunk's size as a power of
     // two (the chunk starts at the node's address rounded down to that size).
     std::uint8_t chunkShift = 0;
+    bool contentInPlace = false;
+    // Bytes of room after the fields (Room()), for the attribute block.
+    std::uint16_t roomBytes = poolRoom;
     std::string name;
-    std::string content;
-    // Room for the attribute block of most elements (a few short attributes).
-    alignas(CAttributeBlock) unsigned char local[120];
+    // The room follows.
 };
+static_assert(sizeof(CXmlNode) % alignof(CXmlNode) == 0 && alignof(CXmlNode) == 8, "rooms are aligned to 8");
 
 // Memory for the nodes of one parse: 2^shift bytes starting at a multiple of that size (so a
-// node finds its chunk from its own address), holding this header in its first node-sized
-// place and nodes in the others, handed out one after another. Every place counts as in use
-// from the start; the tree builder gives back the places it did not use at the end of its
-// document, and each node freed gives back its own. The chunk goes back when none is left:
+// node finds its chunk from its own address), holding this header first and nodes after it,
+// each taking its own size, placed one after another. The chunk counts its nodes in use: it
+// starts with a reserve larger than any chunk holds, the tree builder gives back the part
+// it did not use when it leaves the chunk, and each node freed gives back one. The chunk
+// goes back when none is left:
 // to a small store kept for the next parse (under a lock, as parses may run on other
 // threads), or to the system.
 class CXmlNodeChunk
 {
 public:
-    static constexpr unsigned minShift = 13;  // 8 KiB: 31 nodes, for the many small files
-    static constexpr unsigned maxShift = 16;  // 64 KiB: 255 nodes
-    static constexpr std::size_t placeBytes = sizeof(CXmlNode);
+    static constexpr unsigned minShift = 13;  // 8 KiB, for the many small files
+    static constexpr unsigned maxShift = 16;  // 64 KiB
+    static constexpr std::size_t headerBytes = 64;
+    // What a new chunk counts in use until its tree builder leaves it.
+    static constexpr std::uint32_t reserve = std::uint32_t{1} << 30;
 
-    // A new chunk of 2^shift bytes, every place in use; null when no memory is left.
+    // A new chunk of 2^shift bytes holding the reserve; null when no memory is left.
     static CXmlNodeChunk* Take(unsigned shift);
-    // The places in use in all chunks (nodes, and places a tree builder holds for its next
-    // nodes), as the pool's count of slots in use.
+    // The nodes in all chunks, as the pool's count of slots in use (while a tree builder
+    // holds a chunk, its reserve less the nodes it placed there counts too).
     static long GetPlacesInUse() { return placesInUse.load(std::memory_order_relaxed); }
     static CXmlNodeChunk* Of(const void* place, unsigned shift)
     {
         return reinterpret_cast<CXmlNodeChunk*>(reinterpret_cast<std::uintptr_t>(place) &
                                                 ~((std::uintptr_t{1} << shift) - 1));
     }
-    char* FirstPlace() { return reinterpret_cast<char*>(this) + placeBytes; }
+    char* FirstPlace() { return reinterpret_cast<char*>(this) + headerBytes; }
     char* EndOfPlaces() { return reinterpret_cast<char*>(this) + (std::size_t{1} << shift); }
-    // Gives back `count` places (at least one); the chunk goes when none is in use.
+    // Gives back `count` of its count in use (at least one); the chunk goes when none is left.
     void Release(std::uint32_t count)
     {
         placesInUse.fetch_sub(count, std::memory_order_relaxed);
@@ -465,7 +526,7 @@ public:
 private:
     friend class CXmlNodeChunkStore;
     CXmlNodeChunk(unsigned chunkShift)
-        : inUse(static_cast<std::uint32_t>((std::size_t{1} << chunkShift) / placeBytes - 1)), shift(chunkShift)
+        : inUse(reserve), shift(chunkShift)
     {
     }
     void GiveBack();
@@ -476,7 +537,7 @@ private:
     unsigned shift;
     CXmlNodeChunk* nextStored = nullptr;  // in the store's list of chunks of its size
 };
-static_assert(sizeof(CXmlNodeChunk) <= CXmlNodeChunk::placeBytes, "the header fits a node's place");
+static_assert(sizeof(CXmlNodeChunk) <= CXmlNodeChunk::headerBytes, "the header fits before the nodes");
 
 template <class TVisit>
 void CXmlNode::VisitAttributesByName(TVisit&& visit) const
