@@ -57,6 +57,9 @@ struct b2ShapeDef
     void ComputeMass(b2MassData* massData) const;
     // False for definitions the engine refuses (see the header comment).
     bool IsValid() const;
+    // As IsValid; a valid definition's mass data also goes to massData, the same to the bit as
+    // ComputeMass gives it (a polygon's from the same pass over its outline).
+    bool IsValid(b2MassData* massData) const;
 
     b2ShapeType type;
     void* userData;
