@@ -222,8 +222,10 @@ bool b2ShapeDef::IsValid(b2MassData* massData) const
 
 namespace {
 
-// A valid definition's shape; with proxyBox it gets no proxy and its box goes there.
-b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox)
+// A valid definition's shape; with proxyBox it gets no proxy and its box goes there. With
+// massData, the definition's mass data (a polygon's centre is its centroid).
+b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox,
+                   const b2MassData* massData)
 {
     b2BlockAllocator& allocator = body->m_world->m_blockAllocator;
     switch (def->type)
@@ -237,7 +239,7 @@ b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2
     case e_polyShape:
     {
         void* mem = allocator.Allocate(sizeof(b2PolyShape));
-        return new (mem) b2PolyShape(def, body, center, proxyBox);
+        return new (mem) b2PolyShape(def, body, center, proxyBox, massData ? &massData->center : nullptr);
     }
     default:
         return nullptr;
@@ -255,12 +257,13 @@ b2Shape* b2Shape::Create(const b2ShapeDef* def, b2Body* body, const b2Vec2& cent
             << std::endl;
         return nullptr;
     }
-    return MakeShape(def, body, center, nullptr);
+    return MakeShape(def, body, center, nullptr, nullptr);
 }
 
-b2Shape* b2Shape::CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox)
+b2Shape* b2Shape::CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox,
+                                     const b2MassData& massData)
 {
-    return MakeShape(def, body, center, proxyBox);
+    return MakeShape(def, body, center, proxyBox, &massData);
 }
 
 void b2Shape::CreateProxies(b2Shape* const* shapes, const b2AABB* boxes, int32_t count)

@@ -98,7 +98,8 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
     b2AABB proxyBoxes[b2_maxShapesPerBody];
     for (int32_t i = 0; i < defCount; ++i)
     {
-        b2Shape* shape = valid[i] ? b2Shape::CreateWithoutProxy(bd->shapes[i], this, m_center, proxyBoxes + m_shapeCount)
+        b2Shape* shape = valid[i] ? b2Shape::CreateWithoutProxy(bd->shapes[i], this, m_center,
+                                                                proxyBoxes + m_shapeCount, massDatas[i])
                                   : b2Shape::Create(bd->shapes[i], this, m_center);
         if (!shape)
             continue;
