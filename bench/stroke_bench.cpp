@@ -295,8 +295,8 @@ struct CRawBody
         std::vector<Vec2f> outline = Level().shape.points;
         shapes = pindle::CreatePolygonShapes(outline, 0.3f, 1.0f);
         definition.position.Set(Level().shape.position.x, Level().shape.position.y);
-        for (const auto& shape : shapes)
-            definition.AddShape(shape.get());
+        for (b2ShapeDef* shape : shapes)
+            definition.AddShape(shape);
     }
 };
 

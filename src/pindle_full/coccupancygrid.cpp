@@ -456,12 +456,22 @@ Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const
     // The grid's sides as floats once: the walk compares against them at every step.
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
+    auto hits = [this, w, h](const Vec2f& at) {
+        return at.x >= 0 && at.x < w && at.y >= 0 && at.y < h && Bit(static_cast<int>(at.x), static_cast<int>(at.y));
+    };
+    // One step for each whole i < length: the length rounded up, for lengths whose steps
+    // are all whole floats (below 2^24); a longer walk compares in floats.
     Vec2f p = start;
-    for (int i = 0; static_cast<float>(i) < length; ++i) {
-        if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h && Bit(static_cast<int>(p.x), static_cast<int>(p.y)))
-            return p;
-        p += step;
+    if (length < 16777216.0f) {
+        const int steps = static_cast<int>(std::ceil(length));
+        for (int i = 0; i < steps; ++i, p += step)
+            if (hits(p))
+                return p;
+        return end;
     }
+    for (long long i = 0; static_cast<float>(i) < length; ++i, p += step)
+        if (hits(p))
+            return p;
     return end;
 }
 

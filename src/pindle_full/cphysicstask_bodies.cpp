@@ -263,15 +263,15 @@ b2Body* CPhysicsTask::CPhysicsTaskImpl::CreateStrokeBody(const Vec2f& position, 
     // In order into the definition's slots, as AddShape would put them, without its search for
     // the first free slot each time.
     int32_t count = 0;
-    for (const std::unique_ptr<b2ShapeDef>& shape : shapes) {
-        if (!shape)
-            continue;
+    for (b2ShapeDef* shape : shapes) {
         if (count == b2_maxShapesPerBody)
             break;
-        definition.shapes[count++] = shape.get();
+        definition.shapes[count++] = shape;
     }
-    // The stroke builders keep only definitions that passed the engine's check.
+    // The stroke builders keep only definitions that passed the engine's check, with the mass
+    // data that check gave.
     definition.shapesChecked = true;
+    definition.shapeMasses = shapes.Masses();
     return world->CreateBody(&definition);
 }
 

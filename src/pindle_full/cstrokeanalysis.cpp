@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/strokemath.h"
@@ -109,6 +110,7 @@ public:
             }
             case STROKE_BOX: {
                 std::vector<Vec2f> pixels;
+                pixels.reserve(4);
                 for (const Vec2f& corner : candidate.GetBoxCorners())
                     pixels.push_back(StrokeToPixels(corner) - rectMin);
                 covered = CoveredOutline(pixels);
@@ -283,7 +285,7 @@ CStrokeShape CStrokeAnalysis::Classify()
 
     // The best score wins; the first of equal scores, and nothing at or below 0.
     CCandidateScorer scorer(grid, cellsPerPixel, rectMin, strokeArea);
-    const CStrokeShape* best = nullptr;
+    CStrokeShape* best = nullptr;
     float bestScore = 0;
     for (CStrokeShape& candidate : candidates) {
         if (scorer.Score(candidate) && candidate.score > bestScore) {
@@ -291,7 +293,7 @@ CStrokeShape CStrokeAnalysis::Classify()
             bestScore = candidate.score;
         }
     }
-    return best ? *best : CStrokeShape();
+    return best ? std::move(*best) : CStrokeShape();
 }
 
 CStrokeShape AnalyseStroke(const CMousePath& path)

@@ -233,6 +233,7 @@ CStrokeHint CStrokeAnalysis::ComputeHint() const
 std::vector<CStrokeShape> CStrokeAnalysis::MakeBoxCandidates() const
 {
     std::vector<CStrokeShape> boxes;
+    boxes.reserve(16);  // every box, and the polygon and the circle the classifier adds
     const Vec2f& T = pTop;
     const Vec2f& B = pBottom;
     const Vec2f& L = pLeft;
@@ -295,7 +296,9 @@ CStrokeShape CStrokeAnalysis::MakeCircleCandidate(const COccupancyGrid& grid, fl
     const float reach = Vec2f(std::max(c.x, w - c.x), std::max(c.y, h - c.y)).Length();
 
     // Rays from the four corners and from 16 points around the centre, towards the centre.
-    std::vector<Vec2f> starts{Vec2f(0, 0), Vec2f(w, 0), Vec2f(w, h), Vec2f(0, h)};
+    std::vector<Vec2f> starts;
+    starts.reserve(20);
+    starts.insert(starts.end(), {Vec2f(0, 0), Vec2f(w, 0), Vec2f(w, h), Vec2f(0, h)});
     for (int k = 0; k < 16; ++k) {
         Vec2f s(c.x - reach, c.y);
         s.RotateAround(c, static_cast<float>(k) * 0.392699f);

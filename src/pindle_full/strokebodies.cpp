@@ -40,8 +40,12 @@ CShapeDefList CreatePolygonShapes(std::vector<Vec2f>& outline, float friction, f
     if (triangles.count == 0)
         return CreatePolygonLineShape(outline, friction, density, false);
 
-    CShapeDefList shapes;
-    shapes.reserve(static_cast<std::size_t>(triangles.count));
+    CShapeDefList shapes(std::min(static_cast<std::size_t>(triangles.count), kMaxShapes));
+    b2PolyDef poly;
+    for (b2Vec2& v : poly.vertices)
+        v.SetZero();
+    poly.vertexCount = 3;
+    SetMaterial(poly, friction, density);
     for (int k = 0; k < triangles.count; ++k) {
         const ZOLT_TriangleHelper& t = triangles.triangles[k];
         const int a = t[0], b = t[1], c = t[2];
@@ -50,16 +54,14 @@ CShapeDefList CreatePolygonShapes(std::vector<Vec2f>& outline, float friction, f
         const Vec2f& pa = outline[static_cast<std::size_t>(a)];
         const Vec2f& pb = outline[static_cast<std::size_t>(b)];
         const Vec2f& pc = outline[static_cast<std::size_t>(c)];
-        std::unique_ptr<b2PolyDef> poly(new b2PolyDef);
-        poly->vertexCount = 3;
         const bool positive = HasPositiveArea(pa, pb, pc);
-        poly->vertices[0] = StrokeToB2(positive ? pa : pc);
-        poly->vertices[1] = StrokeToB2(pb);
-        poly->vertices[2] = StrokeToB2(positive ? pc : pa);
-        SetMaterial(*poly, friction, density);
-        if (!poly->IsValid())
+        poly.vertices[0] = StrokeToB2(positive ? pa : pc);
+        poly.vertices[1] = StrokeToB2(pb);
+        poly.vertices[2] = StrokeToB2(positive ? pc : pa);
+        b2MassData mass;
+        if (!poly.IsValid(&mass))
             continue;  // the engine would refuse it: no hole in the log, no slot taken
-        shapes.push_back(std::move(poly));
+        shapes.Add(poly, mass);
         if (shapes.size() == kMaxShapes) {
             vosk::CLog::GetSingleton()->Error() << "CreatePolygonShapes() - too many polygons for one body"
                                                 << std::endl;
@@ -75,18 +77,18 @@ CShapeDefList CreatePolygonLineShape(std::vector<Vec2f>& outline, float friction
 {
     if (close && !outline.empty())
         outline.push_back(outline.front());
-    CShapeDefList shapes;
     if (outline.size() < 2)
-        return shapes;
+        return CShapeDefList();
     const float thickness = CurrentGameplayOptions().physicsLineBoxThickness;
-    shapes.reserve(std::min(outline.size() - 1, kMaxShapes));
+    CShapeDefList shapes(std::min(outline.size() - 1, kMaxShapes));
+    b2BoxDef box;
+    SetMaterial(box, friction, density);
     for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-        std::unique_ptr<b2BoxDef> box(new b2BoxDef);
-        SetMaterial(*box, friction, density);
-        SetBoxDefToSegment(*box, outline[i], outline[i + 1], thickness, 0.0f);
-        if (!box->IsValid())
+        SetBoxDefToSegment(box, outline[i], outline[i + 1], thickness, 0.0f);
+        b2MassData mass;
+        if (!box.IsValid(&mass))
             continue;  // a repeated point, or values out of range
-        shapes.push_back(std::move(box));
+        shapes.Add(box, mass);
         if (shapes.size() == kMaxShapes) {
             vosk::CLog::GetSingleton()->Error() << "CreatePolygonLineShape() - too many polygons for one body"
                                                 << std::endl;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "physics_test_support.h"
@@ -66,6 +68,55 @@ TEST(ShapeDefinition, MassTable)
         EXPECT_NEAR(md.center.y, c.cy, 1e-5f) << c.name;
         EXPECT_NEAR(md.I, c.I, 1e-4f) << c.name;
     }
+}
+
+// The mass data a definition's check gives is ComputeMass's to the bit (a body made from
+// checked definitions takes it instead of computing its own): seeded triangles and boxes at
+// densities that do not scale exactly, and at density 0.
+TEST(ShapeDefinition, CheckGivesTheSameMassToTheBit)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coordinate(-40.0f, 40.0f);
+    const float densities[] = {0.0f, 1.0f, 0.37f, 3.3f, 1e-3f};
+    auto same = [](const b2ShapeDef& def) {
+        b2MassData computed, checked;
+        def.ComputeMass(&computed);
+        if (!def.IsValid(&checked))
+            return true;  // refused: no mass data
+        return std::memcmp(&computed.mass, &checked.mass, sizeof(float)) == 0 &&
+               std::memcmp(&computed.center, &checked.center, sizeof(b2Vec2)) == 0 &&
+               std::memcmp(&computed.I, &checked.I, sizeof(float)) == 0;
+    };
+    int polygons = 0;
+    for (int k = 0; k < 400; ++k) {
+        b2PolyDef triangle;
+        triangle.vertexCount = 3;
+        for (int i = 0; i < 3; ++i)
+            triangle.vertices[i].Set(coordinate(random), coordinate(random));
+        if (b2Cross(triangle.vertices[1] - triangle.vertices[0], triangle.vertices[2] - triangle.vertices[0]) < 0)
+            std::swap(triangle.vertices[1], triangle.vertices[2]);
+        triangle.density = densities[k % 5];
+        polygons += triangle.IsValid() ? 1 : 0;
+        EXPECT_TRUE(same(triangle)) << "triangle " << k;
+
+        b2BoxDef box;
+        box.extents.Set(std::fabs(coordinate(random)) + 0.01f, std::fabs(coordinate(random)) + 0.01f);
+        box.localRotation = coordinate(random);
+        box.density = densities[k % 5];
+        EXPECT_TRUE(box.IsValid());
+        EXPECT_TRUE(same(box)) << "box " << k;
+    }
+    EXPECT_GT(polygons, 350) << "most seeded triangles are proper";
+    b2CircleDef circle;
+    circle.density = 0.37f;
+    EXPECT_TRUE(same(circle));
+    b2PolyDef flat;
+    flat.vertexCount = 3;
+    flat.vertices[0].Set(0, 0);
+    flat.vertices[1].Set(1, 0);
+    flat.vertices[2].Set(2, 0);
+    b2MassData md;
+    EXPECT_FALSE(flat.IsValid(&md)) << "the check with mass data refuses what IsValid refuses";
 }
 
 TEST(ShapeConstruction, DefaultBoxGeometryAndCore)

@@ -2,7 +2,8 @@
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 
-b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newOrigin, b2AABB* proxyBox)
+b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newOrigin, b2AABB* proxyBox,
+                         const b2Vec2* knownCentroid)
     : b2Shape(def, body)
 {
     m_type = e_polyShape;
@@ -23,7 +24,7 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
     {
         const b2PolyDef* poly = static_cast<const b2PolyDef*>(def);
         m_vertexCount = poly->vertexCount;
-        b2Vec2 centroid = PolyCentroid(poly->vertices, poly->vertexCount);
+        b2Vec2 centroid = knownCentroid ? *knownCentroid : PolyCentroid(poly->vertices, poly->vertexCount);
         m_localCentroid = b2Mul(localR, centroid) + def->localPosition - newOrigin;
         for (int32_t i = 0; i < m_vertexCount; ++i)
             m_vertices[i] = b2Mul(localR, poly->vertices[i] - centroid);

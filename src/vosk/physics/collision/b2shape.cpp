@@ -60,8 +60,9 @@ int32_t DefinitionVertices(const b2ShapeDef* def, b2Vec2* out)
     return poly->vertexCount;
 }
 
-// Strictly convex, counter-clockwise, finite, with a finite centroid and finite core.
-bool IsValidOutline(const b2Vec2* vs, int32_t count)
+// Strictly convex, counter-clockwise, finite, with a finite centroid and finite core; the
+// outline's mass data at density 1 goes to unitMass.
+bool IsValidOutline(const b2Vec2* vs, int32_t count, b2MassData* unitMass)
 {
     if (count < 3 || count > b2_maxPolyVertices)
         return false;
@@ -81,7 +82,7 @@ bool IsValidOutline(const b2Vec2* vs, int32_t count)
             return false;
     }
 
-    b2MassData md;
+    b2MassData& md = *unitMass;
     PolyMass(&md, vs, count, 1.0f);
     if (!(md.mass > 0.0f) || !md.center.IsValid() || !b2IsValid(md.I))
         return false;
@@ -166,6 +167,11 @@ void b2ShapeDef::ComputeMass(b2MassData* massData) const
 
 bool b2ShapeDef::IsValid() const
 {
+    return IsValid(nullptr);
+}
+
+bool b2ShapeDef::IsValid(b2MassData* massData) const
+{
     if (!localPosition.IsValid() || !b2IsValid(localRotation) || !b2IsValid(friction) ||
         !b2IsValid(restitution) || !b2IsValid(density))
         return false;
@@ -175,7 +181,11 @@ bool b2ShapeDef::IsValid() const
     case e_circleShape:
     {
         float radius = static_cast<const b2CircleDef*>(this)->radius;
-        return b2IsValid(radius) && radius >= 0.0f;
+        if (!b2IsValid(radius) || !(radius >= 0.0f))
+            return false;
+        if (massData)
+            ComputeMass(massData);
+        return true;
     }
     case e_boxShape:
     case e_polyShape:
@@ -188,7 +198,22 @@ bool b2ShapeDef::IsValid() const
         }
         b2Vec2 vs[b2_maxPolyVertices];
         int32_t count = DefinitionVertices(this, vs);
-        return IsValidOutline(vs, count);
+        b2MassData unit;
+        if (!IsValidOutline(vs, count, &unit))
+            return false;
+        if (!massData)
+            return true;
+        if (type == e_boxShape)
+        {
+            ComputeMass(massData);  // a box's mass has its own formula
+            return true;
+        }
+        // PolyMass at density rho: mass rho * area, I rho * (the bracket); at density 1 they
+        // are area and the bracket exactly, so scaling them gives the same bits.
+        massData->mass = density * unit.mass;
+        massData->center = unit.center;
+        massData->I = density * unit.I;
+        return true;
     }
     default:
         return false;
@@ -197,8 +222,10 @@ bool b2ShapeDef::IsValid() const
 
 namespace {
 
-// A valid definition's shape; with proxyBox it gets no proxy and its box goes there.
-b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox)
+// A valid definition's shape; with proxyBox it gets no proxy and its box goes there. With
+// massData, the definition's mass data (a polygon's centre is its centroid).
+b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox,
+                   const b2MassData* massData)
 {
     b2BlockAllocator& allocator = body->m_world->m_blockAllocator;
     switch (def->type)
@@ -212,7 +239,7 @@ b2Shape* MakeShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2
     case e_polyShape:
     {
         void* mem = allocator.Allocate(sizeof(b2PolyShape));
-        return new (mem) b2PolyShape(def, body, center, proxyBox);
+        return new (mem) b2PolyShape(def, body, center, proxyBox, massData ? &massData->center : nullptr);
     }
     default:
         return nullptr;
@@ -230,12 +257,13 @@ b2Shape* b2Shape::Create(const b2ShapeDef* def, b2Body* body, const b2Vec2& cent
             << std::endl;
         return nullptr;
     }
-    return MakeShape(def, body, center, nullptr);
+    return MakeShape(def, body, center, nullptr, nullptr);
 }
 
-b2Shape* b2Shape::CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox)
+b2Shape* b2Shape::CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox,
+                                     const b2MassData& massData)
 {
-    return MakeShape(def, body, center, proxyBox);
+    return MakeShape(def, body, center, proxyBox, &massData);
 }
 
 void b2Shape::CreateProxies(b2Shape* const* shapes, const b2AABB* boxes, int32_t count)

@@ -57,6 +57,9 @@ struct b2ShapeDef
     void ComputeMass(b2MassData* massData) const;
     // False for definitions the engine refuses (see the header comment).
     bool IsValid() const;
+    // As IsValid; a valid definition's mass data also goes to massData, the same to the bit as
+    // ComputeMass gives it (a polygon's from the same pass over its outline).
+    bool IsValid(b2MassData* massData) const;
 
     b2ShapeType type;
     void* userData;
@@ -119,8 +122,10 @@ public:
     // center is the body's centre of mass in body coordinates.
     static b2Shape* Create(const b2ShapeDef* def, b2Body* body, const b2Vec2& center);
     // As Create for a definition already found valid, but the shape gets no proxy yet: its
-    // box for the broad phase goes to proxyBox, for CreateProxies.
-    static b2Shape* CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox);
+    // box for the broad phase goes to proxyBox, for CreateProxies. massData is the
+    // definition's mass data as ComputeMass gives it (a polygon takes its centroid from it).
+    static b2Shape* CreateWithoutProxy(const b2ShapeDef* def, b2Body* body, const b2Vec2& center, b2AABB* proxyBox,
+                                       const b2MassData& massData);
     // Gives shapes of one body made by CreateWithoutProxy their proxies, as their constructors
     // would have one after the other (the same proxies, pairs and freezing); in one batch of
     // the broad phase when every box lies in the world and there are proxies for all.
@@ -194,8 +199,10 @@ public:
 class b2PolyShape : public b2Shape
 {
 public:
-    // With proxyBox, the box for the proxy goes there and no proxy is made.
-    b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter, b2AABB* proxyBox = nullptr);
+    // With proxyBox, the box for the proxy goes there and no proxy is made. With centroid, a
+    // polygon definition's centroid (its mass centre, the same bits as PolyCentroid gives).
+    b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& localCenter, b2AABB* proxyBox = nullptr,
+                const b2Vec2* centroid = nullptr);
 
     bool TestPoint(const b2Vec2& p) override;
     void ResetProxy(b2BroadPhase* broadPhase) override;

@@ -43,7 +43,10 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
         if (!valid[defCount])
             continue;
         b2MassData* massData = massDatas + defCount;
-        sd->ComputeMass(massData);
+        if (bd->shapesChecked && bd->shapeMasses)
+            *massData = bd->shapeMasses[defCount];
+        else
+            sd->ComputeMass(massData);
         centers[defCount] = sd->localPosition + b2Mul(b2Mat22(sd->localRotation), massData->center);
         m_mass += massData->mass;
         moment += massData->mass * centers[defCount];
@@ -95,7 +98,8 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
     b2AABB proxyBoxes[b2_maxShapesPerBody];
     for (int32_t i = 0; i < defCount; ++i)
     {
-        b2Shape* shape = valid[i] ? b2Shape::CreateWithoutProxy(bd->shapes[i], this, m_center, proxyBoxes + m_shapeCount)
+        b2Shape* shape = valid[i] ? b2Shape::CreateWithoutProxy(bd->shapes[i], this, m_center,
+                                                                proxyBoxes + m_shapeCount, massDatas[i])
                                   : b2Shape::Create(bd->shapes[i], this, m_center);
         if (!shape)
             continue;

@@ -15,6 +15,7 @@
 class b2World;
 class b2Shape;
 struct b2ShapeDef;
+struct b2MassData;
 struct b2JointEdge;
 struct b2ContactEdge;
 
@@ -36,6 +37,7 @@ struct b2BodyDef
         preventRotation = false;
         isBullet = false;
         shapesChecked = false;
+        shapeMasses = nullptr;
     }
 
     // Puts the definition into the first empty slot; false when all 64 are taken.
@@ -68,6 +70,9 @@ struct b2BodyDef
     // Every shape definition has passed b2ShapeDef::IsValid and is unchanged since: the body
     // does not check them again.
     bool shapesChecked;
+    // With shapesChecked, may hold each definition's mass data, as b2ShapeDef::IsValid(massData)
+    // gave it (one for each slot up to the first empty one); null: the body computes them.
+    const b2MassData* shapeMasses;
 };
 
 class b2Body
