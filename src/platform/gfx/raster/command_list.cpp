@@ -315,6 +315,11 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
                 };
                 if (t.pairedWithNext && i + 1 < cmd.first + cmd.count) {
                     const STriangle& next = m_triangles[++i];
+                    // The texture of the triangles after these is asked for while these are
+                    // drawn: read from slanting rows, a turned sprite's texels arrive
+                    // late when first asked for only as its rows are drawn.
+                    if (i + 1 < cmd.first + cmd.count)
+                        PrefetchTexture(m_states[size_t(m_triangles[i + 1].state)].texture);
                     if (outside(t) && outside(next))
                         continue;
                     ForBandRows(std::max(std::min(t.yMin, next.yMin), top), std::min(std::max(t.yMax, next.yMax), bottom),
