@@ -603,6 +603,9 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
 {
     const SVec k = MakeConsts(q.tint);
     const STurned turned(q.tex);
+    // Copies the stores to the target cannot reach: read once, not again for every group.
+    const STextureView tex = q.tex;
+    const bool opaqueTarget = q.opaqueTarget;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i laneX[2], laneY[2], stepX[2], stepY[2];
     for (int t = 0; t < 2; ++t) {
@@ -620,7 +623,7 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
         __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(row.ty), laneY[a]);
         int i = 0;
         for (; i + 8 <= split; i += 8) {
-            TurnedGroup<Tinted, Blend>(k, turned, q.tex, {dst + i, false, turned.zero}, tx, ty, q.opaqueTarget);
+            TurnedGroup<Tinted, Blend>(k, turned, tex, {dst + i, false, turned.zero}, tx, ty, opaqueTarget);
             tx = _mm256_add_epi32(tx, stepX[a]);
             ty = _mm256_add_epi32(ty, stepY[a]);
         }
@@ -637,10 +640,10 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
             const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : turned.zero};
             if (i < split) {
                 const __m256i firstPart = _mm256_cmpgt_epi32(_mm256_set1_epi32(split - i), lane);
-                TurnedGroup<Tinted, Blend>(k, turned, q.tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
-                                           _mm256_blendv_epi8(ty2, ty, firstPart), q.opaqueTarget);
+                TurnedGroup<Tinted, Blend>(k, turned, tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
+                                           _mm256_blendv_epi8(ty2, ty, firstPart), opaqueTarget);
             } else {
-                TurnedGroup<Tinted, Blend>(k, turned, q.tex, g, tx2, ty2, q.opaqueTarget);
+                TurnedGroup<Tinted, Blend>(k, turned, tex, g, tx2, ty2, opaqueTarget);
             }
             tx2 = _mm256_add_epi32(tx2, stepX[b]);
             ty2 = _mm256_add_epi32(ty2, stepY[b]);
