@@ -509,6 +509,92 @@ TEST(TriangleRows, QuadOutlineSplitsRowsAsItsTwoTrianglesDo)
     }
 }
 
+// The rows of turned quads handed to the quad kernel must start at the texel positions of the
+// plane rounded at each part's first pixel, floor(value + 1/2), as a row drawn on its own takes
+// them: quads at any angle and place, their rows' starts on both sides of zero (the filtered
+// positions lie half a texel below the texture's corner at its edges), whole and halfway values
+// among them (vertices on pixel centres), cut to a clip of columns or not.
+std::vector<SQuadRow> recordedRows;
+
+void RecordRows(const SQuadRows& q) { recordedRows.insert(recordedRows.end(), q.rows, q.rows + q.rowCount); }
+
+int64_t RoundedAt(const SPlane& plane, int x, int y)
+{
+    const double v = plane.At(x, y), below = std::floor(v);
+    return int64_t(below) + (v - below >= 0.5 ? 1 : 0);
+}
+
+TEST(TriangleRows, TurnedQuadRowsStartAtTheirRoundedTexelPositions)
+{
+    std::mt19937 rng(29);
+    const auto unit = [&] { return double(rng() % 100000) / 100000.0; };
+    const std::vector<uint32_t> texels(size_t(40) * 30, 0xff808080u);
+    SDrawState state;
+    state.texture = STextureView{texels.data(), 40, 30, 40};
+    state.minFilter = state.magFilter = EFilter::Linear;
+    state.addressU = state.addressV = EAddress::Clamp;
+    state.blend = true;
+    state.srcBlend = EBlend::SrcAlpha;
+    state.dstBlend = EBlend::InvSrcAlpha;
+    std::vector<uint32_t> pixels(size_t(1024) * 768);
+    STarget target;
+    target.pixels = pixels.data();
+    target.width = 1024;
+    target.height = 768;
+    target.pitch = 1024;
+    for (int k = 0; k < 3; ++k)
+        target.kernels[k] = GetScalarSpanKernel(ESpanFetch(k));
+    target.quadRows = RecordRows;
+    int checked = 0, negative = 0;
+    for (int round = 0; round < 600; ++round) {
+        const double scale = 0.5 + 2.0 * unit(), angle = 0.05 + unit() * 6.2;
+        const double cx = 40 + unit() * 944, cy = 40 + unit() * 688;
+        const double w = 40 * scale, h = 30 * scale;
+        const double corners[4][2] = {{-w / 2, h / 2}, {-w / 2, -h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}};
+        const double uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+        SScreenVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = cx + std::cos(angle) * corners[i][0] - std::sin(angle) * corners[i][1];
+            v[i].y = cy + std::sin(angle) * corners[i][0] + std::cos(angle) * corners[i][1];
+            if (round % 4 == 0)
+                v[i].x = std::floor(v[i].x), v[i].y = std::floor(v[i].y);
+            v[i].u = uv[i][0];
+            v[i].v = uv[i][1];
+        }
+        std::vector<STriangle> triangles;
+        const SScreenVertex first[3] = {v[0], v[1], v[2]}, second[3] = {v[2], v[1], v[3]};
+        SetupTriangle(first, state, 0, ECull::Off, 1024, 768, triangles);
+        SetupTriangle(second, state, 0, ECull::Off, 1024, 768, triangles);
+        if (triangles.size() != 2)
+            continue;
+        PairTriangles(triangles[0], triangles[1]);
+        const STriangle* parts[2] = {&triangles[0], &triangles[1]};
+        target.clipLeft = round % 3 == 0 ? int(cx) - 5 : 0;
+        target.clipRight = round % 3 == 0 ? int(cx) + 7 : 1 << 30;
+        recordedRows.clear();
+        DrawTrianglePairRows(triangles[0], triangles[1], state, target, 0, 767);
+        for (const SQuadRow& row : recordedRows) {
+            const int64_t at = row.dst - pixels.data();
+            const int x = int(at % 1024), y = int(at / 1024);
+            const STriangle& a = *parts[row.first];
+            const STriangle& b = *parts[1 - row.first];
+            const std::string where = "round " + std::to_string(round) + " row " + std::to_string(y);
+            if (x == target.clipLeft && target.clipLeft > 0)
+                continue;  // cut by the clip: stepped from the row's start, checked by the drawing tests
+            ASSERT_EQ(row.tx, RoundedAt(a.tx, x, y)) << where;
+            ASSERT_EQ(row.ty, RoundedAt(a.ty, x, y)) << where;
+            negative += row.tx < 0 || row.ty < 0;
+            if (row.split < row.count) {
+                ASSERT_EQ(row.tx2, RoundedAt(b.tx, x + row.split, y)) << where;
+                ASSERT_EQ(row.ty2, RoundedAt(b.ty, x + row.split, y)) << where;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10000);
+    EXPECT_GT(negative, 500);
+}
+
 // A busy scene: turned, scaled, tinted, translucent quads of both filters, partly off screen.
 class SceneTest : public DeviceTest
 {

@@ -315,11 +315,16 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
                 };
                 if (t.pairedWithNext && i + 1 < cmd.first + cmd.count) {
                     const STriangle& next = m_triangles[++i];
-                    if (outside(t) && outside(next))
-                        continue;
-                    ForBandRows(std::max(std::min(t.yMin, next.yMin), top), std::min(std::max(t.yMax, next.yMax), bottom),
-                                band, bands,
-                                [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
+                    if (!outside(t) || !outside(next))
+                        ForBandRows(std::max(std::min(t.yMin, next.yMin), top),
+                                    std::min(std::max(t.yMax, next.yMax), bottom), band, bands,
+                                    [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
+                    // The texture of the triangles after these is asked for once these are drawn,
+                    // its texels on their way while those are set up rather than competing with
+                    // these ones' (read from slanting rows, a turned sprite's texels arrive late
+                    // when first asked for only as its rows are drawn).
+                    if (i + 1 < cmd.first + cmd.count)
+                        PrefetchTexture(m_states[size_t(m_triangles[i + 1].state)].texture);
                     continue;
                 }
                 if (outside(t))

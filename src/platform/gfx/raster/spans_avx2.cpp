@@ -346,12 +346,12 @@ PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
 // What the groups of turned spans over one texture share.
 struct STurned
 {
-    __m256i zero, half, w128, maxPair, maxPairRow, pitch;
+    __m256i zero, half, w128, maxPair, maxPairRow, pitch, byteSign, round;
 
     PINDLE_AVX2 explicit STurned(const STextureView& tex)
         : zero(_mm256_setzero_si256()), half(_mm256_set1_epi32(256)), w128(_mm256_set1_epi32(128)),
           maxPair(_mm256_set1_epi32(tex.width - 2)), maxPairRow(_mm256_set1_epi32(tex.height - 2)),
-          pitch(_mm256_set1_epi32(tex.pitch))
+          pitch(_mm256_set1_epi32(tex.pitch)), byteSign(_mm256_set1_epi16(0x80)), round(_mm256_set1_epi32(8192))
     {
     }
 };
@@ -381,17 +381,51 @@ PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const SText
     if (Blend && opaqueTarget &&
         _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11)), k.alphaMask))
         return;
+    // The vertical taps by bytes: each channel of a lane's top and bottom texels side by side,
+    // times the weights 128 - wy and wy negated (so that 128 fits a signed byte), summed into a
+    // 16-bit word (minus the sum, whose size is 255 * 128 at most). The low bytes of the texels
+    // give pixels 0, 1 (4, 5 in the upper half), the high ones pixels 2, 3 (6, 7), four words
+    // (blue, green, red, alpha) to a pixel.
     const __m256i wy2 = _mm256_or_si256(wy, _mm256_slli_epi32(wy, 16));
-    const __m256i iwy2 = _mm256_sub_epi16(k.c128, wy2);
+    const __m256i wyBytes = _mm256_or_si256(_mm256_xor_si256(wy2, c.byteSign),
+                                            _mm256_slli_epi16(_mm256_sub_epi16(c.zero, wy2), 8));
+    const __m256i wyLow = _mm256_unpacklo_epi32(wyBytes, wyBytes), wyHigh = _mm256_unpackhi_epi32(wyBytes, wyBytes);
+    const __m256i left01 = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c01), wyLow);
+    const __m256i left23 = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c01), wyHigh);
+    const __m256i right01 = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c10, c11), wyLow);
+    const __m256i right23 = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c10, c11), wyHigh);
+    // Horizontally each channel's left and right sums times 128 - wx and wx: minus the four-tap
+    // sum in 32 bits, rounded once. Packed back, the channels of pixels 0, 1 (4, 5) and 2, 3
+    // (6, 7) as 16-bit words.
     const __m256i wxp = _mm256_or_si256(_mm256_sub_epi32(c.w128, wx), _mm256_slli_epi32(wx, 16));
-    const __m256i wxLo = _mm256_unpacklo_epi32(wxp, wxp), wxHi = _mm256_unpackhi_epi32(wxp, wxp);
-    const __m256i m = k.lowMask;
-    const __m256i rb =
-        BilerpPair(PairRB(c00, m), PairRB(c10, m), PairRB(c01, m), PairRB(c11, m), wy2, iwy2, wxLo, wxHi);
-    const __m256i ag =
-        BilerpPair(PairAG(c00, m), PairAG(c10, m), PairAG(c01, m), PairAG(c11, m), wy2, iwy2, wxLo, wxHi);
-    const __m256i dst = Blend ? LoadTarget(g) : c.zero;
-    StoreTarget(g, Shade(k, rb, ag, dst, Tinted, Blend, false));
+    const auto filtered = [&c](__m256i taps, __m256i weights) PINDLE_AVX2 {
+        return _mm256_srai_epi32(_mm256_sub_epi32(c.round, _mm256_madd_epi16(taps, weights)), 14);
+    };
+    __m256i s01 = _mm256_packs_epi32(filtered(_mm256_unpacklo_epi16(left01, right01), _mm256_shuffle_epi32(wxp, 0x00)),
+                                     filtered(_mm256_unpackhi_epi16(left01, right01), _mm256_shuffle_epi32(wxp, 0x55)));
+    __m256i s23 = _mm256_packs_epi32(filtered(_mm256_unpacklo_epi16(left23, right23), _mm256_shuffle_epi32(wxp, 0xaa)),
+                                     filtered(_mm256_unpackhi_epi16(left23, right23), _mm256_shuffle_epi32(wxp, 0xff)));
+    if (Tinted) {
+        // The tint's channels as the same words.
+        const __m256i tint = _mm256_unpacklo_epi16(k.tintRB, k.tintAG);
+        s01 = Div255x16(_mm256_mullo_epi16(s01, tint));
+        s23 = Div255x16(_mm256_mullo_epi16(s23, tint));
+    }
+    if (!Blend) {
+        StoreTarget(g, _mm256_or_si256(_mm256_packus_epi16(s01, s23), k.alphaMask));
+        return;
+    }
+    // Source alpha over the target, as Shade blends: each pixel's alpha in its four words, the
+    // target's channels unpacked to the same words; the sums need no clamp (see Shade).
+    const __m256i dst = LoadTarget(g);
+    const auto over = [&k](__m256i source, __m256i target) PINDLE_AVX2 {
+        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
+        return _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(source, a)),
+                                Div255x16(_mm256_mullo_epi16(target, _mm256_sub_epi16(k.c255, a))));
+    };
+    const __m256i o01 = over(s01, _mm256_unpacklo_epi8(dst, c.zero));
+    const __m256i o23 = over(s23, _mm256_unpackhi_epi8(dst, c.zero));
+    StoreTarget(g, _mm256_or_si256(_mm256_packus_epi16(o01, o23), k.alphaMask));
 }
 
 // A span whose texel rows do not change along it (every dty 0: the sprite is not turned)
@@ -569,6 +603,9 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
 {
     const SVec k = MakeConsts(q.tint);
     const STurned turned(q.tex);
+    // Copies the stores to the target cannot reach: read once, not again for every group.
+    const STextureView tex = q.tex;
+    const bool opaqueTarget = q.opaqueTarget;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     __m256i laneX[2], laneY[2], stepX[2], stepY[2];
     for (int t = 0; t < 2; ++t) {
@@ -586,7 +623,7 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
         __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(row.ty), laneY[a]);
         int i = 0;
         for (; i + 8 <= split; i += 8) {
-            TurnedGroup<Tinted, Blend>(k, turned, q.tex, {dst + i, false, turned.zero}, tx, ty, q.opaqueTarget);
+            TurnedGroup<Tinted, Blend>(k, turned, tex, {dst + i, false, turned.zero}, tx, ty, opaqueTarget);
             tx = _mm256_add_epi32(tx, stepX[a]);
             ty = _mm256_add_epi32(ty, stepY[a]);
         }
@@ -603,10 +640,10 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
             const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : turned.zero};
             if (i < split) {
                 const __m256i firstPart = _mm256_cmpgt_epi32(_mm256_set1_epi32(split - i), lane);
-                TurnedGroup<Tinted, Blend>(k, turned, q.tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
-                                           _mm256_blendv_epi8(ty2, ty, firstPart), q.opaqueTarget);
+                TurnedGroup<Tinted, Blend>(k, turned, tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
+                                           _mm256_blendv_epi8(ty2, ty, firstPart), opaqueTarget);
             } else {
-                TurnedGroup<Tinted, Blend>(k, turned, q.tex, g, tx2, ty2, q.opaqueTarget);
+                TurnedGroup<Tinted, Blend>(k, turned, tex, g, tx2, ty2, opaqueTarget);
             }
             tx2 = _mm256_add_epi32(tx2, stepX[b]);
             ty2 = _mm256_add_epi32(ty2, stepY[b]);

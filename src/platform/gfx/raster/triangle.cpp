@@ -319,6 +319,36 @@ CQuadWalker::CQuadWalker(const STriangle& first, const STriangle& second, int y)
     m_diagonal.Start(first, first.diagonal, y);
 }
 
+namespace {
+
+// Calls take(i, edge) for rows 0 to count - 1 with the edge's bound at each (stepped from the
+// row before), two chains side by side (even and odd rows, each stepping two rows at a time) so
+// that one row's carry does not wait for the last's; the edge left at row count.
+template <class Take>
+void WalkEdge(SEdgeBound& edge, int count, Take take)
+{
+    if (count <= 0)
+        return;
+    SEdgeBound even = edge.Stride(2), odd = edge;
+    odd.Next();
+    odd = odd.Stride(2);
+    int i = 0;
+    for (; i + 1 < count; i += 2) {
+        take(i, even);
+        take(i + 1, odd);
+        even.Next();
+        odd.Next();
+    }
+    edge.q = even.q;
+    edge.r = even.r;
+    if (i < count) {
+        take(i, even);
+        edge.Next();
+    }
+}
+
+}  // namespace
+
 void CQuadWalker::Rows(int count, SQuadColumns* out)
 {
     // The outline's bounds gathered in the first triangle's fields: lo, hi, and whether a level
@@ -328,24 +358,21 @@ void CQuadWalker::Rows(int count, SQuadColumns* out)
         out[i].firstRight = INT64_MAX / 4;
         out[i].hasFirst = true;
     }
-    for (SEdgeBound& bound : m_outline) {
-        SEdgeBound edge = bound;
-        if (edge.side > 0) {
-            for (int i = 0; i < count; ++i, edge.Next())
-                out[i].firstLeft = std::max(out[i].firstLeft, -edge.q);
-        } else if (edge.side < 0) {
-            for (int i = 0; i < count; ++i, edge.Next())
-                out[i].firstRight = std::min(out[i].firstRight, edge.q);
-        } else {
-            for (int i = 0; i < count; ++i, edge.Next())
-                out[i].hasFirst = out[i].hasFirst && edge.q >= 0;
-        }
-        bound = edge;
+    for (SEdgeBound& edge : m_outline) {
+        if (edge.side > 0)
+            WalkEdge(edge, count, [out](int i, const SEdgeBound& e) {
+                out[i].firstLeft = std::max(out[i].firstLeft, -e.q);
+            });
+        else if (edge.side < 0)
+            WalkEdge(edge, count, [out](int i, const SEdgeBound& e) {
+                out[i].firstRight = std::min(out[i].firstRight, e.q);
+            });
+        else
+            WalkEdge(edge, count, [out](int i, const SEdgeBound& e) { out[i].hasFirst = out[i].hasFirst && e.q >= 0; });
     }
-    SEdgeBound diagonal = m_diagonal;
-    for (int i = 0; i < count; ++i, diagonal.Next())
-        SplitQuadRow(out[i].hasFirst, out[i].firstLeft, out[i].firstRight, diagonal, out[i]);
-    m_diagonal = diagonal;
+    WalkEdge(m_diagonal, count, [out](int i, const SEdgeBound& e) {
+        SplitQuadRow(out[i].hasFirst, out[i].firstLeft, out[i].firstRight, e, out[i]);
+    });
 }
 
 void PairTriangles(STriangle& first, const STriangle& second)
@@ -598,13 +625,16 @@ public:
         const __m128d d = _mm_sub_pd(_mm_set_pd(double(y), double(x)), m_origin);
         const __m128d v = _mm_add_pd(_mm_add_pd(m_f0, _mm_mul_pd(m_dx, _mm_unpacklo_pd(d, d))),
                                      _mm_mul_pd(m_dy, _mm_unpackhi_pd(d, d)));
-        // Round: the floor (truncated, one less where that lies above), plus one when the
-        // rest is a half or more; the values are whole numbers within 32 bits throughout.
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128d truncated = _mm_cvtepi32_pd(_mm_cvttpd_epi32(v));
-        const __m128d floor = _mm_sub_pd(truncated, _mm_and_pd(_mm_cmpgt_pd(truncated, v), one));
-        const __m128d up = _mm_and_pd(_mm_cmpge_pd(_mm_sub_pd(v, floor), _mm_set1_pd(0.5)), one);
-        const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(floor, up));
+        // Round, floor(v + 1/2): v is its truncation t (within 32 bits throughout) plus the rest
+        // f, exact and in (-1, 1); the result is t, one more where f >= 1/2 and one less where
+        // f < -1/2 (the comparisons' all-ones lanes taken as -1).
+        const __m128i t = _mm_cvttpd_epi32(v);
+        const __m128d f = _mm_sub_pd(v, _mm_cvtepi32_pd(t));
+        const __m128 up = _mm_castpd_ps(_mm_cmpge_pd(f, _mm_set1_pd(0.5)));
+        const __m128 down = _mm_castpd_ps(_mm_cmplt_pd(f, _mm_set1_pd(-0.5)));
+        // Lanes: up for x and y, then down for x and y.
+        const __m128i upDown = _mm_castps_si128(_mm_shuffle_ps(up, down, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i rounded = _mm_add_epi32(_mm_sub_epi32(t, upDown), _mm_srli_si128(upDown, 8));
         tx = _mm_cvtsi128_si32(rounded);
         ty = _mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1));
 #else
@@ -622,6 +652,8 @@ private:
 #endif
 };
 
+}  // namespace
+
 // A turned quad's rows read its texture along slanting lines, a few texels from each of
 // several texel rows a group of pixels, which the processor's own prefetching does not foresee:
 // a texture of a sprite's size (a few kilobytes, likely not in the nearer caches since it was
@@ -636,6 +668,8 @@ void PrefetchTexture(const STextureView& tex)
     for (int64_t at = 0; at < bytes; at += kLine)
         __builtin_prefetch(texels + at);
 }
+
+namespace {
 
 // Cuts a quad row starting at column `left` to the target's clip columns: the positions of
 // the pixels left stepped from the row's parts' starts, as DrawRow steps those of each

@@ -93,6 +93,10 @@ void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget
 void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                           int rowBegin, int rowEnd);
 
+// Asks for a texture of a sprite's size whole (larger ones are left to the processor), ahead
+// of drawing with it.
+void PrefetchTexture(const STextureView& tex);
+
 // True when the two draw the same pixels wherever they are drawn (same set-up, same state).
 bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle& b, const SDrawState& stateB);
 bool SameDrawState(const SDrawState& a, const SDrawState& b);
@@ -117,6 +121,19 @@ struct SEdgeBound
         const int64_t carry = -int64_t(r >= d);
         r -= d & carry;
         q -= carry;
+    }
+    // The same bound `rows` rows on, stepping by that many rows at a time (each step still one
+    // quotient and its remainder).
+    SEdgeBound Stride(int rows) const
+    {
+        SEdgeBound s = *this;
+        s.step *= rows;
+        s.stepRemainder *= rows;
+        if (side != 0) {
+            s.step += s.stepRemainder / d;
+            s.stepRemainder %= d;
+        }
+        return s;
     }
     // Narrows [lo, hi] to the edge's columns; false when it leaves none of the row (a level
     // edge outside).
