@@ -289,7 +289,7 @@ private:
             if (!builder)
                 return 0;
             const std::size_t i =
-                static_cast<std::size_t>(IsEndTagByte.SkipLetters(piece.data() + 1, piece.data() + piece.size()) - piece.data());
+                static_cast<std::size_t>(IsEndTagByte.Skip(piece.data() + 1, piece.data() + piece.size()) - piece.data());
             if (i == piece.size() || piece[i] != '>')
                 return 0;
             builder->CloseElement();
@@ -314,7 +314,7 @@ private:
     {
         const char* const begin = piece.data();
         const char* const end = begin + piece.size();
-        const char* p = IsNameByte.SkipLetters(begin, end);
+        const char* p = IsNameByte.Skip(begin, end);
         // "!" and "?" start comments and declarations, not elements.
         if (p == begin || *begin == '!' || *begin == '?')
             return 0;
@@ -332,7 +332,7 @@ private:
                 if (IsNameByte(*p)) {
                     // An attribute: name="value".
                     const char* const attributeName = p;
-                    p = IsNameByte.SkipLetters(p, end);
+                    p = IsNameByte.Skip(p, end);
                     if (end - p < 2 || p[0] != '=' || p[1] != '"')
                         return 0;
                     const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
