@@ -97,7 +97,9 @@ public:
     bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
 
     // The first byte from `p` on that is not in the set, or `end`. Four bytes a round, with
-    // one test of the end for the four.
+    // one test of the end for the four. A test of each byte, not a word at a time: names and
+    // values are short, and the exit of a loop like this one is predicted, so the reading of
+    // what follows the run starts at once instead of waiting on a bit count of the word.
     VOSK_XML_INLINE const char* Skip(const char* p, const char* end) const
     {
         while (end - p >= 4) {
