@@ -227,6 +227,13 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
         "a v=\"\" w=\"it's / = <ok\"",
         "Gfx file=\"data/gfx/a rather long file name for a level.xml\"",
         "Node a<b=\"1\" ab=\"2\"",
+        // bytes above 0x7F in names and values
+        "N\xC3\xA9 \xC3\xA9t\xC3\xA9=\"\xE2\x82\xAC\" z\xFF=\"\x80\"",
+        // tabs and carriage returns where the common shape has blanks
+        "Node\ta=\"1\"",
+        "Node a=\"1\"\t/",
+        "Node a=\"1\"\r",
+        "Node\r",
         many,
     };
     for (const std::string& tag : tags) {
@@ -234,6 +241,12 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
         for (const std::string& text : {"<" + tag + ">", "<r><" + tag + "></r>", "<r><" + tag + "\n></r>"}) {
             ExpectSameTreeBothWays(text, false);
             ExpectSameTreeBothWays(text, true);
+        }
+        // Cut anywhere: a name or a value that runs to the input's end.
+        const std::string whole = "<r><" + tag + "/>";
+        for (std::size_t length = 4; length < whole.size(); ++length) {
+            ExpectSameTreeBothWays(whole.substr(0, length), false);
+            ExpectSameTreeBothWays(whole.substr(0, length), true);
         }
     }
     const Events expected = {"start", "S:N[a=1,b=2]", "end"};
@@ -277,6 +290,18 @@ TEST(XmlParser, FileLinesWithTags)
         {"  <c x=\"a&amp;b\" y=\"2\"/>  \n<d z='1'/>", {"start", "S:c[x=a&b,y=2]", "E:c", "S:d[z=1]", "E:d", "end"}},
         {"<e x=\"1\">t1\n  t2 \n</e>", {"start", "S:e[x=1]", "T:t1t2", "E:e", "end"}},
         {"<f/>\n<!-- <g/> -->\n<h/>", {"start", "S:f[]", "E:f", "S:h[]", "E:h", "end"}},
+        // a text run between tags on one line, trimmed of blanks and tabs; a carriage return
+        // at its start stays, one at its end goes
+        {"<a>\n  <b>text</b>\n</a>", {"start", "S:a[]", "S:b[]", "T:text", "E:b", "E:a", "end"}},
+        {"<a><b> t \r<c/></b>\r\n</a>", {"start", "S:a[]", "S:b[]", "T:t", "S:c[]", "E:c", "E:b", "E:a", "end"}},
+        {"<a>\r x\t<b/>\n</a>", {"start", "S:a[]", "T:\r x", "S:b[]", "E:b", "E:a", "end"}},
+        {"<a>x &amp; y</a>\n<b>z</b>", {"start", "S:a[]", "T:x & y", "E:a", "S:b[]", "T:z", "E:b", "end"}},
+        // the tag after the run is of another shape, or spread over lines
+        {"<a>x<!-- c --></a>\n", {"start", "S:a[]", "T:x", "E:a", "end"}},
+        {"<a>x<b\n/></a>", {"start", "S:a[]", "T:x", "S:b[]", "E:b", "E:a", "end"}},
+        {"<a>x<\nb/></a>", {"start", "S:a[]", "T:x", "S:b[]", "E:b", "E:a", "end"}},
+        // the run goes on to the next line
+        {"<a><b/>t\nu<c/>\n</a>", {"start", "S:a[]", "S:b[]", "E:b", "T:tu", "S:c[]", "E:c", "E:a", "end"}},
     };
     for (const SEventCase& c : cases) {
         EXPECT_EQ(FileEvents(c.input), c.expected) << c.input;

@@ -17,6 +17,9 @@ namespace {
 
 // Bytes inside an end tag read in one pass: up to its ">", on one line.
 constexpr CByteSetExcept IsEndTagByte(">\n");
+// Bytes of a text run up to the next tag; in a file, up to the next tag on its line.
+constexpr CByteSetExcept IsTextByte("<");
+constexpr CByteSetExcept IsLineTextByte("<\n");
 
 // A text in the input, as a view without the view's setting to empty on construction (an
 // array of them is made for every start tag, and only its first entries are used).
@@ -137,10 +140,10 @@ public:
         const char* p = piece.data();
         const char* const end = p + piece.size();
         while (p != end) {
-            const char* open = p;
             if (*p != '<') {
-                open = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-                if (!open)
+                // Texts are short (numbers, names): a byte loop, no library call.
+                const char* const open = IsTextByte.Skip(p, end);
+                if (open == end)
                     break;
                 FlushText(std::string_view(p, static_cast<std::size_t>(open - p)));
                 p = open;
@@ -188,10 +191,11 @@ public:
 
     // For the tree builder, in the text state with no text collected: reads the lines of a
     // file from the start of `rest` as feeding them one by one would, as long as each holds a
-    // common tag (blanks aside; more after it on the line is fed), a text run whose next line
-    // starts with a tag (the run is the element's whole text), or nothing but blanks. Returns
-    // how much of `rest` it used (whole lines, with their line feeds); the line it stopped at
-    // is left to the caller, as is everything once the tree stopped.
+    // common tag (blanks aside; a text run up to a tag on the same line is read too, more
+    // after it on the line is fed), a text run whose next line starts with a tag (the run is
+    // the element's whole text), or nothing but blanks. Returns how much of `rest` it used
+    // (whole lines, with their line feeds, or up to a tag after a text run); what it stopped
+    // at is left to the caller, as is everything once the tree stopped.
     std::size_t BuildLines(std::string_view rest)
     {
         const char* const begin = rest.data();
@@ -211,6 +215,15 @@ public:
                     ++blank;
                 if (blank != end && *blank == '\n') {
                     p = blank + 1;
+                    continue;
+                }
+                // A text run that ends at a tag on the same line (an element's text between
+                // its tags): handed over as feeding the rest of the line would, and the tag
+                // read from where it starts.
+                const char* const open = IsLineTextByte.Skip(t, end);
+                if (open != end && *open == '<') {
+                    FlushText(std::string_view(t, static_cast<std::size_t>(open - t)));
+                    p = open;
                     continue;
                 }
                 // More on this line (or the input's end): fed as the rest of the line, which
@@ -289,7 +302,7 @@ private:
             if (!builder)
                 return 0;
             const std::size_t i =
-                static_cast<std::size_t>(IsEndTagByte.SkipLetters(piece.data() + 1, piece.data() + piece.size()) - piece.data());
+                static_cast<std::size_t>(IsEndTagByte.Skip(piece.data() + 1, piece.data() + piece.size()) - piece.data());
             if (i == piece.size() || piece[i] != '>')
                 return 0;
             builder->CloseElement();
@@ -314,7 +327,7 @@ private:
     {
         const char* const begin = piece.data();
         const char* const end = begin + piece.size();
-        const char* p = IsNameByte.SkipLetters(begin, end);
+        const char* p = IsNameByte.Skip(begin, end);
         // "!" and "?" start comments and declarations, not elements.
         if (p == begin || *begin == '!' || *begin == '?')
             return 0;
@@ -332,7 +345,7 @@ private:
                 if (IsNameByte(*p)) {
                     // An attribute: name="value".
                     const char* const attributeName = p;
-                    p = IsNameByte.SkipLetters(p, end);
+                    p = IsNameByte.Skip(p, end);
                     if (end - p < 2 || p[0] != '=' || p[1] != '"')
                         return 0;
                     const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);

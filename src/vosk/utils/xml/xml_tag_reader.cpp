@@ -9,7 +9,7 @@ namespace vosk::xml_detail {
 
 namespace {
 
-const char* SkipName(const char* p, const char* end) { return IsNameByte.SkipLetters(p, end); }
+const char* SkipName(const char* p, const char* end) { return IsNameByte.Skip(p, end); }
 
 const char* SkipPlainValue(const char* p, const char* end) { return IsPlainValueByte.Skip(p, end); }
 
