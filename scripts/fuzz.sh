@@ -8,7 +8,8 @@
 #   --build-only  build the targets and stop; --no-build: run them, the tree being built already
 #   target        a file name of fuzz/ without .cpp (console_line, calculator ...); all when none
 #
-# PINDLE_WERROR=ON or OFF in the environment sets whether warnings are errors (./test.sh: ON).
+# PINDLE_WERROR=ON or OFF in the environment sets whether warnings are errors (./test.sh: ON);
+# PINDLE_JOBS sets the parallel build jobs (default: the processors, at most 8).
 # Each target reads the checked-in seeds in fuzz/corpus/<target>/ and keeps what it learns in
 # build/fuzz/corpus/<target>/ (the seeds are never written). A crash, leak, time-out or
 # sanitizer report stops the script with an error; the input is saved as
@@ -44,7 +45,10 @@ fi
 
 if [ "$build" -eq 1 ]; then
   ./scripts/deps.sh
-  jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+  jobs=${PINDLE_JOBS:-}
+  if [ -z "$jobs" ]; then
+    jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
+  fi
   cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-g1 -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
     -DPINDLE_FUZZ=ON -DPINDLE_TESTS=OFF -DPINDLE_UNITY=ON ${PINDLE_WERROR:+-DPINDLE_WERROR="$PINDLE_WERROR"} >/dev/null
