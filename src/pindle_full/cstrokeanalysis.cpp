@@ -67,11 +67,12 @@ std::int16_t GridCell(float pixels, float cellsPerPixel)
 }
 
 // What scoring needs of one candidate before any cell is counted: its area in square pixels
-// and, for a polygon or a box, its outline in pixels from the raster's corner.
+// and, for a polygon or a box, where its corners in grid cells lie in the scorer's list.
 struct CCandidateMeasure
 {
     float area = 0;
-    std::vector<Vec2f> outline;
+    std::size_t corners = 0;  // the x values from here, then the y values
+    int count = 0;
 };
 
 // Measures candidates against the stroke's raster. The covered area is a cell count divided
@@ -83,20 +84,23 @@ public:
     CCandidateScorer(COccupancyGrid& grid, float cellsPerPixel, const Vec2f& rectMin, int strokeArea)
         : grid(grid), cellsPerPixel(cellsPerPixel), rectMin(rectMin), strokeArea(strokeArea)
     {
+        corners.reserve(2 * (100 + 4 * 16));  // a polygon's most corners and every box's
     }
 
-    // The candidate's area and outline; false when the candidate is not scored.
-    bool Measure(const CStrokeShape& candidate, CCandidateMeasure& measure) const
+    // The candidate's area and corners; false when the candidate is not scored.
+    bool Measure(const CStrokeShape& candidate, CCandidateMeasure& measure)
     {
         switch (candidate.kind) {
             case STROKE_POLYGON: {
                 const std::vector<Vec2f> world = candidate.GetWorldPoints();
                 if (world.size() >= 100)
                     return false;
-                measure.outline.reserve(world.size());
+                std::vector<Vec2f> pixels;
+                pixels.reserve(world.size());
                 for (const Vec2f& p : world)
-                    measure.outline.push_back(StrokeToPixels(p) - rectMin);
-                measure.area = PolygonArea(measure.outline);
+                    pixels.push_back(StrokeToPixels(p) - rectMin);
+                SetCorners(pixels, measure);
+                measure.area = PolygonArea(pixels);
                 break;
             }
             case STROKE_CIRCLE: {
@@ -105,9 +109,10 @@ public:
                 break;
             }
             case STROKE_BOX: {
-                measure.outline.reserve(4);
-                for (const Vec2f& corner : candidate.GetBoxCorners())
-                    measure.outline.push_back(StrokeToPixels(corner) - rectMin);
+                std::vector<Vec2f> pixels = candidate.GetBoxCorners();
+                for (Vec2f& corner : pixels)
+                    corner = StrokeToPixels(corner) - rectMin;
+                SetCorners(pixels, measure);
                 measure.area = static_cast<float>(TruncToInt(32.0f * candidate.size.x + 0.5f)) *
                                static_cast<float>(TruncToInt(32.0f * candidate.size.y + 0.5f));
                 break;
@@ -118,12 +123,18 @@ public:
         return measure.area > 0 && strokeArea > 0;
     }
 
-    // The highest score the measured candidate can reach: the score of covering the whole
-    // stroke. The score grows with the covered area (each float step rounds monotonically), so
-    // no count gives more; +infinity when the weight does not keep that order.
+    // The highest score the measured candidate can reach: the score of covering as much of the
+    // stroke as its corners allow (all of it, or the most cells a count of a small convex
+    // outline can find). The score grows with the covered area (each float step rounds
+    // monotonically), so no count gives more; +infinity when the weight does not keep that
+    // order.
     float Bound(const CStrokeShape& candidate, const CCandidateMeasure& measure) const
     {
-        const float bound = Fit(strokeArea, measure.area) * candidate.weight;
+        int most = strokeArea;
+        const long long cells = COccupancyGrid::MostCounted(Xs(measure), Ys(measure), measure.count);
+        if (cells >= 0 && cells <= std::numeric_limits<int>::max())
+            most = std::min(most, Covered(static_cast<int>(cells)));
+        const float bound = Fit(most, measure.area) * candidate.weight;
         return candidate.weight > 0 && !std::isnan(bound) ? bound : std::numeric_limits<float>::infinity();
     }
 
@@ -141,7 +152,7 @@ public:
                 ClampToInt16(TruncToInt(static_cast<float>(CircleRadius(candidate)) * cellsPerPixel)), false);
             covered = Covered(k);
         } else {
-            covered = CoveredOutline(measure.outline);
+            covered = Covered(grid.FilledPolygon(Xs(measure), Ys(measure), measure.count, false));
         }
         if (covered < 1)
             return false;
@@ -165,25 +176,28 @@ private:
 
     int Covered(int cells) const { return TruncToInt(static_cast<float>(cells) / cellsPerPixel + 0.5f); }
 
-    int CoveredOutline(const std::vector<Vec2f>& pixels)
+    // The corners in grid cells at the end of the list, kept for the count.
+    void SetCorners(const std::vector<Vec2f>& pixels, CCandidateMeasure& measure)
     {
-        xs.clear();
-        ys.clear();
-        xs.reserve(pixels.size());
-        ys.reserve(pixels.size());
-        for (const Vec2f& p : pixels) {
-            xs.push_back(GridCell(p.x, cellsPerPixel));
-            ys.push_back(GridCell(p.y, cellsPerPixel));
-        }
-        return Covered(grid.FilledPolygon(xs.data(), ys.data(), static_cast<int>(xs.size()), false));
+        measure.corners = corners.size();
+        measure.count = static_cast<int>(pixels.size());
+        for (const Vec2f& p : pixels)
+            corners.push_back(GridCell(p.x, cellsPerPixel));
+        for (const Vec2f& p : pixels)
+            corners.push_back(GridCell(p.y, cellsPerPixel));
+    }
+    const std::int16_t* Xs(const CCandidateMeasure& measure) const { return corners.data() + measure.corners; }
+    const std::int16_t* Ys(const CCandidateMeasure& measure) const
+    {
+        return corners.data() + measure.corners + measure.count;
     }
 
     COccupancyGrid& grid;
     const float cellsPerPixel;
     const Vec2f rectMin;
     const int strokeArea;
-    std::vector<std::int16_t> xs;
-    std::vector<std::int16_t> ys;
+    // The corners of every measured polygon and box.
+    std::vector<std::int16_t> corners;
 };
 
 // The best scoring candidate: the highest score above 0, of equal ones the first; null when
