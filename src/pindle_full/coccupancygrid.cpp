@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 // The span counts are popcount loops: with gcc they get a clone for processors with the
@@ -441,6 +442,31 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
     if (countsStale)
         UpdateCounts();
     return Polygon<false>(xs, ys, n);
+}
+
+long long COccupancyGrid::MostCounted(const std::int16_t* xs, const std::int16_t* ys, int n)
+{
+    if (n < 3 || n > 4 || !xs || !ys)
+        return -1;
+    // Convex: every corner turns the same way (with 4 corners that also rules out a bow tie).
+    bool left = false;
+    bool right = false;
+    long long twiceArea = 0;
+    for (int k = 0; k < n; ++k) {
+        const int a = k;
+        const int b = (k + 1) % n;
+        const int c = (k + 2) % n;
+        const long long turn = static_cast<long long>(xs[b] - xs[a]) * (ys[c] - ys[b]) -
+                               static_cast<long long>(ys[b] - ys[a]) * (xs[c] - xs[b]);
+        left = left || turn > 0;
+        right = right || turn < 0;
+        twiceArea += static_cast<long long>(xs[a]) * ys[b] - static_cast<long long>(xs[b]) * ys[a];
+    }
+    if (left && right)
+        return -1;
+    const int width = *std::max_element(xs, xs + n) - *std::min_element(xs, xs + n);
+    const int rows = *std::max_element(ys, ys + n) - *std::min_element(ys, ys + n) + 1;
+    return (std::llabs(twiceArea) + 1) / 2 + 2LL * width + 6LL * rows;
 }
 
 Vec2f COccupancyGrid::MarchRay(const Vec2f& start, const Vec2f& end) const

@@ -48,6 +48,13 @@ public:
     // total of the span results, or -1 for fewer than 3 vertices (nothing touched).
     int FilledPolygon(const std::int16_t* xs, const std::int16_t* ys, int n, bool draw);
 
+    // The most a count of this polygon (FilledPolygon in count mode, on any grid) can return,
+    // from its corners alone, for a convex outline of 3 or 4 corners: its area, plus twice its
+    // width (its rows' widths add up to at most that more than the area), plus 6 cells a row
+    // (each end of a span is off by at most 1 in the fixed-point walk and 1/2 in the rounding,
+    // and a degenerate outline can have two spans in a row). -1 for other outlines.
+    static long long MostCounted(const std::int16_t* xs, const std::int16_t* ys, int n);
+
     // Walks from start towards end (grid coordinates) in steps of one cell along the longer
     // axis and returns the first position on a filled cell, or end when there is none.
     vosk::math::CVector2<float> MarchRay(const vosk::math::CVector2<float>& start,

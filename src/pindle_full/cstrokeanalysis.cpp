@@ -66,6 +66,15 @@ std::int16_t GridCell(float pixels, float cellsPerPixel)
     return ClampToInt16(TruncToInt(pixels * cellsPerPixel + 0.5f));
 }
 
+// What scoring needs of one candidate before any cell is counted: its area in square pixels
+// and, for a polygon or a box, where its corners in grid cells lie in the scorer's list.
+struct CCandidateMeasure
+{
+    float area = 0;
+    std::size_t corners = 0;  // the x values from here, then the y values
+    int count = 0;
+};
+
 // Measures candidates against the stroke's raster. The covered area is a cell count divided
 // by the cells per pixel once (as the stroke's own area), the candidate's area is in square
 // pixels.
@@ -75,13 +84,12 @@ public:
     CCandidateScorer(COccupancyGrid& grid, float cellsPerPixel, const Vec2f& rectMin, int strokeArea)
         : grid(grid), cellsPerPixel(cellsPerPixel), rectMin(rectMin), strokeArea(strokeArea)
     {
+        corners.reserve(2 * (100 + 4 * 16));  // a polygon's most corners and every box's
     }
 
-    // Sets the candidate's weighted score; false when the candidate is not scored.
-    bool Score(CStrokeShape& candidate)
+    // The candidate's area and corners; false when the candidate is not scored.
+    bool Measure(const CStrokeShape& candidate, CCandidateMeasure& measure)
     {
-        int covered = 0;
-        float candidateArea = 0;
         switch (candidate.kind) {
             case STROKE_POLYGON: {
                 const std::vector<Vec2f> world = candidate.GetWorldPoints();
@@ -91,69 +99,143 @@ public:
                 pixels.reserve(world.size());
                 for (const Vec2f& p : world)
                     pixels.push_back(StrokeToPixels(p) - rectMin);
-                covered = CoveredOutline(pixels);
-                candidateArea = PolygonArea(pixels);
+                SetCorners(pixels, measure);
+                measure.area = PolygonArea(pixels);
                 break;
             }
             case STROKE_CIRCLE: {
-                const Vec2f c = StrokeToPixels(candidate.position);
-                const int sx = TruncToInt(32.0f * candidate.size.x + 0.5f);
-                const int radius = TruncToInt(static_cast<float>(sx) * 0.5f + 0.5f);
-                const float cx = (c.x - static_cast<float>(TruncToInt(rectMin.x + 0.5f))) * cellsPerPixel;
-                const float cy = (c.y - static_cast<float>(TruncToInt(rectMin.y + 0.5f))) * cellsPerPixel;
-                const int k = grid.FilledCircle(ClampToInt16(TruncToInt(cx)), ClampToInt16(TruncToInt(cy)),
-                                                ClampToInt16(TruncToInt(static_cast<float>(radius) * cellsPerPixel)),
-                                                false);
-                covered = Covered(k);
-                candidateArea = static_cast<float>(radius) * static_cast<float>(radius) * 3.1415925f;
+                const int radius = CircleRadius(candidate);
+                measure.area = static_cast<float>(radius) * static_cast<float>(radius) * 3.1415925f;
                 break;
             }
             case STROKE_BOX: {
-                std::vector<Vec2f> pixels;
-                pixels.reserve(4);
-                for (const Vec2f& corner : candidate.GetBoxCorners())
-                    pixels.push_back(StrokeToPixels(corner) - rectMin);
-                covered = CoveredOutline(pixels);
-                candidateArea = static_cast<float>(TruncToInt(32.0f * candidate.size.x + 0.5f)) *
-                                static_cast<float>(TruncToInt(32.0f * candidate.size.y + 0.5f));
+                std::vector<Vec2f> pixels = candidate.GetBoxCorners();
+                for (Vec2f& corner : pixels)
+                    corner = StrokeToPixels(corner) - rectMin;
+                SetCorners(pixels, measure);
+                measure.area = static_cast<float>(TruncToInt(32.0f * candidate.size.x + 0.5f)) *
+                               static_cast<float>(TruncToInt(32.0f * candidate.size.y + 0.5f));
                 break;
             }
             default:
                 return false;
         }
-        if (covered < 1 || !(candidateArea > 0) || strokeArea <= 0)
-            return false;
+        return measure.area > 0 && strokeArea > 0;
+    }
 
-        covered = std::min(covered, strokeArea);
-        const float fit = static_cast<float>(covered) / static_cast<float>(strokeArea) -
-                          (1 - static_cast<float>(covered) / candidateArea);
-        candidate.score = fit * candidate.weight;
+    // The highest score the measured candidate can reach: the score of covering as much of the
+    // stroke as its corners allow (all of it, or the most cells a count of a small convex
+    // outline can find). The score grows with the covered area (each float step rounds
+    // monotonically), so no count gives more; +infinity when the weight does not keep that
+    // order.
+    float Bound(const CStrokeShape& candidate, const CCandidateMeasure& measure) const
+    {
+        int most = strokeArea;
+        const long long cells = COccupancyGrid::MostCounted(Xs(measure), Ys(measure), measure.count);
+        if (cells >= 0 && cells <= std::numeric_limits<int>::max())
+            most = std::min(most, Covered(static_cast<int>(cells)));
+        const float bound = Fit(most, measure.area) * candidate.weight;
+        return candidate.weight > 0 && !std::isnan(bound) ? bound : std::numeric_limits<float>::infinity();
+    }
+
+    // Counts the measured candidate's cells and sets its weighted score; false when it covers
+    // nothing.
+    bool Score(CStrokeShape& candidate, const CCandidateMeasure& measure)
+    {
+        int covered = 0;
+        if (candidate.kind == STROKE_CIRCLE) {
+            const Vec2f c = StrokeToPixels(candidate.position);
+            const float cx = (c.x - static_cast<float>(TruncToInt(rectMin.x + 0.5f))) * cellsPerPixel;
+            const float cy = (c.y - static_cast<float>(TruncToInt(rectMin.y + 0.5f))) * cellsPerPixel;
+            const int k = grid.FilledCircle(
+                ClampToInt16(TruncToInt(cx)), ClampToInt16(TruncToInt(cy)),
+                ClampToInt16(TruncToInt(static_cast<float>(CircleRadius(candidate)) * cellsPerPixel)), false);
+            covered = Covered(k);
+        } else {
+            covered = Covered(grid.FilledPolygon(Xs(measure), Ys(measure), measure.count, false));
+        }
+        if (covered < 1)
+            return false;
+        candidate.score = Fit(std::min(covered, strokeArea), measure.area) * candidate.weight;
         return true;
     }
 
 private:
+    // The share of the stroke covered less the share of the candidate left empty.
+    float Fit(int covered, float candidateArea) const
+    {
+        return static_cast<float>(covered) / static_cast<float>(strokeArea) -
+               (1 - static_cast<float>(covered) / candidateArea);
+    }
+
+    static int CircleRadius(const CStrokeShape& circle)
+    {
+        const int sx = TruncToInt(32.0f * circle.size.x + 0.5f);
+        return TruncToInt(static_cast<float>(sx) * 0.5f + 0.5f);
+    }
+
     int Covered(int cells) const { return TruncToInt(static_cast<float>(cells) / cellsPerPixel + 0.5f); }
 
-    int CoveredOutline(const std::vector<Vec2f>& pixels)
+    // The corners in grid cells at the end of the list, kept for the count.
+    void SetCorners(const std::vector<Vec2f>& pixels, CCandidateMeasure& measure)
     {
-        xs.clear();
-        ys.clear();
-        xs.reserve(pixels.size());
-        ys.reserve(pixels.size());
-        for (const Vec2f& p : pixels) {
-            xs.push_back(GridCell(p.x, cellsPerPixel));
-            ys.push_back(GridCell(p.y, cellsPerPixel));
-        }
-        return Covered(grid.FilledPolygon(xs.data(), ys.data(), static_cast<int>(xs.size()), false));
+        measure.corners = corners.size();
+        measure.count = static_cast<int>(pixels.size());
+        for (const Vec2f& p : pixels)
+            corners.push_back(GridCell(p.x, cellsPerPixel));
+        for (const Vec2f& p : pixels)
+            corners.push_back(GridCell(p.y, cellsPerPixel));
+    }
+    const std::int16_t* Xs(const CCandidateMeasure& measure) const { return corners.data() + measure.corners; }
+    const std::int16_t* Ys(const CCandidateMeasure& measure) const
+    {
+        return corners.data() + measure.corners + measure.count;
     }
 
     COccupancyGrid& grid;
     const float cellsPerPixel;
     const Vec2f rectMin;
     const int strokeArea;
-    std::vector<std::int16_t> xs;
-    std::vector<std::int16_t> ys;
+    // The corners of every measured polygon and box.
+    std::vector<std::int16_t> corners;
 };
+
+// The best scoring candidate: the highest score above 0, of equal ones the first; null when
+// none scores above 0. The candidates are counted in the order of their bounds, highest first,
+// and one whose bound cannot beat the best so far is not counted: the same winner as counting
+// every one in turn, with its score set.
+CStrokeShape* BestCandidate(std::vector<CStrokeShape>& candidates, CCandidateScorer& scorer)
+{
+    struct CEntry
+    {
+        float bound;
+        std::size_t index;
+    };
+    std::vector<CCandidateMeasure> measures(candidates.size());
+    std::vector<CEntry> order;
+    order.reserve(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        if (scorer.Measure(candidates[i], measures[i]))
+            order.push_back(CEntry{scorer.Bound(candidates[i], measures[i]), i});
+    std::stable_sort(order.begin(), order.end(), [](const CEntry& a, const CEntry& b) { return a.bound > b.bound; });
+
+    CStrokeShape* best = nullptr;
+    std::size_t bestIndex = 0;
+    float bestScore = 0;
+    for (const CEntry& entry : order) {
+        if (entry.bound < bestScore || (entry.bound == bestScore && (!best || entry.index > bestIndex)))
+            continue;
+        CStrokeShape& candidate = candidates[entry.index];
+        if (!scorer.Score(candidate, measures[entry.index]))
+            continue;
+        if (candidate.score > bestScore || (best && candidate.score == bestScore && entry.index < bestIndex)) {
+            best = &candidate;
+            bestIndex = entry.index;
+            bestScore = candidate.score;
+        }
+    }
+    return best;
+}
 
 // An axis-aligned box stands when every drawn point lies within 20 px of its outline and
 // every corner has a drawn point within 10 px.
@@ -285,14 +367,7 @@ CStrokeShape CStrokeAnalysis::Classify()
 
     // The best score wins; the first of equal scores, and nothing at or below 0.
     CCandidateScorer scorer(grid, cellsPerPixel, rectMin, strokeArea);
-    CStrokeShape* best = nullptr;
-    float bestScore = 0;
-    for (CStrokeShape& candidate : candidates) {
-        if (scorer.Score(candidate) && candidate.score > bestScore) {
-            best = &candidate;
-            bestScore = candidate.score;
-        }
-    }
+    CStrokeShape* best = BestCandidate(candidates, scorer);
     return best ? std::move(*best) : CStrokeShape();
 }
 

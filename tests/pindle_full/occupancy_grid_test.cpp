@@ -358,6 +358,61 @@ TEST(OccupancyGrid, CountsRowsOffTheGridAndEmptyRows)
     }
 }
 
+// A count of a small convex outline never passes the cap its corners give, even on a full grid
+// (where it counts every cell of the outline's raster): turned boxes, slivers, straight
+// outlines, triangles, and outlines reaching past the grid. Other outlines have no cap.
+TEST(OccupancyGrid, CountsStayWithinTheCapOfTheCorners)
+{
+    COccupancyGrid grid = Full(201, 150);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int capped = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::int16_t> xs, ys;
+        const double cx = -60 + 320 * unit(random), cy = -60 + 270 * unit(random);
+        if (round % 3 == 2) {  // a triangle; now and then a straight one
+            for (int k = 0; k < 3; ++k) {
+                xs.push_back(static_cast<std::int16_t>(std::lround(cx + 160 * (unit(random) - 0.5))));
+                ys.push_back(static_cast<std::int16_t>(std::lround(cy + 160 * (unit(random) - 0.5))));
+            }
+            if (round % 9 == 8) {
+                xs[2] = static_cast<std::int16_t>(2 * xs[1] - xs[0]);
+                ys[2] = static_cast<std::int16_t>(2 * ys[1] - ys[0]);
+            }
+        } else {  // a turned box, from a sliver to one larger than the grid
+            const double w = round % 5 == 0 ? unit(random) * 2 : unit(random) * 300;
+            const double h = unit(random) * 200;
+            const double angle = unit(random) * 6.283185307179586;
+            const double c = std::cos(angle), s = std::sin(angle);
+            for (const auto& corner : {std::make_pair(-0.5, -0.5), std::make_pair(0.5, -0.5), std::make_pair(0.5, 0.5),
+                                       std::make_pair(-0.5, 0.5)}) {
+                const double x = corner.first * w, y = corner.second * h;
+                xs.push_back(static_cast<std::int16_t>(std::lround(cx + x * c - y * s)));
+                ys.push_back(static_cast<std::int16_t>(std::lround(cy + x * s + y * c)));
+            }
+        }
+        const int n = static_cast<int>(xs.size());
+        const long long cap = COccupancyGrid::MostCounted(xs.data(), ys.data(), n);
+        if (cap < 0)
+            continue;  // rounding made the box a dart
+        ++capped;
+        ASSERT_LE(grid.FilledPolygon(xs.data(), ys.data(), n, false), cap) << round;
+    }
+    EXPECT_GT(capped, 2900);
+
+    // A dart, a bow tie and a pentagon: no cap.
+    const std::int16_t dartX[] = {0, 10, 3, 0}, dartY[] = {0, 0, 3, 10};
+    const std::int16_t tieX[] = {0, 10, 0, 10}, tieY[] = {0, 10, 10, 0};
+    const std::int16_t fiveX[] = {0, 10, 12, 5, -2}, fiveY[] = {0, 0, 8, 12, 8};
+    EXPECT_EQ(COccupancyGrid::MostCounted(dartX, dartY, 4), -1);
+    EXPECT_EQ(COccupancyGrid::MostCounted(tieX, tieY, 4), -1);
+    EXPECT_EQ(COccupancyGrid::MostCounted(fiveX, fiveY, 5), -1);
+    EXPECT_EQ(COccupancyGrid::MostCounted(fiveX, fiveY, 2), -1);
+    // An upright 10 x 10 box: its area, twice its width and 6 cells for each of its 11 rows.
+    const std::int16_t boxX[] = {0, 10, 10, 0}, boxY[] = {0, 0, 10, 10};
+    EXPECT_EQ(COccupancyGrid::MostCounted(boxX, boxY, 4), 100 + 20 + 66);
+}
+
 TEST(OccupancyGrid, Rays)
 {
     COccupancyGrid grid(10, 10);

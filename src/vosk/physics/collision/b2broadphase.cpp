@@ -192,7 +192,7 @@ void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount)
 }
 
 void b2BroadPhase::InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperIndex, uint16_t lowerValue,
-                                uint16_t upperValue, uint16_t proxyId, int32_t boundCount)
+                                uint16_t upperValue, uint16_t proxyId, int32_t boundCount, bool countStabbing)
 {
     b2Bound* bounds = m_bounds[axis];
     std::memmove(bounds + upperIndex + 2, bounds + upperIndex, (boundCount - upperIndex) * sizeof(b2Bound));
@@ -204,6 +204,8 @@ void b2BroadPhase::InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperI
     bounds[lowerIndex].proxyId = proxyId;
     bounds[upperIndex].value = upperValue;
     bounds[upperIndex].proxyId = proxyId;
+    if (!countStabbing)
+        return;
 
     bounds[lowerIndex].stabbingCount = lowerIndex == 0 ? 0 : bounds[lowerIndex - 1].stabbingCount;
     bounds[upperIndex].stabbingCount = bounds[upperIndex - 1].stabbingCount;
@@ -212,16 +214,26 @@ void b2BroadPhase::InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperI
         ++bounds[index].stabbingCount;
 }
 
+template <bool countStabbing>
 void b2BroadPhase::UpdateBoundIndices(int32_t axis, int32_t from, int32_t boundCount)
 {
-    const b2Bound* bounds = m_bounds[axis];
+    b2Bound* bounds = m_bounds[axis];
+    uint16_t stabbing = from == 0 ? 0 : bounds[from - 1].stabbingCount;
     for (int32_t index = from; index < boundCount; ++index)
     {
         b2Proxy* p = m_proxyPool + bounds[index].proxyId;
         if (bounds[index].IsLower())
+        {
             p->lowerBounds[axis] = static_cast<uint16_t>(index);
+            ++stabbing;
+        }
         else
+        {
             p->upperBounds[axis] = static_cast<uint16_t>(index);
+            --stabbing;
+        }
+        if (countStabbing)
+            bounds[index].stabbingCount = stabbing;
     }
 }
 
@@ -237,7 +249,7 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
 {
     // While the new bounds go in, the proxies' bound indices go stale: the queries read bound
     // values from a table instead, and the indices are written once when the new pairs are
-    // reported.
+    // reported. The x axis's stabbing counts, which no query reads, are written then too.
     int32_t boundCount = 2 * m_proxyCount;
     for (int32_t axis = 0; axis < 2; ++axis)
     {
@@ -260,11 +272,9 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
 
     // Reports the pairs of the proxies made so far, each proxy's as CreateProxy would.
     auto report = [&]() {
-        for (int32_t axis = 0; axis < 2; ++axis)
-        {
-            UpdateBoundIndices(axis, firstMoved[axis], boundCount);
-            firstMoved[axis] = boundCount;
-        }
+        UpdateBoundIndices<true>(0, firstMoved[0], boundCount);
+        UpdateBoundIndices<false>(1, firstMoved[1], boundCount);
+        firstMoved[0] = firstMoved[1] = boundCount;
         const uint16_t* pairs = m_batchPairs;
         for (int32_t k = 0; k < pending; ++k)
         {
@@ -325,7 +335,7 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
         for (int32_t axis = 0; axis < 2; ++axis)
         {
             InsertBounds(axis, lowerIndex[axis], upperIndex[axis], box.lowerValues[axis], box.upperValues[axis],
-                         proxyId, boundCount);
+                         proxyId, boundCount, axis == 1);
             firstMoved[axis] = b2Min(firstMoved[axis], lowerIndex[axis]);
         }
         boundCount += 2;
@@ -356,7 +366,7 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
         std::memmove(bounds + lowerIndex, bounds + lowerIndex + 1, (upperIndex - lowerIndex - 1) * sizeof(b2Bound));
         std::memmove(bounds + upperIndex - 1, bounds + upperIndex + 1, (boundCount - upperIndex - 1) * sizeof(b2Bound));
 
-        UpdateBoundIndices(axis, lowerIndex, boundCount - 2);
+        UpdateBoundIndices<false>(axis, lowerIndex, boundCount - 2);
 
         for (int32_t index = lowerIndex; index < upperIndex - 1; ++index)
             --bounds[index].stabbingCount;

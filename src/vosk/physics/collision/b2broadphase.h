@@ -101,10 +101,15 @@ private:
     // Finds the overlaps using the proxies' bound indices (which must be current).
     void CollectOverlaps(const b2BoundValues& box, int32_t boundCount);
     // Opens a gap for the proxy's two bounds at these places (found by binary search) and
-    // fills it; the bound indices kept in the proxies are not updated.
+    // fills it; the bound indices kept in the proxies are not updated, nor, without
+    // countStabbing, the stabbing counts.
     void InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperIndex, uint16_t lowerValue, uint16_t upperValue,
-                      uint16_t proxyId, int32_t boundCount);
-    // Writes the bound indices into the proxies from this place of the axis on.
+                      uint16_t proxyId, int32_t boundCount, bool countStabbing);
+    // Writes the bound indices into the proxies from this place of the axis on; with
+    // countStabbing the stabbing counts too, counted afresh from the one before that place (a
+    // bound's count is the number of proxies with lower <= index < upper: each lower bound
+    // adds one, each upper bound takes one away).
+    template <bool countStabbing>
     void UpdateBoundIndices(int32_t axis, int32_t from, int32_t boundCount);
 
 public:
