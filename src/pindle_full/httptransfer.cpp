@@ -11,6 +11,7 @@
 #include "pindle_full/cwebapierror.h"
 #include "pindle_full/levelpng.h"
 #include "platform/atomic_file.h"
+#include "platform/thread_priority.h"
 #include "vosk/tasks/log.h"
 
 namespace pindle {
@@ -346,6 +347,14 @@ std::atomic<bool>& GetHttpStopFlag()
 void StopHttpTransfers()
 {
     GetHttpStopFlag().store(true);
+}
+
+void RunTransfersInBackground()
+{
+    std::string error;
+    if (!platform::MoveCallingThreadToBackground(error))
+        vosk::CLog::GetSingleton()->Warning()
+            << "A background transfer thread keeps its priority beside the frame: " << error << std::endl;
 }
 
 CHttpLimits CHttpLimits::FormReply()

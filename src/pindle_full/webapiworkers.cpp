@@ -174,6 +174,7 @@ void CWebApiWorkers::Stop()
 
 int CWebApiWorkers::Run(void* self)
 {
+    RunTransfersInBackground();
     static_cast<CWebApiWorkers*>(self)->Work();
     return 0;
 }
