@@ -657,6 +657,7 @@ TEST(WebApiSharedState, AnOlderRequestsOutcomeNeverReplacesANewerOne)
     EXPECT_EQ(shared.outcomeRequest, 5u);
     EXPECT_EQ(shared.error.message, "newer");
     EXPECT_TRUE(shared.newResult);
+    EXPECT_TRUE(shared.changed.load()) << "a poll would look";
     shared.Unlock();
 }
 
