@@ -13,8 +13,9 @@
 
 namespace platform {
 
-// Moves the calling thread into the background class. False, with the system's reason in
-// `error`, when that is refused: the thread then runs on as it was.
+// Moves the calling thread into the background class and yields the processor to whatever
+// ordinary thread waits for it. False, with the system's reason in `error`, when that is
+// refused: the thread then runs on as it was.
 bool MoveCallingThreadToBackground(std::string& error);
 
 }  // namespace platform
