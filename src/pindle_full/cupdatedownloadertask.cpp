@@ -105,6 +105,7 @@ bool IsPrintableAscii(const std::string& text)
 int RunUpdateWorkerThread(void* data)
 {
     std::unique_ptr<CUpdateWorkerData> record(static_cast<CUpdateWorkerData*>(data));
+    RunTransfersInBackground();
     RunUpdateWorker(*record);
     return 0;
 }

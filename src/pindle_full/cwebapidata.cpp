@@ -213,8 +213,11 @@ std::string CWebApiData::GetDownloadUrl(const std::string& levelId) const
 bool CWebApiData::PollResults()
 {
     CWebApiSharedState& shared = impl->shared;
+    if (!shared.changed.load())
+        return false;
     if (!shared.Lock())
         return false;
+    shared.changed.store(false);
     const bool fresh = shared.newResult;
     impl->startedFiles.insert(impl->startedFiles.end(), shared.startedFiles.begin(), shared.startedFiles.end());
     shared.startedFiles.clear();

@@ -31,6 +31,7 @@
 // their transfers read, drops the waiting requests and waits for the workers (a transfer ends
 // within about a second); later requests are refused.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ namespace pindle {
 // The message of a request made while no server address is set.
 extern const char* const kNoServerMessage;
 
-// The record the request threads write; every access holds its mutex (Lock, Unlock).
+// The record the request threads write; every access holds its mutex (Lock, Unlock), but for
+// the flag `changed`.
 class CWebApiSharedState
 {
 public:
@@ -74,6 +76,10 @@ public:
     // Local files of downloads that a worker has taken from the queue, in that order: their
     // transfers (and their clocks) start now.
     std::vector<std::string> startedFiles;
+    // Raised, under the mutex, with every change that PollResults collects (an outcome, a file
+    // that arrived, failed or started) and lowered by it; read without the mutex, so that a
+    // poll finding nothing new never waits for a worker that holds the mutex.
+    std::atomic<bool> changed{false};
 
 private:
     SDL_mutex* mutex = nullptr;

@@ -11,6 +11,7 @@
 #include "pindle_full/cwebapierror.h"
 #include "pindle_full/levelpng.h"
 #include "platform/atomic_file.h"
+#include "platform/thread_priority.h"
 #include "vosk/tasks/log.h"
 
 namespace pindle {
@@ -97,6 +98,9 @@ const SCurl* Curl()
 const long kMaxRedirects = 5;
 // Bytes the library reads at a time: a large body reaches its file in fewer, larger writes.
 const long kReceiveBufferBytes = 512L * 1024L;
+// The library hands a body over in pieces of at most 16 KiB; a download gathers this many
+// bytes of them before it writes, one system call where there would be sixteen.
+const std::size_t kGatheredFileBytes = 256u * 1024u;
 const char* const kWebProtocols = "http,https";
 
 // The scheme of a URL in lower case ("http"), empty when it has none.
@@ -161,6 +165,31 @@ struct CBodySink
     std::uint64_t cap = 0;
     bool tooLarge = false;
     std::string writeError;
+    // A download's bytes not yet written to its file.
+    std::string gathered;
+
+    // Keeps a piece of a download's body; false when a write failed.
+    bool KeepForFile(const char* data, std::size_t bytes)
+    {
+        if (gathered.size() + bytes > kGatheredFileBytes && !FlushToFile())
+            return false;
+        if (bytes >= kGatheredFileBytes)
+            return file->Write(data, bytes, writeError);
+        if (gathered.capacity() < kGatheredFileBytes)
+            gathered.reserve(kGatheredFileBytes);
+        gathered.append(data, bytes);
+        return true;
+    }
+
+    // Writes what was gathered; false when that failed.
+    bool FlushToFile()
+    {
+        if (gathered.empty())
+            return true;
+        const bool written = file->Write(gathered.data(), gathered.size(), writeError);
+        gathered.clear();
+        return written;
+    }
 };
 
 std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* user)
@@ -181,7 +210,7 @@ std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* use
     }
     sink->received += bytes;
     if (sink->file)
-        return sink->file->Write(data, bytes, sink->writeError) ? bytes : 0;
+        return sink->KeepForFile(static_cast<const char*>(data), bytes) ? bytes : 0;
     return HttpAppendToString(data, size, count, sink->text);
 }
 
@@ -348,6 +377,14 @@ void StopHttpTransfers()
     GetHttpStopFlag().store(true);
 }
 
+void RunTransfersInBackground()
+{
+    std::string error;
+    if (!platform::MoveCallingThreadToBackground(error))
+        vosk::CLog::GetSingleton()->Warning()
+            << "A background transfer thread keeps its priority beside the frame: " << error << std::endl;
+}
+
 CHttpLimits CHttpLimits::FormReply()
 {
     CHttpLimits limits;
@@ -451,7 +488,7 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
         Curl()->easySetopt(transfer.Get(), CURLOPT_URL, current.c_str());
         transfer.WarnIfPlainHttp(current);
     }
-    if (code == CURLE_OK && !sink.tooLarge && file.Commit(sink.writeError))
+    if (code == CURLE_OK && !sink.tooLarge && sink.FlushToFile() && file.Commit(sink.writeError))
         return true;
     file.Discard();
     int finalCode = 0;

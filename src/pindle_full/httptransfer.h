@@ -47,6 +47,12 @@ std::atomic<bool>& GetHttpStopFlag();
 // Raises the process-wide flag: running transfers end within about a second, new ones fail.
 void StopHttpTransfers();
 
+// Called first on a thread that runs transfers in the background (the web client's workers,
+// the update check): the thread steps behind the frame (platform::MoveCallingThreadToBackground),
+// so that streaming a file or waiting on a slow reply never delays a frame on a shared
+// processor. When the system refuses, one line is logged and the thread works on as it was.
+void RunTransfersInBackground();
+
 struct CHttpLimits
 {
     long connectTimeoutMs = 10000;

@@ -32,6 +32,7 @@ void PublishOutcome(CWebApiSharedState& shared, unsigned int number, TWrite writ
         write();
         shared.outcomeRequest = number;
         shared.newResult = true;
+        shared.changed.store(true);
     }
     shared.Unlock();
 }
@@ -42,6 +43,7 @@ void PublishFile(CWebApiSharedState& shared, const std::string& file, bool arriv
         return;
     (arrived ? shared.downloadedFiles : shared.failedFiles).push_back(file);
     shared.newResult = true;
+    shared.changed.store(true);
     shared.Unlock();
 }
 
@@ -174,6 +176,7 @@ void CWebApiWorkers::Stop()
 
 int CWebApiWorkers::Run(void* self)
 {
+    RunTransfersInBackground();
     static_cast<CWebApiWorkers*>(self)->Work();
     return 0;
 }
@@ -191,8 +194,10 @@ void CWebApiWorkers::Work()
         }
         std::unique_ptr<CWebApiRequest> request = std::move(queue.front());
         queue.pop_front();
-        if (request->kind == CWebApiRequest::DOWNLOAD)
+        if (request->kind == CWebApiRequest::DOWNLOAD) {
             shared.startedFiles.push_back(request->localFile);
+            shared.changed.store(true);
+        }
         shared.Unlock();
         Perform(*request);
         request.reset();

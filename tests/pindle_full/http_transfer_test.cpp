@@ -119,6 +119,11 @@ protected:
             reply.generatedBytes = 5000;
             return reply;
         }
+        if (path.rfind("/generated/", 0) == 0) {
+            CHttpReply reply;
+            reply.generatedBytes = std::stoull(path.substr(11));
+            return reply;
+        }
         EHttpFault fault;
         if (path.rfind("/fault/", 0) == 0 && testsupport::ParseHttpFault(path.substr(7), fault))
             return CHttpReply::Fault(fault);
@@ -416,6 +421,24 @@ TEST_F(HttpTransfer, BrokenServersFailWithinSmallLimitsAndLeaveNoFile)
         if (entry.path().filename() != "log.txt")
             left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"kept.png"});
+}
+
+TEST_F(HttpTransfer, DownloadedFilesHoldEveryByteWhateverTheirSize)
+{
+    // Sizes about the bytes a download gathers before it writes (256 KiB), and about the
+    // mebibyte whose write-back the file starts while more comes.
+    const std::uint64_t sizes[] = {0, 1, 16384, 262143, 262144, 262145, 1048576 + 16385, 3 * 262144 + 7};
+    for (const std::uint64_t size : sizes) {
+        ASSERT_TRUE(pindle::HttpGetToFile(service.Url("generated/" + std::to_string(size)), "level.png"))
+            << size;
+        const std::string body = ReadFile("level.png");
+        ASSERT_EQ(body.size(), size);
+        std::uint64_t wrong = 0;
+        for (std::uint64_t i = 0; i < size; ++i)
+            wrong += body[i] != testsupport::GeneratedByte(i);
+        EXPECT_EQ(wrong, 0u) << size;
+    }
+    EXPECT_TRUE(errors.Take().empty());
 }
 
 TEST_F(HttpTransfer, UnwritableTargetFailsWithoutARequest)

@@ -2,6 +2,7 @@
 // against the loopback level-sharing service (every wait bounded, polled like the game does).
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -617,6 +618,31 @@ TEST_F(WebApiClient, NoServerAddressSendsNothing)
     }
 }
 
+// The threads of this process in the idle scheduling class.
+int BackgroundThreads()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        count += ::sched_getscheduler(static_cast<pid_t>(std::stol(entry.path().filename().string()))) == SCHED_IDLE;
+    return count;
+}
+
+TEST_F(WebApiClient, WorkersRunBehindTheFrame)
+{
+    service.SetHandler([this](const CHttpRequest&) {
+        WaitUntil([this] { return release.load(); });
+        return CHttpReply::Text("x");
+    });
+    const int before = BackgroundThreads();
+    Api().DownloadFile(service.Url("f"), home.Root() + "/f");
+    // The worker that holds the request has stepped back; the thread that asked has not.
+    EXPECT_TRUE(WaitUntil([&] { return BackgroundThreads() > before; }));
+    EXPECT_NE(::sched_getscheduler(0), SCHED_IDLE);
+    release = true;
+    ASSERT_TRUE(WaitUntil([this] { return Api().PollResults(); }));
+    EXPECT_EQ(Api().TakeDownloadedFiles().size(), 1u);
+}
+
 TEST(WebApiSharedState, AnOlderRequestsOutcomeNeverReplacesANewerOne)
 {
     pindle::CWebApiSharedState shared;
@@ -631,6 +657,7 @@ TEST(WebApiSharedState, AnOlderRequestsOutcomeNeverReplacesANewerOne)
     EXPECT_EQ(shared.outcomeRequest, 5u);
     EXPECT_EQ(shared.error.message, "newer");
     EXPECT_TRUE(shared.newResult);
+    EXPECT_TRUE(shared.changed.load()) << "a poll would look";
     shared.Unlock();
 }
 
