@@ -287,7 +287,8 @@ int main(int argc, char** argv)
         PoseAll(sprites, pose++);
         threaded.push_back(MillisecondsPerFrame(framesPerRound, [&] { task->Update(); }));
     }
-    std::printf("  engine with the device's usual %d drawing threads %8.3f ms per frame\n", threads, bench::Median(threaded));
+    std::printf("  engine with the device's usual %d drawing thread%s %8.3f ms per frame\n", threads, threads == 1 ? "" : "s",
+                bench::Median(threaded));
 
     for (vosk::CSprite* s : sprites)
         delete s;

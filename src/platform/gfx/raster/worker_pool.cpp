@@ -1,5 +1,7 @@
 #include "platform/gfx/raster/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -35,8 +37,14 @@ struct CWorkerPool::Impl
                 current = job;
             }
             (*current)(index);
-            std::lock_guard<std::mutex> lock(mutex);
-            if (--pending == 0)
+            bool last;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                last = --pending == 0;
+            }
+            // Woken after the unlock: a caller woken while the mutex is still held would
+            // only block on it again, and wait for this thread to be scheduled to let go.
+            if (last)
                 done.notify_one();
         }
     }
@@ -87,8 +95,13 @@ int DefaultRasterThreads()
         if (n >= 1 && n <= 16)
             return n;
     }
-    const unsigned hw = std::thread::hardware_concurrency();
-    return int(std::min(std::max(hw, 1u), 4u));
+    // The processors this process may run on, not all the machine has: a process kept to one
+    // processor would only take turns between its drawing threads there.
+    cpu_set_t allowed;
+    const int usable = ::sched_getaffinity(0, sizeof(allowed), &allowed) == 0
+                           ? CPU_COUNT(&allowed)
+                           : static_cast<int>(std::thread::hardware_concurrency());
+    return std::min(std::max(usable, 1), 4);
 }
 
 }  // namespace raster

@@ -26,8 +26,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The number of drawing threads a device uses by default: the processor count, at most 4;
-// the environment variable PINDLE_GFX_THREADS (1 to 16) overrides it.
+// The number of drawing threads a device uses by default: the count of processors the process
+// may run on, at most 4; the environment variable PINDLE_GFX_THREADS (1 to 16) overrides it.
 int DefaultRasterThreads();
 
 }  // namespace raster
