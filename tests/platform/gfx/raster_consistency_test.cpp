@@ -467,30 +467,40 @@ TEST(TriangleRows, QuadOutlineSplitsRowsAsItsTwoTrianglesDo)
             const int y0 = std::min(a.yMin, b.yMin), y1 = std::max(a.yMax, b.yMax);
             CQuadWalker quad(a, b, y0);
             CRowWalker walkA(a, y0), walkB(b, y0);
-            // The same rows walked in batches of any size.
-            std::vector<SQuadColumns> batched(size_t(y1 - y0 + 1));
-            CQuadWalker batches(a, b, y0);
-            for (size_t at = 0; at < batched.size();) {
-                const int count = int(std::min<size_t>(1 + rng() % 70, batched.size() - at));
-                batches.Rows(count, batched.data() + at);
-                at += size_t(count);
-            }
+            // The same rows walked in batches of any size, four rows at a time in lanes where the
+            // processor has them and one at a time (scalar kernels forced).
+            const auto walkInBatches = [&](bool scalar) {
+                ForceScalarKernels(scalar);
+                std::vector<SQuadColumns> batched(size_t(y1 - y0 + 1));
+                CQuadWalker batches(a, b, y0);
+                for (size_t at = 0; at < batched.size();) {
+                    const int count = int(std::min<size_t>(1 + rng() % 70, batched.size() - at));
+                    batches.Rows(count, batched.data() + at);
+                    at += size_t(count);
+                }
+                ForceScalarKernels(false);
+                return batched;
+            };
+            const std::vector<SQuadColumns> inLanes = walkInBatches(false), oneByOne = walkInBatches(true);
             for (int y = y0; y <= y1; ++y, quad.Next(), walkA.Next(), walkB.Next()) {
                 bool inA = false, inB = false;
                 int64_t al = 0, ar = 0, bl = 0, br = 0, l = 0, r = 0;
                 quad.Spans(inA, al, ar, inB, bl, br);
                 const std::string where = std::string(c.kind) + " round " + std::to_string(round) + " row " +
                                           std::to_string(y);
-                const SQuadColumns& row = batched[size_t(y - y0)];
-                ASSERT_EQ(row.hasFirst, inA) << where;
-                ASSERT_EQ(row.hasSecond, inB) << where;
-                if (inA) {
-                    ASSERT_EQ(row.firstLeft, al) << where;
-                    ASSERT_EQ(row.firstRight, ar) << where;
-                }
-                if (inB) {
-                    ASSERT_EQ(row.secondLeft, bl) << where;
-                    ASSERT_EQ(row.secondRight, br) << where;
+                for (const std::vector<SQuadColumns>* batched : {&inLanes, &oneByOne}) {
+                    const SQuadColumns& row = (*batched)[size_t(y - y0)];
+                    const std::string how = where + (batched == &inLanes ? " in lanes" : " one by one");
+                    ASSERT_EQ(row.hasFirst, inA) << how;
+                    ASSERT_EQ(row.hasSecond, inB) << how;
+                    if (inA) {
+                        ASSERT_EQ(row.firstLeft, al) << how;
+                        ASSERT_EQ(row.firstRight, ar) << how;
+                    }
+                    if (inB) {
+                        ASSERT_EQ(row.secondLeft, bl) << how;
+                        ASSERT_EQ(row.secondRight, br) << how;
+                    }
                 }
                 ASSERT_EQ(inA, walkA.Span(l, r)) << where;
                 if (inA) {

@@ -19,6 +19,7 @@ bool& ScalarForced()
 bool HasSimdKernels() { return GetAvx2SpanKernel(ESpanFetch::Exact) != nullptr; }
 
 void ForceScalarKernels(bool on) { ScalarForced() = on; }
+bool ScalarKernelsForced() { return ScalarForced(); }
 
 SpanKernel GetSpanKernel(ESpanFetch fetch)
 {

@@ -46,6 +46,8 @@ SpanKernel GetScalarSpanKernel(ESpanFetch fetch);
 // Tests and benchmarks compare the two; true when an AVX2 kernel exists on this processor.
 bool HasSimdKernels();
 void ForceScalarKernels(bool on);
+// Whether scalar kernels are forced (then the quad walker, too, walks rows one at a time).
+bool ScalarKernelsForced();
 
 // The rows of a quad whose two triangles take the filtered fetch, drawn by one call: what the
 // rows share, the texel steps of each triangle, and each row's start. A row's first `split`

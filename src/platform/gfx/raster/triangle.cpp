@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace platform {
 namespace gfx {
@@ -347,10 +350,135 @@ void WalkEdge(SEdgeBound& edge, int count, Take take)
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define PINDLE_ROWS_AVX2 __attribute__((target("avx2")))
+
+// An edge's bounds at four successive rows, one to a 64-bit lane, stepping four rows at a time
+// (each step still one quotient and its remainder, as SEdgeBound::Next).
+struct SEdgeLanes
+{
+    __m256i q, r, lastRemainder, d, step, stepRemainder;
+
+    PINDLE_ROWS_AVX2 explicit SEdgeLanes(const SEdgeBound& edge)
+    {
+        alignas(32) int64_t qs[4], rs[4];
+        SEdgeBound e = edge;
+        for (int k = 0; k < 4; ++k, e.Next()) {
+            qs[k] = e.q;
+            rs[k] = e.r;
+        }
+        const SEdgeBound four = edge.Stride(4);
+        q = _mm256_load_si256(reinterpret_cast<const __m256i*>(qs));
+        r = _mm256_load_si256(reinterpret_cast<const __m256i*>(rs));
+        // r >= d where r > d - 1 (a level edge's d, the largest value, is never reached).
+        lastRemainder = _mm256_set1_epi64x(edge.d - 1);
+        d = _mm256_set1_epi64x(edge.d);
+        step = _mm256_set1_epi64x(four.step);
+        stepRemainder = _mm256_set1_epi64x(four.stepRemainder);
+    }
+
+    PINDLE_ROWS_AVX2 void Next()
+    {
+        q = _mm256_add_epi64(q, step);
+        r = _mm256_add_epi64(r, stepRemainder);
+        const __m256i carry = _mm256_cmpgt_epi64(r, lastRemainder);
+        r = _mm256_sub_epi64(r, _mm256_and_si256(d, carry));
+        q = _mm256_sub_epi64(q, carry);
+    }
+};
+
+PINDLE_ROWS_AVX2 inline __m256i Max64(__m256i a, __m256i b) { return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(b, a)); }
+PINDLE_ROWS_AVX2 inline __m256i Min64(__m256i a, __m256i b) { return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)); }
+
+// CQuadWalker::Rows four rows at a time: each edge's bounds in lanes, the outline's bounds and
+// the diagonal's split worked out for the four rows together, as SplitQuadRow does for one.
+PINDLE_ROWS_AVX2 void QuadRowsAvx2(SEdgeBound (&outline)[4], SEdgeBound& diagonal, int count, SQuadColumns* out)
+{
+    SEdgeLanes edges[4] = {SEdgeLanes(outline[0]), SEdgeLanes(outline[1]), SEdgeLanes(outline[2]),
+                           SEdgeLanes(outline[3])};
+    SEdgeLanes split(diagonal);
+    const int side[4] = {outline[0].side, outline[1].side, outline[2].side, outline[3].side};
+    const int splitSide = diagonal.side;
+    const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi64x(1);
+    for (int i = 0; i < count; i += 4) {
+        __m256i lo = _mm256_set1_epi64x(INT64_MIN / 4), hi = _mm256_set1_epi64x(INT64_MAX / 4), outside = zero;
+        for (int e = 0; e < 4; ++e) {
+            const __m256i q = edges[e].q;
+            if (side[e] > 0)
+                lo = Max64(lo, _mm256_sub_epi64(zero, q));
+            else if (side[e] < 0)
+                hi = Min64(hi, q);
+            else
+                outside = _mm256_or_si256(outside, _mm256_cmpgt_epi64(zero, q));
+            edges[e].Next();
+        }
+        const __m256i q = split.q;
+        __m256i firstLeft = lo, firstRight = hi, secondLeft = lo, secondRight = hi;
+        if (splitSide > 0) {
+            firstLeft = Max64(lo, _mm256_sub_epi64(zero, q));
+            secondRight = Min64(hi, _mm256_sub_epi64(_mm256_sub_epi64(zero, q), one));
+        } else if (splitSide < 0) {
+            firstRight = Min64(hi, q);
+            secondLeft = Max64(lo, _mm256_add_epi64(q, one));
+        } else {
+            // A level diagonal gives the row to one of the two.
+            const __m256i toSecond = _mm256_cmpgt_epi64(zero, q), lessOne = _mm256_sub_epi64(lo, one);
+            firstRight = _mm256_blendv_epi8(hi, lessOne, toSecond);
+            secondRight = _mm256_blendv_epi8(lessOne, hi, toSecond);
+        }
+        split.Next();
+        // Rows outside the outline, or that it leaves empty, have neither part.
+        const __m256i none = _mm256_or_si256(outside, _mm256_cmpgt_epi64(lo, hi));
+        const auto lanesWith = [none](__m256i left, __m256i right) PINDLE_ROWS_AVX2 {
+            const __m256i empty = _mm256_or_si256(none, _mm256_cmpgt_epi64(left, right));
+            return ~_mm256_movemask_pd(_mm256_castsi256_pd(empty)) & 15;
+        };
+        const int hasFirst = lanesWith(firstLeft, firstRight), hasSecond = lanesWith(secondLeft, secondRight);
+        alignas(32) int64_t fl[4], fr[4], sl[4], sr[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fl), firstLeft);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(fr), firstRight);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sl), secondLeft);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(sr), secondRight);
+        const int rows = std::min(4, count - i);
+        for (int k = 0; k < rows; ++k) {
+            SQuadColumns& c = out[i + k];
+            c.firstLeft = fl[k];
+            c.firstRight = fr[k];
+            c.secondLeft = sl[k];
+            c.secondRight = sr[k];
+            c.hasFirst = (hasFirst >> k) & 1;
+            c.hasSecond = (hasSecond >> k) & 1;
+        }
+    }
+    // Each edge left at row count, as the rows' walk leaves it.
+    for (SEdgeBound* edge : {&outline[0], &outline[1], &outline[2], &outline[3], &diagonal}) {
+        SEdgeBound all = edge->Stride(count);
+        all.Next();
+        edge->q = all.q;
+        edge->r = all.r;
+    }
+}
+
+bool QuadRowsInLanes()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && !ScalarKernelsForced();
+}
+#else
+bool QuadRowsInLanes() { return false; }
+void QuadRowsAvx2(SEdgeBound (&)[4], SEdgeBound&, int, SQuadColumns*) {}
+#endif
+
 }  // namespace
 
 void CQuadWalker::Rows(int count, SQuadColumns* out)
 {
+    if (count <= 0)
+        return;
+    if (QuadRowsInLanes()) {
+        QuadRowsAvx2(m_outline, m_diagonal, count, out);
+        return;
+    }
     // The outline's bounds gathered in the first triangle's fields: lo, hi, and whether a level
     // edge leaves the row.
     for (int i = 0; i < count; ++i) {
