@@ -209,14 +209,15 @@ bool ReadRegularFileUpTo(const std::string& path, std::size_t maxBytes, std::str
 
 void CFileBytes::resize(std::size_t size)
 {
-    if (size > capacity) {
-        std::unique_ptr<char[]> grown(new char[size]);
+    if (size > capacity || !bytes) {
+        std::unique_ptr<char[]> grown(new char[size + 1]);
         if (length > 0)
             std::memcpy(grown.get(), bytes.get(), length);
         bytes = std::move(grown);
         capacity = size;
     }
     length = size;
+    bytes[size] = '\0';
 }
 
 bool AppendToFile(const std::string& path, const std::string& text)

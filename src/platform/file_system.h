@@ -45,7 +45,9 @@ enum class EOpenResult
 EOpenResult OpenRegularFile(const std::string& path, std::FILE*& file);
 
 // A file's bytes held in memory that is not cleared before the read fills it (the reader
-// of large files, the XML reader, looks at every byte once and needs no string).
+// of large files, the XML reader, looks at every byte once and needs no string). As in a
+// std::string, a NUL byte follows them (not counted in the size), once any room was made:
+// a reader may stop its scans on it.
 class CFileBytes
 {
 public:

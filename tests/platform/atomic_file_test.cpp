@@ -301,6 +301,8 @@ TEST(WholeRead, FilesOfEverySizeAndFilesWithoutASizeAreReadWhole)
         platform::CFileBytes bytes;
         EXPECT_TRUE(platform::ReadRegularFile(file, bytes));
         EXPECT_EQ(bytes.View(), text);
+        // The XML reader's scans stop on the NUL that follows the bytes.
+        EXPECT_EQ(bytes.data()[bytes.size()], '\0');
     }
     struct stat info;
     ASSERT_EQ(::stat("/proc/self/status", &info), 0);
@@ -311,6 +313,7 @@ TEST(WholeRead, FilesOfEverySizeAndFilesWithoutASizeAreReadWhole)
     platform::CFileBytes statusBytes;
     EXPECT_TRUE(platform::ReadRegularFile("/proc/self/status", statusBytes));
     EXPECT_NE(statusBytes.View().find("\nPid:"), std::string_view::npos);
+    EXPECT_EQ(statusBytes.data()[statusBytes.size()], '\0');
     // What cannot be read leaves the bytes as they were.
     platform::EOpenResult why = platform::EOpenResult::kOpened;
     EXPECT_FALSE(platform::ReadRegularFile(scratch.path, statusBytes, &why));

@@ -273,6 +273,37 @@ TEST(XmlParser, ElementNamesOfEveryLengthReadAlikeNearTheEndAndAwayFromIt)
     }
 }
 
+// The byte loops of the common tags and texts test for no end: they stop on the NUL that
+// follows the input (a string's, or the file buffer's) and on any NUL inside it, which the
+// general way reads as any other byte. NUL bytes anywhere, and tags and texts that run into
+// the blanks trimmed off the input's end, read as the general way reads them.
+TEST(XmlParser, NulBytesAndTrailingBlanksReadAsTheGeneralWayReadsThem)
+{
+    using namespace std::string_literals;
+    const std::string texts[] = {
+        "<r><N\0x a=\"1\"/></r>"s,
+        "<r><N a\0=\"1\"/></r>"s,
+        "<r><N a=\"1\0\" b=\"\02\"/></r>"s,
+        "<r><N a=\"1\"\0/></r>"s,
+        "<r><a>x\0y</a><b>\0</b><c>t&amp;\0</c></r>"s,
+        "<r><a></a\0b><b></\0b></r>"s,
+        "<r>\0<a/>\0</r>\0"s,
+        "\0<r/>"s,
+        "<r><a b=\"x   "s,
+        "<r><a b   "s,
+        "<r><a>t   "s,
+        "<r></a  \t "s,
+        "<r><a>t\r\r"s,
+    };
+    for (const std::string& text : texts) {
+        ExpectSameTreeBothWays(text, false);
+        ExpectSameTreeBothWays(text, true);
+    }
+    // A NUL inside a name or a value belongs to it, as any other byte.
+    const Events expected = {"start", "S:N\0x[a=1\0]"s, "T:t\0"s, "E:N\0x"s, "end"};
+    EXPECT_EQ(StringEvents("<N\0x a=\"1\0\">t\0</N\0x>"s), expected);
+}
+
 // Lines of a file that hold a tag are read in one pass too; what else a line holds, and tags
 // spread over lines, are read as before.
 TEST(XmlParser, FileLinesWithTags)

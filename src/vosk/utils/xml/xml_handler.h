@@ -96,12 +96,12 @@ private:
 
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);
-    // A node with `room` bytes of room (CXmlNode::RoomFor) in the next free place; null when
-    // no memory is left.
+    // A node with `room` bytes of room (CXmlNode::RoomFor) in the next free place, made
+    // under the open element (Attach links it); null when no memory is left.
     VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t room)
     {
         void* place = NextPlace(sizeof(CXmlNode) + room);
-        return place ? Placed(new (place) CXmlNode(name, room)) : nullptr;
+        return place ? new (place) CXmlNode(name, room, chunkShift, current) : nullptr;
     }
     // The same for a name at least `readable` bytes of input start with.
     VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t readable, std::size_t room)
@@ -109,7 +109,8 @@ private:
         if (name.size() > CXmlNode::shortName || readable < CXmlNode::shortName)
             return NewNode(name, room);
         void* place = NextPlace(sizeof(CXmlNode) + room);
-        return place ? Placed(new (place) CXmlNode(CXmlNode::CShortName{name.data(), name.size()}, room)) : nullptr;
+        return place ? new (place) CXmlNode(CXmlNode::CShortName{name.data(), name.size()}, room, chunkShift, current)
+                     : nullptr;
     }
     // `bytes` (a multiple of 8, a node's at most) in the current chunk, or in a new one
     // when they do not fit; counted as one node of the chunk.
@@ -123,17 +124,13 @@ private:
         memorypool_detail::MarkInUse(place, bytes);
         return place;
     }
-    VOSK_XML_INLINE CXmlNode* Placed(CXmlNode* node)
-    {
-        node->chunkShift = static_cast<std::uint8_t>(chunkShift);
-        return node;
-    }
     // Leaves the current chunk for a new one; false when no memory is left.
     bool TakeChunk();
+    // Links a node NewNode made to the open element, or makes it the root.
     VOSK_XML_INLINE void Attach(CXmlNode* node)
     {
         if (current)
-            current->AddChild(node);
+            current->LinkLastChild(node);
         else
             AttachRoot(node);
         current = node;

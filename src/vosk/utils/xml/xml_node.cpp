@@ -234,6 +234,28 @@ void* CXmlNode::ReleaseAttributes()
 
 void CXmlNode::FreeAttributes() { GetMemoryPool()->Free(ReleaseAttributes()); }
 
+void* CXmlNode::ReleaseHeld()
+{
+    void* block = nullptr;
+    if (CAttributeBlock* held = attributes) {
+        if (attributeContainers && held->containers) {
+            for (std::size_t i = 0; i < held->count; ++i)
+                delete held->containers[i];
+            delete[] held->containers;
+        }
+        if (static_cast<void*>(held) != Room())
+            block = held;
+    }
+    if (content) {
+        if (contentInPlace)
+            std::destroy_at(content);
+        else
+            delete content;
+    }
+    std::destroy_at(&name);
+    return block;
+}
+
 void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContainer& value)
 {
     if (HasAttribute(attributeName))
@@ -440,16 +462,13 @@ void CXmlNode::FreeChildren()
             __builtin_prefetch(node->firstChild);
             node->lastChild->nextSibling = node->nextSibling;
             pending = node->firstChild;
-            node->firstChild = node->lastChild = node->cursor = nullptr;
-            node->childCount = 0;
         } else {
             pending = node->nextSibling;
         }
-        if (void* block = node->ReleaseAttributes())
-            batch[batchSize++] = block;
         const unsigned shift = node->chunkShift;
         const std::size_t bytes = node->PlaceBytes();
-        node->~CXmlNode();
+        if (void* block = node->ReleaseHeld())
+            batch[batchSize++] = block;
         if (shift == 0) {
             batch[batchSize++] = node;
         } else {

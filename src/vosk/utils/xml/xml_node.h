@@ -91,6 +91,12 @@ public:
             return;
         child->father = this;
         child->nextSibling = nullptr;
+        LinkLastChild(child);
+    }
+    int GetChildCount() const { return static_cast<int>(childCount); }
+    // AddChild for a child made with this node as its father and no sibling after it.
+    void LinkLastChild(CXmlNode* child)
+    {
         if (lastChild)
             lastChild->nextSibling = child;
         else
@@ -98,7 +104,6 @@ public:
         lastChild = child;
         ++childCount;
     }
-    int GetChildCount() const { return static_cast<int>(childCount); }
     // Null when the index is not below the count.
     CXmlNode* GetChild(unsigned int index) const
     {
@@ -215,7 +220,11 @@ private:
         return sizeof(CXmlNode) + roomBytes + (contentInPlace ? sizeof(std::string) : 0);
     }
 
-    CXmlNode(std::string_view nodeName, std::size_t room) : roomBytes(static_cast<std::uint16_t>(room)), name(nodeName)
+    // A node of a parse: `room` bytes of room, in a chunk of 2^shift bytes, made as the last
+    // child of `parent` (which LinkLastChild then links to it).
+    CXmlNode(std::string_view nodeName, std::size_t room, unsigned shift, CXmlNode* parent)
+        : father(parent), chunkShift(static_cast<std::uint8_t>(shift)), roomBytes(static_cast<std::uint16_t>(room)),
+          name(nodeName)
     {
     }
     // A name that std::string holds in place (up to shortName bytes), given where at least
@@ -227,8 +236,9 @@ private:
         const char* text;
         std::size_t length;
     };
-    CXmlNode(CShortName nodeName, std::size_t room)
-        : roomBytes(static_cast<std::uint16_t>(room)), name(nodeName.text, shortName)
+    CXmlNode(CShortName nodeName, std::size_t room, unsigned shift, CXmlNode* parent)
+        : father(parent), chunkShift(static_cast<std::uint8_t>(shift)), roomBytes(static_cast<std::uint16_t>(room)),
+          name(nodeName.text, shortName)
     {
         name.erase(nodeName.length);
     }
@@ -243,7 +253,7 @@ private:
         void* memory = BlockMemory(BlockBytes(count, textSize));
         if (!memory)
             return;
-        PlaceBlock(memory, count, textSize);
+        PlaceBlock(memory, count, textSize, count, textSize);
         // Through local pointers: the compiler need not read the block's fields again after
         // every byte written.
         CAttribute* record = attributes->Records();
@@ -258,32 +268,24 @@ private:
             xml_detail::CopyBytes(text + offset, value.data(), value.size());
             offset += static_cast<std::uint32_t>(value.size());
         }
-        attributes->count = static_cast<std::uint32_t>(count);
-        attributes->textSize = offset;
     }
-    // The same for attributes as a start tag holds them: each value follows its name after
-    // the two bytes =" (so a name, the gap and the value are copied as one piece).
-    // `textSize` is the sum of the names' and values' lengths plus two for each attribute.
+    // The same for attributes as a start tag holds them: one after another in the tag, each
+    // value after its name and the two bytes =". `textSize` is the length from the first name
+    // to the end of the last value: that text is copied as one piece, and the bytes between
+    // one attribute and the next (a closing quote and a blank) are kept, unused.
     template <class TView>
     void AddTagAttributes(const TView* list, std::size_t count, std::size_t textSize)
     {
         void* memory = BlockMemory(BlockBytes(count, textSize));
         if (!memory)
             return;
-        PlaceBlock(memory, count, textSize);
+        PlaceBlock(memory, count, textSize, count, textSize);
         CAttribute* record = attributes->Records();
-        char* const text = attributes->Text();
-        std::uint32_t offset = 0;
-        for (std::size_t i = 0; i < count; ++i, ++record) {
-            const std::size_t nameLength = list[i].name.size();
-            const std::size_t valueLength = list[i].value.size();
-            SetRecord(*record, offset, nameLength, valueLength, 2);
-            const std::size_t length = nameLength + 2 + valueLength;
-            xml_detail::CopyBytes(text + offset, list[i].name.data(), length);
-            offset += static_cast<std::uint32_t>(length);
-        }
-        attributes->count = static_cast<std::uint32_t>(count);
-        attributes->textSize = offset;
+        const char* const first = list[0].name.data();
+        for (std::size_t i = 0; i < count; ++i, ++record)
+            SetRecord(*record, static_cast<std::uint32_t>(list[i].name.data() - first), list[i].name.size(),
+                      list[i].value.size(), 2);
+        xml_detail::CopyBytes(attributes->Text(), first, textSize);
     }
     CXmlNode* FirstChild() const { return firstChild; }
     CXmlNode* NextSibling() const { return nextSibling; }
@@ -404,13 +406,15 @@ private:
     // Gives the block in the node's room that room where it lies, when the node's room holds it
     // (`capacity` at least the block's); false (nothing changed) otherwise.
     bool GrowInPlace(std::size_t capacity, std::size_t textCapacity);
-    // Places an empty block of that room in `memory` (at least BlockBytes of it).
-    void PlaceBlock(void* memory, std::size_t count, std::size_t textSize)
+    // Places a block of that room in `memory` (at least BlockBytes of it), empty or counting
+    // `used` records and `usedText` bytes of text that the caller fills.
+    void PlaceBlock(void* memory, std::size_t count, std::size_t textSize, std::size_t used = 0,
+                    std::size_t usedText = 0)
     {
         attributes = static_cast<CAttributeBlock*>(memory);
-        attributes->count = 0;
+        attributes->count = static_cast<std::uint32_t>(used);
         attributes->capacity = static_cast<std::uint32_t>(count);
-        attributes->textSize = 0;
+        attributes->textSize = static_cast<std::uint32_t>(usedText);
         attributes->textCapacity = static_cast<std::uint32_t>(textSize);
         attributes->containers = nullptr;
     }
@@ -457,7 +461,12 @@ private:
     void FreeAttributes();
     // Deletes the containers and hands over the block's memory for the caller to give back
     // to the pool (null when there is none or it lies in the node's room).
-    VOSK_XML_INLINE void* ReleaseAttributes();  // defined beside its two callers
+    VOSK_XML_INLINE void* ReleaseAttributes();  // defined beside its caller
+    // For a node of a subtree being freed whose children were taken over by the walk: ends
+    // what the node holds (containers, content, name) in place of its destructor, without
+    // writing to the node, whose place is given back next, and hands over its attribute
+    // block's memory as ReleaseAttributes does.
+    VOSK_XML_INLINE void* ReleaseHeld();  // defined beside its caller
 
     CXmlNode* father = nullptr;
     CXmlNode* firstChild = nullptr;

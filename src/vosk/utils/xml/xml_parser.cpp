@@ -1,5 +1,6 @@
 #include "vosk/utils/xml/xml_parser.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -20,6 +21,8 @@ constexpr CByteSetExcept IsEndTagByte(">\n");
 // Bytes of a text run up to the next tag; in a file, up to the next tag on its line.
 constexpr CByteSetExcept IsTextByte("<");
 constexpr CByteSetExcept IsLineTextByte("<\n");
+// Bytes of a text run that can be handed over as it lies (no entity to decode).
+constexpr CByteSetExcept IsPlainTextByte("<\n&");
 
 // A text in the input, as a view without the view's setting to empty on construction (an
 // array of them is made for every start tag, and only its first entries are used).
@@ -42,6 +45,10 @@ struct CRawAttribute
 
 }  // namespace
 
+// Every piece the reading loops below are given lies in the text handed to ParseString or
+// ParseLines (a std::string) or in a file's bytes (CFileBytes), and each of these is followed
+// by a NUL byte: the byte scans of the common tags and texts (FindStop) test for no end on
+// every byte, only once where they stop.
 class CXmlParser::CImpl
 {
 public:
@@ -141,20 +148,27 @@ public:
         const char* const end = p + piece.size();
         while (p != end) {
             if (*p != '<') {
-                // Texts are short (numbers, names): a byte loop, no library call.
-                const char* const open = IsTextByte.Skip(p, end);
-                if (open == end)
-                    break;
-                FlushText(std::string_view(p, static_cast<std::size_t>(open - p)));
+                // Texts are short (numbers, names): a byte loop, no library call. A text with
+                // no line feed and no entity, the common one, is handed over as it lies, less
+                // its trailing blanks (it starts with none); any other goes on past where the
+                // loop stopped (a line feed, an "&", a NUL) and is trimmed and decoded.
+                const char* open = IsPlainTextByte.FindStop(p);
+                if (open < end && *open == '<') {
+                    builder->TakeText(TrimBack(std::string_view(p, static_cast<std::size_t>(open - p))));
+                } else {
+                    open = IsTextByte.Skip(open < end ? open : end, end);
+                    if (open == end)
+                        break;
+                    FlushText(std::string_view(p, static_cast<std::size_t>(open - p)));
+                }
                 p = open;
             }
-            const char* const tagStart = p + SkipBlanks(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)), 0) + 1;
+            const char* const tagStart = std::min(SkipBlanksToStop(p + 1), end);
             const std::size_t length =
                 ReadCommonTag(std::string_view(tagStart, static_cast<std::size_t>(end - tagStart)));
             if (length == 0)
                 break;
-            p = tagStart + length;
-            p += SkipBlanks(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+            p = std::min(SkipBlanksToStop(tagStart + length), end);
             if (builder->IsStopped())
                 break;
         }
@@ -220,8 +234,8 @@ public:
                 // A text run that ends at a tag on the same line (an element's text between
                 // its tags): handed over as feeding the rest of the line would, and the tag
                 // read from where it starts.
-                const char* const open = IsLineTextByte.Skip(t, end);
-                if (open != end && *open == '<') {
+                const char* const open = IsLineTextByte.FindStop(t);
+                if (open < end && *open == '<') {
                     FlushText(std::string_view(t, static_cast<std::size_t>(open - t)));
                     p = open;
                     continue;
@@ -301,9 +315,9 @@ private:
         if (piece[0] == '/') {
             if (!builder)
                 return 0;
-            const std::size_t i =
-                static_cast<std::size_t>(IsEndTagByte.Skip(piece.data() + 1, piece.data() + piece.size()) - piece.data());
-            if (i == piece.size() || piece[i] != '>')
+            // Up to the ">" (a NUL in the tag leaves it to the general path).
+            const std::size_t i = static_cast<std::size_t>(IsEndTagByte.FindStop(piece.data() + 1) - piece.data());
+            if (i >= piece.size() || piece[i] != '>')
                 return 0;
             builder->CloseElement();
             return i + 1;
@@ -327,15 +341,17 @@ private:
     {
         const char* const begin = piece.data();
         const char* const end = begin + piece.size();
-        const char* p = IsNameByte.Skip(begin, end);
-        // "!" and "?" start comments and declarations, not elements.
-        if (p == begin || *begin == '!' || *begin == '?')
+        const char* p = IsNameByte.FindStop(begin);
+        // "!" and "?" start comments and declarations, not elements. A name up to the piece's
+        // end is no tag of this shape; one that holds a NUL is left to the tag reader, as is
+        // every name or value below that stops at a NUL.
+        if (p == begin || p >= end || *begin == '!' || *begin == '?')
             return 0;
         const std::string_view elementName(begin, static_cast<std::size_t>(p - begin));
         constexpr std::size_t maxAttributes = 16;
         CRawAttribute list[maxAttributes];  // left unset: only the first `count` are read
         std::size_t count = 0;
-        std::size_t textSize = 0;
+        const char* textEnd = p;  // where the last value ends
         for (;;) {
             if (p == end)
                 return 0;
@@ -345,14 +361,14 @@ private:
                 if (IsNameByte(*p)) {
                     // An attribute: name="value".
                     const char* const attributeName = p;
-                    p = IsNameByte.Skip(p, end);
+                    p = IsNameByte.FindStop(p);
                     if (end - p < 2 || p[0] != '=' || p[1] != '"')
                         return 0;
                     const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
                     p += 2;
                     const char* const value = p;
-                    p = IsPlainValueByte.Skip(p, end);
-                    if (p == end || *p != '"')
+                    p = IsPlainValueByte.FindStop(p);
+                    if (p >= end || *p != '"')
                         return 0;
                     const std::string_view name(attributeName, nameLength);
                     if (count == maxAttributes || (count > 0 && !TextLess(list[count - 1].name, name)))
@@ -361,8 +377,7 @@ private:
                     CRawAttribute& raw = list[count++];
                     raw.name = CRawText{attributeName, nameLength};
                     raw.value = CRawText{value, valueLength};
-                    textSize += nameLength + 2 + valueLength;
-                    ++p;
+                    textEnd = p++;
                     continue;
                 }
             }
@@ -372,6 +387,8 @@ private:
                 return 0;
             if (*p != '>')
                 return 0;
+            // The attributes' text, from the first name to the end of the last value.
+            const std::size_t textSize = count == 0 ? 0 : static_cast<std::size_t>(textEnd - list[0].name.at);
             builder->OpenTagElement(elementName, piece.size(), list, count, textSize);
             if (emptyElement)
                 builder->CloseElement();

@@ -50,6 +50,15 @@ VOSK_XML_INLINE std::size_t SkipBlanks(std::string_view text, std::size_t i)
     return i;
 }
 
+// The same for text that a NUL byte follows (see CByteSetExcept::FindStop), without a test of
+// the end: the result may lie past the caller's range, which the caller tests.
+VOSK_XML_INLINE const char* SkipBlanksToStop(const char* p)
+{
+    while (IsLeadingBlank(*p))
+        ++p;
+    return p;
+}
+
 // Blanks and tabs at the start, blanks, tabs and carriage returns at the end; line feeds stay.
 inline std::string_view Trim(std::string_view text) { return TrimBack(TrimFront(text)); }
 
@@ -87,12 +96,14 @@ inline bool ReadShortInteger(std::string_view text, long& value)
 class CByteSetExcept
 {
 public:
-    constexpr explicit CByteSetExcept(const char* excluded) : member()
+    constexpr explicit CByteSetExcept(const char* excluded) : member(), passed()
     {
         for (int c = 0; c < 256; ++c)
             member[c] = true;
         for (; *excluded; ++excluded)
             member[static_cast<unsigned char>(*excluded)] = false;
+        for (int c = 0; c < 256; ++c)
+            passed[c] = member[c] && c != 0;
     }
     bool operator()(char c) const { return member[static_cast<unsigned char>(c)]; }
 
@@ -118,8 +129,30 @@ public:
         return p;
     }
 
+    // The first byte from `p` on that is not in the set or is a NUL, for text that a NUL byte
+    // follows (the terminator of the std::string or file buffer it lies in) with nothing but
+    // readable bytes before it: the loop tests no end. The caller tests for its range's end
+    // (the result may lie past it) and, as each set holds the NUL, for a NUL inside its range,
+    // where Skip would go on: when the byte found is not the one it looks for, it leaves the
+    // text to a path that tests every byte. Only where what lies past the range up to the next
+    // stop is short (a line's trailing blanks), or the scan costs that much more.
+    VOSK_XML_INLINE const char* FindStop(const char* p) const
+    {
+        for (;; p += 4) {
+            if (!passed[static_cast<unsigned char>(p[0])])
+                return p;
+            if (!passed[static_cast<unsigned char>(p[1])])
+                return p + 1;
+            if (!passed[static_cast<unsigned char>(p[2])])
+                return p + 2;
+            if (!passed[static_cast<unsigned char>(p[3])])
+                return p + 3;
+        }
+    }
+
 private:
     bool member[256];
+    bool passed[256];  // the members less the NUL byte: where FindStop goes on
 };
 
 // a < b in byte order (unsigned bytes, as std::string compares).
