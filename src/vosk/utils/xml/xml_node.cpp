@@ -214,11 +214,9 @@ bool CXmlNode::GrowInPlace(std::size_t capacity, std::size_t textCapacity)
     return true;
 }
 
-void* CXmlNode::ReleaseAttributes()
+void* CXmlNode::EndAttributeBlock() const
 {
-    CAttributeBlock* block = attributes;
-    if (!block)
-        return nullptr;
+    const CAttributeBlock* block = attributes;
     // The block is only read when it holds containers: freeing a tree need not bring every
     // node's block into the cache.
     if (attributeContainers && block->containers) {
@@ -226,32 +224,27 @@ void* CXmlNode::ReleaseAttributes()
             delete block->containers[i];
         delete[] block->containers;
     }
+    return static_cast<const void*>(block) == Room() ? nullptr : attributes;
+}
+
+void* CXmlNode::ReleaseAttributes()
+{
+    if (!attributes)
+        return nullptr;
+    void* const memory = EndAttributeBlock();
     attributes = nullptr;
     attributesSorted = true;
     attributeContainers = false;
-    return static_cast<void*>(block) == Room() ? nullptr : block;
+    return memory;
 }
 
 void CXmlNode::FreeAttributes() { GetMemoryPool()->Free(ReleaseAttributes()); }
 
 void* CXmlNode::ReleaseHeld()
 {
-    void* block = nullptr;
-    if (CAttributeBlock* held = attributes) {
-        if (attributeContainers && held->containers) {
-            for (std::size_t i = 0; i < held->count; ++i)
-                delete held->containers[i];
-            delete[] held->containers;
-        }
-        if (static_cast<void*>(held) != Room())
-            block = held;
-    }
-    if (content) {
-        if (contentInPlace)
-            std::destroy_at(content);
-        else
-            delete content;
-    }
+    void* const block = attributes ? EndAttributeBlock() : nullptr;
+    if (content)
+        EndContent();
     std::destroy_at(&name);
     return block;
 }

@@ -190,12 +190,17 @@ private:
     }
 
     static const std::string& EmptyText();
-    void FreeContent()
+    // Ends the content's string, in the chunk or on the heap; the fields stay as they were.
+    void EndContent() const
     {
         if (contentInPlace)
             std::destroy_at(content);
         else
             delete content;
+    }
+    void FreeContent()
+    {
+        EndContent();
         content = nullptr;
         contentInPlace = false;
     }
@@ -459,13 +464,16 @@ private:
     void FreeChildren();
     // Deletes the containers and gives the block's memory back to the pool.
     void FreeAttributes();
-    // Deletes the containers and hands over the block's memory for the caller to give back
-    // to the pool (null when there is none or it lies in the node's room).
+    // Deletes the (present) block's containers and hands over its memory for the caller to
+    // give back to the pool (null when it lies in the node's room); the fields stay as they were.
+    VOSK_XML_INLINE void* EndAttributeBlock() const;  // defined beside its callers
+    // EndAttributeBlock for a node that keeps living: it is left with no attributes (null when
+    // there were none).
     VOSK_XML_INLINE void* ReleaseAttributes();  // defined beside its caller
     // For a node of a subtree being freed whose children were taken over by the walk: ends
     // what the node holds (containers, content, name) in place of its destructor, without
     // writing to the node, whose place is given back next, and hands over its attribute
-    // block's memory as ReleaseAttributes does.
+    // block's memory as EndAttributeBlock does.
     VOSK_XML_INLINE void* ReleaseHeld();  // defined beside its caller
 
     CXmlNode* father = nullptr;
