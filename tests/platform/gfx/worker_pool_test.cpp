@@ -10,7 +10,7 @@
 
 #include "platform/gfx/raster/worker_pool.h"
 
-namespace {
+namespace worker_pool_test {
 
 using platform::gfx::raster::CWorkerPool;
 using platform::gfx::raster::DefaultRasterThreads;
@@ -55,4 +55,4 @@ TEST(WorkerPool, DefaultThreadsFollowTheProcessorsAllowed)
     EXPECT_EQ(keptToOne, 1);
 }
 
-}  // namespace
+}  // namespace worker_pool_test
