@@ -31,6 +31,10 @@
 // slow server's garbled reply deserves ("Sorry, the server's reply could not be read.").
 // Printed: the median and the 99th percentile of the pass time of each kind, and their
 // ratios; goal: each ratio at most 1.05 ("GOAL NOT MET" when not; the exit status stays 0).
+// 36 windows by default (about two minutes, some 3,100 passes of each kind), so that each
+// 99th percentile rests on some 31 frames: the slowest frames of either kind are those that
+// something outside the game cut into (another process's turn on the processor, the host's),
+// and over 20 windows the idle frames' own figure swung between runs as much as the ratio.
 // Exit status 1 when a check fails or a window does not end within 20 s.
 //
 // Usage: web_frame_bench [--windows N] [--benchmark_min_time=0]   (the smoke run: 1 window)
@@ -82,7 +86,7 @@ const std::uint32_t kPassMs = 17;
 const std::uint64_t kStreamBytes = 4u * 1024u * 1024u;
 const int kStreamPauseMs = 30;
 const int kSlowByteMs = 1;
-const int kDefaultWindows = 20;
+const int kDefaultWindows = 36;
 const int kWarmUpPasses = 60;
 const double kGoalRatio = 1.05;
 const char* const kEmail = "brel@example.org";
