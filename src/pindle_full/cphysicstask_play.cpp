@@ -61,13 +61,15 @@ void CPhysicsTask::CPhysicsTaskImpl::ProcessContacts()
         b2Body* body2 = contact->GetShape2() ? contact->GetShape2()->GetBody() : nullptr;
         if (!manifold || !body1 || !body2)
             continue;
-        const bool bridge1 = GetPindleBridge(body1) != nullptr;
-        const bool bridge2 = GetPindleBridge(body2) != nullptr;
+        // Each body's bridge is looked up once: nothing changes them before the records are made.
+        const CPindleGraphicsBridge* bridge1 = GetPindleBridge(body1);
+        const CPindleGraphicsBridge* bridge2 = GetPindleBridge(body2);
         if (!(bridge1 || bridge2 || showCollisions))
             continue;
         if (!(showCollisions || (bridge1 && bridge2) || playSounds))
             continue;
-        if (!(ListenerOf(body1) || ListenerOf(body2) || showCollisions || playSounds))
+        if (!(showCollisions || playSounds || (bridge1 && bridge1->GetCollisionListener()) ||
+              (bridge2 && bridge2->GetCollisionListener())))
             continue;
         CContactRecord record;
         record.body1 = body1;

@@ -227,35 +227,56 @@ __attribute__((always_inline)) inline void Join(const b2Lanes& low, const b2Lane
     joined = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
+// Four rows become four columns within each half of the registers (and back: the transpose
+// is its own inverse).
+__attribute__((always_inline)) inline void TransposeHalves(Lanes8& a, Lanes8& b, Lanes8& c, Lanes8& d)
+{
+    const Lanes8 t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Lanes8 t1 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const Lanes8 t2 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const Lanes8 t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+// Eight rows as columns: rows k and k + 4 share a register, so that one transpose within each
+// half of the registers gives the eight lanes in order (fewer shuffles than two four-row
+// transposes joined).
 __attribute__((always_inline)) inline void Gather(const b2Float4* poses, const float* rotations, const int32_t* index,
                                                   LanePose<8>& pose)
 {
-    LanePose<4> low, high;
-    Gather(poses, rotations, index, low);
-    Gather(poses, rotations, index + 4, high);
-    Join(low.x, high.x, pose.x);
-    Join(low.y, high.y, pose.y);
-    Join(low.cos, high.cos, pose.cos);
-    Join(low.sin, high.sin, pose.sin);
-    Join(low.rotation, high.rotation, pose.rotation);
+    Join(poses[index[0]], poses[index[4]], pose.x);
+    Join(poses[index[1]], poses[index[5]], pose.y);
+    Join(poses[index[2]], poses[index[6]], pose.cos);
+    Join(poses[index[3]], poses[index[7]], pose.sin);
+    TransposeHalves(pose.x, pose.y, pose.cos, pose.sin);
+    const b2Lanes low = {rotations[index[0]], rotations[index[1]], rotations[index[2]], rotations[index[3]]};
+    const b2Lanes high = {rotations[index[4]], rotations[index[5]], rotations[index[6]], rotations[index[7]]};
+    Join(low, high, pose.rotation);
 }
 
+// Half H of rows that share registers (rows 4 H to 4 H + 3): the poses, then the rotations.
+template <int32_t H>
+__attribute__((always_inline)) inline void StoreRows(b2Float4* poses, float* rotations, const int32_t* index,
+                                                     const Lanes8 (&rows)[4], const Lanes8& rotation)
+{
+    for (int32_t k = 0; k < 4; ++k)
+        poses[index[4 * H + k]] = __builtin_shufflevector(rows[k], rows[k], 4 * H, 4 * H + 1, 4 * H + 2, 4 * H + 3);
+    for (int32_t lane = 4 * H; lane < 4 * H + 4; ++lane)
+        rotations[index[lane]] = rotation[lane];
+}
+
+// The columns back as rows, written in lane order as Scatter of four does: rows k and k + 4
+// come out of one register.
 __attribute__((always_inline)) inline void Scatter(b2Float4* poses, float* rotations, const int32_t* index,
                                                    const LanePose<8>& pose)
 {
-    LanePose<4> low, high;
-    low.x = __builtin_shufflevector(pose.x, pose.x, 0, 1, 2, 3);
-    low.y = __builtin_shufflevector(pose.y, pose.y, 0, 1, 2, 3);
-    low.cos = __builtin_shufflevector(pose.cos, pose.cos, 0, 1, 2, 3);
-    low.sin = __builtin_shufflevector(pose.sin, pose.sin, 0, 1, 2, 3);
-    low.rotation = __builtin_shufflevector(pose.rotation, pose.rotation, 0, 1, 2, 3);
-    high.x = __builtin_shufflevector(pose.x, pose.x, 4, 5, 6, 7);
-    high.y = __builtin_shufflevector(pose.y, pose.y, 4, 5, 6, 7);
-    high.cos = __builtin_shufflevector(pose.cos, pose.cos, 4, 5, 6, 7);
-    high.sin = __builtin_shufflevector(pose.sin, pose.sin, 4, 5, 6, 7);
-    high.rotation = __builtin_shufflevector(pose.rotation, pose.rotation, 4, 5, 6, 7);
-    Scatter(poses, rotations, index, low);
-    Scatter(poses, rotations, index + 4, high);
+    Lanes8 rows[4] = {pose.x, pose.y, pose.cos, pose.sin};
+    TransposeHalves(rows[0], rows[1], rows[2], rows[3]);
+    StoreRows<0>(poses, rotations, index, rows, pose.rotation);
+    StoreRows<1>(poses, rotations, index, rows, pose.rotation);
 }
 
 template <int32_t N>
