@@ -449,6 +449,31 @@ void ExpectSameState(b2BroadPhase& a, b2BroadPhase& b)
     }
 }
 
+// Two broad phases over the same world box, each with its own log, to be given the same
+// proxies in two ways.
+struct CTwins
+{
+    PairLog logA, logB;
+    b2BroadPhase a{Box(-100.0f, -100.0f, 100.0f, 100.0f), &logA};
+    b2BroadPhase b{Box(-100.0f, -100.0f, 100.0f, 100.0f), &logB};
+};
+
+// Moves every step-th of the proxies, from the first, to new lattice boxes in both broad
+// phases, and commits both.
+void MoveInBoth(b2BroadPhase& a, b2BroadPhase& b, const std::vector<uint16_t>& ids, size_t step, uint32_t& seed)
+{
+    for (size_t i = 0; i < ids.size(); i += step)
+    {
+        if (ids[i] == b2_nullProxy)
+            continue;
+        b2AABB box = LatticeBox(seed);
+        a.MoveProxy(ids[i], box);
+        b.MoveProxy(ids[i], box);
+    }
+    a.Commit();
+    b.Commit();
+}
+
 }  // namespace
 
 // New pairs are reported in the order of the y axis, for a proxy made alone or in a batch; the
@@ -506,9 +531,8 @@ TEST(BroadPhaseOrder, BatchMatchesOneByOne)
     for (int round = 0; round < 40; ++round)
     {
         SCOPED_TRACE(round);
-        PairLog logA, logB;
-        b2BroadPhase a(Box(-100.0f, -100.0f, 100.0f, 100.0f), &logA);
-        b2BroadPhase b(Box(-100.0f, -100.0f, 100.0f, 100.0f), &logB);
+        CTwins twins;
+        auto& [logA, logB, a, b] = twins;
         uint32_t seed = rng();
         const bool nearlyFull = round % 8 == 7;
         const int existing = nearlyFull ? b2_maxProxies - 20 : static_cast<int>(rng() % 200);
@@ -519,14 +543,7 @@ TEST(BroadPhaseOrder, BatchMatchesOneByOne)
             ids.push_back(a.CreateProxy(box, Number(i + 1)));
             b.CreateProxy(box, Number(i + 1));
         }
-        for (size_t i = 0; i < ids.size(); i += 4)
-        {
-            b2AABB box = LatticeBox(seed);
-            a.MoveProxy(ids[i], box);
-            b.MoveProxy(ids[i], box);
-        }
-        a.Commit();
-        b.Commit();
+        MoveInBoth(a, b, ids, 4, seed);
         for (size_t i = 1; !nearlyFull && i < ids.size(); i += 9)
         {
             a.DestroyProxy(ids[i]);
@@ -559,16 +576,7 @@ TEST(BroadPhaseOrder, BatchMatchesOneByOne)
             return;
 
         // Both go on alike.
-        for (size_t k = 0; k < madeA.size(); k += 3)
-        {
-            if (madeA[k] == b2_nullProxy)
-                continue;
-            b2AABB box = LatticeBox(seed);
-            a.MoveProxy(madeA[k], box);
-            b.MoveProxy(madeA[k], box);
-        }
-        a.Commit();
-        b.Commit();
+        MoveInBoth(a, b, madeA, 3, seed);
         for (size_t k = 1; k < madeA.size(); k += 5)
         {
             a.DestroyProxy(madeA[k]);
@@ -579,6 +587,80 @@ TEST(BroadPhaseOrder, BatchMatchesOneByOne)
         ExpectSameState(a, b);
         if (HasFatalFailure())
             return;
+    }
+}
+
+// One owner's proxies destroyed in one batch leave the broad phase exactly as DestroyProxy on
+// each in turn: the pair callback told of the same removed pairs in the same order, the same
+// bounds, stabbing counts, indices, pair table and free lists. The owner's boxes lie on the
+// lattice among the others', so many of their bounds equal others'. A list that is not of one
+// owner (another's proxy, a repeat, a free id) goes one by one.
+TEST(BroadPhaseOrder, DestroyingOneOwnersProxiesMatchesOneByOne)
+{
+    std::mt19937 rng(4242u);
+    const int owners[2] = {1, 2};
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE(round);
+        uint32_t seed = rng();
+        CTwins twins;
+        auto& [logA, logB, a, b] = twins;
+        const int existing = static_cast<int>(rng() % 200);
+        for (int i = 0; i < existing; ++i)
+        {
+            b2AABB box = LatticeBox(seed);
+            a.CreateProxy(box, Number(i + 1), i % 5 == 0 ? &owners[1] : nullptr);
+            b.CreateProxy(box, Number(i + 1), i % 5 == 0 ? &owners[1] : nullptr);
+        }
+        const int count = 1 + static_cast<int>(rng() % 64);
+        std::vector<b2AABB> boxes;
+        std::vector<void*> numbers;
+        for (int k = 0; k < count; ++k)
+        {
+            boxes.push_back(LatticeBox(seed));
+            numbers.push_back(Number(1000 + k));
+        }
+        std::vector<uint16_t> ids(boxes.size());
+        a.CreateProxies(count, boxes.data(), numbers.data(), ids.data(), &owners[0]);
+        b.CreateProxies(count, boxes.data(), numbers.data(), ids.data(), &owners[0]);
+        MoveInBoth(a, b, ids, 3, seed);
+
+        // In the order of a body's shape list (the newest first), some rounds spoiled.
+        std::vector<uint16_t> going(ids.rbegin(), ids.rend());
+        if (round % 10 == 3)
+            going.push_back(going.front());
+        if (round % 10 == 6 && existing > 0)
+            going.insert(going.begin() + static_cast<long>(going.size() / 2), a.GetBounds(0)[0].proxyId);
+        if (round % 10 == 9)
+            going.push_back(b2_nullProxy);
+        logA.removed.clear();
+        logB.removed.clear();
+        a.DestroyProxies(going.data(), static_cast<int32_t>(going.size()));
+        for (uint16_t id : going)
+            b.DestroyProxy(id);
+
+        EXPECT_EQ(logA.removed, logB.removed);
+        ExpectSameState(a, b);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(a.m_pairManager.GetPairCount(), b.m_pairManager.GetPairCount());
+        ASSERT_EQ(a.m_pairManager.m_freePair, b.m_pairManager.m_freePair);
+        for (int i = 0; i < b2_maxPairs; ++i)
+        {
+            const b2Pair& p = a.m_pairManager.m_pairs[i];
+            const b2Pair& q = b.m_pairManager.m_pairs[i];
+            ASSERT_EQ(p.proxyId1, q.proxyId1) << i;
+            ASSERT_EQ(p.proxyId2, q.proxyId2) << i;
+            ASSERT_EQ(p.next, q.next) << i;
+            ASSERT_EQ(p.status, q.status) << i;
+        }
+        // The same proxies come back first.
+        for (int k = 0; k < 3; ++k)
+        {
+            b2AABB box = LatticeBox(seed);
+            EXPECT_EQ(a.CreateProxy(box, Number(2000 + k)), b.CreateProxy(box, Number(2000 + k)));
+        }
+        EXPECT_EQ(a.GetTimeStamp(), b.GetTimeStamp());
     }
 }
 

@@ -1,25 +1,61 @@
 #include "vosk/physics/collision/b2broadphase.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Index of a bound with this value, or where one would be inserted (before an equal one).
-int32_t BinarySearch(const b2Bound* bounds, int32_t count, uint16_t value)
+// Index of a bound with this value, or where one would be inserted (before an equal one), in
+// a sorted array of count bounds whose values valueAt(index) gives.
+template <typename ValueAt>
+int32_t BinarySearch(int32_t count, uint16_t value, ValueAt valueAt)
 {
     int32_t low = 0;
     int32_t high = count - 1;
     while (low <= high)
     {
         int32_t mid = (low + high) >> 1;
-        if (bounds[mid].value > value)
+        if (valueAt(mid) > value)
             high = mid - 1;
-        else if (bounds[mid].value < value)
+        else if (valueAt(mid) < value)
             low = mid + 1;
         else
             return mid;
     }
     return low;
+}
+
+int32_t BinarySearch(const b2Bound* bounds, int32_t count, uint16_t value)
+{
+    return BinarySearch(count, value, [bounds](int32_t index) { return bounds[index].value; });
+}
+
+// Where BinarySearch lands for the value on the count bounds `before` less those at the
+// first goneCount of the places, told as the number of bounds before that landing that are at
+// none of the placeCount places.
+int32_t LandingWithout(const b2Bound* before, int32_t count, const int32_t* places, int32_t goneCount,
+                       int32_t placeCount, uint16_t value)
+{
+    int32_t gone[2 * b2_maxProxies];
+    int32_t all[2 * b2_maxProxies];
+    std::copy(places, places + goneCount, gone);
+    std::copy(places, places + placeCount, all);
+    std::sort(gone, gone + goneCount);
+    std::sort(all, all + placeCount);
+    // The place in before of the index-th bound left.
+    auto place = [&gone, goneCount](int32_t index) {
+        for (int32_t g = 0; g < goneCount && gone[g] <= index; ++g)
+            ++index;
+        return index;
+    };
+    const int32_t left = count - goneCount;
+    const int32_t landing =
+        BinarySearch(left, value, [before, &place](int32_t index) { return before[place(index)].value; });
+    const int32_t at = landing < left ? place(landing) : count;
+    int32_t kept = at;
+    for (int32_t a = 0; a < placeCount && all[a] < at; ++a)
+        --kept;
+    return kept;
 }
 
 // False for two proxies of one owner: they never make a pair.
@@ -140,12 +176,9 @@ void b2BroadPhase::IncrementTimeStamp()
 }
 
 template <typename Reaches, typename OverlapsX>
-void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX,
-                                   int32_t* lowerIndex, int32_t* upperIndex)
+void b2BroadPhase::CollectOverlaps(int32_t lowerQuery, int32_t upperQuery, Reaches reaches, OverlapsX overlapsX)
 {
     const b2Bound* bounds = m_bounds[1];
-    int32_t lowerQuery = BinarySearch(bounds, boundCount, box.lowerValues[1]);
-    int32_t upperQuery = BinarySearch(bounds, boundCount, box.upperValues[1]);
     m_queryResultCount = 0;
 
     // Boxes starting inside the query interval.
@@ -172,23 +205,25 @@ void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount,
             --i;
         }
     }
-    *lowerIndex = lowerQuery;
-    *upperIndex = upperQuery;
 }
 
 void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t boundCount)
 {
+    CollectOverlaps(box, BinarySearch(m_bounds[1], boundCount, box.lowerValues[1]),
+                    BinarySearch(m_bounds[1], boundCount, box.upperValues[1]));
+}
+
+void b2BroadPhase::CollectOverlaps(const b2BoundValues& box, int32_t lowerQuery, int32_t upperQuery)
+{
     const b2Bound* xBounds = m_bounds[0];
-    int32_t lowerIndex, upperIndex;
     CollectOverlaps(
-        box, boundCount,
+        lowerQuery, upperQuery,
         [this](uint16_t id, int32_t index) { return index <= m_proxyPool[id].upperBounds[1]; },
         [this, &box, xBounds](uint16_t id) {
             const b2Proxy& p = m_proxyPool[id];
             return xBounds[p.lowerBounds[0]].value < box.upperValues[0] &&
                    xBounds[p.upperBounds[0]].value > box.lowerValues[0];
-        },
-        &lowerIndex, &upperIndex);
+        });
 }
 
 void b2BroadPhase::InsertBounds(int32_t axis, int32_t lowerIndex, int32_t upperIndex, uint16_t lowerValue,
@@ -315,14 +350,15 @@ void b2BroadPhase::CreateProxies(int32_t count, const b2AABB* aabbs, void* const
         const b2BoundValues* values = m_batchValues;
         const b2Proxy* pool = m_proxyPool;
         int32_t lowerIndex[2], upperIndex[2];
+        lowerIndex[1] = BinarySearch(m_bounds[1], boundCount, box.lowerValues[1]);
+        upperIndex[1] = BinarySearch(m_bounds[1], boundCount, box.upperValues[1]);
         CollectOverlaps(
-            box, boundCount,
+            lowerIndex[1], upperIndex[1],
             [values, &box](uint16_t id, int32_t) { return values[id].upperValues[1] > box.lowerValues[1]; },
             [values, &box, pool, owner](uint16_t id) {
                 return (owner == nullptr || pool[id].owner != owner) && values[id].lowerValues[0] < box.upperValues[0] &&
                        values[id].upperValues[0] > box.lowerValues[0];
-            },
-            lowerIndex + 1, upperIndex + 1);
+            });
         lowerIndex[0] = BinarySearch(m_bounds[0], boundCount, box.lowerValues[0]);
         upperIndex[0] = BinarySearch(m_bounds[0], boundCount, box.upperValues[0]);
         std::memcpy(m_batchPairs + pendingPairs, m_queryResults, m_queryResultCount * sizeof(uint16_t));
@@ -372,15 +408,19 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
             --bounds[index].stabbingCount;
     }
     CollectOverlaps(box, boundCount - 2);
+    RemovePairsAndRelease(static_cast<uint16_t>(proxyId));
+    --m_proxyCount;
+}
 
+void b2BroadPhase::RemovePairsAndRelease(uint16_t proxyId)
+{
+    b2Proxy* proxy = m_proxyPool + proxyId;
     for (int32_t i = 0; i < m_queryResultCount; ++i)
     {
         if (MayPair(*proxy, m_proxyPool[m_queryResults[i]]))
             m_pairManager.RemoveBufferedPair(proxyId, m_queryResults[i]);
     }
-
     m_pairManager.Commit();
-
     m_queryResultCount = 0;
     IncrementTimeStamp();
 
@@ -393,8 +433,94 @@ void b2BroadPhase::DestroyProxy(int32_t proxyId)
     proxy->upperBounds[1] = b2_invalid;
 
     proxy->SetNext(m_freeProxy);
-    m_freeProxy = static_cast<uint16_t>(proxyId);
-    --m_proxyCount;
+    m_freeProxy = proxyId;
+}
+
+void b2BroadPhase::DestroyProxies(const uint16_t* proxyIds, int32_t count)
+{
+    bool going[b2_maxProxies] = {};
+    bool batch = count > 1;
+    const void* owner = nullptr;
+    for (int32_t k = 0; batch && k < count; ++k)
+    {
+        const b2Proxy* proxy = GetProxy(proxyIds[k]);
+        batch = proxy && proxy->owner && (k == 0 || proxy->owner == owner) && !going[proxyIds[k]];
+        if (batch)
+        {
+            owner = proxy->owner;
+            going[proxyIds[k]] = true;
+        }
+    }
+    if (!batch)
+    {
+        for (int32_t k = 0; k < count; ++k)
+            DestroyProxy(proxyIds[k]);
+        return;
+    }
+
+    // The y array as it was, and the places of the going proxies' bounds in it, in their order.
+    const int32_t boundCount = 2 * m_proxyCount;
+    b2Bound before[2 * b2_maxProxies];
+    std::memcpy(before, m_bounds[1], boundCount * sizeof(b2Bound));
+    int32_t places[2 * b2_maxProxies];
+    for (int32_t k = 0; k < count; ++k)
+    {
+        places[2 * k] = m_proxyPool[proxyIds[k]].lowerBounds[1];
+        places[2 * k + 1] = m_proxyPool[proxyIds[k]].upperBounds[1];
+    }
+
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        b2Bound* bounds = m_bounds[axis];
+        int32_t from = boundCount;
+        for (int32_t k = 0; k < count; ++k)
+        {
+            const b2Proxy& proxy = m_proxyPool[proxyIds[k]];
+            b2BoundValues& box = m_batchValues[proxyIds[k]];
+            box.lowerValues[axis] = bounds[proxy.lowerBounds[axis]].value;
+            box.upperValues[axis] = bounds[proxy.upperBounds[axis]].value;
+            from = b2Min(from, static_cast<int32_t>(proxy.lowerBounds[axis]));
+        }
+        // Taking one proxy out lowers the stabbing count of each bound strictly between its
+        // two by one: each kept bound loses the number of going proxies open around it.
+        uint16_t open = 0;
+        int32_t kept = from;
+        for (int32_t index = from; index < boundCount; ++index)
+        {
+            b2Bound bound = bounds[index];
+            if (going[bound.proxyId])
+            {
+                open = static_cast<uint16_t>(bound.IsLower() ? open + 1 : open - 1);
+                continue;
+            }
+            bound.stabbingCount = static_cast<uint16_t>(bound.stabbingCount - open);
+            b2Proxy& proxy = m_proxyPool[bound.proxyId];
+            if (bound.IsLower())
+                proxy.lowerBounds[axis] = static_cast<uint16_t>(kept);
+            else
+                proxy.upperBounds[axis] = static_cast<uint16_t>(kept);
+            bounds[kept++] = bound;
+        }
+    }
+    m_proxyCount -= count;
+    const int32_t keptCount = 2 * m_proxyCount;
+
+    // Proxies of one owner never pair, so each query finds the same others as DestroyProxy's
+    // with the owner's later proxies still in the arrays, and in the same order but for one
+    // thing: a proxy whose lower y bound equals the box's comes with those starting inside the
+    // box or with those reaching into it from below as the binary search for that value lands.
+    // When a kept bound has that value, the search is made on the y array as DestroyProxy
+    // would have left it.
+    for (int32_t k = 0; k < count; ++k)
+    {
+        const uint16_t proxyId = proxyIds[k];
+        const b2BoundValues& box = m_batchValues[proxyId];
+        int32_t lowerQuery = BinarySearch(m_bounds[1], keptCount, box.lowerValues[1]);
+        if (lowerQuery < keptCount && m_bounds[1][lowerQuery].value == box.lowerValues[1])
+            lowerQuery = LandingWithout(before, boundCount, places, 2 * (k + 1), 2 * count, box.lowerValues[1]);
+        CollectOverlaps(box, lowerQuery, BinarySearch(m_bounds[1], keptCount, box.upperValues[1]));
+        RemovePairsAndRelease(proxyId);
+    }
 }
 
 void b2BroadPhase::MoveProxy(int32_t proxyId, const b2AABB& aabb)

@@ -68,6 +68,10 @@ public:
     void CreateProxies(int32_t count, const b2AABB* aabbs, void* const* userData, uint16_t* proxyIds,
                        const void* owner = nullptr);
     void DestroyProxy(int32_t proxyId);
+    // The same as DestroyProxy for each id in turn (the same pairs removed, the pair callback
+    // told in the same order, the same free list); when they are distinct valid proxies of one
+    // non-null owner (a body's shapes), the bound arrays are closed up in one pass for all.
+    void DestroyProxies(const uint16_t* proxyIds, int32_t count);
     void MoveProxy(int32_t proxyId, const b2AABB& aabb);
 
     void Commit();
@@ -91,15 +95,16 @@ public:
     void IncrementTimeStamp();
 
 private:
-    // Into m_queryResults: the proxies overlapping the box of these bound values, in y-array
-    // order (see above). reaches(id, index) tells whether the proxy's y interval ends at or
-    // after that index of the y array, overlapsX(id) whether its x interval meets the box's.
-    // Returns where the box's y bounds would go into the y array.
+    // Into m_queryResults: the proxies overlapping a box whose y bounds would go into the y
+    // array at lowerQuery and upperQuery, in y-array order (see above). reaches(id, index)
+    // tells whether the proxy's y interval ends at or after that index of the y array,
+    // overlapsX(id) whether its x interval meets the box's.
     template <typename Reaches, typename OverlapsX>
-    void CollectOverlaps(const b2BoundValues& box, int32_t boundCount, Reaches reaches, OverlapsX overlapsX,
-                         int32_t* lowerIndex, int32_t* upperIndex);
+    void CollectOverlaps(int32_t lowerQuery, int32_t upperQuery, Reaches reaches, OverlapsX overlapsX);
     // Finds the overlaps using the proxies' bound indices (which must be current).
     void CollectOverlaps(const b2BoundValues& box, int32_t boundCount);
+    // The same with the places of the box's y bounds given.
+    void CollectOverlaps(const b2BoundValues& box, int32_t lowerQuery, int32_t upperQuery);
     // Opens a gap for the proxy's two bounds at these places (found by binary search) and
     // fills it; the bound indices kept in the proxies are not updated, nor, without
     // countStabbing, the stabbing counts.
@@ -111,6 +116,9 @@ private:
     // adds one, each upper bound takes one away).
     template <bool countStabbing>
     void UpdateBoundIndices(int32_t axis, int32_t from, int32_t boundCount);
+    // The end of destroying a proxy whose bounds are gone: removes its pairs with the proxies
+    // in m_queryResults, commits, clears the proxy and puts it first on the free list.
+    void RemovePairsAndRelease(uint16_t proxyId);
 
 public:
     b2PairManager m_pairManager;
@@ -124,7 +132,8 @@ public:
     int32_t m_queryResultCount;
 
     // CreateProxies: every listed proxy's bound values, and the new pairs found for each
-    // new proxy (more than the pair table can hold would overflow it anyway).
+    // new proxy (more than the pair table can hold would overflow it anyway). DestroyProxies:
+    // the bound values of the proxies going.
     b2BoundValues m_batchValues[b2_maxProxies];
     uint16_t m_batchPairs[b2_maxPairs];
 

@@ -330,15 +330,6 @@ b2BroadPhase* b2Shape::GetBroadPhase() const
     return m_body->m_world->m_broadPhase;
 }
 
-void b2Shape::DestroyProxy()
-{
-    if (m_proxyId != b2_nullProxy)
-    {
-        GetBroadPhase()->DestroyProxy(m_proxyId);
-        m_proxyId = b2_nullProxy;
-    }
-}
-
 void b2Shape::CreateProxyOrFreeze(b2BroadPhase* broadPhase, const b2AABB& aabb)
 {
     // The shapes of a frozen body never have proxies, also those made after it froze.

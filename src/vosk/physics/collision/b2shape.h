@@ -144,8 +144,6 @@ public:
     // Farthest point of the core (the shape shrunk by b2_toiSlop) in direction d.
     virtual b2Vec2 Support(const b2Vec2& d) const = 0;
 
-    void DestroyProxy();
-
     b2ShapeType GetType() const { return m_type; }
     void* GetUserData() { return m_userData; }
     b2Body* GetBody() { return m_body; }

@@ -127,6 +127,7 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
 
 b2Body::~b2Body()
 {
+    DestroyShapeProxies();
     b2Shape* s = m_shapeList;
     while (s)
     {
@@ -215,8 +216,26 @@ void b2Body::Freeze()
     m_flags |= e_frozenFlag;
     m_linearVelocity.SetZero();
     m_angularVelocity = 0.0f;
+    DestroyShapeProxies();
+}
+
+void b2Body::DestroyShapeProxies()
+{
+    uint16_t proxyIds[b2_maxShapesPerBody];
+    int32_t count = 0;
     for (b2Shape* s = m_shapeList; s; s = s->m_next)
-        s->DestroyProxy();
+    {
+        if (s->m_proxyId == b2_nullProxy)
+            continue;
+        if (count == b2_maxShapesPerBody)
+        {
+            m_world->m_broadPhase->DestroyProxies(proxyIds, count);
+            count = 0;
+        }
+        proxyIds[count++] = s->m_proxyId;
+        s->m_proxyId = b2_nullProxy;
+    }
+    m_world->m_broadPhase->DestroyProxies(proxyIds, count);
 }
 
 bool b2Body::IsConnected(const b2Body* other) const

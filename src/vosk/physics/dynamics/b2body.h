@@ -191,6 +191,9 @@ public:
     void QuickSyncShapes();
     // Left the world box: frozen for good, velocities zeroed, proxies gone.
     void Freeze();
+    // Takes the shapes' proxies out of the broad phase, in the order of the shape list (as each
+    // shape's DestroyProxy would), all in one batch.
+    void DestroyShapeProxies();
     // True when a joint to other forbids collision.
     bool IsConnected(const b2Body* other) const;
 
