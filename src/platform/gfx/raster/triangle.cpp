@@ -1,6 +1,7 @@
 #include "platform/gfx/raster/triangle.h"
 
 #include <cmath>
+#include <cstddef>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -391,8 +392,11 @@ PINDLE_ROWS_AVX2 inline __m256i Max64(__m256i a, __m256i b) { return _mm256_blen
 PINDLE_ROWS_AVX2 inline __m256i Min64(__m256i a, __m256i b) { return _mm256_blendv_epi8(a, b, _mm256_cmpgt_epi64(a, b)); }
 
 // CQuadWalker::Rows four rows at a time: each edge's bounds in lanes, the outline's bounds and
-// the diagonal's split worked out for the four rows together, as SplitQuadRow does for one.
-PINDLE_ROWS_AVX2 void QuadRowsAvx2(SEdgeBound (&outline)[4], SEdgeBound& diagonal, int count, SQuadColumns* out)
+// the diagonal's split worked out for the four rows together, as SplitQuadRow does for one;
+// take(i, rows, firstLeft, firstRight, secondLeft, secondRight, hasFirst, hasSecond) gets rows
+// i to i + rows - 1 (the columns one row to a lane, the has masks one bit a row).
+template <class Take>
+PINDLE_ROWS_AVX2 inline void WalkQuadInLanes(SEdgeBound (&outline)[4], SEdgeBound& diagonal, int count, Take take)
 {
     SEdgeLanes edges[4] = {SEdgeLanes(outline[0]), SEdgeLanes(outline[1]), SEdgeLanes(outline[2]),
                            SEdgeLanes(outline[3])};
@@ -433,22 +437,8 @@ PINDLE_ROWS_AVX2 void QuadRowsAvx2(SEdgeBound (&outline)[4], SEdgeBound& diagona
             const __m256i empty = _mm256_or_si256(none, _mm256_cmpgt_epi64(left, right));
             return ~_mm256_movemask_pd(_mm256_castsi256_pd(empty)) & 15;
         };
-        const int hasFirst = lanesWith(firstLeft, firstRight), hasSecond = lanesWith(secondLeft, secondRight);
-        alignas(32) int64_t fl[4], fr[4], sl[4], sr[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fl), firstLeft);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(fr), firstRight);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sl), secondLeft);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(sr), secondRight);
-        const int rows = std::min(4, count - i);
-        for (int k = 0; k < rows; ++k) {
-            SQuadColumns& c = out[i + k];
-            c.firstLeft = fl[k];
-            c.firstRight = fr[k];
-            c.secondLeft = sl[k];
-            c.secondRight = sr[k];
-            c.hasFirst = (hasFirst >> k) & 1;
-            c.hasSecond = (hasSecond >> k) & 1;
-        }
+        take(i, std::min(4, count - i), firstLeft, firstRight, secondLeft, secondRight,
+             lanesWith(firstLeft, firstRight), lanesWith(secondLeft, secondRight));
     }
     // Each edge left at row count, as the rows' walk leaves it.
     for (SEdgeBound* edge : {&outline[0], &outline[1], &outline[2], &outline[3], &diagonal}) {
@@ -459,6 +449,179 @@ PINDLE_ROWS_AVX2 void QuadRowsAvx2(SEdgeBound (&outline)[4], SEdgeBound& diagona
     }
 }
 
+PINDLE_ROWS_AVX2 void QuadRowsAvx2(SEdgeBound (&outline)[4], SEdgeBound& diagonal, int count, SQuadColumns* out)
+{
+    WalkQuadInLanes(outline, diagonal, count,
+                    [out](int i, int rows, __m256i firstLeft, __m256i firstRight, __m256i secondLeft,
+                          __m256i secondRight, int hasFirst, int hasSecond) PINDLE_ROWS_AVX2 {
+                        alignas(32) int64_t fl[4], fr[4], sl[4], sr[4];
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(fl), firstLeft);
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(fr), firstRight);
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(sl), secondLeft);
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(sr), secondRight);
+                        for (int k = 0; k < rows; ++k) {
+                            SQuadColumns& c = out[i + k];
+                            c.firstLeft = fl[k];
+                            c.firstRight = fr[k];
+                            c.secondLeft = sl[k];
+                            c.secondRight = sr[k];
+                            c.hasFirst = (hasFirst >> k) & 1;
+                            c.hasSecond = (hasSecond >> k) & 1;
+                        }
+                    });
+}
+
+// Round(v) of four lanes: floor(v) and one more where v - floor(v) >= 1/2, the same operations as
+// Round's, exact for the values of a span that fits 32 bits.
+PINDLE_ROWS_AVX2 inline __m128i RoundLanes(__m256d v)
+{
+    const __m256d down = _mm256_floor_pd(v);
+    const __m256d up = _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(v, down), _mm256_set1_pd(0.5), _CMP_GE_OQ),
+                                     _mm256_set1_pd(1.0));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(down, up));
+}
+
+// The texel positions of four rows' pixels (x, y), each lane from the plane of the triangle
+// its `second` lane picks, as CTexelStart::At gives them: the same operations in the same order.
+PINDLE_ROWS_AVX2 inline void StartLanes(const SQuadPlanes& p, __m256d second, __m128i x, __m128i y, __m128i& tx,
+                                        __m128i& ty)
+{
+    const auto pick = [second](const double (&v)[2]) PINDLE_ROWS_AVX2 {
+        return _mm256_blendv_pd(_mm256_set1_pd(v[0]), _mm256_set1_pd(v[1]), second);
+    };
+    const __m256d dx = _mm256_sub_pd(_mm256_cvtepi32_pd(x), pick(p.x0));
+    const __m256d dy = _mm256_sub_pd(_mm256_cvtepi32_pd(y), pick(p.y0));
+    tx = RoundLanes(_mm256_add_pd(_mm256_add_pd(pick(p.txF0), _mm256_mul_pd(pick(p.txDx), dx)),
+                                  _mm256_mul_pd(pick(p.txDy), dy)));
+    ty = RoundLanes(_mm256_add_pd(_mm256_add_pd(pick(p.tyF0), _mm256_mul_pd(pick(p.tyDx), dx)),
+                                  _mm256_mul_pd(pick(p.tyDy), dy)));
+}
+
+// Four 64-bit lanes, each within 32 bits, as 32-bit lanes.
+PINDLE_ROWS_AVX2 inline __m128i Narrow(__m256i v)
+{
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+}
+
+// Four rows' fields are stored from lanes as two runs of four: (count, split, tx, ty) and (tx2,
+// ty2, first and the padding after it).
+static_assert(offsetof(SQuadRow, split) == offsetof(SQuadRow, count) + 4 &&
+                  offsetof(SQuadRow, tx) == offsetof(SQuadRow, count) + 8 &&
+                  offsetof(SQuadRow, ty) == offsetof(SQuadRow, count) + 12 &&
+                  offsetof(SQuadRow, tx2) == offsetof(SQuadRow, count) + 16 &&
+                  offsetof(SQuadRow, ty2) == offsetof(SQuadRow, tx2) + 4 &&
+                  offsetof(SQuadRow, first) == offsetof(SQuadRow, tx2) + 8 &&
+                  sizeof(SQuadRow) >= offsetof(SQuadRow, tx2) + 16,
+              "the rows' fields in the order the lanes store them");
+
+// One part's columns of four rows cut to the target (as CutToTarget): the first column and the
+// count of each lane, both zero where the part has none; the lanes that have columns, a bit each.
+PINDLE_ROWS_AVX2 inline int CutLanes(__m256i l, __m256i r, int has, __m256i last, __m128i& first, __m128i& columns)
+{
+    const __m256i zero = _mm256_setzero_si256(), bits = _mm256_setr_epi64x(1, 2, 4, 8);
+    l = Max64(l, zero);
+    r = Min64(r, last);
+    const __m256i listed = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_set1_epi64x(has), bits), bits);
+    const __m256i in = _mm256_andnot_si256(_mm256_cmpgt_epi64(l, r), listed);
+    first = Narrow(_mm256_and_si256(l, in));
+    // r + 1 - l where in (all ones, -1), 0 - 0 elsewhere.
+    columns = _mm_sub_epi32(Narrow(_mm256_sub_epi64(_mm256_and_si256(r, in), in)), first);
+    return _mm256_movemask_pd(_mm256_castsi256_pd(in));
+}
+
+// (a, b, c, d) of four lanes as four lanes of (a, b, c, d).
+PINDLE_ROWS_AVX2 inline void Transpose(__m128i a, __m128i b, __m128i c, __m128i d, __m128i (&out)[4])
+{
+    const __m128i ab = _mm_unpacklo_epi32(a, b), cd = _mm_unpacklo_epi32(c, d);
+    const __m128i abHigh = _mm_unpackhi_epi32(a, b), cdHigh = _mm_unpackhi_epi32(c, d);
+    out[0] = _mm_unpacklo_epi64(ab, cd);
+    out[1] = _mm_unpackhi_epi64(ab, cd);
+    out[2] = _mm_unpacklo_epi64(abHigh, cdHigh);
+    out[3] = _mm_unpackhi_epi64(abHigh, cdHigh);
+}
+
+// The rows of a quad kernel batch from the walk in lanes, four rows at a time: each triangle's
+// columns cut to the target, the left part's first pixel and texel positions, the right one's
+// where there are two, as DrawQuadRowBatches works them out row by row.
+class CRowBatchLanes
+{
+public:
+    PINDLE_ROWS_AVX2 CRowBatchLanes(int y, const SQuadPlanes& planes, const STarget& target, SQuadRow* out,
+                                    int* left)
+        : m_y(y), m_planes(planes), m_pixels(target.pixels), m_pitch(target.pitch), m_out(out), m_left(left),
+          m_last(_mm256_set1_epi64x(target.width - 1))
+    {
+    }
+
+    int Rows() const { return m_n; }
+
+    PINDLE_ROWS_AVX2 void Take(int i, int rows, __m256i firstLeft, __m256i firstRight, __m256i secondLeft,
+                               __m256i secondRight, int hasFirst, int hasSecond)
+    {
+        __m128i al, an, bl, bn;
+        const int with = CutLanes(firstLeft, firstRight, hasFirst, m_last, al, an) |
+                         CutLanes(secondLeft, secondRight, hasSecond, m_last, bl, bn);
+        if (with == 0)
+            return;
+        // The first triangle's part is the left one where it has columns and the second has none
+        // or starts right of it.
+        const __m128i ones = _mm_set1_epi32(-1);
+        const __m128i aIn = _mm_cmpgt_epi32(an, _mm_setzero_si128()), bIn = _mm_cmpgt_epi32(bn, _mm_setzero_si128());
+        const __m128i aLeft = _mm_and_si128(aIn, _mm_or_si128(_mm_xor_si128(bIn, ones), _mm_cmpgt_epi32(bl, al)));
+        const __m128i both = _mm_and_si128(aIn, bIn);
+        const __m128i ll = _mm_blendv_epi8(bl, al, aLeft), ln = _mm_blendv_epi8(bn, an, aLeft);
+        const __m128i rl = _mm_blendv_epi8(al, bl, aLeft), rn = _mm_blendv_epi8(an, bn, aLeft);
+        const __m128i count = _mm_add_epi32(ln, _mm_and_si128(both, rn));
+        const __m128i ys = _mm_add_epi32(_mm_set1_epi32(m_y + i), _mm_setr_epi32(0, 1, 2, 3));
+        const __m256d bLeft = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_xor_si128(aLeft, ones)));
+        __m128i tx, ty, tx2, ty2;
+        StartLanes(m_planes, bLeft, ll, ys, tx, ty);
+        StartLanes(m_planes, _mm256_castsi256_pd(_mm256_cvtepi32_epi64(aLeft)), rl, ys, tx2, ty2);
+        tx2 = _mm_blendv_epi8(tx, tx2, both);
+        ty2 = _mm_blendv_epi8(ty, ty2, both);
+        const __m128i first = _mm_andnot_si128(aLeft, _mm_set1_epi32(1));
+        // The rows' fields (count, split, tx, ty) and (tx2, ty2, first and its padding), a row to
+        // each; rows without columns are left out.
+        __m128i front[4], back[4];
+        Transpose(count, ln, tx, ty, front);
+        Transpose(tx2, ty2, first, _mm_setzero_si128(), back);
+        alignas(16) int32_t columns[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(columns), ll);
+        uint32_t* const rowStart = m_pixels + int64_t(m_y + i) * m_pitch;
+        for (int k = 0; k < rows; ++k) {
+            if (!((with >> k) & 1))
+                continue;
+            SQuadRow& row = m_out[m_n];
+            m_left[m_n++] = columns[k];
+            row.dst = rowStart + k * m_pitch + columns[k];
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&row.count), front[k]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&row.tx2), back[k]);
+        }
+    }
+
+private:
+    int m_y;
+    const SQuadPlanes& m_planes;
+    uint32_t* m_pixels;
+    int64_t m_pitch;
+    SQuadRow* m_out;
+    int* m_left;
+    __m256i m_last;
+    int m_n = 0;
+};
+
+PINDLE_ROWS_AVX2 int QuadRowBatchAvx2(SEdgeBound (&outline)[4], SEdgeBound& diagonal, int count, int y,
+                                      const SQuadPlanes& planes, const STarget& target, SQuadRow* out, int* left)
+{
+    CRowBatchLanes batch(y, planes, target, out, left);
+    WalkQuadInLanes(outline, diagonal, count,
+                    [&batch](int i, int rows, __m256i firstLeft, __m256i firstRight, __m256i secondLeft,
+                             __m256i secondRight, int hasFirst, int hasSecond) PINDLE_ROWS_AVX2 {
+                        batch.Take(i, rows, firstLeft, firstRight, secondLeft, secondRight, hasFirst, hasSecond);
+                    });
+    return batch.Rows();
+}
+
 bool QuadRowsInLanes()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
@@ -467,9 +630,38 @@ bool QuadRowsInLanes()
 #else
 bool QuadRowsInLanes() { return false; }
 void QuadRowsAvx2(SEdgeBound (&)[4], SEdgeBound&, int, SQuadColumns*) {}
+int QuadRowBatchAvx2(SEdgeBound (&)[4], SEdgeBound&, int, int, const SQuadPlanes&, const STarget&, SQuadRow*, int*)
+{
+    return -1;
+}
 #endif
 
 }  // namespace
+
+SQuadPlanes::SQuadPlanes(const STriangle& first, const STriangle& second)
+{
+    const STriangle* t[2] = {&first, &second};
+    for (int k = 0; k < 2; ++k) {
+        x0[k] = t[k]->tx.x0;
+        y0[k] = t[k]->tx.y0;
+        txF0[k] = t[k]->tx.f0;
+        tyF0[k] = t[k]->ty.f0;
+        txDx[k] = t[k]->tx.dx;
+        tyDx[k] = t[k]->ty.dx;
+        txDy[k] = t[k]->tx.dy;
+        tyDy[k] = t[k]->ty.dy;
+    }
+}
+
+int CQuadWalker::RowBatch(int count, int y, const SQuadPlanes& planes, const STarget& target, SQuadRow* rows,
+                          int* left)
+{
+    if (count <= 0)
+        return 0;
+    if (!QuadRowsInLanes())
+        return -1;
+    return QuadRowBatchAvx2(m_outline, m_diagonal, count, y, planes, target, rows, left);
+}
 
 void CQuadWalker::Rows(int count, SQuadColumns* out)
 {
@@ -849,35 +1041,48 @@ void DrawQuadRowBatches(const STriangle& a, const STriangle& b, const SDrawState
     constexpr int kBatch = 64;
     SQuadColumns columns[kBatch];
     SQuadRow rows[kBatch];
+    int lefts[kBatch];
+    const SQuadPlanes planes(a, b);
     q.rows = rows;
     for (int top = y0; top <= y1; top += kBatch) {
         const int count = std::min(kBatch, y1 - top + 1);
-        walk.Rows(count, columns);
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            const SQuadColumns& c = columns[i];
-            int al = 0, an = 0, bl = 0, bn = 0;
-            const bool hasA = c.hasFirst && CutToTarget(c.firstLeft, c.firstRight, target, al, an);
-            const bool hasB = c.hasSecond && CutToTarget(c.secondLeft, c.secondRight, target, bl, bn);
-            if (!hasA && !hasB)
-                continue;
-            // One part, or the left one of two (the right taking over at its first pixel).
-            const int y = top + i;
-            const int left = hasA && (!hasB || al < bl) ? 0 : 1;
-            const int ll = left == 0 ? al : bl, ln = left == 0 ? an : bn;
-            SQuadRow& row = rows[n++];
-            row.dst = target.pixels + int64_t(y) * target.pitch + ll;
-            row.first = left;
-            row.count = row.split = ln;
-            starts[left].At(ll, y, row.tx, row.ty);
-            row.tx2 = row.tx;
-            row.ty2 = row.ty;
-            if (hasA && hasB) {
-                row.count = ln + (left == 0 ? bn : an);
-                starts[1 - left].At(left == 0 ? bl : al, y, row.tx2, row.ty2);
+        // The rows with columns, each one's first column in lefts: four at a time in lanes where
+        // the walk runs so, otherwise one at a time from the walk's columns.
+        int n = walk.RowBatch(count, top, planes, target, rows, lefts);
+        if (n < 0) {
+            walk.Rows(count, columns);
+            n = 0;
+            for (int i = 0; i < count; ++i) {
+                const SQuadColumns& c = columns[i];
+                int al = 0, an = 0, bl = 0, bn = 0;
+                const bool hasA = c.hasFirst && CutToTarget(c.firstLeft, c.firstRight, target, al, an);
+                const bool hasB = c.hasSecond && CutToTarget(c.secondLeft, c.secondRight, target, bl, bn);
+                if (!hasA && !hasB)
+                    continue;
+                // One part, or the left one of two (the right taking over at its first pixel).
+                const int y = top + i;
+                const int left = hasA && (!hasB || al < bl) ? 0 : 1;
+                const int ll = left == 0 ? al : bl, ln = left == 0 ? an : bn;
+                lefts[n] = ll;
+                SQuadRow& row = rows[n++];
+                row.dst = target.pixels + int64_t(y) * target.pitch + ll;
+                row.first = left;
+                row.count = row.split = ln;
+                starts[left].At(ll, y, row.tx, row.ty);
+                row.tx2 = row.tx;
+                row.ty2 = row.ty;
+                if (hasA && hasB) {
+                    row.count = ln + (left == 0 ? bn : an);
+                    starts[1 - left].At(left == 0 ? bl : al, y, row.tx2, row.ty2);
+                }
             }
-            if (Clipped && !ClipQuadRow(row, ll, target, q.dtx, q.dty))
-                --n;
+        }
+        if (Clipped) {
+            int kept = 0;
+            for (int i = 0; i < n; ++i)
+                if (ClipQuadRow(rows[i], lefts[i], target, q.dtx, q.dty))
+                    rows[kept++] = rows[i];
+            n = kept;
         }
         if (n > 0) {
             q.rowCount = n;

@@ -192,6 +192,16 @@ struct SQuadColumns
     bool hasFirst, hasSecond;
 };
 
+// The texel planes of a quad's two triangles (0 the first, 1 the second), as the rows of a
+// batch start them: both planes of a triangle measured from its tx plane's origin (they start
+// at the same vertex).
+struct SQuadPlanes
+{
+    double x0[2], y0[2], txF0[2], tyF0[2], txDx[2], tyDx[2], txDy[2], tyDy[2];
+
+    SQuadPlanes(const STriangle& first, const STriangle& second);
+};
+
 // The covered columns of successive rows of a convex quad made of two triangles (first and
 // second, paired): its outline's four edges bound the row, the shared diagonal splits it
 // between the two. Each row gives exactly the columns the two triangles' own walkers give.
@@ -208,6 +218,13 @@ public:
     // what Spans and Next give row by row, each edge stepped through all the rows in turn
     // (its state in registers rather than five edges' in memory).
     void Rows(int count, SQuadColumns* out);
+
+    // The same count rows (from row y) made straight into the rows of a quad kernel batch (see
+    // triangle.cpp) where the walk runs in lanes on this processor: the rows with columns, cut
+    // to the target, in order, each one's first column in `left`; their number, or -1 (nothing
+    // done, the walker as it was) elsewhere.
+    int RowBatch(int count, int y, const SQuadPlanes& planes, const STarget& target, SQuadRow* rows,
+                 int* left);
 
     void Next()
     {
