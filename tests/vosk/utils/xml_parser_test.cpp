@@ -273,6 +273,48 @@ TEST(XmlParser, ElementNamesOfEveryLengthReadAlikeNearTheEndAndAwayFromIt)
     }
 }
 
+// An end tag that names the open element is read by comparing it with that name; any other
+// end tag closes the open element all the same. Names of every length around the sizes the
+// comparison takes in pieces, with end tags that differ from the name anywhere, run on past
+// it, stop short, hold a blank, a line feed or a NUL, or are cut anywhere, read as the
+// general way reads them.
+TEST(XmlParser, EndTagsCloseTheOpenElementWhateverTheyName)
+{
+    using namespace std::string_literals;
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string name = "N";
+        for (std::size_t i = 1; i < length; ++i)
+            name += "a7-_.:bc"[i % 8];
+        std::vector<std::string> ends = {name, name + "x", name.substr(0, length - 1), name + " ", name + "\n",
+                                         name + "\0"s, " " + name};
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = 'Z';
+            ends.push_back(other);
+        }
+        for (const std::string& end : ends) {
+            const std::string text = "<r><" + name + " a=\"1\"><c/></" + end + "><d/></r>";
+            SCOPED_TRACE(text);
+            ExpectSameTreeBothWays(text, false);
+            ExpectSameTreeBothWays(text, true);
+            const std::string cut = "<r><" + name + "></" + end + ">";
+            for (std::size_t size = cut.size() - end.size() - 3; size <= cut.size(); ++size) {
+                ExpectSameTreeBothWays(cut.substr(0, size), false);
+                ExpectSameTreeBothWays(cut.substr(0, size), true);
+            }
+        }
+    }
+    for (const std::string& text : {"<r><N\0x></N\0x><d/></r>"s, "<r><N\0x></N\0y><d/></r>"s}) {
+        ExpectSameTreeBothWays(text, false);
+        ExpectSameTreeBothWays(text, true);
+    }
+    // Whatever the end tag names, the next element is the open element's sibling.
+    for (const char* end : {"ab", "ac", "a", "abc", ""}) {
+        xmltest::CTree tree = xmltest::ParseText(std::string("<r><ab><c/></") + end + "><d/></r>");
+        EXPECT_EQ(Dump(tree.get()), "r[]{}(ab[]{}(c[]{}())d[]{}())") << end;
+    }
+}
+
 // The byte loops of the common tags and texts test for no end: they stop on the NUL that
 // follows the input (a string's, or the file buffer's) and on any NUL inside it, which the
 // general way reads as any other byte. NUL bytes anywhere, and tags and texts that run into

@@ -93,6 +93,19 @@ private:
         if (current)
             current = current->GetFather();
     }
+    // The length of the end tag `tag` (what follows its "<", "/" first) up to and with its
+    // ">" when it names the open element and has its most common shape, "/name>"; else 0.
+    // Any end tag closes the open element: this only spares the reader a scan for the ">"
+    // (no name holds one, so the ">" after the name is the first).
+    VOSK_XML_INLINE std::size_t OpenElementEndTag(std::string_view tag) const
+    {
+        if (!current)
+            return 0;
+        const std::size_t n = current->name.size();
+        return tag.size() >= n + 2 && tag[n + 1] == '>' && xml_detail::SameBytes(tag.data() + 1, current->name.data(), n)
+                   ? n + 2
+                   : 0;
+    }
 
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);

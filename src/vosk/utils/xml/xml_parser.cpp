@@ -315,6 +315,10 @@ private:
         if (piece[0] == '/') {
             if (!builder)
                 return 0;
+            if (const std::size_t length = builder->OpenElementEndTag(piece)) {
+                builder->CloseElement();
+                return length;
+            }
             // Up to the ">" (a NUL in the tag leaves it to the general path).
             const std::size_t i = static_cast<std::size_t>(IsEndTagByte.FindStop(piece.data() + 1) - piece.data());
             if (i >= piece.size() || piece[i] != '>')
