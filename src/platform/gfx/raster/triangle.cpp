@@ -1024,7 +1024,6 @@ template <bool Clipped>
 void DrawQuadRowBatches(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                         int y0, int y1)
 {
-    PrefetchTexture(state.texture);
     CQuadWalker walk(a, b, y0);
     const CTexelStart starts[2] = {CTexelStart(a), CTexelStart(b)};
     SQuadRows q;
