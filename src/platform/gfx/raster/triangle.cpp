@@ -197,8 +197,10 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
             double f[3];
             for (int i = 0; i < 3; ++i)
                 f[i] = double(Ch(in[order[i]].diffuse, 24 - 8 * k)) * 65536.0;
-            t.channel[k] = MakePlane(x, y, f, det);
-            t.dChannel[k] = Round(t.channel[k].dx);
+            const SPlane plane = MakePlane(x, y, f, det);
+            t.channelF0[k] = plane.f0;
+            t.channelDx[k] = plane.dx;
+            t.channelDy[k] = plane.dy;
         }
     }
 
@@ -282,7 +284,7 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
         return false;
     if (!a.flatColor)
         for (int k = 0; k < 4; ++k)
-            if (!samePlane(a.channel[k], b.channel[k]) || a.dChannel[k] != b.dChannel[k])
+            if (a.channelF0[k] != b.channelF0[k] || a.channelDx[k] != b.channelDx[k] || a.channelDy[k] != b.channelDy[k])
                 return false;
     return true;
 }
@@ -850,8 +852,8 @@ void DrawRow(const STriangle& t, const SDrawState& state, const STarget& target,
     g.color = t.color;
     if (!t.flatColor) {
         for (int k = 0; k < 4; ++k) {
-            g.c[k] = Round(t.channel[k].At(xl, y));
-            g.dc[k] = t.dChannel[k];
+            g.c[k] = Round(t.Channel(k).At(xl, y));
+            g.dc[k] = Round(t.channelDx[k]);
         }
     }
     g.dst += skip;
