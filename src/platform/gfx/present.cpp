@@ -285,9 +285,11 @@ struct SShown
                backWidth == width && backHeight == height;
     }
 
-    // The box of back-buffer pixels inside `area` that differ from those shown; false when
-    // none does.
-    bool Changed(const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box) const
+    // The box of back-buffer pixels inside `area` that differ from those shown, each row's
+    // from the first to the last that differ handed to copy(now, shown, first, last) too, with
+    // shownRow(y) the pixels shown in row y; false when none does.
+    template <class ShownRow, class Copy>
+    bool Scan(const uint32_t* pixels, int pitchIn, const SBox& area, ShownRow shownRow, Copy copy, SBox& box) const
     {
         bool any = false;
         const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, width);
@@ -295,7 +297,7 @@ struct SShown
             return false;
         for (int y = std::max(area.y0, 0); y < std::min(area.y1, height); ++y) {
             const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
-            const uint32_t* was = back.data() + size_t(y) * size_t(width);
+            uint32_t* was = shownRow(y);
             if (std::memcmp(now + x0, was + x0, size_t(x1 - x0) * 4) == 0)
                 continue;
             int first = x0, last = x1;
@@ -303,6 +305,7 @@ struct SShown
                 ++first;
             while (now[last - 1] == was[last - 1])
                 --last;
+            copy(now, was, first, last);
             if (!any) {
                 box = {first, y, last, y + 1};
                 any = true;
@@ -313,6 +316,26 @@ struct SShown
             }
         }
         return any;
+    }
+
+    // Against the copy of the last back buffer shown (surfaces that are not direct).
+    bool Changed(const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box)
+    {
+        return Scan(
+            pixels, pitchIn, area, [this](int y) { return back.data() + size_t(y) * size_t(width); },
+            [](const uint32_t*, uint32_t*, int, int) {}, box);
+    }
+
+    // Direct surfaces: the changed pixels written to the surface in the same pass.
+    bool CopyChanged(SDL_Surface* s, const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box) const
+    {
+        return Scan(
+            pixels, pitchIn, area,
+            [s](int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch)); },
+            [](const uint32_t* now, uint32_t* shown, int first, int last) {
+                std::memcpy(shown + first, now + first, size_t(last - first) * 4);
+            },
+            box);
     }
 
     void Layout(const SDL_Surface* s, int backWidth, int backHeight)
@@ -332,38 +355,6 @@ struct SShown
         if (!direct)
             back.resize(size_t(backWidth) * size_t(backHeight));
         back.shrink_to_fit();
-    }
-
-    // Direct surfaces: the back buffer's pixels inside `area` that differ from the surface's
-    // written there, row by row only those from the first to the last that differ; the box of
-    // them, false when none does.
-    bool CopyChanged(SDL_Surface* s, const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box) const
-    {
-        bool any = false;
-        const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, width);
-        if (x0 >= x1)
-            return false;
-        for (int y = std::max(area.y0, 0); y < std::min(area.y1, height); ++y) {
-            const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
-            uint32_t* shownRow = reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch));
-            if (std::memcmp(now + x0, shownRow + x0, size_t(x1 - x0) * 4) == 0)
-                continue;
-            int first = x0, last = x1;
-            while (now[first] == shownRow[first])
-                ++first;
-            while (now[last - 1] == shownRow[last - 1])
-                --last;
-            std::memcpy(shownRow + first, now + first, size_t(last - first) * 4);
-            if (!any) {
-                box = {first, y, last, y + 1};
-                any = true;
-            } else {
-                box.x0 = std::min(box.x0, first);
-                box.x1 = std::max(box.x1, last);
-                box.y1 = y + 1;
-            }
-        }
-        return any;
     }
 
     // The back buffer's pixels of `changed`, as now.
