@@ -145,11 +145,6 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         t.b[e] = dx;
         t.c[e] = -dx * Y[i0] + dy * X[i0];
         t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        if (dy != 0) {
-            const int64_t d = (dy < 0 ? -dy : dy) * 256, step = dx * 256;
-            t.rowStep[e] = FloorDiv(step, d);
-            t.rowStepRemainder[e] = step - t.rowStep[e] * d;
-        }
         yLo = std::min(yLo, Y[e]);
         yHi = std::max(yHi, Y[e]);
     }
@@ -304,8 +299,10 @@ void SEdgeBound::Start(const STriangle& t, int e, int y)
     d = (t.a[e] < 0 ? -t.a[e] : t.a[e]) * 256;
     q = FloorDiv(k, d);
     r = k - q * d;
-    step = t.rowStep[e];
-    stepRemainder = t.rowStepRemainder[e];
+    // From one row to the next the edge function grows by 256 b: that step as a quotient and its
+    // remainder.
+    step = FloorDiv(t.b[e] * 256, d);
+    stepRemainder = t.b[e] * 256 - step * d;
 }
 
 CRowWalker::CRowWalker(const STriangle& t, int y) : m_y(y), m_yMin(t.yMin), m_yMax(t.yMax)

@@ -31,7 +31,7 @@ struct SPlane
 };
 
 // Kept small (the fields ordered to leave little padding, the colour planes without their own
-// origins): the device keeps two frames' lists of these (the last frame's to tell what
+// origins, the edges' steps from row to row worked out as their walks start): the device keeps two frames' lists of these (the last frame's to tell what
 // changed), read again each frame.
 struct STriangle
 {
@@ -40,9 +40,6 @@ struct STriangle
     int xMin = 0, xMax = -1;    // columns that may hold pixels, inclusive
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
     int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
-    // From one row to the next an edge function's value at a pixel grows by 256 b: that step
-    // as floor(256 b / (256 |a|)) and its remainder, for stepping the row ends exactly.
-    int64_t rowStep[3] = {}, rowStepRemainder[3] = {};
     SPlane tx, ty;              // 16.16 texel positions (linear: shifted by half a texel)
     int64_t dtx = 0, dty = 0;   // their steps per pixel along a row
     EFilter filter = EFilter::Point;
