@@ -29,12 +29,18 @@ uint32_t Convert(const SDL_PixelFormat* f, uint32_t argb)
            f->Amask;
 }
 
+// The surface's pixels are the back buffer's 32-bit pixels as they are.
+bool SameFormat(const SDL_PixelFormat* f)
+{
+    return f->BytesPerPixel == 4 && f->Rmask == 0xff0000u && f->Gmask == 0xff00u && f->Bmask == 0xffu;
+}
+
 // Pixels x0 to x1 - 1 of row y; row holds the whole row.
 void WriteRow(SDL_Surface* s, int y, const uint32_t* row, int x0, int x1)
 {
     const SDL_PixelFormat* f = s->format;
     Uint8* out = static_cast<Uint8*>(s->pixels) + size_t(y) * s->pitch;
-    if (f->BytesPerPixel == 4 && f->Rmask == 0xff0000u && f->Gmask == 0xff00u && f->Bmask == 0xffu) {
+    if (SameFormat(f)) {
         std::memcpy(out + size_t(x0) * 4, row + x0, size_t(x1 - x0) * 4);
         return;
     }
@@ -239,6 +245,9 @@ struct SBox
 // the surface's layout. A present compares the new back buffer with the old one and sends only
 // the part that changed; a new video mode (SDL counts each in the surface's format_version,
 // also when it keeps the surface and its pixels) redraws it all. Nothing else draws there.
+// A surface of the back buffer's size and pixel format holds the old back buffer itself: it is
+// compared with directly and no copy is kept (a copy would be one more screenful of memory for
+// each present to read and write).
 struct SShown
 {
     const SDL_Surface* surface = nullptr;
@@ -252,6 +261,7 @@ struct SShown
     int tapsW = 0, tapsH = 0, tapsWidth = 0, tapsHeight = 0;
     std::vector<STap> rows, columnTaps;
     SColumns columns;
+    bool direct = false;  // the surface is the old back buffer (see above)
 
     void ScalingTaps()
     {
@@ -275,9 +285,11 @@ struct SShown
                backWidth == width && backHeight == height;
     }
 
-    // The box of back-buffer pixels inside `area` that differ from those shown; false when
-    // none does.
-    bool Changed(const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box) const
+    // The box of back-buffer pixels inside `area` that differ from those shown, each row's
+    // from the first to the last that differ handed to copy(now, shown, first, last) too, with
+    // shownRow(y) the pixels shown in row y; false when none does.
+    template <class ShownRow, class Copy>
+    bool Scan(const uint32_t* pixels, int pitchIn, const SBox& area, ShownRow shownRow, Copy copy, SBox& box) const
     {
         bool any = false;
         const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, width);
@@ -285,7 +297,7 @@ struct SShown
             return false;
         for (int y = std::max(area.y0, 0); y < std::min(area.y1, height); ++y) {
             const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
-            const uint32_t* was = back.data() + size_t(y) * size_t(width);
+            uint32_t* was = shownRow(y);
             if (std::memcmp(now + x0, was + x0, size_t(x1 - x0) * 4) == 0)
                 continue;
             int first = x0, last = x1;
@@ -293,6 +305,7 @@ struct SShown
                 ++first;
             while (now[last - 1] == was[last - 1])
                 --last;
+            copy(now, was, first, last);
             if (!any) {
                 box = {first, y, last, y + 1};
                 any = true;
@@ -303,6 +316,26 @@ struct SShown
             }
         }
         return any;
+    }
+
+    // Against the copy of the last back buffer shown (surfaces that are not direct).
+    bool Changed(const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box)
+    {
+        return Scan(
+            pixels, pitchIn, area, [this](int y) { return back.data() + size_t(y) * size_t(width); },
+            [](const uint32_t*, uint32_t*, int, int) {}, box);
+    }
+
+    // Direct surfaces: the changed pixels written to the surface in the same pass.
+    bool CopyChanged(SDL_Surface* s, const uint32_t* pixels, int pitchIn, const SBox& area, SBox& box) const
+    {
+        return Scan(
+            pixels, pitchIn, area,
+            [s](int y) { return reinterpret_cast<uint32_t*>(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch)); },
+            [](const uint32_t* now, uint32_t* shown, int first, int last) {
+                std::memcpy(shown + first, now + first, size_t(last - first) * 4);
+            },
+            box);
     }
 
     void Layout(const SDL_Surface* s, int backWidth, int backHeight)
@@ -317,7 +350,11 @@ struct SShown
         formatVersion = s->format_version;
         width = backWidth;
         height = backHeight;
-        back.resize(size_t(backWidth) * size_t(backHeight));
+        direct = w == width && h == height && SameFormat(s->format);
+        back.clear();
+        if (!direct)
+            back.resize(size_t(backWidth) * size_t(backHeight));
+        back.shrink_to_fit();
     }
 
     // The back buffer's pixels of `changed`, as now.
@@ -364,8 +401,26 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
         shown.Layout(s, width, height);
     // What changed: everything when the surface is new to us; else the pixels that differ,
     // looked for only inside the rectangles given (the rest is as it was shown).
+    std::vector<SDL_Rect> sent;
+    const auto send = [&sent](const SBox& b) {
+        if (b.x1 > b.x0 && b.y1 > b.y0)
+            sent.push_back({Sint16(b.x0), Sint16(b.y0), Uint16(b.x1 - b.x0), Uint16(b.y1 - b.y0)});
+    };
     std::vector<SBox> changed;
-    if (all) {
+    if (shown.direct && !all) {
+        // Compared with the surface and written there in the same pass.
+        const auto copy = [&](const SBox& area) {
+            SBox box;
+            if (shown.CopyChanged(s, pixels, pitch, area, box))
+                send(box);
+        };
+        if (changedRects) {
+            for (const SRect& r : *changedRects)
+                copy({r.left, r.top, r.right, r.bottom});
+        } else {
+            copy({0, 0, width, height});
+        }
+    } else if (all) {
         changed.push_back({0, 0, width, height});
     } else if (changedRects) {
         for (const SRect& r : *changedRects) {
@@ -378,21 +433,17 @@ bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, co
         if (shown.Changed(pixels, pitch, {0, 0, width, height}, box))
             changed.push_back(box);
     }
-    if (changed.empty()) {
+    if (changed.empty() && sent.empty()) {
         SDL_UpdateRects(s, 0, nullptr);  // the same picture: nothing to send
         return true;
     }
 
-    std::vector<SDL_Rect> sent;
-    const auto send = [&sent](const SBox& b) {
-        if (b.x1 > b.x0 && b.y1 > b.y0)
-            sent.push_back({Sint16(b.x0), Sint16(b.y0), Uint16(b.x1 - b.x0), Uint16(b.y1 - b.y0)});
-    };
     if (s->w == width && s->h == height) {
         for (const SBox& box : changed) {
             for (int y = box.y0; y < box.y1; ++y)
                 WriteRow(s, y, pixels + size_t(y) * size_t(pitch), box.x0, box.x1);
-            shown.Remember(pixels, pitch, box);
+            if (!shown.direct)
+                shown.Remember(pixels, pitch, box);
             send(box);
         }
     } else {

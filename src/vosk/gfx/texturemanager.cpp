@@ -18,6 +18,9 @@ bool& logImageLoadErrors = g_ReportImageErrors;
 namespace {
 
 int liveHelpers = 0;
+// Helpers whose dirty rectangle waits to be copied: while none does, the graphics task's
+// update between frames need not walk every texture record.
+int dirtyHelpers = 0;
 
 void ImageError(const std::string& text)
 {
@@ -37,7 +40,18 @@ CD3DDrawingHelper::CD3DDrawingHelper(int width, int height) : buffer(width, heig
     g_DrawingHelpersDirty = true;
 }
 
-CD3DDrawingHelper::~CD3DDrawingHelper() { --liveHelpers; }
+CD3DDrawingHelper::~CD3DDrawingHelper()
+{
+    --liveHelpers;
+    SetDirty(false);
+}
+
+void CD3DDrawingHelper::SetDirty(bool on)
+{
+    if (dirty != on)
+        dirtyHelpers += on ? 1 : -1;
+    dirty = on;
+}
 
 int CD3DDrawingHelper::GetLiveCount() { return liveHelpers; }
 
@@ -54,7 +68,7 @@ void CD3DDrawingHelper::ExtendDirtyRect(const CRect<int>& r)
         y = r.y;
         w = r.w;
         h = r.h;
-        dirty = true;
+        SetDirty(true);
     }
     if (w >= buffer.width && h >= buffer.height)
         g_DrawingHelpersDirty = true;
@@ -69,7 +83,7 @@ void CD3DDrawingHelper::Update(CD3DTexture* record)
     const int right = std::min({x + w, record->width, buffer.width});
     const int bottom = std::min({y + h, record->height, buffer.height});
     if (left >= right || top >= bottom) {
-        dirty = false;
+        SetDirty(false);
         return;
     }
     impl::CTexelLock lock(record->texture, CRect<int>(left, top, right - left, bottom - top), false);
@@ -82,7 +96,7 @@ void CD3DDrawingHelper::Update(CD3DTexture* record)
         for (int j = 0; j < right - left; ++j)
             row[j] = buffer.Pixel(left + j, top + i);
     }
-    dirty = false;
+    SetDirty(false);
 }
 
 // Records
@@ -419,6 +433,8 @@ void D3D_RecreateAllTextures()
 
 void D3D_UpdateDrawingHelpers()
 {
+    if (dirtyHelpers == 0)
+        return;
     for (CAutoList<CD3DTexture>::CWalker walk; CD3DTexture* record = walk.Get(); walk.Next())
         if (record->texture && record->helper)
             record->helper->Update(record);

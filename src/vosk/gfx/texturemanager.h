@@ -58,6 +58,9 @@ public:
     static int GetLiveCount();
 
 private:
+    // Sets the dirty switch, keeping the count of dirty helpers.
+    void SetDirty(bool on);
+
     bool dirty = false;
     int x = 0, y = 0, w = 0, h = 0;
     CPixelBuffer buffer;

@@ -69,6 +69,47 @@ TEST_F(PresentTest, SameSizeCopiesEveryPixel)
             ASSERT_EQ(Read(s, x, y), back[size_t(y * 64 + x)] | 0xff000000u) << x << "," << y;
 }
 
+// Frames that change only in places are sent only there: the surface shows each whole frame
+// all the same, also after the video mode turns to another depth (converted) and back to the
+// back buffer's own format (copied as it is).
+TEST_F(PresentTest, PartlyChangedFramesShowWholeAcrossDepths)
+{
+    const int bw = 64, bh = 48;
+    *system.out() = CGfxSystem::Create();
+    SPresentParams p;
+    p.backBufferWidth = bw;
+    p.backBufferHeight = bh;
+    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    int frame = 0;
+    for (const int bpp : {32, 16, 32}) {
+        SDL_Surface* s = Mode(bw, bh, bpp);
+        ASSERT_NE(s, nullptr);
+        for (int i = 0; i < 4; ++i, ++frame) {
+            // The same background each frame, a square moving across it and one pixel changing
+            // colour far from it.
+            const SRect all{0, 0, bw, bh}, square{3 * frame, 2 * frame, 3 * frame + 9, 2 * frame + 7},
+                dot{bw - 2, bh - 2, bw - 1, bh - 1};
+            device->Clear(&all, 1, Argb(255, 0, 128, 0));
+            device->Clear(&square, 1, Argb(255, 255, 0, 0));
+            device->Clear(&dot, 1, frame % 2 ? 0xffffffffu : Argb(255, 0, 0, 255));
+            ASSERT_EQ(device->Present(), EResult::Ok);
+            std::vector<uint32_t> back;
+            int w, h;
+            device->ReadBackBuffer(back, w, h);
+            for (int y = 0; y < bh; ++y)
+                for (int x = 0; x < bw; ++x) {
+                    // What the surface's format keeps of the back buffer's pixel.
+                    const uint32_t c = back[size_t(y * bw + x)];
+                    Uint8 r, g, b;
+                    SDL_GetRGB(SDL_MapRGB(s->format, Uint8(ChR(c)), Uint8(ChG(c)), Uint8(ChB(c))), s->format, &r, &g,
+                               &b);
+                    ASSERT_EQ(Read(s, x, y), Argb(255, r, g, b)) << bpp << " bits, frame " << frame << " at " << x << ","
+                                                                  << y;
+                }
+        }
+    }
+}
+
 TEST_F(PresentTest, OtherSizesAreScaledAndConverted)
 {
     SDL_Surface* s = Mode(640, 480, 32);

@@ -305,26 +305,40 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
             });
             break;
         }
-        case EKind::Triangles:
-            for (size_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
+        case EKind::Triangles: {
+            // Triangles wholly outside the area draw nothing there.
+            const auto outside = [&area, top, bottom](const STriangle& u) {
+                return u.xMax < area.left || u.xMin >= area.right || u.yMax < top || u.yMin > bottom;
+            };
+            const size_t end = cmd.first + cmd.count;
+            const uint32_t* prefetched = nullptr;  // the texels last asked for
+            for (size_t i = cmd.first; i < end; ++i) {
                 const STriangle& t = m_triangles[i];
                 const SDrawState& state = m_states[size_t(t.state)];
-                // Triangles wholly left or right of the area draw nothing there.
-                const auto outside = [&area](const STriangle& u) {
-                    return u.xMax < area.left || u.xMin >= area.right;
-                };
-                if (t.pairedWithNext && i + 1 < cmd.first + cmd.count) {
+                if (t.pairedWithNext && i + 1 < end) {
                     const STriangle& next = m_triangles[++i];
-                    if (!outside(t) || !outside(next))
-                        ForBandRows(std::max(std::min(t.yMin, next.yMin), top),
-                                    std::min(std::max(t.yMax, next.yMax), bottom), band, bands,
-                                    [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
-                    // The texture of the triangles after these is asked for once these are drawn,
-                    // its texels on their way while those are set up rather than competing with
-                    // these ones' (read from slanting rows, a turned sprite's texels arrive late
-                    // when first asked for only as its rows are drawn).
-                    if (i + 1 < cmd.first + cmd.count)
-                        PrefetchTexture(m_states[size_t(m_triangles[i + 1].state)].texture);
+                    if (outside(t) && outside(next))
+                        continue;
+                    // A pair's texture is asked for whole before its rows are drawn (see
+                    // PrefetchTexture), unless it was already as the pair before was drawn.
+                    if (state.texture.texels != prefetched)
+                        PrefetchTexture(state.texture);
+                    ForBandRows(std::max(std::min(t.yMin, next.yMin), top), std::min(std::max(t.yMax, next.yMax), bottom),
+                                band, bands,
+                                [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
+                    // The texture of the triangles after these, when they draw here, is asked for
+                    // once these are drawn, its texels on their way while those are set up rather
+                    // than competing with these ones' (read from slanting rows, a turned sprite's
+                    // texels arrive late when first asked for only as its rows are drawn).
+                    prefetched = nullptr;
+                    const bool nextDraws = i + 1 < end && (!outside(m_triangles[i + 1]) ||
+                                                           (m_triangles[i + 1].pairedWithNext && i + 2 < end &&
+                                                            !outside(m_triangles[i + 2])));
+                    if (nextDraws) {
+                        const STextureView& texture = m_states[size_t(m_triangles[i + 1].state)].texture;
+                        PrefetchTexture(texture);
+                        prefetched = texture.texels;
+                    }
                     continue;
                 }
                 if (outside(t))
@@ -333,6 +347,7 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
                             [&](int first, int last) { DrawTriangleRows(t, state, target, first, last); });
             }
             break;
+        }
         case EKind::Pixels:
             for (size_t i = cmd.first; i < cmd.first + cmd.count; ++i) {
                 const SLinePixel& p = m_pixels[i];

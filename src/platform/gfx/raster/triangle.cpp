@@ -145,11 +145,6 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
         t.b[e] = dx;
         t.c[e] = -dx * Y[i0] + dy * X[i0];
         t.bias[e] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        if (dy != 0) {
-            const int64_t d = (dy < 0 ? -dy : dy) * 256, step = dx * 256;
-            t.rowStep[e] = FloorDiv(step, d);
-            t.rowStepRemainder[e] = step - t.rowStep[e] * d;
-        }
         yLo = std::min(yLo, Y[e]);
         yHi = std::max(yHi, Y[e]);
     }
@@ -197,8 +192,10 @@ void SetupOne(const SScreenVertex in[3], const SDrawState& state, int stateIndex
             double f[3];
             for (int i = 0; i < 3; ++i)
                 f[i] = double(Ch(in[order[i]].diffuse, 24 - 8 * k)) * 65536.0;
-            t.channel[k] = MakePlane(x, y, f, det);
-            t.dChannel[k] = Round(t.channel[k].dx);
+            const SPlane plane = MakePlane(x, y, f, det);
+            t.channelF0[k] = plane.f0;
+            t.channelDx[k] = plane.dx;
+            t.channelDy[k] = plane.dy;
         }
     }
 
@@ -282,7 +279,7 @@ bool SameTriangle(const STriangle& a, const SDrawState& stateA, const STriangle&
         return false;
     if (!a.flatColor)
         for (int k = 0; k < 4; ++k)
-            if (!samePlane(a.channel[k], b.channel[k]) || a.dChannel[k] != b.dChannel[k])
+            if (a.channelF0[k] != b.channelF0[k] || a.channelDx[k] != b.channelDx[k] || a.channelDy[k] != b.channelDy[k])
                 return false;
     return true;
 }
@@ -302,8 +299,10 @@ void SEdgeBound::Start(const STriangle& t, int e, int y)
     d = (t.a[e] < 0 ? -t.a[e] : t.a[e]) * 256;
     q = FloorDiv(k, d);
     r = k - q * d;
-    step = t.rowStep[e];
-    stepRemainder = t.rowStepRemainder[e];
+    // From one row to the next the edge function grows by 256 b: that step as a quotient and its
+    // remainder.
+    step = FloorDiv(t.b[e] * 256, d);
+    stepRemainder = t.b[e] * 256 - step * d;
 }
 
 CRowWalker::CRowWalker(const STriangle& t, int y) : m_y(y), m_yMin(t.yMin), m_yMax(t.yMax)
@@ -850,8 +849,8 @@ void DrawRow(const STriangle& t, const SDrawState& state, const STarget& target,
     g.color = t.color;
     if (!t.flatColor) {
         for (int k = 0; k < 4; ++k) {
-            g.c[k] = Round(t.channel[k].At(xl, y));
-            g.dc[k] = t.dChannel[k];
+            g.c[k] = Round(t.Channel(k).At(xl, y));
+            g.dc[k] = Round(t.channelDx[k]);
         }
     }
     g.dst += skip;
@@ -1024,7 +1023,6 @@ template <bool Clipped>
 void DrawQuadRowBatches(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                         int y0, int y1)
 {
-    PrefetchTexture(state.texture);
     CQuadWalker walk(a, b, y0);
     const CTexelStart starts[2] = {CTexelStart(a), CTexelStart(b)};
     SQuadRows q;

@@ -30,33 +30,36 @@ struct SPlane
     double At(double x, double y) const { return f0 + dx * (x - x0) + dy * (y - y0); }
 };
 
+// Kept small (the fields ordered to leave little padding, the colour planes without their own
+// origins, the edges' steps from row to row worked out as their walks start): the device keeps two frames' lists of these (the last frame's to tell what
+// changed), read again each frame.
 struct STriangle
 {
     int state = 0;              // index of its draw state in the command list
     int yMin = 0, yMax = -1;    // rows that may hold pixels, inclusive
     int xMin = 0, xMax = -1;    // columns that may hold pixels, inclusive
-    int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     int bias[3] = {};                          // 0 on top-left edges, 1 elsewhere
-    // From one row to the next an edge function's value at a pixel grows by 256 b: that step
-    // as floor(256 b / (256 |a|)) and its remainder, for stepping the row ends exactly.
-    int64_t rowStep[3] = {}, rowStepRemainder[3] = {};
+    int64_t a[3] = {}, b[3] = {}, c[3] = {};  // edge functions over 1/256 pixel units
     SPlane tx, ty;              // 16.16 texel positions (linear: shifted by half a texel)
     int64_t dtx = 0, dty = 0;   // their steps per pixel along a row
     EFilter filter = EFilter::Point;
-    bool flatColor = true;
     uint32_t color = 0xffffffffu;
-    SPlane channel[4];          // a, r, g, b in 16.16 when the colour is not flat
-    int64_t dChannel[4] = {};
+    uint32_t tint = 0xffffffffu;
+    bool flatColor = true;
     bool fast = false;          // fits the fast kernels (clamp, flat colour, usual ops and blend)
     // Fast, and every span of its rows (with the eight pixels past its end the kernels may
     // step) keeps its texel positions within the kernels' 32-bit range.
     bool fitsEverywhere = false;
-    uint32_t tint = 0xffffffffu;
     // The next triangle (the other half of a quad) is drawn together with this one, row by row.
     bool pairedWithNext = false;
     // When the two make a convex quad: the edge of each that is their shared diagonal (-1: they
     // do not, or are not paired). Its rows are then walked along the quad's outline.
     int8_t diagonal = -1, nextDiagonal = -1;
+    // When the colour is not flat: the planes of a, r, g, b in 16.16, from the same origin as
+    // tx's (every plane starts at the same vertex).
+    double channelF0[4] = {}, channelDx[4] = {}, channelDy[4] = {};
+
+    SPlane Channel(int k) const { return {tx.x0, tx.y0, channelF0[k], channelDx[k], channelDy[k]}; }
 };
 
 // Marks `first` as drawn together with the triangle set up right after it (`second`, the other
