@@ -535,6 +535,156 @@ TEST(XmlParser, ParsedNodesTakeChangesBeyondTheirRoom)
     }
 }
 
+namespace {
+
+// Places in chunks and slots of the node pool in use, to see that a test gives all back.
+struct SInUse
+{
+    long places = vosk::CXmlNodeChunk::GetPlacesInUse();
+    long slots = vosk::CXmlNode::GetMemoryPool()->GetUsedCount();
+};
+
+void ExpectAllBack(const SInUse& before)
+{
+    const SInUse now;
+    EXPECT_EQ(now.places, before.places);
+    EXPECT_EQ(now.slots, before.slots);
+}
+
+// `count` elements each holding a text longer than a string holds in itself.
+std::string LongTexts(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "<t>a text longer than fifteen bytes</t>";
+    return text;
+}
+
+}  // namespace
+
+// Any change made to a parsed document through the node's interface, on its root, on a node
+// in its first chunk or on one in its last: a document whose tree is as read is freed whole
+// (after what its nodes hold outside the chunks), one whose tree changed node by node. Each
+// changed document is freed alone, or moved under another document freed with it. Every place and pool slot comes back (a chunk
+// given back whole while a node of it lives, or kept after its nodes went, shows there), and
+// the sanitizer tree sees any memory a node held that was not freed and any use after free.
+TEST(XmlParser, DocumentsChangedInAnyWayAreFreedWithAllTheyHold)
+{
+    typedef std::function<void(vosk::CXmlNode*)> Change;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"nothing", [](vosk::CXmlNode*) {}},
+        {"short name", [](vosk::CXmlNode* node) { node->SetName("x"); }},
+        {"long name", [](vosk::CXmlNode* node) { node->SetName(std::string(40, 'n')); }},
+        {"short content", [](vosk::CXmlNode* node) { node->SetContent("c"); }},
+        {"long content", [](vosk::CXmlNode* node) { node->SetContent(std::string(40, 'c')); }},
+        {"attributes past the room",
+         [](vosk::CXmlNode* node) {
+             for (int k = 0; k < 30; ++k)
+                 node->AddAttributeText("w" + std::to_string(k + 10), std::string(static_cast<std::size_t>(k), 'x'));
+         }},
+        {"plain value", [](vosk::CXmlNode* node) { node->AddAttributeValue("z", 2.5f); }},
+        {"container", [](vosk::CXmlNode* node) { node->AddAttribute("y", vosk::CAnyContainer(std::string(40, 'y'))); }},
+        {"const lookups",
+         [](vosk::CXmlNode* node) {
+             const vosk::CXmlNode* read = node;
+             EXPECT_EQ(read->GetAttributeValue("i").ToString(), read->GetAttributeText(0));
+             EXPECT_FALSE(read->GetAttributeValueByIndex(0).IsEmpty());
+         }},
+        {"room reserved", [](vosk::CXmlNode* node) { node->ReserveAttributes(40); }},
+        {"child made alone",
+         [](vosk::CXmlNode* node) {
+             vosk::CXmlNode* child = vosk::CXmlNode::CreateNewNode();
+             child->SetName(std::string(40, 'm'));
+             child->SetContent(std::string(40, 't'));
+             node->AddChild(child);
+         }},
+        {"parsed document as child", [](vosk::CXmlNode* node) { node->AddChild(xmltest::ParseText(ManyElements(50)).release()); }},
+        {"children freed", [](vosk::CXmlNode* node) { node->Clear(); }},
+        {"father set again", [](vosk::CXmlNode* node) { node->SetFather(node->GetFather()); }},
+        {"long contents on many nodes",
+         [](vosk::CXmlNode* node) {
+             vosk::CXmlNode* father = node->GetFather() ? node->GetFather() : node;
+             for (unsigned int i = 0; i < 40; ++i)
+                 father->GetChild(i * 17)->SetContent(std::string(40, 'c'));
+         }},
+    };
+    // 700 children with an attribute and a text each fill several chunks.
+    std::string text = "<r i=\"r\">";
+    for (int i = 0; i < 700; ++i)
+        text += "<e i=\"" + std::to_string(i) + "\">t</e>";
+    text += "</r>";
+    for (const auto& [what, change] : changes) {
+        for (const int which : {-1, 0, 699}) {
+            for (const bool moved : {false, true}) {
+                SCOPED_TRACE(std::string(what) + " on " + std::to_string(which) + (moved ? ", moved" : ""));
+                const SInUse before;
+                xmltest::CTree tree = xmltest::ParseText(text);
+                ASSERT_TRUE(tree && tree->GetChildCount() == 700);
+                vosk::CXmlNode* node = which < 0 ? tree.get() : tree->GetChild(static_cast<unsigned int>(which));
+                change(node);
+                // Another node reads as it was (unless the root's children were freed).
+                const int other = which == 0 ? 699 : 0;
+                if (const vosk::CXmlNode* unchanged = tree->GetChild(static_cast<unsigned int>(other))) {
+                    EXPECT_EQ(xmltest::AttributeText(*unchanged, "i"), std::to_string(other));
+                }
+                if (moved) {
+                    xmltest::CTree into = xmltest::ParseText("<a><b/></a>");
+                    into->GetChild(0)->AddChild(tree.release());
+                    into.reset();
+                } else {
+                    tree.reset();
+                }
+                ExpectAllBack(before);
+            }
+        }
+    }
+}
+
+// Documents whose nodes hold memory outside their chunks as read (long names and texts,
+// texts read in several runs, attributes past a node's largest room), that hold trees freed
+// while they were read (a further top-level element), or that a handler used without the
+// document events reads into chunks of its next document: all of it goes back when the
+// root is freed, before or after the handler goes.
+TEST(XmlParser, DocumentsHoldingMoreThanTheirChunksFreeAllOfIt)
+{
+    const std::string longAttribute(2000, 'v');
+    for (const std::string& text :
+         {std::string("<a_name_longer_than_fifteen><b>a text longer than fifteen bytes</b></a_name_longer_than_fifteen>"),
+          std::string("<a>first run<b/>a second run, longer than fifteen<c/>third</a>"), std::string("<a><b/>tail</a>"),
+          "<a>" + LongTexts(30) + "</a>",
+          "<a><b k=\"" + longAttribute + "\"/><c k=\"" + longAttribute + "\" l=\"1\"/></a>",
+          ManyElements(300) + "<d>" + ManyElements(600) + "</d>", ManyElements(600) + ManyElements(2)}) {
+        SCOPED_TRACE(text.substr(0, 60));
+        const SInUse before;
+        xmltest::CTree tree = xmltest::ParseText(text);
+        ASSERT_TRUE(tree);
+        tree.reset();
+        ExpectAllBack(before);
+    }
+    for (const bool rootFirst : {true, false}) {
+        SCOPED_TRACE(rootFirst);
+        const SInUse before;
+        vosk::CXmlNode* root = nullptr;
+        {
+            vosk::CXmlHandler handler;
+            handler.StartElement("a", vosk::CXmlAttributeList());
+            handler.StartElement("b", vosk::CXmlAttributeList());
+            // The document ends with "a" and "b" open; the next element lies in a chunk of
+            // the next document, under "b".
+            handler.EndDocument();
+            handler.StartElement("c", vosk::CXmlAttributeList());
+            root = handler.GetRootNode();
+            ASSERT_EQ(root->GetChild(0)->GetChild(0)->GetName(), "c");
+            if (rootFirst) {
+                vosk::CXmlNode::FreeNode(root);
+                root = nullptr;
+            }
+        }
+        vosk::CXmlNode::FreeNode(root);
+        ExpectAllBack(before);
+    }
+}
+
 TEST(XmlParser, FileThatCannotBeOpenedGivesOnlyDocumentEvents)
 {
     xmltest::CRecordingHandler handler;

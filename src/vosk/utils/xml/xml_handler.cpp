@@ -7,16 +7,17 @@
 
 namespace vosk {
 
-CXmlHandler::~CXmlHandler() { ReleaseSpare(); }
+CXmlHandler::~CXmlHandler() { LeaveDocument(); }
 
 void CXmlHandler::StartDocument()
 {
+    LeaveDocument();
     root = nullptr;
     current = nullptr;
     stopped = false;
 }
 
-void CXmlHandler::EndDocument() { ReleaseSpare(); }
+void CXmlHandler::EndDocument() { LeaveDocument(); }
 
 void CXmlHandler::Characters(const std::string& text) { TakeText(text); }
 
@@ -25,6 +26,7 @@ void CXmlHandler::TakeText(std::string_view text)
     if (!current)
         return;
     if (current->content) {
+        current->NoteHeld();
         current->content->assign(text.data(), text.size());
         return;
     }
@@ -34,12 +36,16 @@ void CXmlHandler::TakeText(std::string_view text)
     // text), so the content lies beside the node it belongs to.
     char* const after = reinterpret_cast<char*>(current) + current->PlaceBytes();
     if (after == nextPlace && static_cast<std::size_t>(placesEnd - nextPlace) >= sizeof(std::string)) {
+        // A text up to that length is held in the string itself; a longer one on the heap.
+        if (text.size() > CXmlNode::shortName)
+            current->NoteHeld();
         memorypool_detail::MarkInUse(nextPlace, sizeof(std::string));
         current->content = new (nextPlace) std::string(text);
         current->contentInPlace = true;
         nextPlace += sizeof(std::string);
         return;
     }
+    current->NoteHeld();
     current->content = new std::string(text);
 }
 
@@ -93,6 +99,9 @@ bool CXmlHandler::Admitted(std::string_view name)
 
 void CXmlHandler::AttachRoot(CXmlNode* node)
 {
+    // The earlier tree may share the chunks of the new one, which then holds freed places.
+    if (root)
+        node->NoteChange();
     CXmlNode::FreeNode(root);
     root = node;
 }
@@ -101,12 +110,22 @@ bool CXmlHandler::TakeChunk()
 {
     // The chunk left is the nodes' now: it goes back when the last of them is freed.
     const unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
-    ReleaseSpare();
-    chunk = CXmlNodeChunk::Take(shift);
-    if (!chunk) {
-        nextPlace = placesEnd = nullptr;
-        return false;
+    CXmlNodeChunk* const taken = CXmlNodeChunk::Take(shift);
+    if (taken) {
+        if (document) {
+            document->AddToDocument(taken);
+        } else {
+            taken->StartDocument();
+            document = taken;
+            // Nodes of this document under an open element of an earlier one.
+            if (current)
+                current->NoteChange();
+        }
     }
+    ReleaseSpare();
+    chunk = taken;
+    if (!chunk)
+        return false;
     chunkShift = shift;
     nextPlace = chunk->FirstPlace();
     placesEnd = chunk->EndOfPlaces();
@@ -116,10 +135,18 @@ bool CXmlHandler::TakeChunk()
 void CXmlHandler::ReleaseSpare()
 {
     if (chunk)
-        chunk->Release(CXmlNodeChunk::reserve - placed);
+        chunk->LeavePlaces(placed);
     chunk = nullptr;
     nextPlace = placesEnd = nullptr;
     placed = 0;
+}
+
+void CXmlHandler::LeaveDocument()
+{
+    ReleaseSpare();
+    if (document)
+        document->LeaveDocument(root);
+    document = nullptr;
 }
 
 }  // namespace vosk

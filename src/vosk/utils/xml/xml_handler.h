@@ -152,6 +152,9 @@ private:
     void AttachRoot(CXmlNode* node);
     // Leaves the current chunk: gives back its reserve less the nodes placed in it.
     void ReleaseSpare();
+    // Leaves the current chunk and the document its chunks make (the next node starts a new
+    // one), noting the root the document has.
+    void LeaveDocument();
 
     CXmlNode* root = nullptr;
     CXmlNode* current = nullptr;
@@ -166,6 +169,9 @@ private:
     char* placesEnd = nullptr;
     std::uint32_t placed = 0;
     unsigned chunkShift = 0;
+    // The head of the chunks of the document being read (CXmlNodeChunk), held until the
+    // handler leaves the document.
+    CXmlNodeChunk* document = nullptr;
 };
 
 }  // namespace vosk

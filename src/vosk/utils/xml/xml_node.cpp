@@ -37,7 +37,11 @@ const std::string& CXmlNode::EmptyText()
     return empty;
 }
 
-void* CXmlNode::PoolBlockMemory(std::size_t bytes) { return GetMemoryPool()->Allocate(bytes); }
+void* CXmlNode::PoolBlockMemory(std::size_t bytes)
+{
+    NoteHeld();
+    return GetMemoryPool()->Allocate(bytes);
+}
 
 CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
 
@@ -46,6 +50,15 @@ void CXmlNode::FreeNode(CXmlNode* node)
     if (!node)
         return;
     const unsigned shift = node->chunkShift;
+    if (shift != 0) {
+        CXmlNodeChunk* const document = CXmlNodeChunk::Of(node, shift)->Document();
+        if (document->IsWholeDocument(node) && !node->father) {
+            for (std::size_t i = 0; i < document->GetHolderCount(); ++i)
+                GetMemoryPool()->Free(document->GetHolder(i)->ReleaseHeld());
+            document->FreeDocument();
+            return;
+        }
+    }
     const std::size_t bytes = node->PlaceBytes();
     node->~CXmlNode();
     if (shift == 0) {
@@ -60,8 +73,8 @@ void CXmlNode::FreeNode(CXmlNode* node)
 // destroyed: trees freed by static destructors at exit still give their chunks back here.
 // Chunks are mapped from the system apart from the heap: long-lived chunks amid the heap made
 // it give its top back to the system and take it again around other large allocations, at
-// a page fault a page. The leak checker is told to look into them for the heap memory that
-// nodes hold (long names and texts, containers).
+// a page fault a page. The leak checker is told to look into the chunks in use for the heap
+// memory that nodes hold (long names and texts, containers).
 class CXmlNodeChunkStore
 {
 public:
@@ -88,6 +101,9 @@ public:
             if (!memory)
                 return nullptr;
         }
+#if defined(VOSK_ADDRESS_SANITIZER)
+        __lsan_register_root_region(memory, bytes);
+#endif
         CXmlNodeChunk* chunk = new (memory) CXmlNodeChunk(shift);
         CXmlNodeChunk::placesInUse.fetch_add(chunk->inUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
         memorypool_detail::MarkFree(chunk->FirstPlace(), bytes - CXmlNodeChunk::headerBytes);
@@ -98,6 +114,10 @@ public:
     {
         const unsigned shift = chunk->shift;
         const std::size_t bytes = std::size_t{1} << shift;
+#if defined(VOSK_ADDRESS_SANITIZER)
+        // What a chunk given back still holds keeps nothing alive.
+        __lsan_unregister_root_region(chunk, bytes);
+#endif
         {
             std::lock_guard<std::mutex> guard(lock);
             if (storedBytes + bytes <= maxStoredBytes) {
@@ -109,7 +129,7 @@ public:
         }
         memorypool_detail::MarkInUse(chunk, bytes);
         chunk->~CXmlNodeChunk();
-        Unmap(chunk, bytes);
+        ::munmap(chunk, bytes);
     }
 
 private:
@@ -129,17 +149,7 @@ private:
         const std::size_t after = start + mapped - (aligned + bytes);
         if (after > 0)
             ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
-#if defined(VOSK_ADDRESS_SANITIZER)
-        __lsan_register_root_region(reinterpret_cast<void*>(aligned), bytes);
-#endif
         return reinterpret_cast<void*>(aligned);
-    }
-    static void Unmap(void* memory, std::size_t bytes)
-    {
-#if defined(VOSK_ADDRESS_SANITIZER)
-        __lsan_unregister_root_region(memory, bytes);
-#endif
-        ::munmap(memory, bytes);
     }
 
     // Enough for a large level read again and again without asking the system each time.
@@ -154,7 +164,58 @@ std::atomic<long> CXmlNodeChunk::placesInUse{0};
 
 CXmlNodeChunk* CXmlNodeChunk::Take(unsigned shift) { return CXmlNodeChunkStore::Get().Take(shift); }
 
-void CXmlNodeChunk::GiveBack() { CXmlNodeChunkStore::Get().Give(this); }
+void CXmlNodeChunk::GiveBack()
+{
+    CXmlNodeChunk* const head = document;
+    CXmlNodeChunkStore::Get().Give(this);
+    if (head && head != this)
+        head->Drop(1);
+}
+
+// Out of line: rare, and kept out of the paths that build a tree.
+void CXmlNode::NoteChange() const
+{
+    if (chunkShift != 0)
+        CXmlNodeChunk::Of(this, chunkShift)->Document()->MarkChanged();
+}
+
+void CXmlNode::NoteHeld() const
+{
+    if (chunkShift != 0)
+        CXmlNodeChunk::Of(this, chunkShift)->Document()->AddHolder(this);
+}
+
+void CXmlNodeChunk::AddHolder(const CXmlNode* node)
+{
+    if (!asRead)
+        return;
+    for (std::size_t i = 0; i < holderCount; ++i) {
+        if (holders[i] == node)
+            return;
+    }
+    if (holderCount == maxHolders) {
+        MarkChanged();
+        return;
+    }
+    holders[holderCount++] = const_cast<CXmlNode*>(node);
+}
+
+void CXmlNodeChunk::FreeDocument()
+{
+    // The other chunks first: each gives back its hold on this one, which goes last.
+    for (CXmlNodeChunk* chunk = nextOfDocument; chunk;) {
+        CXmlNodeChunk* const next = chunk->nextOfDocument;  // read before the chunk goes
+        chunk->FreePlaces();
+        chunk = next;
+    }
+    FreePlaces();
+}
+
+void CXmlNodeChunk::FreePlaces()
+{
+    memorypool_detail::MarkFree(FirstPlace(), static_cast<std::size_t>(EndOfPlaces() - FirstPlace()));
+    Release(nodes);
+}
 
 bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
 {
@@ -260,6 +321,7 @@ void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContaine
         return;
     const CAttribute& attribute = *added;
     if (!attributes->containers) {
+        NoteHeld();
         attributes->containers = new CAnyContainer*[attributes->capacity]();
         attributeContainers = true;
     }
@@ -329,6 +391,7 @@ const CAnyContainer& CXmlNode::ValueOf(const CAttribute& attribute) const
     }
     // Kept with the node: callers hold the reference as long as the node lives.
     if (!attributes->containers) {
+        NoteHeld();
         attributes->containers = new CAnyContainer*[attributes->capacity]();
         attributeContainers = true;
     }
@@ -420,6 +483,7 @@ bool CXmlNode::SameAttribute(int index, const CXmlNode& other, int otherIndex) c
 
 void CXmlNode::Clear()
 {
+    NoteChange();
     FreeChildren();
     FreeAttributes();
     father = nullptr;

@@ -23,6 +23,8 @@
 // another in chunks of memory the tree builder takes for its document (CXmlNodeChunk), and
 // a chunk goes back when the last node in it is freed, whatever tree that node is in by then
 // (a subtree of one document may be added to another, or freed alone, in any order).
+// Freeing the root of a document whose tree is as it was read gives back its chunks whole,
+// without a visit to each node (see CXmlNodeChunk).
 // Depends on the variant container and the memory pools. Refuses nothing: asking for a
 // missing attribute or an index beyond the count gives an empty value or null.
 // Main thread only.
@@ -70,11 +72,16 @@ public:
     static void FreeNode(CXmlNode* node);
 
     const std::string& GetName() const { return name; }
-    void SetName(const std::string& newName) { name = newName; }
+    void SetName(const std::string& newName)
+    {
+        NoteHeld();
+        name = newName;
+    }
 
     const std::string& GetContent() const { return content ? *content : EmptyText(); }
     void SetContent(const std::string& text)
     {
+        NoteHeld();
         if (content)
             content->assign(text);
         else if (!text.empty())
@@ -82,28 +89,23 @@ public:
     }
 
     CXmlNode* GetFather() const { return father; }
-    void SetFather(CXmlNode* node) { father = node; }
+    void SetFather(CXmlNode* node)
+    {
+        NoteChange();
+        father = node;
+    }
 
     // Appends the child and makes this node its parent (and owner). Null is ignored.
     void AddChild(CXmlNode* child)
     {
         if (!child)
             return;
+        NoteChange();
         child->father = this;
         child->nextSibling = nullptr;
         LinkLastChild(child);
     }
     int GetChildCount() const { return static_cast<int>(childCount); }
-    // AddChild for a child made with this node as its father and no sibling after it.
-    void LinkLastChild(CXmlNode* child)
-    {
-        if (lastChild)
-            lastChild->nextSibling = child;
-        else
-            firstChild = child;
-        lastChild = child;
-        ++childCount;
-    }
     // Null when the index is not below the count.
     CXmlNode* GetChild(unsigned int index) const
     {
@@ -190,6 +192,24 @@ private:
     }
 
     static const std::string& EmptyText();
+    // AddChild for a child made with this node as its father and no sibling after it, as the
+    // tree builder makes them (its document stays as read).
+    void LinkLastChild(CXmlNode* child)
+    {
+        if (lastChild)
+            lastChild->nextSibling = child;
+        else
+            firstChild = child;
+        lastChild = child;
+        ++childCount;
+    }
+    // Notes that the tree of the document this node was read into (none for a node made
+    // alone) is no longer as read: its root is then freed node by node.
+    void NoteChange() const;
+    // Notes, in the document this node was read into, that the node may hold memory outside
+    // the chunks (a long name or text, a content on the heap, attributes outside its room,
+    // containers), to be ended when the document is freed whole.
+    void NoteHeld() const;
     // Ends the content's string, in the chunk or on the heap; the fields stay as they were.
     void EndContent() const
     {
@@ -231,6 +251,10 @@ private:
         : father(parent), chunkShift(static_cast<std::uint8_t>(shift)), roomBytes(static_cast<std::uint16_t>(room)),
           name(nodeName)
     {
+        // A name up to shortName bytes is held in the string itself (by every standard
+        // library); a longer one lies on the heap.
+        if (nodeName.size() > shortName)
+            NoteHeld();
     }
     // A name that std::string holds in place (up to shortName bytes), given where at least
     // shortName bytes can be read from its start: copied as one piece of that fixed size,
@@ -404,7 +428,7 @@ private:
             return Room();
         return PoolBlockMemory(bytes);
     }
-    static void* PoolBlockMemory(std::size_t bytes);
+    void* PoolBlockMemory(std::size_t bytes);
     // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
     // changed) when no memory is left.
     bool Reserve(std::size_t count, std::size_t textSize);
@@ -511,12 +535,25 @@ static_assert(sizeof(CXmlNode) % alignof(CXmlNode) == 0 && alignof(CXmlNode) == 
 // goes back when none is left:
 // to a small store kept for the next parse (under a lock, as parses may run on other
 // threads), or to the system.
+//
+// The chunks of one parse form its document: the first (the head) keeps the list of the
+// others, each of which counts one more in use in the head, so the head outlives them; the
+// tree builder counts one more there while it adds to the document. The head notes whether
+// the document's tree is still as read: no node of it freed, none added to it. Then its
+// root's tree is exactly the nodes placed in its chunks, each of which counts just those
+// nodes, and freeing that root ends what the few nodes the head lists hold outside the
+// chunks (a long name or text, attributes beyond the node's room, containers) and gives
+// every chunk back whole, visiting no other node. A change to the tree, or a node more to
+// list than the head has room for, notes that the document is no longer as read (it cannot
+// become so again), and its root is freed node by node.
 class CXmlNodeChunk
 {
 public:
     static constexpr unsigned minShift = 13;  // 8 KiB, for the many small files
     static constexpr unsigned maxShift = 16;  // 64 KiB
-    static constexpr std::size_t headerBytes = 64;
+    static constexpr std::size_t headerBytes = 256;
+    // The nodes holding memory outside the chunks that a head lists.
+    static constexpr std::size_t maxHolders = 24;
     // What a new chunk counts in use until its tree builder leaves it.
     static constexpr std::uint32_t reserve = std::uint32_t{1} << 30;
 
@@ -536,9 +573,54 @@ public:
     void Release(std::uint32_t count)
     {
         placesInUse.fetch_sub(count, std::memory_order_relaxed);
-        if (inUse.fetch_sub(count, std::memory_order_acq_rel) == count)
-            GiveBack();
+        Drop(count);
     }
+
+    // The document's head for the chunks of a parse; null for none.
+    CXmlNodeChunk* Document() const { return document; }
+    // Makes this chunk the head of a new document, held by its tree builder (LeaveDocument
+    // ends that hold).
+    void StartDocument()
+    {
+        document = this;
+        Hold();
+    }
+    // Adds `next` (just taken) to the document this chunk heads.
+    void AddToDocument(CXmlNodeChunk* next)
+    {
+        Hold();
+        next->document = this;
+        next->nextOfDocument = nextOfDocument;
+        nextOfDocument = next;
+    }
+    // For the tree builder leaving this chunk with `nodes` placed in it: gives back the rest
+    // of the reserve.
+    void LeavePlaces(std::uint32_t nodes)
+    {
+        this->nodes = nodes;
+        // A chunk without nodes would go at once, while still in its document's list.
+        if (nodes == 0)
+            document->MarkChanged();
+        Release(reserve - nodes);
+    }
+    // For the tree builder leaving the document this chunk heads, whose root is `root`.
+    void LeaveDocument(const CXmlNode* root)
+    {
+        documentRoot = root;
+        Drop(1);
+    }
+    // The document is no longer as read.
+    void MarkChanged() { asRead = false; }
+    // Lists `node`, of this document, among the nodes that may hold memory outside the chunks.
+    void AddHolder(const CXmlNode* node);
+    std::size_t GetHolderCount() const { return holderCount; }
+    CXmlNode* GetHolder(std::size_t index) const { return holders[index]; }
+    // Whether `node` is the root of the document this chunk heads, which is as read.
+    bool IsWholeDocument(const CXmlNode* node) const { return asRead && documentRoot == node; }
+    // Gives back every chunk of the document this chunk heads, with all its nodes, once what
+    // its listed nodes hold was ended (IsWholeDocument of its root): the rest of the chunks'
+    // memory holds nothing to end.
+    void FreeDocument();
 
 private:
     friend class CXmlNodeChunkStore;
@@ -546,13 +628,31 @@ private:
         : inUse(reserve), shift(chunkShift)
     {
     }
+    void Hold() { inUse.fetch_add(1, std::memory_order_relaxed); }
+    // Gives back `count` of its count in use, not counted as places.
+    void Drop(std::uint32_t count)
+    {
+        if (inUse.fetch_sub(count, std::memory_order_acq_rel) == count)
+            GiveBack();
+    }
+    // Gives the chunk back, and its hold on its document's head.
     void GiveBack();
+    // Gives back the chunk's nodes, all at once.
+    void FreePlaces();
 
     static std::atomic<long> placesInUse;
 
     std::atomic<std::uint32_t> inUse;
     unsigned shift;
     CXmlNodeChunk* nextStored = nullptr;  // in the store's list of chunks of its size
+    CXmlNodeChunk* document = nullptr;    // the head of its document
+    CXmlNodeChunk* nextOfDocument = nullptr;  // in the head's list of the other chunks
+    const CXmlNode* documentRoot = nullptr;   // set in the head when the builder leaves
+    std::uint32_t nodes = 0;              // placed in the chunk, once the builder left it
+    // In the head:
+    bool asRead = true;
+    std::uint32_t holderCount = 0;
+    CXmlNode* holders[maxHolders] = {};
 };
 static_assert(sizeof(CXmlNodeChunk) <= CXmlNodeChunk::headerBytes, "the header fits before the nodes");
 
