@@ -7,7 +7,7 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
     : b2Shape(def, body)
 {
     m_type = e_polyShape;
-    b2Mat22 localR(def->localRotation);
+    const b2Mat22 localR = b2LocalRotation(def->localRotation);
 
     if (def->type == e_boxShape)
     {

@@ -231,6 +231,15 @@ private:
 // Centroid of a counter-clockwise polygon by a triangle fan from the origin.
 b2Vec2 PolyCentroid(const b2Vec2* vs, int32_t count);
 
+// A definition's local rotation matrix, b2Mat22(angle): the same bits, without working out
+// the cosine and sine of an angle of zero (most definitions'), which are 1 and the angle.
+inline b2Mat22 b2LocalRotation(float angle)
+{
+    if (angle != 0.0f)
+        return b2Mat22(angle);
+    return b2Mat22(b2Vec2(1.0f, angle), b2Vec2(-angle, 1.0f));
+}
+
 // f(count) with a triangle's or a quad's vertex count as a compile-time constant (the shapes
 // made most: a stroke's triangles and boxes), so that loops over the vertices unroll and lose
 // their wrap-around tests; the same operations in the same order. Other counts as they are.
