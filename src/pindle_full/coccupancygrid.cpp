@@ -103,8 +103,11 @@ inline __attribute__((always_inline)) void FillRow(std::uint64_t* row, int x1, i
         return;
     }
     row[first] |= head;
-    for (int k = first + 1; k < last; ++k)
+    // Word by word: most rows have a word or two between the ends, too few for a memset call.
+    for (int k = first + 1; k < last; ++k) {
+        __asm__("" : : : "memory");  // keeps the loop from becoming a memset call
         row[k] = ~std::uint64_t(0);
+    }
     row[last] |= tail;
 }
 
