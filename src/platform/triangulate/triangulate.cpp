@@ -304,20 +304,14 @@ void ThinReflexCorners(CRing& r, const int* changed, int changedCount)
     r.reflexCount = kept;
 }
 
-// The best ear: the best quality, of equal ones the lower corner; -1 when there is none. An
-// ear's quality is above 0 (it turns left by more than the epsilon), so the first ear beats
-// the starting value.
+// The best ear: the best quality, of equal ones the lower corner; -1 when there is none.
 int BestEar(const CRing& ring)
 {
     int best = -1;
-    double bestQuality = 0;
     for (std::uint64_t rest = ring.ears; rest != 0; rest &= rest - 1) {
         const int k = __builtin_ctzll(rest);
-        const double quality = ring.quality[k];
-        if (quality > bestQuality) {
+        if (best < 0 || ring.quality[k] > ring.quality[best])
             best = k;
-            bestQuality = quality;
-        }
     }
     return best;
 }
