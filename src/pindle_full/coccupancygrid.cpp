@@ -103,31 +103,41 @@ inline __attribute__((always_inline)) void FillRow(std::uint64_t* row, int x1, i
         return;
     }
     row[first] |= head;
-    for (int k = first + 1; k < last; ++k)
+    // Word by word: most rows have a word or two between the ends, too few for a memset call.
+    for (int k = first + 1; k < last; ++k) {
+        __asm__("" : : : "memory");  // keeps the loop from becoming a memset call
         row[k] = ~std::uint64_t(0);
+    }
     row[last] |= tail;
 }
 
 }  // namespace
 
-// A grid's cells and running counts as the raster primitives use them. Copied into locals, so
-// that the compiler keeps them in registers while the primitives write their own state.
+// A grid's cells as the raster primitives use them. Copied into locals, so that the compiler
+// keeps them in registers while the primitives write their own state.
 struct COccupancyGrid::CCells
 {
     std::uint64_t* bits;
-    const std::uint32_t* counts;
     std::size_t wordsPerRow;
     int lastColumn, lastRow;
 
-    // Filled cells of row y before column x (the counts must be current).
-    inline __attribute__((always_inline)) int FilledBefore(int x, int y) const
+    // Filled cells [x1, x2) of a row, x1 < x2: the bit counts of the words they lie in (the
+    // analysis's grids are at most four words wide).
+    static inline __attribute__((always_inline)) int Filled(const std::uint64_t* row, int x1, int x2)
     {
-        const std::size_t word = static_cast<std::size_t>(y) * wordsPerRow + static_cast<unsigned>(x) / 64;
-        const std::uint64_t below = (std::uint64_t(1) << (static_cast<unsigned>(x) % 64)) - 1;
-        return static_cast<int>(counts[word]) + __builtin_popcountll(bits[word] & below);
+        const int first = x1 / 64;
+        const int last = (x2 - 1) / 64;
+        const std::uint64_t head = ~std::uint64_t(0) << (x1 % 64);
+        const std::uint64_t tail = ~std::uint64_t(0) >> (63 - (x2 - 1) % 64);
+        if (first == last)
+            return __builtin_popcountll(row[first] & head & tail);
+        int total = __builtin_popcountll(row[first] & head) + __builtin_popcountll(row[last] & tail);
+        for (int k = first + 1; k < last; ++k)
+            total += __builtin_popcountll(row[k]);
+        return total;
     }
 
-    // A span on a grid with cells (see HorizontalSpan); the caller marks the counts stale
+    // A span on a grid with cells (see HorizontalSpan); the caller marks the filled rows stale
     // after drawing.
     template <bool draw>
     inline __attribute__((always_inline)) int Span(int x1, int x2, int y) const
@@ -147,7 +157,7 @@ struct COccupancyGrid::CCells
             FillRow(bits + static_cast<std::size_t>(y) * wordsPerRow, x1, x2);
             return x2 - x1;
         }
-        return FilledBefore(x2, y) - FilledBefore(x1, y);
+        return Filled(bits + static_cast<std::size_t>(y) * wordsPerRow, x1, x2);
     }
 
     // Span(x1, x2, y) on the rows y of [from, to), added up. The rows on the grid walk down the
@@ -165,14 +175,10 @@ struct COccupancyGrid::CCells
         if (x2 < x1)
             std::swap(x1, x2);
         const unsigned word1 = static_cast<unsigned>(x1) / 64;
-        const unsigned word2 = static_cast<unsigned>(x2) / 64;
-        const std::uint64_t below1 = (std::uint64_t(1) << (static_cast<unsigned>(x1) % 64)) - 1;
-        const std::uint64_t below2 = (std::uint64_t(1) << (static_cast<unsigned>(x2) % 64)) - 1;
         // The first row on the grid; held within the grid when no row is on it (then no row is
         // walked).
         const std::size_t firstWord = static_cast<std::size_t>(std::min(gridFrom, lastRow)) * wordsPerRow;
         std::uint64_t* row = bits + firstWord;
-        const std::uint32_t* rowCounts = counts + firstWord;
         if (x1 == x2) {
             for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow)
                 total += static_cast<int>((row[word1] >> (static_cast<unsigned>(x1) % 64)) & 1);
@@ -182,9 +188,8 @@ struct COccupancyGrid::CCells
                 total += x2 - x1;
             }
         } else {
-            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow, rowCounts += wordsPerRow)
-                total += static_cast<int>(rowCounts[word2]) + __builtin_popcountll(row[word2] & below2) -
-                         static_cast<int>(rowCounts[word1]) - __builtin_popcountll(row[word1] & below1);
+            for (int y = gridFrom; y < gridTo; ++y, row += wordsPerRow)
+                total += Filled(row, x1, x2);
         }
         for (int y = std::max(from, gridTo); y < to; ++y)
             total += Span<draw>(x1, x2, y);  // below the grid
@@ -194,8 +199,8 @@ struct COccupancyGrid::CCells
 
 COccupancyGrid::COccupancyGrid(int w, int h)
     : width(w > 0 && h > 0 ? w : 0), height(w > 0 && h > 0 ? h : 0), wordsPerRow((width + 63) / 64),
-      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), counts(bits.size(), 0), firstFilledRow(height),
-      lastFilledRow(-1), countsStale(false)
+      bits(static_cast<std::size_t>(wordsPerRow) * height, 0), firstFilledRow(height),
+      lastFilledRow(-1), rowsStale(false)
 {
 }
 
@@ -215,31 +220,32 @@ void COccupancyGrid::SetCell(int x, int y, int value)
     std::uint64_t& word = bits[static_cast<std::size_t>(y) * wordsPerRow + x / 64];
     const std::uint64_t bit = std::uint64_t(1) << (x % 64);
     word = value != 0 ? (word | bit) : (word & ~bit);
-    countsStale = true;
+    rowsStale = true;
 }
 
 inline __attribute__((always_inline)) COccupancyGrid::CCells COccupancyGrid::Cells()
 {
-    return CCells{bits.data(), counts.data(), static_cast<std::size_t>(wordsPerRow), width - 1, height - 1};
+    return CCells{bits.data(), static_cast<std::size_t>(wordsPerRow), width - 1, height - 1};
 }
 
-inline __attribute__((always_inline)) void COccupancyGrid::UpdateCounts()
+inline __attribute__((always_inline)) void COccupancyGrid::UpdateFilledRows()
 {
-    countsStale = false;
-    firstFilledRow = height;
-    lastFilledRow = -1;
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = static_cast<std::size_t>(y) * wordsPerRow;
-        std::uint32_t sum = 0;
-        for (int k = 0; k < wordsPerRow; ++k) {
-            counts[row + k] = sum;
-            sum += static_cast<std::uint32_t>(__builtin_popcountll(bits[row + k]));
-        }
-        if (sum != 0) {
-            firstFilledRow = std::min(firstFilledRow, y);
-            lastFilledRow = y;
-        }
-    }
+    rowsStale = false;
+    auto filled = [this](int y) {
+        const std::uint64_t* row = bits.data() + static_cast<std::size_t>(y) * wordsPerRow;
+        std::uint64_t any = 0;
+        for (int k = 0; k < wordsPerRow; ++k)
+            any |= row[k];
+        return any != 0;
+    };
+    firstFilledRow = 0;
+    while (firstFilledRow < height && !filled(firstFilledRow))
+        ++firstFilledRow;
+    lastFilledRow = height - 1;
+    while (lastFilledRow > firstFilledRow && !filled(lastFilledRow))
+        --lastFilledRow;
+    if (firstFilledRow == height)
+        lastFilledRow = -1;
 }
 
 bool COccupancyGrid::CountedRows(int& first, int& last) const
@@ -261,7 +267,7 @@ inline __attribute__((always_inline)) int COccupancyGrid::Span(int x1, int x2, i
     if (width == 0)
         return 0;
     if (draw)
-        countsStale = true;
+        rowsStale = true;
     return Cells().Span<draw>(x1, x2, y);
 }
 
@@ -269,8 +275,8 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::HorizontalSpan(int x1, int x2, int y,
 {
     if (draw)
         return Span<true>(x1, x2, y);
-    if (countsStale)
-        UpdateCounts();
+    if (rowsStale)
+        UpdateFilledRows();
     return Span<false>(x1, x2, y);
 }
 
@@ -281,8 +287,8 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledCircle(std::int16_t x, std::int
         return 0;
     if (r == 0)
         return IsSet(x, y) ? 1 : 0;
-    if (!draw && countsStale)
-        UpdateCounts();
+    if (!draw && rowsStale)
+        UpdateFilledRows();
     // Inlined, so that the spans' bit counts are built with the clone's instruction.
     auto span = [this, draw](int x1, int x2, int row) __attribute__((always_inline)) {
         return draw ? Span<true>(x1, x2, row) : Span<false>(x1, x2, row);
@@ -333,7 +339,7 @@ inline __attribute__((always_inline)) int COccupancyGrid::Polygon(const std::int
         return 0;
     const CCells cells = Cells();
     if (draw)
-        countsStale = true;
+        rowsStale = true;
 
     // Edges sorted by their upper end; each row looks only at the edges that reach it.
     CPolygonScratch& scratch = Scratch();
@@ -439,8 +445,8 @@ PINDLE_POPCOUNT_CLONES int COccupancyGrid::FilledPolygon(const std::int16_t* xs,
         return -1;
     if (draw)
         return Polygon<true>(xs, ys, n);
-    if (countsStale)
-        UpdateCounts();
+    if (rowsStale)
+        UpdateFilledRows();
     return Polygon<false>(xs, ys, n);
 }
 

@@ -7,9 +7,8 @@
 // Primitives: horizontal spans [x1, x2), a disc by the integer midpoint circle, a polygon by
 // scan lines with 16.16 fixed-point crossings, and a ray march to the first filled cell.
 // Coordinates off the grid are clamped, so off-grid parts of a shape fall onto the border row
-// or column. The cells are kept one bit each; counting takes the filled cells before each end
-// of a span from per-word running counts of the row (made again after drawing), and one bit
-// count.
+// or column. The cells are kept one bit each; counting a span takes the bit counts of the
+// words it lies in, on the rows that hold filled cells (found again after drawing).
 //
 // The polygon fill keeps one process-wide scratch buffer (grown, never shrunk): main thread only.
 
@@ -76,21 +75,19 @@ private:
     }
     struct CCells;
     CCells Cells();
-    // Makes the running counts current after drawing.
-    void UpdateCounts();
+    // Finds the first and the last row with a filled cell after drawing.
+    void UpdateFilledRows();
 
     int width;
     int height;
     int wordsPerRow;
     // The cells, one bit each, wordsPerRow 64-bit words per row.
     std::vector<std::uint64_t> bits;
-    // Per word: the filled cells of its row in the words before it; current unless countsStale.
-    std::vector<std::uint32_t> counts;
     // The first and the last row with a filled cell (firstFilledRow > lastFilledRow when there
-    // is none); current with the counts.
+    // is none); current unless rowsStale.
     int firstFilledRow;
     int lastFilledRow;
-    bool countsStale;
+    bool rowsStale;
 };
 
 }  // namespace pindle

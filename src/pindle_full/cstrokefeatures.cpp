@@ -2,6 +2,7 @@
 // closes, the hint from its turning angles, and the candidate and line shapes.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "pindle_full/cstrokeanalysis.h"
@@ -299,10 +300,24 @@ CStrokeShape CStrokeAnalysis::MakeCircleCandidate(const COccupancyGrid& grid, fl
     std::vector<Vec2f> starts;
     starts.reserve(20);
     starts.insert(starts.end(), {Vec2f(0, 0), Vec2f(w, 0), Vec2f(w, h), Vec2f(0, h)});
-    for (int k = 0; k < 16; ++k) {
-        Vec2f s(c.x - reach, c.y);
-        s.RotateAround(c, static_cast<float>(k) * 0.392699f);
-        starts.push_back(s);
+    // The 16 turns' cosines and sines, as RotateAround rounds them, worked out once.
+    struct CTurn
+    {
+        float c, s;
+    };
+    static const std::array<CTurn, 16> turns = [] {
+        std::array<CTurn, 16> table;
+        for (int k = 0; k < 16; ++k) {
+            const double angle = static_cast<float>(k) * 0.392699f;
+            table[static_cast<std::size_t>(k)] =
+                CTurn{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+        }
+        return table;
+    }();
+    for (const CTurn& turn : turns) {
+        Vec2f d = Vec2f(c.x - reach, c.y) - c;  // as RotateAround turns it about c
+        d.Rotate(turn.c, turn.s);
+        starts.push_back(d + c);
     }
     const Vec2f target = c * cellsPerPixel;
     vosk::math::CAverager<float> radius;

@@ -14,13 +14,28 @@ namespace {
 const Vec2f kScale(32.0f, 32.0f);
 const Vec2f kOrigin(512.0f, 584.0f);
 
-// (x, y) turned by the angle: x' = c x - s y, y' = c y + s x.
-Vec2f Turned(const Vec2f& p, float angle)
+// Turns points by one angle: x' = c x - s y, y' = c y + s x, with the cosine and sine worked
+// out once.
+class CTurn
 {
-    Vec2f q = p;
-    q.Rotate(angle);
-    return q;
-}
+public:
+    explicit CTurn(float angle)
+        : c(static_cast<float>(std::cos(static_cast<double>(angle)))),
+          s(static_cast<float>(std::sin(static_cast<double>(angle))))
+    {
+    }
+
+    Vec2f operator()(const Vec2f& p) const
+    {
+        Vec2f q = p;
+        q.Rotate(c, s);
+        return q;
+    }
+
+private:
+    const float c;
+    const float s;
+};
 
 }  // namespace
 
@@ -80,8 +95,9 @@ std::vector<Vec2f> CStrokeShape::GetWorldPoints() const
 {
     std::vector<Vec2f> world;
     world.reserve(points.size());
+    const CTurn turned(angle);
     for (const Vec2f& p : points)
-        world.push_back(Turned(p, angle) + position);
+        world.push_back(turned(p) + position);
     return world;
 }
 
@@ -89,8 +105,9 @@ std::vector<Vec2f> CStrokeShape::GetBoxCorners() const
 {
     const float hw = size.x / 2;
     const float hh = size.y / 2;
-    return {Turned(Vec2f(-hw, -hh), angle) + position, Turned(Vec2f(hw, -hh), angle) + position,
-            Turned(Vec2f(hw, hh), angle) + position, Turned(Vec2f(-hw, hh), angle) + position};
+    const CTurn turned(angle);
+    return {turned(Vec2f(-hw, -hh)) + position, turned(Vec2f(hw, -hh)) + position, turned(Vec2f(hw, hh)) + position,
+            turned(Vec2f(-hw, hh)) + position};
 }
 
 }  // namespace pindle

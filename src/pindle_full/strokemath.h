@@ -5,10 +5,21 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace pindle {
 
 inline int TruncToInt(float value)
 {
+#if defined(__SSE__) || defined(__x86_64__)
+    // The processor's truncation gives the same for every value in range and 0x80000000 for
+    // the others (and for -2^31 itself): those take the checks below.
+    const int truncated = _mm_cvtt_ss2si(_mm_set_ss(value));
+    if (truncated != std::numeric_limits<int>::min())
+        return truncated;
+#endif
     if (value != value)
         return 0;
     if (value >= 2147483647.0f)

@@ -9,6 +9,7 @@
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/cstrokeanalysis.h"
 #include "pindle_full/stroke_test_support.h"
+#include "pindle_full/strokemath.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml_file.h"
 
@@ -92,6 +93,27 @@ std::vector<Vec2f> WithPoint(std::vector<Vec2f> points, std::size_t at, Vec2f ex
 {
     points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), extra);
     return points;
+}
+
+// The analysis's truncation: toward zero in range, clamped beyond it, 0 for NaN; the values
+// at the edge of the range (where the processor's conversion gives its out-of-range marker).
+TEST(StrokeAnalysis, TruncationIsDefinedForEveryFloat)
+{
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        int expected;
+    } cases[] = {{0.0f, 0},          {-0.0f, 0},          {1.9f, 1},
+                 {-1.9f, -1},        {-0.5f, 0},          {2147483520.0f, 2147483520},
+                 {-2147483520.0f, -2147483520},           {2147483648.0f, most},
+                 {-2147483648.0f, least},                 {3e9f, most},
+                 {-3e9f, least},     {inf, most},         {-inf, least},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pindle::TruncToInt(c.value), c.expected) << c.value;
 }
 
 TEST(StrokeAnalysis, Classification)

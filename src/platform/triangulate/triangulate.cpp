@@ -10,16 +10,6 @@ ZOLT_VectorContainer::ZOLT_VectorContainer() : count(0)
         p.x = p.y = 0.0f;
 }
 
-int& ZOLT_TriangleHelper::operator[](int i)
-{
-    return index[std::min(std::max(i, 0), 2)];
-}
-
-const int& ZOLT_TriangleHelper::operator[](int i) const
-{
-    return index[std::min(std::max(i, 0), 2)];
-}
-
 ZOLT_TriangleData::ZOLT_TriangleData() : count(0)
 {
     for (ZOLT_TriangleHelper& t : triangles)

@@ -33,8 +33,8 @@ struct ZOLT_VectorContainer
 struct ZOLT_TriangleHelper
 {
     // Index i of the triangle, i in 0..2 (other values are clamped into that range).
-    int& operator[](int i);
-    const int& operator[](int i) const;
+    int& operator[](int i) { return index[i < 0 ? 0 : (i > 2 ? 2 : i)]; }
+    const int& operator[](int i) const { return index[i < 0 ? 0 : (i > 2 ? 2 : i)]; }
 
     int index[3];
 };

@@ -119,6 +119,17 @@ TEST(ShapeDefinition, CheckGivesTheSameMassToTheBit)
     EXPECT_FALSE(flat.IsValid(&md)) << "the check with mass data refuses what IsValid refuses";
 }
 
+// Shapes take their local rotation matrix without a cosine and sine for an angle of zero: the
+// matrix must be b2Mat22's to the bit, the sign of a zero angle included.
+TEST(ShapeDefinition, LocalRotationIsTheAnglesMatrixToTheBit)
+{
+    for (float angle : {0.0f, -0.0f, 1e-30f, -1e-7f, 0.5f, -2.0f, 3.1415926f}) {
+        const b2Mat22 expected(angle);
+        const b2Mat22 local = b2LocalRotation(angle);
+        EXPECT_EQ(std::memcmp(&expected, &local, sizeof(b2Mat22)), 0) << angle;
+    }
+}
+
 TEST(ShapeConstruction, DefaultBoxGeometryAndCore)
 {
     auto world = MakeWorld();

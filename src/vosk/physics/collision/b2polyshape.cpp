@@ -7,7 +7,7 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
     : b2Shape(def, body)
 {
     m_type = e_polyShape;
-    b2Mat22 localR(def->localRotation);
+    const b2Mat22 localR = b2LocalRotation(def->localRotation);
 
     if (def->type == e_boxShape)
     {
@@ -26,14 +26,31 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
         m_vertexCount = poly->vertexCount;
         b2Vec2 centroid = knownCentroid ? *knownCentroid : PolyCentroid(poly->vertices, poly->vertexCount);
         m_localCentroid = b2Mul(localR, centroid) + def->localPosition - newOrigin;
-        for (int32_t i = 0; i < m_vertexCount; ++i)
-            m_vertices[i] = b2Mul(localR, poly->vertices[i] - centroid);
+        b2WithVertexCount(m_vertexCount, [this, &localR, poly, &centroid](auto count) {
+            for (int32_t i = 0; i < count; ++i)
+                m_vertices[i] = b2Mul(localR, poly->vertices[i] - centroid);
+        });
     }
+    b2WithVertexCount(m_vertexCount, [this](auto count) { SetUpOutline(count); });
 
+    m_R = m_body->m_R;
+    m_position = m_body->m_position + b2Mul(m_R, m_localCentroid);
+
+    if (proxyBox)
+        *proxyBox = ComputeCurrentBox();
+    else
+        CreateProxyOrFreeze(GetBroadPhase(), ComputeCurrentBox());
+
+    m_localPosition = m_localCentroid;
+}
+
+template <typename Count>
+void b2PolyShape::SetUpOutline(Count count)
+{
     // Local box around the centroid.
     b2Vec2 minVertex(FLT_MAX, FLT_MAX);
     b2Vec2 maxVertex(-FLT_MAX, -FLT_MAX);
-    for (int32_t i = 0; i < m_vertexCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
         minVertex = b2Min(minVertex, m_vertices[i]);
         maxVertex = b2Max(maxVertex, m_vertices[i]);
@@ -43,9 +60,9 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
     m_localOBB.extents = 0.5f * (maxVertex - minVertex);
 
     // Outward edge normals (counter-clockwise vertices).
-    for (int32_t i = 0; i < m_vertexCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        int32_t i2 = i + 1 < m_vertexCount ? i + 1 : 0;
+        int32_t i2 = i + 1 < count ? i + 1 : 0;
         b2Vec2 edge = m_vertices[i2] - m_vertices[i];
         m_normals[i] = b2Cross(edge, 1.0f);
         m_normals[i].Normalize();
@@ -54,9 +71,9 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
     // Core: the polygon shrunk inward by b2_toiSlop.
     m_minRadius = FLT_MAX;
     m_maxRadius = -FLT_MAX;
-    for (int32_t i = 0; i < m_vertexCount; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        int32_t i1 = i - 1 >= 0 ? i - 1 : m_vertexCount - 1;
+        int32_t i1 = i - 1 >= 0 ? i - 1 : count - 1;
         int32_t i2 = i;
 
         b2Vec2 n1 = m_normals[i1];
@@ -79,16 +96,6 @@ b2PolyShape::b2PolyShape(const b2ShapeDef* def, b2Body* body, const b2Vec2& newO
         m_minRadius = b2Min(m_minRadius, d.y);
         m_maxRadius = b2Max(m_maxRadius, (m_localCentroid + m_coreVertices[i]).Length());
     }
-
-    m_R = m_body->m_R;
-    m_position = m_body->m_position + b2Mul(m_R, m_localCentroid);
-
-    if (proxyBox)
-        *proxyBox = ComputeCurrentBox();
-    else
-        CreateProxyOrFreeze(GetBroadPhase(), ComputeCurrentBox());
-
-    m_localPosition = m_localCentroid;
 }
 
 b2AABB b2PolyShape::ComputeCurrentBox() const

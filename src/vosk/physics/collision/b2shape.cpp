@@ -11,7 +11,8 @@ namespace {
 
 const float s_inv3 = 1.0f / 3.0f;
 
-void PolyMass(b2MassData* massData, const b2Vec2* vs, int32_t count, float rho)
+template <typename Count>
+void PolyMass(b2MassData* massData, const b2Vec2* vs, Count count, float rho)
 {
     b2Vec2 center(0.0f, 0.0f);
     float area = 0.0f;
@@ -62,10 +63,9 @@ int32_t DefinitionVertices(const b2ShapeDef* def, b2Vec2* out)
 
 // Strictly convex, counter-clockwise, finite, with a finite centroid and finite core; the
 // outline's mass data at density 1 goes to unitMass.
-bool IsValidOutline(const b2Vec2* vs, int32_t count, b2MassData* unitMass)
+template <typename Count>
+bool IsValidOutlineOf(const b2Vec2* vs, Count count, b2MassData* unitMass)
 {
-    if (count < 3 || count > b2_maxPolyVertices)
-        return false;
     for (int32_t i = 0; i < count; ++i)
         if (!vs[i].IsValid())
             return false;
@@ -103,6 +103,13 @@ bool IsValidOutline(const b2Vec2* vs, int32_t count, b2MassData* unitMass)
             return false;
     }
     return true;
+}
+
+bool IsValidOutline(const b2Vec2* vs, int32_t count, b2MassData* unitMass)
+{
+    if (count < 3 || count > b2_maxPolyVertices)
+        return false;
+    return b2WithVertexCount(count, [vs, unitMass](auto n) { return IsValidOutlineOf(vs, n, unitMass); });
 }
 
 }  // namespace
@@ -154,7 +161,9 @@ void b2ShapeDef::ComputeMass(b2MassData* massData) const
     case e_polyShape:
     {
         const b2PolyDef* poly = static_cast<const b2PolyDef*>(this);
-        PolyMass(massData, poly->vertices, poly->vertexCount, density);
+        const float rho = density;
+        b2WithVertexCount(poly->vertexCount,
+                          [massData, poly, rho](auto count) { PolyMass(massData, poly->vertices, count, rho); });
         break;
     }
     default:

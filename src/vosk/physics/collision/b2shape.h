@@ -11,6 +11,7 @@
 // makes no shape (Create logs one line and returns none) and adds no mass.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2settings.h"
@@ -219,9 +220,39 @@ public:
     b2Vec2 m_normals[b2_maxPolyVertices];
 
 private:
+    // The box around the centroid, the normals, the core and the radii of the vertices (count
+    // of them, m_vertexCount's value).
+    template <typename Count>
+    void SetUpOutline(Count count);
     // World box of the current pose.
     b2AABB ComputeCurrentBox() const;
 };
 
 // Centroid of a counter-clockwise polygon by a triangle fan from the origin.
 b2Vec2 PolyCentroid(const b2Vec2* vs, int32_t count);
+
+// A definition's local rotation matrix, b2Mat22(angle): the same bits, without working out
+// the cosine and sine of an angle of zero (most definitions'), which are 1 and the angle.
+inline b2Mat22 b2LocalRotation(float angle)
+{
+    if (angle != 0.0f)
+        return b2Mat22(angle);
+    return b2Mat22(b2Vec2(1.0f, angle), b2Vec2(-angle, 1.0f));
+}
+
+// f(count) with a triangle's or a quad's vertex count as a compile-time constant (the shapes
+// made most: a stroke's triangles and boxes), so that loops over the vertices unroll and lose
+// their wrap-around tests; the same operations in the same order. Other counts as they are.
+template <typename F>
+inline auto b2WithVertexCount(int32_t count, F&& f)
+{
+    switch (count)
+    {
+    case 3:
+        return f(std::integral_constant<int32_t, 3>());
+    case 4:
+        return f(std::integral_constant<int32_t, 4>());
+    default:
+        return f(count);
+    }
+}

@@ -47,7 +47,7 @@ b2Body::b2Body(const b2BodyDef* bd, b2World* world)
             *massData = bd->shapeMasses[defCount];
         else
             sd->ComputeMass(massData);
-        centers[defCount] = sd->localPosition + b2Mul(b2Mat22(sd->localRotation), massData->center);
+        centers[defCount] = sd->localPosition + b2Mul(b2LocalRotation(sd->localRotation), massData->center);
         m_mass += massData->mass;
         moment += massData->mass * centers[defCount];
     }

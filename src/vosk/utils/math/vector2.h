@@ -61,10 +61,12 @@ public:
     }
 
     // In place: x' = c x - s y, y' = c y + s x.
-    void Rotate(double angle)
+    void Rotate(double angle) { Rotate(static_cast<T>(std::cos(angle)), static_cast<T>(std::sin(angle))); }
+
+    // The same with the angle's cosine and sine given (as Rotate rounds them), for turning
+    // many vectors by one angle.
+    void Rotate(T c, T s)
     {
-        const T c = static_cast<T>(std::cos(angle));
-        const T s = static_cast<T>(std::sin(angle));
         const T nx = c * x - s * y;
         const T ny = c * y + s * x;
         x = nx;
