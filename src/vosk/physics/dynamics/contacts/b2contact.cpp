@@ -67,6 +67,7 @@ void b2Contact::Destroy(b2Contact* contact, b2BlockAllocator* allocator)
 b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
 {
     m_flags = 0;
+    m_serial = 0;
     m_shape1 = s1;
     m_shape2 = s2;
     m_manifoldCount = 0;

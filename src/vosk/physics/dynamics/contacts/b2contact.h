@@ -63,6 +63,8 @@ public:
     b2Shape* GetShape2() { return m_shape2; }
 
     uint32_t m_flags;
+    // Larger for a contact made later; the world's contact list runs from the largest down.
+    uint32_t m_serial;
 
     b2Contact* m_prev;
     b2Contact* m_next;
