@@ -38,7 +38,6 @@ class b2Contact
 public:
     enum
     {
-        e_islandFlag = 0x0001,
         e_destroyFlag = 0x0002
     };
 
