@@ -183,7 +183,7 @@ void b2ContactManager::DestroyFlaggedContacts(const b2Body* body)
     for (int32_t i = 0; i < m_flaggedCount; ++i)
     {
         b2Contact* c = m_flagged[i];
-        if (c->m_shape1->m_body == body || c->m_shape2->m_body == body)
+        if (c->GetBody1() == body || c->GetBody2() == body)
             DestroyContact(c);
         else
             m_flagged[kept++] = c;
@@ -198,9 +198,7 @@ void b2ContactManager::Collide(const b2TimeStep& step)
 
     for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
     {
-        b2Body* body1 = c->m_shape1->m_body;
-        b2Body* body2 = c->m_shape2->m_body;
-        if (body1->IsSleeping() && body2->IsSleeping())
+        if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
             continue;
 
         int32_t oldCount = c->GetManifoldCount();

@@ -140,7 +140,7 @@ void b2ContactManager::ResolveImpactTimes()
         float least = 1.0f;
         for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
         {
-            if (c->m_shape1->m_body->IsSleeping() && c->m_shape2->m_body->IsSleeping())
+            if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
                 continue;
             float t = b2TimeOfImpact(c->m_shape1, c->m_shape2);
             if (t < least)

@@ -85,12 +85,12 @@ b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
     m_node1.contact = nullptr;
     m_node1.prev = nullptr;
     m_node1.next = nullptr;
-    m_node1.other = nullptr;
+    m_node1.other = s2 ? s2->m_body : nullptr;
 
     m_node2.contact = nullptr;
     m_node2.prev = nullptr;
     m_node2.next = nullptr;
-    m_node2.other = nullptr;
+    m_node2.other = s1 ? s1->m_body : nullptr;
 }
 
 void b2Contact::Update()
