@@ -198,6 +198,8 @@ void b2ContactManager::Collide(const b2TimeStep& step)
 
     for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
     {
+        // The next contact is asked for while this one's narrow phase runs.
+        __builtin_prefetch(c->m_next);
         if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
             continue;
 

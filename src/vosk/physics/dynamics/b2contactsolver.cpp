@@ -72,6 +72,12 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     int32_t fixedSides = 0;
     for (int32_t i = 0; i < contactCount; ++i)
     {
+        // The contacts lie anywhere in memory: the next ones are asked for early.
+        if (i + k_prefetchAhead < contactCount)
+        {
+            __builtin_prefetch(contacts[i + k_prefetchAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(contacts[i + k_prefetchAhead]) + 64);
+        }
         const int32_t manifoldCount = contacts[i]->GetManifoldCount();
         m_constraintCount += manifoldCount;
         if (!Moves(contacts[i]->GetBody1()))
@@ -295,6 +301,8 @@ void b2ContactSolver::PreSolve()
     // lane.
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
+        if (i + k_prefetchAhead < m_constraintCount)
+            __builtin_prefetch(m_constraints[i + k_prefetchAhead].manifold);
         const b2ContactConstraint* c = m_constraints + i;
         const b2Manifold* manifold = c->manifold;
         const b2Body* b1 = c->body1;
