@@ -354,6 +354,34 @@ TEST(WorldStep, FlaggedContactDoesNotOutliveItsBody)
     EXPECT_EQ(a->GetContactList(), nullptr);
 }
 
+TEST(WorldStep, DestroyingABodyTakesOnlyItsFlaggedContacts)
+{
+    // a touches b and c; moving a away flags both contacts. Destroying b takes its contact at
+    // once; the other stays flagged, in the list, until the next step destroys it.
+    auto world = MakeWorld(100.0f, b2Vec2(0.0f, 0.0f));
+    b2Body* a = AddBox(world.get(), b2Vec2(0.0f, 0.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2Body* b = AddBox(world.get(), b2Vec2(0.99f, 0.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2Body* c = AddBox(world.get(), b2Vec2(-0.99f, 0.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    world->Step(k_dt, k_iterations);
+    ASSERT_EQ(world->GetContactCount(), 2);
+    a->SetCenterPosition(b2Vec2(0.0f, 10.0f), 0.0f);
+    for (b2Contact* contact = world->GetContactList(); contact; contact = contact->GetNext())
+        ASSERT_TRUE(contact->m_flags & b2Contact::e_destroyFlag);
+
+    world->DestroyBody(b);
+    world->CleanBodyList();
+    ASSERT_EQ(world->GetContactCount(), 1);
+    b2Contact* left = world->GetContactList();
+    EXPECT_TRUE(left->m_flags & b2Contact::e_destroyFlag);
+    EXPECT_TRUE(left->GetBody1() == c || left->GetBody2() == c);
+    EXPECT_TRUE(left->GetBody1() == a || left->GetBody2() == a);
+
+    world->Step(k_dt, k_iterations);
+    EXPECT_EQ(world->GetContactCount(), 0);
+    EXPECT_EQ(a->GetContactList(), nullptr);
+    EXPECT_EQ(c->GetContactList(), nullptr);
+}
+
 TEST(WorldStep, QueryFindsShapesByBox)
 {
     auto world = MakeWorld();

@@ -91,7 +91,8 @@ public:
         e_destroyFlag = 0x0020,
         e_bulletFlag = 0x0040,
         e_toiResolved = 0x0080,
-        e_turnedFlag = 0x0100  // the matrix was turned, not set from the angle
+        e_turnedFlag = 0x0100,  // the matrix was turned, not set from the angle
+        e_islandDoneFlag = 0x0200  // a moving body whose island has taken its contacts
     };
 
     b2Body(const b2BodyDef* bd, b2World* world);

@@ -1,5 +1,8 @@
 #include "vosk/physics/dynamics/b2contactmanager.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
 
@@ -51,6 +54,11 @@ void UnlinkEdges(b2Contact* c)
 
 }  // namespace
 
+b2ContactManager::~b2ContactManager()
+{
+    b2Free(m_flagged);
+}
+
 void* b2ContactManager::PairAdded(void* proxyUserData1, void* proxyUserData2)
 {
     b2Shape* shape1 = static_cast<b2Shape*>(proxyUserData1);
@@ -82,6 +90,18 @@ void* b2ContactManager::PairAdded(void* proxyUserData1, void* proxyUserData2)
     if (!contact)
         return &m_nullContact;
 
+    if (m_nextSerial == UINT32_MAX)
+    {
+        // Numbered afresh in the list's order, newest highest.
+        uint32_t count = 0;
+        for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
+            ++count;
+        m_nextSerial = count;
+        for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
+            c->m_serial = --count;
+    }
+    contact->m_serial = m_nextSerial++;
+
     contact->m_prev = nullptr;
     contact->m_next = m_world->m_contactList;
     if (m_world->m_contactList)
@@ -98,9 +118,21 @@ void b2ContactManager::PairRemoved(void*, void*, void* pairUserData)
 
     b2Contact* c = static_cast<b2Contact*>(pairUserData);
     if (m_destroyImmediate)
+    {
         DestroyContact(c);
-    else
-        c->m_flags |= b2Contact::e_destroyFlag;
+        return;
+    }
+    c->m_flags |= b2Contact::e_destroyFlag;
+    if (m_flaggedCount == m_flaggedCapacity)
+    {
+        const int32_t capacity = b2Max(2 * m_flaggedCapacity, 64);
+        b2Contact** flagged = static_cast<b2Contact**>(b2Alloc(sizeof(b2Contact*) * static_cast<std::size_t>(capacity)));
+        std::copy(m_flagged, m_flagged + m_flaggedCount, flagged);
+        b2Free(m_flagged);
+        m_flagged = flagged;
+        m_flaggedCapacity = capacity;
+    }
+    m_flagged[m_flaggedCount++] = c;
 }
 
 void b2ContactManager::DestroyContact(b2Contact* c)
@@ -126,16 +158,37 @@ void b2ContactManager::DestroyContact(b2Contact* c)
     --m_world->m_contactCount;
 }
 
+void b2ContactManager::SortFlagged()
+{
+    std::sort(m_flagged, m_flagged + m_flaggedCount,
+              [](const b2Contact* a, const b2Contact* b) { return a->m_serial > b->m_serial; });
+}
+
 void b2ContactManager::CleanContactList()
 {
-    b2Contact* c = m_world->m_contactList;
-    while (c)
+    if (m_flaggedCount == 0)
+        return;
+    SortFlagged();
+    for (int32_t i = 0; i < m_flaggedCount; ++i)
+        DestroyContact(m_flagged[i]);
+    m_flaggedCount = 0;
+}
+
+void b2ContactManager::DestroyFlaggedContacts(const b2Body* body)
+{
+    if (m_flaggedCount == 0)
+        return;
+    SortFlagged();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_flaggedCount; ++i)
     {
-        b2Contact* c0 = c;
-        c = c->m_next;
-        if (c0->m_flags & b2Contact::e_destroyFlag)
-            DestroyContact(c0);
+        b2Contact* c = m_flagged[i];
+        if (c->GetBody1() == body || c->GetBody2() == body)
+            DestroyContact(c);
+        else
+            m_flagged[kept++] = c;
     }
+    m_flaggedCount = kept;
 }
 
 void b2ContactManager::Collide(const b2TimeStep& step)
@@ -145,9 +198,9 @@ void b2ContactManager::Collide(const b2TimeStep& step)
 
     for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
     {
-        b2Body* body1 = c->m_shape1->m_body;
-        b2Body* body2 = c->m_shape2->m_body;
-        if (body1->IsSleeping() && body2->IsSleeping())
+        // The next contact is asked for while this one's narrow phase runs.
+        __builtin_prefetch(c->m_next);
+        if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
             continue;
 
         int32_t oldCount = c->GetManifoldCount();

@@ -2,7 +2,9 @@
 // The broad phase's pair callback: makes a contact for every new pair that may collide (the
 // null contact otherwise), retires contacts of vanished pairs (at once while bodies are being
 // destroyed, else flagged and destroyed at the start of the next step), and runs the
-// impact-time pass and the narrow phase once per step. Part of b2World.
+// impact-time pass and the narrow phase once per step. Part of b2World. The flagged contacts
+// are kept aside as well, so that cleaning up finds them without walking the contact list; they
+// are destroyed in the list's order (newest first, by serial).
 
 #include "vosk/physics/collision/b2pairmanager.h"
 #include "vosk/physics/dynamics/b2timestep.h"
@@ -14,6 +16,9 @@ class b2ContactManager : public b2PairCallback
 {
 public:
     b2ContactManager() : m_world(nullptr), m_destroyImmediate(false) {}
+    ~b2ContactManager();
+    b2ContactManager(const b2ContactManager&) = delete;
+    b2ContactManager& operator=(const b2ContactManager&) = delete;
 
     void* PairAdded(void* proxyUserData1, void* proxyUserData2) override;
     void PairRemoved(void* proxyUserData1, void* proxyUserData2, void* pairUserData) override;
@@ -21,6 +26,8 @@ public:
     void DestroyContact(b2Contact* c);
     // Destroys every contact flagged for destruction.
     void CleanContactList();
+    // Destroys the flagged contacts of the body.
+    void DestroyFlaggedContacts(const b2Body* body);
     // The impact-time pass (dt above 0), then the narrow phase of every contact.
     void Collide(const b2TimeStep& step);
 
@@ -30,4 +37,12 @@ public:
 
 private:
     void ResolveImpactTimes();
+    // Puts the flagged contacts in the contact list's order.
+    void SortFlagged();
+
+    uint32_t m_nextSerial = 0;
+    // The contacts flagged for destruction, not yet destroyed.
+    b2Contact** m_flagged = nullptr;
+    int32_t m_flaggedCount = 0;
+    int32_t m_flaggedCapacity = 0;
 };

@@ -72,11 +72,17 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     int32_t fixedSides = 0;
     for (int32_t i = 0; i < contactCount; ++i)
     {
+        // The contacts lie anywhere in memory: the next ones are asked for early.
+        if (i + k_prefetchAhead < contactCount)
+        {
+            __builtin_prefetch(contacts[i + k_prefetchAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(contacts[i + k_prefetchAhead]) + 64);
+        }
         const int32_t manifoldCount = contacts[i]->GetManifoldCount();
         m_constraintCount += manifoldCount;
-        if (!Moves(contacts[i]->m_shape1->m_body))
+        if (!Moves(contacts[i]->GetBody1()))
             fixedSides += manifoldCount;
-        if (!Moves(contacts[i]->m_shape2->m_body))
+        if (!Moves(contacts[i]->GetBody2()))
             fixedSides += manifoldCount;
     }
     for (int32_t j = 0; j < m_jointCount; ++j)
@@ -125,8 +131,8 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
         places = b2AllocateScratch<int32_t>(m_allocator, b2Max(m_constraintCount, 1));
         for (int32_t i = 0, k = 0; i < contactCount; ++i)
         {
-            const b2Body* b1 = contacts[i]->m_shape1->m_body;
-            const b2Body* b2 = contacts[i]->m_shape2->m_body;
+            const b2Body* b1 = contacts[i]->GetBody1();
+            const b2Body* b2 = contacts[i]->GetBody2();
             const int32_t i1 = Moves(b1) ? b1->m_islandIndex : -1;
             const int32_t i2 = Moves(b2) ? b2->m_islandIndex : -1;
             for (int32_t j = 0; j < contacts[i]->GetManifoldCount(); ++j, ++k)
@@ -164,8 +170,8 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     for (int32_t i = 0; i < contactCount; ++i)
     {
         b2Contact* contact = contacts[i];
-        b2Body* b1 = contact->m_shape1->m_body;
-        b2Body* b2 = contact->m_shape2->m_body;
+        b2Body* b1 = contact->GetBody1();
+        b2Body* b2 = contact->GetBody2();
         int32_t manifoldCount = contact->GetManifoldCount();
         b2Manifold* manifolds = contact->GetManifolds();
 
@@ -295,6 +301,8 @@ void b2ContactSolver::PreSolve()
     // lane.
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
+        if (i + k_prefetchAhead < m_constraintCount)
+            __builtin_prefetch(m_constraints[i + k_prefetchAhead].manifold);
         const b2ContactConstraint* c = m_constraints + i;
         const b2Manifold* manifold = c->manifold;
         const b2Body* b1 = c->body1;

@@ -205,6 +205,8 @@ private:
     // Islands whose order runs at least this many constraints at once on average, four at a
     // time, run their velocity sweeps in lanes.
     static const int32_t k_laneFill = 2;
+    // How many contacts (or manifolds) ahead walks over them ask for their memory.
+    static const int32_t k_prefetchAhead = 6;
 
     // Each constraint's place in colour order, from the bodies of each constraint (island order).
     void PlaceByColours(const int32_t* pairs, int32_t* places);

@@ -338,18 +338,9 @@ template <int32_t N>
 void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* constraints, const int32_t* order,
                  const int32_t* colourStarts, int32_t colourCount, int32_t emptyRow, int32_t* slots)
 {
-    // Empty lanes and second points hold zeros.
+    // Every batch takes a constraint in its first lane. Empty lanes and second points hold
+    // zeros: each batch is cleared as its first lane is filled, while it is still in the cache.
     PositionBatch<N>* batches = static_cast<PositionBatch<N>*>(memory);
-    std::memset(memory, 0, sizeof(PositionBatch<N>) * static_cast<std::size_t>(batchCount));
-    for (int32_t b = 0; b < batchCount; ++b)
-    {
-        for (int32_t lane = 0; lane < N; ++lane)
-        {
-            batches[b].index1[lane] = emptyRow;
-            batches[b].index2[lane] = emptyRow;
-        }
-    }
-
     int32_t batch = 0;
     for (int32_t colour = 0; colour < colourCount; ++colour)
     {
@@ -360,6 +351,15 @@ void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* co
             const int32_t k = order[e];
             const b2ContactConstraint* c = constraints + k;
             PositionBatch<N>* pb = batches + batch;
+            if (lane == 0)
+            {
+                std::memset(static_cast<void*>(pb), 0, sizeof(PositionBatch<N>));
+                for (int32_t l = 0; l < N; ++l)
+                {
+                    pb->index1[l] = emptyRow;
+                    pb->index2[l] = emptyRow;
+                }
+            }
             slots[k] = batch * N + lane;
             pb->index1[lane] = c->index1;
             pb->index2[lane] = c->index2;

@@ -49,11 +49,9 @@ b2Mat22 RotationOf(const b2Body* b, float rotation)
     return b2Mat22(rotation);
 }
 
-float Sweep(b2Shape* shape1, b2Shape* shape2)
+// The shapes are read only for a pair that is swept.
+float Sweep(b2Body* b1, b2Body* b2, b2Shape* shape1, b2Shape* shape2)
 {
-    b2Body* b1 = shape1->m_body;
-    b2Body* b2 = shape2->m_body;
-
     const uint32_t swept = b2Body::e_staticFlag | b2Body::e_bulletFlag;
     if ((b1->m_flags & swept) == 0 && (b2->m_flags & swept) == 0)
         return 1.0f;
@@ -112,11 +110,11 @@ float Sweep(b2Shape* shape1, b2Shape* shape2)
 
 }  // namespace
 
-float b2TimeOfImpact(b2Shape* shape1, b2Shape* shape2)
+float b2TimeOfImpact(b2Contact* contact)
 {
-    float answer = Sweep(shape1, shape2);
-    b2Body* b1 = shape1->m_body;
-    b2Body* b2 = shape2->m_body;
+    b2Body* b1 = contact->GetBody1();
+    b2Body* b2 = contact->GetBody2();
+    float answer = Sweep(b1, b2, contact->m_shape1, contact->m_shape2);
     b1->m_toi = b2Min(b1->m_toi, answer);
     b2->m_toi = b2Min(b2->m_toi, answer);
     return answer;
@@ -140,9 +138,9 @@ void b2ContactManager::ResolveImpactTimes()
         float least = 1.0f;
         for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
         {
-            if (c->m_shape1->m_body->IsSleeping() && c->m_shape2->m_body->IsSleeping())
+            if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
                 continue;
-            float t = b2TimeOfImpact(c->m_shape1, c->m_shape2);
+            float t = b2TimeOfImpact(c);
             if (t < least)
             {
                 least = t;
@@ -151,8 +149,8 @@ void b2ContactManager::ResolveImpactTimes()
         }
         if (!best)
             break;
-        best->m_shape1->m_body->m_flags |= b2Body::e_toiResolved;
-        best->m_shape2->m_body->m_flags |= b2Body::e_toiResolved;
+        best->GetBody1()->m_flags |= b2Body::e_toiResolved;
+        best->GetBody2()->m_flags |= b2Body::e_toiResolved;
     }
 
     // Every moving body ends the step at the pose of its first impact, keeping its velocity.

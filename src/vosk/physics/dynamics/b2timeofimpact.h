@@ -5,6 +5,6 @@
 // already fixed keep still at it. Lowers both bodies' impact fractions to the answer and
 // leaves the shapes at the last pose tried.
 
-class b2Shape;
+class b2Contact;
 
-float b2TimeOfImpact(b2Shape* shape1, b2Shape* shape2);
+float b2TimeOfImpact(b2Contact* contact);

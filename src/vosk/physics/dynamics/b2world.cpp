@@ -103,15 +103,7 @@ void b2World::CleanBodyList()
 
         // A contact flagged for destruction no longer has a pair, so destroying the shapes
         // would not reach it; it must not outlive them.
-        b2Contact* c = m_contactList;
-        while (c)
-        {
-            b2Contact* c0 = c;
-            c = c->m_next;
-            if ((c0->m_flags & b2Contact::e_destroyFlag) &&
-                (c0->m_shape1->m_body == b0 || c0->m_shape2->m_body == b0))
-                m_contactManager.DestroyContact(c0);
-        }
+        m_contactManager.DestroyFlaggedContacts(b0);
 
         b0->~b2Body();
         m_blockAllocator.Free(b0, sizeof(b2Body));

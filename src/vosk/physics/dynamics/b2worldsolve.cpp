@@ -34,10 +34,11 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
     island.m_orderCache = &world->m_solverOrderCache;
     island.m_solverMemory = &world->m_solverMemory;
 
+    const uint32_t islandFlags = b2Body::e_islandFlag | b2Body::e_islandDoneFlag;
     for (b2Body* b = world->m_bodyList; b; b = b->m_next)
-        b->m_flags &= ~b2Body::e_islandFlag;
+        b->m_flags &= ~islandFlags;
     for (b2Body* b = world->m_bodyDestroyList; b; b = b->m_next)
-        b->m_flags &= ~b2Body::e_islandFlag;
+        b->m_flags &= ~islandFlags;
     for (b2Joint* j = world->m_jointList; j; j = j->m_next)
         j->m_islandFlag = false;
 
@@ -46,12 +47,6 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 
     auto handOver = [&]() {
         work(island);
-
-        // Contacts leave their island unmarked, as new contacts start, so no pass has to
-        // walk the world's contact list to clear them. A contact only ever joins the island
-        // of its moving bodies.
-        for (int32_t i = 0; i < island.m_contactCount; ++i)
-            island.m_contacts[i]->m_flags &= ~b2Contact::e_islandFlag;
         island.Clear();
     };
 
@@ -74,15 +69,17 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 
             if (b->m_flags & b2Body::e_staticFlag)
                 continue;
+            b->m_flags |= b2Body::e_islandDoneFlag;
 
+            // A contact joins the island when the first of its bodies to be taken out of the
+            // stack comes to it: a static body never comes to its contacts.
             for (b2ContactEdge* cn = b->m_contactList; cn; cn = cn->next)
             {
-                if (cn->contact->m_flags & b2Contact::e_islandFlag)
+                b2Body* other = cn->other;
+                if (other->m_flags & b2Body::e_islandDoneFlag)
                     continue;
                 island.Add(cn->contact);
-                cn->contact->m_flags |= b2Contact::e_islandFlag;
 
-                b2Body* other = cn->other;
                 if (other->m_flags & b2Body::e_islandFlag)
                     continue;
                 stack[stackCount++] = other;

@@ -67,6 +67,7 @@ void b2Contact::Destroy(b2Contact* contact, b2BlockAllocator* allocator)
 b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
 {
     m_flags = 0;
+    m_serial = 0;
     m_shape1 = s1;
     m_shape2 = s2;
     m_manifoldCount = 0;
@@ -84,12 +85,12 @@ b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
     m_node1.contact = nullptr;
     m_node1.prev = nullptr;
     m_node1.next = nullptr;
-    m_node1.other = nullptr;
+    m_node1.other = s2 ? s2->m_body : nullptr;
 
     m_node2.contact = nullptr;
     m_node2.prev = nullptr;
     m_node2.next = nullptr;
-    m_node2.other = nullptr;
+    m_node2.other = s1 ? s1->m_body : nullptr;
 }
 
 void b2Contact::Update()

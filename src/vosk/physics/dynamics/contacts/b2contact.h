@@ -38,7 +38,6 @@ class b2Contact
 public:
     enum
     {
-        e_islandFlag = 0x0001,
         e_destroyFlag = 0x0002
     };
 
@@ -61,22 +60,31 @@ public:
     b2Contact* GetNext() { return m_next; }
     b2Shape* GetShape1() { return m_shape1; }
     b2Shape* GetShape2() { return m_shape2; }
+    // The shapes' bodies: each edge holds the body at its other end from the contact's making
+    // on, touching or not, so the bodies are found without reading the shapes.
+    b2Body* GetBody1() const { return m_node2.other; }
+    b2Body* GetBody2() const { return m_node1.other; }
 
+    // What the walks of the contact list read first, together: the flags, the count, the
+    // shapes and the links.
     uint32_t m_flags;
-
-    b2Contact* m_prev;
-    b2Contact* m_next;
-
-    b2ContactEdge m_node1;
-    b2ContactEdge m_node2;
-
-    b2Shape* m_shape1;
-    b2Shape* m_shape2;
+    // Larger for a contact made later; the world's contact list runs from the largest down.
+    uint32_t m_serial;
 
     int32_t m_manifoldCount;
 
     float m_friction;
     float m_restitution;
+
+    b2Shape* m_shape1;
+    b2Shape* m_shape2;
+
+    b2Contact* m_prev;
+    b2Contact* m_next;
+
+    // The edges, which island building walks.
+    b2ContactEdge m_node1;
+    b2ContactEdge m_node2;
 
     // The shapes' poses at the last evaluation (none yet when m_evaluated is false).
     struct ShapePose
