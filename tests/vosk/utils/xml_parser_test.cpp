@@ -336,6 +336,13 @@ TEST(XmlParser, NulBytesAndTrailingBlanksReadAsTheGeneralWayReadsThem)
         "<r><a>t   "s,
         "<r></a  \t "s,
         "<r><a>t\r\r"s,
+        // a start tag whose attributes stop where the trimmed blanks of a line or of the
+        // input begin: its end lies past them, or nowhere
+        "<r><a b=\"1\" "s,
+        "<r><a b=\"1\" c=\"2\"\t\r"s,
+        "<r><a b=\"1\" / "s,
+        "<r><a b=\"1\" \n/><c d=\"2\" \r\n e=\"3\"/></r>"s,
+        "<r><a b=\"1\" \t\n>t</a><c d=\"2\"\t\n/></r>"s,
     };
     for (const std::string& text : texts) {
         ExpectSameTreeBothWays(text, false);

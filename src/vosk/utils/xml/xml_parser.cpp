@@ -36,11 +36,20 @@ struct CRawText
     operator std::string_view() const { return std::string_view(at, length); }
 };
 
-// An attribute as the start tag holds it: the shape the node's attribute list takes.
+// The length of a value that follows its name and the two bytes =" in the tag.
+struct CRawLength
+{
+    std::size_t length;
+
+    std::size_t size() const { return length; }
+};
+
+// An attribute as the start tag holds it: the shape the node's attribute list takes. The
+// value lies two bytes after its name, so where it starts need not be kept.
 struct CRawAttribute
 {
     CRawText name;
-    CRawText value;
+    CRawLength value;
 };
 
 }  // namespace
@@ -341,63 +350,65 @@ private:
     // length read, as ReadCommonTag, or 0 when the tag is left to the tag reader: any other
     // shape, and the rarer forms of the common one (values with entities, names out of
     // order or repeated, many attributes). Gives the same tree as the tag reader.
+    // The scans stop at a NUL, and no byte they pass is a line feed, so they read nothing
+    // past the input nor past the line: the piece's end is tested once, where the tag ends
+    // (the piece ends at a line's end or the input's, less blanks, and no ">" follows it
+    // on its line).
     std::size_t BuildStartTag(std::string_view piece)
     {
         const char* const begin = piece.data();
-        const char* const end = begin + piece.size();
         const char* p = IsNameByte.FindStop(begin);
-        // "!" and "?" start comments and declarations, not elements. A name up to the piece's
-        // end is no tag of this shape; one that holds a NUL is left to the tag reader, as is
-        // every name or value below that stops at a NUL.
-        if (p == begin || p >= end || *begin == '!' || *begin == '?')
+        // "!" and "?" start comments and declarations, not elements. A name that holds a NUL
+        // is left to the tag reader, as is every name or value below that stops at a NUL.
+        if (p == begin || *begin == '!' || *begin == '?')
             return 0;
         const std::string_view elementName(begin, static_cast<std::size_t>(p - begin));
         constexpr std::size_t maxAttributes = 16;
         CRawAttribute list[maxAttributes];  // left unset: only the first `count` are read
         std::size_t count = 0;
-        const char* textEnd = p;  // where the last value ends
-        for (;;) {
-            if (p == end)
+        while (p[0] == ' ' && IsNameByte(p[1])) {
+            // An attribute: name="value".
+            const char* const attributeName = ++p;
+            p = IsNameByte.FindStop(p);
+            if (p[0] != '=' || p[1] != '"')
                 return 0;
-            if (*p == ' ') {
-                if (++p == end)
+            const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
+            const char* const value = p + 2;
+            p = IsPlainValueByte.FindStop(value);
+            if (*p != '"')
+                return 0;
+            // The names ascend (byte order), most of them told apart by their first bytes.
+            if (count > 0) {
+                const CRawText& before = list[count - 1].name;
+                const unsigned char first = static_cast<unsigned char>(*attributeName);
+                const unsigned char firstBefore = static_cast<unsigned char>(*before.at);
+                if (first < firstBefore || count == maxAttributes ||
+                    (first == firstBefore && !TextLess(before, std::string_view(attributeName, nameLength))))
                     return 0;
-                if (IsNameByte(*p)) {
-                    // An attribute: name="value".
-                    const char* const attributeName = p;
-                    p = IsNameByte.FindStop(p);
-                    if (end - p < 2 || p[0] != '=' || p[1] != '"')
-                        return 0;
-                    const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
-                    p += 2;
-                    const char* const value = p;
-                    p = IsPlainValueByte.FindStop(p);
-                    if (p >= end || *p != '"')
-                        return 0;
-                    const std::string_view name(attributeName, nameLength);
-                    if (count == maxAttributes || (count > 0 && !TextLess(list[count - 1].name, name)))
-                        return 0;
-                    const std::size_t valueLength = static_cast<std::size_t>(p - value);
-                    CRawAttribute& raw = list[count++];
-                    raw.name = CRawText{attributeName, nameLength};
-                    raw.value = CRawText{value, valueLength};
-                    textEnd = p++;
-                    continue;
-                }
             }
-            // The end: ">", "/>", " >" or " />".
-            const bool emptyElement = *p == '/';
-            if (emptyElement && ++p == end)
-                return 0;
-            if (*p != '>')
-                return 0;
-            // The attributes' text, from the first name to the end of the last value.
-            const std::size_t textSize = count == 0 ? 0 : static_cast<std::size_t>(textEnd - list[0].name.at);
-            builder->OpenTagElement(elementName, piece.size(), list, count, textSize);
-            if (emptyElement)
-                builder->CloseElement();
-            return static_cast<std::size_t>(p + 1 - begin);
+            CRawAttribute& raw = list[count++];
+            raw.name = CRawText{attributeName, nameLength};
+            raw.value.length = static_cast<std::size_t>(p - value);
+            ++p;
         }
+        // The end: ">", "/>", " >" or " />".
+        if (*p == ' ')
+            ++p;
+        const bool emptyElement = *p == '/';
+        if (emptyElement)
+            ++p;
+        if (*p != '>' || p >= begin + piece.size())
+            return 0;
+        // The attributes' text, from the first name to the end of the last value.
+        std::size_t textSize = 0;
+        if (count > 0) {
+            const CRawAttribute& last = list[count - 1];
+            textSize = static_cast<std::size_t>(last.name.at - list[0].name.at) + last.name.length + 2 + last.value.length;
+        }
+        builder->OpenTagElement(elementName, piece.size(), list, count, textSize);
+        if (emptyElement)
+            builder->CloseElement();
+        return static_cast<std::size_t>(p + 1 - begin);
     }
 
     // A comment runs to "-->", so a ">" inside it does not end it.
