@@ -29,14 +29,20 @@ protected:
         return s;
     }
 
-    // A device whose back buffer is left half red, right half blue, one white pixel at (1, 1).
-    void DrawHalves(int bw, int bh)
+    // A device with a back buffer of bw x bh pixels.
+    void MakeDevice(int bw, int bh)
     {
         *system.out() = CGfxSystem::Create();
         SPresentParams p;
         p.backBufferWidth = bw;
         p.backBufferHeight = bh;
         ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    }
+
+    // A device whose back buffer is left half red, right half blue, one white pixel at (1, 1).
+    void DrawHalves(int bw, int bh)
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeDevice(bw, bh));
         const SRect left{0, 0, bw / 2, bh}, right{bw / 2, 0, bw, bh}, dot{1, 1, 2, 2};
         device->Clear(&left, 1, Argb(255, 255, 0, 0));
         device->Clear(&right, 1, Argb(255, 0, 0, 255));
@@ -75,11 +81,7 @@ TEST_F(PresentTest, SameSizeCopiesEveryPixel)
 TEST_F(PresentTest, PartlyChangedFramesShowWholeAcrossDepths)
 {
     const int bw = 64, bh = 48;
-    *system.out() = CGfxSystem::Create();
-    SPresentParams p;
-    p.backBufferWidth = bw;
-    p.backBufferHeight = bh;
-    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    ASSERT_NO_FATAL_FAILURE(MakeDevice(bw, bh));
     int frame = 0;
     for (const int bpp : {32, 16, 32}) {
         SDL_Surface* s = Mode(bw, bh, bpp);
@@ -132,11 +134,7 @@ TEST_F(PresentTest, OtherSizesAreScaledAndConverted)
 TEST_F(PresentTest, ScalingGivesTheBitsOfTheDevicesBilinearSampler)
 {
     const int bw = 97, bh = 61;
-    *system.out() = CGfxSystem::Create();
-    SPresentParams p;
-    p.backBufferWidth = bw;
-    p.backBufferHeight = bh;
-    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    ASSERT_NO_FATAL_FAILURE(MakeDevice(bw, bh));
     std::mt19937 noise(7);
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x) {
@@ -173,11 +171,7 @@ TEST_F(PresentTest, ScalingGivesTheBitsOfTheDevicesBilinearSampler)
 TEST_F(PresentTest, AFrameChangedInTwoFarPlacesIsScaledAsAWholeOne)
 {
     const int bw = 97, bh = 61;
-    *system.out() = CGfxSystem::Create();
-    SPresentParams p;
-    p.backBufferWidth = bw;
-    p.backBufferHeight = bh;
-    ASSERT_EQ(system->CreateDevice(p, device.out()), EResult::Ok);
+    ASSERT_NO_FATAL_FAILURE(MakeDevice(bw, bh));
     SDL_Surface* s = Mode(200, 150, 32);
     ASSERT_NE(s, nullptr);
     // Frames that begin with a whole clear, as the engine's do: the device then tells the
