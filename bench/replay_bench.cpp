@@ -269,7 +269,7 @@ int main(int argc, char** argv)
     bool quick = false;
     for (int i = 1; i < argc; ++i)
         quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
-    int repetitions = quick ? 1 : 7, steps = quick ? 300 : kSteps;
+    int repetitions = quick ? 1 : 31, steps = quick ? 300 : kSteps;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--repetitions") == 0)
             repetitions = std::max(1, std::atoi(argv[++i]));
