@@ -572,8 +572,9 @@ std::string LongTexts(int count)
 // Any change made to a parsed document through the node's interface, on its root, on a node
 // in its first chunk or on one in its last: a document whose tree is as read is freed whole
 // (after what its nodes hold outside the chunks), one whose tree changed node by node. Each
-// changed document is freed alone, or moved under another document freed with it. Every place and pool slot comes back (a chunk
-// given back whole while a node of it lives, or kept after its nodes went, shows there), and
+// changed document is freed alone, or moved under another document freed with it. Every place
+// and pool slot comes back (a chunk given back whole while a node of it lives, or kept after its
+// nodes went, shows there), and
 // the sanitizer tree sees any memory a node held that was not freed and any use after free.
 TEST(XmlParser, DocumentsChangedInAnyWayAreFreedWithAllTheyHold)
 {

@@ -31,8 +31,8 @@ struct SPlane
 };
 
 // Kept small (the fields ordered to leave little padding, the colour planes without their own
-// origins, the edges' steps from row to row worked out as their walks start): the device keeps two frames' lists of these (the last frame's to tell what
-// changed), read again each frame.
+// origins, the edges' steps from row to row worked out as their walks start): the device keeps
+// two frames' lists of these (the last frame's to tell what changed), read again each frame.
 struct STriangle
 {
     int state = 0;              // index of its draw state in the command list
