@@ -2,7 +2,6 @@
 // closes, the hint from its turning angles, and the candidate and line shapes.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "pindle_full/cstrokeanalysis.h"
@@ -300,24 +299,18 @@ CStrokeShape CStrokeAnalysis::MakeCircleCandidate(const COccupancyGrid& grid, fl
     std::vector<Vec2f> starts;
     starts.reserve(20);
     starts.insert(starts.end(), {Vec2f(0, 0), Vec2f(w, 0), Vec2f(w, h), Vec2f(0, h)});
-    // The 16 turns' cosines and sines, as RotateAround rounds them, worked out once.
-    struct CTurn
-    {
-        float c, s;
-    };
-    static const std::array<CTurn, 16> turns = [] {
-        std::array<CTurn, 16> table;
-        for (int k = 0; k < 16; ++k) {
-            const double angle = static_cast<float>(k) * 0.392699f;
-            table[static_cast<std::size_t>(k)] =
-                CTurn{static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
-        }
+    // The 16 turns' cosines and sines, worked out once.
+    static const std::vector<vosk::math::CTurn<float>> turns = [] {
+        std::vector<vosk::math::CTurn<float>> table;
+        table.reserve(16);
+        for (int k = 0; k < 16; ++k)
+            table.emplace_back(static_cast<float>(k) * 0.392699f);
         return table;
     }();
-    for (const CTurn& turn : turns) {
-        Vec2f d = Vec2f(c.x - reach, c.y) - c;  // as RotateAround turns it about c
-        d.Rotate(turn.c, turn.s);
-        starts.push_back(d + c);
+    for (const vosk::math::CTurn<float>& turn : turns) {
+        Vec2f s(c.x - reach, c.y);
+        s.RotateAround(c, turn);
+        starts.push_back(s);
     }
     const Vec2f target = c * cellsPerPixel;
     vosk::math::CAverager<float> radius;

@@ -14,28 +14,13 @@ namespace {
 const Vec2f kScale(32.0f, 32.0f);
 const Vec2f kOrigin(512.0f, 584.0f);
 
-// Turns points by one angle: x' = c x - s y, y' = c y + s x, with the cosine and sine worked
-// out once.
-class CTurn
+// p turned by the turn: x' = c x - s y, y' = c y + s x.
+Vec2f Turned(const Vec2f& p, const vosk::math::CTurn<float>& turn)
 {
-public:
-    explicit CTurn(float angle)
-        : c(static_cast<float>(std::cos(static_cast<double>(angle)))),
-          s(static_cast<float>(std::sin(static_cast<double>(angle))))
-    {
-    }
-
-    Vec2f operator()(const Vec2f& p) const
-    {
-        Vec2f q = p;
-        q.Rotate(c, s);
-        return q;
-    }
-
-private:
-    const float c;
-    const float s;
-};
+    Vec2f q = p;
+    q.Rotate(turn);
+    return q;
+}
 
 }  // namespace
 
@@ -95,9 +80,9 @@ std::vector<Vec2f> CStrokeShape::GetWorldPoints() const
 {
     std::vector<Vec2f> world;
     world.reserve(points.size());
-    const CTurn turned(angle);
+    const vosk::math::CTurn<float> turn(angle);
     for (const Vec2f& p : points)
-        world.push_back(turned(p) + position);
+        world.push_back(Turned(p, turn) + position);
     return world;
 }
 
@@ -105,9 +90,9 @@ std::vector<Vec2f> CStrokeShape::GetBoxCorners() const
 {
     const float hw = size.x / 2;
     const float hh = size.y / 2;
-    const CTurn turned(angle);
-    return {turned(Vec2f(-hw, -hh)) + position, turned(Vec2f(hw, -hh)) + position, turned(Vec2f(hw, hh)) + position,
-            turned(Vec2f(-hw, hh)) + position};
+    const vosk::math::CTurn<float> turn(angle);
+    return {Turned(Vec2f(-hw, -hh), turn) + position, Turned(Vec2f(hw, -hh), turn) + position,
+            Turned(Vec2f(hw, hh), turn) + position, Turned(Vec2f(-hw, hh), turn) + position};
 }
 
 }  // namespace pindle

@@ -1,11 +1,21 @@
 #pragma once
 // vosk::math::CVector2<T>: a two-dimensional point or size; a plain value type.
+// vosk::math::CTurn<T>: an angle's cosine and sine as a turn by that angle rounds them.
 // Free functions: Dot, VectorsAlmostEqual, IsLeft, RotatedAxisX, RotatedAxisY.
 
 #include <cmath>
 
 namespace vosk {
 namespace math {
+
+// An angle's cosine and sine, rounded to T as CVector2<T>::Rotate(angle) rounds them: worked
+// out once for turning many vectors by one angle, with the same bits.
+template <class T>
+struct CTurn
+{
+    explicit CTurn(double angle) : c(static_cast<T>(std::cos(angle))), s(static_cast<T>(std::sin(angle))) {}
+    T c, s;
+};
 
 template <class T>
 class CVector2
@@ -61,22 +71,21 @@ public:
     }
 
     // In place: x' = c x - s y, y' = c y + s x.
-    void Rotate(double angle) { Rotate(static_cast<T>(std::cos(angle)), static_cast<T>(std::sin(angle))); }
-
-    // The same with the angle's cosine and sine given (as Rotate rounds them), for turning
-    // many vectors by one angle.
-    void Rotate(T c, T s)
+    void Rotate(double angle) { Rotate(CTurn<T>(angle)); }
+    void Rotate(const CTurn<T>& turn)
     {
+        const T c = turn.c, s = turn.s;
         const T nx = c * x - s * y;
         const T ny = c * y + s * x;
         x = nx;
         y = ny;
     }
 
-    void RotateAround(const CVector2& centre, double angle)
+    void RotateAround(const CVector2& centre, double angle) { RotateAround(centre, CTurn<T>(angle)); }
+    void RotateAround(const CVector2& centre, const CTurn<T>& turn)
     {
         CVector2 d = *this - centre;
-        d.Rotate(angle);
+        d.Rotate(turn);
         *this = d + centre;
     }
 
