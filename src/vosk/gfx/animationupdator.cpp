@@ -328,18 +328,11 @@ void CTimedAnimator::Update(uint32_t now)
 }
 
 CMoveBasic::CMoveBasic(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration)
-    : CTimedAnimator(sprite, duration), target(target)
+    : CTimedAnimator(sprite, duration), move(sprite, target)
 {
-    if (sprite)
-        start = math::CVector2<int>(sprite->GetX(), sprite->GetY());
 }
 
-void CMoveBasic::Apply(float progress)
-{
-    int x = 0, y = 0;
-    if (sprite && Between(start, target, progress, x, y))
-        sprite->SetPosition(x, y);
-}
+void CMoveBasic::Apply(float progress) { move.Update(progress); }
 
 CMoveFunction::CMoveFunction(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration,
                              const std::string& text)

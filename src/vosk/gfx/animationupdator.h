@@ -149,6 +149,34 @@ private:
     CCalculator<float> calculator;
 };
 
+class ISpriteMasker
+{
+public:
+    explicit ISpriteMasker(CSprite* sprite) : sprite(sprite) {}
+    virtual ~ISpriteMasker() = default;
+    ISpriteMasker(const ISpriteMasker&) = delete;
+    ISpriteMasker& operator=(const ISpriteMasker&) = delete;
+
+    virtual void Update(float value) = 0;
+    virtual CSprite* GetSprite() const { return sprite; }
+
+protected:
+    CSprite* sprite;
+};
+
+class CSpriteMoveToUpdator : public ISpriteMasker
+{
+public:
+    // From the sprite's position now.
+    CSpriteMoveToUpdator(CSprite* sprite, const math::CVector2<int>& target);
+
+    void Update(float value) override;
+
+private:
+    math::CVector2<int> target;
+    math::CVector2<int> start;
+};
+
 // An animator run by its clock: each update applies the progress; the last one (progress 1)
 // finishes it.
 class CTimedAnimator : public IExternalAnimator
@@ -178,8 +206,7 @@ public:
     void Apply(float progress) override;
 
 private:
-    math::CVector2<int> target;
-    math::CVector2<int> start;
+    CSpriteMoveToUpdator move;
 };
 
 class CMoveSlide : public CMoveBasic
@@ -200,8 +227,6 @@ private:
     CProgressFormula formula;
 };
 
-class ISpriteMasker;
-
 class CExternalAnimator : public CTimedAnimator
 {
 public:
@@ -221,21 +246,6 @@ private:
     CProgressFormula formula;
 };
 
-class ISpriteMasker
-{
-public:
-    explicit ISpriteMasker(CSprite* sprite) : sprite(sprite) {}
-    virtual ~ISpriteMasker() = default;
-    ISpriteMasker(const ISpriteMasker&) = delete;
-    ISpriteMasker& operator=(const ISpriteMasker&) = delete;
-
-    virtual void Update(float value) = 0;
-    virtual CSprite* GetSprite() const { return sprite; }
-
-protected:
-    CSprite* sprite;
-};
-
 class CSpriteSetAlphaUpdator : public ISpriteMasker
 {
 public:
@@ -251,17 +261,5 @@ private:
     int counter = 0;
 };
 
-class CSpriteMoveToUpdator : public ISpriteMasker
-{
-public:
-    // From the sprite's position now.
-    CSpriteMoveToUpdator(CSprite* sprite, const math::CVector2<int>& target);
-
-    void Update(float value) override;
-
-private:
-    math::CVector2<int> target;
-    math::CVector2<int> start;
-};
 
 }  // namespace vosk
