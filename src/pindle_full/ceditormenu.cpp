@@ -180,13 +180,7 @@ CEditorMenu::~CEditorMenu()
 
 CMainMenuWidget* CEditorMenu::GetWidget() const { return watch && watch->IsAlive() ? widget : nullptr; }
 
-unsigned int CEditorMenu::GetTimeClosing() const
-{
-    if (!closing)
-        return 0;
-    const unsigned int now = closeTimer.GetTime();
-    return now > closeTime ? now - closeTime : 0;
-}
+unsigned int CEditorMenu::GetTimeClosing() const { return fade.GetTimeClosing(); }
 
 void CEditorMenu::Update()
 {
@@ -196,14 +190,7 @@ void CEditorMenu::Update()
     fade.Update(GetWidget());
 }
 
-void CEditorMenu::StartClosing()
-{
-    if (closing)
-        return;
-    closing = true;
-    closeTime = closeTimer.GetTime();
-    fade.Close(GetWidget());
-}
+void CEditorMenu::StartClosing() { fade.Close(GetWidget()); }
 
 bool CEditorMenu::RunPendingActions(CLevelEditor& editor)
 {
@@ -252,7 +239,7 @@ void CEditorMenu::OnCloseClicked()
 
 void CEditorMenu::OnClearClicked()
 {
-    if (closing || dialogOpen)
+    if (IsClosing() || dialogOpen)
         return;
     clearPending = true;
     StartClosing();
@@ -263,7 +250,7 @@ void CEditorMenu::OnDialogAnswer(bool load, const std::string& path)
     dialogOpen = false;
     dialogClosed = true;
     dialogClosedAt = dialogClock.GetTime();
-    if (path.empty() || closing)
+    if (path.empty() || IsClosing())
         return;
     if (load) {
         loadFile = path;
@@ -277,7 +264,7 @@ void CEditorMenu::OnDialogAnswer(bool load, const std::string& path)
 
 void CEditorMenu::OnLoadClicked()
 {
-    if (closing || dialogOpen)
+    if (IsClosing() || dialogOpen)
         return;
     const std::weak_ptr<bool> life = alive;
     dialogOpen = true;
@@ -292,7 +279,7 @@ void CEditorMenu::OnLoadClicked()
 
 void CEditorMenu::OnSaveClicked()
 {
-    if (closing || dialogOpen)
+    if (IsClosing() || dialogOpen)
         return;
     const std::weak_ptr<bool> life = alive;
     dialogOpen = true;
@@ -307,7 +294,7 @@ void CEditorMenu::OnSaveClicked()
 
 void CEditorMenu::OnUploadClicked()
 {
-    if (closing || dialogOpen)
+    if (IsClosing() || dialogOpen)
         return;
     uploadPending = true;
     StartClosing();
@@ -315,7 +302,7 @@ void CEditorMenu::OnUploadClicked()
 
 void CEditorMenu::OnQuitClicked()
 {
-    if (closing || dialogOpen)
+    if (IsClosing() || dialogOpen)
         return;
     quitPending = true;
     FadeToBlack(kQuitFadeMs);

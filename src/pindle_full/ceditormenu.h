@@ -88,10 +88,10 @@ public:
     // The actions chosen, each run once, in the order clear, load, save, upload; true once
     // QUIT TO MENU has run its 1400 ms.
     bool RunPendingActions(CLevelEditor& editor);
-    bool IsClosing() const { return closing; }
+    bool IsClosing() const { return fade.IsClosing(); }
     // Milliseconds since the closing began (0 while not closing).
     unsigned int GetTimeClosing() const;
-    bool IsDone() const { return closing && GetTimeClosing() > kDeleteAfter; }
+    bool IsDone() const { return IsClosing() && GetTimeClosing() > kDeleteAfter; }
     bool IsDialogOpen() const { return dialogOpen; }
     // Escape: cancels an open dialog, else starts closing.
     void EscPressed();
@@ -119,9 +119,6 @@ private:
     COverlayFade fade;
     CMainMenuWidget* widget = nullptr;  // owned while the watch says it lives
     std::unique_ptr<vosk::ui::CWidgetWatch> watch;
-    vosk::CTimer closeTimer;
-    bool closing = false;
-    unsigned int closeTime = 0;
     bool clearPending = false;
     bool loadPending = false;
     bool savePending = false;

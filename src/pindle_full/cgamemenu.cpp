@@ -66,27 +66,20 @@ CGameMenu::~CGameMenu()
 
 CMainMenuWidget* CGameMenu::GetWidget() const { return watch && watch->IsAlive() ? widget : nullptr; }
 
-unsigned int CGameMenu::GetTimeClosing() const { return closing ? closeTimer.GetTime() - closeStart : 0; }
+unsigned int CGameMenu::GetTimeClosing() const { return fade.GetTimeClosing(); }
 
 void CGameMenu::Update()
 {
     fade.Update(GetWidget());
 }
 
-void CGameMenu::Close()
-{
-    if (closing)
-        return;
-    closing = true;
-    closeStart = closeTimer.GetTime();
-    fade.Close(GetWidget());
-}
+void CGameMenu::Close() { fade.Close(GetWidget()); }
 
 void CGameMenu::OnCloseClicked() { Close(); }
 
 void CGameMenu::OnRestartClicked()
 {
-    if (!closing)
+    if (!IsClosing())
         restartRequested = true;
     Close();
 }
@@ -102,7 +95,7 @@ void CGameMenu::OnEndClicked()
 
 void CGameMenu::OnQuitClicked()
 {
-    if (closing)
+    if (IsClosing())
         return;
     ExecuteConsoleLine("Audio::StopMusicFadeOut( 1000 );");
     quitRequested = true;

@@ -67,7 +67,7 @@ public:
     const std::vector<int>& GetTargets() const { return fade.GetTargets(); }
     vosk::CSprite* GetTitleImage() const { return fade.GetShade(); }
     int GetStepCounter() const { return fade.GetStepCounter(); }
-    bool IsClosing() const { return closing; }
+    bool IsClosing() const { return fade.IsClosing(); }
     // Milliseconds since the closing began (0 while open).
     unsigned int GetTimeClosing() const;
 
@@ -79,9 +79,6 @@ private:
     COverlayFade fade;
     CMainMenuWidget* widget = nullptr;  // owned while the watch sees it alive
     std::unique_ptr<vosk::ui::CWidgetWatch> watch;
-    vosk::CTimer closeTimer;
-    bool closing = false;
-    unsigned int closeStart = 0;
 };
 
 }  // namespace pindle

@@ -236,17 +236,7 @@ int CIslandSelector::LastShownStarCount()
     return list ? list->GetStarManager().GetLastShownStarCount() : 0;
 }
 
-void CIslandSelector::Serialize(vosk::CXmlFileSys& fs)
-{
-    if (!fs.current)
-        return;
-    if (fs.IsReading()) {
-        islands.clear();
-        vosk::XmlNodesToContainer(fs, islands, "IslandEntry");
-    } else if (fs.IsWriting()) {
-        vosk::XmlContainerToNodes(fs, islands, "IslandEntry");
-    }
-}
+void CIslandSelector::Serialize(vosk::CXmlFileSys& fs) { SerializeIslandEntries(fs, islands); }
 
 void CIslandSelector::LoadIslandData(const std::string& file, bool showNewIsland)
 {

@@ -1,9 +1,8 @@
 #include "pindle_full/collectable.h"
 
-#include <cmath>
-
 #include "pindle_full/ccamera.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/xmlfinite.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/tasks/log.h"
@@ -14,12 +13,6 @@ namespace pindle {
 namespace {
 
 ICollectableListener* currentListener = nullptr;
-
-void KeepIfFinite(float& field, float read)
-{
-    if (std::isfinite(read))
-        field = read;
-}
 
 }  // namespace
 
@@ -63,23 +56,10 @@ void CCollectable::PlacePicture()
 
 void CCollectable::Serialize(vosk::CXmlFileSys& fs)
 {
-    if (fs.IsWriting()) {
-        std::string file = sprite.IsNull() ? std::string() : sprite->GetFileName();
-        VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
-        VOSK_XML_ELEMENT(fs, "Position", position);
-        VOSK_XML_ELEMENT(fs, "Radius", radius);
+    std::string file = fs.IsWriting() && !sprite.IsNull() ? sprite->GetFileName() : std::string();
+    SerializePictureRecord(fs, file, position, radius);
+    if (fs.IsWriting())
         return;
-    }
-
-    std::string file;
-    VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
-    Vec2f readPosition = position;
-    VOSK_XML_ELEMENT(fs, "Position", readPosition);
-    KeepIfFinite(position.x, readPosition.x);
-    KeepIfFinite(position.y, readPosition.y);
-    float readRadius = radius;
-    VOSK_XML_ELEMENT(fs, "Radius", readRadius);
-    KeepIfFinite(radius, readRadius);
     LoadPicture(file);
     id = -1;
     collected = false;

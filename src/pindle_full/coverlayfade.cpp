@@ -99,10 +99,19 @@ void COverlayFade::Close(CMainMenuWidget* window)
     if (closing)
         return;
     closing = true;
+    closeStart = closeTimer.GetTime();
     for (int& target : targets)
         target = 0;
     if (window)
         window->StartSlideOut();
+}
+
+unsigned int COverlayFade::GetTimeClosing() const
+{
+    if (!closing)
+        return 0;
+    const unsigned int now = closeTimer.GetTime();
+    return now > closeStart ? now - closeStart : 0;
 }
 
 }  // namespace pindle

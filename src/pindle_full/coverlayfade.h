@@ -45,6 +45,8 @@ public:
     void Step();
     // One-way; later calls do nothing.
     void Close(CMainMenuWidget* window = nullptr);
+    // Milliseconds since the first Close (0 while open, and while the time stands before it).
+    unsigned int GetTimeClosing() const;
 
     // An image that could not be loaded is null.
     const std::vector<vosk::CSmartPtr<vosk::CSprite>>& GetImages() const { return images; }
@@ -62,6 +64,8 @@ private:
     vosk::CTimer stepTimer;
     int stepCounter = 0;
     bool closing = false;
+    vosk::CTimer closeTimer;
+    unsigned int closeStart = 0;
 };
 
 }  // namespace pindle

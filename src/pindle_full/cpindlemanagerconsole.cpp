@@ -99,15 +99,7 @@ public:
 
     std::string Execute(vosk::CConsoleParams* params) override
     {
-        std::string name;
-        vosk::CConsoleParams* rest = params;
-        if (params && params->IsType(0, vosk::CVariable::TYPE_STRING)) {
-            name = params->GetString(0);
-            params->RemoveFirst();
-            if (params->GetCount() == 0)
-                rest = nullptr;
-        }
-        task->CPindleTaskManager(name, rest);
+        task->SwitchByStartParams(params);
         return "";
     }
     std::string Execute() override { return ""; }

@@ -78,6 +78,16 @@ bool CPindleManagerTask::Start(vosk::CConsoleParams* params)
     framesAtStart = vosk::CTaskGfx::GetFramesDrawn();
     GetInstallationId();
 
+    CConsoleImpl* oldConsole = console;
+    console = new (std::nothrow) CConsoleImpl(this);
+    delete oldConsole;
+
+    SwitchByStartParams(params);
+    return true;
+}
+
+void CPindleManagerTask::SwitchByStartParams(vosk::CConsoleParams* params)
+{
     std::string name;
     vosk::CConsoleParams* rest = params;
     if (params && params->IsType(0, vosk::CVariable::TYPE_STRING)) {
@@ -86,13 +96,7 @@ bool CPindleManagerTask::Start(vosk::CConsoleParams* params)
         if (params->GetCount() == 0)
             rest = nullptr;
     }
-
-    CConsoleImpl* oldConsole = console;
-    console = new (std::nothrow) CConsoleImpl(this);
-    delete oldConsole;
-
     CPindleTaskManager(name, rest);
-    return true;
 }
 
 bool CPindleManagerTask::Init() { return Start(nullptr); }

@@ -99,6 +99,9 @@ public:
     CConsoleImpl* GetConsoleImpl() const { return console; }
 
 private:
+    // The switch a start line asks for: a leading string parameter names the sub-task and is
+    // taken off the list; the parameters left (null when none are) go to it.
+    void SwitchByStartParams(vosk::CConsoleParams* params);
     // Stops, clears and deletes the sub-task (and any that a line made meanwhile).
     void DropSubTask();
     // Deletes the layer and resumes the sub-task paused for it, unless a new modal layer

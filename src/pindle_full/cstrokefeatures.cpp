@@ -38,6 +38,20 @@ float Direction(const Vec2f& v)
     return std::atan2(unit.y, unit.x);
 }
 
+// A shape of the kind at the centre (pixels) through the points.
+CStrokeShape ShapeThroughPoints(EStrokeKind kind, const Vec2f& centre, const std::vector<Vec2f>& points)
+{
+    CStrokeShape shape;
+    shape.kind = kind;
+    shape.SetPositionFromPixels(centre);
+    std::vector<Vec2f> offsets;
+    offsets.reserve(points.size());
+    for (const Vec2f& p : points)
+        offsets.push_back(p - centre);
+    shape.SetPixelOffsets(offsets);
+    return shape;
+}
+
 }  // namespace
 
 bool HasPositiveWinding(const std::vector<Vec2f>& points)
@@ -329,28 +343,12 @@ CStrokeShape CStrokeAnalysis::MakePolygonShape() const
 {
     if (rawPoints.size() < 3)
         return CStrokeShape();
-    CStrokeShape polygon;
-    polygon.kind = STROKE_POLYGON;
-    polygon.SetPositionFromPixels(centre);
-    std::vector<Vec2f> offsets;
-    offsets.reserve(simplifiedPoints.size());
-    for (const Vec2f& p : simplifiedPoints)
-        offsets.push_back(p - centre);
-    polygon.SetPixelOffsets(offsets);
-    return polygon;
+    return ShapeThroughPoints(STROKE_POLYGON, centre, simplifiedPoints);
 }
 
 CStrokeShape CStrokeAnalysis::MakeLineShape() const
 {
-    CStrokeShape line;
-    line.kind = STROKE_LINE;
-    line.SetPositionFromPixels(centre);
-    std::vector<Vec2f> offsets;
-    offsets.reserve(simplifiedPoints.size());
-    for (const Vec2f& p : simplifiedPoints)
-        offsets.push_back(p - centre);
-    line.SetPixelOffsets(offsets);
-    return line;
+    return ShapeThroughPoints(STROKE_LINE, centre, simplifiedPoints);
 }
 
 }  // namespace pindle

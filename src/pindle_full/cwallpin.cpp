@@ -126,18 +126,10 @@ void CWallPin::SetCrossGraphic()
 
 void CWallPin::Serialize(vosk::CXmlFileSys& fs)
 {
-    if (fs.IsWriting()) {
-        std::string file = sprite.IsNull() ? std::string() : sprite->GetFileName();
-        VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
-        VOSK_XML_ELEMENT(fs, "Position", position);
-        VOSK_XML_ELEMENT(fs, "Radius", radius);
+    std::string file = fs.IsWriting() && !sprite.IsNull() ? sprite->GetFileName() : std::string();
+    SerializePictureRecord(fs, file, position, radius);
+    if (fs.IsWriting())
         return;
-    }
-
-    std::string file;
-    VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
-    SerializeFinite(fs, "Position", position);
-    SerializeFinite(fs, "Radius", radius);
 
     LoadPicture(file);
     attachments.clear();

@@ -140,11 +140,16 @@ public:
     explicit CPhysicsRemoveAJointCommand(IPindleGameplayInterface* bound) : CJointsCommand(bound, false) {}
 };
 
-class CPhysicsRenameObjectCommand : public CBoundScriptCommand
+// PhysicsRenameObject and PhysicsGfxPlayAnimation: the picture bridge of the body named by
+// the first parameter, given the second as text.
+class CBridgeCommand : public CBoundScriptCommand
 {
-public:
-    using CBoundScriptCommand::CBoundScriptCommand;
+protected:
+    CBridgeCommand(IPindleGameplayInterface* bound, const char* usage) : CBoundScriptCommand(bound), usage(usage) {}
 
+    virtual void Apply(CPindleGraphicsBridge& bridge, const std::string& text) = 0;
+
+public:
     std::string Execute(vosk::CConsoleParams* params) override
     {
         if (Count(params) < 2)
@@ -152,14 +157,26 @@ public:
         const std::string id = Text(params, 0);
         CPindleGraphicsBridge* bridge = GetPindleBridge(FindBody(Physics(), id));
         if (!bridge)
-            return "Error - PhysicsRenameObject( object_id, object_new_id ) couldn't find an object with id: " + id;
-        bridge->SetId(Text(params, 1));
+            return std::string("Error - ") + usage + " couldn't find an object with id: " + id;
+        Apply(*bridge, Text(params, 1));
         return "";
     }
-    std::string Execute() override
+    std::string Execute() override { return std::string("Error - ") + usage + " requires at least two parameters."; }
+
+private:
+    const char* usage;
+};
+
+class CPhysicsRenameObjectCommand : public CBridgeCommand
+{
+public:
+    explicit CPhysicsRenameObjectCommand(IPindleGameplayInterface* bound)
+        : CBridgeCommand(bound, "PhysicsRenameObject( object_id, object_new_id )")
     {
-        return "Error - PhysicsRenameObject( object_id, object_new_id ) requires at least two parameters.";
     }
+
+private:
+    void Apply(CPindleGraphicsBridge& bridge, const std::string& newId) override { bridge.SetId(newId); }
 };
 
 class CPhysicsAddExplosionCommand : public CBoundScriptCommand
@@ -274,28 +291,20 @@ public:
     }
 };
 
-class CPhysicsGfxPlayAnimationCommand : public CBoundScriptCommand
+class CPhysicsGfxPlayAnimationCommand : public CBridgeCommand
 {
 public:
-    using CBoundScriptCommand::CBoundScriptCommand;
-
-    std::string Execute(vosk::CConsoleParams* params) override
+    explicit CPhysicsGfxPlayAnimationCommand(IPindleGameplayInterface* bound)
+        : CBridgeCommand(bound, "PhysicsGfxPlayAnimation( object_id, animation )")
     {
-        if (Count(params) < 2)
-            return Execute();
-        const std::string id = Text(params, 0);
-        CPindleGraphicsBridge* bridge = GetPindleBridge(FindBody(Physics(), id));
-        if (!bridge)
-            return "Error - PhysicsGfxPlayAnimation( object_id, animation ) couldn't find an object with id: " + id;
-        const std::string animation = Text(params, 1);
-        for (const CSpriteHandle& sprite : bridge->GetSprites())
+    }
+
+private:
+    void Apply(CPindleGraphicsBridge& bridge, const std::string& animation) override
+    {
+        for (const CSpriteHandle& sprite : bridge.GetSprites())
             if (!sprite.IsNull())
                 sprite->PlayAnimation(animation);
-        return "";
-    }
-    std::string Execute() override
-    {
-        return "Error - PhysicsGfxPlayAnimation( object_id, animation ) requires at least two parameters.";
     }
 };
 

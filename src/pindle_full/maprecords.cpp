@@ -70,6 +70,20 @@ int SizeOf(float high, float low)
     return size >= 2147483520.f ? 2147483520 : size <= -2147483520.f ? -2147483520 : static_cast<int>(size);
 }
 
+// A list of records, one child `element` each: reading clears the list first.
+template <class C>
+void SerializeRecordList(vosk::CXmlFileSys& fs, C& list, const char* element)
+{
+    if (!fs.current)
+        return;
+    if (fs.IsReading()) {
+        list.clear();
+        vosk::XmlNodesToContainer(fs, list, element);
+    } else if (fs.IsWriting()) {
+        vosk::XmlContainerToNodes(fs, list, element);
+    }
+}
+
 }  // namespace
 
 CLevelEntry::CLevelEntry() : GfxPosition(512, 384), id(0), type(0), StarAmount(0), island_id(0), open(false) {}
@@ -133,17 +147,12 @@ void CIslandEntry::Serialize(vosk::CXmlFileSys& fs)
     VOSK_XML_ELEMENT(fs, "TextPosition", TextPosition);
 }
 
-void CIslandList::Serialize(vosk::CXmlFileSys& fs)
+void SerializeIslandEntries(vosk::CXmlFileSys& fs, std::vector<CIslandEntry>& islands)
 {
-    if (!fs.current)
-        return;
-    if (fs.IsReading()) {
-        islands.clear();
-        vosk::XmlNodesToContainer(fs, islands, "IslandEntry");
-    } else if (fs.IsWriting()) {
-        vosk::XmlContainerToNodes(fs, islands, "IslandEntry");
-    }
+    SerializeRecordList(fs, islands, "IslandEntry");
 }
+
+void CIslandList::Serialize(vosk::CXmlFileSys& fs) { SerializeIslandEntries(fs, islands); }
 
 void CIslandCameraData::Serialize(vosk::CXmlFileSys& fs)
 {
@@ -158,17 +167,7 @@ bool CIslandCameraData::AppliesTo(int island, int stars) const
     return island == island_id && stars_low <= stars && stars < stars_high;
 }
 
-void CIslandCameraList::Serialize(vosk::CXmlFileSys& fs)
-{
-    if (!fs.current)
-        return;
-    if (fs.IsReading()) {
-        cameras.clear();
-        vosk::XmlNodesToContainer(fs, cameras, "IslandCameraData");
-    } else if (fs.IsWriting()) {
-        vosk::XmlContainerToNodes(fs, cameras, "IslandCameraData");
-    }
-}
+void CIslandCameraList::Serialize(vosk::CXmlFileSys& fs) { SerializeRecordList(fs, cameras, "IslandCameraData"); }
 
 CSeaRoute::CSeaRoute() = default;
 CSeaRoute::~CSeaRoute() = default;

@@ -96,6 +96,9 @@ public:
     vosk::math::CVector2<float> TextPosition;
 };
 
+// The "IslandEntry" children of the current node, as a list reader does (see above).
+void SerializeIslandEntries(vosk::CXmlFileSys& fs, std::vector<CIslandEntry>& islands);
+
 // The island list of "data/map/island_data.xml", in document order.
 class CIslandList
 {

@@ -4,6 +4,7 @@
 // Written as usual.
 
 #include <cmath>
+#include <string>
 
 #include "vosk/utils/math/vector2.h"
 #include "vosk/utils/xml/xml_filesys.h"
@@ -33,6 +34,16 @@ void SerializeFinite(vosk::CXmlFileSys& fs, const char* key, T& field)
     T read = field;
     VOSK_XML_ELEMENT(fs, key, read);
     KeepFinite(field, read);
+}
+
+// The record of a round thing placed in the world with a picture: attribute "gfx_file" (the
+// picture's file), then the finite "Position" and "Radius".
+inline void SerializePictureRecord(vosk::CXmlFileSys& fs, std::string& file, vosk::math::CVector2<float>& position,
+                                   float& radius)
+{
+    VOSK_XML_ATTRIBUTE(fs, "gfx_file", file);
+    SerializeFinite(fs, "Position", position);
+    SerializeFinite(fs, "Radius", radius);
 }
 
 }  // namespace pindle

@@ -316,6 +316,8 @@ TEST_F(MenuTest, ButtonsRecordRequestsOnlyWhileOpenButEndAlways)
         EXPECT_EQ(300u, menu.GetTimeClosing());
         Click(menu.GetWidget()->GetRestartButton());
         EXPECT_FALSE(menu.restartRequested);
+        clock.Set(clock.Now() - 400);
+        EXPECT_EQ(0u, menu.GetTimeClosing()) << "a clock set back before the closing does not wrap";
     }
 }
 

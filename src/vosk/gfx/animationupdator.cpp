@@ -316,14 +316,7 @@ float CProgressFormula::Evaluate(float progress)
     return calculator.Calculate(StringReplace("t", CastToString(progress), formula));
 }
 
-CMoveBasic::CMoveBasic(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration)
-    : IExternalAnimator(sprite), target(target), timing(duration)
-{
-    if (sprite)
-        start = math::CVector2<int>(sprite->GetX(), sprite->GetY());
-}
-
-void CMoveBasic::Update(uint32_t now)
+void CTimedAnimator::Update(uint32_t now)
 {
     float progress = 0;
     bool ended = false;
@@ -334,12 +327,12 @@ void CMoveBasic::Update(uint32_t now)
     Apply(progress);  // last: it may delete this animator
 }
 
-void CMoveBasic::Apply(float progress)
+CMoveBasic::CMoveBasic(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration)
+    : CTimedAnimator(sprite, duration), move(sprite, target)
 {
-    int x = 0, y = 0;
-    if (sprite && Between(start, target, progress, x, y))
-        sprite->SetPosition(x, y);
 }
+
+void CMoveBasic::Apply(float progress) { move.Update(progress); }
 
 CMoveFunction::CMoveFunction(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration,
                              const std::string& text)
@@ -350,23 +343,11 @@ CMoveFunction::CMoveFunction(CSprite* sprite, const math::CVector2<int>& target,
 void CMoveFunction::Apply(float progress) { CMoveBasic::Apply(formula.Evaluate(progress)); }
 
 CExternalAnimator::CExternalAnimator(ISpriteMasker* masker, uint32_t duration, const std::string& text, bool clamp)
-    : IExternalAnimator(masker ? masker->GetSprite() : nullptr), masker(masker), timing(duration), clamp(clamp),
-      formula(text)
+    : CTimedAnimator(masker ? masker->GetSprite() : nullptr, duration), masker(masker), clamp(clamp), formula(text)
 {
 }
 
 CExternalAnimator::~CExternalAnimator() { delete masker; }
-
-void CExternalAnimator::Update(uint32_t now)
-{
-    float progress = 0;
-    bool ended = false;
-    if (!timing.Advance(now, progress, ended))
-        return;
-    if (ended)
-        SetFinished(true);
-    Apply(progress);  // last: it may delete this animator
-}
 
 void CExternalAnimator::Apply(float progress)
 {

@@ -149,24 +149,64 @@ private:
     CCalculator<float> calculator;
 };
 
-class CMoveBasic : public IExternalAnimator
+class ISpriteMasker
 {
 public:
-    // From the sprite's position now to the target.
-    CMoveBasic(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration);
+    explicit ISpriteMasker(CSprite* sprite) : sprite(sprite) {}
+    virtual ~ISpriteMasker() = default;
+    ISpriteMasker(const ISpriteMasker&) = delete;
+    ISpriteMasker& operator=(const ISpriteMasker&) = delete;
+
+    virtual void Update(float value) = 0;
+    virtual CSprite* GetSprite() const { return sprite; }
+
+protected:
+    CSprite* sprite;
+};
+
+class CSpriteMoveToUpdator : public ISpriteMasker
+{
+public:
+    // From the sprite's position now.
+    CSpriteMoveToUpdator(CSprite* sprite, const math::CVector2<int>& target);
+
+    void Update(float value) override;
+
+private:
+    math::CVector2<int> target;
+    math::CVector2<int> start;
+};
+
+// An animator run by its clock: each update applies the progress; the last one (progress 1)
+// finishes it.
+class CTimedAnimator : public IExternalAnimator
+{
+public:
+    CTimedAnimator(CSprite* sprite, uint32_t duration) : IExternalAnimator(sprite), timing(duration) {}
 
     void Update(uint32_t time) override;
     void Pause() override { timing.paused = true; }
     void Resume() override { timing.paused = false; }
     void SetSpeed(float speed) override { timing.SetSpeed(speed); }
-    virtual void Apply(float progress);
+    // May delete the animator.
+    virtual void Apply(float progress) = 0;
 
     const CAnimatorTiming& GetTiming() const { return timing; }
 
 private:
-    math::CVector2<int> target;
-    math::CVector2<int> start;
     CAnimatorTiming timing;
+};
+
+class CMoveBasic : public CTimedAnimator
+{
+public:
+    // From the sprite's position now to the target.
+    CMoveBasic(CSprite* sprite, const math::CVector2<int>& target, uint32_t duration);
+
+    void Apply(float progress) override;
+
+private:
+    CSpriteMoveToUpdator move;
 };
 
 class CMoveSlide : public CMoveBasic
@@ -187,9 +227,7 @@ private:
     CProgressFormula formula;
 };
 
-class ISpriteMasker;
-
-class CExternalAnimator : public IExternalAnimator
+class CExternalAnimator : public CTimedAnimator
 {
 public:
     // Takes the masker over (none animates nothing); its sprite is the animated one.
@@ -197,36 +235,15 @@ public:
                       bool clamp = false);
     ~CExternalAnimator() override;
 
-    void Update(uint32_t time) override;
-    void Pause() override { timing.paused = true; }
-    void Resume() override { timing.paused = false; }
-    void SetSpeed(float speed) override { timing.SetSpeed(speed); }
     // The masker gets the formula's value (limited to 0 ... 1 with clamp).
-    virtual void Apply(float progress);
+    void Apply(float progress) override;
 
     ISpriteMasker* GetMasker() const { return masker; }
-    const CAnimatorTiming& GetTiming() const { return timing; }
 
 private:
     ISpriteMasker* masker;
-    CAnimatorTiming timing;
     bool clamp;
     CProgressFormula formula;
-};
-
-class ISpriteMasker
-{
-public:
-    explicit ISpriteMasker(CSprite* sprite) : sprite(sprite) {}
-    virtual ~ISpriteMasker() = default;
-    ISpriteMasker(const ISpriteMasker&) = delete;
-    ISpriteMasker& operator=(const ISpriteMasker&) = delete;
-
-    virtual void Update(float value) = 0;
-    virtual CSprite* GetSprite() const { return sprite; }
-
-protected:
-    CSprite* sprite;
 };
 
 class CSpriteSetAlphaUpdator : public ISpriteMasker
@@ -244,17 +261,5 @@ private:
     int counter = 0;
 };
 
-class CSpriteMoveToUpdator : public ISpriteMasker
-{
-public:
-    // From the sprite's position now.
-    CSpriteMoveToUpdator(CSprite* sprite, const math::CVector2<int>& target);
-
-    void Update(float value) override;
-
-private:
-    math::CVector2<int> target;
-    math::CVector2<int> start;
-};
 
 }  // namespace vosk

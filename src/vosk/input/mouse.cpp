@@ -199,22 +199,25 @@ void CMouse::OnMouseRelativeMove(int dx, int dy)
             object->OnMouseRelativeMove(dx, dy);
 }
 
-void CMouse::OnMouseButtonDown(int buttons)
+void CMouse::PassButtonToCaptures(void (IMouseable::*handler)(int), int buttons)
 {
-    if (!IsButton(buttons))
-        return;
-    CWalk walk(this);
-
-    // Capture pass; it ends when the object called was removed meanwhile.
     for (std::size_t i = 0, n = captures.size(); i < n; ++i) {
         IMouseable* object = captures[i];
         if (!object)
             continue;
         CCall call(this, object);
-        object->OnMouseButtonDown(buttons);
+        (object->*handler)(buttons);
         if (call.WasRemoved())
             break;
     }
+}
+
+void CMouse::OnMouseButtonDown(int buttons)
+{
+    if (!IsButton(buttons))
+        return;
+    CWalk walk(this);
+    PassButtonToCaptures(&IMouseable::OnMouseButtonDown, buttons);
     if (!hasPosition)
         return;
 
@@ -239,17 +242,7 @@ void CMouse::OnMouseButtonUp(int buttons)
     if (!IsButton(buttons))
         return;
     CWalk walk(this);
-
-    // Capture pass, as for a press.
-    for (std::size_t i = 0, n = captures.size(); i < n; ++i) {
-        IMouseable* object = captures[i];
-        if (!object)
-            continue;
-        CCall call(this, object);
-        object->OnMouseButtonUp(buttons);
-        if (call.WasRemoved())
-            break;
-    }
+    PassButtonToCaptures(&IMouseable::OnMouseButtonUp, buttons);
 
     // Hit-tested pass at the last position; blocking is asked after the call.
     bool delivered = false;

@@ -74,6 +74,9 @@ private:
     // Takes entry i out of the list: erased at once, or left as a hole while a pass walks.
     void DropEntry(std::vector<IMouseable*>& list, std::size_t i);
     void EndWalk();
+    // The capture pass of a press or a release: every capture in order gets the button
+    // call; the pass ends when the object called was removed meanwhile.
+    void PassButtonToCaptures(void (IMouseable::*handler)(int), int buttons);
 
     std::vector<IMouseable*> mouseables;
     std::vector<IMouseable*> captures;

@@ -36,42 +36,12 @@ CButtonWidget* DecorationButton(CWidget* window, const std::string& sprite, cons
 
 CWindowWidget::CWindowWidget(CWidget* parent, const CRect<int>& rect, bool relative, const std::string& name,
                              const std::string& spriteFile)
-    : CWidget(parent, rect, relative, name, spriteFile),
-      maximizeButton(nullptr),
-      closeButton(nullptr),
-      titleBar(nullptr),
-      clientArea(nullptr),
-      closed(false),
-      resizable(true),
-      maximized(false),
-      restoreRect(),
-      resizeEdges(0),
-      resizeButtons(1),
-      resizing(false),
-      grabOffset(0, 0),
-      cursorChanged(false),
-      minWidth(100),
-      minHeight(50)
+    : CWidget(parent, rect, relative, name, spriteFile)
 {
     Build();
 }
 
 CWindowWidget::CWindowWidget()
-    : maximizeButton(nullptr),
-      closeButton(nullptr),
-      titleBar(nullptr),
-      clientArea(nullptr),
-      closed(false),
-      resizable(true),
-      maximized(false),
-      restoreRect(),
-      resizeEdges(0),
-      resizeButtons(1),
-      resizing(false),
-      grabOffset(0, 0),
-      cursorChanged(false),
-      minWidth(100),
-      minHeight(50)
 {
     Build();
 }

@@ -71,21 +71,21 @@ private:
     void Build();
     void ResetCursor(const CMouseEvent& event);
 
-    CButtonWidget* maximizeButton;
-    CButtonWidget* closeButton;
-    CButtonWidget* titleBar;
-    CWidget* clientArea;
-    bool closed;
-    bool resizable;
-    bool maximized;
-    CRect<int> restoreRect;
-    int resizeEdges;
-    int resizeButtons;
-    bool resizing;
-    Point grabOffset;
-    bool cursorChanged;
-    int minWidth;
-    int minHeight;
+    CButtonWidget* maximizeButton = nullptr;
+    CButtonWidget* closeButton = nullptr;
+    CButtonWidget* titleBar = nullptr;
+    CWidget* clientArea = nullptr;
+    bool closed = false;
+    bool resizable = true;
+    bool maximized = false;
+    CRect<int> restoreRect{};
+    int resizeEdges = 0;
+    int resizeButtons = 1;
+    bool resizing = false;
+    Point grabOffset{0, 0};
+    bool cursorChanged = false;
+    int minWidth = 100;
+    int minHeight = 50;
 };
 
 }  // namespace ui

@@ -90,6 +90,26 @@ T Divide(T y, T x)
     }
 }
 
+// "+" and "-": x from the top, y below it (0 when x stood alone); nothing on an empty stack.
+template <class T, class F>
+void ApplyAdditive(CPostfix<T>& evaluator, F f)
+{
+    T x, y = T(0);
+    if (!evaluator.PopValue(x))
+        return;
+    evaluator.PopValue(y);
+    evaluator.PushValue(f(y, x));
+}
+
+// "*", "/" and "^": x from the top, y below it; a lone value is dropped.
+template <class T, class F>
+void ApplyBinary(CPostfix<T>& evaluator, F f)
+{
+    T x, y;
+    if (evaluator.PopValue(x) && evaluator.PopValue(y))
+        evaluator.PushValue(f(y, x));
+}
+
 template <class T, class F>
 void ApplyUnary(CPostfix<T>& evaluator, F f)
 {
@@ -106,11 +126,7 @@ class PostfixOperandAddition : public IPostfixOperand<T>
 public:
     void Apply(CPostfix<T>& evaluator) override
     {
-        T x, y = T(0);
-        if (!evaluator.PopValue(x))
-            return;
-        evaluator.PopValue(y);
-        evaluator.PushValue(postfix_detail::Add(y, x));
+        postfix_detail::ApplyAdditive(evaluator, [](T y, T x) { return postfix_detail::Add(y, x); });
     }
 };
 
@@ -120,11 +136,7 @@ class PostfixOperandSubtract : public IPostfixOperand<T>
 public:
     void Apply(CPostfix<T>& evaluator) override
     {
-        T x, y = T(0);
-        if (!evaluator.PopValue(x))
-            return;
-        evaluator.PopValue(y);
-        evaluator.PushValue(postfix_detail::Subtract(y, x));
+        postfix_detail::ApplyAdditive(evaluator, [](T y, T x) { return postfix_detail::Subtract(y, x); });
     }
 };
 
@@ -134,9 +146,7 @@ class PostfixOperandMultiply : public IPostfixOperand<T>
 public:
     void Apply(CPostfix<T>& evaluator) override
     {
-        T x, y;
-        if (evaluator.PopValue(x) && evaluator.PopValue(y))
-            evaluator.PushValue(postfix_detail::Multiply(x, y));
+        postfix_detail::ApplyBinary(evaluator, [](T y, T x) { return postfix_detail::Multiply(x, y); });
     }
 };
 
@@ -146,9 +156,7 @@ class PostfixOperandDivide : public IPostfixOperand<T>
 public:
     void Apply(CPostfix<T>& evaluator) override
     {
-        T x, y;
-        if (evaluator.PopValue(x) && evaluator.PopValue(y))
-            evaluator.PushValue(postfix_detail::Divide(y, x));
+        postfix_detail::ApplyBinary(evaluator, [](T y, T x) { return postfix_detail::Divide(y, x); });
     }
 };
 
@@ -158,9 +166,9 @@ class PostfixOperandExponent : public IPostfixOperand<T>
 public:
     void Apply(CPostfix<T>& evaluator) override
     {
-        T x, y;
-        if (evaluator.PopValue(x) && evaluator.PopValue(y))
-            evaluator.PushValue(static_cast<T>(std::pow(static_cast<double>(y), static_cast<double>(x))));
+        postfix_detail::ApplyBinary(evaluator, [](T y, T x) {
+            return static_cast<T>(std::pow(static_cast<double>(y), static_cast<double>(x)));
+        });
     }
 };
 
