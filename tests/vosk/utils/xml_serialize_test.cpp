@@ -369,6 +369,59 @@ TEST(XmlSerialize, WriteModeNodes)
     EXPECT_EQ(root->GetChildCount(), 3);
 }
 
+// A node made alone shares its room between its attributes and its content: whichever comes
+// first, and attributes added after the content, every value reads back as written.
+TEST(XmlSerialize, NodeKeepsContentBesideAttributesInAnyOrder)
+{
+    const std::string content(15, 'c');
+    for (const int before : {0, 2, 12}) {
+        SCOPED_TRACE(before);
+        xmltest::CTree node(CXmlNode::CreateNewNode());
+        for (int i = 0; i < 12; ++i) {
+            if (i == before)
+                node->SetContent(content);
+            node->AddAttributeValue("a" + std::to_string(10 + i), i * 1.5f);
+            node->AddAttributeValue("a" + std::to_string(10 + i), -1.0f);  // present: unchanged
+        }
+        if (before == 12)
+            node->SetContent(content);
+        EXPECT_EQ(node->GetContent(), content);
+        ASSERT_EQ(node->GetAttributeCount(), 12);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(xmltest::AttributeText(*node, "a" + std::to_string(10 + i)), vosk::CastToString(i * 1.5f));
+        node->SetContent(std::string(40, 'd'));
+        EXPECT_EQ(node->GetContent(), std::string(40, 'd'));
+    }
+}
+
+// A record's nodes take their pool slots in batches; what a batch did not hand out goes back
+// when the record is written, and freeing the tree leaves the pool as it was.
+TEST(XmlSerialize, WrittenRecordLeavesThePoolAsItWas)
+{
+    auto* pool = CXmlNode::GetMemoryPool();
+    const long before = pool->GetUsedCount();
+    {
+        xmltest::CTree tree(vosk::XmlConvertFrom(FilledRecord(), "R"));
+        ASSERT_NE(tree, nullptr);
+        // a slot for each node (the attributes fit in the nodes' room), none left over
+        long nodes = 0;
+        std::vector<const CXmlNode*> open{tree.get()};
+        while (!open.empty()) {
+            const CXmlNode* node = open.back();
+            open.pop_back();
+            ++nodes;
+            for (int i = 0; i < node->GetChildCount(); ++i)
+                open.push_back(node->GetChild(static_cast<unsigned int>(i)));
+        }
+        EXPECT_EQ(nodes, 16);
+        EXPECT_EQ(pool->GetUsedCount(), before + nodes);
+        CRecord read;
+        vosk::XmlConvertTo(tree.get(), read);
+        EXPECT_EQ(read, FilledRecord());
+    }
+    EXPECT_EQ(pool->GetUsedCount(), before);
+}
+
 // Saving -----------------------------------------------------------------------------------
 
 std::vector<std::string> FolderEntries(const std::filesystem::path& folder)

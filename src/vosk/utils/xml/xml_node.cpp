@@ -43,7 +43,50 @@ void* CXmlNode::PoolBlockMemory(std::size_t bytes)
     return GetMemoryPool()->Allocate(bytes);
 }
 
-CXmlNode* CXmlNode::CreateNewNode() { return new (std::nothrow) CXmlNode; }
+CXmlNode* CXmlNode::CreateNewNode()
+{
+    if (CXmlNodeSlotBatch* batch = CXmlNodeSlotBatch::Active()) {
+        void* slot = batch->Take();
+        return slot ? new (slot) CXmlNode : nullptr;
+    }
+    return new (std::nothrow) CXmlNode;
+}
+
+namespace {
+
+thread_local CXmlNodeSlotBatch* activeSlotBatch = nullptr;
+
+}  // namespace
+
+CXmlNodeSlotBatch::CXmlNodeSlotBatch()
+{
+    if (activeSlotBatch)
+        return;
+    activeSlotBatch = this;
+    active = true;
+}
+
+CXmlNodeSlotBatch::~CXmlNodeSlotBatch()
+{
+    if (!active)
+        return;
+    activeSlotBatch = nullptr;
+    // Given back last taken first: the pool hands them out again in the order it gave them.
+    CXmlNode::GetMemoryPool()->FreeMany(slots, left);
+}
+
+CXmlNodeSlotBatch* CXmlNodeSlotBatch::Active() { return activeSlotBatch; }
+
+void* CXmlNodeSlotBatch::Take()
+{
+    if (left == 0) {
+        left = CXmlNode::GetMemoryPool()->AllocateSlots(slots, batchSize);
+        std::reverse(slots, slots + left);  // the first given is handed out first
+        if (left == 0)
+            return nullptr;
+    }
+    return slots[--left];
+}
 
 void CXmlNode::FreeNode(CXmlNode* node)
 {
@@ -217,13 +260,18 @@ void CXmlNodeChunk::FreePlaces()
     Release(nodes);
 }
 
-bool CXmlNode::Reserve(std::size_t count, std::size_t textSize)
+bool CXmlNode::ReserveMore(std::size_t count, std::size_t textSize)
 {
     const std::size_t usedText = attributes ? attributes->textSize : 0;
-    if (attributes && count <= attributes->capacity && usedText + textSize <= attributes->textCapacity)
-        return true;
     std::size_t capacity = count;
     std::size_t textCapacity = usedText + textSize;
+    // A first block that the node's room holds is given room for a few more short
+    // attributes there, as a written element adds them one by one.
+    if (!attributes &&
+        BlockBytes(std::max(capacity, firstCapacity), std::max(textCapacity, firstTextCapacity)) <= roomBytes) {
+        capacity = std::max(capacity, firstCapacity);
+        textCapacity = std::max(textCapacity, firstTextCapacity);
+    }
     if (attributes) {
         capacity = std::max<std::size_t>(capacity, attributes->capacity);
         // A block inside the node grows where it is while the room allows: the texts move up

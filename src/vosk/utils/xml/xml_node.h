@@ -14,7 +14,8 @@
 // otherwise in a pool slot or on the heap; the parser's attributes make it in one piece. A
 // node made alone has a pool slot's room (a few short attributes, as most elements have); a
 // node the parser made has just the room its attributes take, none without attributes. The
-// content is kept apart, where the node has one (most have none). Walking the children in order by index costs a
+// content is kept apart, where the node has one (most have none): a node made alone keeps it
+// at the end of its room while its attributes leave that free. Walking the children in order by index costs a
 // step each (the node remembers the last one asked for). Plain values are written as text
 // without a container. Freeing a node frees its whole subtree (without recursion, so any
 // depth is safe), giving the nodes' memory back to the pool in batches.
@@ -85,7 +86,7 @@ public:
         if (content)
             content->assign(text);
         else if (!text.empty())
-            content = new std::string(text);
+            MakeContent(text);
     }
 
     CXmlNode* GetFather() const { return father; }
@@ -218,6 +219,22 @@ private:
         else
             delete content;
     }
+    // A new content: a node made alone keeps it at the end of its slot's room while its
+    // attributes leave that part free (a written element's text needs no heap memory); else
+    // it goes on the heap.
+    void MakeContent(const std::string& text)
+    {
+        constexpr std::size_t shrunk = poolRoom - sizeof(std::string);
+        static_assert(shrunk % alignof(std::string) == 0, "the content is aligned");
+        if (chunkShift == 0 && roomBytes == poolRoom &&
+            (!attributes || !BlockInRoom() || BlockBytes(attributes->capacity, attributes->textCapacity) <= shrunk)) {
+            roomBytes = static_cast<std::uint16_t>(shrunk);
+            content = new (Room() + shrunk) std::string(text);
+            contentInPlace = true;
+        } else {
+            content = new std::string(text);
+        }
+    }
     void FreeContent()
     {
         EndContent();
@@ -229,6 +246,9 @@ private:
     static constexpr std::size_t poolRoom = sizeof(CXmlNodePoolSlot) - 8 * 13;
     // The most room a parsed node is given; a larger block goes to the pool or the heap.
     static constexpr std::size_t maxRoom = 1024;
+    // The room a first block is given in a node's room that holds it (see Reserve).
+    static constexpr std::size_t firstCapacity = 4;
+    static constexpr std::size_t firstTextCapacity = 32;
     // The room a parsed node takes for `count` attributes with `textSize` bytes of text.
     static constexpr std::size_t RoomFor(std::size_t count, std::size_t textSize)
     {
@@ -431,7 +451,15 @@ private:
     void* PoolBlockMemory(std::size_t bytes);
     // Room for `count` records in all and `textSize` more bytes of text; false (and nothing
     // changed) when no memory is left.
-    bool Reserve(std::size_t count, std::size_t textSize);
+    bool Reserve(std::size_t count, std::size_t textSize)
+    {
+        // Most calls find the room made (a block grows by doubling): tested without a call.
+        if (attributes && count <= attributes->capacity && attributes->textSize + textSize <= attributes->textCapacity)
+            return true;
+        return ReserveMore(count, textSize);
+    }
+    // Reserve when the block lacks the room.
+    bool ReserveMore(std::size_t count, std::size_t textSize);
     // Gives the block in the node's room that room where it lies, when the node's room holds it
     // (`capacity` at least the block's); false (nothing changed) otherwise.
     bool GrowInPlace(std::size_t capacity, std::size_t textCapacity);
@@ -526,6 +554,33 @@ private:
     // The room follows.
 };
 static_assert(sizeof(CXmlNode) % alignof(CXmlNode) == 0 && alignof(CXmlNode) == 8, "rooms are aligned to 8");
+
+// While one lives on a thread, the nodes made alone there (CreateNewNode) take pool slots
+// it takes from the pool a batch at a time, under one lock a batch rather than one a node; the
+// slots it did not hand out go back when it ends, so the pool is left as if they had not been
+// taken. A writer making a whole tree holds one. One made while another lives on the same
+// thread does nothing.
+class CXmlNodeSlotBatch
+{
+public:
+    CXmlNodeSlotBatch();
+    ~CXmlNodeSlotBatch();
+    CXmlNodeSlotBatch(const CXmlNodeSlotBatch&) = delete;
+    CXmlNodeSlotBatch& operator=(const CXmlNodeSlotBatch&) = delete;
+
+private:
+    friend class CXmlNode;
+    // The batch CreateNewNode takes from on this thread; null for none.
+    static CXmlNodeSlotBatch* Active();
+    // The next slot; null when no memory is left.
+    void* Take();
+
+    static constexpr std::size_t batchSize = 32;
+    // The slots not handed out yet, the next one last (slots[left - 1]).
+    void* slots[batchSize];
+    std::size_t left = 0;
+    bool active = false;
+};
 
 // Memory for the nodes of one parse: 2^shift bytes starting at a multiple of that size (so a
 // node finds its chunk from its own address), holding this header first and nodes after it,
@@ -689,7 +744,10 @@ void CXmlNode::AddAttributeValue(std::string_view attributeName, const T& value)
     } else if constexpr (kind == PLAIN_NONE) {
         AddAttribute(std::string(attributeName), CAnyContainer(value));
     } else {
-        if (FindAttribute(attributeName) >= 0)
+        // Names arriving in ascending order cannot be present yet (as for texts).
+        if (GetAttributeCount() != 0 &&
+            !(attributesSorted && xml_detail::TextLess(NameOf(Last()), attributeName)) &&
+            FindAttribute(attributeName) >= 0)
             return;
         AppendPlain(attributeName, value, kind);
     }

@@ -123,6 +123,7 @@ struct CXmlConverter
 {
     static CXmlNode* From(const T& record, const std::string& name)
     {
+        CXmlNodeSlotBatch batch;  // the record's nodes take their slots a batch at a time
         CXmlNode* node = xml_detail::NewNamedNode(name);
         if (node) {
             CXmlFileSys fs(node, CXmlFileSys::MODE_WRITE);
