@@ -46,7 +46,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,16 +63,13 @@
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "goals.h"
-#include "pindle_full/options/coptionsgameplay.h"
 #include "support/bench_support.h"
 #include "support/device_rig.h"
+#include "support/raw_world.h"
 #include "support/raw_stamping.h"
 #include "vosk/gfx/sprite.h"
-#include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
-#include "vosk/physics/dynamics/joints/b2joint.h"
-#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
 
@@ -139,87 +135,6 @@ int MakeBusyLevel(const bench::CWorkFolder& folder)
     return CountBodies(task.GetWorld());
 }
 
-// The same bodies in a bare world.
-class CRawWorld
-{
-public:
-    explicit CRawWorld(b2World* source)
-    {
-        const pindle::COptionsGameplay& options = pindle::CurrentGameplayOptions();
-        b2AABB bounds;
-        bounds.minVertex.Set(-options.physicsWorldWidth, -options.physicsWorldHeight);
-        bounds.maxVertex.Set(options.physicsWorldWidth, options.physicsWorldHeight);
-        world.reset(new b2World(bounds, b2Vec2(0.0f, 10.0f), true));
-        copies[source->GetGroundBody()] = world->GetGroundBody();
-        std::vector<b2Body*> bodies;
-        for (b2Body* body = source->GetBodyList(); body; body = body->GetNext())
-            if (body != source->GetGroundBody())
-                bodies.push_back(body);
-        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
-            copies[*it] = Copy(*it);
-        std::vector<b2Joint*> joints;
-        for (b2Joint* joint = source->GetJointList(); joint; joint = joint->GetNext())
-            joints.push_back(joint);
-        for (auto it = joints.rbegin(); it != joints.rend(); ++it)
-            CopyJoint(*it);
-    }
-
-    std::unique_ptr<b2World> world;
-
-private:
-    b2Body* Copy(b2Body* body)
-    {
-        b2BodyDef def;
-        def.position = body->GetCenterPosition();
-        def.rotation = body->GetRotation();
-        def.linearVelocity = body->GetLinearVelocity();
-        def.angularVelocity = body->GetAngularVelocity();
-        def.linearDamping = 1.0f - body->m_linearDamping;
-        def.angularDamping = 1.0f - body->m_angularDamping;
-        std::vector<std::unique_ptr<b2ShapeDef>> defs;
-        for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext()) {
-            if (shape->GetType() == e_circleShape) {
-                auto* circle = new b2CircleDef;
-                circle->radius = static_cast<b2CircleShape*>(shape)->m_radius;
-                circle->localPosition = shape->m_localPosition;
-                defs.emplace_back(circle);
-            } else {
-                const auto* poly = static_cast<b2PolyShape*>(shape);
-                auto* d = new b2PolyDef;
-                d->vertexCount = poly->m_vertexCount;
-                for (int32_t i = 0; i < poly->m_vertexCount; ++i)
-                    d->vertices[i] = poly->m_vertices[i];
-                d->localPosition = poly->m_localCentroid;
-                defs.emplace_back(d);
-            }
-            b2ShapeDef& d = *defs.back();
-            d.friction = shape->m_friction;
-            d.restitution = shape->m_restitution;
-            d.density = body->IsStatic() ? 0.0f : shape->m_density;
-            d.categoryBits = shape->m_categoryBits;
-            d.maskBits = shape->m_maskBits;
-            d.groupIndex = shape->m_groupIndex;
-            def.AddShape(&d);
-        }
-        return world->CreateBody(&def);
-    }
-
-    void CopyJoint(b2Joint* joint)
-    {
-        if (joint->GetType() != e_revoluteJoint || !copies.count(joint->GetBody1()) || !copies.count(joint->GetBody2()))
-            return;
-        const auto* source = static_cast<b2RevoluteJoint*>(joint);
-        b2RevoluteJointDef def;
-        def.body1 = copies[joint->GetBody1()];
-        def.body2 = copies[joint->GetBody2()];
-        def.anchorPoint = source->GetAnchor1();
-        def.collideConnected = joint->GetCollideConnected();
-        world->CreateJoint(&def);
-    }
-
-    std::map<b2Body*, b2Body*> copies;
-};
-
 std::string ReadText(const std::string& file)
 {
     std::FILE* in = std::fopen(file.c_str(), "rb");
@@ -247,7 +162,7 @@ int RawLoad(const std::string& text, b2World* source)
 {
     pugi::xml_document doc;
     doc.load_buffer(text.data(), text.size());
-    CRawWorld raw(source);
+    bench::CRawWorld raw(source);
     return CountBodies(raw.world.get()) + (doc.first_child() ? 1 : 0);
 }
 
