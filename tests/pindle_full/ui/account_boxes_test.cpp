@@ -3,16 +3,13 @@
 // lines they run (heard by a task named "Game"), the pages they open (through a stand-in
 // "xdg-open" first in PATH), and the remembered account the login box writes when it goes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pindle_full/cwebapidata.h"
@@ -28,6 +25,7 @@
 #include "pindle_full/ui/cupload.h"
 #include "pindle_full/ui/popupbox.h"
 #include "popup_test_support.h"
+#include "support/stand_in_opener.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/textsprite.h"
@@ -495,31 +493,16 @@ protected:
         AccountBoxesTest::SetUp();
         char cwd[4096];
         ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        bin = std::string(cwd) + "/bin";
-        record = std::string(cwd) + "/opened.txt";
-        ::mkdir(bin.c_str(), 0700);
-        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record << ".part\"\nmv \"" << record
-                                         << ".part\" \"" << record << "\"\n";
-        ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
-        const char* path = std::getenv("PATH");
-        oldPath = path ? path : "";
-        ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+        opener.reset(new testsupport::CStandInOpener(cwd));
+        ASSERT_TRUE(opener->Ready());
     }
     void TearDown() override
     {
-        ::setenv("PATH", oldPath.c_str(), 1);
+        opener.reset();
         AccountBoxesTest::TearDown();
     }
-    std::string Opened()
-    {
-        for (int i = 0; i < 300 && ::access(record.c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string text = ReadText(record);
-        std::remove(record.c_str());
-        return text;
-    }
 
-    std::string bin, record, oldPath;
+    std::unique_ptr<testsupport::CStandInOpener> opener;
 };
 
 TEST_F(AccountPagesTest, TroubleAndTermsOpenTheServicePagesOnlyWithAWebAddress)
@@ -534,14 +517,13 @@ TEST_F(AccountPagesTest, TroubleAndTermsOpenTheServicePagesOnlyWithAWebAddress)
         for (const auto& line : log.listener.lines)
             pageLines += line.first.find("No web address of the level-sharing service") != std::string::npos;
         EXPECT_EQ(pageLines, 2) << "without server settings: one line each";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_NE(::access(record.c_str(), F_OK), 0);
+        EXPECT_FALSE(opener->Ran());
     }
     UsePlainServer("https://levels.example.org/");
     Open<CLoginBox>(0)->GetTroubleButton()->clicked.Emit();
-    EXPECT_EQ(Opened(), "https://levels.example.org/lost_password.php");
+    EXPECT_EQ(opener->Opened(), "https://levels.example.org/lost_password.php");
     Open<CRegisterBox>(7)->GetTermsButton()->clicked.Emit();
-    EXPECT_EQ(Opened(), "https://levels.example.org/terms_of_use.php");
+    EXPECT_EQ(opener->Opened(), "https://levels.example.org/terms_of_use.php");
     EXPECT_TRUE(Lines().empty());
 }
 
