@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "physics_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
@@ -80,20 +81,6 @@ public:
 };
 
 // Deletes the engine's singletons after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        pindle::StopAllSlowDrawers();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-};
-
 // The cursor goes while the graphics live (the controller's end may still change it).
 struct CCursorScope
 {
@@ -178,7 +165,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;

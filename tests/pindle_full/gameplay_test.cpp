@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cgameplayconsole.h"
@@ -97,15 +98,6 @@ public:
 };
 
 // Deletes the engine's global console (and with it the log) after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-};
-
 class GameplayTest : public ::testing::Test
 {
 protected:
@@ -165,7 +157,7 @@ protected:
                            [&](const std::pair<std::string, int>& line) { return line.first.find(text) != std::string::npos; });
     }
 
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/game_colors.xml"};
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{5000};

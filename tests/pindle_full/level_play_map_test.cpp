@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgamemenu.h"
@@ -91,23 +92,6 @@ void WriteLevel(const std::string& file, float starX, float starY)
     vosk::CXmlNode::FreeNode(root);
     std::ofstream(file) << text;
 }
-
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::ui::CDesktopWidget::Delete();
-        CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
 
 class LevelPlayMapTest : public ::testing::Test
 {
@@ -204,7 +188,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",     "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png",  "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
                                 "data/gfx/game_colors.xml",  "data/gfx/big_star.xml",   "data/gfx/big_star.png",

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "level_play_test_support.h"
 #include "overlay_fade_test_support.h"
 #include "pindle_full/ccamera.h"
@@ -67,21 +68,6 @@ void WriteLevel(const std::string& file)
     vosk::CXmlNode::FreeNode(root);
     std::ofstream(file) << text;
 }
-
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::ui::CDesktopWidget::Delete();
-        pindle::CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
 
 class MenuTest : public ::testing::Test
 {
@@ -159,7 +145,7 @@ protected:
 
     playtest::CAudioSpyScope audio;
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine{true};  // the audio spy's scope ends the kernel after it
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",   "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png", "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
                                 "data/gfx/game_colors.xml"};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
@@ -85,22 +86,6 @@ std::string PlayerList()
 }
 
 // Deletes the engine's singletons after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
-
 // A sub-task row of the manager's table for the life of the test.
 class CRow
 {
@@ -206,7 +191,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",   "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png", "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
                                 "data/gfx/game_colors.xml"};

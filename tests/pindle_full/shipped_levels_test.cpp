@@ -32,6 +32,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine_scope.h"
 #include "level_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
@@ -393,23 +394,6 @@ std::vector<std::string> IslandLevels(int island)
 }
 
 // Deletes the engine's singletons after every other member of a fixture.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        pindle::StopAllSlowDrawers();
-        pindle::CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
-
 // The working folder holds what the level-play task reads of the game: pictures, levels,
 // tutorial pages, the level list and the shipped options (see UseShippedOptionsWithoutDrawIn).
 void CopyGameData()
@@ -431,7 +415,7 @@ protected:
     static void UseShippedOptions() { UseShippedOptionsWithoutDrawIn(); }
 
     scenetest::CGameFiles files;  // first: the working folder
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;
 };
@@ -948,7 +932,7 @@ protected:
     void SetUp() override { CopyGameData(); }
 
     scenetest::CGameFiles files;  // first: the working folder
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cmousecursor.h"
@@ -247,15 +248,6 @@ TEST_F(RecorderTest, SavesOfOneMinuteGetNumberedNamesUnderMySolutions)
 }
 
 // Deletes the engine's global console (and with it the log) after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-};
-
 class RecordingGameplayTest : public ::testing::Test
 {
 protected:
@@ -277,7 +269,7 @@ protected:
         pindle::CPindleLevelList::Delete();
     }
 
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/game_colors.xml"};
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{5000};
