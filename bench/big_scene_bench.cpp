@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -66,19 +65,12 @@ constexpr float kStep = 0.017f;
 const char* const kEmptyLevel = "data/editor/empty_level.xml";
 const char* const kEditorLevel = "big_scene_editor.xml";
 
-double ThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 template <class F>
 double CpuMs(F&& work)
 {
-    const double start = ThreadMs();
+    const double start = bench::ThreadMs();
     work();
-    return ThreadMs() - start;
+    return bench::ThreadMs() - start;
 }
 
 int CountBodies(b2World* world)

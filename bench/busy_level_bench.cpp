@@ -88,13 +88,8 @@
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_listener.h"
-#include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/timer/globaltime.h"
 
 namespace {
 
@@ -115,17 +110,6 @@ constexpr int kIterations = 15;
 constexpr int kCatchUpSteps = 4;
 constexpr double kFrameGoalMs = 16.7, kRatioGoal = 1.3;
 
-// The program's clock, moved on by the frames: 17 ms a frame, as the fixed step's timer.
-class CFrameClock : public vosk::IGlobalTimerImpl
-{
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
-
 // Warning and error lines of the log, kept while it listens.
 struct CLogWarnings : vosk::ILogListener
 {
@@ -138,13 +122,6 @@ struct CLogWarnings : vosk::ILogListener
             lines.push_back(text.substr(0, text.find_last_not_of('\n') + 1));
     }
 };
-
-double ThreadMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
 
 double WallMs()
 {
@@ -164,50 +141,15 @@ double Quantile(std::vector<double> values, double fraction)
 
 double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
 
-// The program's own tasks: the window, events, the graphics task (no sprite device) and the
-// audio task, so impact sounds reach a real mixer.
-const char* const kStartScript = "taskload(d3d)\n"
-                                 "starttask(window, Window, 1000, 1024, 768)\n"
-                                 "starttask(event, Event)\n"
-                                 "starttask(gfx, Gfx, 900)\n"
-                                 "d3d_use_sprite_device = 0\n"
-                                 "taskload(sdl_mixer)\n"
-                                 "starttask(audio, Audio)\n";
-
-// A private working folder (and home) whose "data" is the game's and which holds the start-up
-// script: the program reads its files from there and writes nothing into the source tree.
-class CWorkFolder
+// The private working folder (and home) whose "data" is the game's, holding the start-up
+// script and the fixture level: the program reads its files from there and writes nothing
+// into the source tree.
+bool MakeWorkFolder(bench::CWorkFolder& folder)
 {
-public:
-    CWorkFolder()
-    {
-        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
-        fixture = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../tests/data/levels/every_element.xml");
-        previous = fs::current_path();
-        path = fs::temp_directory_path() / ("pindle_busy_level_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        fs::create_directory_symlink(game / "data", path / "data");
-        fs::copy_file(fixture, path / "every_element.xml");
-        std::FILE* script = std::fopen((path / "start.txt").c_str(), "w");
-        if (script) {
-            std::fputs(kStartScript, script);
-            std::fclose(script);
-        }
-        ::setenv("HOME", (path / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path / "home/config").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (path / "home/docs").c_str(), 1);
-        fs::current_path(path);
-    }
-    ~CWorkFolder()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-
-    fs::path game, fixture, previous, path;
-};
+    fs::copy_file(folder.game / "../tests/data/levels/every_element.xml", folder.path / "every_element.xml");
+    folder.Write("start.txt", bench::kProgramStartLines);
+    return folder.Enter();
+}
 
 int CountBodies(pindle::CPhysicsTask& task)
 {
@@ -218,7 +160,7 @@ int CountBodies(pindle::CPhysicsTask& task)
 }
 
 // The shipped level with the most bodies (the first by name of equals), or the fixture.
-std::string ChooseLevel(const CWorkFolder& folder, int& bodies, bool& shipped)
+std::string ChooseLevel(const bench::CWorkFolder& folder, int& bodies, bool& shipped)
 {
     std::vector<std::string> levels;
     std::error_code error;
@@ -728,66 +670,22 @@ struct CTimes
 template <class Physics, class Drawing>
 void TimeFrame(CTimes& times, Physics&& physics, Drawing&& drawing)
 {
-    const double wall0 = WallMs(), cpu0 = ThreadMs();
+    const double wall0 = WallMs(), cpu0 = bench::ThreadMs();
     physics();
-    const double cpu1 = ThreadMs();
+    const double cpu1 = bench::ThreadMs();
     drawing();
-    const double cpu2 = ThreadMs(), wall2 = WallMs();
+    const double cpu2 = bench::ThreadMs(), wall2 = WallMs();
     times.cpu.push_back(cpu2 - cpu0);
     times.wall.push_back(wall2 - wall0);
     times.physics.push_back(cpu1 - cpu0);
     times.drawing.push_back(cpu2 - cpu1);
 }
 
-// The program started from the start-up script: the kernel with its tasks and the global
-// console, as the game runs; the frames drive the graphics task themselves.
-class CProgram
-{
-public:
-    explicit CProgram(CFrameClock* clock) : clock(clock)
-    {
-        vosk::globalTimeSource = clock;
-        application.reset(new vosk::CApplication);
-        application->Init({"start.txt"});
-        clock->Advance(17);
-        application->Step();  // the tasks start
-        gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
-        audio = vosk::CTaskFactory::GetSingleton()->FindStartedTask("Audio") != nullptr;
-    }
-    ~CProgram()
-    {
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        for (int i = 0; i < 100 && Pass(); ++i) {
-        }
-        application->Shutdown();
-        application.reset();
-        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-    CProgram(const CProgram&) = delete;
-    CProgram& operator=(const CProgram&) = delete;
-
-    bool Pass()
-    {
-        clock->Advance(17);
-        return application->Step();
-    }
-
-    CFrameClock* clock;
-    std::unique_ptr<vosk::CApplication> application;
-    vosk::CTaskGfxD3D* gfx = nullptr;
-    bool audio = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
+    const bool quick = bench::IsQuickRun(argc, argv);
     int repetitions = quick ? 1 : 5, frames = quick ? 6 : 240, catchUps = quick ? 2 : 30;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--repetitions") == 0)
@@ -805,9 +703,11 @@ int main(int argc, char** argv)
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     int status = 0;
     {
-        CWorkFolder folder;
-        auto* clock = new CFrameClock;
-        CProgram program(clock);
+        bench::CWorkFolder folder("busy_level_bench");
+        if (!MakeWorkFolder(folder))
+            return 1;
+        auto* clock = new bench::CPassClock;
+        bench::CProgram program(clock);
         if (!program.gfx || !program.gfx->GetDevice()) {
             std::fprintf(stderr, "the graphics task made no device\n");
             return 1;

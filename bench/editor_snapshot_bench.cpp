@@ -44,7 +44,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -65,8 +64,8 @@
 #include "goals.h"
 #include "support/bench_support.h"
 #include "support/device_rig.h"
-#include "support/raw_world.h"
 #include "support/raw_stamping.h"
+#include "support/raw_world.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
@@ -78,13 +77,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 constexpr int kDrawnBodies = 120;
 constexpr double kRatioGoal = 3.0;
-
-double ThreadMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
 
 int CountBodies(b2World* world)
 {
@@ -327,43 +319,43 @@ int main(int argc, char** argv)
             const std::size_t before = editor.GetUndoQueue()->GetUndoList().size();
             const b2Vec2 from = moved->GetCenterPosition();
             moved->SetCenterPosition(moved->GetCenterPosition() + b2Vec2(0.25f, 0.0f), moved->GetRotation());
-            double t = ThreadMs();
+            double t = bench::ThreadMs();
             task->UpdateUndoState();
-            snapshot.push_back(ThreadMs() - t);
+            snapshot.push_back(bench::ThreadMs() - t);
             if (editor.GetUndoQueue()->GetUndoList().size() != before + 1) {
                 std::fprintf(stderr, "the edit's snapshot was not pushed as an undo step\n");
                 return 1;
             }
-            t = ThreadMs();
+            t = bench::ThreadMs();
             sink = sink + RawWrite(doc);
-            snapshotRaw.push_back(ThreadMs() - t);
+            snapshotRaw.push_back(bench::ThreadMs() - t);
 
-            t = ThreadMs();
+            t = bench::ThreadMs();
             editor.Undo();
-            undo.push_back(ThreadMs() - t);
+            undo.push_back(bench::ThreadMs() - t);
             const b2Body* back = NewestMovable(task->GetWorld());
             if (!back || std::fabs(back->GetCenterPosition().x - from.x) > 1e-4f ||
                 std::fabs(back->GetCenterPosition().y - from.y) > 1e-4f) {
                 std::fprintf(stderr, "Undo did not take the edit back\n");
                 return 1;
             }
-            t = ThreadMs();
+            t = bench::ThreadMs();
             sink = sink + std::size_t(RawLoad(text, task->GetWorld()));
-            const double painting = ThreadMs();
+            const double painting = bench::ThreadMs();
             sink = sink + PaintRaw(rig.device, drawings);
-            const double done = ThreadMs();
+            const double done = bench::ThreadMs();
             undoRaw.push_back(done - t);
             paintRaw.push_back(done - painting);
 
-            t = ThreadMs();
+            t = bench::ThreadMs();
             editor.ToggleSimulation();
             editor.ToggleSimulation();
-            play.push_back(ThreadMs() - t);
-            t = ThreadMs();
+            play.push_back(bench::ThreadMs() - t);
+            t = bench::ThreadMs();
             sink = sink + RawWrite(doc) + std::size_t(RawLoad(text, task->GetWorld())) +
                    PaintRaw(rig.device, drawings) + std::size_t(RawLoad(text, task->GetWorld())) +
                    PaintRaw(rig.device, drawings);
-            playRaw.push_back(ThreadMs() - t);
+            playRaw.push_back(bench::ThreadMs() - t);
         }
         if (CountBodies(task->GetWorld()) != bodies) {
             std::fprintf(stderr, "the editor ended with %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "pindle_full/gameservices.h"
@@ -15,6 +16,8 @@
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/taskfactory.h"
 
 namespace fs = std::filesystem;
 using platform::gfx::CDevice;
@@ -46,6 +49,21 @@ const char* const kPlatformStartLines =
     "starttask(keyboard)\n"
     "starttask(mouse)\n"
     "starttask(ui, ui)\n";
+
+const char* const kProgramStartLines = "taskload(d3d)\n"
+                                       "starttask(window, Window, 1000, 1024, 768)\n"
+                                       "starttask(event, Event)\n"
+                                       "starttask(gfx, Gfx, 900)\n"
+                                       "d3d_use_sprite_device = 0\n"
+                                       "taskload(sdl_mixer)\n"
+                                       "starttask(audio, Audio)\n";
+
+double ThreadMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
 
 bool IsQuickRun(int argc, char** argv)
 {
@@ -141,6 +159,35 @@ void CGameLoop::Quit()
     while (application.Step())
         clock->Advance(17);
     application.Shutdown();
+}
+
+CProgram::CProgram(CPassClock* clock) : clock(clock)
+{
+    vosk::globalTimeSource = clock;
+    application.reset(new vosk::CApplication);
+    application->Init({"start.txt"});
+    Pass();  // the tasks start
+    gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
+    audio = vosk::CTaskFactory::GetSingleton()->FindStartedTask("Audio") != nullptr;
+}
+
+CProgram::~CProgram()
+{
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    for (int i = 0; i < 100 && Pass(); ++i) {
+    }
+    application->Shutdown();
+    application.reset();
+    for (const char* name : {"Audio", "Gfx", "Event", "Window"})
+        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
+    vosk::CKernel::Delete();
+    vosk::CApplicationFactory::Delete();
+}
+
+bool CProgram::Pass()
+{
+    clock->Advance(17);
+    return application->Step();
 }
 
 bool StartVideo(int width, int height)
