@@ -18,7 +18,7 @@
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
-#include "vosk/tasks/consolecommand.h"
+#include "vosk/tasks/console_test_support.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/desktopwidget.h"
@@ -29,23 +29,6 @@ using pindle::CMessageBox;
 using pindle::CNewStarBox;
 using pindle::CPopUpHandler;
 using pindle::GetWidgetText;
-
-// Records the lines run through the global console as "probe(...)" calls.
-class CProbeCommand : public vosk::CConsoleCommand
-{
-public:
-    std::string Execute(vosk::CConsoleParams*) override
-    {
-        ++calls;
-        return "";
-    }
-    std::string Execute() override
-    {
-        ++calls;
-        return "";
-    }
-    int calls = 0;
-};
 
 class MessageBoxTest : public ::testing::Test
 {
@@ -108,7 +91,7 @@ protected:
     popuptest::CPopUpClock clock;
     std::unique_ptr<CPopUpHandler> handler{new CPopUpHandler};
     vosk::CConsole* console = nullptr;
-    CProbeCommand probe;
+    consoletest::CCountingCommand probe;  // "probe(...)" lines run through the global console
 };
 
 TEST_F(MessageBoxTest, ArgumentCountDecidesTitleAndLink)
