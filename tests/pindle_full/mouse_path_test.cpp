@@ -13,6 +13,7 @@
 #include "pindle_full/options/coptionsgameplay.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace {
@@ -22,21 +23,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 typedef std::vector<Vec2f> Points;
 
 const float kLargest = std::numeric_limits<float>::max();
-
-struct CLogLines : vosk::ILogListener
-{
-    std::vector<std::pair<std::string, int>> lines;
-    CLogLines() { vosk::CLog::GetSingleton()->AddListener(this); }
-    ~CLogLines() override { vosk::CLog::GetSingleton()->RemoveListener(this); }
-    void OnLogMessage(const std::string& text, int level) override { lines.emplace_back(text, level); }
-    int Count(const std::string& part, int level) const
-    {
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.second == level && line.first.find(part) != std::string::npos;
-        return n;
-    }
-};
 
 CMousePath PathOf(const Points& points)
 {
@@ -111,7 +97,7 @@ TEST(MousePathTest, EmptinessClearAndRefusedPoints)
     path.AddPoint(Vec2f(5, 5));
     EXPECT_FALSE(path.IsEmpty());
 
-    CLogLines log;
+    logtest::CRecordedLog log;
     path.AddPoint(Vec2f(std::numeric_limits<float>::quiet_NaN(), 3));
     path.AddPoint(Vec2f(4, std::numeric_limits<float>::infinity()));
     EXPECT_EQ(path.SimplifiedPathPoints.size(), 1u);
@@ -140,7 +126,7 @@ TEST(MousePathTest, PlotLimitsOfZeroOrBelowCountAsDefaultsWithOneLine)
     pindle::CPixelPlotThresholds bad;
     bad.highDetailPixelPlot = 0.0f;
     bad.lowDetailPixelPlot = -2.0f;
-    CLogLines log;
+    logtest::CRecordedLog log;
     CMousePath path;
     for (int round = 0; round < 3; ++round) {
         path.Clear();
@@ -151,7 +137,7 @@ TEST(MousePathTest, PlotLimitsOfZeroOrBelowCountAsDefaultsWithOneLine)
     EXPECT_EQ(Show(path.SimplifiedPathPoints), Show(expected.SimplifiedPathPoints));
     EXPECT_EQ(log.Count("highDetailPixelPlot", vosk::LOG_WARNING), 1);
     EXPECT_EQ(log.Count("lowDetailPixelPlot", vosk::LOG_WARNING), 1);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.listener.lines.size(), 2u);
 }
 
 std::string PData(vosk::CXmlNode* root, const std::string& list)

@@ -29,6 +29,15 @@ struct CRecordedLog
     vosk::CLog& log = *vosk::CLog::GetSingleton();
     CRecordedLog() { log.AddListener(&listener); }
     ~CRecordedLog() { log.RemoveListener(&listener); }
+
+    // The lines of the level that hold the part.
+    int Count(const std::string& part, int level) const
+    {
+        int n = 0;
+        for (const auto& line : listener.lines)
+            n += line.second == level && line.first.find(part) != std::string::npos;
+        return n;
+    }
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
