@@ -1,20 +1,24 @@
 #pragma once
 // Helpers of the level editor's tests: a working folder with the editor's and the game's
 // pictures, a "Game" task that keeps the lines the console hands it, levels written by a
-// physics task, and the engine's singletons deleted after every test.
+// physics task, the editor task and the game task started on a level, and the engine's singletons deleted
+// after every test.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cleveleditortask.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/options/cglobaloptions.h"
@@ -23,6 +27,7 @@
 #include "task_spy.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/tasks/application.h"
+#include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskfactory.h"
@@ -112,6 +117,29 @@ inline std::vector<std::string> Complaints(const logtest::CRecordedLog& log)
         if (line.second >= vosk::LOG_WARNING)
             lines.push_back(line.first);
     return lines;
+}
+
+// An editor task started on the level file (the start expected to succeed).
+inline std::unique_ptr<pindle::CLevelEditorTask> StartEditorTask(const std::string& file)
+{
+    std::unique_ptr<pindle::CLevelEditorTask> task(new pindle::CLevelEditorTask);
+    vosk::CConsoleParams params;
+    params.AddString(file);
+    EXPECT_TRUE(task->Start(&params));
+    return task;
+}
+
+// The game task started anew (the old "Game" task deleted) with the level editor on the level
+// file: the manager, or null when it did not start.
+inline pindle::CPindleManagerTask* StartInEditor(const std::string& level)
+{
+    delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
+    vosk::CConsoleParams params;
+    params.AddString("Editor");
+    params.AddString(level);
+    if (!vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params))
+        return nullptr;
+    return dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
 }
 
 }  // namespace editortest
