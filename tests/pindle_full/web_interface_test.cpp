@@ -19,6 +19,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "support/temp_home.h"
+#include "task_spy.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
@@ -37,23 +38,14 @@ using pindle::CUserInfo;
 using pindle::CWebInterface;
 using testsupport::CTempHome;
 
-std::vector<std::string>& Lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-class CGameLines : public vosk::CTask
+// Started as "Game": keeps the lines the console hands the game.
+class CGameLines : public tasktest::CLineSpy<CGameLines>
 {
 public:
-    bool Start(vosk::CConsoleParams*) override { return true; }
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
+    CGameLines() : CLineSpy("Game") {}
 };
+
+std::vector<std::string>& Lines() { return CGameLines::Lines(); }
 
 vosk::CTaskMakerRegistration<CGameLines> registerGameLines("webinterfacetest_lines");
 

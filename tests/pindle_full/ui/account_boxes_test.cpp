@@ -19,6 +19,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "pindle_full/scene_test_support.h"
+#include "pindle_full/task_spy.h"
 #include "pindle_full/ui/caccountnotices.h"
 #include "pindle_full/ui/cloginbox.h"
 #include "pindle_full/ui/cregisterbox.h"
@@ -57,23 +58,14 @@ using pindle::CWebInterface;
 using pindle::GetWidgetText;
 using vosk::ui::CTextInputWidget;
 
-std::vector<std::string>& Lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-class CGameLines : public vosk::CTask
+// Started as "Game": keeps the lines the console hands the game.
+class CGameLines : public tasktest::CLineSpy<CGameLines>
 {
 public:
-    bool Start(vosk::CConsoleParams*) override { return true; }
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
+    CGameLines() : CLineSpy("Game") {}
 };
+
+std::vector<std::string>& Lines() { return CGameLines::Lines(); }
 
 vosk::CTaskMakerRegistration<CGameLines> registerGameLines("accountboxestest_lines");
 
