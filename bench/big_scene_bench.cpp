@@ -73,14 +73,6 @@ double CpuMs(F&& work)
     return bench::ThreadMs() - start;
 }
 
-int CountBodies(b2World* world)
-{
-    int count = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-        count += body != world->GetGroundBody();
-    return count;
-}
-
 // The mouse controller, able to draw static bodies as the editor's does.
 class CDrawingController : public pindle::CMouseController
 {
@@ -131,12 +123,12 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
     controller.SetPhysicsTask(&task);
     controller.SetDrawStatic(true);
     controller.SetDrawingColor(kColours[5]);
-    const int before = CountBodies(task.GetWorld());
+    const int before = bench::CountBodies(task.GetWorld());
     for (const std::vector<Vec2f>& line : {std::vector<Vec2f>{Vec2f(12, 756), Vec2f(1012, 756)},
                                            std::vector<Vec2f>{Vec2f(12, 120), Vec2f(12, 754)},
                                            std::vector<Vec2f>{Vec2f(1012, 120), Vec2f(1012, 754)}})
         controller.ReplayMousePath(MousePath(Trace(line, 3.0f)), pindle::CSpriteHandle());
-    const int tray = CountBodies(task.GetWorld()) - before;
+    const int tray = bench::CountBodies(task.GetWorld()) - before;
     controller.SetDrawStatic(false);
     std::mt19937 random(20261214);
     int i = 0;
@@ -144,9 +136,9 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
         for (int column = 0; column < 21 && made < bodies; ++column, ++i) {
             const Vec2f centre(40.0f + 46.0f * float(column) + float(row % 2) * 12.0f, 40.0f);
             controller.SetDrawingColor(kColours[i % 5]);
-            const int count = CountBodies(task.GetWorld());
+            const int count = bench::CountBodies(task.GetWorld());
             controller.ReplayMousePath(MousePath(Stroke(i % 2, centre, random)), pindle::CSpriteHandle());
-            made += CountBodies(task.GetWorld()) - count;
+            made += bench::CountBodies(task.GetWorld()) - count;
         }
         for (int k = 0; k < 25; ++k)
             task.Update(kStep);
@@ -280,7 +272,7 @@ int main(int argc, char** argv)
             // The toolbars slide in.
             for (int i = 0; i < 100; ++i)
                 frame();
-            const int loaded = CountBodies(editor->GetEditor()->GetPhysicsTask()->GetWorld());
+            const int loaded = bench::CountBodies(editor->GetEditor()->GetPhysicsTask()->GetWorld());
             // Three static tray lines besides the drawn bodies.
             if (loaded != kEditorBodies + 3) {
                 std::printf("FAILED: the editor holds %d bodies, not %d\n", loaded, kEditorBodies + 3);
@@ -295,12 +287,7 @@ int main(int argc, char** argv)
                 if (times.differing != 0)
                     status = 1;
             }
-            editor->Stop();
-            delete editor;
-            delete pindle::CBlackFaderUpdator::GetExisting();
-            vosk::ui::CDesktopWidget::Delete();
-            vosk::CMouse::Delete();
-            pindle::CCameraAnimator::DeleteSingleton();
+            bench::EndEditorTask(editor);
         }
         pindle::CCamera::Delete();
         gfx->Stop();

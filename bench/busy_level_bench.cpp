@@ -151,41 +151,16 @@ bool MakeWorkFolder(bench::CWorkFolder& folder)
     return folder.Enter();
 }
 
-int CountBodies(pindle::CPhysicsTask& task)
-{
-    int count = 0;
-    for (b2Body* body = task.GetWorld()->GetBodyList(); body; body = body->GetNext())
-        count += body != task.GetWorld()->GetGroundBody();
-    return count;
-}
-
 // The shipped level with the most bodies (the first by name of equals), or the fixture.
 std::string ChooseLevel(const bench::CWorkFolder& folder, int& bodies, bool& shipped)
 {
-    std::vector<std::string> levels;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
-        if (entry.path().extension() == ".xml")
-            levels.push_back("data/levels/" + entry.path().filename().string());
-    std::sort(levels.begin(), levels.end());
-    std::string best;
-    bodies = -1;
-    for (const std::string& level : levels) {
-        pindle::CPhysicsTask task;
-        if (!task.LoadLevel(level))
-            continue;
-        const int count = CountBodies(task);
-        if (count > bodies) {
-            bodies = count;
-            best = level;
-        }
-    }
+    const std::string best = bench::BusiestLevel(folder, bodies);
     shipped = !best.empty();
     if (shipped)
         return best;
     pindle::CPhysicsTask task;
     task.LoadLevel("every_element.xml");
-    bodies = CountBodies(task);
+    bodies = bench::CountBodies(task.GetWorld());
     return "every_element.xml";
 }
 
@@ -367,10 +342,10 @@ struct CBusyLevel
 
     bool Draw(CDrawingController& controller, const std::vector<Vec2f>& points)
     {
-        const int before = CountBodies(*task);
+        const int before = bench::CountBodies(task->GetWorld());
         controller.ReplayMousePath(MousePath(points), pindle::CSpriteHandle());
         b2Body* body = task->GetWorld()->GetBodyList();  // the newest
-        if (CountBodies(*task) != before + 1 || !body)
+        if (bench::CountBodies(task->GetWorld()) != before + 1 || !body)
             return false;
         const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
         const int kind = bridge ? bridge->GetDrawingKind() : -1;

@@ -78,14 +78,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 constexpr int kDrawnBodies = 120;
 constexpr double kRatioGoal = 3.0;
 
-int CountBodies(b2World* world)
-{
-    int count = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-        count += body != world->GetGroundBody();
-    return count;
-}
-
 b2Body* NewestMovable(b2World* world)
 {
     b2Body* body = world->GetBodyList();
@@ -97,21 +89,8 @@ b2Body* NewestMovable(b2World* world)
 // The shipped level with the most bodies, with the drawn bodies added, saved as "busy.xml".
 int MakeBusyLevel(const bench::CWorkFolder& folder)
 {
-    std::vector<std::string> levels;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
-        if (entry.path().extension() == ".xml")
-            levels.push_back("data/levels/" + entry.path().filename().string());
-    std::sort(levels.begin(), levels.end());
-    std::string best;
     int most = -1;
-    for (const std::string& level : levels) {
-        pindle::CPhysicsTask task;
-        if (task.LoadLevel(level) && CountBodies(task.GetWorld()) > most) {
-            most = CountBodies(task.GetWorld());
-            best = level;
-        }
-    }
+    const std::string best = bench::BusiestLevel(folder, most);
     pindle::CPhysicsTask task;
     task.SetEditorMode(true);
     if (!best.empty())
@@ -123,8 +102,8 @@ int MakeBusyLevel(const bench::CWorkFolder& folder)
     }
     task.SaveLevel("busy.xml");
     std::printf("busy level: %s with %d bodies, %d drawn added: %d bodies\n", best.c_str(), most, kDrawnBodies,
-                CountBodies(task.GetWorld()));
-    return CountBodies(task.GetWorld());
+                bench::CountBodies(task.GetWorld()));
+    return bench::CountBodies(task.GetWorld());
 }
 
 std::string ReadText(const std::string& file)
@@ -155,7 +134,7 @@ int RawLoad(const std::string& text, b2World* source)
     pugi::xml_document doc;
     doc.load_buffer(text.data(), text.size());
     bench::CRawWorld raw(source);
-    return CountBodies(raw.world.get()) + (doc.first_child() ? 1 : 0);
+    return bench::CountBodies(raw.world.get()) + (doc.first_child() ? 1 : 0);
 }
 
 // The drawings the editor paints when it reads the level (the editor repaints nothing after the
@@ -287,8 +266,8 @@ int main(int argc, char** argv)
     {
         pindle::CLevelEditor editor("busy.xml");
         pindle::CPhysicsTask* task = editor.GetPhysicsTask();
-        if (CountBodies(task->GetWorld()) != bodies) {
-            std::fprintf(stderr, "the editor holds %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);
+        if (bench::CountBodies(task->GetWorld()) != bodies) {
+            std::fprintf(stderr, "the editor holds %d bodies, not %d\n", bench::CountBodies(task->GetWorld()), bodies);
             return 1;
         }
         // The raw layers paint what the editor painted on its read, drawing for drawing.
@@ -357,8 +336,9 @@ int main(int argc, char** argv)
                    PaintRaw(rig.device, drawings);
             playRaw.push_back(bench::ThreadMs() - t);
         }
-        if (CountBodies(task->GetWorld()) != bodies) {
-            std::fprintf(stderr, "the editor ended with %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);
+        if (bench::CountBodies(task->GetWorld()) != bodies) {
+            std::fprintf(stderr, "the editor ended with %d bodies, not %d\n", bench::CountBodies(task->GetWorld()),
+                         bodies);
             return 1;
         }
     }

@@ -19,6 +19,10 @@
 #include "vosk/tasks/application.h"
 #include "vosk/utils/timer/globaltime.h"
 
+class b2World;
+namespace pindle {
+class CLevelEditorTask;
+}
 namespace vosk {
 class CTaskGfxD3D;
 }
@@ -132,6 +136,16 @@ public:
     vosk::CTaskGfxD3D* gfx = nullptr;  // the started graphics task (null when there is none)
     bool audio = false;                // whether the audio task started
 };
+
+// The bodies of the world but its ground.
+int CountBodies(b2World* world);
+// The shipped level (data/levels of the game, as the working folder sees it) with the most
+// bodies, the first by name among equals, with its body count; "" and -1 when none loads.
+std::string BusiestLevel(const CWorkFolder& folder, int& bodies);
+
+// The level editor task stopped and deleted with what it leaves behind: the black fader, the
+// desktop, the mouse and the camera animator.
+void EndEditorTask(pindle::CLevelEditorTask* editor);
 
 // SDL's video (without parachute) on a 32-bit software surface of the size, on the dummy
 // driver unless another is set; false (with a line on the error output) when there is none.
