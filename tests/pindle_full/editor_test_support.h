@@ -22,6 +22,7 @@
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "engine_scope.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
 #include "task_spy.h"
@@ -43,7 +44,7 @@ public:
 };
 
 // The working folder: the game's pictures linked, the editor's files copied (so a test may
-// remove them), a "Game" spy task.
+// remove them), a "Game" spy task; the engine's singletons deleted at the end.
 class CEditorFolder
 {
 public:
@@ -67,12 +68,6 @@ public:
         delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
         pindle::CWebInterface::Delete();
         pindle::CWebApiData::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
     }
     CEditorFolder(const CEditorFolder&) = delete;
     CEditorFolder& operator=(const CEditorFolder&) = delete;
@@ -81,6 +76,7 @@ public:
 
 private:
     scenetest::CGameFiles files;  // the temporary working folder
+    playtest::CEngineScope engine;  // then the engine's singletons, before the folder goes
 };
 
 // A level with the ball at the point, a star and a static floor.
