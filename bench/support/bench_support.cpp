@@ -17,6 +17,7 @@
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/gameservices.h"
 #include "platform/gfx/texture.h"
+#include "support/started_tasks.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/input/mouse.h"
@@ -58,11 +59,7 @@ const char* const kPlatformStartLines =
     "starttask(mouse)\n"
     "starttask(ui, ui)\n";
 
-const char* const kProgramStartLines = "taskload(d3d)\n"
-                                       "starttask(window, Window, 1000, 1024, 768)\n"
-                                       "starttask(event, Event)\n"
-                                       "starttask(gfx, Gfx, 900)\n"
-                                       "d3d_use_sprite_device = 0\n"
+const std::string kProgramStartLines = std::string(testsupport::kWindowStartLines) +
                                        "taskload(sdl_mixer)\n"
                                        "starttask(audio, Audio)\n";
 
@@ -186,10 +183,7 @@ CProgram::~CProgram()
     }
     application->Shutdown();
     application.reset();
-    for (const char* name : {"Audio", "Gfx", "Event", "Window"})
-        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-    vosk::CKernel::Delete();
-    vosk::CApplicationFactory::Delete();
+    testsupport::EndStartedTasks({"Audio", "Gfx", "Event", "Window"});
 }
 
 bool CProgram::Pass()

@@ -35,7 +35,7 @@ namespace bench {
 extern const char* const kPlatformStartLines;
 // The start-up script of a program with the window (1024 x 768), events, graphics (no sprite
 // device) and audio tasks only.
-extern const char* const kProgramStartLines;
+extern const std::string kProgramStartLines;
 
 // True for the smoke run (--benchmark_min_time=0): a few frames or runs only.
 bool IsQuickRun(int argc, char** argv);

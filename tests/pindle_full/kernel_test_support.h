@@ -20,6 +20,7 @@
 #include "pindle_full/ccamera.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
+#include "support/started_tasks.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -36,13 +37,7 @@ public:
     {
         vosk::CKernel::Delete();
         vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-        testsupport::CTempHome::WriteFile("start.txt",
-                                          "taskload(d3d)\n"
-                                          "starttask(window, Window, 1000, 1024, 768)\n"
-                                          "starttask(event, Event)\n"
-                                          "starttask(gfx, Gfx, 900)\n"
-                                          "d3d_use_sprite_device = 0\n" +
-                                              moreStartLines);
+        testsupport::CTempHome::WriteFile("start.txt", testsupport::kWindowStartLines + moreStartLines);
         application.reset(new vosk::CApplication);
         application->Init({"start.txt"});
     }
@@ -80,10 +75,7 @@ public:
         }
         application->Shutdown();
         application.reset();
-        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
+        testsupport::EndStartedTasks({"Audio", "Gfx", "Event", "Window"});
         pindle::CCamera::Delete();
         std::ifstream in("log.txt");
         std::vector<std::string> lines;

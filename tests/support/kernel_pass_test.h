@@ -18,11 +18,11 @@
 
 #include "platform/gfx/device.h"
 #include "support/fake_clock.h"
+#include "support/started_tasks.h"
 #include "support/temp_home.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/kernel.h"
-#include "vosk/tasks/task.h"
 #include "vosk/tasks/taskfactory.h"
 
 namespace testsupport {
@@ -44,27 +44,14 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::string& name : tasks) {
-            vosk::CTask* task = vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-            if (task && !task->IsStopped())
-                task->Stop();
-            delete task;
-        }
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
+        EndStartedTasks(tasks);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     // The application started on the window, event and graphics tasks and the further lines.
     void Start(const std::string& moreStartLines = "")
     {
-        CTempHome::WriteFile("start.txt",
-                             "taskload(d3d)\n"
-                             "starttask(window, Window, 1000, 1024, 768)\n"
-                             "starttask(event, Event)\n"
-                             "starttask(gfx, Gfx, 900)\n"
-                             "d3d_use_sprite_device = 0\n" +
-                                 moreStartLines);
+        CTempHome::WriteFile("start.txt", kWindowStartLines + moreStartLines);
         application.Init({"start.txt"});
     }
 
