@@ -56,6 +56,7 @@ namespace {
 
 using platform::gfx::CDevice;
 typedef vosk::math::CVector2<float> Vec2f;
+using stroketest::MousePath;
 using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
@@ -98,14 +99,6 @@ std::vector<Vec2f> Stroke(int kind, const Vec2f& c, std::mt19937& random)
         }
     }
     return Trace(corners, 3.0f);
-}
-
-pindle::CMousePath MousePath(const std::vector<Vec2f>& points)
-{
-    pindle::CMousePath path;
-    for (const Vec2f& p : points)
-        path.AddPoint(p);
-    return path;
 }
 
 const vosk::CColor<unsigned char> kColours[] = {{200, 40, 40, 255},  {40, 120, 220, 255}, {30, 160, 60, 255},

@@ -98,6 +98,7 @@ using platform::gfx::CDevice;
 using platform::gfx::CTexture;
 using platform::gfx::SVertex;
 typedef vosk::math::CVector2<float> Vec2f;
+using stroketest::MousePath;
 using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
@@ -206,14 +207,6 @@ std::vector<Vec2f> Stroke(int kind, const Vec2f& c, std::mt19937& random)
         }
         return Trace(corners, 3.0f);
     }
-}
-
-pindle::CMousePath MousePath(const std::vector<Vec2f>& points)
-{
-    pindle::CMousePath path;
-    for (const Vec2f& p : points)
-        path.AddPoint(p);
-    return path;
 }
 
 Vec2f ToWorld(const Vec2f& pixel)

@@ -11,6 +11,7 @@
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/stroke_test_support.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_test_support.h"
@@ -23,14 +24,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 typedef std::vector<Vec2f> Points;
 
 const float kLargest = std::numeric_limits<float>::max();
-
-CMousePath PathOf(const Points& points)
-{
-    CMousePath path;
-    for (const Vec2f& p : points)
-        path.AddPoint(p);
-    return path;
-}
 
 std::string Show(const Points& points)
 {
@@ -67,7 +60,7 @@ TEST(MousePathTest, PointsKeptInBothLists)
         {"small bump", bump, {{0, 0}, {20, 0}, {40, 2}, {60, 0}}, {{0, 0}, {60, 0}}},
     };
     for (const Case& c : cases) {
-        const CMousePath path = PathOf(c.input);
+        const CMousePath path = stroketest::MousePath(c.input);
         EXPECT_EQ(Show(path.PathPoints), Show(c.detailed)) << c.name;
         EXPECT_EQ(Show(path.SimplifiedPathPoints), Show(c.simplified)) << c.name;
     }
@@ -76,7 +69,8 @@ TEST(MousePathTest, PointsKeptInBothLists)
 TEST(MousePathTest, BoundsAndExtremesFollowEveryPoint)
 {
     // A jitter: the lists stop at two points, the bounds still grow.
-    const CMousePath path = PathOf({{100, 100}, {101, 101}, {100, 102}, {102, 100}, {102, 102}, {100, 100}});
+    const CMousePath path =
+        stroketest::MousePath({{100, 100}, {101, 101}, {100, 102}, {102, 100}, {102, 102}, {100, 100}});
     EXPECT_EQ(path.PathPoints.size(), 2u);
     EXPECT_EQ(path.SimplifiedPathPoints.size(), 2u);
     EXPECT_EQ(path.GetRectMin(), Vec2f(100, 100));
@@ -152,7 +146,7 @@ std::string PData(vosk::CXmlNode* root, const std::string& list)
 
 TEST(MousePathTest, WritesElementsInOrderAndPointTexts)
 {
-    const CMousePath path = PathOf({{412.7f, 230.2f}, {413, 236}});
+    const CMousePath path = stroketest::MousePath({{412.7f, 230.2f}, {413, 236}});
     vosk::CXmlNode* root = vosk::XmlConvertFrom(path, "MousePath");
     ASSERT_NE(root, nullptr);
     const char* names[] = {"RectMin", "RectMax", "PLeft", "PRight", "PTop", "PBottom", "PathPoints",
@@ -190,7 +184,7 @@ TEST(MousePathTest, ReadingAppendsSkipsBadPiecesAndKeepsWhatIsMissing)
         "<PathPoints><PData>1,2;x,3;4,y;;5;6,7,8;nan,1;inf,2;1e50,3; 9 , 10 ;-1.5,+2;</PData></PathPoints>"
         "</MousePath>");
     ASSERT_NE(root, nullptr);
-    CMousePath path = PathOf({{50, 60}, {70, 80}});
+    CMousePath path = stroketest::MousePath({{50, 60}, {70, 80}});
     vosk::XmlConvertTo(root, path);
     EXPECT_EQ(Show(path.PathPoints), Show({{50, 60}, {70, 80}, {1, 2}, {6, 7}, {9, 10}, {-1.5f, 2}}));
     EXPECT_EQ(Show(path.SimplifiedPathPoints), Show({{50, 60}, {70, 80}}));  // missing: unchanged
@@ -211,7 +205,7 @@ TEST(MousePathTest, SavingCreatesMissingFoldersAndReadsBackTheSame)
     const std::string file = (folder / "temp" / "debug" / "mouse_path_1.xml").string();
     std::filesystem::remove_all(folder);
 
-    CMousePath path = PathOf({{10, 10}, {50, 12}, {90, 60}, {40, 95}, {11, 14}});
+    CMousePath path = stroketest::MousePath({{10, 10}, {50, 12}, {90, 60}, {40, 95}, {11, 14}});
     ASSERT_TRUE(vosk::SaveXmlFile(path, file, "MousePath"));
     vosk::CXmlNode* root = vosk::XmlReadFile(file);
     ASSERT_NE(root, nullptr);
