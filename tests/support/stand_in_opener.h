@@ -2,8 +2,10 @@
 // Test helper: a stand-in "xdg-open" first in PATH while the object lives, made in a folder
 // of the test's own (its "bin", the record beside it). Each run writes what the recording
 // command prints (by default its first argument as given) to the record, whole or not at all.
-// PATH is restored when the object goes away.
+// PATH is restored when the object goes away. WithStandInOpener gives a test fixture one in
+// the working folder for each test.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,6 +73,29 @@ public:
 private:
     std::string oldPath;
     bool ready = false;
+};
+
+// The fixture Base with a stand-in opener made in the working folder after Base's set-up and
+// gone before Base's tear-down.
+template <class Base>
+class WithStandInOpener : public Base
+{
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        char cwd[4096];
+        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+        opener.reset(new CStandInOpener(cwd));
+        ASSERT_TRUE(opener->Ready());
+    }
+    void TearDown() override
+    {
+        opener.reset();
+        Base::TearDown();
+    }
+
+    std::unique_ptr<CStandInOpener> opener;
 };
 
 }  // namespace testsupport

@@ -477,24 +477,8 @@ TEST_F(AccountBoxesTest, LoginBoxActionsRunTheirLines)
 }
 
 // Pages open through a stand-in "xdg-open" first in PATH that records its argument.
-class AccountPagesTest : public AccountBoxesTest
+class AccountPagesTest : public testsupport::WithStandInOpener<AccountBoxesTest>
 {
-protected:
-    void SetUp() override
-    {
-        AccountBoxesTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        opener.reset(new testsupport::CStandInOpener(cwd));
-        ASSERT_TRUE(opener->Ready());
-    }
-    void TearDown() override
-    {
-        opener.reset();
-        AccountBoxesTest::TearDown();
-    }
-
-    std::unique_ptr<testsupport::CStandInOpener> opener;
 };
 
 TEST_F(AccountPagesTest, TroubleAndTermsOpenTheServicePagesOnlyWithAWebAddress)

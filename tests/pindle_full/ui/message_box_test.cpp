@@ -319,24 +319,8 @@ TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
 }
 
 // The link opens through a stand-in "xdg-open" first in PATH that records its argument.
-class MessageBoxLinkTest : public MessageBoxTest
+class MessageBoxLinkTest : public testsupport::WithStandInOpener<MessageBoxTest>
 {
-protected:
-    void SetUp() override
-    {
-        MessageBoxTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        opener.reset(new testsupport::CStandInOpener(cwd));
-        ASSERT_TRUE(opener->Ready());
-    }
-    void TearDown() override
-    {
-        opener.reset();
-        MessageBoxTest::TearDown();
-    }
-
-    std::unique_ptr<testsupport::CStandInOpener> opener;
 };
 
 TEST_F(MessageBoxLinkTest, TextOpensTheLinkWithoutTheLineAndCloseRunsTheLineWithoutTheLink)
