@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine_scope.h"
+#include "level_test_support.h"
 #include "physics_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
@@ -117,19 +118,7 @@ protected:
 
     static void WriteLevel(const std::string& file)
     {
-        std::string text;
-        {
-            pindle::CPhysicsTask task;
-            task.AddBall(b2Vec2(0, -5));
-            vosk::CXmlNode* root = task.SaveLevelToXml();
-            vosk::CXmlStreamHandler writer;
-            writer.WriteNodeTree(root, text);
-            vosk::CXmlNode::FreeNode(root);
-        }
-        const size_t at = text.find("<Events>");
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>Not(1)</ExecuteScript></OnEvent>");
-        std::ofstream(file) << text;
+        leveltest::WriteBallLevel(file, b2Vec2(0, -5), std::nullopt, "Not(1)");
     }
 
     b2World* World() { return game.task.GetWorld(); }

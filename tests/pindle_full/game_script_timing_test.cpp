@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
@@ -63,16 +64,7 @@ protected:
     ScriptTimingTest()
     {
         pindle::CGlobalOptions::Create();
-        std::string text;
-        {
-            pindle::CPhysicsTask task;
-            task.AddBall(b2Vec2(0, -5));
-            vosk::CXmlNode* root = task.SaveLevelToXml();
-            vosk::CXmlStreamHandler writer;
-            writer.WriteNodeTree(root, text);
-            vosk::CXmlNode::FreeNode(root);
-        }
-        std::ofstream("level.xml") << text;
+        leveltest::WriteBallLevel("level.xml", b2Vec2(0, -5));
     }
 
     // One fixed step of the gameplay: the clock moves on until the step timer shows more

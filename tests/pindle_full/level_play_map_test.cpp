@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgamemenu.h"
@@ -82,15 +83,7 @@ const char* const kMapData =
 // A level with the ball at (0, -5) and a star at the given point.
 void WriteLevel(const std::string& file, float starX, float starY)
 {
-    pindle::CPhysicsTask task;
-    task.AddBall(b2Vec2(0, -5));
-    task.AddCollectable(b2Vec2(starX, starY));
-    vosk::CXmlNode* root = task.SaveLevelToXml();
-    std::string text;
-    vosk::CXmlStreamHandler writer;
-    writer.WriteNodeTree(root, text);
-    vosk::CXmlNode::FreeNode(root);
-    std::ofstream(file) << text;
+    leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(starX, starY));
 }
 
 class LevelPlayMapTest : public ::testing::Test

@@ -12,6 +12,7 @@
 
 #include "engine_scope.h"
 #include "level_play_test_support.h"
+#include "level_test_support.h"
 #include "overlay_fade_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
@@ -58,15 +59,7 @@ typedef CPindleTask::CPindleTaskImpl Impl;
 // A level with the ball far from its star, so that it never ends by itself.
 void WriteLevel(const std::string& file)
 {
-    pindle::CPhysicsTask task;
-    task.AddBall(b2Vec2(0, -5));
-    task.AddCollectable(b2Vec2(20, -20));
-    vosk::CXmlNode* root = task.SaveLevelToXml();
-    std::string text;
-    vosk::CXmlStreamHandler writer;
-    writer.WriteNodeTree(root, text);
-    vosk::CXmlNode::FreeNode(root);
-    std::ofstream(file) << text;
+    leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(20, -20));
 }
 
 class MenuTest : public ::testing::Test

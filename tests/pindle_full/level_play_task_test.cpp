@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
@@ -60,23 +61,7 @@ typedef CPindleTask::CPindleTaskImpl Impl;
 // A level with the ball at (0, -5) and a star at the given point; startup: a start-up rule.
 void WriteLevel(const std::string& file, float starX, float starY, const std::string& startup = "")
 {
-    std::string text;
-    {
-        pindle::CPhysicsTask task;
-        task.AddBall(b2Vec2(0, -5));
-        task.AddCollectable(b2Vec2(starX, starY));
-        vosk::CXmlNode* root = task.SaveLevelToXml();
-        vosk::CXmlStreamHandler writer;
-        writer.WriteNodeTree(root, text);
-        vosk::CXmlNode::FreeNode(root);
-    }
-    if (!startup.empty()) {
-        const size_t at = text.find("<Events>");
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>" + startup +
-                                "</ExecuteScript></OnEvent>");
-    }
-    std::ofstream(file) << text;
+    leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(starX, starY), startup);
 }
 
 std::string PlayerList()
