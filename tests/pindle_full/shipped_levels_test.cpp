@@ -184,21 +184,9 @@ bool ReadSolution(const std::string& level, SSolution& solution)
 std::string ExactState(CPhysicsTask& task)
 {
     std::string text;
-    for (b2Body* body : leveltest::Bodies(task)) {
-        text += pindle::GetPindleBridge(body)->GetId();
-        for (float v : {body->GetCenterPosition().x, body->GetCenterPosition().y, body->GetRotation(),
-                        body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()}) {
-            uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            char hex[10];
-            std::snprintf(hex, sizeof hex, " %08x", bits);
-            text += hex;
-        }
-        text += "\n";
-    }
-    for (const pindle::CCollectable& star : task.GetCollectables())
-        text += star.collected ? "*" : ".";
-    return text;
+    for (b2Body* body : leveltest::Bodies(task))
+        text += pindle::GetPindleBridge(body)->GetId() + leveltest::StateBits(body) + "\n";
+    return text + leveltest::StarMarks(task);
 }
 
 struct SPlay
