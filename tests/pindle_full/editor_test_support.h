@@ -25,6 +25,7 @@
 #include "engine_scope.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
+#include "support/read_file.h"
 #include "task_spy.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/tasks/application.h"
@@ -90,11 +91,7 @@ inline void WriteLevel(const std::string& file, const b2Vec2& ball = b2Vec2(0, -
     ASSERT_TRUE(task.SaveLevel(file));
 }
 
-inline std::string ReadFile(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFile;
 
 inline int CountLines(const logtest::CRecordedLog& log, const std::string& text)
 {

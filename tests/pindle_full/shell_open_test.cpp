@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pindle_full/shellopen.h"
+#include "support/read_file.h"
 #include "support/stand_in_opener.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log_test_support.h"
@@ -22,14 +23,6 @@
 namespace {
 
 using testsupport::CTempHome;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Processes whose parent is this process, zombies included.
 int CountChildren()
@@ -41,7 +34,7 @@ int CountChildren()
     while (const dirent* entry = ::readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
-        const std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+        const std::string stat = testsupport::ReadFile(std::string("/proc/") + entry->d_name + "/stat");
         const std::string::size_type end = stat.rfind(')');
         if (end == std::string::npos)
             continue;

@@ -26,6 +26,7 @@
 #include "pindle_full/ui/cupload.h"
 #include "pindle_full/ui/popupbox.h"
 #include "popup_test_support.h"
+#include "support/read_file.h"
 #include "support/stand_in_opener.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
@@ -70,14 +71,6 @@ std::vector<std::string>& Lines() { return CGameLines::Lines(); }
 vosk::CTaskMakerRegistration<CGameLines> registerGameLines("accountboxestest_lines");
 
 typedef std::vector<std::string> Texts;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // What "updates/userinfo.xml" holds: the tick, the deciphered address, whether a password is in it.
 struct SStoredAccount
@@ -297,7 +290,7 @@ TEST_F(AccountBoxesTest, LoginBoxStoresAddressAndTickHoweverItGoes)
         EXPECT_EQ(stored.rememberMe, c.tick ? "1" : "0");
         EXPECT_EQ(stored.email, c.storedEmail);
         EXPECT_FALSE(stored.hasPassword);
-        const std::string text = ReadText(vosk::GetUserDataWritePath(pindle::kUserInfoFile));
+        const std::string text = testsupport::ReadFile(vosk::GetUserDataWritePath(pindle::kUserInfoFile));
         if (*c.password) {
             EXPECT_EQ(text.find(c.password), std::string::npos);
             EXPECT_EQ(text.find(pindle::GetMD5String(c.password)), std::string::npos);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/read_file.h"
 #include "vosk/tasks/log.h"
 
 namespace logtest {
@@ -59,13 +60,7 @@ struct CScratchFolder
     std::string File(const std::string& name) const { return (path / name).string(); }
 };
 
-inline std::string ReadFile(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::ReadFile;
 
 // The file's lines without their line feeds.
 inline std::vector<std::string> ReadLines(const std::string& fileName)
