@@ -18,6 +18,7 @@
 #include "support/read_file.h"
 #include "support/stand_in_opener.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "vosk/tasks/log_test_support.h"
 
 namespace {
@@ -49,17 +50,6 @@ int CountChildren()
     return count;
 }
 
-template <class TCondition>
-bool WaitFor(TCondition condition)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
 class OpenWithShell : public ::testing::Test
 {
 protected:
@@ -81,7 +71,7 @@ TEST_F(OpenWithShell, WebAddressIsOneArgumentAndTheChildIsReaped)
     const std::string address = "https://example.invalid/a b;c$(touch x)`id`'\"&d=|e";
     ASSERT_TRUE(pindle::OpenWithShell(address));
     EXPECT_EQ(opener.Opened(), "1\n[" + address + "]\n");
-    EXPECT_TRUE(WaitFor([childrenBefore] { return CountChildren() == childrenBefore; }))
+    EXPECT_TRUE(testsupport::WaitUntil([childrenBefore] { return CountChildren() == childrenBefore; }, 5))
         << "the opener was left as a zombie";
     EXPECT_NE(::access("x", F_OK), 0);
 }

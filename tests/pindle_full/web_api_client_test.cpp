@@ -27,6 +27,7 @@
 #include "support/level_service.h"
 #include "support/read_file.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "vosk/tasks/log_test_support.h"
 
 namespace web_api_client_test {
@@ -301,16 +302,7 @@ std::vector<std::string> PartNames(const CHttpRequest& request)
     return names;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 10)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 class WebApiClient : public ::testing::Test
 {

@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/read_file.h"
+#include "support/wait_until.h"
 
 namespace testsupport {
 
@@ -52,13 +54,10 @@ public:
     // time. The record is removed, so a later run records afresh.
     std::string Opened() const
     {
-        for (int i = 0; i < 500 && ::access(record.c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(record, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
+        WaitUntil([this] { return ::access(record.c_str(), F_OK) == 0; }, 5);
+        const std::string text = ReadFile(record);
         std::remove(record.c_str());
-        return out.str();
+        return text;
     }
 
     // Whether the opener has run (and left a record) after waiting 100 ms for it.
