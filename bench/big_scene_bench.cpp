@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -57,6 +56,7 @@ namespace {
 
 using platform::gfx::CDevice;
 typedef vosk::math::CVector2<float> Vec2f;
+using stroketest::MousePath;
 using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
@@ -66,27 +66,12 @@ constexpr float kStep = 0.017f;
 const char* const kEmptyLevel = "data/editor/empty_level.xml";
 const char* const kEditorLevel = "big_scene_editor.xml";
 
-double ThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 template <class F>
 double CpuMs(F&& work)
 {
-    const double start = ThreadMs();
+    const double start = bench::ThreadMs();
     work();
-    return ThreadMs() - start;
-}
-
-int CountBodies(b2World* world)
-{
-    int count = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-        count += body != world->GetGroundBody();
-    return count;
+    return bench::ThreadMs() - start;
 }
 
 // The mouse controller, able to draw static bodies as the editor's does.
@@ -116,14 +101,6 @@ std::vector<Vec2f> Stroke(int kind, const Vec2f& c, std::mt19937& random)
     return Trace(corners, 3.0f);
 }
 
-pindle::CMousePath MousePath(const std::vector<Vec2f>& points)
-{
-    pindle::CMousePath path;
-    for (const Vec2f& p : points)
-        path.AddPoint(p);
-    return path;
-}
-
 const vosk::CColor<unsigned char> kColours[] = {{200, 40, 40, 255},  {40, 120, 220, 255}, {30, 160, 60, 255},
                                                 {230, 160, 20, 255}, {140, 60, 200, 255}, {20, 20, 20, 255}};
 
@@ -139,12 +116,12 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
     controller.SetPhysicsTask(&task);
     controller.SetDrawStatic(true);
     controller.SetDrawingColor(kColours[5]);
-    const int before = CountBodies(task.GetWorld());
+    const int before = bench::CountBodies(task.GetWorld());
     for (const std::vector<Vec2f>& line : {std::vector<Vec2f>{Vec2f(12, 756), Vec2f(1012, 756)},
                                            std::vector<Vec2f>{Vec2f(12, 120), Vec2f(12, 754)},
                                            std::vector<Vec2f>{Vec2f(1012, 120), Vec2f(1012, 754)}})
         controller.ReplayMousePath(MousePath(Trace(line, 3.0f)), pindle::CSpriteHandle());
-    const int tray = CountBodies(task.GetWorld()) - before;
+    const int tray = bench::CountBodies(task.GetWorld()) - before;
     controller.SetDrawStatic(false);
     std::mt19937 random(20261214);
     int i = 0;
@@ -152,9 +129,9 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
         for (int column = 0; column < 21 && made < bodies; ++column, ++i) {
             const Vec2f centre(40.0f + 46.0f * float(column) + float(row % 2) * 12.0f, 40.0f);
             controller.SetDrawingColor(kColours[i % 5]);
-            const int count = CountBodies(task.GetWorld());
+            const int count = bench::CountBodies(task.GetWorld());
             controller.ReplayMousePath(MousePath(Stroke(i % 2, centre, random)), pindle::CSpriteHandle());
-            made += CountBodies(task.GetWorld()) - count;
+            made += bench::CountBodies(task.GetWorld()) - count;
         }
         for (int k = 0; k < 25; ++k)
             task.Update(kStep);
@@ -288,7 +265,7 @@ int main(int argc, char** argv)
             // The toolbars slide in.
             for (int i = 0; i < 100; ++i)
                 frame();
-            const int loaded = CountBodies(editor->GetEditor()->GetPhysicsTask()->GetWorld());
+            const int loaded = bench::CountBodies(editor->GetEditor()->GetPhysicsTask()->GetWorld());
             // Three static tray lines besides the drawn bodies.
             if (loaded != kEditorBodies + 3) {
                 std::printf("FAILED: the editor holds %d bodies, not %d\n", loaded, kEditorBodies + 3);
@@ -303,12 +280,7 @@ int main(int argc, char** argv)
                 if (times.differing != 0)
                     status = 1;
             }
-            editor->Stop();
-            delete editor;
-            delete pindle::CBlackFaderUpdator::GetExisting();
-            vosk::ui::CDesktopWidget::Delete();
-            vosk::CMouse::Delete();
-            pindle::CCameraAnimator::DeleteSingleton();
+            bench::EndEditorTask(editor);
         }
         pindle::CCamera::Delete();
         gfx->Stop();

@@ -74,6 +74,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/texture.h"
 #include "support/bench_support.h"
+#include "support/raw_world.h"
 #include "vosk/gfx/camera.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/pixeld3d.h"
@@ -87,13 +88,8 @@
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
 #include "vosk/physics/dynamics/joints/b2revolutejoint.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_listener.h"
-#include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/timer/globaltime.h"
 
 namespace {
 
@@ -102,6 +98,7 @@ using platform::gfx::CDevice;
 using platform::gfx::CTexture;
 using platform::gfx::SVertex;
 typedef vosk::math::CVector2<float> Vec2f;
+using stroketest::MousePath;
 using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
@@ -113,17 +110,6 @@ constexpr float kTimeStep = 0.017f;  // the physics task's own step
 constexpr int kIterations = 15;
 constexpr int kCatchUpSteps = 4;
 constexpr double kFrameGoalMs = 16.7, kRatioGoal = 1.3;
-
-// The program's clock, moved on by the frames: 17 ms a frame, as the fixed step's timer.
-class CFrameClock : public vosk::IGlobalTimerImpl
-{
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
 
 // Warning and error lines of the log, kept while it listens.
 struct CLogWarnings : vosk::ILogListener
@@ -137,13 +123,6 @@ struct CLogWarnings : vosk::ILogListener
             lines.push_back(text.substr(0, text.find_last_not_of('\n') + 1));
     }
 };
-
-double ThreadMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
 
 double WallMs()
 {
@@ -163,86 +142,26 @@ double Quantile(std::vector<double> values, double fraction)
 
 double Median(const std::vector<double>& values) { return Quantile(values, 0.5); }
 
-// The program's own tasks: the window, events, the graphics task (no sprite device) and the
-// audio task, so impact sounds reach a real mixer.
-const char* const kStartScript = "taskload(d3d)\n"
-                                 "starttask(window, Window, 1000, 1024, 768)\n"
-                                 "starttask(event, Event)\n"
-                                 "starttask(gfx, Gfx, 900)\n"
-                                 "d3d_use_sprite_device = 0\n"
-                                 "taskload(sdl_mixer)\n"
-                                 "starttask(audio, Audio)\n";
-
-// A private working folder (and home) whose "data" is the game's and which holds the start-up
-// script: the program reads its files from there and writes nothing into the source tree.
-class CWorkFolder
+// The private working folder (and home) whose "data" is the game's, holding the start-up
+// script and the fixture level: the program reads its files from there and writes nothing
+// into the source tree.
+bool MakeWorkFolder(bench::CWorkFolder& folder)
 {
-public:
-    CWorkFolder()
-    {
-        game = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../game");
-        fixture = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "../tests/data/levels/every_element.xml");
-        previous = fs::current_path();
-        path = fs::temp_directory_path() / ("pindle_busy_level_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        fs::create_directory_symlink(game / "data", path / "data");
-        fs::copy_file(fixture, path / "every_element.xml");
-        std::FILE* script = std::fopen((path / "start.txt").c_str(), "w");
-        if (script) {
-            std::fputs(kStartScript, script);
-            std::fclose(script);
-        }
-        ::setenv("HOME", (path / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path / "home/config").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (path / "home/docs").c_str(), 1);
-        fs::current_path(path);
-    }
-    ~CWorkFolder()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-
-    fs::path game, fixture, previous, path;
-};
-
-int CountBodies(pindle::CPhysicsTask& task)
-{
-    int count = 0;
-    for (b2Body* body = task.GetWorld()->GetBodyList(); body; body = body->GetNext())
-        count += body != task.GetWorld()->GetGroundBody();
-    return count;
+    fs::copy_file(folder.game / "../tests/data/levels/every_element.xml", folder.path / "every_element.xml");
+    folder.Write("start.txt", bench::kProgramStartLines);
+    return folder.Enter();
 }
 
 // The shipped level with the most bodies (the first by name of equals), or the fixture.
-std::string ChooseLevel(const CWorkFolder& folder, int& bodies, bool& shipped)
+std::string ChooseLevel(const bench::CWorkFolder& folder, int& bodies, bool& shipped)
 {
-    std::vector<std::string> levels;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
-        if (entry.path().extension() == ".xml")
-            levels.push_back("data/levels/" + entry.path().filename().string());
-    std::sort(levels.begin(), levels.end());
-    std::string best;
-    bodies = -1;
-    for (const std::string& level : levels) {
-        pindle::CPhysicsTask task;
-        if (!task.LoadLevel(level))
-            continue;
-        const int count = CountBodies(task);
-        if (count > bodies) {
-            bodies = count;
-            best = level;
-        }
-    }
+    const std::string best = bench::BusiestLevel(folder, bodies);
     shipped = !best.empty();
     if (shipped)
         return best;
     pindle::CPhysicsTask task;
     task.LoadLevel("every_element.xml");
-    bodies = CountBodies(task);
+    bodies = bench::CountBodies(task.GetWorld());
     return "every_element.xml";
 }
 
@@ -288,14 +207,6 @@ std::vector<Vec2f> Stroke(int kind, const Vec2f& c, std::mt19937& random)
         }
         return Trace(corners, 3.0f);
     }
-}
-
-pindle::CMousePath MousePath(const std::vector<Vec2f>& points)
-{
-    pindle::CMousePath path;
-    for (const Vec2f& p : points)
-        path.AddPoint(p);
-    return path;
 }
 
 Vec2f ToWorld(const Vec2f& pixel)
@@ -424,10 +335,10 @@ struct CBusyLevel
 
     bool Draw(CDrawingController& controller, const std::vector<Vec2f>& points)
     {
-        const int before = CountBodies(*task);
+        const int before = bench::CountBodies(task->GetWorld());
         controller.ReplayMousePath(MousePath(points), pindle::CSpriteHandle());
         b2Body* body = task->GetWorld()->GetBodyList();  // the newest
-        if (CountBodies(*task) != before + 1 || !body)
+        if (bench::CountBodies(task->GetWorld()) != before + 1 || !body)
             return false;
         const pindle::CPindleGraphicsBridge* bridge = pindle::GetPindleBridge(body);
         const int kind = bridge ? bridge->GetDrawingKind() : -1;
@@ -465,121 +376,6 @@ struct CBusyLevel
     {
         fault = what;
         return false;
-    }
-};
-
-// The same bodies in a bare world -----------------------------------------------------------------
-
-struct CRawWorld
-{
-    std::unique_ptr<b2World> world;
-    std::map<b2Body*, b2Body*> copies;  // source body to its copy (the ground to the ground)
-    int shapes = 0;
-    int joints = 0;
-    int jointsLeftOut = 0;
-
-    explicit CRawWorld(b2World* source)
-    {
-        const pindle::COptionsGameplay& options = pindle::CurrentGameplayOptions();
-        b2AABB bounds;
-        bounds.minVertex.Set(-options.physicsWorldWidth, -options.physicsWorldHeight);
-        bounds.maxVertex.Set(options.physicsWorldWidth, options.physicsWorldHeight);
-        world.reset(new b2World(bounds, b2Vec2(0.0f, 10.0f), true));
-        copies[source->GetGroundBody()] = world->GetGroundBody();
-
-        // Lists run newest first: copied oldest first, the copies keep the order.
-        std::vector<b2Body*> bodies;
-        for (b2Body* body = source->GetBodyList(); body; body = body->GetNext())
-            if (body != source->GetGroundBody())
-                bodies.push_back(body);
-        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
-            copies[*it] = Copy(*it);
-
-        std::vector<b2Joint*> list;
-        for (b2Joint* joint = source->GetJointList(); joint; joint = joint->GetNext())
-            list.push_back(joint);
-        for (auto it = list.rbegin(); it != list.rend(); ++it)
-            CopyJoint(*it);
-    }
-
-    b2Body* Copy(b2Body* body)
-    {
-        b2BodyDef def;
-        def.position = body->GetCenterPosition();
-        def.rotation = body->GetRotation();
-        def.linearVelocity = body->GetLinearVelocity();
-        def.angularVelocity = body->GetAngularVelocity();
-        def.linearDamping = 1.0f - body->m_linearDamping;
-        def.angularDamping = 1.0f - body->m_angularDamping;
-        def.allowSleep = (body->m_flags & b2Body::e_allowSleepFlag) != 0;
-        def.isSleeping = body->IsSleeping();
-        def.isBullet = (body->m_flags & b2Body::e_bulletFlag) != 0;
-
-        std::vector<b2Shape*> list;
-        for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext())
-            list.push_back(shape);
-        std::vector<std::unique_ptr<b2ShapeDef>> defs;
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            b2Shape* shape = *it;
-            if (shape->GetType() == e_circleShape) {
-                auto* circle = new b2CircleDef;
-                circle->radius = static_cast<b2CircleShape*>(shape)->m_radius;
-                circle->localPosition = shape->m_localPosition;
-                defs.emplace_back(circle);
-            } else {
-                const auto* source = static_cast<b2PolyShape*>(shape);
-                auto* poly = new b2PolyDef;
-                poly->vertexCount = source->m_vertexCount;
-                for (int32_t i = 0; i < source->m_vertexCount; ++i)
-                    poly->vertices[i] = source->m_vertices[i];
-                poly->localPosition = source->m_localCentroid;
-                defs.emplace_back(poly);
-            }
-            b2ShapeDef& d = *defs.back();
-            d.friction = shape->m_friction;
-            d.restitution = shape->m_restitution;
-            d.density = body->IsStatic() ? 0.0f : shape->m_density;
-            d.categoryBits = shape->m_categoryBits;
-            d.maskBits = shape->m_maskBits;
-            d.groupIndex = shape->m_groupIndex;
-            def.AddShape(&d);
-            ++shapes;
-        }
-        return world->CreateBody(&def);
-    }
-
-    void CopyJoint(b2Joint* joint)
-    {
-        b2Body* body1 = copies.count(joint->GetBody1()) ? copies[joint->GetBody1()] : nullptr;
-        b2Body* body2 = copies.count(joint->GetBody2()) ? copies[joint->GetBody2()] : nullptr;
-        if (!body1 || !body2) {
-            ++jointsLeftOut;
-            return;
-        }
-        if (joint->GetType() == e_revoluteJoint) {
-            const auto* source = static_cast<b2RevoluteJoint*>(joint);
-            b2RevoluteJointDef def;
-            def.body1 = body1;
-            def.body2 = body2;
-            def.collideConnected = joint->GetCollideConnected();
-            def.anchorPoint = source->GetAnchor1();
-            def.lowerAngle = source->m_lowerAngle;
-            def.upperAngle = source->m_upperAngle;
-            def.motorTorque = source->m_maxMotorTorque;
-            def.motorSpeed = source->m_motorSpeed;
-            def.enableLimit = source->m_enableLimit;
-            def.enableMotor = source->m_enableMotor;
-            def.breakable = source->m_breakable;
-            joints += world->CreateJoint(&def) != nullptr;
-        } else if (joint->GetType() == e_removeCollisionJoint) {
-            b2JointDef def;
-            def.type = e_removeCollisionJoint;
-            def.body1 = body1;
-            def.body2 = body2;
-            joints += world->CreateJoint(&def) != nullptr;
-        } else {
-            ++jointsLeftOut;
-        }
     }
 };
 
@@ -729,7 +525,7 @@ public:
         End();
     }
 
-    CRawWorld raw;
+    bench::CRawWorld raw;
     std::vector<SQuad> quads;
     int notQuads = 0;
 
@@ -842,66 +638,22 @@ struct CTimes
 template <class Physics, class Drawing>
 void TimeFrame(CTimes& times, Physics&& physics, Drawing&& drawing)
 {
-    const double wall0 = WallMs(), cpu0 = ThreadMs();
+    const double wall0 = WallMs(), cpu0 = bench::ThreadMs();
     physics();
-    const double cpu1 = ThreadMs();
+    const double cpu1 = bench::ThreadMs();
     drawing();
-    const double cpu2 = ThreadMs(), wall2 = WallMs();
+    const double cpu2 = bench::ThreadMs(), wall2 = WallMs();
     times.cpu.push_back(cpu2 - cpu0);
     times.wall.push_back(wall2 - wall0);
     times.physics.push_back(cpu1 - cpu0);
     times.drawing.push_back(cpu2 - cpu1);
 }
 
-// The program started from the start-up script: the kernel with its tasks and the global
-// console, as the game runs; the frames drive the graphics task themselves.
-class CProgram
-{
-public:
-    explicit CProgram(CFrameClock* clock) : clock(clock)
-    {
-        vosk::globalTimeSource = clock;
-        application.reset(new vosk::CApplication);
-        application->Init({"start.txt"});
-        clock->Advance(17);
-        application->Step();  // the tasks start
-        gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
-        audio = vosk::CTaskFactory::GetSingleton()->FindStartedTask("Audio") != nullptr;
-    }
-    ~CProgram()
-    {
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        for (int i = 0; i < 100 && Pass(); ++i) {
-        }
-        application->Shutdown();
-        application.reset();
-        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-    CProgram(const CProgram&) = delete;
-    CProgram& operator=(const CProgram&) = delete;
-
-    bool Pass()
-    {
-        clock->Advance(17);
-        return application->Step();
-    }
-
-    CFrameClock* clock;
-    std::unique_ptr<vosk::CApplication> application;
-    vosk::CTaskGfxD3D* gfx = nullptr;
-    bool audio = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
+    const bool quick = bench::IsQuickRun(argc, argv);
     int repetitions = quick ? 1 : 5, frames = quick ? 6 : 240, catchUps = quick ? 2 : 30;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--repetitions") == 0)
@@ -919,9 +671,11 @@ int main(int argc, char** argv)
     setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     int status = 0;
     {
-        CWorkFolder folder;
-        auto* clock = new CFrameClock;
-        CProgram program(clock);
+        bench::CWorkFolder folder("busy_level_bench");
+        if (!MakeWorkFolder(folder))
+            return 1;
+        auto* clock = new bench::CPassClock;
+        bench::CProgram program(clock);
         if (!program.gfx || !program.gfx->GetDevice()) {
             std::fprintf(stderr, "the graphics task made no device\n");
             return 1;

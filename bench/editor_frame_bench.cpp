@@ -54,35 +54,6 @@ namespace fs = std::filesystem;
 constexpr int kW = 1024, kH = 768;
 constexpr double kRatioGoal = 1.3;
 
-int CountBodies(b2World* world)
-{
-    int count = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-        count += body != world->GetGroundBody();
-    return count;
-}
-
-// The shipped level with the most bodies (the first by name among equals).
-std::string BusiestLevel(const bench::CWorkFolder& folder, int& bodies)
-{
-    std::vector<std::string> levels;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
-        if (entry.path().extension() == ".xml")
-            levels.push_back("data/levels/" + entry.path().filename().string());
-    std::sort(levels.begin(), levels.end());
-    std::string best;
-    bodies = -1;
-    for (const std::string& level : levels) {
-        pindle::CPhysicsTask task;
-        if (task.LoadLevel(level) && CountBodies(task.GetWorld()) > bodies) {
-            bodies = CountBodies(task.GetWorld());
-            best = level;
-        }
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -102,7 +73,7 @@ int main(int argc, char** argv)
             return 1;
         pindle::CGlobalOptions::Create();
         int bodies = 0;
-        const std::string level = BusiestLevel(folder, bodies);
+        const std::string level = bench::BusiestLevel(folder, bodies);
         if (level.empty()) {
             std::fprintf(stderr, "no shipped level could be loaded\n");
             return 1;
@@ -200,12 +171,7 @@ int main(int argc, char** argv)
         if (!same || !countsAgree || frameQuads <= toolbarQuads || toolbarQuads <= 0)
             status = 1;
 
-        editor->Stop();
-        delete editor;
-        delete pindle::CBlackFaderUpdator::GetExisting();
-        vosk::ui::CDesktopWidget::Delete();
-        vosk::CMouse::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
+        bench::EndEditorTask(editor);
         pindle::CCamera::Delete();
         gfx->Stop();
         delete gfx;

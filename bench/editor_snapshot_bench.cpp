@@ -44,9 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,16 +62,13 @@
 #include "pindle_full/cundoqueue.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "goals.h"
-#include "pindle_full/options/coptionsgameplay.h"
 #include "support/bench_support.h"
 #include "support/device_rig.h"
 #include "support/raw_stamping.h"
+#include "support/raw_world.h"
 #include "vosk/gfx/sprite.h"
-#include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
-#include "vosk/physics/dynamics/joints/b2joint.h"
-#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace {
 
@@ -82,21 +77,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 
 constexpr int kDrawnBodies = 120;
 constexpr double kRatioGoal = 3.0;
-
-double ThreadMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
-
-int CountBodies(b2World* world)
-{
-    int count = 0;
-    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
-        count += body != world->GetGroundBody();
-    return count;
-}
 
 b2Body* NewestMovable(b2World* world)
 {
@@ -109,21 +89,8 @@ b2Body* NewestMovable(b2World* world)
 // The shipped level with the most bodies, with the drawn bodies added, saved as "busy.xml".
 int MakeBusyLevel(const bench::CWorkFolder& folder)
 {
-    std::vector<std::string> levels;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
-        if (entry.path().extension() == ".xml")
-            levels.push_back("data/levels/" + entry.path().filename().string());
-    std::sort(levels.begin(), levels.end());
-    std::string best;
     int most = -1;
-    for (const std::string& level : levels) {
-        pindle::CPhysicsTask task;
-        if (task.LoadLevel(level) && CountBodies(task.GetWorld()) > most) {
-            most = CountBodies(task.GetWorld());
-            best = level;
-        }
-    }
+    const std::string best = bench::BusiestLevel(folder, most);
     pindle::CPhysicsTask task;
     task.SetEditorMode(true);
     if (!best.empty())
@@ -135,90 +102,9 @@ int MakeBusyLevel(const bench::CWorkFolder& folder)
     }
     task.SaveLevel("busy.xml");
     std::printf("busy level: %s with %d bodies, %d drawn added: %d bodies\n", best.c_str(), most, kDrawnBodies,
-                CountBodies(task.GetWorld()));
-    return CountBodies(task.GetWorld());
+                bench::CountBodies(task.GetWorld()));
+    return bench::CountBodies(task.GetWorld());
 }
-
-// The same bodies in a bare world.
-class CRawWorld
-{
-public:
-    explicit CRawWorld(b2World* source)
-    {
-        const pindle::COptionsGameplay& options = pindle::CurrentGameplayOptions();
-        b2AABB bounds;
-        bounds.minVertex.Set(-options.physicsWorldWidth, -options.physicsWorldHeight);
-        bounds.maxVertex.Set(options.physicsWorldWidth, options.physicsWorldHeight);
-        world.reset(new b2World(bounds, b2Vec2(0.0f, 10.0f), true));
-        copies[source->GetGroundBody()] = world->GetGroundBody();
-        std::vector<b2Body*> bodies;
-        for (b2Body* body = source->GetBodyList(); body; body = body->GetNext())
-            if (body != source->GetGroundBody())
-                bodies.push_back(body);
-        for (auto it = bodies.rbegin(); it != bodies.rend(); ++it)
-            copies[*it] = Copy(*it);
-        std::vector<b2Joint*> joints;
-        for (b2Joint* joint = source->GetJointList(); joint; joint = joint->GetNext())
-            joints.push_back(joint);
-        for (auto it = joints.rbegin(); it != joints.rend(); ++it)
-            CopyJoint(*it);
-    }
-
-    std::unique_ptr<b2World> world;
-
-private:
-    b2Body* Copy(b2Body* body)
-    {
-        b2BodyDef def;
-        def.position = body->GetCenterPosition();
-        def.rotation = body->GetRotation();
-        def.linearVelocity = body->GetLinearVelocity();
-        def.angularVelocity = body->GetAngularVelocity();
-        def.linearDamping = 1.0f - body->m_linearDamping;
-        def.angularDamping = 1.0f - body->m_angularDamping;
-        std::vector<std::unique_ptr<b2ShapeDef>> defs;
-        for (b2Shape* shape = body->GetShapeList(); shape; shape = shape->GetNext()) {
-            if (shape->GetType() == e_circleShape) {
-                auto* circle = new b2CircleDef;
-                circle->radius = static_cast<b2CircleShape*>(shape)->m_radius;
-                circle->localPosition = shape->m_localPosition;
-                defs.emplace_back(circle);
-            } else {
-                const auto* poly = static_cast<b2PolyShape*>(shape);
-                auto* d = new b2PolyDef;
-                d->vertexCount = poly->m_vertexCount;
-                for (int32_t i = 0; i < poly->m_vertexCount; ++i)
-                    d->vertices[i] = poly->m_vertices[i];
-                d->localPosition = poly->m_localCentroid;
-                defs.emplace_back(d);
-            }
-            b2ShapeDef& d = *defs.back();
-            d.friction = shape->m_friction;
-            d.restitution = shape->m_restitution;
-            d.density = body->IsStatic() ? 0.0f : shape->m_density;
-            d.categoryBits = shape->m_categoryBits;
-            d.maskBits = shape->m_maskBits;
-            d.groupIndex = shape->m_groupIndex;
-            def.AddShape(&d);
-        }
-        return world->CreateBody(&def);
-    }
-
-    void CopyJoint(b2Joint* joint)
-    {
-        if (joint->GetType() != e_revoluteJoint || !copies.count(joint->GetBody1()) || !copies.count(joint->GetBody2()))
-            return;
-        const auto* source = static_cast<b2RevoluteJoint*>(joint);
-        b2RevoluteJointDef def;
-        def.body1 = copies[joint->GetBody1()];
-        def.body2 = copies[joint->GetBody2()];
-        def.anchorPoint = source->GetAnchor1();
-        def.collideConnected = joint->GetCollideConnected();
-        world->CreateJoint(&def);
-    }
-
-    std::map<b2Body*, b2Body*> copies;
-};
 
 std::string ReadText(const std::string& file)
 {
@@ -247,8 +133,8 @@ int RawLoad(const std::string& text, b2World* source)
 {
     pugi::xml_document doc;
     doc.load_buffer(text.data(), text.size());
-    CRawWorld raw(source);
-    return CountBodies(raw.world.get()) + (doc.first_child() ? 1 : 0);
+    bench::CRawWorld raw(source);
+    return bench::CountBodies(raw.world.get()) + (doc.first_child() ? 1 : 0);
 }
 
 // The drawings the editor paints when it reads the level (the editor repaints nothing after the
@@ -380,8 +266,8 @@ int main(int argc, char** argv)
     {
         pindle::CLevelEditor editor("busy.xml");
         pindle::CPhysicsTask* task = editor.GetPhysicsTask();
-        if (CountBodies(task->GetWorld()) != bodies) {
-            std::fprintf(stderr, "the editor holds %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);
+        if (bench::CountBodies(task->GetWorld()) != bodies) {
+            std::fprintf(stderr, "the editor holds %d bodies, not %d\n", bench::CountBodies(task->GetWorld()), bodies);
             return 1;
         }
         // The raw layers paint what the editor painted on its read, drawing for drawing.
@@ -412,46 +298,47 @@ int main(int argc, char** argv)
             const std::size_t before = editor.GetUndoQueue()->GetUndoList().size();
             const b2Vec2 from = moved->GetCenterPosition();
             moved->SetCenterPosition(moved->GetCenterPosition() + b2Vec2(0.25f, 0.0f), moved->GetRotation());
-            double t = ThreadMs();
+            double t = bench::ThreadMs();
             task->UpdateUndoState();
-            snapshot.push_back(ThreadMs() - t);
+            snapshot.push_back(bench::ThreadMs() - t);
             if (editor.GetUndoQueue()->GetUndoList().size() != before + 1) {
                 std::fprintf(stderr, "the edit's snapshot was not pushed as an undo step\n");
                 return 1;
             }
-            t = ThreadMs();
+            t = bench::ThreadMs();
             sink = sink + RawWrite(doc);
-            snapshotRaw.push_back(ThreadMs() - t);
+            snapshotRaw.push_back(bench::ThreadMs() - t);
 
-            t = ThreadMs();
+            t = bench::ThreadMs();
             editor.Undo();
-            undo.push_back(ThreadMs() - t);
+            undo.push_back(bench::ThreadMs() - t);
             const b2Body* back = NewestMovable(task->GetWorld());
             if (!back || std::fabs(back->GetCenterPosition().x - from.x) > 1e-4f ||
                 std::fabs(back->GetCenterPosition().y - from.y) > 1e-4f) {
                 std::fprintf(stderr, "Undo did not take the edit back\n");
                 return 1;
             }
-            t = ThreadMs();
+            t = bench::ThreadMs();
             sink = sink + std::size_t(RawLoad(text, task->GetWorld()));
-            const double painting = ThreadMs();
+            const double painting = bench::ThreadMs();
             sink = sink + PaintRaw(rig.device, drawings);
-            const double done = ThreadMs();
+            const double done = bench::ThreadMs();
             undoRaw.push_back(done - t);
             paintRaw.push_back(done - painting);
 
-            t = ThreadMs();
+            t = bench::ThreadMs();
             editor.ToggleSimulation();
             editor.ToggleSimulation();
-            play.push_back(ThreadMs() - t);
-            t = ThreadMs();
+            play.push_back(bench::ThreadMs() - t);
+            t = bench::ThreadMs();
             sink = sink + RawWrite(doc) + std::size_t(RawLoad(text, task->GetWorld())) +
                    PaintRaw(rig.device, drawings) + std::size_t(RawLoad(text, task->GetWorld())) +
                    PaintRaw(rig.device, drawings);
-            playRaw.push_back(ThreadMs() - t);
+            playRaw.push_back(bench::ThreadMs() - t);
         }
-        if (CountBodies(task->GetWorld()) != bodies) {
-            std::fprintf(stderr, "the editor ended with %d bodies, not %d\n", CountBodies(task->GetWorld()), bodies);
+        if (bench::CountBodies(task->GetWorld()) != bodies) {
+            std::fprintf(stderr, "the editor ended with %d bodies, not %d\n", bench::CountBodies(task->GetWorld()),
+                         bodies);
             return 1;
         }
     }

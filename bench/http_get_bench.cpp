@@ -96,22 +96,6 @@ bool BareCurl(const std::string& url, const std::string& path)
     return synced;
 }
 
-bool BodyIsRight(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    std::uint64_t at = 0;
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::size_t got = static_cast<std::size_t>(in.gcount());
-        for (std::size_t i = 0; i < got; ++i)
-            if (block[i] != testsupport::GeneratedByte(at + i))
-                return false;
-        at += got;
-    }
-    return at == kBodyBytes;
-}
-
 struct CMeasure
 {
     std::vector<double> seconds;
@@ -165,7 +149,7 @@ int main(int argc, char** argv)
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             measure.extraKib = std::max(measure.extraKib, PeakKib() - before);
             measure.seconds.push_back(seconds);
-            if (!done || !BodyIsRight(isOurs ? ours : bare)) {
+            if (!done || !testsupport::FileIsGenerated(isOurs ? ours : bare, kBodyBytes)) {
                 std::fprintf(stderr, "%s transfer failed or its file is wrong\n", isOurs ? "HttpGetToFile" : "bare curl");
                 ok = false;
             }

@@ -111,4 +111,31 @@ private:
     std::map<std::string, std::vector<double>> times;
 };
 
+// The console's report, keeping the median that Google Benchmark itself reports for every
+// benchmark run with repetitions (by its function name): the processor time, or the timed part
+// of a benchmark that times itself (manual time). For benchmarks that report aggregates only.
+class CAggregateMedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] =
+                    run.run_name.str().find("manual_time") != std::string::npos ? run.GetAdjustedRealTime()
+                                                                                 : run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // In the benchmark's time unit, or a negative value when the benchmark did not run.
+    double Median(const std::string& name) const
+    {
+        auto found = medians.find(name);
+        return found == medians.end() ? -1.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> medians;
+};
+
 }  // namespace bench

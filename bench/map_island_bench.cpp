@@ -39,6 +39,7 @@
 #include "platform/gfx/texture.h"
 #include "support/bench_support.h"
 #include "support/draw_recorder.h"
+#include "support/started_tasks.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/kernel.h"
@@ -50,12 +51,6 @@ using platform::gfx::CDevice;
 namespace {
 
 const char* const kTutorial = "data/levels/tutorial_draw_a_box.xml";
-const char* const kStartLines =
-    "taskload(d3d)\n"
-    "starttask(window, Window, 1000, 1024, 768)\n"
-    "starttask(event, Event)\n"
-    "starttask(gfx, Gfx, 900)\n"
-    "d3d_use_sprite_device = 0\n";
 const double kGoalRatio = 1.3;
 
 // Only two-triangle strips are replayed: the other draws are dropped (their textures
@@ -86,7 +81,7 @@ int main(int argc, char** argv)
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     bench::CWorkFolder folder("map_island_bench");
-    folder.Write("start.txt", kStartLines);
+    folder.Write("start.txt", testsupport::kWindowStartLines);
     if (!folder.Enter())
         return 1;
 

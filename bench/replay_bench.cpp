@@ -25,14 +25,11 @@
 //
 // Usage: replay_bench [--repetitions N] [--steps N] [--benchmark_min_time=0]
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,12 +47,8 @@
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "support/bench_support.h"
 #include "vosk/physics/dynamics/b2body.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
-#include "vosk/tasks/taskfactory.h"
-#include "vosk/utils/timer/globaltime.h"
 #include "vosk/utils/xml/xml_file.h"
 
 namespace {
@@ -67,108 +60,18 @@ constexpr double kRatioGoal = 1.2, kTimeGoalMs = 1000.0;
 const char* const kLevel = "data/levels/pebble_parade.xml";
 const char* const kStored = "data/stored_solution";
 
-// The program's clock, moved on by hand: 17 ms an Update.
-class CFrameClock : public vosk::IGlobalTimerImpl
+// The private working folder (and home), holding the start-up script and the stored
+// solution's recording: the game's data folders, and a folder of our own for the stored
+// strokes (a recording's stroke files must lie under "data"); nothing is written into the
+// source tree.
+bool MakeWorkFolder(bench::CWorkFolder& folder)
 {
-public:
-    std::uint32_t GetTicks() override { return now; }
-    void Advance(std::uint32_t ms) { now += ms; }
-
-private:
-    std::uint32_t now = 1000;
-};
-
-double ThreadMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data"))
+        fs::create_symlink(entry.path(), folder.path / "data" / entry.path().filename());
+    fs::copy(folder.game / "../tests/data/solutions/pebble_parade", folder.path / kStored);
+    folder.Write("start.txt", bench::kProgramStartLines);
+    return folder.Enter();
 }
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-const char* const kStartScript = "taskload(d3d)\n"
-                                 "starttask(window, Window, 1000, 1024, 768)\n"
-                                 "starttask(event, Event)\n"
-                                 "starttask(gfx, Gfx, 900)\n"
-                                 "d3d_use_sprite_device = 0\n"
-                                 "taskload(sdl_mixer)\n"
-                                 "starttask(audio, Audio)\n";
-
-// A private working folder (and home) whose "data" is the game's, holding the start-up script
-// and the stored solution's recording: nothing is written into the source tree.
-class CWorkFolder
-{
-public:
-    CWorkFolder()
-    {
-        const fs::path root = fs::absolute(fs::path(PINDLE_BENCH_SOURCE_DIR) / "..");
-        previous = fs::current_path();
-        path = fs::temp_directory_path() / ("pindle_replay_bench_" + std::to_string(::getpid()));
-        fs::create_directories(path / "home");
-        // The game's data folders, and a folder of our own for the stored strokes (a
-        // recording's stroke files must lie under "data").
-        fs::create_directories(path / "data");
-        for (const fs::directory_entry& entry : fs::directory_iterator(root / "game/data"))
-            fs::create_symlink(entry.path(), path / "data" / entry.path().filename());
-        fs::copy(root / "tests/data/solutions/pebble_parade", path / kStored);
-        std::ofstream(path / "start.txt") << kStartScript;
-        ::setenv("HOME", (path / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (path / "home/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (path / "home/config").c_str(), 1);
-        ::setenv("XDG_DOCUMENTS_DIR", (path / "home/docs").c_str(), 1);
-        fs::current_path(path);
-    }
-    ~CWorkFolder()
-    {
-        fs::current_path(previous);
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    CWorkFolder(const CWorkFolder&) = delete;
-    CWorkFolder& operator=(const CWorkFolder&) = delete;
-
-    fs::path previous, path;
-};
-
-class CProgram
-{
-public:
-    explicit CProgram(CFrameClock* clock) : clock(clock)
-    {
-        vosk::globalTimeSource = clock;
-        application.reset(new vosk::CApplication);
-        application->Init({"start.txt"});
-        clock->Advance(17);
-        application->Step();  // the tasks start
-    }
-    ~CProgram()
-    {
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        for (int i = 0; i < 100; ++i) {
-            clock->Advance(17);
-            if (!application->Step())
-                break;
-        }
-        application->Shutdown();
-        application.reset();
-        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-    CProgram(const CProgram&) = delete;
-    CProgram& operator=(const CProgram&) = delete;
-
-    CFrameClock* clock;
-    std::unique_ptr<vosk::CApplication> application;
-};
 
 // The stored solution: a temporary recording whose strokes name the stored files, read by a
 // player and saved as a solution file; the strokes and their steps for the bare side.
@@ -216,7 +119,7 @@ struct SSide
     b2Vec2 ball;
 };
 
-SSide Replay(CFrameClock& clock, const std::string& solution, int steps)
+SSide Replay(bench::CPassClock& clock, const std::string& solution, int steps)
 {
     SSide side;
     {
@@ -226,12 +129,12 @@ SSide Replay(CFrameClock& clock, const std::string& solution, int steps)
         game.SetPlayback(player);
         clock.Advance(17);
         game.Update();  // the level starts; the step timer is not yet past 17 ms
-        const double start = ThreadMs();
+        const double start = bench::ThreadMs();
         while (player->GetStepCounter() < static_cast<std::uint32_t>(steps)) {
             clock.Advance(17);
             game.Update();
         }
-        side.ms = ThreadMs() - start;
+        side.ms = bench::ThreadMs() - start;
         side.ball = BallAt(*game.GetPhysicsTask());
     }
     pindle::StopAllSlowDrawers();
@@ -247,7 +150,7 @@ SSide Bare(const std::vector<std::pair<std::uint32_t, pindle::CMousePath>>& stro
         pindle::CMouseController controller;
         controller.SetPhysicsTask(&task);
         task.GetScriptedEvents()->OnLevelStart();
-        const double start = ThreadMs();
+        const double start = bench::ThreadMs();
         for (int step = 1; step <= steps; ++step) {
             task.Update(0.016f);
             controller.Update();
@@ -255,7 +158,7 @@ SSide Bare(const std::vector<std::pair<std::uint32_t, pindle::CMousePath>>& stro
                 if (stroke.first == static_cast<std::uint32_t>(step))
                     controller.ReplayMousePath(stroke.second, pindle::CSpriteHandle());
         }
-        side.ms = ThreadMs() - start;
+        side.ms = bench::ThreadMs() - start;
         side.ball = BallAt(task);
     }
     pindle::StopAllSlowDrawers();
@@ -266,9 +169,7 @@ SSide Bare(const std::vector<std::pair<std::uint32_t, pindle::CMousePath>>& stro
 
 int main(int argc, char** argv)
 {
-    bool quick = false;
-    for (int i = 1; i < argc; ++i)
-        quick = quick || std::strstr(argv[i], "min_time=0") != nullptr;
+    const bool quick = bench::IsQuickRun(argc, argv);
     int repetitions = quick ? 1 : 31, steps = quick ? 300 : kSteps;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--repetitions") == 0)
@@ -282,9 +183,11 @@ int main(int argc, char** argv)
 
     int status = 0;
     {
-        CWorkFolder folder;
-        auto* clock = new CFrameClock;
-        CProgram program(clock);
+        bench::CWorkFolder folder("replay_bench", {"data"}, {});
+        if (!MakeWorkFolder(folder))
+            return 1;
+        auto* clock = new bench::CPassClock;
+        bench::CProgram program(clock);
         pindle::CGlobalOptions::Create();
         pindle::CCamera::GetSingleton();
         std::vector<std::pair<std::uint32_t, pindle::CMousePath>> strokes;
@@ -305,7 +208,7 @@ int main(int argc, char** argv)
                 status = 1;
             }
         }
-        const double replay = Median(replays), bare = Median(bares);
+        const double replay = bench::UpperMedian(replays), bare = bench::UpperMedian(bares);
         std::printf("pebble_parade's stored solution, %d steps (%.1f s of play), %d repetitions\n", steps,
                     steps * 0.017, repetitions);
         std::printf("replay (gameplay and player)  median %8.1f ms\n", replay);

@@ -352,31 +352,6 @@ BENCHMARK(BM_AnalyseStroke_Scribble5000)->Repetitions(9)->ReportAggregatesOnly(t
 BENCHMARK(BM_AnalyseStroke_Spiral5000)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the median CPU time of every benchmark for the summary.
-class CMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] =
-                    run.run_name.str().find("manual_time") != std::string::npos ? run.GetAdjustedRealTime()
-                                                                                 : run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Nanoseconds (CPU time, or the timed part of benchmarks that time themselves), or a
-    // negative value when the benchmark did not run.
-    double Median(const std::string& name) const
-    {
-        auto found = medians.find(name);
-        return found == medians.end() ? -1.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -418,7 +393,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    CMedianReporter reporter;
+    bench::CAggregateMedianReporter reporter;  // medians in nanoseconds
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double analyse = reporter.Median("BM_AnalyseStroke_Concave64");

@@ -219,28 +219,6 @@ BENCHMARK(BM_Layout_Literal)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HandPlaced)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // Keeps the median CPU time of every benchmark for the summary.
-class CMedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Nanoseconds, or a negative value when the benchmark did not run.
-    double Median(const std::string& name) const
-    {
-        auto found = medians.find(name);
-        return found == medians.end() ? -1.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -269,7 +247,7 @@ int main(int argc, char** argv)
     std::printf("Screen: %d widgets; rectangles identical on both expression paths and by hand over 200 frames\n",
                 1 + kWindows * (1 + kChildren));
 
-    CMedianReporter reporter;
+    bench::CAggregateMedianReporter reporter;  // medians in nanoseconds
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double compiled = reporter.Median("BM_Layout_Compiled");

@@ -186,22 +186,6 @@ private:
     Clock::time_point next;
 };
 
-bool FileIsGenerated(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    std::uint64_t at = 0;
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::size_t got = static_cast<std::size_t>(in.gcount());
-        for (std::size_t i = 0; i < got; ++i)
-            if (block[i] != testsupport::GeneratedByte(at + i))
-                return false;
-        at += got;
-    }
-    return at == kStreamBytes;
-}
-
 // The loopback services of the busy windows.
 struct CServices
 {
@@ -294,8 +278,8 @@ bool RunBusyWindow(CFrameLoop& loop, CServices& services, const std::string& fol
 
     bool ok = true;
     std::sort(arrived.begin(), arrived.end());
-    if (!failed.empty() || arrived != std::vector<std::string>{fileA, fileB} || !FileIsGenerated(fileA) ||
-        !FileIsGenerated(fileB)) {
+    if (!failed.empty() || arrived != std::vector<std::string>{fileA, fileB} ||
+        !testsupport::FileIsGenerated(fileA, kStreamBytes) || !testsupport::FileIsGenerated(fileB, kStreamBytes)) {
         std::fprintf(stderr, "the streamed files did not arrive whole (%zu arrived, %zu failed)\n", arrived.size(),
                      failed.size());
         ok = false;

@@ -8,13 +8,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
+#include "pindle_full/ccameraanimator.h"
+#include "pindle_full/cleveleditortask.h"
+#include "pindle_full/cphysicstask.h"
+#include "pindle_full/ctitlefader.h"
 #include "pindle_full/gameservices.h"
 #include "platform/gfx/texture.h"
+#include "support/started_tasks.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/taskgfx.h"
+#include "vosk/input/mouse.h"
+#include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2world.h"
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/kernel.h"
+#include "vosk/tasks/taskfactory.h"
+#include "vosk/ui/desktopwidget.h"
 
 namespace fs = std::filesystem;
 using platform::gfx::CDevice;
@@ -46,6 +58,17 @@ const char* const kPlatformStartLines =
     "starttask(keyboard)\n"
     "starttask(mouse)\n"
     "starttask(ui, ui)\n";
+
+const std::string kProgramStartLines = std::string(testsupport::kWindowStartLines) +
+                                       "taskload(sdl_mixer)\n"
+                                       "starttask(audio, Audio)\n";
+
+double ThreadMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
 
 bool IsQuickRun(int argc, char** argv)
 {
@@ -141,6 +164,70 @@ void CGameLoop::Quit()
     while (application.Step())
         clock->Advance(17);
     application.Shutdown();
+}
+
+CProgram::CProgram(CPassClock* clock) : clock(clock)
+{
+    vosk::globalTimeSource = clock;
+    application.reset(new vosk::CApplication);
+    application->Init({"start.txt"});
+    Pass();  // the tasks start
+    gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
+    audio = vosk::CTaskFactory::GetSingleton()->FindStartedTask("Audio") != nullptr;
+}
+
+CProgram::~CProgram()
+{
+    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
+    for (int i = 0; i < 100 && Pass(); ++i) {
+    }
+    application->Shutdown();
+    application.reset();
+    testsupport::EndStartedTasks({"Audio", "Gfx", "Event", "Window"});
+}
+
+bool CProgram::Pass()
+{
+    clock->Advance(17);
+    return application->Step();
+}
+
+int CountBodies(b2World* world)
+{
+    int count = 0;
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        count += body != world->GetGroundBody();
+    return count;
+}
+
+std::string BusiestLevel(const CWorkFolder& folder, int& bodies)
+{
+    std::vector<std::string> levels;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder.game / "data/levels", error))
+        if (entry.path().extension() == ".xml")
+            levels.push_back("data/levels/" + entry.path().filename().string());
+    std::sort(levels.begin(), levels.end());
+    std::string best;
+    bodies = -1;
+    for (const std::string& level : levels) {
+        pindle::CPhysicsTask task;
+        if (task.LoadLevel(level) && CountBodies(task.GetWorld()) > bodies) {
+            bodies = CountBodies(task.GetWorld());
+            best = level;
+        }
+    }
+    return best;
+}
+
+void EndEditorTask(pindle::CLevelEditorTask* editor)
+{
+    editor->Stop();
+    delete editor;
+    delete pindle::CBlackFaderUpdator::GetExisting();
+    vosk::ui::CDesktopWidget::Delete();
+    vosk::CMouse::Delete();
+    pindle::CCameraAnimator::DeleteSingleton();
 }
 
 bool StartVideo(int width, int height)

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "vosk/tasks/application.h"
 #include "vosk/utils/timer/globaltime.h"
 
+class b2World;
+namespace pindle {
+class CLevelEditorTask;
+}
 namespace vosk {
 class CTaskGfxD3D;
 }
@@ -28,6 +33,9 @@ namespace bench {
 // window (1024 x 768), events, graphics (sprites drawn as quads through the device), audio,
 // keyboard, mouse and the interface.
 extern const char* const kPlatformStartLines;
+// The start-up script of a program with the window (1024 x 768), events, graphics (no sprite
+// device) and audio tasks only.
+extern const std::string kProgramStartLines;
 
 // True for the smoke run (--benchmark_min_time=0): a few frames or runs only.
 bool IsQuickRun(int argc, char** argv);
@@ -36,6 +44,9 @@ bool IsQuickRun(int argc, char** argv);
 double Median(std::vector<double> values);
 // The middle value; for an even count the upper of the two middle ones.
 double UpperMedian(std::vector<double> values);
+
+// The calling thread's processor time in milliseconds.
+double ThreadMs();
 
 template <class F>
 double Milliseconds(F&& work)
@@ -103,6 +114,38 @@ public:
 private:
     bool running = true;
 };
+
+// The program started from the start-up script "start.txt" of the working folder on the
+// clock (which it owns): the kernel with its tasks and the global console, as the game runs,
+// with one pass made (the tasks start). Ended with "quit" through the console, at most 100
+// passes, the shutdown, the window, event, graphics and audio tasks deleted, the kernel and
+// the application factory with them.
+class CProgram
+{
+public:
+    explicit CProgram(CPassClock* clock);
+    ~CProgram();
+    CProgram(const CProgram&) = delete;
+    CProgram& operator=(const CProgram&) = delete;
+
+    // The clock 17 ms on, then one pass of the kernel; false once the application ends.
+    bool Pass();
+
+    CPassClock* clock;
+    std::unique_ptr<vosk::CApplication> application;
+    vosk::CTaskGfxD3D* gfx = nullptr;  // the started graphics task (null when there is none)
+    bool audio = false;                // whether the audio task started
+};
+
+// The bodies of the world but its ground.
+int CountBodies(b2World* world);
+// The shipped level (data/levels of the game, as the working folder sees it) with the most
+// bodies, the first by name among equals, with its body count; "" and -1 when none loads.
+std::string BusiestLevel(const CWorkFolder& folder, int& bodies);
+
+// The level editor task stopped and deleted with what it leaves behind: the black fader, the
+// desktop, the mouse and the camera animator.
+void EndEditorTask(pindle::CLevelEditorTask* editor);
 
 // SDL's video (without parachute) on a 32-bit software surface of the size, on the dummy
 // driver unless another is set; false (with a line on the error output) when there is none.

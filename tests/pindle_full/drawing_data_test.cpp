@@ -10,6 +10,7 @@
 
 #include "pindle_full/cpindledrawingdata.h"
 #include "vosk/tasks/log.h"
+#include "vosk/tasks/log_test_support.h"
 
 namespace {
 
@@ -23,21 +24,6 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 const char* const kSuspicious = "Level structure corrupted contains #ind elements";
 const char* const kSkipped = "Skipping this drawing for safty";
-
-struct CLogLines : vosk::ILogListener
-{
-    std::vector<std::pair<std::string, int>> lines;
-    CLogLines() { vosk::CLog::GetSingleton()->AddListener(this); }
-    ~CLogLines() override { vosk::CLog::GetSingleton()->RemoveListener(this); }
-    void OnLogMessage(const std::string& text, int level) override { lines.emplace_back(text, level); }
-    int Count(const std::string& part, int level) const
-    {
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.second == level && line.first.find(part) != std::string::npos;
-        return n;
-    }
-};
 
 CPindleDrawingData* Stroke(const Points& points, const Points& stamps = Points())
 {
@@ -80,13 +66,13 @@ TEST(DrawingDataTest, AddDrawingRefusesStrokesFarOutsideTheLevel)
     for (const Case& c : cases) {
         CPindleDrawingDataCollection collection;
         CPindleDrawingData* stroke = Stroke(c.points, c.stamps);
-        CLogLines log;
+        logtest::CRecordedLog log;
         const bool taken = collection.AddDrawing(stroke);
         EXPECT_EQ(taken, c.taken) << c.name;
         EXPECT_EQ(collection.drawings.size(), c.taken ? 1u : 0u) << c.name;
         EXPECT_EQ(log.Count(kSuspicious, vosk::LOG_ERROR), c.suspicious) << c.name;
         EXPECT_EQ(log.Count(kSkipped, vosk::LOG_ERROR), c.skipped) << c.name;
-        EXPECT_EQ(log.lines.size(), std::size_t(c.suspicious + c.skipped)) << c.name;
+        EXPECT_EQ(log.listener.lines.size(), std::size_t(c.suspicious + c.skipped)) << c.name;
         if (!taken)
             delete stroke;
     }
@@ -103,7 +89,7 @@ TEST(DrawingDataTest, AddDrawingOfACollectionCopiesItsStrokesAndDeletesIt)
     given->drawings.push_back(Stroke({{10, 10}, {20, 20}}));
     given->drawings.push_back(Stroke({{-30000, 10}}));  // refused on the way in
     given->drawings.push_back(Stroke({{30, 30}}));
-    CLogLines log;
+    logtest::CRecordedLog log;
     EXPECT_TRUE(target.AddDrawing(given));  // deleted: the sanitizers see a use or a leak
     ASSERT_EQ(target.drawings.size(), 3u);
     EXPECT_EQ(target.drawings[1]->Points.size(), 2u);

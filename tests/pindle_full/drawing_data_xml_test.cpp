@@ -12,6 +12,7 @@
 #include "pindle_full/cpindledrawingdata.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace drawing_data_xml_test {
@@ -23,14 +24,6 @@ using pindle::CPindleDrawingDataCollection;
 typedef vosk::math::CVector2<float> Vec2f;
 typedef vosk::math::CVector2<int> Vec2i;
 typedef std::vector<Vec2f> Points;
-
-struct CLogLines : vosk::ILogListener
-{
-    std::vector<std::pair<std::string, int>> lines;
-    CLogLines() { vosk::CLog::GetSingleton()->AddListener(this); }
-    ~CLogLines() override { vosk::CLog::GetSingleton()->RemoveListener(this); }
-    void OnLogMessage(const std::string& text, int level) override { lines.emplace_back(text, level); }
-};
 
 std::string Show(const Points& points)
 {
@@ -180,18 +173,18 @@ TEST(DrawingDataXmlTest, ColourChannelsAndOldPointElements)
     testsupport::CTempHome folder;
     std::filesystem::create_directories("data/gfx");
     testsupport::CTempHome::WriteFile("data/gfx/pindle_brush.xml", "<Brush><Repeat>2</Repeat></Brush>");
-    CLogLines log;
+    logtest::CRecordedLog log;
     Read("<DrawData><Points><P x=\"1\" y=\"2\" /><P x=\"3.5\" /><DrawData>7,8;</DrawData><Q x=\"9\" y=\"9\" />"
          "<P x=\"oops\" y=\"4\" /></Points></DrawData>",
          out);
     EXPECT_EQ(Show(out.Points), Show({{113, 86}, {115.5f, 84}, {119, 92}, {112, 88}}));
     int warnings = 0;
-    for (const auto& line : log.lines)
+    for (const auto& line : log.listener.lines)
         warnings += line.second == vosk::LOG_WARNING &&
                     line.first.find("Old .xml file format in use, the newer one is faster and takes much less "
                                     "diskspace!") != std::string::npos;
     EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.listener.lines.size(), 1u);
 }
 
 TEST(DrawingDataXmlTest, NumbersThatDoNotReadAreSkippedWithTheirPoint)

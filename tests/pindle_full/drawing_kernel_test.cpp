@@ -14,61 +14,18 @@
 
 #include "paint_test_support.h"
 #include "pindle_full/ccamera.h"
-#include "support/fake_clock.h"
-#include "vosk/gfx/taskgfx.h"
-#include "vosk/tasks/application.h"
+#include "support/kernel_pass_test.h"
 #include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
-#include "vosk/tasks/task.h"
-#include "vosk/tasks/taskfactory.h"
 #include "vosk/utils/xml/xml_file.h"
 
 namespace {
 
 using namespace painttest;
 
-class DrawingKernelTest : public ::testing::Test
+class DrawingKernelTest : public testsupport::KernelPassTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(home.Root().empty());
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"Gfx", "Event", "Window"}) {
-            vosk::CTask* task = vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-            if (task && !task->IsStopped())
-                task->Stop();
-            delete task;
-        }
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-
-    // One kernel pass 16 ms after the last.
-    bool Pass()
-    {
-        clock.Advance(16);
-        return application.Step();
-    }
-
-    std::vector<uint32_t> ReadBack()
-    {
-        auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        if (gfx)
-            gfx->GetDevice()->ReadBackBuffer(pixels, w, h);
-        return pixels;
-    }
-
-    testsupport::CTempHome home;  // the working folder
-    testsupport::CFakeClock clock{1000};
-    vosk::CApplication application;
+    DrawingKernelTest() : KernelPassTest({"Gfx", "Event", "Window"}) {}
 };
 
 TEST_F(DrawingKernelTest, TheStarDrawingIsPaintedAndCentredWhereAsked)
@@ -76,13 +33,7 @@ TEST_F(DrawingKernelTest, TheStarDrawingIsPaintedAndCentredWhereAsked)
     std::filesystem::create_directories("data/gfx");
     for (const char* file : {"drawing_thestar.xml", "pindle_brush.xml", "pindle_brush_round_a.png", "pindle_brush_round_b.png"})
         std::filesystem::copy_file(GameFolder() / "data/gfx" / file, std::filesystem::path("data/gfx") / file);
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n");
-    application.Init({"start.txt"});
+    Start();
     SDL_Surface* window = SDL_GetVideoSurface();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->w, 1024);

@@ -1,28 +1,35 @@
 #pragma once
 // Helpers of the level editor's tests: a working folder with the editor's and the game's
 // pictures, a "Game" task that keeps the lines the console hands it, levels written by a
-// physics task, and the engine's singletons deleted after every test.
+// physics task, the editor task and the game task started on a level, and the engine's singletons deleted
+// after every test.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
+#include "pindle_full/cleveleditortask.h"
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlemanagertask.h"
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "engine_scope.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
+#include "support/read_file.h"
 #include "task_spy.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/tasks/application.h"
+#include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskfactory.h"
@@ -38,7 +45,7 @@ public:
 };
 
 // The working folder: the game's pictures linked, the editor's files copied (so a test may
-// remove them), a "Game" spy task.
+// remove them), a "Game" spy task; the engine's singletons deleted at the end.
 class CEditorFolder
 {
 public:
@@ -62,12 +69,6 @@ public:
         delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
         pindle::CWebInterface::Delete();
         pindle::CWebApiData::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
     }
     CEditorFolder(const CEditorFolder&) = delete;
     CEditorFolder& operator=(const CEditorFolder&) = delete;
@@ -76,6 +77,7 @@ public:
 
 private:
     scenetest::CGameFiles files;  // the temporary working folder
+    playtest::CEngineScope engine;  // then the engine's singletons, before the folder goes
 };
 
 // A level with the ball at the point, a star and a static floor.
@@ -89,11 +91,7 @@ inline void WriteLevel(const std::string& file, const b2Vec2& ball = b2Vec2(0, -
     ASSERT_TRUE(task.SaveLevel(file));
 }
 
-inline std::string ReadFile(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFile;
 
 inline int CountLines(const logtest::CRecordedLog& log, const std::string& text)
 {
@@ -112,6 +110,29 @@ inline std::vector<std::string> Complaints(const logtest::CRecordedLog& log)
         if (line.second >= vosk::LOG_WARNING)
             lines.push_back(line.first);
     return lines;
+}
+
+// An editor task started on the level file (the start expected to succeed).
+inline std::unique_ptr<pindle::CLevelEditorTask> StartEditorTask(const std::string& file)
+{
+    std::unique_ptr<pindle::CLevelEditorTask> task(new pindle::CLevelEditorTask);
+    vosk::CConsoleParams params;
+    params.AddString(file);
+    EXPECT_TRUE(task->Start(&params));
+    return task;
+}
+
+// The game task started anew (the old "Game" task deleted) with the level editor on the level
+// file: the manager, or null when it did not start.
+inline pindle::CPindleManagerTask* StartInEditor(const std::string& level)
+{
+    delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
+    vosk::CConsoleParams params;
+    params.AddString("Editor");
+    params.AddString(level);
+    if (!vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params))
+        return nullptr;
+    return dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
 }
 
 }  // namespace editortest

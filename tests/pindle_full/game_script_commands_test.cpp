@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
+#include "level_test_support.h"
 #include "physics_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
@@ -80,20 +82,6 @@ public:
 };
 
 // Deletes the engine's singletons after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        pindle::StopAllSlowDrawers();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-};
-
 // The cursor goes while the graphics live (the controller's end may still change it).
 struct CCursorScope
 {
@@ -130,19 +118,7 @@ protected:
 
     static void WriteLevel(const std::string& file)
     {
-        std::string text;
-        {
-            pindle::CPhysicsTask task;
-            task.AddBall(b2Vec2(0, -5));
-            vosk::CXmlNode* root = task.SaveLevelToXml();
-            vosk::CXmlStreamHandler writer;
-            writer.WriteNodeTree(root, text);
-            vosk::CXmlNode::FreeNode(root);
-        }
-        const size_t at = text.find("<Events>");
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>Not(1)</ExecuteScript></OnEvent>");
-        std::ofstream(file) << text;
+        leveltest::WriteBallLevel(file, b2Vec2(0, -5), std::nullopt, "Not(1)");
     }
 
     b2World* World() { return game.task.GetWorld(); }
@@ -178,7 +154,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;

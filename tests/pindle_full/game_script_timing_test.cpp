@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
@@ -51,22 +53,6 @@ namespace fs = std::filesystem;
 typedef std::vector<std::string> Lines;
 
 // Deletes the engine's singletons after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        pindle::CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
-
 std::string Global(const std::string& line)
 {
     return vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute(line, false);
@@ -78,16 +64,7 @@ protected:
     ScriptTimingTest()
     {
         pindle::CGlobalOptions::Create();
-        std::string text;
-        {
-            pindle::CPhysicsTask task;
-            task.AddBall(b2Vec2(0, -5));
-            vosk::CXmlNode* root = task.SaveLevelToXml();
-            vosk::CXmlStreamHandler writer;
-            writer.WriteNodeTree(root, text);
-            vosk::CXmlNode::FreeNode(root);
-        }
-        std::ofstream("level.xml") << text;
+        leveltest::WriteBallLevel("level.xml", b2Vec2(0, -5));
     }
 
     // One fixed step of the gameplay: the clock moves on until the step timer shows more
@@ -100,7 +77,7 @@ protected:
         ASSERT_EQ(before + 17, game.GetScriptedEvents()->GetClock());
     }
 
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/game_colors.xml"};
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{5000};
@@ -174,7 +151,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files;
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{100000};

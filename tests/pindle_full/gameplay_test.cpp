@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cgameplayconsole.h"
@@ -97,15 +99,6 @@ public:
 };
 
 // Deletes the engine's global console (and with it the log) after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-};
-
 class GameplayTest : public ::testing::Test
 {
 protected:
@@ -124,22 +117,7 @@ protected:
     // A level with the ball at (x, -5) and, when given, a start-up rule.
     static void WriteLevel(const std::string& file, float x, const std::string& startup)
     {
-        std::string text;
-        {
-            pindle::CPhysicsTask task;
-            task.AddBall(b2Vec2(x, -5));
-            vosk::CXmlNode* root = task.SaveLevelToXml();
-            vosk::CXmlStreamHandler writer;
-            writer.WriteNodeTree(root, text);
-            vosk::CXmlNode::FreeNode(root);
-        }
-        if (!startup.empty()) {
-            const size_t at = text.find("<Events>");
-            ASSERT_NE(at, std::string::npos);
-            text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>" + startup +
-                                    "</ExecuteScript></OnEvent>");
-        }
-        std::ofstream(file) << text;
+        leveltest::WriteBallLevel(file, b2Vec2(x, -5), std::nullopt, startup);
     }
 
     static std::string LevelText(const std::string& file)
@@ -165,7 +143,7 @@ protected:
                            [&](const std::pair<std::string, int>& line) { return line.first.find(text) != std::string::npos; });
     }
 
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/game_colors.xml"};
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{5000};

@@ -17,6 +17,7 @@
 #include "pindle_full/cwebapierror.h"
 #include "pindle_full/httptransfer.h"
 #include "support/http_test_service.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log.h"
 #include "vosk/tasks/log_test_support.h"
@@ -48,14 +49,6 @@ struct CErrorLines : vosk::ILogListener
         return taken;
     }
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -189,7 +182,7 @@ TEST_F(HttpTransfer, UnreadableFilePartFailsBeforeSending)
 TEST_F(HttpTransfer, GetFollowsRedirectsButPostReturnsTheRedirectBody)
 {
     ASSERT_TRUE(pindle::HttpGetToFile(service.Url("redirect"), "level.png"));
-    EXPECT_EQ(ReadFile("level.png"), "the new body");
+    EXPECT_EQ(testsupport::ReadFile("level.png"), "the new body");
     EXPECT_EQ(service.Requests().size(), 2u);
 
     service.ClearRequests();
@@ -211,7 +204,7 @@ TEST_F(HttpTransfer, RedirectLoopsAndOtherProtocolsFail)
     EXPECT_EQ(OnlyErrorLine().rfind("Error: [1] - ", 0), 0u);
     EXPECT_FALSE(pindle::HttpGetToFile("file:///etc/hostname", "level.png"));
     EXPECT_EQ(OnlyErrorLine().rfind("Error: [1] - ", 0), 0u);
-    EXPECT_EQ(ReadFile("level.png"), "old");
+    EXPECT_EQ(testsupport::ReadFile("level.png"), "old");
 }
 
 TEST_F(HttpTransfer, RedirectsAreCountedAndJudgedBeforeTheyAreTaken)
@@ -235,7 +228,7 @@ TEST_F(HttpTransfer, RedirectsAreCountedAndJudgedBeforeTheyAreTaken)
         service.ClearRequests();
         CTempHome::WriteFile("level.png", "old");
         EXPECT_EQ(pindle::HttpGetToFile(service.Url(c.path), "level.png"), c.arrives);
-        EXPECT_EQ(ReadFile("level.png"), c.arrives ? "the new body" : "old") << "no redirect's body is kept";
+        EXPECT_EQ(testsupport::ReadFile("level.png"), c.arrives ? "the new body" : "old") << "no redirect's body is kept";
         EXPECT_EQ(service.Requests().size(), c.requests);
         if (c.arrives) {
             EXPECT_TRUE(errors.Take().empty());
@@ -343,7 +336,7 @@ TEST_F(HttpTransfer, ErrorStatusesFailAndKeepTheOldFile)
     CTempHome::WriteFile("level.png", "old");
     EXPECT_FALSE(pindle::HttpGetToFile(service.Url("missing"), "level.png"));
     EXPECT_EQ(OnlyErrorLine(), "Error: [22] - The requested URL returned error: 404\n");
-    EXPECT_EQ(ReadFile("level.png"), "old");
+    EXPECT_EQ(testsupport::ReadFile("level.png"), "old");
 
     // Neither the URL nor a form value nor the session reaches the log.
     pindle::CWebApiError error;
@@ -355,7 +348,7 @@ TEST_F(HttpTransfer, ErrorStatusesFailAndKeepTheOldFile)
     EXPECT_EQ(line, "Error: [22] - The requested URL returned error: 500\n");
 
     EXPECT_TRUE(pindle::HttpGetToFile(service.Url("file"), "level.png"));
-    EXPECT_EQ(ReadFile("level.png"), "the new body");
+    EXPECT_EQ(testsupport::ReadFile("level.png"), "the new body");
     EXPECT_TRUE(errors.Take().empty());
 }
 
@@ -406,7 +399,7 @@ TEST_F(HttpTransfer, BrokenServersFailWithinSmallLimitsAndLeaveNoFile)
         EXPECT_FALSE(Exists("level.png")) << c.path;
         EXPECT_FALSE(pindle::HttpGetToFile(service.Url(c.path), "kept.png", SmallLimits())) << c.path;
         EXPECT_EQ(OnlyErrorLine().rfind(c.line, 0), 0u) << c.path;
-        EXPECT_EQ(ReadFile("kept.png"), "old") << c.path;
+        EXPECT_EQ(testsupport::ReadFile("kept.png"), "old") << c.path;
 
         pindle::CWebApiError error;
         EXPECT_EQ(pindle::HttpPostForm(service.Url(c.path), {{"a", "b"}}, &error, SmallLimits()), "") << c.path;
@@ -431,7 +424,7 @@ TEST_F(HttpTransfer, DownloadedFilesHoldEveryByteWhateverTheirSize)
     for (const std::uint64_t size : sizes) {
         ASSERT_TRUE(pindle::HttpGetToFile(service.Url("generated/" + std::to_string(size)), "level.png"))
             << size;
-        const std::string body = ReadFile("level.png");
+        const std::string body = testsupport::ReadFile("level.png");
         ASSERT_EQ(body.size(), size);
         std::uint64_t wrong = 0;
         for (std::uint64_t i = 0; i < size; ++i)

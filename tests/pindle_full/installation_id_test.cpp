@@ -15,6 +15,7 @@
 #include "pindle_full/integrityconstants.h"
 #include "pindle_full/randomstring.h"
 #include "platform/file_system.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/crypt/cipher.h"
@@ -26,14 +27,6 @@ namespace installation_id_test {
 namespace {
 
 using testsupport::CTempHome;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool IsLowerHex(const std::string& text)
 {
@@ -88,7 +81,7 @@ TEST_F(InstallationId, FirstStartWritesTheFileAndLaterStartsReadItBack)
 {
     const std::string first = pindle::ReadInstallationId();
     EXPECT_TRUE(IsLowerHex(first));
-    EXPECT_EQ(ReadFile(Path()), first + "\n");
+    EXPECT_EQ(testsupport::ReadFile(Path()), first + "\n");
 
     const std::vector<std::string> pieces = Pieces(first);
     ASSERT_EQ(pieces.size(), 5u);
@@ -124,7 +117,7 @@ TEST_F(InstallationId, TouchedOrCopiedFilesGiveANewIdentity)
     CTempHome other;
     CTempHome::MakeFolder(other.Root() + "/data/Pindle");
     const std::string copy = other.Root() + "/data/Pindle/userid.txt";
-    CTempHome::WriteFile(copy, ReadFile(Path()));
+    CTempHome::WriteFile(copy, testsupport::ReadFile(Path()));
     struct stat info;
     ASSERT_EQ(::stat(Path().c_str(), &info), 0);
     ASSERT_TRUE(platform::SetFileModifiedTime(copy, info.st_mtime));
@@ -196,7 +189,7 @@ TEST_F(InstallationId, AnyContentIsReplacedWithoutACrash)
         CTempHome::WriteFile(Path(), content);
         const std::string made = pindle::ReadInstallationId();
         EXPECT_TRUE(IsLowerHex(made)) << content.size();
-        EXPECT_EQ(ReadFile(Path()), made + "\n");
+        EXPECT_EQ(testsupport::ReadFile(Path()), made + "\n");
         EXPECT_EQ(pindle::ReadInstallationId(), made);
     }
     // A folder in the file's place: the identity lives in memory for this run.
@@ -210,7 +203,7 @@ TEST_F(InstallationId, GetInstallationIdCachesTheFirstAnswer)
 {
     pindle::GetInstallationIdStorage().clear();
     const std::string first = pindle::GetInstallationId();
-    EXPECT_EQ(first, ReadFile(Path()).substr(0, first.size()));
+    EXPECT_EQ(first, testsupport::ReadFile(Path()).substr(0, first.size()));
     std::remove(Path().c_str());
     EXPECT_EQ(pindle::GetInstallationId(), first);
     pindle::GetInstallationIdStorage().clear();

@@ -5,7 +5,7 @@
 // event and graphics tasks on SDL's dummy driver. Each pass comes 17 ms of the clock after the
 // last, so the graphics task draws a frame on every pass. Quit ends the run and returns the
 // lines of "log.txt"; the destructor ends a run that is still going. Further start-up lines
-// (the audio task, say) run after those.
+// (the audio task, say) run after those. ClickAt clicks through SDL's event queue.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,8 @@
 #include "pindle_full/ccamera.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
+#include "support/sdl_events.h"
+#include "support/started_tasks.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -36,13 +38,7 @@ public:
     {
         vosk::CKernel::Delete();
         vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-        testsupport::CTempHome::WriteFile("start.txt",
-                                          "taskload(d3d)\n"
-                                          "starttask(window, Window, 1000, 1024, 768)\n"
-                                          "starttask(event, Event)\n"
-                                          "starttask(gfx, Gfx, 900)\n"
-                                          "d3d_use_sprite_device = 0\n" +
-                                              moreStartLines);
+        testsupport::CTempHome::WriteFile("start.txt", testsupport::kWindowStartLines + moreStartLines);
         application.reset(new vosk::CApplication);
         application->Init({"start.txt"});
     }
@@ -62,6 +58,18 @@ public:
     }
     std::uint32_t Now() const { return clock.Now(); }
 
+    // A left click at the point: the pointer moved there, the button pressed and released,
+    // a pass for each.
+    void ClickAt(int x, int y)
+    {
+        testsupport::PushMotion(x, y, 0, 0);
+        ASSERT_TRUE(Pass());
+        testsupport::PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+        ASSERT_TRUE(Pass());
+        testsupport::PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+        ASSERT_TRUE(Pass());
+    }
+
     // The graphics task's back buffer (0xAARRGGBB words, row by row); empty without the task.
     std::vector<std::uint32_t> ReadBackBuffer(int& width, int& height)
     {
@@ -80,10 +88,7 @@ public:
         }
         application->Shutdown();
         application.reset();
-        for (const char* name : {"Audio", "Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
+        testsupport::EndStartedTasks({"Audio", "Gfx", "Event", "Window"});
         pindle::CCamera::Delete();
         std::ifstream in("log.txt");
         std::vector<std::string> lines;

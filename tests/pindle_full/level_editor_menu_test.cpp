@@ -95,13 +95,9 @@ protected:
         vosk::CMouse::Delete();
     }
 
-    std::unique_ptr<CLevelEditorTask> Start(const std::string& file)
+    static std::unique_ptr<CLevelEditorTask> Start(const std::string& file)
     {
-        std::unique_ptr<CLevelEditorTask> task(new CLevelEditorTask);
-        vosk::CConsoleParams params;
-        params.AddString(file);
-        EXPECT_TRUE(task->Start(&params));
-        return task;
+        return editortest::StartEditorTask(file);
     }
     // Task updates every 18 ms for the time given.
     void Run(CLevelEditorTask& task, unsigned int ms)
@@ -300,12 +296,7 @@ TEST_F(LevelEditorMenuTest, QuitLeavesToTheMainMenuAfter1400MsFromTheTasksOwnUpd
     };
     CStub::Started() = 0;
     const pindle::SubTaskCreator mainMenu = pindle::SetSubTaskCreator("Menu", &CStub::Make);
-    delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
-    vosk::CConsoleParams params;
-    params.AddString("Editor");
-    params.AddString("mine/ramp.xml");
-    ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params));
-    auto* manager = dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+    pindle::CPindleManagerTask* manager = editortest::StartInEditor("mine/ramp.xml");
     ASSERT_NE(manager, nullptr);
     auto* editor = dynamic_cast<CLevelEditorTask*>(manager->GetSubTask());
     ASSERT_NE(editor, nullptr);

@@ -44,13 +44,9 @@ protected:
         log.listener.lines.clear();
     }
 
-    std::unique_ptr<CLevelEditorTask> Start(const std::string& file)
+    static std::unique_ptr<CLevelEditorTask> Start(const std::string& file)
     {
-        std::unique_ptr<CLevelEditorTask> task(new CLevelEditorTask);
-        vosk::CConsoleParams params;
-        params.AddString(file);
-        EXPECT_TRUE(task->Start(&params));
-        return task;
+        return editortest::StartEditorTask(file);
     }
     static CLevelEditor& Editor(CLevelEditorTask& task) { return *task.GetEditor(); }
     static vosk::CConsole& Console(CLevelEditorTask& task) { return *task.GetConsole(); }
@@ -292,12 +288,7 @@ TEST_F(LevelEditorTaskTest, TheManagerDeletesTheEditorTaskInItsOwnUpdate)
         static vosk::CTask* Make() { return new CStub; }
     };
     const pindle::SubTaskCreator game = pindle::SetSubTaskCreator("Game", &CStub::Make);
-    delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game");
-    vosk::CConsoleParams params;
-    params.AddString("Editor");
-    params.AddString("mine/ramp.xml");
-    ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &params));
-    auto* manager = dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+    pindle::CPindleManagerTask* manager = editortest::StartInEditor("mine/ramp.xml");
     ASSERT_NE(manager, nullptr);
     auto* editor = dynamic_cast<CLevelEditorTask*>(manager->GetSubTask());
     ASSERT_NE(editor, nullptr);

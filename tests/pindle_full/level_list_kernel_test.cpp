@@ -20,6 +20,7 @@
 #include "pindle_full/httptransfer.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
+#include "support/started_tasks.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -41,12 +42,7 @@ TEST(LevelListKernel, TheTutorialCompletedInTheGamesRunIsSavedWhenTheServicesSto
     ASSERT_FALSE(home.Root().empty());
     scenetest::CopyGameFolderHere();
     ASSERT_TRUE(fs::exists("data/level_list.xml"));
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n");
+    testsupport::CTempHome::WriteFile("start.txt", testsupport::kWindowStartLines);
     const std::string player = home.Root() + "/data/Pindle/data/player_level_list.xml";
     {
         testsupport::CFakeClock clock(1000);

@@ -83,6 +83,19 @@ protected:
             map.Update();
         }
     }
+
+    // The map opened at level b, and a doodle drawn on its island by a left drag off the boxes.
+    static void LoadAndDoodle(CPindleLevelMap& map)
+    {
+        map.SetCurrentLevel("data/levels/b.xml");
+        map.Load(false);
+        CPindleLevelMap::CPindleLevelMapImpl* impl = map.GetImplementation();
+        impl->OnMouseMove(900, 700);
+        impl->OnMouseButtonDown(1);
+        for (int i = 1; i <= 10; ++i)
+            impl->OnMouseMove(900 - 10 * i, 700 - 5 * i);
+        impl->OnMouseButtonUp(1);
+    }
 };
 
 TEST_F(LevelMapTest, CollectedStarsAreRecordedWithOrWithoutACounterAndSavedAtOnce)
@@ -373,14 +386,7 @@ TEST_F(LevelMapTest, TheEndOfTheMapWritesItsDrawingAndColoursAndAnUnloadedMapNot
     EXPECT_FALSE(UserFileExists("data/map/map_colors.xml"));
     {
         CPindleLevelMap map;
-        map.SetCurrentLevel("data/levels/b.xml");
-        map.Load(false);
-        CPindleLevelMap::CPindleLevelMapImpl* impl = map.GetImplementation();
-        impl->OnMouseMove(900, 700);
-        impl->OnMouseButtonDown(1);
-        for (int i = 1; i <= 10; ++i)
-            impl->OnMouseMove(900 - 10 * i, 700 - 5 * i);
-        impl->OnMouseButtonUp(1);
+        LoadAndDoodle(map);
     }
     EXPECT_TRUE(UserFileExists("data/map/map_colors.xml"));
     EXPECT_TRUE(UserFileExists("data/map/island01_drawing.xml"));
@@ -390,14 +396,7 @@ TEST_F(LevelMapTest, TheEndOfTheMapWritesItsDrawingAndColoursAndAnUnloadedMapNot
     fs::remove(vosk::GetUserDataWritePath("data/map/island01_drawing.xml"));
     fs::remove(vosk::GetUserDataWritePath("data/map/map_colors.xml"));
     CPindleLevelMap map;
-    map.SetCurrentLevel("data/levels/b.xml");
-    map.Load(false);
-    CPindleLevelMap::CPindleLevelMapImpl* impl = map.GetImplementation();
-    impl->OnMouseMove(900, 700);
-    impl->OnMouseButtonDown(1);
-    for (int i = 1; i <= 10; ++i)
-        impl->OnMouseMove(900 - 10 * i, 700 - 5 * i);
-    impl->OnMouseButtonUp(1);
+    LoadAndDoodle(map);
     EXPECT_FALSE(UserFileExists("data/map/island01_drawing.xml"));
     map.Unload();
     EXPECT_TRUE(UserFileExists("data/map/island01_drawing.xml"));

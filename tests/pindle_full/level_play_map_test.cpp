@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgamemenu.h"
@@ -81,33 +83,8 @@ const char* const kMapData =
 // A level with the ball at (0, -5) and a star at the given point.
 void WriteLevel(const std::string& file, float starX, float starY)
 {
-    pindle::CPhysicsTask task;
-    task.AddBall(b2Vec2(0, -5));
-    task.AddCollectable(b2Vec2(starX, starY));
-    vosk::CXmlNode* root = task.SaveLevelToXml();
-    std::string text;
-    vosk::CXmlStreamHandler writer;
-    writer.WriteNodeTree(root, text);
-    vosk::CXmlNode::FreeNode(root);
-    std::ofstream(file) << text;
+    leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(starX, starY));
 }
-
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::ui::CDesktopWidget::Delete();
-        CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
 
 class LevelPlayMapTest : public ::testing::Test
 {
@@ -204,7 +181,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",     "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png",  "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
                                 "data/gfx/game_colors.xml",  "data/gfx/big_star.xml",   "data/gfx/big_star.png",

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "level_play_test_support.h"
+#include "level_test_support.h"
 #include "overlay_fade_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
@@ -57,31 +59,8 @@ typedef CPindleTask::CPindleTaskImpl Impl;
 // A level with the ball far from its star, so that it never ends by itself.
 void WriteLevel(const std::string& file)
 {
-    pindle::CPhysicsTask task;
-    task.AddBall(b2Vec2(0, -5));
-    task.AddCollectable(b2Vec2(20, -20));
-    vosk::CXmlNode* root = task.SaveLevelToXml();
-    std::string text;
-    vosk::CXmlStreamHandler writer;
-    writer.WriteNodeTree(root, text);
-    vosk::CXmlNode::FreeNode(root);
-    std::ofstream(file) << text;
+    leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(20, -20));
 }
-
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::ui::CDesktopWidget::Delete();
-        pindle::CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
 
 class MenuTest : public ::testing::Test
 {
@@ -159,7 +138,7 @@ protected:
 
     playtest::CAudioSpyScope audio;
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine{true};  // the audio spy's scope ends the kernel after it
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",   "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png", "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
                                 "data/gfx/game_colors.xml"};

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
+#include "level_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/ccameraanimator.h"
 #include "pindle_full/cgameplaycommands.h"
@@ -59,23 +61,7 @@ typedef CPindleTask::CPindleTaskImpl Impl;
 // A level with the ball at (0, -5) and a star at the given point; startup: a start-up rule.
 void WriteLevel(const std::string& file, float starX, float starY, const std::string& startup = "")
 {
-    std::string text;
-    {
-        pindle::CPhysicsTask task;
-        task.AddBall(b2Vec2(0, -5));
-        task.AddCollectable(b2Vec2(starX, starY));
-        vosk::CXmlNode* root = task.SaveLevelToXml();
-        vosk::CXmlStreamHandler writer;
-        writer.WriteNodeTree(root, text);
-        vosk::CXmlNode::FreeNode(root);
-    }
-    if (!startup.empty()) {
-        const size_t at = text.find("<Events>");
-        ASSERT_NE(at, std::string::npos);
-        text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>" + startup +
-                                "</ExecuteScript></OnEvent>");
-    }
-    std::ofstream(file) << text;
+    leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(starX, starY), startup);
 }
 
 std::string PlayerList()
@@ -85,22 +71,6 @@ std::string PlayerList()
 }
 
 // Deletes the engine's singletons after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
-
 // A sub-task row of the manager's table for the life of the test.
 class CRow
 {
@@ -206,7 +176,7 @@ protected:
     }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml",   "data/gfx/the_ball.png",   "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png", "data/gfx/black_hole.xml", "data/gfx/black_hole.png",
                                 "data/gfx/game_colors.xml"};

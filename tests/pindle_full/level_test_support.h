@@ -2,7 +2,8 @@
 // Helpers of the level tests: the bodies of a level's world, two worlds compared within
 // 1e-5 relative, a body list to 3 decimals, and work run in a child process whose heap was
 // shifted first (objects there lie at other addresses, so whatever depends on addresses
-// shows as a different result).
+// shows as a different result); a body's state and the stars as exact text; and small level
+// files written from a physics task.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,17 +11,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pindle_full/collectable.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "vosk/physics/collision/b2shape.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2world.h"
+#include "vosk/utils/xml/xml_node.h"
+#include "vosk/utils/xml/xml_stream_handler.h"
 
 namespace leveltest {
 
@@ -114,6 +122,55 @@ inline std::string RunInChild(const std::function<std::string()>& work)
     if (child > 0)
         ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "";
+}
+
+// The body's pose and velocities as the bits of their floats, " %08x" each.
+inline std::string StateBits(b2Body* body)
+{
+    std::string text;
+    for (float v : {body->GetCenterPosition().x, body->GetCenterPosition().y, body->GetRotation(),
+                    body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()}) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        char hex[10];
+        std::snprintf(hex, sizeof hex, " %08x", bits);
+        text += hex;
+    }
+    return text;
+}
+
+// The stars in the task's order: "*" collected, "." not.
+inline std::string StarMarks(pindle::CPhysicsTask& task)
+{
+    std::string text;
+    for (const pindle::CCollectable& star : task.GetCollectables())
+        text += star.collected ? "*" : ".";
+    return text;
+}
+
+// A level file with the ball at the point, a star where given and, when given, a start-up rule
+// that runs the line.
+inline void WriteBallLevel(const std::string& file, const b2Vec2& ball, std::optional<b2Vec2> star = std::nullopt,
+                           const std::string& startupLine = "")
+{
+    std::string text;
+    {
+        pindle::CPhysicsTask task;
+        task.AddBall(ball);
+        if (star)
+            task.AddCollectable(*star);
+        vosk::CXmlNode* root = task.SaveLevelToXml();
+        vosk::CXmlStreamHandler writer;
+        writer.WriteNodeTree(root, text);
+        vosk::CXmlNode::FreeNode(root);
+    }
+    if (!startupLine.empty()) {
+        const size_t at = text.find("<Events>");
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + 8, "<OnEvent event=\"event_startup\"><ExecuteScript>" + startupLine +
+                                "</ExecuteScript></OnEvent>");
+    }
+    std::ofstream(file) << text;
 }
 
 }  // namespace leveltest

@@ -32,6 +32,7 @@
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/console_test_support.h"
 #include "vosk/tasks/consolecommand.h"
 #include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/kernel.h"
@@ -150,18 +151,6 @@ pindle::IPopUpWindow* MakeProbe(const std::vector<std::string>& args)
 }
 
 pindle::IPopUpWindow* MakeQuietProbe(const std::vector<std::string>&) { return new CProbePopUp; }
-
-class CCountingCommand : public vosk::CConsoleCommand
-{
-public:
-    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
-    std::string Execute() override
-    {
-        ++calls;
-        return "";
-    }
-    int calls = 0;
-};
 
 class ManagerTaskTest : public ::testing::Test
 {
@@ -707,7 +696,7 @@ TEST_F(ManagerTaskTest, DroppedFilesOpenByKind)
     WritePng("shared.png", {{"WebId", "k7Q2"}});
     WritePng("evil.png", {{"WebId", "1);Quit("}});
 
-    CCountingCommand quit;
+    consoletest::CCountingCommand quit;
     vosk::CConsole* console = vosk::CApplicationFactory::GetSingleton()->GetConsole();
     console->AddCommand("quit", &quit);
     const pindle::PopUpCreator oldMessage = pindle::SetPopUpCreator(2, &MakeQuietProbe);

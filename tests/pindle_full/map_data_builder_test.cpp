@@ -13,6 +13,7 @@
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/mapdatabuilder.h"
 #include "pindle_full/maprecords.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/utils/xml/xml.h"
 #include "vosk/utils/xml/xml_file.h"
@@ -41,14 +42,6 @@ const char* const kShippedList =
     "<Level completed=\"0\" filename=\"data/levels/b.xml\" island_id=\"1\" level_name=\"B\" position=\"2\" />"
     "<Level completed=\"0\" filename=\"data/levels/A.xml\" island_id=\"1\" level_name=\"Big A\" position=\"3\" />"
     "</LevelList>";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class MapDataBuilderTest : public ::testing::Test
 {
@@ -114,13 +107,13 @@ TEST_F(MapDataBuilderTest, ListAndMapJoinAndTheShippedListHasNoProgress)
     EXPECT_EQ(list->GetLevelFilename(3), "data/levels/A.xml");
     ExpectProgressKept();
 
-    const std::string shipped = ReadFile("data/level_list.xml");
+    const std::string shipped = testsupport::ReadFile("data/level_list.xml");
     EXPECT_NE(shipped.find("filename=\"data/levels/map_only.xml\""), std::string::npos);
     EXPECT_NE(shipped.find("completed=\"0\""), std::string::npos);
     EXPECT_EQ(shipped.find("completed=\"1\""), std::string::npos);
     EXPECT_EQ(shipped.find("StarData"), std::string::npos);
 
-    const std::string player = ReadFile("data/player_level_list.xml");
+    const std::string player = testsupport::ReadFile("data/player_level_list.xml");
     EXPECT_NE(player.find("completed=\"1\""), std::string::npos);
     EXPECT_NE(player.find("StarData"), std::string::npos);
 }
@@ -128,14 +121,14 @@ TEST_F(MapDataBuilderTest, ListAndMapJoinAndTheShippedListHasNoProgress)
 TEST_F(MapDataBuilderTest, ASecondRunChangesNothing)
 {
     pindle::UpdateLevelMapData();
-    const std::string map = ReadFile("data/map/map_data.xml");
-    const std::string shipped = ReadFile("data/level_list.xml");
-    const std::string player = ReadFile("data/player_level_list.xml");
+    const std::string map = testsupport::ReadFile("data/map/map_data.xml");
+    const std::string shipped = testsupport::ReadFile("data/level_list.xml");
+    const std::string player = testsupport::ReadFile("data/player_level_list.xml");
     const int count = list->GetLevelCount();
     pindle::UpdateLevelMapData();
-    EXPECT_EQ(ReadFile("data/map/map_data.xml"), map);
-    EXPECT_EQ(ReadFile("data/level_list.xml"), shipped);
-    EXPECT_EQ(ReadFile("data/player_level_list.xml"), player);
+    EXPECT_EQ(testsupport::ReadFile("data/map/map_data.xml"), map);
+    EXPECT_EQ(testsupport::ReadFile("data/level_list.xml"), shipped);
+    EXPECT_EQ(testsupport::ReadFile("data/player_level_list.xml"), player);
     EXPECT_EQ(list->GetLevelCount(), count);
     ExpectProgressKept();
 }
@@ -157,7 +150,7 @@ TEST_F(MapDataBuilderTest, ProgressInMemoryIsKeptWhenThePlayersFileIsReadOnlyOrC
     pindle::UpdateLevelMapData();
     ExpectProgressKept();
     EXPECT_TRUE(list->GetStarManager().HasStar("data/levels/b.xml", 2)) << "the star won since the last save";
-    EXPECT_EQ(ReadFile("data/level_list.xml").find("completed=\"1\""), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile("data/level_list.xml").find("completed=\"1\""), std::string::npos);
 }
 
 TEST_F(MapDataBuilderTest, TheShippedListKeepsItsVersionWhenThePlayersListIsOlder)

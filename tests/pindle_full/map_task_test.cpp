@@ -30,6 +30,7 @@
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/clevelmapwidget.h"
 #include "support/fake_clock.h"
+#include "support/read_file.h"
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/taskfactory.h"
 #include "vosk/ui/buttonwidget.h"
@@ -43,14 +44,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using pindle::CCameraKeys;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 using pindle::CMapTask;
 using pindle::CPindleLevelMap;
@@ -314,7 +307,7 @@ TEST_F(MapTaskTest, MapEditingWithMapCreateIslandPngWritesTheIslandPictures)
         ASSERT_TRUE(fs::exists("data/gfx/ui/map_island_button_1.png"));
         EXPECT_FALSE(fs::is_symlink("data/gfx/ui/map_island_button_1.png"));
         EXPECT_GT(fs::file_size("data/gfx/ui/map_island_button_1.png"), 100u);
-        const std::string description = ReadText("data/gfx/ui/island_one.xml_out");
+        const std::string description = testsupport::ReadFile("data/gfx/ui/island_one.xml_out");
         EXPECT_NE(description.find("<Sprite"), std::string::npos) << description;
         const std::size_t image = description.find("<ImageFilename>");
         ASSERT_NE(image, std::string::npos) << description;

@@ -11,8 +11,10 @@
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/stroke_test_support.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log.h"
+#include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml.h"
 
 namespace {
@@ -22,29 +24,6 @@ typedef vosk::math::CVector2<float> Vec2f;
 typedef std::vector<Vec2f> Points;
 
 const float kLargest = std::numeric_limits<float>::max();
-
-struct CLogLines : vosk::ILogListener
-{
-    std::vector<std::pair<std::string, int>> lines;
-    CLogLines() { vosk::CLog::GetSingleton()->AddListener(this); }
-    ~CLogLines() override { vosk::CLog::GetSingleton()->RemoveListener(this); }
-    void OnLogMessage(const std::string& text, int level) override { lines.emplace_back(text, level); }
-    int Count(const std::string& part, int level) const
-    {
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.second == level && line.first.find(part) != std::string::npos;
-        return n;
-    }
-};
-
-CMousePath PathOf(const Points& points)
-{
-    CMousePath path;
-    for (const Vec2f& p : points)
-        path.AddPoint(p);
-    return path;
-}
 
 std::string Show(const Points& points)
 {
@@ -81,7 +60,7 @@ TEST(MousePathTest, PointsKeptInBothLists)
         {"small bump", bump, {{0, 0}, {20, 0}, {40, 2}, {60, 0}}, {{0, 0}, {60, 0}}},
     };
     for (const Case& c : cases) {
-        const CMousePath path = PathOf(c.input);
+        const CMousePath path = stroketest::MousePath(c.input);
         EXPECT_EQ(Show(path.PathPoints), Show(c.detailed)) << c.name;
         EXPECT_EQ(Show(path.SimplifiedPathPoints), Show(c.simplified)) << c.name;
     }
@@ -90,7 +69,8 @@ TEST(MousePathTest, PointsKeptInBothLists)
 TEST(MousePathTest, BoundsAndExtremesFollowEveryPoint)
 {
     // A jitter: the lists stop at two points, the bounds still grow.
-    const CMousePath path = PathOf({{100, 100}, {101, 101}, {100, 102}, {102, 100}, {102, 102}, {100, 100}});
+    const CMousePath path =
+        stroketest::MousePath({{100, 100}, {101, 101}, {100, 102}, {102, 100}, {102, 102}, {100, 100}});
     EXPECT_EQ(path.PathPoints.size(), 2u);
     EXPECT_EQ(path.SimplifiedPathPoints.size(), 2u);
     EXPECT_EQ(path.GetRectMin(), Vec2f(100, 100));
@@ -111,7 +91,7 @@ TEST(MousePathTest, EmptinessClearAndRefusedPoints)
     path.AddPoint(Vec2f(5, 5));
     EXPECT_FALSE(path.IsEmpty());
 
-    CLogLines log;
+    logtest::CRecordedLog log;
     path.AddPoint(Vec2f(std::numeric_limits<float>::quiet_NaN(), 3));
     path.AddPoint(Vec2f(4, std::numeric_limits<float>::infinity()));
     EXPECT_EQ(path.SimplifiedPathPoints.size(), 1u);
@@ -140,7 +120,7 @@ TEST(MousePathTest, PlotLimitsOfZeroOrBelowCountAsDefaultsWithOneLine)
     pindle::CPixelPlotThresholds bad;
     bad.highDetailPixelPlot = 0.0f;
     bad.lowDetailPixelPlot = -2.0f;
-    CLogLines log;
+    logtest::CRecordedLog log;
     CMousePath path;
     for (int round = 0; round < 3; ++round) {
         path.Clear();
@@ -151,7 +131,7 @@ TEST(MousePathTest, PlotLimitsOfZeroOrBelowCountAsDefaultsWithOneLine)
     EXPECT_EQ(Show(path.SimplifiedPathPoints), Show(expected.SimplifiedPathPoints));
     EXPECT_EQ(log.Count("highDetailPixelPlot", vosk::LOG_WARNING), 1);
     EXPECT_EQ(log.Count("lowDetailPixelPlot", vosk::LOG_WARNING), 1);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.listener.lines.size(), 2u);
 }
 
 std::string PData(vosk::CXmlNode* root, const std::string& list)
@@ -166,7 +146,7 @@ std::string PData(vosk::CXmlNode* root, const std::string& list)
 
 TEST(MousePathTest, WritesElementsInOrderAndPointTexts)
 {
-    const CMousePath path = PathOf({{412.7f, 230.2f}, {413, 236}});
+    const CMousePath path = stroketest::MousePath({{412.7f, 230.2f}, {413, 236}});
     vosk::CXmlNode* root = vosk::XmlConvertFrom(path, "MousePath");
     ASSERT_NE(root, nullptr);
     const char* names[] = {"RectMin", "RectMax", "PLeft", "PRight", "PTop", "PBottom", "PathPoints",
@@ -204,7 +184,7 @@ TEST(MousePathTest, ReadingAppendsSkipsBadPiecesAndKeepsWhatIsMissing)
         "<PathPoints><PData>1,2;x,3;4,y;;5;6,7,8;nan,1;inf,2;1e50,3; 9 , 10 ;-1.5,+2;</PData></PathPoints>"
         "</MousePath>");
     ASSERT_NE(root, nullptr);
-    CMousePath path = PathOf({{50, 60}, {70, 80}});
+    CMousePath path = stroketest::MousePath({{50, 60}, {70, 80}});
     vosk::XmlConvertTo(root, path);
     EXPECT_EQ(Show(path.PathPoints), Show({{50, 60}, {70, 80}, {1, 2}, {6, 7}, {9, 10}, {-1.5f, 2}}));
     EXPECT_EQ(Show(path.SimplifiedPathPoints), Show({{50, 60}, {70, 80}}));  // missing: unchanged
@@ -225,7 +205,7 @@ TEST(MousePathTest, SavingCreatesMissingFoldersAndReadsBackTheSame)
     const std::string file = (folder / "temp" / "debug" / "mouse_path_1.xml").string();
     std::filesystem::remove_all(folder);
 
-    CMousePath path = PathOf({{10, 10}, {50, 12}, {90, 60}, {40, 95}, {11, 14}});
+    CMousePath path = stroketest::MousePath({{10, 10}, {50, 12}, {90, 60}, {40, 95}, {11, 14}});
     ASSERT_TRUE(vosk::SaveXmlFile(path, file, "MousePath"));
     vosk::CXmlNode* root = vosk::XmlReadFile(file);
     ASSERT_NE(root, nullptr);

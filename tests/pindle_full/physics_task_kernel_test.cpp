@@ -9,22 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel_test_support.h"
 #include "paint_test_support.h"
 #include "physics_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cphysicstask.h"
-#include "support/fake_clock.h"
 #include "vosk/gfx/screenlayer.h"
-#include "vosk/gfx/taskgfx.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
-#include "vosk/tasks/taskfactory.h"
 
 namespace {
 
@@ -32,15 +25,6 @@ using pindle::CCamera;
 using pindle::CPhysicsTask;
 
 const uint32_t kClear = 0xff000000u;
-
-std::vector<std::string> ReadLines(const std::string& file)
-{
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 struct CRun
 {
@@ -57,26 +41,9 @@ protected:
     CRun RunScene()
     {
         CRun run;
-        testsupport::CTempHome home;
-        testsupport::CFakeClock clock(1000);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-        for (const char* file : {"the_ball.xml", "the_ball.png", "pindle_brush.xml", "pindle_brush_round_a.png",
-                                 "pindle_brush_round_b.png"})
-            CopyGameFile(std::string("data/gfx/") + file);
-        testsupport::CTempHome::WriteFile("start.txt",
-                                          "taskload(d3d)\n"
-                                          "starttask(window, Window, 1000, 1024, 768)\n"
-                                          "starttask(event, Event)\n"
-                                          "starttask(gfx, Gfx, 900)\n"
-                                          "d3d_use_sprite_device = 0\n");
-        vosk::CApplication application;
-        application.Init({"start.txt"});
-        auto pass = [&] {
-            clock.Advance(17);
-            return application.Step();
-        };
-        EXPECT_TRUE(pass());  // the tasks start
+        kerneltest::CKernelRun kernel({"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/pindle_brush.xml",
+                                       "data/gfx/pindle_brush_round_a.png", "data/gfx/pindle_brush_round_b.png"});
+        EXPECT_TRUE(kernel.Pass());  // the tasks start
 
         {
             CPhysicsTask task;
@@ -97,31 +64,16 @@ protected:
             }
 
             for (int frame = 1; frame <= 181 && ball; ++frame) {
-                EXPECT_TRUE(pass());
+                EXPECT_TRUE(kernel.Pass());
                 if (frame == 181)
-                    ReadBack(run);
+                    ReadBack(kernel, run);
                 task.Update(0.016f);
                 run.ballPositions.push_back(ball->GetCenterPosition());
             }
         }
 
-        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-        while (pass()) {
-        }
-        application.Shutdown();
-        for (const char* name : {"Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        CCamera::Delete();
-        run.log = ReadLines("log.txt");
+        run.log = kernel.Quit();
         return run;
-    }
-
-    static void CopyGameFile(const std::string& name)
-    {
-        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-        std::filesystem::copy_file(painttest::GameFolder() / name, name);
     }
 
     // The ground's outline as the player would draw it, in screen pixels: the 20 x 1 box at
@@ -134,13 +86,10 @@ protected:
         return stroke;
     }
 
-    static void ReadBack(CRun& run)
+    static void ReadBack(kerneltest::CKernelRun& kernel, CRun& run)
     {
-        auto* task = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
-        ASSERT_NE(task, nullptr);
-        std::vector<uint32_t> pixels;
         int w = 0, h = 0;
-        task->GetDevice()->ReadBackBuffer(pixels, w, h);
+        const std::vector<uint32_t> pixels = kernel.ReadBackBuffer(w, h);
         ASSERT_EQ(w, 1024);
         ASSERT_EQ(h, 768);
         for (int y = 633; y <= 647; ++y)

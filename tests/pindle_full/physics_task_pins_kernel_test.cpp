@@ -6,24 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel_test_support.h"
 #include "paint_test_support.h"
 #include "physics_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cuserpin.h"
 #include "pindle_full/cwallpin.h"
-#include "support/fake_clock.h"
-#include "vosk/gfx/taskgfx.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
-#include "vosk/tasks/application.h"
-#include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
-#include "vosk/tasks/taskfactory.h"
 
 namespace physics_task_pins_kernel_test {
 
@@ -33,21 +26,6 @@ using pindle::CCamera;
 using pindle::CPhysicsTask;
 
 const uint32_t kClear = 0xff000000u;
-
-std::vector<std::string> ReadLines(const std::string& file)
-{
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-void CopyGameFile(const std::string& name)
-{
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-    std::filesystem::copy_file(painttest::GameFolder() / name, name);
-}
 
 // The plank's outline as the player would draw it, in screen pixels: the 8 x 0.5 box at the
 // origin spans (384, 576) to (640, 592).
@@ -71,29 +49,14 @@ int DrawnAround(const std::vector<uint32_t>& pixels, int cx, int cy, int half)
 
 TEST(PhysicsTaskPinsKernelTest, TheBallTurnsAPlankOnAWallPinThatHoldsItsCentre)
 {
-    testsupport::CTempHome home;
-    testsupport::CFakeClock clock(1000);
-    vosk::CKernel::Delete();
-    vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-    for (const char* file :
-         {"the_ball.xml", "the_ball.png", "pindle_brush.xml", "pindle_brush_round_a.png", "pindle_brush_round_b.png",
-          "pin_02.xml", "pin_02.png", "pin_03.xml", "pin_03.png", "pin_04.xml", "pin_04.png", "pin_05.xml", "pin_05.png",
-          "single_axis_pin_01.xml", "single_axis_pin_01.png", "cross_pin_01.xml", "cross_pin_01.png",
-          "game_pin_04.xml", "game_pin_04.png"})
-        CopyGameFile(std::string("data/gfx/") + file);
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n");
-    vosk::CApplication application;
-    application.Init({"start.txt"});
-    auto pass = [&] {
-        clock.Advance(17);
-        return application.Step();
-    };
-    EXPECT_TRUE(pass());  // the tasks start
+    kerneltest::CKernelRun kernel(
+        {"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/pindle_brush.xml",
+         "data/gfx/pindle_brush_round_a.png", "data/gfx/pindle_brush_round_b.png", "data/gfx/pin_02.xml",
+         "data/gfx/pin_02.png", "data/gfx/pin_03.xml", "data/gfx/pin_03.png", "data/gfx/pin_04.xml",
+         "data/gfx/pin_04.png", "data/gfx/pin_05.xml", "data/gfx/pin_05.png", "data/gfx/single_axis_pin_01.xml",
+         "data/gfx/single_axis_pin_01.png", "data/gfx/cross_pin_01.xml", "data/gfx/cross_pin_01.png",
+         "data/gfx/game_pin_04.xml", "data/gfx/game_pin_04.png"});
+    EXPECT_TRUE(kernel.Pass());  // the tasks start
 
     float angle = 0.0f;
     b2Vec2 centre(0, 0);
@@ -124,7 +87,7 @@ TEST(PhysicsTaskPinsKernelTest, TheBallTurnsAPlankOnAWallPinThatHoldsItsCentre)
         ASSERT_NE(task.FindBall(), nullptr);
 
         for (int frame = 1; frame <= 120; ++frame) {
-            EXPECT_TRUE(pass());
+            EXPECT_TRUE(kernel.Pass());
             task.Update(0.016f);
         }
         angle = plank->GetRotation();
@@ -133,24 +96,14 @@ TEST(PhysicsTaskPinsKernelTest, TheBallTurnsAPlankOnAWallPinThatHoldsItsCentre)
         EXPECT_EQ(task.GetUserPins()->GetPins().size(), 1u) << "the user pin shown on the single-axis pin";
 
         // One more frame draws the pictures where the last update put them.
-        EXPECT_TRUE(pass());
-        auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
-        ASSERT_NE(gfx, nullptr);
+        EXPECT_TRUE(kernel.Pass());
         int w = 0, h = 0;
-        gfx->GetDevice()->ReadBackBuffer(pixels, w, h);
+        pixels = kernel.ReadBackBuffer(w, h);
         ASSERT_EQ(w, 1024);
         ASSERT_EQ(h, 768);
     }
 
-    vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
-    while (pass()) {
-    }
-    application.Shutdown();
-    for (const char* name : {"Gfx", "Event", "Window"})
-        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-    vosk::CKernel::Delete();
-    vosk::CApplicationFactory::Delete();
-    CCamera::Delete();
+    const std::vector<std::string> log = kernel.Quit();
 
     EXPECT_GT(std::fabs(angle), 0.05f) << "the ball turned the plank";
     EXPECT_LT(std::fabs(centre.x), 0.01f);
@@ -168,7 +121,7 @@ TEST(PhysicsTaskPinsKernelTest, TheBallTurnsAPlankOnAWallPinThatHoldsItsCentre)
             EXPECT_EQ(DrawnAround(pixels, 512 + int(32.0f * side), 584, 10), 0) << side << " at angle " << angle;
         }
     }
-    for (const std::string& line : ReadLines("log.txt"))
+    for (const std::string& line : log)
         EXPECT_EQ(line.find("<!> "), std::string::npos) << line;
 }
 

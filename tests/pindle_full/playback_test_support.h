@@ -32,20 +32,9 @@ inline std::string Digest(pindle::CPhysicsTask& task)
         const std::size_t rope = id.rfind("da_rope_");
         if (rope != std::string::npos)
             id.erase(rope + 7);
-        text += id;
-        for (float v : {body->GetCenterPosition().x, body->GetCenterPosition().y, body->GetRotation(),
-                        body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()}) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            char hex[10];
-            std::snprintf(hex, sizeof hex, " %08x", bits);
-            text += hex;
-        }
-        text += "\n";
+        text += id + leveltest::StateBits(body) + "\n";
     }
-    for (const pindle::CCollectable& star : task.GetCollectables())
-        text += star.collected ? "*" : ".";
-    return text;
+    return text + leveltest::StarMarks(task);
 }
 
 // What a run saw: the digest after every step and the step at which the level finished.

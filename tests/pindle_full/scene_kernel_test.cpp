@@ -17,6 +17,7 @@
 #include "scene_test_support.h"
 #include "platform/gfx/device.h"
 #include "support/fake_clock.h"
+#include "support/started_tasks.h"
 #include "vosk/gfx/taskgfx.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
@@ -40,10 +41,7 @@ protected:
     {
         delete pindle::CBlackFaderUpdator::GetExisting();
         pindle::CMouseCursor::Delete();
-        for (const char* name : {"Gfx", "Event", "Window"})
-            delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
+        testsupport::EndStartedTasks({"Gfx", "Event", "Window"});
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -91,12 +89,7 @@ protected:
 
 TEST_F(SceneKernelTest, AStrokeOnTheCanvasShowsAndAFadeToBlackCoversItUntilItsJobEnds)
 {
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n");
+    testsupport::CTempHome::WriteFile("start.txt", testsupport::kWindowStartLines);
     application.Init({"start.txt"});
     ASSERT_NE(Task(), nullptr);
     ASSERT_TRUE(Pass());

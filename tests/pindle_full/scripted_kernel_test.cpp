@@ -17,6 +17,7 @@
 #include "pindle_full/particleeffects.h"
 #include "scripted_test_support.h"
 #include "support/fake_clock.h"
+#include "support/started_tasks.h"
 #include "support/temp_home.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/taskgfx.h"
@@ -67,12 +68,7 @@ TEST(ScriptedKernelTest, LevelLinesCannotEndOrReloadTheProgramAndAnExplosionShow
     testsupport::CFakeClock clock(1000);
     vosk::CKernel::Delete();
     vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n");
+    testsupport::CTempHome::WriteFile("start.txt", testsupport::kWindowStartLines);
     testsupport::CTempHome::WriteFile("autoexec.txt", "kernel_check_reloaded = 1\n");
     vosk::CApplication application;
     application.Init({"start.txt"});
@@ -114,10 +110,7 @@ TEST(ScriptedKernelTest, LevelLinesCannotEndOrReloadTheProgramAndAnExplosionShow
     }
     EXPECT_LT(passes, 100) << "a quit of the program's own ends it";
     application.Shutdown();
-    for (const char* name : {"Gfx", "Event", "Window"})
-        delete vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-    vosk::CKernel::Delete();
-    vosk::CApplicationFactory::Delete();
+    testsupport::EndStartedTasks({"Gfx", "Event", "Window"});
     pindle::CCamera::Delete();
 
     const std::vector<std::string> log = ReadLines("log.txt");

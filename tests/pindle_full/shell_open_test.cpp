@@ -15,20 +15,15 @@
 #include <vector>
 
 #include "pindle_full/shellopen.h"
+#include "support/read_file.h"
+#include "support/stand_in_opener.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "vosk/tasks/log_test_support.h"
 
 namespace {
 
 using testsupport::CTempHome;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // Processes whose parent is this process, zombies included.
 int CountChildren()
@@ -40,7 +35,7 @@ int CountChildren()
     while (const dirent* entry = ::readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
-        const std::string stat = ReadFile(std::string("/proc/") + entry->d_name + "/stat");
+        const std::string stat = testsupport::ReadFile(std::string("/proc/") + entry->d_name + "/stat");
         const std::string::size_type end = stat.rfind(')');
         if (end == std::string::npos)
             continue;
@@ -55,50 +50,19 @@ int CountChildren()
     return count;
 }
 
-template <class TCondition>
-bool WaitFor(TCondition condition)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return condition();
-}
-
 class OpenWithShell : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(home.Root().empty());
-        bin = home.Root() + "/bin";
-        record = home.Root() + "/opened.txt";
-        CTempHome::MakeFolder(bin);
-        // Writes its argument count, then each argument between brackets, one a line.
-        CTempHome::WriteFile(bin + "/xdg-open",
-                             "#!/bin/sh\n"
-                             "{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > \"" +
-                                 record + ".part\"\n"
-                             "mv \"" + record + ".part\" \"" + record + "\"\n");
-        ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
-        const char* path = std::getenv("PATH");
-        oldPath = path ? path : "";
-        ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    }
-    void TearDown() override { ::setenv("PATH", oldPath.c_str(), 1); }
-
-    // What the opener was given, once it has run; "" when it did not run in time.
-    std::string Opened() const
-    {
-        WaitFor([this] { return ::access(record.c_str(), F_OK) == 0; });
-        return ReadFile(record);
+        ASSERT_TRUE(opener.Ready());
     }
 
     CTempHome home;
-    std::string bin;
-    std::string record;
-    std::string oldPath;
+    // Writes its argument count, then each argument between brackets, one a line.
+    testsupport::CStandInOpener opener{home.Root(),
+                                       "{ echo \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"};
 };
 
 TEST_F(OpenWithShell, WebAddressIsOneArgumentAndTheChildIsReaped)
@@ -106,8 +70,8 @@ TEST_F(OpenWithShell, WebAddressIsOneArgumentAndTheChildIsReaped)
     const int childrenBefore = CountChildren();
     const std::string address = "https://example.invalid/a b;c$(touch x)`id`'\"&d=|e";
     ASSERT_TRUE(pindle::OpenWithShell(address));
-    EXPECT_EQ(Opened(), "1\n[" + address + "]\n");
-    EXPECT_TRUE(WaitFor([childrenBefore] { return CountChildren() == childrenBefore; }))
+    EXPECT_EQ(opener.Opened(), "1\n[" + address + "]\n");
+    EXPECT_TRUE(testsupport::WaitUntil([childrenBefore] { return CountChildren() == childrenBefore; }, 5))
         << "the opener was left as a zombie";
     EXPECT_NE(::access("x", F_OK), 0);
 }
@@ -117,7 +81,7 @@ TEST_F(OpenWithShell, LocalFileIsHandedOverAsItsFullPath)
     CTempHome::MakeFolder("docs");
     CTempHome::WriteFile("docs/-read me; now.txt", "text");
     ASSERT_TRUE(pindle::OpenWithShell("docs/-read me; now.txt"));
-    EXPECT_EQ(Opened(), "1\n[" + home.Root() + "/work/docs/-read me; now.txt]\n");
+    EXPECT_EQ(opener.Opened(), "1\n[" + home.Root() + "/work/docs/-read me; now.txt]\n");
 }
 
 TEST_F(OpenWithShell, EverythingElseIsRefusedWithOneLine)
@@ -135,8 +99,7 @@ TEST_F(OpenWithShell, EverythingElseIsRefusedWithOneLine)
         EXPECT_FALSE(pindle::OpenWithShell(target)) << target;
         EXPECT_EQ(log.listener.lines.size(), 1u) << target;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(::access(record.c_str(), F_OK), 0) << "the opener ran";
+    EXPECT_FALSE(opener.Ran()) << "the opener ran";
 }
 
 TEST_F(OpenWithShell, MissingOpenerIsAFailure)

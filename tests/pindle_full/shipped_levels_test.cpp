@@ -32,6 +32,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine_scope.h"
 #include "level_test_support.h"
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/ccamera.h"
@@ -183,21 +184,9 @@ bool ReadSolution(const std::string& level, SSolution& solution)
 std::string ExactState(CPhysicsTask& task)
 {
     std::string text;
-    for (b2Body* body : leveltest::Bodies(task)) {
-        text += pindle::GetPindleBridge(body)->GetId();
-        for (float v : {body->GetCenterPosition().x, body->GetCenterPosition().y, body->GetRotation(),
-                        body->GetLinearVelocity().x, body->GetLinearVelocity().y, body->GetAngularVelocity()}) {
-            uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            char hex[10];
-            std::snprintf(hex, sizeof hex, " %08x", bits);
-            text += hex;
-        }
-        text += "\n";
-    }
-    for (const pindle::CCollectable& star : task.GetCollectables())
-        text += star.collected ? "*" : ".";
-    return text;
+    for (b2Body* body : leveltest::Bodies(task))
+        text += pindle::GetPindleBridge(body)->GetId() + leveltest::StateBits(body) + "\n";
+    return text + leveltest::StarMarks(task);
 }
 
 struct SPlay
@@ -393,23 +382,6 @@ std::vector<std::string> IslandLevels(int island)
 }
 
 // Deletes the engine's singletons after every other member of a fixture.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        pindle::StopAllSlowDrawers();
-        pindle::CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCameraAnimator::DeleteSingleton();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
-
 // The working folder holds what the level-play task reads of the game: pictures, levels,
 // tutorial pages, the level list and the shipped options (see UseShippedOptionsWithoutDrawIn).
 void CopyGameData()
@@ -431,7 +403,7 @@ protected:
     static void UseShippedOptions() { UseShippedOptionsWithoutDrawIn(); }
 
     scenetest::CGameFiles files;  // first: the working folder
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;
 };
@@ -948,7 +920,7 @@ protected:
     void SetUp() override { CopyGameData(); }
 
     scenetest::CGameFiles files;  // first: the working folder
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     gfxengine::CGfxRig rig;
     logtest::CRecordedLog log;
 };

@@ -15,6 +15,7 @@
 #include "pindle_full/solutionchecksum.h"
 #include "pindle_full/solutionscan.h"
 #include "pindle_full/utils/csolutionmanager.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/crypt/cipher.h"
@@ -26,14 +27,6 @@ namespace {
 using pindle::CPlaybackEvent;
 using pindle::CPlaybackPlayer;
 using testsupport::CTempHome;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 int CountLines(const logtest::CRecordedLog& log, const std::string& text)
 {
@@ -201,7 +194,7 @@ TEST_F(SolutionFileTest, SavedSolutionReadsBackWithEqualEventsAndNoMismatch)
     recorded.SetLevelStats(&stats);
     ASSERT_TRUE(recorded.SaveSolution("solution.xml"));
 
-    const std::string text = ReadText("solution.xml");
+    const std::string text = testsupport::ReadFile("solution.xml");
     EXPECT_EQ(text.substr(0, text.find('\n')), "<Playback version=\"1.2.0\" >");
     EXPECT_EQ(text.find("</LevelData>", text.find("<LevelData>")), text.rfind("</LevelData>"))
         << "the level's own markup is escaped";
@@ -254,7 +247,7 @@ TEST_F(SolutionFileTest, AlteredOrUnreadableSolutionsLogTheMismatch)
     CPlaybackPlayer recorded;
     recorded.Open("data/recordings/temp/current_recording.tmp");
     ASSERT_TRUE(recorded.SaveSolution("solution.xml"));
-    std::string text = ReadText("solution.xml");
+    std::string text = testsupport::ReadFile("solution.xml");
     const std::size_t at = text.find("time=\"40\"");
     ASSERT_NE(at, std::string::npos);
     text.replace(at, 9, "time=\"41\"");

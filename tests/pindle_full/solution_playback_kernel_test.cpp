@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "kernel_test_support.h"
 #include "playback_test_support.h"
 #include "pindle_full/ccamera.h"
@@ -179,6 +180,7 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
 void Replay(const std::string& text, std::uint32_t frameMs, std::size_t steps, playbacktest::SRun& run)
 {
     scenetest::CGameFiles files;
+    playtest::CEngineScope engine;
     fs::create_directories("data");
     fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
     std::ofstream("solution.xml", std::ios::binary) << text;
@@ -198,12 +200,6 @@ void Replay(const std::string& text, std::uint32_t frameMs, std::size_t steps, p
         }
         pindle::StopAllSlowDrawers();
     }
-    pindle::CMouseCursor::Delete();
-    pindle::CCamera::Delete();
-    pindle::CGlobalOptions::Destroy();
-    vosk::CKernel::Delete();
-    vosk::CApplicationFactory::Delete();
-    vosk::CGlobalAppTimer::Delete();
 }
 
 TEST(PlaybackKernel, ALevelPlayedWithTheMouseReplaysBitForBitAtOneAndFourStepsPerFrame)

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "playback_test_support.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
@@ -57,22 +58,6 @@ typedef vosk::CColor<unsigned char> Color;
 typedef vosk::math::CVector2<float> Vec2f;
 
 // Deletes the engine's singletons after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        pindle::StopAllSlowDrawers();
-        pindle::CPindleLevelList::Delete();
-        pindle::CSolutionManager::Delete();
-        pindle::CMouseCursor::Delete();
-        pindle::CCamera::Delete();
-        pindle::CGlobalOptions::Destroy();
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        vosk::CGlobalAppTimer::Delete();
-    }
-};
-
 // A task under the name "Game" that hears the lines addressed to level play.
 class CGameSpy : public tasktest::CLineSpy<CGameSpy>
 {
@@ -135,7 +120,7 @@ protected:
     PlaybackTest() { pindle::CGlobalOptions::Create(); }
 
     testsupport::CTempHome home;
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/collectable.xml",
                                 "data/gfx/collectable.png", "data/gfx/game_colors.xml"};
     gfxengine::CGfxRig rig;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_scope.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cgameplaycommands.h"
 #include "pindle_full/cmousecursor.h"
@@ -28,6 +29,7 @@
 #include "pindle_full/utils/csolutionmanager.h"
 #include "scene_test_support.h"
 #include "support/fake_clock.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/physics/common/b2math.h"
@@ -46,14 +48,6 @@ typedef vosk::CColor<unsigned char> Color;
 typedef vosk::math::CVector2<int> Point;
 
 const char* const kTemp = "data/recordings/temp/current_recording.tmp";
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 pindle::CMousePath Stroke(float x0, float y0, float x1, float y1)
 {
@@ -117,7 +111,7 @@ TEST_F(RecorderTest, EventsAreWrittenOneLineEachByteForByte)
     recorder.Update();
     recorder.OnReset();
     recorder.OnMousePath(Stroke(1, 2, 40, 50), Color(0x0a, 0, 0, 0x01));
-    EXPECT_EQ(ReadText(kTemp),
+    EXPECT_EQ(testsupport::ReadFile(kTemp),
               "data/levels/one.xml\n"
               "1|12|300|200|\n"
               "2|30|0|0|data/recordings/temp/mouse_path_1.xml|ff0080ff\n"
@@ -128,7 +122,7 @@ TEST_F(RecorderTest, EventsAreWrittenOneLineEachByteForByte)
     pindle::CMousePath read;
     ASSERT_TRUE(vosk::LoadXmlFile(read, "data/recordings/temp/mouse_path_1.xml", "MousePath"));
     EXPECT_EQ(read.PathPoints, Stroke(1, 2, 40, 50).PathPoints);
-    EXPECT_EQ(ReadText("data/recordings/temp/mouse_path_1.xml").rfind("<MousePath>", 0), 0u);
+    EXPECT_EQ(testsupport::ReadFile("data/recordings/temp/mouse_path_1.xml").rfind("<MousePath>", 0), 0u);
     EXPECT_TRUE(log.listener.lines.empty());
 }
 
@@ -143,7 +137,7 @@ TEST_F(RecorderTest, NothingIsWrittenBeforeStartAndANewLevelStartsAfresh)
         Steps(recorder, 5);
         recorder.OnNextLevel();  // no recording yet: no event, but a fresh file
         EXPECT_EQ(recorder.GetStepCounter(), 0u);
-        EXPECT_EQ(ReadText(kTemp), "\n");
+        EXPECT_EQ(testsupport::ReadFile(kTemp), "\n");
 
         recorder.Start("data/levels/one.xml");
         recorder.OnMousePath(Stroke(0, 0, 9, 9), Color());
@@ -151,14 +145,14 @@ TEST_F(RecorderTest, NothingIsWrittenBeforeStartAndANewLevelStartsAfresh)
         recorder.OnNextLevel();
         recorder.Start("data/levels/two.xml");
         recorder.OnMousePath(Stroke(0, 0, 9, 9), Color());
-        EXPECT_EQ(ReadText(kTemp), "data/levels/two.xml\n2|0|0|0|data/recordings/temp/mouse_path_2.xml\n")
+        EXPECT_EQ(testsupport::ReadFile(kTemp), "data/levels/two.xml\n2|0|0|0|data/recordings/temp/mouse_path_2.xml\n")
             << "numbering goes on across levels";
     }
     CPlaybackRecorder fresh;
     fresh.Start("data/levels/one.xml");
     fresh.OnMousePath(Stroke(0, 0, 9, 9), Color());
     EXPECT_EQ(fresh.GetPathCounter(), 1u) << "a new recorder numbers from 1 again";
-    EXPECT_NE(ReadText(kTemp).find("mouse_path_1.xml"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(kTemp).find("mouse_path_1.xml"), std::string::npos);
 }
 
 TEST_F(RecorderTest, AnUnwritableFolderIsReportedOnceAndCountingGoesOn)
@@ -247,15 +241,6 @@ TEST_F(RecorderTest, SavesOfOneMinuteGetNumberedNamesUnderMySolutions)
 }
 
 // Deletes the engine's global console (and with it the log) after every other member.
-struct CEngineScope
-{
-    ~CEngineScope()
-    {
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-    }
-};
-
 class RecordingGameplayTest : public ::testing::Test
 {
 protected:
@@ -277,7 +262,7 @@ protected:
         pindle::CPindleLevelList::Delete();
     }
 
-    CEngineScope engine;
+    playtest::CEngineScope engine;
     scenetest::CGameFiles files{"data/gfx/the_ball.xml", "data/gfx/the_ball.png", "data/gfx/game_colors.xml"};
     gfxengine::CGfxRig rig;
     testsupport::CFakeClock clock{5000};
@@ -291,9 +276,9 @@ TEST_F(RecordingGameplayTest, AutomaticRecordingAndTheCommandsInstallTheControll
     auto* recorder = dynamic_cast<CPlaybackRecorder*>(game.GetPlayback());
     ASSERT_NE(recorder, nullptr);
     EXPECT_EQ(game.GetMouseController()->GetListener(), recorder);
-    EXPECT_EQ(ReadText(kTemp), "\n") << "no level yet";
+    EXPECT_EQ(testsupport::ReadFile(kTemp), "\n") << "no level yet";
     game.LoadLevel("data/levels/one.xml");
-    EXPECT_EQ(ReadText(kTemp), "data/levels/one.xml\n");
+    EXPECT_EQ(testsupport::ReadFile(kTemp), "data/levels/one.xml\n");
 
     game.ExecuteScript("RecordingStart(debug run)");
     auto* named = dynamic_cast<CPlaybackRecorder*>(game.GetPlayback());
@@ -332,7 +317,7 @@ TEST_F(RecordingGameplayTest, ASavedSolutionHoldsWhatWasDoneSinceTheLastResetWit
     const std::string path = recorder->GetLastSolutionPath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.rfind(SolutionFolder() + "Draw a Box - ", 0), 0u) << path;
-    const std::string text = ReadText(path);
+    const std::string text = testsupport::ReadFile(path);
     EXPECT_EQ(Count(text, "action=\"2\""), 1);
     EXPECT_NE(text.find("action=\"2\" time=\"7\""), std::string::npos);
     pindle::CPlaybackPlayer player;

@@ -1,6 +1,7 @@
 #pragma once
 // Strokes for the analysis tests: polylines traced into whole-pixel points as a mouse gives
-// them, and mouse path files ("MousePath" with "PData" point texts) read into the analysis input.
+// them, such points as a mouse path, and mouse path files ("MousePath" with "PData" point
+// texts) read into the analysis input.
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/cmousepath.h"
 #include "pindle_full/cstrokeanalysis.h"
 #include "vosk/utils/xml/xml.h"
 
@@ -41,6 +43,15 @@ inline std::vector<Vec2f> Trace(const std::vector<Vec2f>& corners, float spacing
     if (!way.empty())
         add(way.back());
     return points;
+}
+
+// The points, in order, as the path of a mouse.
+inline pindle::CMousePath MousePath(const std::vector<Vec2f>& points)
+{
+    pindle::CMousePath path;
+    for (const Vec2f& p : points)
+        path.AddPoint(p);
+    return path;
 }
 
 // Points around an ellipse from angle `from` over `turn` radians (y down, as on screen).

@@ -21,6 +21,7 @@
 #include "pindle_full/integrityconstants.h"
 #include "support/http_test_service.h"
 #include "support/level_service.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskfactory.h"
@@ -39,14 +40,6 @@ using testsupport::CHttpRequest;
 using testsupport::CTempHome;
 
 const std::string kSum32 = "0123456789abcdef0123456789abcdef";
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 int Warnings(const logtest::CRecordedLog& log)
 {
@@ -143,7 +136,7 @@ TEST(UpdateInfoFile, TwoLinesInTheirOrderWithEscapedValues)
     // Values that would break the file are escaped and read back as they were.
     info.filename = "/tmp/a\"b<c>&d.tmp";
     ASSERT_TRUE(pindle::WriteUpdateInfo("update_info.xml", info));
-    EXPECT_NE(ReadText("update_info.xml").find("filename=\"/tmp/a&quot;b&lt;c&gt;&amp;d.tmp\" "), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile("update_info.xml").find("filename=\"/tmp/a&quot;b&lt;c&gt;&amp;d.tmp\" "), std::string::npos);
     const CUpdateInfo back = pindle::ReadUpdateInfo("update_info.xml");
     EXPECT_EQ(back.filename, info.filename);
     EXPECT_EQ(back.checksum_file, info.checksum_file);
@@ -260,7 +253,7 @@ TEST_F(UpdateWorker, DownloadsTheOfferIntoTheTemporaryFolderAndRecordsIt)
     EXPECT_EQ(name.size(), 8u + std::string("u1.0.0u1.0.1.tmp").size()) << name;
     EXPECT_EQ(name.substr(8), "u1.0.0u1.0.1.tmp");
     const std::string checksum = vosk::GetFileChecksum(home.Root() + "/service/update_file.bin", 32);
-    EXPECT_EQ(ReadText(ChecksumPath()), checksum + "\n");
+    EXPECT_EQ(testsupport::ReadFile(ChecksumPath()), checksum + "\n");
     EXPECT_EQ(vosk::GetFileChecksum(info.filename, 32), checksum) << "the whole file arrived";
     EXPECT_TRUE(pindle::IsUpdateReady("1.0.0", info));
     EXPECT_EQ(FilesBelow(home.Root() + "/tmp"), (std::vector<std::string>{name})) << "nothing else in the temp folder";
@@ -272,11 +265,11 @@ TEST_F(UpdateWorker, DownloadsTheOfferIntoTheTemporaryFolderAndRecordsIt)
 
     // Once the installed version is the update's own, it asks again (nothing is offered now).
     SetVersion("1.0.1");
-    const std::string before = ReadText(InfoPath());
+    const std::string before = testsupport::ReadFile(InfoPath());
     RunWorker();
     ASSERT_EQ(Queries().size(), 1u);
     EXPECT_EQ(Queries()[0].QueryValue("v"), "1.0.1");
-    EXPECT_EQ(ReadText(InfoPath()), before) << "an empty reply writes nothing";
+    EXPECT_EQ(testsupport::ReadFile(InfoPath()), before) << "an empty reply writes nothing";
 }
 
 TEST_F(UpdateWorker, AFailedDownloadIsRecordedAndTheNextRunAsksAgain)
@@ -328,7 +321,7 @@ TEST_F(UpdateWorker, AChecksumWithBlanksMatchesItsFileOnTheNextRun)
         service.ClearRequests();
         RunWorker();
         ASSERT_EQ(service.Requests().size(), 2u);
-        EXPECT_EQ(ReadText(ChecksumPath()), sum + "\n") << "written as offered";
+        EXPECT_EQ(testsupport::ReadFile(ChecksumPath()), sum + "\n") << "written as offered";
         EXPECT_TRUE(pindle::IsUpdateReady("1.0.0", pindle::ReadUpdateInfo(InfoPath())));
         service.ClearRequests();
         RunWorker();

@@ -25,7 +25,9 @@
 #include "pindle_full/webapiworkers.h"
 #include "support/http_test_service.h"
 #include "support/level_service.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "vosk/tasks/log_test_support.h"
 
 namespace web_api_client_test {
@@ -292,14 +294,6 @@ TEST(WebApiIds, LevelIdsAndUrlEscaping)
 
 const char* const kPassword = "stone path";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::vector<std::string> PartNames(const CHttpRequest& request)
 {
     std::vector<std::string> names;
@@ -308,16 +302,7 @@ std::vector<std::string> PartNames(const CHttpRequest& request)
     return names;
 }
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 10)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 class WebApiClient : public ::testing::Test
 {
@@ -430,7 +415,7 @@ TEST_F(WebApiClient, UploadSendsACopyAndLeavesThePlayersFileAlone)
 {
     CreateAndLogIn();
     const std::string level = MakeLevelFile(home.Root() + "/mine.png");
-    const std::string before = ReadFile(level);
+    const std::string before = testsupport::ReadFile(level);
     service.ClearRequests();
     const unsigned int upload = Api().UploadLevel(level, "Tall Tower", "Stack it", "");
     ASSERT_TRUE(PollOutcome());
@@ -446,7 +431,7 @@ TEST_F(WebApiClient, UploadSendsACopyAndLeavesThePlayersFileAlone)
         << "empty tags are not sent";
     EXPECT_EQ(PartNames(requests[1]), (std::vector<std::string>{"id", "session", "upload_id", "upload_session",
                                                                 "subupload_part2", "file", "thumbnail"}));
-    EXPECT_EQ(ReadFile(level), before) << "the player's file is not rewritten";
+    EXPECT_EQ(testsupport::ReadFile(level), before) << "the player's file is not rewritten";
     const std::string stored = home.Root() + "/service/levels/L1.png";
     EXPECT_EQ(pindle::ReadLevelPngWebId(stored), "L1");
     // The copy and the thumbnail are gone from the temporary folder.
@@ -459,7 +444,7 @@ TEST_F(WebApiClient, UploadSendsACopyAndLeavesThePlayersFileAlone)
 TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
 {
     const std::string level = MakeLevelFile(home.Root() + "/mine.png");
-    const std::string before = ReadFile(level);
+    const std::string before = testsupport::ReadFile(level);
     {
         logtest::CRecordedLog log;
         Api().UploadLevel(level, "Tall Tower", "", "");
@@ -477,7 +462,7 @@ TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
     EXPECT_EQ(Api().GetResult().code, 2);
     EXPECT_TRUE(Api().GetError().failed);
     EXPECT_EQ(service.Requests().size(), 1u) << "no second part";
-    EXPECT_EQ(ReadFile(level), before);
+    EXPECT_EQ(testsupport::ReadFile(level), before);
 
     // A ticket whose upload id is not an id: no second part either.
     service.SetHandler([](const CHttpRequest&) { return CHttpReply::Text("upload_id:../x\nupload_session:u\n"); });
@@ -487,7 +472,7 @@ TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
     ASSERT_TRUE(PollOutcome());
     EXPECT_EQ(Api().GetResult().code, 2);
     EXPECT_EQ(service.Requests().size(), 1u);
-    EXPECT_EQ(ReadFile(level), before);
+    EXPECT_EQ(testsupport::ReadFile(level), before);
 }
 
 TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
@@ -511,7 +496,7 @@ TEST_F(WebApiClient, TwoDownloadsArriveInTheOrderTheyFinished)
     const std::vector<std::string> files = Api().TakeDownloadedFiles();
     EXPECT_EQ(files, (std::vector<std::string>{second, first}));
     EXPECT_TRUE(Api().TakeFailedDownloads().empty());
-    EXPECT_EQ(ReadFile(first), "first");
+    EXPECT_EQ(testsupport::ReadFile(first), "first");
     slow.Stop();
 }
 

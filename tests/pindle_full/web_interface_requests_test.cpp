@@ -27,6 +27,7 @@
 #include "support/http_test_service.h"
 #include "support/level_service.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/fakethread.h"
@@ -76,16 +77,7 @@ const char* const kPassword = "stone path";
 const char* const kEmail = "tarn@example.org";
 const std::string kLevelText = "<Level version=\"1.8.0\" >\n  <World>\n  </World>\n</Level>\n";
 
-bool WaitUntil(const std::function<bool()>& done, int seconds = 10)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::WaitUntil;
 
 std::string LoginMessage(const std::string& text)
 {

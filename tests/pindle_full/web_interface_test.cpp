@@ -18,7 +18,9 @@
 #include "pindle_full/digests.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
+#include "task_spy.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
 #include "vosk/tasks/kernel.h"
@@ -37,33 +39,16 @@ using pindle::CUserInfo;
 using pindle::CWebInterface;
 using testsupport::CTempHome;
 
-std::vector<std::string>& Lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-class CGameLines : public vosk::CTask
+// Started as "Game": keeps the lines the console hands the game.
+class CGameLines : public tasktest::CLineSpy<CGameLines>
 {
 public:
-    bool Start(vosk::CConsoleParams*) override { return true; }
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
+    CGameLines() : CLineSpy("Game") {}
 };
 
-vosk::CTaskMakerRegistration<CGameLines> registerGameLines("webinterfacetest_lines");
+std::vector<std::string>& Lines() { return CGameLines::Lines(); }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+vosk::CTaskMakerRegistration<CGameLines> registerGameLines("webinterfacetest_lines");
 
 std::string Cipher(const std::string& text, vosk::ECipherKey key)
 {
@@ -284,7 +269,7 @@ TEST_F(WebInterfaceTest, RememberedAccountKeepsAddressAndTickOnlyInAPrivateFile)
     struct stat info;
     ASSERT_EQ(::stat(UserInfoPath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    const std::string text = ReadText(UserInfoPath());
+    const std::string text = testsupport::ReadFile(UserInfoPath());
     EXPECT_NE(text.find("<UserInfo remember_me=\"1\""), std::string::npos) << text;
     EXPECT_EQ(text.find("tarn@example.org"), std::string::npos) << "the address is enciphered";
     EXPECT_EQ(text.find("Password"), std::string::npos);
@@ -314,7 +299,7 @@ TEST_F(WebInterfaceTest, AnOldFilesPasswordIsIgnoredAndDroppedAtTheNextSave)
     EXPECT_EQ(Web().GetUserInfo().EmailAddress, "tarn@example.org");
     EXPECT_TRUE(Web().GetUserInfo().remember_me);
     ASSERT_TRUE(Web().SaveUserInfo());
-    EXPECT_EQ(ReadText(path).find("Password"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(path).find("Password"), std::string::npos);
     struct stat info;
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u) << "an old file's mode is tightened too";
@@ -356,7 +341,7 @@ TEST_F(WebInterfaceTest, BadUserInfoFilesLeaveTheRecordAsConstructed)
     logtest::CRecordedLog log;
     EXPECT_FALSE(Web().SaveUserInfo());
     EXPECT_EQ(log.listener.lines.size(), 1u);
-    EXPECT_EQ(ReadText(folder), "in the way");
+    EXPECT_EQ(testsupport::ReadFile(folder), "in the way");
 }
 
 TEST_F(WebInterfaceTest, ServerSettingsAreDecipheredUnlessMarkedPlain)

@@ -18,6 +18,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "support/read_file.h"
 
 namespace {
 
@@ -47,12 +48,6 @@ struct CScratch
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 unsigned Mode(const std::string& path)
 {
     struct stat info;
@@ -71,7 +66,7 @@ TEST(SafeSave, KeepsTheReplacedFilesPermissions)
         Write(file, "old");
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
         ASSERT_TRUE(platform::ReplaceFileContents(file, "new", error)) << error;
-        EXPECT_EQ(Read(file), "new");
+        EXPECT_EQ(testsupport::ReadFile(file), "new");
         EXPECT_EQ(Mode(file), mode) << std::oct << mode;
     }
     // a new file gets 0666 less the umask
@@ -119,7 +114,7 @@ TEST(SafeSave, NextSaveRemovesStaleTemporariesOfThatFileOnly)
     ASSERT_TRUE(platform::ReplaceFileContents(folder.File("level.xml"), "<Level/>", error)) << error;
     expected.erase(std::find(expected.begin(), expected.end(), busy));
     EXPECT_EQ(folder.Entries(), expected);
-    EXPECT_EQ(Read(folder.File("level.xml")), "<Level/>");
+    EXPECT_EQ(testsupport::ReadFile(folder.File("level.xml")), "<Level/>");
 }
 
 TEST(SafeSave, FailuresLeaveNothingBehind)
@@ -141,7 +136,7 @@ TEST(SafeSave, FailuresLeaveNothingBehind)
     ASSERT_EQ(::chmod(folder.File("taken/inside").c_str(), 0555), 0);
     if (::access(folder.File("taken/inside").c_str(), W_OK) != 0) {  // root may write anyway
         EXPECT_FALSE(platform::ReplaceFileContents(folder.File("taken/inside/file"), "new", error));
-        EXPECT_EQ(Read(folder.File("taken/inside/file")), "old");
+        EXPECT_EQ(testsupport::ReadFile(folder.File("taken/inside/file")), "old");
     }
     ::chmod(folder.File("taken/inside").c_str(), 0755);
 }
@@ -157,11 +152,11 @@ TEST(SafeSave, StreamedWriterReplacesOnlyAtCommit)
         ASSERT_TRUE(writer.Open(target, error)) << error;
         ASSERT_TRUE(writer.Write("new ", 4, error));
         ASSERT_TRUE(writer.Write("bytes", 5, error));
-        EXPECT_EQ(Read(target), "old");
+        EXPECT_EQ(testsupport::ReadFile(target), "old");
         EXPECT_EQ(scratch.Entries().size(), 2u);
         // Dropped before Commit: the target is untouched and no temporary file is left.
     }
-    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(testsupport::ReadFile(target), "old");
     EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"download.png"});
 
     platform::CAtomicFileWriter writer;
@@ -169,7 +164,7 @@ TEST(SafeSave, StreamedWriterReplacesOnlyAtCommit)
     ASSERT_TRUE(writer.Write("new bytes", 9, error));
     ASSERT_TRUE(writer.Commit(error)) << error;
     EXPECT_FALSE(writer.IsOpen());
-    EXPECT_EQ(Read(target), "new bytes");
+    EXPECT_EQ(testsupport::ReadFile(target), "new bytes");
     EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"download.png"});
 
     EXPECT_FALSE(writer.Open(scratch.File("missing/x.png"), error));
@@ -202,7 +197,7 @@ TEST(NewFile, APlantedNameIsNeverWrittenThrough)
         std::string error;
         EXPECT_EQ(platform::CreateNewFile(at, error), -1);
         EXPECT_NE(error.find("cannot create the new file"), std::string::npos) << error;
-        EXPECT_EQ(Read(victim), "precious");
+        EXPECT_EQ(testsupport::ReadFile(victim), "precious");
     }
     EXPECT_FALSE(std::filesystem::exists(scratch.File("nothing/here")));
 }
@@ -216,7 +211,7 @@ TEST(NewFile, NamesComeFromTheRandomSourceAndFilesAreTheOwnersOnly)
         const int fd = platform::CreateNewFileIn(scratch.path, "qx_lv.png", path, error);
         ASSERT_GE(fd, 0) << error;
         ASSERT_TRUE(platform::WriteNewFile(fd, "abc", 3, error)) << error;
-        EXPECT_EQ(Read(path), "abc");
+        EXPECT_EQ(testsupport::ReadFile(path), "abc");
         EXPECT_EQ(Mode(path), 0600u);
         ASSERT_EQ(path.rfind(scratch.path + "/", 0), 0u);
         const std::string name = path.substr(scratch.path.size() + 1);
@@ -248,10 +243,10 @@ TEST(SafeSave, RefusedSavesTouchNothingUntilAllowedAgain)
     platform::CAtomicFileWriter writer;
     EXPECT_FALSE(writer.Open(scratch.File("new.bin"), error));
     EXPECT_EQ(scratch.Entries(), std::vector<std::string>{"options.xml"});
-    EXPECT_EQ(Read(target), "first");
+    EXPECT_EQ(testsupport::ReadFile(target), "first");
     platform::RefuseSaves("");
     EXPECT_TRUE(platform::ReplaceFileContents(target, "second", error)) << error;
-    EXPECT_EQ(Read(target), "second");
+    EXPECT_EQ(testsupport::ReadFile(target), "second");
 }
 
 // The capped read: a file up to the cap is read whole; a longer one not at all.
@@ -330,7 +325,7 @@ TEST(AppendToFile, CreatesThenAppendsWholeTextsAndRefusesWhatCannotBeOpened)
     EXPECT_TRUE(platform::AppendToFile(file, ""));
     EXPECT_TRUE(platform::AppendToFile(file, large));
     EXPECT_TRUE(platform::AppendToFile(file, "last\n"));
-    EXPECT_EQ(Read(file), "first\n" + large + "last\n");
+    EXPECT_EQ(testsupport::ReadFile(file), "first\n" + large + "last\n");
     EXPECT_FALSE(platform::AppendToFile(scratch.path, "x")) << "a folder";
     EXPECT_FALSE(platform::AppendToFile(scratch.File("missing/log.txt"), "x"));
     EXPECT_FALSE(platform::AppendToFile("", "x"));

@@ -18,20 +18,13 @@
 #include "pindle_full/cwebapierror.h"
 #include "pindle_full/digests.h"
 #include "pindle_full/httptransfer.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/utils/crypt/checksum.h"
 
 namespace {
 
 using testsupport::CTempHome;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -173,12 +166,12 @@ TEST(TestService, EveryEndpointThroughTheHelpers)
 
     const std::string download = service.Url("api_download.php?id=" + accountId + "&session=" + session);
     EXPECT_TRUE(pindle::HttpGetToFile(download + "&level_id=L1", "got.png"));
-    EXPECT_EQ(ReadFile("got.png"), level);
+    EXPECT_EQ(testsupport::ReadFile("got.png"), level);
     EXPECT_FALSE(pindle::HttpGetToFile(download + "&level_id=L2", "missing.png"));  // 404
     EXPECT_FALSE(pindle::HttpGetToFile(
         service.Url("api_download.php?id=" + accountId + "&session=wrong&level_id=L1"), "forbidden.png"));  // 403
     EXPECT_TRUE(pindle::HttpGetToFile(service.Url("view.php?id=L1"), "view.html"));
-    EXPECT_NE(ReadFile("view.html").find("Level L1"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile("view.html").find("Level L1"), std::string::npos);
 
     // The update query offers 1.0 -> 1.1 only to 1.0; its file matches its checksum.
     const pindle::CHttpFields query = {{"id", accountId}, {"session", session}, {"v", "1.0"}, {"app_v", "01000000"}};
@@ -192,7 +185,7 @@ TEST(TestService, EveryEndpointThroughTheHelpers)
     EXPECT_EQ(pindle::HttpPostForm(service.Url("update.php?v=0.9"), {{"v", "0.9"}}, nullptr), "");
 
     EXPECT_EQ(service.Terminate(), 0);
-    const std::string log = ReadFile(home.Root() + "/service/requests.log");
+    const std::string log = testsupport::ReadFile(home.Root() + "/service/requests.log");
     EXPECT_EQ(Lines(log).size(), 13u) << log;
     EXPECT_NE(log.find("POST /api_quillbarrow.php subupload_part2 200"), std::string::npos) << log;
     EXPECT_NE(log.find("GET /api_download.php 403"), std::string::npos) << log;
@@ -223,7 +216,7 @@ TEST(TestService, EveryFaultOnEveryReply)
             << c.fault;
         EXPECT_EQ(std::ifstream("view.html").good(), c.transfersSucceed) << c.fault;
         EXPECT_EQ(service.Terminate(), 0) << c.fault;
-        EXPECT_EQ(ReadFile(home.Root() + "/service/requests.log"),
+        EXPECT_EQ(testsupport::ReadFile(home.Root() + "/service/requests.log"),
                   "POST /api_quillbarrow.php sublogin fault\nGET /view.php fault\n")
             << c.fault;
     }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace testsupport {
 
@@ -539,6 +540,22 @@ void CHttpTestService::ClearRequests()
 {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->requests.clear();
+}
+
+bool FileIsGenerated(const std::string& path, std::uint64_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    std::uint64_t at = 0;
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::size_t got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i)
+            if (block[i] != GeneratedByte(at + i))
+                return false;
+        at += got;
+    }
+    return at == bytes;
 }
 
 }  // namespace testsupport

@@ -105,6 +105,9 @@ inline char GeneratedByte(std::uint64_t n)
     return static_cast<char>('a' + (n * 7 + n / 251) % 26);
 }
 
+// Whether the file holds exactly the first `bytes` bytes of a generated body.
+bool FileIsGenerated(const std::string& path, std::uint64_t bytes);
+
 class CHttpTestService
 {
 public:

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/atomic_file.h"
+#include "read_file.h"
 #include "vosk/utils/crypt/checksum.h"
 
 namespace testsupport {
@@ -19,14 +20,6 @@ const std::uint64_t kUpdateFileBytes = 200000;
 bool IsSet(const std::vector<CFormPart>& form, const char* command)
 {
     return FormValue(form, command) == "1";
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 bool Exists(const std::string& path)
@@ -299,7 +292,7 @@ CHttpReply CLevelService::Download(const CHttpRequest& request)
     if (!LevelExists(levelId))
         return CHttpReply::Text("No such level\n", 404);
     CHttpReply reply;
-    reply.body = ReadFile(LevelPath(levelId));
+    reply.body = testsupport::ReadFile(LevelPath(levelId));
     reply.headers.emplace_back("Content-Type", "image/png");
     return reply;
 }
@@ -331,7 +324,7 @@ CHttpReply CLevelService::UpdateFile()
     if (updateFrom.empty())
         return CHttpReply::Text("not found\n", 404);
     CHttpReply reply;
-    reply.body = ReadFile(folder + "/update_file.bin");
+    reply.body = testsupport::ReadFile(folder + "/update_file.bin");
     reply.headers.emplace_back("Content-Type", "application/octet-stream");
     return reply;
 }

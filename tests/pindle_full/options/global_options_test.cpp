@@ -11,6 +11,7 @@
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "support/read_file.h"
 #include "support/temp_home.h"
 #include "vosk/utils/files/fileutils.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 using pindle::CGlobalOptions;
 using testsupport::CTempHome;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class GlobalOptions : public ::testing::Test
 {
@@ -60,7 +53,7 @@ TEST_F(GlobalOptions, FirstStartWritesDefaultFilesAndExitWritesTheUserCopies)
 
     for (const char* name : {"default_debugoptions.xml", "default_gameplayoptions.xml", "default_gameoptions.xml"})
         EXPECT_TRUE(vosk::FileExists(std::string("data/dev/") + name)) << name;
-    EXPECT_NE(ReadFile("data/dev/default_gameplayoptions.xml").find("<physicsLineBoxThickness>"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile("data/dev/default_gameplayoptions.xml").find("<physicsLineBoxThickness>"), std::string::npos);
     EXPECT_EQ(options->gameplay->physicsDefaultRestitution, 0.15f);
     EXPECT_FALSE(vosk::FileExists(UserFile("gameplayoptions.xml")));
 
@@ -69,7 +62,7 @@ TEST_F(GlobalOptions, FirstStartWritesDefaultFilesAndExitWritesTheUserCopies)
     EXPECT_EQ(CGlobalOptions::GetSingleton(), nullptr);
     for (const char* name : {"debugoptions.xml", "gameplayoptions.xml", "gameoptions.xml"})
         EXPECT_TRUE(vosk::FileExists(UserFile(name))) << name;
-    EXPECT_NE(ReadFile(UserFile("gameplayoptions.xml")).find("0.25"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(UserFile("gameplayoptions.xml")).find("0.25"), std::string::npos);
     // Nothing is written beside the default files.
     EXPECT_FALSE(vosk::FileExists("data/dev/gameplayoptions.xml"));
 

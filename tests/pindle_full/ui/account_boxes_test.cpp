@@ -3,16 +3,13 @@
 // lines they run (heard by a task named "Game"), the pages they open (through a stand-in
 // "xdg-open" first in PATH), and the remembered account the login box writes when it goes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pindle_full/cwebapidata.h"
@@ -22,12 +19,15 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "pindle_full/scene_test_support.h"
+#include "pindle_full/task_spy.h"
 #include "pindle_full/ui/caccountnotices.h"
 #include "pindle_full/ui/cloginbox.h"
 #include "pindle_full/ui/cregisterbox.h"
 #include "pindle_full/ui/cupload.h"
 #include "pindle_full/ui/popupbox.h"
 #include "popup_test_support.h"
+#include "support/read_file.h"
+#include "support/stand_in_opener.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/gfx/textsprite.h"
@@ -59,35 +59,18 @@ using pindle::CWebInterface;
 using pindle::GetWidgetText;
 using vosk::ui::CTextInputWidget;
 
-std::vector<std::string>& Lines()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-class CGameLines : public vosk::CTask
+// Started as "Game": keeps the lines the console hands the game.
+class CGameLines : public tasktest::CLineSpy<CGameLines>
 {
 public:
-    bool Start(vosk::CConsoleParams*) override { return true; }
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
+    CGameLines() : CLineSpy("Game") {}
 };
+
+std::vector<std::string>& Lines() { return CGameLines::Lines(); }
 
 vosk::CTaskMakerRegistration<CGameLines> registerGameLines("accountboxestest_lines");
 
 typedef std::vector<std::string> Texts;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // What "updates/userinfo.xml" holds: the tick, the deciphered address, whether a password is in it.
 struct SStoredAccount
@@ -307,7 +290,7 @@ TEST_F(AccountBoxesTest, LoginBoxStoresAddressAndTickHoweverItGoes)
         EXPECT_EQ(stored.rememberMe, c.tick ? "1" : "0");
         EXPECT_EQ(stored.email, c.storedEmail);
         EXPECT_FALSE(stored.hasPassword);
-        const std::string text = ReadText(vosk::GetUserDataWritePath(pindle::kUserInfoFile));
+        const std::string text = testsupport::ReadFile(vosk::GetUserDataWritePath(pindle::kUserInfoFile));
         if (*c.password) {
             EXPECT_EQ(text.find(c.password), std::string::npos);
             EXPECT_EQ(text.find(pindle::GetMD5String(c.password)), std::string::npos);
@@ -487,39 +470,8 @@ TEST_F(AccountBoxesTest, LoginBoxActionsRunTheirLines)
 }
 
 // Pages open through a stand-in "xdg-open" first in PATH that records its argument.
-class AccountPagesTest : public AccountBoxesTest
+class AccountPagesTest : public testsupport::WithStandInOpener<AccountBoxesTest>
 {
-protected:
-    void SetUp() override
-    {
-        AccountBoxesTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        bin = std::string(cwd) + "/bin";
-        record = std::string(cwd) + "/opened.txt";
-        ::mkdir(bin.c_str(), 0700);
-        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record << ".part\"\nmv \"" << record
-                                         << ".part\" \"" << record << "\"\n";
-        ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
-        const char* path = std::getenv("PATH");
-        oldPath = path ? path : "";
-        ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::setenv("PATH", oldPath.c_str(), 1);
-        AccountBoxesTest::TearDown();
-    }
-    std::string Opened()
-    {
-        for (int i = 0; i < 300 && ::access(record.c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const std::string text = ReadText(record);
-        std::remove(record.c_str());
-        return text;
-    }
-
-    std::string bin, record, oldPath;
 };
 
 TEST_F(AccountPagesTest, TroubleAndTermsOpenTheServicePagesOnlyWithAWebAddress)
@@ -534,14 +486,13 @@ TEST_F(AccountPagesTest, TroubleAndTermsOpenTheServicePagesOnlyWithAWebAddress)
         for (const auto& line : log.listener.lines)
             pageLines += line.first.find("No web address of the level-sharing service") != std::string::npos;
         EXPECT_EQ(pageLines, 2) << "without server settings: one line each";
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_NE(::access(record.c_str(), F_OK), 0);
+        EXPECT_FALSE(opener->Ran());
     }
     UsePlainServer("https://levels.example.org/");
     Open<CLoginBox>(0)->GetTroubleButton()->clicked.Emit();
-    EXPECT_EQ(Opened(), "https://levels.example.org/lost_password.php");
+    EXPECT_EQ(opener->Opened(), "https://levels.example.org/lost_password.php");
     Open<CRegisterBox>(7)->GetTermsButton()->clicked.Emit();
-    EXPECT_EQ(Opened(), "https://levels.example.org/terms_of_use.php");
+    EXPECT_EQ(opener->Opened(), "https://levels.example.org/terms_of_use.php");
     EXPECT_TRUE(Lines().empty());
 }
 

@@ -13,6 +13,7 @@
 
 #include "pindle_full/gameutils.h"
 #include "pindle_full/scene_test_support.h"
+#include "pindle_full/task_spy.h"
 #include "pindle_full/ui/clevelsolutionswidget.h"
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/ui/ilevelboxinterface.h"
@@ -44,23 +45,14 @@ typedef std::vector<std::string> Texts;
 
 const char* const kLevel = "data/levels/down_the_ramp.xml";
 
-Texts& Lines()
-{
-    static Texts lines;
-    return lines;
-}
-
-class CGameLines : public vosk::CTask
+// Started as "Game": keeps the lines the console hands the game.
+class CGameLines : public tasktest::CLineSpy<CGameLines>
 {
 public:
-    bool Start(vosk::CConsoleParams*) override { return true; }
-    void Update() override {}
-    bool ExecuteCommand(const std::string& line) override
-    {
-        Lines().push_back(line);
-        return true;
-    }
+    CGameLines() : CLineSpy("Game") {}
 };
+
+Texts& Lines() { return CGameLines::Lines(); }
 
 vosk::CTaskMakerRegistration<CGameLines> registerGameLines("solutionspopuptest_lines");
 

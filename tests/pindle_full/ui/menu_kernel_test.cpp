@@ -59,16 +59,6 @@ struct CScreen
     }
 };
 
-void ClickAt(kerneltest::CKernelRun& run, int x, int y)
-{
-    testsupport::PushMotion(x, y, 0, 0);
-    ASSERT_TRUE(run.Pass());
-    testsupport::PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
-    ASSERT_TRUE(run.Pass());
-    testsupport::PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
-    ASSERT_TRUE(run.Pass());
-}
-
 // No error line about the menus' pictures and font (the manager's own pictures are not copied).
 void ExpectNoOtherErrors(const std::vector<std::string>& log)
 {
@@ -109,7 +99,7 @@ TEST(MenuKernel, MainMenuPicturesAndOptionsClick)
     EXPECT_EQ(screen.Drawn(CRect<int>(261, 600, 522, 50)), 0.0) << "between OPTIONS and QUIT";
 
     EXPECT_EQ(manager->GetPopUpHandler(), nullptr);
-    ClickAt(run, 522, 567);
+    run.ClickAt(522, 567);
     EXPECT_NE(manager->GetPopUpHandler(), nullptr);
     EXPECT_NE(desktop->FindChildByName("stop_events"), nullptr);
     ExpectNoOtherErrors(run.Quit());
@@ -191,7 +181,7 @@ TEST(MenuKernel, OpenMenuButtonFollowsThePointerAndTakesAClick)
             EXPECT_GT(screen.Drawn(CRect<int>(890, 78, 110, 6)), 0.15) << "the picture reaches down to 84";
             EXPECT_EQ(screen.Drawn(CRect<int>(890, 86, 110, 20)), 0.0);
 
-            ClickAt(run, 940, 40);
+            run.ClickAt(940, 40);
             clicked = button.WasClicked();
             clickedAgain = button.WasClicked();
         }

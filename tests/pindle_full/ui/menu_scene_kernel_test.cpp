@@ -179,16 +179,6 @@ public:
     std::vector<int> indices;
 };
 
-void ClickAt(kerneltest::CKernelRun& run, int x, int y)
-{
-    testsupport::PushMotion(x, y, 0, 0);
-    ASSERT_TRUE(run.Pass());
-    testsupport::PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
-    ASSERT_TRUE(run.Pass());
-    testsupport::PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
-    ASSERT_TRUE(run.Pass());
-}
-
 // The page over a list of 12: a click on button 5 chooses 5 once; a click on next moves the
 // picture of button "1" 122 pixels to the left.
 TEST(MenuSceneKernel, LoadPageTakesPushedClicks)
@@ -205,7 +195,7 @@ TEST(MenuSceneKernel, LoadPageTakesPushedClicks)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(run.Pass());
 
-    ClickAt(run, 92 + 4 * 122 + 56, 665);
+    run.ClickAt(92 + 4 * 122 + 56, 665);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(run.Pass());
     EXPECT_EQ(chosen.indices, std::vector<int>({5}));
@@ -215,7 +205,7 @@ TEST(MenuSceneKernel, LoadPageTakesPushedClicks)
         ASSERT_TRUE(run.Pass());
     const CFrame before(run);
     const CRect<int> first(92, 603, 112, 125);
-    ClickAt(run, 974, 539);
+    run.ClickAt(974, 539);
     testsupport::PushMotion(600, 300, 0, 0);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(run.Pass());

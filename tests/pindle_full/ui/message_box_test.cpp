@@ -2,16 +2,10 @@
 // so many arguments opens, the texts the sprites show, where the widget stands while it
 // slides, CLOSE, Enter and the link.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "pindle_full/scene_test_support.h"
@@ -20,10 +14,11 @@
 #include "pindle_full/ui/popupbox.h"
 #include "pindle_full/utils/clevelstats.h"
 #include "popup_test_support.h"
+#include "support/stand_in_opener.h"
 #include "vosk/gfx/gfx_engine_support.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
-#include "vosk/tasks/consolecommand.h"
+#include "vosk/tasks/console_test_support.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/desktopwidget.h"
@@ -34,23 +29,6 @@ using pindle::CMessageBox;
 using pindle::CNewStarBox;
 using pindle::CPopUpHandler;
 using pindle::GetWidgetText;
-
-// Records the lines run through the global console as "probe(...)" calls.
-class CProbeCommand : public vosk::CConsoleCommand
-{
-public:
-    std::string Execute(vosk::CConsoleParams*) override
-    {
-        ++calls;
-        return "";
-    }
-    std::string Execute() override
-    {
-        ++calls;
-        return "";
-    }
-    int calls = 0;
-};
 
 class MessageBoxTest : public ::testing::Test
 {
@@ -113,7 +91,7 @@ protected:
     popuptest::CPopUpClock clock;
     std::unique_ptr<CPopUpHandler> handler{new CPopUpHandler};
     vosk::CConsole* console = nullptr;
-    CProbeCommand probe;
+    consoletest::CCountingCommand probe;  // "probe(...)" lines run through the global console
 };
 
 TEST_F(MessageBoxTest, ArgumentCountDecidesTitleAndLink)
@@ -341,40 +319,8 @@ TEST_F(MessageBoxTest, OverTheTitleItClearsTheNameAndHidesNoButtonInPart)
 }
 
 // The link opens through a stand-in "xdg-open" first in PATH that records its argument.
-class MessageBoxLinkTest : public MessageBoxTest
+class MessageBoxLinkTest : public testsupport::WithStandInOpener<MessageBoxTest>
 {
-protected:
-    void SetUp() override
-    {
-        MessageBoxTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        bin = std::string(cwd) + "/bin";
-        record = std::string(cwd) + "/opened.txt";
-        ::mkdir(bin.c_str(), 0700);
-        std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << record << ".part\"\nmv \"" << record
-                                         << ".part\" \"" << record << "\"\n";
-        ASSERT_EQ(::chmod((bin + "/xdg-open").c_str(), 0700), 0);
-        const char* path = std::getenv("PATH");
-        oldPath = path ? path : "";
-        ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
-    }
-    void TearDown() override
-    {
-        ::setenv("PATH", oldPath.c_str(), 1);
-        MessageBoxTest::TearDown();
-    }
-    std::string Opened() const
-    {
-        for (int i = 0; i < 300 && ::access(record.c_str(), F_OK) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(record);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-    std::string bin, record, oldPath;
 };
 
 TEST_F(MessageBoxLinkTest, TextOpensTheLinkWithoutTheLineAndCloseRunsTheLineWithoutTheLink)
@@ -383,15 +329,13 @@ TEST_F(MessageBoxLinkTest, TextOpensTheLinkWithoutTheLineAndCloseRunsTheLineWith
     box->GetDecorations()[1]->clicked.Emit();
     EXPECT_TRUE(box->IsCloseRequested());
     EXPECT_EQ(probe.calls, 0);
-    EXPECT_EQ(Opened(), "https://example.invalid/page");
+    EXPECT_EQ(opener->Opened(), "https://example.invalid/page");
 
-    std::remove(record.c_str());
     handler.reset(new CPopUpHandler);
     box = OpenMessage({"Kettle", "probe()", "Notice", "https://example.invalid/page"});
     box->GetCloseButton()->clicked.Emit();
     EXPECT_EQ(probe.calls, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(::access(record.c_str(), F_OK), 0) << "CLOSE opens no link";
+    EXPECT_FALSE(opener->Ran()) << "CLOSE opens no link";
 }
 
 TEST_F(MessageBoxLinkTest, OnlyWebAddressesAreOpened)
@@ -405,8 +349,7 @@ TEST_F(MessageBoxLinkTest, OnlyWebAddressesAreOpened)
         EXPECT_TRUE(box->IsCloseRequested());
         EXPECT_EQ(log.listener.lines.size(), 1u);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_NE(::access(record.c_str(), F_OK), 0);
+    EXPECT_FALSE(opener->Ran());
 }
 
 }  // namespace

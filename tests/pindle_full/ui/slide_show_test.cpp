@@ -16,7 +16,7 @@
 #include "vosk/gfx/sprite.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
-#include "vosk/tasks/consolecommand.h"
+#include "vosk/tasks/console_test_support.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/utils/xml/xml_file.h"
 
@@ -26,22 +26,6 @@ namespace {
 
 using pindle::CPopUpHandler;
 using pindle::CSlideShow;
-
-class CProbeCommand : public vosk::CConsoleCommand
-{
-public:
-    std::string Execute(vosk::CConsoleParams*) override
-    {
-        ++calls;
-        return "";
-    }
-    std::string Execute() override
-    {
-        ++calls;
-        return "";
-    }
-    int calls = 0;
-};
 
 void WriteText(const std::string& file, const std::string& text)
 {
@@ -84,7 +68,7 @@ protected:
     popuptest::CPopUpClock clock;
     std::unique_ptr<CPopUpHandler> handler{new CPopUpHandler};
     vosk::CConsole* console = nullptr;
-    CProbeCommand probe;
+    consoletest::CCountingCommand probe;  // "probe(...)" lines run through the global console
 };
 
 TEST_F(SlideShowTest, SlideOfWaitZeroLeavesAtTheFirstStepAfterTimePassed)

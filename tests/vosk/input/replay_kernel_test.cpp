@@ -14,6 +14,7 @@
 
 #include "support/fake_clock.h"
 #include "support/sdl_events.h"
+#include "support/started_tasks.h"
 #include "support/temp_home.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/application.h"
@@ -97,14 +98,7 @@ protected:
     {
         if (!application)
             return;
-        for (const char* name : {"debug", "Event", "Window"}) {
-            vosk::CTask* task = vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-            if (task && !task->IsStopped())
-                task->Stop();
-            delete task;
-        }
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
+        testsupport::EndStartedTasks({"debug", "Event", "Window"});
         application.reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }

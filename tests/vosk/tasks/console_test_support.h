@@ -1,13 +1,15 @@
 #pragma once
 // A console fixture whose commands write every call into one journal:
 // "name" for a call without parentheses, "name(T:value|...)" with a parameter list
-// (T is E typeless, S string, N number), each entry followed by ";".
+// (T is E typeless, S string, N number), each entry followed by ";". And a command that
+// only counts its calls.
 
 #include <map>
 #include <memory>
 #include <string>
 
 #include "vosk/tasks/console.h"
+#include "vosk/tasks/consolecommand.h"
 
 namespace consoletest {
 
@@ -23,6 +25,19 @@ inline std::string Describe(vosk::CConsoleParams* params)
     }
     return out;
 }
+
+// Counts its calls, with a parameter list or without.
+class CCountingCommand : public vosk::CConsoleCommand
+{
+public:
+    std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
+    std::string Execute() override
+    {
+        ++calls;
+        return "";
+    }
+    int calls = 0;
+};
 
 class CJournalCommand : public vosk::CConsoleCommand
 {

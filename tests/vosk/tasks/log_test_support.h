@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/read_file.h"
 #include "vosk/tasks/log.h"
 
 namespace logtest {
@@ -29,6 +30,15 @@ struct CRecordedLog
     vosk::CLog& log = *vosk::CLog::GetSingleton();
     CRecordedLog() { log.AddListener(&listener); }
     ~CRecordedLog() { log.RemoveListener(&listener); }
+
+    // The lines of the level that hold the part.
+    int Count(const std::string& part, int level) const
+    {
+        int n = 0;
+        for (const auto& line : listener.lines)
+            n += line.second == level && line.first.find(part) != std::string::npos;
+        return n;
+    }
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.
@@ -50,13 +60,7 @@ struct CScratchFolder
     std::string File(const std::string& name) const { return (path / name).string(); }
 };
 
-inline std::string ReadFile(const std::string& fileName)
-{
-    std::ifstream in(fileName, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::ReadFile;
 
 // The file's lines without their line feeds.
 inline std::vector<std::string> ReadLines(const std::string& fileName)

@@ -18,13 +18,10 @@
 #include "platform/clipboard.h"
 #include "platform/gfx/device.h"
 #include "platform/png/png_codec.h"
-#include "support/fake_clock.h"
+#include "support/kernel_pass_test.h"
 #include "support/sdl_events.h"
-#include "support/temp_home.h"
 #include "vosk/gfx/taskgfx.h"
-#include "vosk/tasks/application.h"
 #include "vosk/tasks/console.h"
-#include "vosk/tasks/kernel.h"
 #include "vosk/tasks/taskfactory.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/checkboxwidget.h"
@@ -62,33 +59,22 @@ public:
     vosk::ui::CWidget* dragTarget = nullptr;
 };
 
-class UiKernelTest : public ::testing::Test
+class UiKernelTest : public testsupport::KernelPassTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(home.Root().empty());
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();  // the log starts afresh in the private folder
-    }
-    void TearDown() override
-    {
-        for (const char* name : {"UI", "debug", "Gfx", "Event", "Window"}) {
-            vosk::CTask* task = vosk::CTaskFactory::GetSingleton()->FindStartedTask(name);
-            if (task && !task->IsStopped())
-                task->Stop();
-            delete task;
-        }
-        vosk::CKernel::Delete();
-        vosk::CApplicationFactory::Delete();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    UiKernelTest() : KernelPassTest({"UI", "debug", "Gfx", "Event", "Window"}) {}
 
-    // One kernel pass 16 ms after the last.
-    bool Pass()
+    // Copies of the game's widget looks (data/gui) and, when asked, of its green font.
+    static void CopyGameFiles(bool font)
     {
-        clock.Advance(16);
-        return application.Step();
+        std::filesystem::create_directories("data/gui");
+        for (const auto& entry : std::filesystem::directory_iterator(kGame / "data/gui"))
+            std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
+        if (!font)
+            return;
+        std::filesystem::create_directories("data/gfx");
+        for (const char* file : {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"})
+            std::filesystem::copy_file(kGame / file, file);
     }
 
     // Moves to the point, presses and releases the left button there, a pass for each.
@@ -116,21 +102,7 @@ protected:
         Pass();
     }
 
-    std::vector<uint32_t> ReadBack()
-    {
-        auto* gfx = dynamic_cast<vosk::CTaskGfxD3D*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Gfx"));
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        if (gfx)
-            gfx->GetDevice()->ReadBackBuffer(pixels, w, h);
-        return pixels;
-    }
-
     void StopUiFromConsole(bool byRepeat);
-
-    testsupport::CTempHome home;  // the working folder
-    testsupport::CFakeClock clock{1000};
-    vosk::CApplication application;
 };
 
 // Back-buffer words are 0xAARRGGBB; picture texels (decoded RGBA) are compared where they
@@ -162,17 +134,8 @@ int Mismatches(const std::vector<uint32_t>& screen, const platform::png::SImage&
 
 TEST_F(UiKernelTest, PushedEventsClickDragAndSetTheWidgetsOnTheScreen)
 {
-    std::filesystem::create_directories("data/gui");
-    for (const auto& entry : std::filesystem::directory_iterator(kGame / "data/gui"))
-        std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n"
-                                      "starttask(ui, UI)\n");
-    application.Init({"start.txt"});
+    CopyGameFiles(false);
+    Start("starttask(ui, UI)\n");
     ASSERT_NE(dynamic_cast<vosk::CUiTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("UI")), nullptr);
     SDL_Surface* window = SDL_GetVideoSurface();
     ASSERT_NE(window, nullptr);
@@ -260,22 +223,10 @@ TEST_F(UiKernelTest, PushedEventsClickDragAndSetTheWidgetsOnTheScreen)
 // drawn in the field.
 TEST_F(UiKernelTest, CtrlVPastesTheClipboardIntoTheFocusedField)
 {
-    for (const char* folder : {"data/gui", "data/gfx"})
-        std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(kGame / "data/gui"))
-        std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
-    for (const char* file : {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"})
-        std::filesystem::copy_file(kGame / file, file);
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n"
-                                      "starttask(keyboard, Keyboard)\n"
-                                      "starttask(ui, ui)\n"
-                                      "Keyboard::BindOnDown(\"left_ctrl v\", \"ui::PasteText()\", 3)\n");
-    application.Init({"start.txt"});
+    CopyGameFiles(true);
+    Start("starttask(keyboard, Keyboard)\n"
+          "starttask(ui, ui)\n"
+          "Keyboard::BindOnDown(\"left_ctrl v\", \"ui::PasteText()\", 3)\n");
     vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
     auto* window = new vosk::ui::CWindowWidget(desktop, CRect<int>(10, 10, 400, 200), false, "Dev-tool",
                                                "data/gui/background.png");
@@ -332,22 +283,10 @@ TEST_F(UiKernelTest, CtrlVPastesTheClipboardIntoTheFocusedField)
 // the freed desktop).
 void UiKernelTest::StopUiFromConsole(bool byRepeat)
 {
-    for (const char* folder : {"data/gui", "data/gfx"})
-        std::filesystem::create_directories(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(kGame / "data/gui"))
-        std::filesystem::copy_file(entry.path(), std::filesystem::path("data/gui") / entry.path().filename());
-    for (const char* file : {"data/gfx/font_mirrel_green.ogf", "data/gfx/font_mirrel_green.png"})
-        std::filesystem::copy_file(kGame / file, file);
-    testsupport::CTempHome::WriteFile("start.txt",
-                                      "taskload(d3d)\n"
-                                      "starttask(window, Window, 1000, 1024, 768)\n"
-                                      "starttask(event, Event)\n"
-                                      "starttask(gfx, Gfx, 900)\n"
-                                      "d3d_use_sprite_device = 0\n"
-                                      "starttask(debug, debug)\n"
-                                      "starttask(ui, ui)\n"
-                                      "debug::ToggleConsole()\n");
-    application.Init({"start.txt"});
+    CopyGameFiles(true);
+    Start("starttask(debug, debug)\n"
+          "starttask(ui, ui)\n"
+          "debug::ToggleConsole()\n");
     ASSERT_TRUE(Pass());
     ClickAt(100, 197);  // the console window's input line
     if (byRepeat) {
