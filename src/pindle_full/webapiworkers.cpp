@@ -13,6 +13,7 @@
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/levelpng.h"
 #include "platform/atomic_file.h"
+#include "platform/thread_priority.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/userfolders.h"
 
@@ -199,6 +200,7 @@ void CWebApiWorkers::Work()
             shared.changed.store(true);
         }
         shared.Unlock();
+        platform::YieldToForeground();
         Perform(*request);
         request.reset();
         if (!shared.Lock())
