@@ -214,6 +214,11 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
     std::string many = "Many";
     for (int i = 19; i >= 0; --i)
         many += " a" + std::to_string(i % 17) + "=\"" + std::to_string(i) + "\"";
+    // As many attributes in order as the one pass takes, and one more.
+    std::string sixteen = "Sixteen";
+    for (char c = 'a'; c < 'a' + 16; ++c)
+        sixteen += std::string(" ") + c + "=\"" + c + "\"";
+    const std::string seventeen = sixteen + " z=\"z\"";
     const std::string tags[] = {
         "Node a=\"1\"",
         "Node a=\"1\"/",
@@ -235,6 +240,11 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
         "Node a=\"1\"\r",
         "Node\r",
         many,
+        sixteen,
+        seventeen,
+        // entities with names out of order and repeated; ampersands that start no entity
+        "N b=\"&amp;\" a=\"x&lt;\" a=\"y\" c=\"&\"",
+        "N a=\"&\" b=\"a & b;\" c=\"&amp\" d=\"&#;&\"",
     };
     for (const std::string& tag : tags) {
         EXPECT_EQ(StringEvents("<" + tag + ">"), StringEvents("<" + tag + "\n>")) << tag;

@@ -51,34 +51,13 @@ void CXmlHandler::TakeText(std::string_view text)
 
 void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList& attributes)
 {
-    if (watcher && !Admitted(name))
-        return;
-    std::size_t textSize = 0;
-    for (const CXmlAttribute& attribute : attributes)
-        textSize += attribute.name.size() + attribute.value.size();
-    CXmlNode* node = NewNode(name, CXmlNode::RoomFor(attributes.size(), textSize));
-    if (!node)
-        return;
-    if (!attributes.empty())
-        node->Reserve(attributes.size(), textSize);
-    for (const CXmlAttribute& attribute : attributes)
-        node->AddAttributeText(attribute.name, attribute.value);
-    Attach(node);
-}
-
-void CXmlHandler::OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count)
-{
-    if (watcher && !Admitted(name))
-        return;
-    std::size_t textSize = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        textSize += attributes[i].name.size() + attributes[i].value.size();
-    CXmlNode* node = NewNode(name, CXmlNode::RoomFor(count, textSize));
-    if (!node)
-        return;
-    if (count > 0)
-        node->AddSortedAttributes(attributes, count);
-    Attach(node);
+    // Added one by one: a list from elsewhere than the parser may be in any order.
+    OpenNode(name, name.size(), attributes.size(), TextSizeOf(attributes.data(), attributes.size()),
+             [&](CXmlNode& node, std::size_t textSize) {
+                 node.Reserve(attributes.size(), textSize);
+                 for (const CXmlAttribute& attribute : attributes)
+                     node.AddAttributeText(attribute.name, attribute.value);
+             });
 }
 
 void CXmlHandler::EndElement(const std::string& name)

@@ -71,22 +71,22 @@ private:
     // the call; attributes sorted by name, each name once.
     friend class CXmlParser;
     void TakeText(std::string_view text);
-    void OpenElement(std::string_view name, const CXmlAttributeView* attributes, std::size_t count);
+    // `readable` is how many bytes can be read from the name's start (at least its length).
+    void OpenElement(std::string_view name, std::size_t readable, const CXmlAttributeView* attributes,
+                     std::size_t count)
+    {
+        OpenNode(name, readable, count, TextSizeOf(attributes, count),
+                 [&](CXmlNode& node, std::size_t) { node.AddSortedAttributes(attributes, count); });
+    }
     // The same with the attributes as the start tag holds them (see
     // CXmlNode::AddTagAttributes, which is given `textSize`).
-    // `readable` is how many bytes can be read from the name's start.
     template <class TView>
-    void OpenTagElement(std::string_view name, std::size_t readable, const TView* attributes, std::size_t count,
+    VOSK_XML_INLINE void OpenTagElement(std::string_view name, std::size_t readable, const TView* attributes, std::size_t count,
                         std::size_t textSize)
     {
-        if (watcher && !Admitted(name))
-            return;
-        CXmlNode* node = NewNode(name, readable, CXmlNode::RoomFor(count, textSize));
-        if (!node)
-            return;
-        if (count > 0)
-            node->AddTagAttributes(attributes, count, textSize);
-        Attach(node);
+        OpenNode(name, readable, count, textSize, [&](CXmlNode& node, std::size_t size) {
+            node.AddTagAttributes(attributes, count, size);
+        });
     }
     void CloseElement()
     {
@@ -107,6 +107,32 @@ private:
                    : 0;
     }
 
+    // Every element is opened here: asked of the watcher, made under the open element with
+    // room for `count` attributes of `textSize` bytes of names and values, given them by
+    // fill(node, textSize) when there are any, and left open.
+    template <class TFill>
+    VOSK_XML_INLINE void OpenNode(std::string_view name, std::size_t readable, std::size_t count,
+                                  std::size_t textSize, TFill&& fill)
+    {
+        if (watcher && !Admitted(name))
+            return;
+        CXmlNode* node = NewNode(name, readable, CXmlNode::RoomFor(count, textSize));
+        if (!node)
+            return;
+        if (count > 0)
+            fill(*node, textSize);
+        Attach(node);
+    }
+    // The bytes of the names and values of `count` attributes (fields name and value, each
+    // with size()).
+    template <class TAttribute>
+    static std::size_t TextSizeOf(const TAttribute* attributes, std::size_t count)
+    {
+        std::size_t textSize = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            textSize += attributes[i].name.size() + attributes[i].value.size();
+        return textSize;
+    }
     // False when the watcher refuses the element (the tree stops there for good).
     bool Admitted(std::string_view name);
     // A node with `room` bytes of room (CXmlNode::RoomFor) in the next free place, made

@@ -323,7 +323,7 @@ private:
     // to the end of the last value: that text is copied as one piece, and the bytes between
     // one attribute and the next (a closing quote and a blank) are kept, unused.
     template <class TView>
-    void AddTagAttributes(const TView* list, std::size_t count, std::size_t textSize)
+    VOSK_XML_INLINE void AddTagAttributes(const TView* list, std::size_t count, std::size_t textSize)
     {
         void* memory = BlockMemory(BlockBytes(count, textSize));
         if (!memory)

@@ -24,34 +24,6 @@ constexpr CByteSetExcept IsLineTextByte("<\n");
 // Bytes of a text run that can be handed over as it lies (no entity to decode).
 constexpr CByteSetExcept IsPlainTextByte("<\n&");
 
-// A text in the input, as a view without the view's setting to empty on construction (an
-// array of them is made for every start tag, and only its first entries are used).
-struct CRawText
-{
-    const char* at;
-    std::size_t length;
-
-    std::size_t size() const { return length; }
-    const char* data() const { return at; }
-    operator std::string_view() const { return std::string_view(at, length); }
-};
-
-// The length of a value that follows its name and the two bytes =" in the tag.
-struct CRawLength
-{
-    std::size_t length;
-
-    std::size_t size() const { return length; }
-};
-
-// An attribute as the start tag holds it: the shape the node's attribute list takes. The
-// value lies two bytes after its name, so where it starts need not be kept.
-struct CRawAttribute
-{
-    CRawText name;
-    CRawLength value;
-};
-
 }  // namespace
 
 // Every piece the reading loops below are given lies in the text handed to ParseString or
@@ -313,10 +285,13 @@ public:
 
 private:
     // The common tags, read in one pass where they lie: an end tag for the tree builder
-    // (which needs no name), and the common start tag. `piece` starts after the "<" and the
-    // blanks after it. Returns the length read, up to and with the ">", or 0 for any other
-    // tag. Neither kind is looked for past a line feed (where a file's line would end).
-    // Put in place in each of its callers, the loops that read tag after tag.
+    // (which needs no name), and the common start tag (ScanCommonStartTag), whose attributes
+    // the tree builder takes as they lie in the input when they read so (the node copies them
+    // once, into its own block); the tag reader makes them into views otherwise. `piece`
+    // starts after the "<" and the blanks after it. Returns the length read, up to and with
+    // the ">", or 0 for any other tag. Neither kind is looked for past a line feed (where a
+    // file's line would end). Put in place in each of its callers, the loops that read tag
+    // after tag.
     VOSK_XML_INLINE std::size_t ReadCommonTag(std::string_view piece)
     {
         if (piece.empty())
@@ -336,79 +311,35 @@ private:
             return i + 1;
         }
         if (builder) {
-            if (const std::size_t length = BuildStartTag(piece))
+            if (const std::size_t length = ReadStartTag<true>(piece))
                 return length;
         }
-        const std::size_t length = tagReader.ReadCommon(piece);
-        if (length != 0)
-            SendStartTag();
-        return length;
+        return ReadStartTag<false>(piece);
     }
 
-    // The common start tag read for the tree builder in one pass, its attributes handed over
-    // as they lie in the input (the node copies them once, into its own block). Returns the
-    // length read, as ReadCommonTag, or 0 when the tag is left to the tag reader: any other
-    // shape, and the rarer forms of the common one (values with entities, names out of
-    // order or repeated, many attributes). Gives the same tree as the tag reader.
-    // The scans stop at a NUL, and no byte they pass is a line feed, so they read nothing
-    // past the input nor past the line: the piece's end is tested once, where the tag ends
-    // (the piece ends at a line's end or the input's, less blanks, and no ">" follows it
-    // on its line).
-    std::size_t BuildStartTag(std::string_view piece)
+    // The common start tag. For the tree builder, when its attributes read as they lie (the
+    // common case): handed over so, as the node takes them (it copies them once, into its
+    // own block); 0 for any other tag, left to the form below (the tree is the same either
+    // way). Otherwise: any common start tag, through the tag reader's views. Returns the
+    // length read, as ReadCommonTag.
+    template <bool asLaid>
+    std::size_t ReadStartTag(std::string_view piece)
     {
-        const char* const begin = piece.data();
-        const char* p = IsNameByte.FindStop(begin);
-        // "!" and "?" start comments and declarations, not elements. A name that holds a NUL
-        // is left to the tag reader, as is every name or value below that stops at a NUL.
-        if (p == begin || *begin == '!' || *begin == '?')
+        CRawStartTag::CList list;  // left unset: only the first entries are read
+        CRawStartTag raw;
+        const std::size_t length = ScanCommonStartTag<asLaid>(piece, list, raw);
+        if (length == 0)
             return 0;
-        const std::string_view elementName(begin, static_cast<std::size_t>(p - begin));
-        constexpr std::size_t maxAttributes = 16;
-        CRawAttribute list[maxAttributes];  // left unset: only the first `count` are read
-        std::size_t count = 0;
-        while (p[0] == ' ' && IsNameByte(p[1])) {
-            // An attribute: name="value".
-            const char* const attributeName = ++p;
-            p = IsNameByte.FindStop(p);
-            if (p[0] != '=' || p[1] != '"')
-                return 0;
-            const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
-            const char* const value = p + 2;
-            p = IsPlainValueByte.FindStop(value);
-            if (*p != '"')
-                return 0;
-            // The names ascend (byte order), most of them told apart by their first bytes.
-            if (count > 0) {
-                const CRawText& before = list[count - 1].name;
-                const unsigned char first = static_cast<unsigned char>(*attributeName);
-                const unsigned char firstBefore = static_cast<unsigned char>(*before.at);
-                if (first < firstBefore || count == maxAttributes ||
-                    (first == firstBefore && !TextLess(before, std::string_view(attributeName, nameLength))))
-                    return 0;
-            }
-            CRawAttribute& raw = list[count++];
-            raw.name = CRawText{attributeName, nameLength};
-            raw.value.length = static_cast<std::size_t>(p - value);
-            ++p;
+        if constexpr (asLaid) {
+            builder->OpenTagElement(std::string_view(raw.name), piece.size(), raw.attributes, raw.count,
+                                    raw.TextSize());
+            if (raw.emptyElement)
+                builder->CloseElement();
+        } else {
+            tagReader.TakeCommon(raw);
+            SendStartTag();
         }
-        // The end: ">", "/>", " >" or " />".
-        if (*p == ' ')
-            ++p;
-        const bool emptyElement = *p == '/';
-        if (emptyElement)
-            ++p;
-        if (*p != '>' || p >= begin + piece.size())
-            return 0;
-        // The attributes' text, from the first name to the end of the last value.
-        std::size_t textSize = 0;
-        if (count > 0) {
-            const CRawAttribute& last = list[count - 1];
-            textSize = static_cast<std::size_t>(last.name.at - list[0].name.at) + last.name.length + 2 + last.value.length;
-        }
-        builder->OpenTagElement(elementName, piece.size(), list, count, textSize);
-        if (emptyElement)
-            builder->CloseElement();
-        return static_cast<std::size_t>(p + 1 - begin);
+        return length;
     }
 
     // A comment runs to "-->", so a ">" inside it does not end it.
@@ -469,7 +400,8 @@ private:
         const std::string_view elementName = tagReader.GetName();
         const bool empty = tagReader.IsEmptyElement();
         if (builder) {
-            builder->OpenElement(elementName, tagReader.GetAttributes(), tagReader.GetAttributeCount());
+            builder->OpenElement(elementName, elementName.size(), tagReader.GetAttributes(),
+                                 tagReader.GetAttributeCount());
             if (empty)
                 builder->CloseElement();
             return;

@@ -9,10 +9,6 @@ namespace vosk::xml_detail {
 
 namespace {
 
-const char* SkipName(const char* p, const char* end) { return IsNameByte.Skip(p, end); }
-
-const char* SkipPlainValue(const char* p, const char* end) { return IsPlainValueByte.Skip(p, end); }
-
 // First blank, tab or "/" that is not between double quotes.
 std::size_t FindValueEnd(std::string_view text)
 {
@@ -57,67 +53,25 @@ void CXmlTagReader::Start()
     emptyElement = false;
 }
 
-std::size_t CXmlTagReader::ReadCommon(std::string_view input)
+void CXmlTagReader::TakeCommon(const CRawStartTag& tag)
 {
-    const char* const begin = input.data();
-    const char* const end = begin + input.size();
-    const char* p = SkipName(begin, end);
-    // "!" and "?" start comments and declarations, not elements.
-    if (p == begin || *begin == '!' || *begin == '?')
-        return 0;
     Start();
-    name = std::string_view(begin, static_cast<std::size_t>(p - begin));
-    for (;;) {
-        if (p == end)
-            return 0;
-        if (*p == ' ') {
-            if (++p == end)
-                return 0;
-            if (IsNameByte(*p)) {
-                // An attribute: name="value".
-                const char* const attributeName = p;
-                p = SkipName(p, end);
-                if (end - p < 2 || p[0] != '=' || p[1] != '"')
-                    return 0;
-                const std::size_t nameLength = static_cast<std::size_t>(p - attributeName);
-                p += 2;
-                const char* const value = p;
-                bool entities = false;
-                for (;;) {
-                    p = SkipPlainValue(p, end);
-                    if (p == end || *p == '>' || *p == '\n')
-                        return 0;  // the general path cuts the tag at a ">"
-                    if (*p == '"')
-                        break;
-                    entities = true;
-                    ++p;
-                }
-                const std::string_view viewName(attributeName, nameLength);
-                sorted = sorted && (views.empty() || TextLess(views.back().name, viewName));
-                // Field by field: a whole-struct copy through the stack stalls on store forwarding.
-                CXmlAttributeView& view = views.emplace_back();
-                view.name = viewName;
-                view.value = std::string_view(value, static_cast<std::size_t>(p - value));
-                if (entities) {
-                    const std::size_t offset = scratch.size();
-                    AppendXmlDecoded(scratch, view.value);
-                    decodedValues.push_back(CDecodedValue{views.size() - 1, offset, scratch.size() - offset});
-                }
-                ++p;
-                continue;
-            }
+    name = tag.name;
+    emptyElement = tag.emptyElement;
+    for (std::size_t i = 0; i < tag.count; ++i) {
+        const CRawAttribute& raw = tag.attributes[i];
+        // Field by field: a whole-struct copy through the stack stalls on store forwarding.
+        CXmlAttributeView& view = views.emplace_back();
+        view.name = raw.name;
+        view.value = std::string_view(raw.ValueData(), raw.value.length);
+        if (!tag.asLaid && Find(view.value, '&') != npos) {
+            const std::size_t offset = scratch.size();
+            AppendXmlDecoded(scratch, view.value);
+            decodedValues.push_back(CDecodedValue{i, offset, scratch.size() - offset});
         }
-        // The end: ">", "/>", " >" or " />".
-        if (*p == '/') {
-            emptyElement = true;
-            if (++p == end)
-                return 0;
-        }
-        if (*p != '>')
-            return 0;
-        Finish();
-        return static_cast<std::size_t>(p + 1 - begin);
     }
+    sorted = tag.asLaid;
+    Finish();
 }
 
 bool CXmlTagReader::Read(std::string_view tag)
