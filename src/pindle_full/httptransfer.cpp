@@ -96,14 +96,11 @@ const SCurl* Curl()
 }
 
 const long kMaxRedirects = 5;
-// Bytes the library reads at a time, and bytes a download gathers before it writes (the
-// library hands a body over in pieces of at most 16 KiB: one write where there would be
-// four). Each read and each write is one step of a background worker that the scheduler may
-// have let in beside a frame, and the frame waits for it to end: larger ones saved little
-// more (a 20 MB download stays well under the time of bare libcurl) and made that wait
-// longer.
-const long kReceiveBufferBytes = 64L * 1024L;
-const std::size_t kGatheredFileBytes = 64u * 1024u;
+// Bytes the library reads at a time: a large body reaches its file in fewer, larger writes.
+const long kReceiveBufferBytes = 512L * 1024L;
+// The library hands a body over in pieces of at most 16 KiB; a download gathers this many
+// bytes of them before it writes, one system call where there would be sixteen.
+const std::size_t kGatheredFileBytes = 256u * 1024u;
 const char* const kWebProtocols = "http,https";
 
 // The scheme of a URL in lower case ("http"), empty when it has none.
@@ -212,19 +209,13 @@ std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* use
         return 0;
     }
     sink->received += bytes;
-    const bool kept = sink->file ? sink->KeepForFile(static_cast<const char*>(data), bytes)
-                                 : HttpAppendToString(data, size, count, sink->text) == bytes;
-    // A background worker hands a waiting frame its processor back after every piece, not
-    // only when the body pauses.
-    platform::YieldToForeground();
-    return kept ? bytes : 0;
+    if (sink->file)
+        return sink->KeepForFile(static_cast<const char*>(data), bytes) ? bytes : 0;
+    return HttpAppendToString(data, size, count, sink->text);
 }
 
-// Called by the library on every turn of its loop, so also while it connects, sends or
-// waits: a background worker hands a waiting frame its processor back there too.
 int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    platform::YieldToForeground();
     const std::atomic<bool>* stop = static_cast<const std::atomic<bool>*>(user);
     return stop && stop->load() ? 1 : 0;
 }

@@ -13,7 +13,6 @@
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/levelpng.h"
 #include "platform/atomic_file.h"
-#include "platform/thread_priority.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/userfolders.h"
 
@@ -200,7 +199,6 @@ void CWebApiWorkers::Work()
             shared.changed.store(true);
         }
         shared.Unlock();
-        platform::YieldToForeground();
         Perform(*request);
         request.reset();
         if (!shared.Lock())

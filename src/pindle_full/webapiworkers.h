@@ -5,8 +5,7 @@
 // shared record's mutex (with an SDL condition) for more. Each request record belongs to the
 // worker that took it; the worker writes the outcome into the shared record under its mutex
 // and frees the record. A worker steps behind the frame first (RunTransfersInBackground): on a
-// processor it shares with the frame, it yields to the frame, before each request and between
-// the short steps of its transfer. Workers touch nothing else of
+// processor it shares with the frame, it yields to the frame. Workers touch nothing else of
 // the game: no console, no random numbers, no singletons but the log.
 //
 // Stop raises the pool's stop flag (which every transfer of the pool reads), drops the

@@ -7,13 +7,6 @@
 
 namespace platform {
 
-namespace {
-
-// Set on a thread that joined the background class.
-thread_local bool inBackground = false;
-
-}  // namespace
-
 bool MoveCallingThreadToBackground(std::string& error)
 {
     const sched_param parameters{};
@@ -21,18 +14,11 @@ bool MoveCallingThreadToBackground(std::string& error)
     if (refused == 0) {
         // A thread just started may have taken the processor from the frame thread as an
         // ordinary one; the change alone would not hand it back before the thread sleeps.
-        inBackground = true;
         ::sched_yield();
         return true;
     }
     error = std::string("the idle scheduling class was refused: ") + std::strerror(refused);
     return false;
-}
-
-void YieldToForeground()
-{
-    if (inBackground)
-        ::sched_yield();
 }
 
 }  // namespace platform

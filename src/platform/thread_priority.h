@@ -6,11 +6,8 @@
 // processor from an ordinary thread (a transfer waking for every packet that comes does not
 // cut into a frame), an ordinary thread that wakes beside it takes the processor at once, and
 // while ordinary threads keep a processor busy it still gets a small share there, so it is
-// slowed, never starved. That share comes at the scheduler's tick, and the ordinary thread it
-// was taken from then waits until the background thread sleeps or yields: a background thread
-// yields between short steps of its work (YieldToForeground). On a machine with an idle
-// processor it runs as fast as before. Any thread may lower itself so without privileges; the
-// change is for the calling thread alone.
+// slowed, never starved. On a machine with an idle processor it runs as fast as before. Any
+// thread may lower itself so without privileges; the change is for the calling thread alone.
 
 #include <string>
 
@@ -20,10 +17,5 @@ namespace platform {
 // ordinary thread waits for it. False, with the system's reason in `error`, when that is
 // refused: the thread then runs on as it was.
 bool MoveCallingThreadToBackground(std::string& error);
-
-// On a thread moved into the background class: hands the processor to an ordinary thread
-// that waits for it (a frame the scheduler paused to give this thread its small share), and
-// returns at once when none waits. Elsewhere it does nothing.
-void YieldToForeground();
 
 }  // namespace platform

@@ -418,9 +418,9 @@ TEST_F(HttpTransfer, BrokenServersFailWithinSmallLimitsAndLeaveNoFile)
 
 TEST_F(HttpTransfer, DownloadedFilesHoldEveryByteWhateverTheirSize)
 {
-    // Sizes about the bytes a download gathers before it writes (64 KiB), and about the
+    // Sizes about the bytes a download gathers before it writes (256 KiB), and about the
     // mebibyte whose write-back the file starts while more comes.
-    const std::uint64_t sizes[] = {0, 1, 16384, 65535, 65536, 65537, 1048576 + 16385, 3 * 65536 + 7, 262145};
+    const std::uint64_t sizes[] = {0, 1, 16384, 262143, 262144, 262145, 1048576 + 16385, 3 * 262144 + 7};
     for (const std::uint64_t size : sizes) {
         ASSERT_TRUE(pindle::HttpGetToFile(service.Url("generated/" + std::to_string(size)), "level.png"))
             << size;
