@@ -2,12 +2,15 @@
 // Scheduling of background threads: a thread whose work can wait a little (a network
 // transfer, say) steps back behind the threads that draw the frames.
 //
-// On Linux it joins the idle scheduling class (SCHED_IDLE). Its wake-ups then never take the
-// processor from an ordinary thread (a transfer waking for every packet that comes does not
-// cut into a frame), an ordinary thread that wakes beside it takes the processor at once, and
-// while ordinary threads keep a processor busy it still gets a small share there, so it is
-// slowed, never starved. On a machine with an idle processor it runs as fast as before. Any
-// thread may lower itself so without privileges; the change is for the calling thread alone.
+// On Linux it joins the batch scheduling class (SCHED_BATCH) and takes a nice value ten
+// steps above its starter's (19 at most). Its wake-ups then never take the processor from a
+// running thread (a transfer waking for every packet that comes does not cut into a frame),
+// and an ordinary thread beside it gets about nine times its share of a processor. While
+// ordinary threads keep every processor busy it still gets that share, about a tenth of a
+// processor, so a login beside a long build is slowed, never starved. (The idle class steps
+// back further, but its share on a busy processor is about 0.3 %: a login then took tens of
+// seconds.) On a machine with an idle processor it runs as fast as before. Any thread may
+// lower itself so without privileges; the change is for the calling thread alone.
 
 #include <string>
 

@@ -603,12 +603,12 @@ TEST_F(WebApiClient, NoServerAddressSendsNothing)
     }
 }
 
-// The threads of this process in the idle scheduling class.
+// The threads of this process in the batch scheduling class.
 int BackgroundThreads()
 {
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        count += ::sched_getscheduler(static_cast<pid_t>(std::stol(entry.path().filename().string()))) == SCHED_IDLE;
+        count += ::sched_getscheduler(static_cast<pid_t>(std::stol(entry.path().filename().string()))) == SCHED_BATCH;
     return count;
 }
 
@@ -622,7 +622,7 @@ TEST_F(WebApiClient, WorkersRunBehindTheFrame)
     Api().DownloadFile(service.Url("f"), home.Root() + "/f");
     // The worker that holds the request has stepped back; the thread that asked has not.
     EXPECT_TRUE(WaitUntil([&] { return BackgroundThreads() > before; }));
-    EXPECT_NE(::sched_getscheduler(0), SCHED_IDLE);
+    EXPECT_NE(::sched_getscheduler(0), SCHED_BATCH);
     release = true;
     ASSERT_TRUE(WaitUntil([this] { return Api().PollResults(); }));
     EXPECT_EQ(Api().TakeDownloadedFiles().size(), 1u);
