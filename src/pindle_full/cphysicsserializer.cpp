@@ -465,9 +465,13 @@ void CWorldXmlRecord::Serialize(vosk::CXmlFileSys& fs)
     if (!bodies)
         return;
     // The world lists its bodies newest first: made last to first, they keep the document's
-    // order, so a level read and written again is the same text.
-    for (int i = bodies->GetChildCount() - 1; i >= 0; --i) {
-        vosk::CXmlNode* child = bodies->GetChild(static_cast<unsigned int>(i));
+    // order, so a level read and written again is the same text. The children are taken in
+    // order first (a step each; asked for from the last, each would walk from the first).
+    std::vector<vosk::CXmlNode*> children(static_cast<std::size_t>(bodies->GetChildCount()));
+    for (std::size_t i = 0; i < children.size(); ++i)
+        children[i] = bodies->GetChild(static_cast<unsigned int>(i));
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        vosk::CXmlNode* child = *it;
         if (child->GetName() != std::string_view("Body"))
             continue;
         CBodyXmlRecord record(nullptr, bridgeFactory, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <thread>
 #include <vector>
@@ -231,6 +233,47 @@ TEST(MemoryPool, BatchesWorkLikeSingleCalls)
     EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
     batched.FreeMany(nullptr, 0);
     EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
+}
+
+// Runs of slots that lie in other blocks than the current one (a tree freed long after it
+// was made), among null and malloc'd pointers, go back as one Free after another would give
+// them back: the same blocks dropped, the same slots in use, the same next slots.
+TEST(MemoryPool, BatchesFromOtherBlocksWorkLikeSingleCalls)
+{
+    CPool single;
+    CPool batched;
+    std::vector<char*> a;
+    std::vector<char*> b;
+    for (int i = 0; i < 16; ++i) {
+        a.push_back(Alloc(single));
+        b.push_back(Alloc(batched));
+    }
+    // -1 a null pointer, -2 a malloc'd one; the block of slots 0-3 empties (and is dropped),
+    // slot 5 is given back twice (refused), and the counts pass two compactions.
+    const int released[] = {0, 1, 2, 3, -1, 5, 6, 4, -2, 9, 8, 5, 13, 12};
+    std::vector<void*> batch;
+    logtest::CRecordedLog r;
+    for (int i : released) {
+        void* one = i >= 0 ? a[static_cast<std::size_t>(i)] : i == -2 ? std::malloc(8) : nullptr;
+        single.Free(one);
+        batch.push_back(i >= 0 ? b[static_cast<std::size_t>(i)] : i == -2 ? std::malloc(8) : nullptr);
+    }
+    batched.FreeMany(batch.data(), batch.size());
+    EXPECT_EQ(r.listener.lines.size(), 2u) << "the second release of slot 5 is refused in each pool";
+    EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
+    EXPECT_EQ(batched.GetBlockCount(), single.GetBlockCount());
+    // As many as the blocks kept have free: no block is made anew.
+    std::vector<char*> more(7);
+    ASSERT_EQ(batched.AllocateSlots(reinterpret_cast<void**>(more.data()), more.size()), more.size());
+    for (char* slot : more) {
+        char* other = Alloc(single);
+        const auto at = std::find(b.begin(), b.end(), slot);
+        const auto otherAt = std::find(a.begin(), a.end(), other);
+        EXPECT_NE(at, b.end());
+        EXPECT_EQ(at - b.begin(), otherAt - a.begin());
+    }
+    EXPECT_EQ(batched.GetUsedCount(), single.GetUsedCount());
+    EXPECT_EQ(batched.GetBlockCount(), single.GetBlockCount());
 }
 
 namespace {

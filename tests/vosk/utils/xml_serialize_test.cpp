@@ -369,6 +369,34 @@ TEST(XmlSerialize, WriteModeNodes)
     EXPECT_EQ(root->GetChildCount(), 3);
 }
 
+// A written element takes its name whole, whatever its length and wherever the string keeps
+// its bytes (a short name held on the heap, with other bytes after it, reads as itself).
+TEST(XmlSerialize, WrittenNodesTakeTheirNamesWhole)
+{
+    std::string cut(40, 'x');
+    cut.resize(3);
+    std::string reserved("Ab");
+    reserved.reserve(100);
+    const std::string names[] = {"", "P", std::string(15, 'n'), std::string(16, 'n'), std::string(40, 'l'), cut,
+                                 reserved};
+    xmltest::CTree root(CXmlNode::CreateNewNode("Root"));
+    CXmlFileSys fs(root.get(), CXmlFileSys::MODE_WRITE);
+    for (const std::string& name : names) {
+        fs.BeginNode(name);
+        fs.WriteValue(1, name);
+        fs.EndNode(name);
+    }
+    EXPECT_EQ(root->GetName(), "Root");
+    ASSERT_EQ(root->GetChildCount(), 7);
+    for (int i = 0; i < 7; ++i) {
+        const CXmlNode* node = root->GetChild(static_cast<unsigned int>(i));
+        EXPECT_EQ(node->GetName(), names[i]) << i;
+        ASSERT_EQ(node->GetChildCount(), 1);
+        EXPECT_EQ(node->GetChild(0)->GetName(), names[i]) << i;
+        EXPECT_EQ(node->GetChild(0)->GetContent(), "1");
+    }
+}
+
 // A node made alone shares its room between its attributes and its content: whichever comes
 // first, and attributes added after the content, every value reads back as written.
 TEST(XmlSerialize, NodeKeepsContentBesideAttributesInAnyOrder)

@@ -124,15 +124,20 @@ public:
             std::lock_guard<std::mutex> guard(lock);
             std::size_t i = 0;
             while (i < count) {
-                // A run of slots of the current block between two compactions is given back
-                // in one go; anything else one by one.
-                if (current && releaseCounter < static_cast<unsigned int>(N)) {
-                    const std::size_t run = std::min<std::size_t>(count - i, static_cast<unsigned int>(N) - releaseCounter);
-                    const std::size_t given = current->GiveMany(pointers + i, run, refused);
-                    releaseCounter += static_cast<unsigned int>(given);
-                    i += given;
-                    if (given == run)
+                // A run of slots of one block between two compactions is given back in one
+                // go: its owner found once, as FreeLocked finds it for the run's first (while
+                // the run lasts no block becomes droppable nor current). The pointer that
+                // reaches a compaction, null and malloc'd ones go one by one.
+                if (pointers[i] && releaseCounter < static_cast<unsigned int>(N)) {
+                    if (CBlock* owner = FindOwner(pointers[i])) {
+                        const std::size_t run =
+                            std::min<std::size_t>(count - i, static_cast<unsigned int>(N) - releaseCounter);
+                        const std::size_t given = owner->GiveMany(pointers + i, run, refused);
+                        releaseCounter += static_cast<unsigned int>(given);
+                        i += given;
                         continue;
+                    }
+                    // Not in any block: FreeLocked frees it (FindOwner again finds none).
                 }
                 refused += FreeLocked(pointers[i++]) ? 0 : 1;
             }

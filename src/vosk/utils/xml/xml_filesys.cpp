@@ -62,10 +62,9 @@ CXmlNode* CXmlFileSys::BeginNode(const std::string& name)
 {
     if (!current)
         return nullptr;
-    CXmlNode* node = CXmlNode::CreateNewNode();
+    CXmlNode* node = CXmlNode::CreateNewNode(name);
     if (!node)
         return nullptr;
-    node->SetName(name);
     current->AddChild(node);
     current = node;
     return node;
@@ -86,13 +85,7 @@ CXmlNode* CXmlFileSys::EndNode(const std::string& name)
 namespace vosk {
 namespace xml_detail {
 
-CXmlNode* NewNamedNode(const std::string& name)
-{
-    CXmlNode* node = CXmlNode::CreateNewNode();
-    if (node)
-        node->SetName(name);
-    return node;
-}
+CXmlNode* NewNamedNode(const std::string& name) { return CXmlNode::CreateNewNode(name); }
 
 }  // namespace xml_detail
 }  // namespace vosk

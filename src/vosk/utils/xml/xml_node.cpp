@@ -43,13 +43,27 @@ void* CXmlNode::PoolBlockMemory(std::size_t bytes)
     return GetMemoryPool()->Allocate(bytes);
 }
 
+void* CXmlNode::NewSlot()
+{
+    if (CXmlNodeSlotBatch* batch = CXmlNodeSlotBatch::Active())
+        return batch->Take();
+    return GetMemoryPool()->Allocate(sizeof(CXmlNodePoolSlot));
+}
+
 CXmlNode* CXmlNode::CreateNewNode()
 {
-    if (CXmlNodeSlotBatch* batch = CXmlNodeSlotBatch::Active()) {
-        void* slot = batch->Take();
-        return slot ? new (slot) CXmlNode : nullptr;
-    }
-    return new (std::nothrow) CXmlNode;
+    void* slot = NewSlot();
+    return slot ? new (slot) CXmlNode : nullptr;
+}
+
+CXmlNode* CXmlNode::CreateNewNode(const std::string& nodeName)
+{
+    void* slot = NewSlot();
+    if (!slot)
+        return nullptr;
+    // Made as a node alone is (a pool slot's room, no chunk, no father yet), its name made
+    // with it rather than assigned after.
+    return new (slot) CXmlNode(std::string_view(nodeName), poolRoom, 0, nullptr);
 }
 
 namespace {
@@ -71,21 +85,22 @@ CXmlNodeSlotBatch::~CXmlNodeSlotBatch()
     if (!active)
         return;
     activeSlotBatch = nullptr;
-    // Given back last taken first: the pool hands them out again in the order it gave them.
-    CXmlNode::GetMemoryPool()->FreeMany(slots, left);
+    // Given back last given first: the pool hands them out again in the order it gave them.
+    std::reverse(slots + next, slots + given);
+    CXmlNode::GetMemoryPool()->FreeMany(slots + next, given - next);
 }
 
 CXmlNodeSlotBatch* CXmlNodeSlotBatch::Active() { return activeSlotBatch; }
 
 void* CXmlNodeSlotBatch::Take()
 {
-    if (left == 0) {
-        left = CXmlNode::GetMemoryPool()->AllocateSlots(slots, batchSize);
-        std::reverse(slots, slots + left);  // the first given is handed out first
-        if (left == 0)
+    if (next == given) {
+        given = CXmlNode::GetMemoryPool()->AllocateSlots(slots, batchSize);
+        next = 0;
+        if (given == 0)
             return nullptr;
     }
-    return slots[--left];
+    return slots[next++];
 }
 
 void CXmlNode::FreeNode(CXmlNode* node)
@@ -364,7 +379,7 @@ void CXmlNode::AddAttribute(const std::string& attributeName, const CAnyContaine
         return;
     // Made before the record, so a failure leaves no record without its value.
     std::unique_ptr<CAnyContainer> container(new CAnyContainer(value));
-    CAttribute* added = Append(attributeName, nullptr, 0);
+    CAttribute* added = Append(attributeName, nullptr, 0, Ascends(attributeName));
     if (!added)
         return;
     const CAttribute& attribute = *added;
@@ -383,15 +398,6 @@ void CXmlNode::AddAttributeTextOutOfOrder(std::string_view attributeName, std::s
         return;
     attributesSorted = false;
     AppendText(attributeName, value);
-}
-
-CXmlNode::CAttribute* CXmlNode::Append(std::string_view attributeName, const char* text, std::size_t textLength)
-{
-    if (!Reserve(GetAttributeCount() + 1, attributeName.size() + textLength))
-        return nullptr;
-    if (attributes->count > 0 && !xml_detail::TextLess(NameOf(Last()), attributeName))
-        attributesSorted = false;
-    return &Push(attributeName, text, textLength);
 }
 
 int CXmlNode::FindAttribute(std::string_view attributeName) const

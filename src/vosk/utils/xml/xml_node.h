@@ -69,6 +69,8 @@ public:
 
     // A new empty node, or null when no memory is left.
     static CXmlNode* CreateNewNode();
+    // The same named `nodeName` (as SetName would name it).
+    static CXmlNode* CreateNewNode(const std::string& nodeName);
     // Frees the node and its whole subtree; null is allowed.
     static void FreeNode(CXmlNode* node);
 
@@ -80,13 +82,14 @@ public:
     }
 
     const std::string& GetContent() const { return content ? *content : EmptyText(); }
-    void SetContent(const std::string& text)
+    // Taken by value: a text made for the call (a number's) is moved in, not copied again.
+    void SetContent(std::string text)
     {
         NoteHeld();
         if (content)
-            content->assign(text);
+            *content = std::move(text);
         else if (!text.empty())
-            MakeContent(text);
+            MakeContent(std::move(text));
     }
 
     CXmlNode* GetFather() const { return father; }
@@ -137,7 +140,7 @@ public:
     void AddAttributeText(std::string_view attributeName, std::string_view value)
     {
         // Names arriving in ascending order (as the parser gives them) cannot be present yet.
-        if (GetAttributeCount() == 0 || (attributesSorted && xml_detail::TextLess(NameOf(Last()), attributeName)))
+        if (Ascends(attributeName))
             AppendText(attributeName, value);
         else
             AddAttributeTextOutOfOrder(attributeName, value);
@@ -193,6 +196,9 @@ private:
     }
 
     static const std::string& EmptyText();
+    // A pool slot for a node made alone (from the thread's slot batch when one lives); null
+    // when no memory is left.
+    static void* NewSlot();
     // AddChild for a child made with this node as its father and no sibling after it, as the
     // tree builder makes them (its document stays as read).
     void LinkLastChild(CXmlNode* child)
@@ -222,17 +228,17 @@ private:
     // A new content: a node made alone keeps it at the end of its slot's room while its
     // attributes leave that part free (a written element's text needs no heap memory); else
     // it goes on the heap.
-    void MakeContent(const std::string& text)
+    void MakeContent(std::string&& text)
     {
         constexpr std::size_t shrunk = poolRoom - sizeof(std::string);
         static_assert(shrunk % alignof(std::string) == 0, "the content is aligned");
         if (chunkShift == 0 && roomBytes == poolRoom &&
             (!attributes || !BlockInRoom() || BlockBytes(attributes->capacity, attributes->textCapacity) <= shrunk)) {
             roomBytes = static_cast<std::uint16_t>(shrunk);
-            content = new (Room() + shrunk) std::string(text);
+            content = new (Room() + shrunk) std::string(std::move(text));
             contentInPlace = true;
         } else {
-            content = new std::string(text);
+            content = new std::string(std::move(text));
         }
     }
     void FreeContent()
@@ -456,6 +462,13 @@ private:
         // Most calls find the room made (a block grows by doubling): tested without a call.
         if (attributes && count <= attributes->capacity && attributes->textSize + textSize <= attributes->textCapacity)
             return true;
+        // So is a node's first block that fits the first room in the node (as ReserveMore
+        // would place it).
+        if (!attributes && count <= firstCapacity && textSize <= firstTextCapacity &&
+            BlockBytes(firstCapacity, firstTextCapacity) <= roomBytes) {
+            PlaceBlock(Room(), firstCapacity, firstTextCapacity);
+            return true;
+        }
         return ReserveMore(count, textSize);
     }
     // Reserve when the block lacks the room.
@@ -486,21 +499,35 @@ private:
         attributes->textSize += static_cast<std::uint32_t>(attributeName.size() + textLength);
         return attribute;
     }
-    // Appends a new attribute, noting whether the names still ascend; null when no memory is
-    // left (the attribute is not added).
-    CAttribute* Append(std::string_view attributeName, const char* text, std::size_t textLength);
+    // Whether the names still ascend with `attributeName` added last (false once they do not).
+    bool Ascends(std::string_view attributeName) const
+    {
+        return GetAttributeCount() == 0 || (attributesSorted && xml_detail::TextLess(NameOf(Last()), attributeName));
+    }
+    // Appends a new attribute, noting whether the names still ascend (`ascends`: what Ascends
+    // said of it); null when no memory is left (the attribute is not added). Put in place, so
+    // a plain value's fixed size is copied as such.
+    VOSK_XML_INLINE CAttribute* Append(std::string_view attributeName, const char* text, std::size_t textLength,
+                                       bool ascends)
+    {
+        if (!Reserve(GetAttributeCount() + 1, attributeName.size() + textLength))
+            return nullptr;
+        if (!ascends)
+            attributesSorted = false;
+        return &Push(attributeName, text, textLength);
+    }
     void AppendText(std::string_view attributeName, std::string_view text)
     {
         if (Reserve(GetAttributeCount() + 1, attributeName.size() + text.size()))
             Push(attributeName, text.data(), text.size());
     }
     template <class T>
-    void AppendPlain(std::string_view attributeName, const T& plainValue, EPlain kind)
+    void AppendPlain(std::string_view attributeName, const T& plainValue, EPlain kind, bool ascends)
     {
         static_assert(sizeof(T) <= 4, "a plain value fits its field");
         char bytes[sizeof(T)];
         std::memcpy(bytes, &plainValue, sizeof(T));
-        if (CAttribute* attribute = Append(attributeName, bytes, sizeof(T)))
+        if (CAttribute* attribute = Append(attributeName, bytes, sizeof(T), ascends))
             attribute->plainKind = kind;
     }
 
@@ -576,9 +603,10 @@ private:
     void* Take();
 
     static constexpr std::size_t batchSize = 32;
-    // The slots not handed out yet, the next one last (slots[left - 1]).
+    // The slots the pool gave, in its order; slots[next .. given) are not handed out yet.
     void* slots[batchSize];
-    std::size_t left = 0;
+    std::size_t next = 0;
+    std::size_t given = 0;
     bool active = false;
 };
 
@@ -745,11 +773,10 @@ void CXmlNode::AddAttributeValue(std::string_view attributeName, const T& value)
         AddAttribute(std::string(attributeName), CAnyContainer(value));
     } else {
         // Names arriving in ascending order cannot be present yet (as for texts).
-        if (GetAttributeCount() != 0 &&
-            !(attributesSorted && xml_detail::TextLess(NameOf(Last()), attributeName)) &&
-            FindAttribute(attributeName) >= 0)
+        const bool ascends = Ascends(attributeName);
+        if (!ascends && FindAttribute(attributeName) >= 0)
             return;
-        AppendPlain(attributeName, value, kind);
+        AppendPlain(attributeName, value, kind, ascends);
     }
 }
 
