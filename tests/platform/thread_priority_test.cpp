@@ -1,18 +1,23 @@
 // Background threads: the calling thread alone steps back, and a processor that ordinary
-// threads keep busy still leaves it a share.
+// threads keep busy still leaves it a share. The frame thread's long turns: its class and
+// nice value stay, and the threads it starts inherit the turn.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -54,6 +59,58 @@ TEST(ThreadPriority, OnlyTheCallingThreadStepsBackTenNiceSteps)
     }
     EXPECT_EQ(::sched_getscheduler(0), callerPolicy) << "the caller's own thread keeps its class";
     EXPECT_EQ(OwnNice(), callerNice) << "and its nice value";
+}
+
+// The length of the calling thread's turn in nanoseconds, as the system shows it; 0 where it
+// shows none, or on kernels before 6.12, which keep their own turns.
+std::uint64_t OwnTurnNs()
+{
+    utsname system{};
+    int major = 0, minor = 0;
+    if (::uname(&system) != 0 || std::sscanf(system.release, "%d.%d", &major, &minor) != 2 ||
+        major * 100 + minor < 612)
+        return 0;
+    std::ifstream sched("/proc/thread-self/sched");
+    std::string line;
+    while (std::getline(sched, line)) {
+        if (line.rfind("se.slice", 0) == 0 && line.find(':') != std::string::npos)
+            return std::stoull(line.substr(line.find(':') + 1));
+    }
+    return 0;
+}
+
+TEST(ThreadPriority, LongTurnsKeepTheClassAndPassToStartedThreads)
+{
+    const int callerNice = OwnNice();
+    const int nice = std::min(19, callerNice + 2);
+    bool asked = false, moved = false;
+    std::string error, backgroundError;
+    int policy = -1, ownNice = -100, backgroundPolicy = -1, backgroundNice = -100;
+    std::uint64_t turn = 0, backgroundTurn = 0;
+    std::thread([&] {
+        ASSERT_EQ(::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice), 0);
+        asked = platform::AskForLongTurns(platform::kFrameTurnMicroseconds, error);
+        policy = ::sched_getscheduler(0);
+        ownNice = OwnNice();
+        turn = OwnTurnNs();
+        std::thread([&] {
+            moved = platform::MoveCallingThreadToBackground(backgroundError);
+            backgroundPolicy = ::sched_getscheduler(0);
+            backgroundNice = OwnNice();
+            backgroundTurn = OwnTurnNs();
+        }).join();
+    }).join();
+    ASSERT_TRUE(asked) << error;
+    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(ownNice, nice);
+    ASSERT_TRUE(moved) << backgroundError;
+    EXPECT_EQ(backgroundPolicy, SCHED_BATCH) << "a thread it starts still steps back";
+    EXPECT_EQ(backgroundNice, std::min(19, nice + 10));
+    if (turn != 0) {
+        EXPECT_EQ(turn, std::uint64_t(platform::kFrameTurnMicroseconds) * 1000u);
+        EXPECT_EQ(backgroundTurn, turn);
+    }
+    EXPECT_EQ(OwnNice(), callerNice) << "the caller's own thread keeps its nice value";
 }
 
 double ThreadSeconds(clockid_t clock)

@@ -1,9 +1,11 @@
 #include "vosk/tasks/application.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/thread_priority.h"
 #include "vosk/tasks/basiccommands.h"
 #include "vosk/tasks/commandfactory.h"
 #include "vosk/tasks/consolebridge.h"
@@ -19,6 +21,11 @@ CApplication& CApplication::Init(const std::vector<std::string>& arguments)
     scriptName = arguments.empty() ? "autoexec.txt" : arguments.front();
     kernel = CKernel::GetSingleton();
     CConsole* console = CApplicationFactory::GetSingleton()->GetConsole();
+    // The kernel's loop draws the frames on this thread; the threads the start hook and the
+    // script start inherit the turn.
+    std::string error;
+    if (!platform::AskForLongTurns(platform::kFrameTurnMicroseconds, error))
+        CLog::GetSingleton()->Debug() << "The frame thread keeps the system's usual turns: " << error << std::endl;
     if (!started && hooks.start)
         hooks.start();
     started = true;
