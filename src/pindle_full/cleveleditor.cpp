@@ -15,6 +15,7 @@
 #include "pindle_full/cwallpin.h"
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
+#include "pindle_full/uploadfiles.h"
 #include "pindle_full/gameutils.h"
 #include "pindle_full/installationid.h"
 #include "pindle_full/integrityconstants.h"
@@ -328,12 +329,10 @@ std::string CLevelEditor::CLevelEditorImpl::UploadLevel()
     UpdateMetaData();
     // Made new under a name from the system's random source before the save replaces it: the
     // temporary folder is shared, and nothing planted there is written through.
-    std::string path, error;
-    const int fd = platform::CreateNewFileIn(vosk::GetTempFilePath(""), "qzl.png", path, error);
-    if (fd < 0 || !platform::WriteNewFile(fd, "", 0, error)) {
+    std::string error;
+    const std::string path = MakeUploadFile(kUploadCopySuffix, std::string(), error);
+    if (path.empty()) {
         vosk::CLog::GetSingleton()->Error() << "Couldn't make the level's copy for the upload: " << error << std::endl;
-        if (!path.empty())
-            std::remove(path.c_str());
         return std::string();
     }
     if (!SaveLevelPng(*physicsTask, path)) {

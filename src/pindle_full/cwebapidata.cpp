@@ -143,6 +143,8 @@ CWebApiData::CWebApiData() : impl(new CWebApiDataImpl)
 
 CWebApiData::~CWebApiData() { StopRequests(); }
 
+void CWebApiData::CancelRequest(unsigned int number) { impl->workers.Cancel(number); }
+
 void CWebApiData::StopRequests() { impl->workers.Stop(); }
 
 unsigned int CWebApiData::Login(const std::string& email, const std::string& password)

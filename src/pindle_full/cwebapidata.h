@@ -27,6 +27,10 @@
 // read. Their names are made on the main thread. Part 2 sends id, session, upload_id,
 // upload_session, "subupload_part2", then the parts "file" and "thumbnail".
 //
+// CancelRequest ends one request at once: waiting, it is dropped; running, its connection is
+// shut (the server sees it close), what was made for it is removed, and no outcome and no
+// error line follow.
+//
 // StopRequests (the manager's Stop, and the destructor) raises the workers' stop flag, which
 // their transfers read, drops the waiting requests and waits for the workers (a transfer ends
 // within about a second); later requests are refused.
@@ -128,6 +132,9 @@ public:
     // the server address is an http or https address; empty otherwise.
     std::string GetPageAddress(const std::string& page) const;
 
+    // The player gave up on the request: it ends at once, without an outcome or an error line
+    // (a download ends as failed); nothing when it ended already.
+    void CancelRequest(unsigned int number);
     void StopRequests();
 
     // True the first time it is asked, false after: the update check that a login starts

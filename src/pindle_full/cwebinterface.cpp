@@ -177,6 +177,16 @@ void CWebInterface::CancelRequest()
     if (state == STATE_IDLE)
         return;
     vosk::CLog::GetSingleton()->Debug() << "Request cancelled" << std::endl;
+    // Its transfer ends now, not at its time limit: no worker is left waiting on the server.
+    if (state == STATE_DOWNLOAD) {
+        for (const auto& pending : pendingDownloads)
+            Api().CancelRequest(pending.second.request);
+    } else {
+        Api().CancelRequest(trackedRequest);
+    }
+    // A cancelled upload sends nothing more: its copy of the level goes.
+    if (state == STATE_UPLOAD)
+        DropUploadCopy(uploadCopy);
     for (const auto& pending : pendingDownloads)
         cancelledDownloads.insert(pending.first);
     pendingDownloads.clear();
@@ -402,8 +412,8 @@ void CWebInterface::StartDownload(const std::string& url, const std::string& lin
 {
     // A file already on its way is not asked for twice: its one arrival serves the request.
     if (pendingDownloads.count(file) == 0) {
-        Api().DownloadFile(url, file);
-        pendingDownloads.insert({file, {line, cacheKey, false}});
+        const unsigned int request = Api().DownloadFile(url, file);
+        pendingDownloads.insert({file, {line, cacheKey, false, request}});
     }
     state = STATE_DOWNLOAD;
     downloadStart = vosk::GetGlobalTime();
@@ -456,6 +466,8 @@ void CWebInterface::UpdateDownloads()
     for (const std::string& file : api.TakeFailedDownloads()) {
         if (pendingDownloads.erase(file) != 0)
             failed = true;
+        // A cancelled download that ended as failed is not waited for any more.
+        cancelledDownloads.erase(file);
     }
     const std::vector<std::string> files = api.TakeDownloadedFiles();
     if (files.empty()) {

@@ -105,9 +105,11 @@ public:
     // (DropUploadCopy), when a newer copy takes its place, and at exit.
     void SetUploadCopy(const std::string& file);
     void DropUploadCopy(const std::string& file);
-    // Escape on the connecting box: the request it stands for is forgotten, so that no box
-    // follows it (a download that arrives after all is deleted without a word).
+    // Escape on the connecting box: the request it stands for ends (its transfer at once, an
+    // upload's copy of the level with it) and is forgotten, so that no box follows it (a
+    // download that arrives after all is deleted without a word).
     void CancelRequest();
+    // Logged in, the upload starts and the interface owns the level's copy until its outcome.
     void UploadLevel(const std::string& levelFile, const std::string& levelName, const std::string& description,
                      const std::string& tags);
     void AutoLogin();
@@ -160,6 +162,8 @@ private:
         std::string cacheKey;
         // A worker has taken it: its time runs.
         bool started = false;
+        // Its request's number, by which it is cancelled.
+        unsigned int request = 0;
     };
 
     void Track(EState newState, unsigned int request);

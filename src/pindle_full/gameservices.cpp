@@ -9,6 +9,7 @@
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/uploadfiles.h"
 #include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/userfolders.h"
@@ -83,6 +84,8 @@ void StartGameServices()
     // The run's level list is made on first use in this run's folders: a list left by an
     // earlier run in this process was read from that run's folders.
     ClaimPlayerFolder();
+    // What killed runs left in the temporary folder for an upload goes.
+    SweepUploadLeftovers();
     CPindleLevelList::Delete();
     // The stop of an earlier run no longer holds: this run's transfers may go.
     GetHttpStopFlag().store(false);

@@ -3,7 +3,8 @@
 // up and before the start-up script runs, stopped after the kernel loop while the engine is
 // still up. main hands both to the application as its hooks.
 //
-// Start: drops a level list left by an earlier run (the run's own is made on first use),
+// Start: removes the upload files that killed runs left in the temporary folder
+// (uploadfiles.h), drops a level list left by an earlier run (the run's own is made on first use),
 // lowers the HTTP stop flag an earlier run's stop raised, creates the global options (default
 // and option files) and gives the engine's buttons their click sound. Stop: raises the stop
 // flag of the HTTP transfers (running ones end within about a second), saves the player's

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "pindle_full/cwebapierror.h"
 #include "pindle_full/levelpng.h"
 #include "platform/atomic_file.h"
+#include "platform/tcp_socket.h"
 #include "platform/thread_priority.h"
 #include "vosk/tasks/log.h"
 
@@ -214,10 +216,40 @@ std::size_t WriteBody(void* data, std::size_t size, std::size_t count, void* use
     return HttpAppendToString(data, size, count, sink->text);
 }
 
+// What a transfer's callbacks read: the stop flag and the request's cancel switch.
+struct SStopSwitches
+{
+    const std::atomic<bool>* stop = nullptr;
+    CHttpCancel* cancel = nullptr;
+
+    bool Raised() const { return (stop && stop->load()) || (cancel && cancel->IsCancelled()); }
+};
+
 int CheckStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const std::atomic<bool>* stop = static_cast<const std::atomic<bool>*>(user);
-    return stop && stop->load() ? 1 : 0;
+    return static_cast<const SStopSwitches*>(user)->Raised() ? 1 : 0;
+}
+
+// The transfer's sockets, opened and closed here so that the cancel switch can shut the one
+// that is connected.
+curl_socket_t OpenTransferSocket(void* user, curlsocktype, struct curl_sockaddr* address)
+{
+    CHttpCancel* cancel = static_cast<SStopSwitches*>(user)->cancel;
+    const int socket = platform::OpenSocket(address->family, address->socktype, address->protocol);
+    if (socket < 0)
+        return CURL_SOCKET_BAD;
+    if (cancel && !cancel->Attach(socket)) {
+        platform::CloseSocket(socket);
+        return CURL_SOCKET_BAD;
+    }
+    return socket;
+}
+
+int CloseTransferSocket(void* user, curl_socket_t socket)
+{
+    if (CHttpCancel* cancel = static_cast<SStopSwitches*>(user)->cancel)
+        cancel->Detach(socket);
+    return platform::CloseSocket(socket);
 }
 
 // One easy handle with its error buffer, released on every way out.
@@ -265,9 +297,22 @@ public:
         Curl()->easySetopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
         Curl()->easySetopt(handle, CURLOPT_WRITEDATA, &sink);
         Curl()->easySetopt(handle, CURLOPT_NOPROGRESS, 0L);
+        switches.stop = limits.stop;
+        switches.cancel = limits.cancel;
         Curl()->easySetopt(handle, CURLOPT_XFERINFOFUNCTION, CheckStop);
-        Curl()->easySetopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(limits.stop));
+        Curl()->easySetopt(handle, CURLOPT_XFERINFODATA, &switches);
+        Curl()->easySetopt(handle, CURLOPT_OPENSOCKETFUNCTION, OpenTransferSocket);
+        Curl()->easySetopt(handle, CURLOPT_OPENSOCKETDATA, &switches);
+        Curl()->easySetopt(handle, CURLOPT_CLOSESOCKETFUNCTION, CloseTransferSocket);
+        Curl()->easySetopt(handle, CURLOPT_CLOSESOCKETDATA, &switches);
     }
+
+    // True when the transfer stopped because its request was cancelled: the caller's wish,
+    // not a failure to report.
+    bool Cancelled() const { return switches.cancel && switches.cancel->IsCancelled(); }
+
+    // Before a transfer starts: true when it must not (the stop flag or the cancel switch).
+    bool StopRaised() const { return switches.Raised(); }
 
     // Adds the fields whose name and value are both non-empty, in order; files as file parts.
     // False (with the library's code) when a file part cannot be read.
@@ -331,6 +376,7 @@ private:
     std::atomic<bool>* warned = &ownWarned;
     curl_mime* mime = nullptr;
     char errorBuffer[CURL_ERROR_SIZE];
+    SStopSwitches switches;
 };
 
 void LogHttpError(int code, const std::string& text)
@@ -349,7 +395,7 @@ std::string PostForm(const std::string& url, const CHttpFields* files, const CHt
     sink.text = &body;
     transfer.Configure(url, limits, sink);
     CURLcode code = transfer.AddForm(fields, files);
-    if (code == CURLE_OK && limits.stop && limits.stop->load())
+    if (code == CURLE_OK && transfer.StopRaised())
         code = CURLE_ABORTED_BY_CALLBACK;
     if (code == CURLE_OK)
         code = Curl()->easyPerform(transfer.Get());
@@ -358,13 +404,37 @@ std::string PostForm(const std::string& url, const CHttpFields* files, const CHt
         std::string text;
         transfer.Describe(code, sink, finalCode, text);
         SetHttpError(finalCode, error, text);
-        LogHttpError(finalCode, text);
+        if (!transfer.Cancelled())
+            LogHttpError(finalCode, text);
         return std::string();
     }
     return body;
 }
 
 }  // namespace
+
+void CHttpCancel::Cancel()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    cancelled.store(true);
+    for (const int socket : sockets)
+        platform::ShutDownSocket(socket);
+}
+
+bool CHttpCancel::Attach(int socket)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cancelled.load())
+        return false;
+    sockets.push_back(socket);
+    return true;
+}
+
+void CHttpCancel::Detach(int socket)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+}
 
 std::atomic<bool>& GetHttpStopFlag()
 {
@@ -441,7 +511,7 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
     std::string current = url;
     CURLcode code = CURLE_OK;
     for (long hop = 0;; ++hop) {
-        if (limits.stop && limits.stop->load()) {
+        if (transfer.StopRaised()) {
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
@@ -494,7 +564,8 @@ bool HttpGetToFile(const std::string& url, const std::string& localFile, const C
     int finalCode = 0;
     std::string text;
     transfer.Describe(code, sink, finalCode, text);
-    LogHttpError(finalCode, text);
+    if (!transfer.Cancelled())
+        LogHttpError(finalCode, text);
     if (failure)
         *failure = finalCode;
     return false;

@@ -12,6 +12,8 @@
 //   limit for the low-speed time, or the whole transfer outlasts the total limit,
 // - the body grows past the body cap ("Maximum file size exceeded"),
 // - the stop flag is raised (at exit), which the progress callback reads,
+// - its request is cancelled (CHttpCancel): the connection is shut at once, and the failure
+//   (CURLE_ABORTED_BY_CALLBACK) is the caller's own wish, so nothing is logged for it,
 // - for a GET, the local file cannot be written.
 // Every failure writes one error line "Error: [<code>] - <text>" (the library's code and text)
 // to the log; no URL, form value or session is ever logged.
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +56,28 @@ void StopHttpTransfers();
 // processor. When the system refuses, one line is logged and the thread works on as it was.
 void RunTransfersInBackground();
 
+// A request's cancel switch, shared by the thread whose transfers serve the request and the
+// thread that cancels it. Cancel raises it and shuts down the connection of the transfer that
+// runs (the server sees it close, the transfer wakes and ends at once); a transfer that starts
+// afterwards fails before it connects.
+class CHttpCancel
+{
+public:
+    void Cancel();
+    bool IsCancelled() const { return cancelled.load(); }
+
+    // The transfer's own: a socket it opened (it may try two addresses at once), and its
+    // close. False from Attach when the request is cancelled already (the socket is then not
+    // kept).
+    bool Attach(int socket);
+    void Detach(int socket);
+
+private:
+    std::mutex mutex;
+    std::atomic<bool> cancelled{false};
+    std::vector<int> sockets;
+};
+
 struct CHttpLimits
 {
     long connectTimeoutMs = 10000;
@@ -63,6 +88,8 @@ struct CHttpLimits
     long totalTimeoutMs = 30000;
     std::uint64_t maxBodyBytes = 1024u * 1024u;
     const std::atomic<bool>* stop = &GetHttpStopFlag();
+    // The request's cancel switch; none: the transfer cannot be cancelled alone.
+    CHttpCancel* cancel = nullptr;
     // The owner's record that it warned of plain http already; none: the transfer's own.
     std::atomic<bool>* plainHttpWarned = nullptr;
 

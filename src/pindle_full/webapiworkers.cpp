@@ -12,6 +12,7 @@
 
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/levelpng.h"
+#include "pindle_full/uploadfiles.h"
 #include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/userfolders.h"
@@ -91,14 +92,11 @@ bool MakeUploadFiles(const std::string& levelFile, std::string& copyFile, std::s
     std::string bytes;
     if (!ReadLevelBytes(levelFile, bytes, failure))
         return false;
-    const std::string folder = vosk::GetTempFilePath("");
-    const int copy = platform::CreateNewFileIn(folder, "qx_lv.png", copyFile, failure);
-    if (copy < 0 || !platform::WriteNewFile(copy, bytes.data(), bytes.size(), failure))
+    copyFile = MakeUploadFile(kUploadLevelSuffix, bytes, failure);
+    if (copyFile.empty())
         return false;
-    const int thumbnail = platform::CreateNewFileIn(folder, "qx_th.png", thumbnailFile, failure);
-    if (thumbnail < 0)
-        return false;
-    return platform::WriteNewFile(thumbnail, "", 0, failure);
+    thumbnailFile = MakeUploadFile(kUploadThumbnailSuffix, std::string(), failure);
+    return !thumbnailFile.empty();
 }
 
 }  // namespace
@@ -156,6 +154,29 @@ bool CWebApiWorkers::Submit(std::unique_ptr<CWebApiRequest>& request)
     return queued;
 }
 
+void CWebApiWorkers::Cancel(unsigned int number)
+{
+    if (!shared.Lock())
+        return;
+    std::vector<std::string> droppedFiles;
+    for (auto it = queue.begin(); it != queue.end();) {
+        if ((*it)->number != number) {
+            ++it;
+            continue;
+        }
+        if ((*it)->kind == CWebApiRequest::DOWNLOAD)
+            droppedFiles.push_back((*it)->localFile);
+        it = queue.erase(it);
+    }
+    for (const SRunning& request : running) {
+        if (request.number == number)
+            request.cancel->Cancel();
+    }
+    shared.Unlock();
+    for (const std::string& file : droppedFiles)
+        PublishFile(shared, file, false);
+}
+
 void CWebApiWorkers::Stop()
 {
     stopFlag.store(true);
@@ -198,44 +219,57 @@ void CWebApiWorkers::Work()
             shared.startedFiles.push_back(request->localFile);
             shared.changed.store(true);
         }
+        CHttpCancel cancel;
+        running.push_back({request->number, &cancel});
         shared.Unlock();
-        Perform(*request);
+        Perform(*request, cancel);
         request.reset();
-        if (!shared.Lock())
+        const bool locked = shared.Lock();
+        // Off the list even without the lock: the switch goes with this frame.
+        for (auto it = running.begin(); it != running.end(); ++it) {
+            if (it->cancel == &cancel) {
+                running.erase(it);
+                break;
+            }
+        }
+        if (!locked)
             return;
     }
     shared.Unlock();
 }
 
-CHttpLimits CWebApiWorkers::Limits(CHttpLimits limits) const
+CHttpLimits CWebApiWorkers::Limits(CHttpLimits limits, CHttpCancel& cancel) const
 {
     limits.stop = &stopFlag;
+    limits.cancel = &cancel;
     limits.plainHttpWarned = &plainHttpWarned;
     return limits;
 }
 
-void CWebApiWorkers::Perform(const CWebApiRequest& request)
+void CWebApiWorkers::Perform(const CWebApiRequest& request, CHttpCancel& cancel)
 {
     switch (request.kind) {
     case CWebApiRequest::LOGIN:
-        PerformLogin(request);
+        PerformLogin(request, cancel);
         break;
     case CWebApiRequest::CREATE_ACCOUNT:
-        PerformCreateAccount(request);
+        PerformCreateAccount(request, cancel);
         break;
     case CWebApiRequest::UPLOAD:
-        PerformUpload(request);
+        PerformUpload(request, cancel);
         break;
     case CWebApiRequest::DOWNLOAD:
-        PerformDownload(request);
+        PerformDownload(request, cancel);
         break;
     }
 }
 
-void CWebApiWorkers::PerformLogin(const CWebApiRequest& request)
+void CWebApiWorkers::PerformLogin(const CWebApiRequest& request, CHttpCancel& cancel)
 {
     CWebApiError error;
-    const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
+    const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply(), cancel));
+    if (cancel.IsCancelled())
+        return;
     CWebApiLoginInfo info;
     if (!ParseLoginReply(reply, info) && !error.failed) {
         // The player hears what the record says: no wrong password, an unknown error.
@@ -254,10 +288,12 @@ void CWebApiWorkers::PerformLogin(const CWebApiRequest& request)
     });
 }
 
-void CWebApiWorkers::PerformCreateAccount(const CWebApiRequest& request)
+void CWebApiWorkers::PerformCreateAccount(const CWebApiRequest& request, CHttpCancel& cancel)
 {
     CWebApiError error;
-    const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
+    const std::string reply = HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply(), cancel));
+    if (cancel.IsCancelled())
+        return;
     CWebApiResult result;
     if (!error.failed)
         ParseCreateAccountReply(reply, result, error);
@@ -267,14 +303,16 @@ void CWebApiWorkers::PerformCreateAccount(const CWebApiRequest& request)
     });
 }
 
-void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
+void CWebApiWorkers::PerformUpload(const CWebApiRequest& request, CHttpCancel& cancel)
 {
     vosk::CLog* log = vosk::CLog::GetSingleton();
     CWebApiError error;
     CWebApiResult result;
     result.code = 2;
     const std::string ticketReply =
-        HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply()));
+        HttpPostForm(request.url, request.fields, &error, Limits(CHttpLimits::FormReply(), cancel));
+    if (cancel.IsCancelled())
+        return;
     CWebApiUploadTicket ticket;
     ParseUploadPart1Reply(ticketReply, ticket);
     if (error.failed || ticket.failed || !IsValidWebLevelId(ticket.upload_id)) {
@@ -293,10 +331,13 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
     if (!MakeUploadFiles(request.levelFile, copyFile, thumbnailFile, failure) ||
         !PrepareLevelPngForUpload(copyFile, ticket.upload_id, thumbnailFile, request.levelName,
                                   request.description)) {
-        if (!failure.empty())
-            log->Error() << "Upload stopped: " << failure << std::endl;
         RemoveFile(copyFile);
         RemoveFile(thumbnailFile);
+        // Cancelled meanwhile, the level's copy may have gone under the reading: no fault.
+        if (cancel.IsCancelled())
+            return;
+        if (!failure.empty())
+            log->Error() << "Upload stopped: " << failure << std::endl;
         error.failed = true;
         error.message = "The level file could not be prepared for the upload";
         PublishUpload(shared, request.number, result, error);
@@ -310,7 +351,12 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
                                 {"subupload_part2", "1"}};
     const CHttpFields files = {{"file", copyFile}, {"thumbnail", thumbnailFile}};
     const std::string reply =
-        HttpPostFormWithFiles(request.url, files, fields, &error, Limits(CHttpLimits::FileUpload()));
+        HttpPostFormWithFiles(request.url, files, fields, &error, Limits(CHttpLimits::FileUpload(), cancel));
+    if (cancel.IsCancelled()) {
+        RemoveFile(copyFile);
+        RemoveFile(thumbnailFile);
+        return;
+    }
     ParseUploadPart2Reply(reply, result);
     if (result.code == 1 && !IsValidWebLevelId(result.text)) {
         log->Warning() << "Upload answer refused: its level id is not made of letters, digits, _ and -"
@@ -323,9 +369,9 @@ void CWebApiWorkers::PerformUpload(const CWebApiRequest& request)
     PublishUpload(shared, request.number, result, error);
 }
 
-void CWebApiWorkers::PerformDownload(const CWebApiRequest& request)
+void CWebApiWorkers::PerformDownload(const CWebApiRequest& request, CHttpCancel& cancel)
 {
-    const bool arrived = HttpGetToFile(request.url, request.localFile, Limits(CHttpLimits::LevelFile()));
+    const bool arrived = HttpGetToFile(request.url, request.localFile, Limits(CHttpLimits::LevelFile(), cancel));
     PublishFile(shared, request.localFile, arrived);
 }
 

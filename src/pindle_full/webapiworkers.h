@@ -10,11 +10,17 @@
 //
 // Stop raises the pool's stop flag (which every transfer of the pool reads), drops the
 // waiting requests, wakes the workers and waits for them; a stopped pool refuses requests.
+//
+// Cancel(number): a request the player gave up on. Waiting, it is dropped (a download is
+// published as failed, so that its file is not waited for); running, its transfer's
+// connection is shut at once (CHttpCancel), the worker removes what it made for it and
+// publishes no outcome, and nothing is logged as an error for it.
 
 #include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pindle_full/httptransfer.h"
 
@@ -68,17 +74,25 @@ public:
     // Queues the request; false when the queue is full, the pool is stopped or no thread or
     // mutex could be had (the request is then still the caller's).
     bool Submit(std::unique_ptr<CWebApiRequest>& request);
+    void Cancel(unsigned int number);
     void Stop();
 
 private:
+    // A request a worker runs, with its cancel switch (the worker's own, on its stack).
+    struct SRunning
+    {
+        unsigned int number;
+        CHttpCancel* cancel;
+    };
+
     static int Run(void* self);
     void Work();
-    CHttpLimits Limits(CHttpLimits limits) const;
-    void Perform(const CWebApiRequest& request);
-    void PerformLogin(const CWebApiRequest& request);
-    void PerformCreateAccount(const CWebApiRequest& request);
-    void PerformUpload(const CWebApiRequest& request);
-    void PerformDownload(const CWebApiRequest& request);
+    CHttpLimits Limits(CHttpLimits limits, CHttpCancel& cancel) const;
+    void Perform(const CWebApiRequest& request, CHttpCancel& cancel);
+    void PerformLogin(const CWebApiRequest& request, CHttpCancel& cancel);
+    void PerformCreateAccount(const CWebApiRequest& request, CHttpCancel& cancel);
+    void PerformUpload(const CWebApiRequest& request, CHttpCancel& cancel);
+    void PerformDownload(const CWebApiRequest& request, CHttpCancel& cancel);
 
     CWebApiSharedState& shared;
     SDL_cond* wake = nullptr;
@@ -87,6 +101,7 @@ private:
     int idle = 0;
     bool stopping = false;
     std::deque<std::unique_ptr<CWebApiRequest>> queue;
+    std::vector<SRunning> running;
     std::atomic<bool> stopFlag{false};
     // The pool's transfers warn of plain http once.
     mutable std::atomic<bool> plainHttpWarned{false};

@@ -332,9 +332,24 @@ int CreateNewFile(const std::string& path, std::string& error)
     return fd;
 }
 
+std::string SavedFileOfTemporary(const std::string& name)
+{
+    const std::size_t tail = sizeof(kTemporaryMark) - 1 + kSuffixDigits;
+    if (name.size() <= tail)
+        return std::string();
+    const std::string target = name.substr(0, name.size() - tail);
+    return IsTemporaryName(target, name) ? target : std::string();
+}
+
 int CreateNewFileIn(const std::string& folder, const std::string& suffix, std::string& path, std::string& error)
 {
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    return CreateNewFileIn(folder, std::string(), suffix, path, error);
+}
+
+int CreateNewFileIn(const std::string& folder, const std::string& prefix, const std::string& suffix, std::string& path,
+                    std::string& error)
+{
+    const std::string base = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + prefix;
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = base + RandomName(kNewFileNameCharacters) + suffix;
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -68,6 +68,10 @@ void FillRandom(void* data, std::size_t size);
 // `count` letters and digits drawn from the system's random source, each equally likely.
 std::string RandomName(std::size_t count);
 
+// The file name a safe save's temporary stands for: for "<name>.tmp-<12 hex digits>" (the
+// temporary CAtomicFileWriter writes beside its target), "<name>"; empty for any other name.
+std::string SavedFileOfTemporary(const std::string& name);
+
 const std::size_t kNewFileNameCharacters = 8;
 // Creates `path` as a new regular file, readable and writable by its owner only
 // (O_CREAT | O_EXCL | O_NOFOLLOW): -1 with `error` when anything stands at that name.
@@ -76,6 +80,9 @@ int CreateNewFile(const std::string& path, std::string& error);
 // CreateNewFile does, drawing another name when one is taken; its descriptor, or -1 with
 // `error` (`path` then empty).
 int CreateNewFileIn(const std::string& folder, const std::string& suffix, std::string& path, std::string& error);
+// The same with "<prefix>" before the random letters.
+int CreateNewFileIn(const std::string& folder, const std::string& prefix, const std::string& suffix, std::string& path,
+                    std::string& error);
 // Writes the data to a descriptor from CreateNewFile, flushes and closes it (always closed).
 bool WriteNewFile(int fd, const void* data, std::size_t size, std::string& error);
 bool ReplaceFileContents(const std::string& path, const std::string& data, std::string& error);

@@ -52,6 +52,12 @@ bool PathHasAttributes(const std::string& path)
     return StatPath(path, info);
 }
 
+bool IsOwnRegularFile(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat info;

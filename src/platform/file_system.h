@@ -31,6 +31,10 @@ bool IsFolder(const std::string& path);
 
 bool IsRegularFile(const std::string& path);
 
+// True when the path itself (a link is not followed) is a regular file owned by this process's
+// user: a file that this user may remove as their own.
+bool IsOwnRegularFile(const std::string& path);
+
 enum class EOpenResult
 {
     kOpened,

@@ -118,6 +118,35 @@ bool TakeTerminationRequest()
     return true;
 }
 
+namespace {
+
+// The command name the system keeps for the process ("/proc/<id>/comm" without its line
+// feed); false when it cannot be read.
+bool ReadCommandName(const std::string& process, std::string& name)
+{
+    std::ifstream in("/proc/" + process + "/comm");
+    return static_cast<bool>(std::getline(in, name));
+}
+
+}  // namespace
+
+long GetProcessId() { return static_cast<long>(::getpid()); }
+
+bool IsProcessOfThisProgram(long processId)
+{
+    if (processId <= 0)
+        return false;
+    if (processId == GetProcessId())
+        return true;
+    // No signal is sent: this only asks whether the id is in use.
+    if (::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH)
+        return false;
+    std::string ours, theirs;
+    if (!ReadCommandName("self", ours) || !ReadCommandName(std::to_string(processId), theirs))
+        return true;
+    return ours == theirs;
+}
+
 bool IsInteractiveTerminal() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1; }
 
 bool LaunchProgram(const std::string& program, const std::vector<std::string>& arguments)

@@ -36,6 +36,15 @@ bool TakeTerminationRequest();
 // in place.
 bool HoldFolderOf(const std::string& file);
 
+// True when a process with this id runs now under the same program name as this process
+// (its command name, as the system keeps it): another copy of this program, or this process
+// itself. Also true when that cannot be told for a process that exists; false when none has
+// the id.
+bool IsProcessOfThisProgram(long processId);
+
+// This process's id.
+long GetProcessId();
+
 // True when standard input and standard error are both terminals.
 bool IsInteractiveTerminal();
 

@@ -120,4 +120,10 @@ void CTcpConnection::Close()
     socket = -1;
 }
 
+int OpenSocket(int family, int type, int protocol) { return ::socket(family, type | SOCK_CLOEXEC, protocol); }
+
+void ShutDownSocket(int socket) { ::shutdown(socket, SHUT_RDWR); }
+
+int CloseSocket(int socket) { return ::close(socket); }
+
 }  // namespace platform

@@ -8,6 +8,14 @@
 
 namespace platform {
 
+// A new socket of the family, type and protocol, closed on exec; -1 when the system refuses.
+int OpenSocket(int family, int type, int protocol);
+// Ends both directions of a connected socket at once (the peer sees it close; a thread blocked
+// on it wakes); the socket stays open until CloseSocket.
+void ShutDownSocket(int socket);
+// 0, or -1 when the system failed to close it.
+int CloseSocket(int socket);
+
 class CTcpConnection
 {
 public:

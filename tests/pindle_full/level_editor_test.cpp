@@ -3,6 +3,8 @@
 // file, the add-on-drag operations while the mouse is busy, the metadata and the upload.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -439,7 +441,7 @@ TEST_F(LevelEditorTest, UploadWritesATemporaryLevelFileAndAsksForTheLoginFirst)
     const std::string path = editor->UploadLevel();
     ASSERT_FALSE(path.empty());
     const std::filesystem::path file(path);
-    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex("[A-Za-z0-9]{8}qzl\\.png"))) << path;
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex("pindle-" + std::to_string(::getpid()) + "-[A-Za-z0-9]{8}qzl\\.png"))) << path;
     EXPECT_EQ(file.parent_path(), std::filesystem::path(vosk::GetTempFilePath("x")).parent_path());
     EXPECT_FALSE(pindle::ReadLevelPngXml(path).empty());
     EXPECT_EQ(editor->GetLevelFileName(), "mine.xml") << "the name stays";

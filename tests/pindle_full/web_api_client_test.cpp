@@ -441,6 +441,107 @@ TEST_F(WebApiClient, UploadSendsACopyAndLeavesThePlayersFileAlone)
     EXPECT_EQ(left, 0);
 }
 
+// The player gives up on a request (Escape on the connecting box) while the service trickles
+// its reply: the connection closes at once (within a second, as the service sees it), nothing
+// is logged as an error for it, no outcome follows (a download ends as failed), what the worker
+// made for an upload is gone, and the workers take the next request.
+TEST_F(WebApiClient, ACancelledRequestEndsItsTransferAtOnceWithoutAnOutcomeOrAnErrorLine)
+{
+    LogInAs("7", "s9");
+    const std::string level = MakeLevelFile(home.Root() + "/mine.png");
+    struct SCase
+    {
+        const char* name;
+        const char* trickledPart;  // the form part of the request whose reply trickles; "" for all
+        std::function<unsigned int()> start;
+        std::size_t requestsBeforeTrickle;
+    };
+    const std::string file = home.Root() + "/down.png";
+    const SCase cases[] = {
+        {"login", "", [this] { return Api().Login("tarn@example.org", kPassword); }, 0},
+        {"upload, its ticket", "subupload_part1", [&] { return Api().UploadLevel(level, "Tower", "", ""); }, 0},
+        {"upload, the level", "subupload_part2", [&] { return Api().UploadLevel(level, "Tower", "", ""); }, 1},
+        {"download", "", [&] { return Api().DownloadFile(service.Url("level.png"), file); }, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string part = c.trickledPart;
+        service.SetHandler([part](const CHttpRequest& request) {
+            const auto parts = testsupport::ParseMultipart(request);
+            if (part.empty() || testsupport::HasFormPart(parts, part))
+                return CHttpReply::Fault(testsupport::EHttpFault::Trickle);
+            return CHttpReply::Text("upload_id:L9\nupload_session:u1\n");
+        });
+        service.ClearRequests();
+        while (Api().PollResults()) {
+        }
+        Api().TakeFailedDownloads();
+        const std::size_t closes = service.ClientCloses().size();
+        logtest::CRecordedLog log;
+        const unsigned int number = c.start();
+        // The trickled request has reached the service, whose reply has begun.
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests().size() > c.requestsBeforeTrickle; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto cancelled = std::chrono::steady_clock::now();
+        Api().CancelRequest(number);
+        ASSERT_TRUE(WaitUntil([&] { return service.ClientCloses().size() > closes; }, 5));
+        EXPECT_LT(service.ClientCloses().back() - cancelled, std::chrono::seconds(1));
+
+        // The workers are free again: the next login is answered, and the cancelled request
+        // never had an outcome.
+        service.SetHandler([](const CHttpRequest&) {
+            return CHttpReply::Text("id:7\ngame_session:s9\nusername:Tarn\nemail:tarn@example.org\nuserlevel:1\nlogged_in:1\n");
+        });
+        bool cancelledOutcome = false;
+        const unsigned int next = Api().Login("tarn@example.org", kPassword);
+        ASSERT_TRUE(WaitUntil([&] {
+            Api().PollResults();
+            cancelledOutcome = cancelledOutcome || Api().GetOutcomeRequest() == number;
+            return Api().GetOutcomeRequest() == next;
+        }));
+        EXPECT_FALSE(cancelledOutcome);
+        EXPECT_TRUE(Api().GetLoginInfo().loggedIn);
+        const std::vector<std::string> failed = Api().TakeFailedDownloads();
+        EXPECT_EQ(failed, c.name == std::string("download") ? std::vector<std::string>{file}
+                                                           : std::vector<std::string>{});
+        for (const auto& line : log.listener.lines)
+            EXPECT_EQ(line.first.find("Error"), std::string::npos) << line.first;
+        int left = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(home.Root() + "/tmp"))
+            left += entry.path().filename().string().find("qx_") != std::string::npos;
+        EXPECT_EQ(left, 0) << "the upload's copy and thumbnail are removed";
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+// A request still waiting for a worker ends without ever reaching the service.
+TEST_F(WebApiClient, ACancelledWaitingRequestNeverReachesTheService)
+{
+    service.SetHandler([this](const CHttpRequest&) {
+        WaitUntil([this] { return release.load(); }, 20);
+        return CHttpReply::Text("x");
+    });
+    // Both workers held, the third request waits.
+    Api().DownloadFile(service.Url("a"), home.Root() + "/a");
+    Api().DownloadFile(service.Url("b"), home.Root() + "/b");
+    ASSERT_TRUE(WaitUntil([this] { return service.Requests().size() == 1; }));
+    const unsigned int waiting = Api().Login("tarn@example.org", kPassword);
+    Api().CancelRequest(waiting);
+    release = true;
+    std::size_t ended = 0;
+    ASSERT_TRUE(WaitUntil([this, &ended] {
+        Api().PollResults();
+        ended += Api().TakeDownloadedFiles().size() + Api().TakeFailedDownloads().size();
+        return ended == 2;
+    }));
+    // Had the login been sent, the idle workers would have taken it by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(service.Requests().size(), 2u);
+    for (const CHttpRequest& request : service.Requests())
+        EXPECT_FALSE(testsupport::HasFormPart(testsupport::ParseMultipart(request), "sublogin"));
+    EXPECT_NE(Api().GetOutcomeRequest(), waiting);
+}
+
 TEST_F(WebApiClient, UploadFailsAtOnceLoggedOutOrWithoutATicket)
 {
     const std::string level = MakeLevelFile(home.Root() + "/mine.png");

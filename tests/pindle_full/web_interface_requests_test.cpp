@@ -518,12 +518,9 @@ TEST_F(WebInterfaceRequests, ACancelledRequestOpensNoBoxWhenItsOutcomeComes)
 {
     AddAccount();
     // The login's answer is held back until the request was cancelled.
-    std::atomic<bool> answered{false};
-    service.SetHandler([this, &answered](const CHttpRequest& request) {
+    service.SetHandler([this](const CHttpRequest& request) {
         WaitUntil([this] { return release.load(); });
-        CHttpReply reply = levels->Handle(request);
-        answered = true;
-        return reply;
+        return levels->Handle(request);
     });
     Heard().clear();
     Web().Login(kEmail, kPassword, false);
@@ -531,11 +528,12 @@ TEST_F(WebInterfaceRequests, ACancelledRequestOpensNoBoxWhenItsOutcomeComes)
     Web().CancelRequest();
     EXPECT_EQ(Web().GetState(), CWebInterface::STATE_IDLE);
     release = true;
-    ASSERT_TRUE(WaitUntil([&answered] { return answered.load(); }));
-    // The outcome comes and is dropped: no box, and the next login is judged on its own.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    for (int i = 0; i < 20; ++i)
+    // Its transfer ended with the cancel: no box follows, and the next login is judged on its
+    // own.
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Web().Update();
+    }
     EXPECT_EQ(Heard(), (std::vector<std::string>{
                            "OpenPopUp(\"popup_connecting\", \"Connecting to...\", \"tarn@example.org\")"}));
     service.SetHandler([this](const CHttpRequest& request) { return levels->Handle(request); });

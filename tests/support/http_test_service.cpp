@@ -234,6 +234,30 @@ struct CHttpTestService::CState
     int wakeWrite = -1;
     std::atomic<bool> stopping{false};
     std::atomic<int>* slowIntervalMs = nullptr;
+    std::vector<std::chrono::steady_clock::time_point> closes;
+    std::function<void()> closeListener;
+
+    // Waits up to the time for the client to go (its end of a connection whose request was
+    // read whole becomes readable: the close, or a reset); true, noted, when it went.
+    bool ClientWent(int fd, int timeoutMs)
+    {
+        pollfd fds[2] = {{fd, static_cast<short>(POLLIN | POLLRDHUP), 0}, {wakeRead, POLLIN, 0}};
+        int ready = 0;
+        do
+            ready = ::poll(fds, 2, timeoutMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)))
+            return false;
+        std::function<void()> listener;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closes.push_back(std::chrono::steady_clock::now());
+            listener = closeListener;
+        }
+        if (listener)
+            listener();
+        return true;
+    }
 
     // Waits until the socket is ready for `events`; false on stop, time-out or error.
     bool Wait(int fd, short events, int timeoutMs)
@@ -379,7 +403,7 @@ struct CHttpTestService::CState
         }
         case EHttpFault::Hang: {
             // Until the client gives up (its end becomes readable) or the service stops.
-            for (int waited = 0; waited < 600 && !Wait(fd, POLLIN, 1000); ++waited) {
+            for (int waited = 0; waited < 600 && !ClientWent(fd, 1000); ++waited) {
                 if (stopping)
                     return;
             }
@@ -389,7 +413,7 @@ struct CHttpTestService::CState
             if (!SendAll(fd, Head(CHttpReply(), 200, "Content-Length: 600\r\n")))
                 return;
             for (int i = 0; i < 600; ++i) {
-                if (!Sleep(1000) || !SendAll(fd, "t"))
+                if (ClientWent(fd, 1000) || stopping || !SendAll(fd, "t"))
                     return;
             }
             return;
@@ -540,6 +564,18 @@ void CHttpTestService::ClearRequests()
 {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->requests.clear();
+}
+
+std::vector<std::chrono::steady_clock::time_point> CHttpTestService::ClientCloses() const
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    return state->closes;
+}
+
+void CHttpTestService::SetCloseListener(std::function<void()> listener)
+{
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->closeListener = std::move(listener);
 }
 
 bool FileIsGenerated(const std::string& path, std::uint64_t bytes)

@@ -12,9 +12,12 @@
 // Hang reads the request and answers nothing until the client goes (at most 10 minutes);
 // Trickle sends the headers of a 600-byte body and then one byte a second; BigLength claims a
 // body of 2 GiB (Content-Length 2147483648) and streams bytes until the client goes. Stop (and
-// the destructor) ends every wait at once.
+// the destructor) ends every wait at once. While Hang or Trickle holds a connection, the
+// service watches for the client to close it and notes when it did (ClientCloses, and the
+// close listener, called on the service's thread).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,6 +133,10 @@ public:
     void SetHandler(CHandler handler);
     std::vector<CHttpRequest> Requests() const;
     void ClearRequests();
+    // When clients closed the connections that Hang or Trickle replies held, in the order they
+    // did (std::chrono::steady_clock).
+    std::vector<std::chrono::steady_clock::time_point> ClientCloses() const;
+    void SetCloseListener(std::function<void()> listener);
 
     std::atomic<int> slowByteIntervalMs{200};
 

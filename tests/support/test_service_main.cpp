@@ -8,11 +8,14 @@
 // level_service.h say what each sends), or none (a proper answer). Several faults, separated
 // by commas, go to the requests in turn; the last one stays.
 //
-// Prints "port N" (the free port it listens on) on a line of its own, serves until SIGTERM or
+// Prints "port N" (the free port it listens on) on a line of its own, and "client closed <ms>"
+// (the wall clock's milliseconds since 1970) each time a client closes a connection that a
+// hanging or trickling reply held; serves until SIGTERM or
 // SIGINT, then exits with 0. State and "requests.log" live in DIR (default: the working
 // folder). Exit status 2 for bad arguments, 1 when the service cannot start.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,6 +92,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pindle_test_service: cannot listen on 127.0.0.1: %s\n", std::strerror(errno));
         return 1;
     }
+    // A client that closed a connection the service held (a hanging or trickling reply), with
+    // the wall clock's milliseconds, so that a check can tell how soon after its own step.
+    server.SetCloseListener([] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("client closed %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+        std::fflush(stdout);
+    });
     std::printf("port %d\n", server.Port());
     std::fflush(stdout);
     int received = 0;

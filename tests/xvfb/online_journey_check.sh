@@ -11,7 +11,7 @@
 #   - LEVEL EDITOR opens the editor on the empty level; F2 (static drawing) and a stroke make
 #     the ground, the ball is dragged from its button (grab "level").
 #   - Escape, UPLOAD LEVEL (511, 394): the menu starts sliding out, the level as drawn is
-#     written to TMPDIR as "<8 characters>qzl.png" and the upload box opens (grab "upload"); a
+#     written to TMPDIR as "pindle-<process id>-<8 characters>qzl.png" and the upload box opens (grab "upload"); a
 #     name and Return: "(d) Upload successful!" and the "Level shared!" box (grab "shared").
 #     The service holds level "L1" carrying "WebId" L1, the name, the ground and the ball.
 #   - The box's CLOSE; F9: the level arrives in the web cache as "cache/temp….png" and opens in
@@ -128,7 +128,7 @@ done
 upload_file="$(find "$TMPDIR" -maxdepth 1 -name '*qzl.png' | head -n1)"
 echo "upload file: $upload_file"
 case "$(basename "$upload_file")" in
-  [A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]qzl.png) ;;
+  pindle-[0-9]*-[A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9][A-Za-z0-9]qzl.png) ;;
   *) fail_run "$folder" "not a temporary upload name: $upload_file" ;;
 esac
 # The menu has gone and the upload box stands at (274, 170), its name field at (357, 323).

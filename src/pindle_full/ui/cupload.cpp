@@ -61,7 +61,14 @@ CUpload::CUpload(vosk::ui::CWidget* parent, const std::string& levelFile)
     this->levelFile = levelFile;
 }
 
-CUpload::~CUpload() { DeletePopUpChildren(this); }
+CUpload::~CUpload()
+{
+    DeletePopUpChildren(this);
+    if (!handedOver) {
+        if (CWebInterface* web = CWebInterface::GetSingleton())
+            web->DropUploadCopy(levelFile);
+    }
+}
 
 void CUpload::SetWidgetPosition(const Position& position) { MovePopUpWidget(this, position); }
 
@@ -91,8 +98,11 @@ void CUpload::OnUpload()
     const std::string name = nameInput ? nameInput->GetText() : std::string();
     const std::string description = descriptionInput ? descriptionInput->GetText() : std::string();
     const std::string tags = tagsInput ? tagsInput->GetText() : std::string();
-    if (CWebInterface* web = CWebInterface::GetSingleton())
+    if (CWebInterface* web = CWebInterface::GetSingleton()) {
+        // Logged in, the upload takes the copy over (before the connecting box replaces this one).
+        handedOver = web->IsLoggedIn();
         web->UploadLevel(file, name, description, tags);
+    }
 }
 
 IPopUpWindow* MakeUploadBox(const std::vector<std::string>& args)

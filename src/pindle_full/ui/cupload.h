@@ -9,7 +9,9 @@
 // Escape in an input and CANCEL ask to close, also while the box slides. Return in the level
 // name or the tags, and UPLOAD, hand the level file (the request's first argument) and the
 // three texts, unchecked, to CWebInterface::UploadLevel; Return in the description does
-// nothing. The typed texts are not remembered. Main thread only.
+// nothing. The typed texts are not remembered. However the box goes without handing the level
+// over (CANCEL, Escape, another box in its place, the end of the game), the level's copy made
+// for it goes with it. Main thread only.
 
 #include <memory>
 #include <string>
@@ -58,6 +60,8 @@ private:
     vosk::ui::CButtonWidget* cancelButton = nullptr;
     vosk::ui::CButtonWidget* uploadButton = nullptr;
     std::string levelFile;
+    // The level file went to an upload, which now owns its copy.
+    bool handedOver = false;
 };
 
 // The creator of the pop-up table (id 3): the first argument is the level file.
