@@ -357,6 +357,11 @@ pindle_xvfb_check(TESTS pindle_online_journey_xvfb online_journey_check.sh TIMEO
 # with status 0.
 pindle_xvfb_check(TESTS pindle_online_faults_xvfb online_faults_check.sh TIMEOUT 480 SCREEN 1024x768
   ARGS <game> <reader> $<TARGET_FILE:pindle_test_service> <grabs>)
+# An upload given up on leaves nothing in the temporary folder: Escape while the service
+# trickles its reply closes the connection within a second and removes the upload's files; a
+# game killed while uploading leaves them, and the next start removes them (and nothing else).
+pindle_xvfb_check(TESTS pindle_online_cancel_xvfb online_cancel_check.sh TIMEOUT 480 SCREEN 1024x768
+  ARGS <game> <reader> $<TARGET_FILE:pindle_test_service> <grabs>)
 
 # Still screens left alone in a real X window: each below its share of one core, frames every
 # 16-17 ms, the CPU share and frame times printed (the frame clock notes the frames' times).
