@@ -52,8 +52,17 @@ shows_at() {
 # click <x> <y> <against>: a click on a button of the menus or the stop window; the press goes
 # once the pointer shows there.
 click() {
+  local x=$(($1 - 40)) y=$(($2 - 40)) until=$((SECONDS + PINDLE_WAIT))
+  [ "$x" -ge 0 ] || x=0
+  [ "$y" -ge 0 ] || y=0
   move "$1" "$2"
-  shows_at pointer "$1" "$2" "$3"
+  # A move that came while a leaving box still held the mouse is not heard again: until the
+  # window shows the pointer there, it goes off the point and back every two seconds.
+  until grab_try pointer 2 differs "$3" @ "$x" "$y" 80 80 3; do
+    [ "$SECONDS" -lt "$until" ] || fail "the pointer does not show at $1, $2 within $PINDLE_WAIT s"
+    move $(($1 + 3)) $(($2 + 3))
+    move "$1" "$2"
+  done
   xdotool mousedown 1 mouseup 1
 }
 # The toolbars read the pointer once a frame, their buttons' looks change slowly and faintly,
