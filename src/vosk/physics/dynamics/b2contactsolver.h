@@ -19,13 +19,13 @@
 // same order, so the results are bit for bit those of the plain order. A body that does not move
 // (no inverse mass and no inverse inertia: static bodies) lends each constraint a copy of its
 // velocity and is never written, so it orders nothing. Where the order leaves enough constraints
-// side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
-// lane exactly what the plain float code does; an island's joints then run among the batches,
-// each after the batches of its phase: pins without a motor or a working limit four at a time in
-// lanes, then distance joints four at a time, other joints one at a time. Velocity sweeps work
-// on packed copies of the
-// bodies' velocities; the bodies hold the velocities again after PreSolve and after every
-// SolveVelocityConstraints.
+// side by side, or the island has enough pins and distance joints to fill lanes (a chain's run
+// side by side in overlapping sweeps), velocity sweeps run four constraints at a time in vector
+// lanes that do for each lane exactly what the plain float code does; an island's joints then
+// run among the batches, each after the batches of its phase: pins without a motor or a working
+// limit four at a time in lanes, then distance joints four at a time, other joints one at a
+// time. Velocity sweeps work on packed copies of the bodies' velocities; the bodies hold the
+// velocities again after PreSolve and after every SolveVelocityConstraints.
 //
 // A position sweep visits the constraints by colour (the lowest colour that no earlier
 // constraint in island order on either moving body has; see b2contactsolverpositions.cpp),
