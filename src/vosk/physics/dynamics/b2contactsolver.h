@@ -267,9 +267,17 @@ private:
         bool rested;
         bool okay;
         bool watched;
+        bool pause;  // the next correction goes unwatched
         float poses[10];
+        // Before the joint's first correction of the step.
+        void Start(const b2Joint* joint);
         void Take(const b2Joint* joint);
         bool Same(const b2Joint* joint) const;
+        // Runs the joint's correction, watched when it may be; answers whether the joint is
+        // within tolerance. Watching costs two copies of the poses, and a joint whose
+        // correction moved something seldom rests the next time: after such a one, the next
+        // goes unwatched.
+        bool Correct(b2Joint* joint);
         // Whether the joint's correction may be watched: it reads and writes only the poses.
         static bool Watchable(const b2Joint* joint);
     };
