@@ -1,15 +1,16 @@
 // Our physics engine beside Chipmunk2D on the same scenes with the game's settings, sleeping
 // off and on. Each repetition runs every scene in both engines one right after the other,
 // alternating which goes first, so that other work on the machine weighs on both alike. Only
-// the steps are timed, in the thread's processor time (building the scene is not; the checks
-// come from one more run of each after the timed ones). The table gives the median time per
-// step of each engine over the repetitions, their ratio, the range of the ratios of single
-// repetitions, the largest joint gap of each where the scene has joints (pins or ties), the
+// the steps are timed, in the thread's processor time and in wall time (building the scene is
+// not; the checks come from one more run of each after the timed ones). The table gives the
+// median processor time per step of each engine over the repetitions, their ratio, the range of
+// the ratios of single repetitions, the ratio of the median wall times, the largest joint gap of each where the scene has joints (pins or ties), the
 // contact counts, and check columns showing that both engines did the same thing: the bodies
 // stayed where they belong, the stacks stand (the top neither down, nor aside, nor turned), the
-// rows toppled, the joints held, nothing exploded. Goal: our engine no slower than Chipmunk2D
-// on any scene (the largest ratio at most 1; "GOAL NOT MET" when missed, the exit status stays
-// 0). Exit status 1 when our engine fails a scene's check.
+// rows toppled, the joints held, nothing exploded. Goals: our engine takes at most 0.7 of
+// Chipmunk2D's time on every scene, in processor time and in wall time (the largest ratio of
+// each; "GOAL NOT MET" when missed, the exit status stays 0). Exit status 1 when our engine
+// fails a scene's check.
 //
 // Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
 //                      [--checksum]
@@ -37,7 +38,7 @@ using bench::BodyState;
 using bench::Check;
 using bench::ScenePlan;
 
-constexpr double kRatioGoal = 1.0;
+constexpr double kRatioGoal = 0.7;
 
 enum Engine
 {
@@ -47,7 +48,8 @@ enum Engine
 
 struct Run
 {
-    double secondsPerStep = 0.0;
+    double secondsPerStep = 0.0;      // processor time
+    double wallSecondsPerStep = 0.0;
     int contacts = 0;
     std::vector<BodyState> end;
     float largestPinGap = 0.0f;
@@ -63,6 +65,13 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+double WallSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // A timed run steps without looking; a checked run looks at the pins (if any) after every step.
 Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
 {
@@ -73,6 +82,7 @@ Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
         scene->Step();
 
     std::vector<float> gaps;
+    const double wallBegin = WallSeconds();
     const double begin = ThreadSeconds();
     for (int i = 0; i < plan.steps; ++i)
     {
@@ -85,6 +95,7 @@ Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
         }
     }
     run.secondsPerStep = (ThreadSeconds() - begin) / plan.steps;
+    run.wallSecondsPerStep = (WallSeconds() - wallBegin) / plan.steps;
     run.contacts = scene->ContactCount();
     scene->Bodies(&run.end);
     run.fault = scene->Fault();
@@ -207,7 +218,8 @@ struct Row
 {
     const ScenePlan* plan;
     bool sleep;
-    std::vector<double> times[2];
+    std::vector<double> times[2];  // processor time per step of each repetition
+    std::vector<double> walls[2];  // wall time per step
     Run last[2];
 };
 
@@ -253,7 +265,7 @@ int main(int argc, char** argv)
         if (!only.empty() && std::find(only.begin(), only.end(), plan.name) == only.end())
             continue;
         for (bool sleep : sleeps)
-            rows.push_back(Row{&plan, sleep, {}, {}});
+            rows.push_back(Row{&plan, sleep, {}, {}, {}});
     }
     if (rows.empty())
     {
@@ -275,15 +287,16 @@ int main(int argc, char** argv)
     {
         for (Row& row : rows)
         {
-            if (engines.size() == 1)
+            // Alone, or both engines one right after the other, alternating which goes first.
+            std::vector<Engine> order = engines;
+            if (rep % 2)
+                std::reverse(order.begin(), order.end());
+            for (Engine engine : order)
             {
-                row.times[engines[0]].push_back(RunOnce(engines[0], *row.plan, row.sleep, false).secondsPerStep);
-                continue;
+                const Run run = RunOnce(engine, *row.plan, row.sleep, false);
+                row.times[engine].push_back(run.secondsPerStep);
+                row.walls[engine].push_back(run.wallSecondsPerStep);
             }
-            const Engine first = rep % 2 ? k_reference : k_ours;
-            const Engine second = rep % 2 ? k_ours : k_reference;
-            for (Engine engine : {first, second})
-                row.times[engine].push_back(RunOnce(engine, *row.plan, row.sleep, false).secondsPerStep);
         }
         std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
     }
@@ -292,15 +305,17 @@ int main(int argc, char** argv)
             row.last[engine] = RunOnce(engine, *row.plan, row.sleep, true);
     if (engines.size() == 1)
     {
+        std::printf("\n%-9s %-5s %10s %10s\n", "scene", "sleep", "cpu us", "wall us");
         for (const Row& row : rows)
-            std::printf("%-9s %-5s %10.1f us\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
-                        Median(row.times[engines[0]]) * 1e6);
+            std::printf("%-9s %-5s %10.1f %10.1f\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
+                        Median(row.times[engines[0]]) * 1e6, Median(row.walls[engines[0]]) * 1e6);
         return 0;
     }
 
-    std::printf("\n%-9s %-5s %10s %10s %6s %11s %14s %9s  %s\n", "scene", "sleep", "ours us", "cp us", "ratio",
-                "rep ratios", "joint gap o/cp", "contacts", "check: ours | Chipmunk2D");
-    double worst = 0.0;
+    std::printf("\n%-9s %-5s %10s %10s %6s %11s %10s %10s %6s %14s %9s  %s\n", "scene", "sleep", "ours cpu", "cp cpu",
+                "ratio", "rep ratios", "ours wall", "cp wall", "ratio", "joint gap o/cp", "contacts",
+                "check: ours | Chipmunk2D");
+    double worst = 0.0, worstWall = 0.0;
     bool oursFailed = false;
     for (const Row& row : rows)
     {
@@ -315,6 +330,9 @@ int main(int argc, char** argv)
         }
         const double ratio = ours / reference;
         worst = std::max(worst, ratio);
+        const double oursWall = Median(row.walls[k_ours]) * 1e6;
+        const double referenceWall = Median(row.walls[k_reference]) * 1e6;
+        worstWall = std::max(worstWall, oursWall / referenceWall);
         char contacts[32];
         std::snprintf(contacts, sizeof(contacts), "%d/%d", row.last[k_ours].contacts, row.last[k_reference].contacts);
         // The largest joint gap of each engine over the checked run: speed at what accuracy.
@@ -322,13 +340,15 @@ int main(int argc, char** argv)
         if (!row.plan->pins.empty())
             std::snprintf(gaps, sizeof(gaps), "%.4f/%.4f", row.last[k_ours].largestPinGap,
                           row.last[k_reference].largestPinGap);
-        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %14s %9s  %s | %s\n", row.plan->name.c_str(),
-                    row.sleep ? "on" : "off", ours, reference, ratio, low, high, gaps, contacts,
+        std::printf("%-9s %-5s %10.1f %10.1f %6.2f %5.2f-%-5.2f %10.1f %10.1f %6.2f %14s %9s  %s | %s\n",
+                    row.plan->name.c_str(), row.sleep ? "on" : "off", ours, reference, ratio, low, high, oursWall,
+                    referenceWall, oursWall / referenceWall, gaps, contacts,
                     Describe(*row.plan, row.last[k_ours], &oursFailed).c_str(),
                     Describe(*row.plan, row.last[k_reference]).c_str());
     }
-    std::printf("\nmedians of %d repetitions\n", repetitions);
-    bench::PrintGoal("largest ratio ours / Chipmunk2D", worst, bench::EGoal::kAtMost, kRatioGoal);
+    std::printf("\nmedians of %d repetitions, times per step (us)\n", repetitions);
+    bench::PrintGoal("largest ratio ours / Chipmunk2D, processor time", worst, bench::EGoal::kAtMost, kRatioGoal);
+    bench::PrintGoal("largest ratio ours / Chipmunk2D, wall time", worstWall, bench::EGoal::kAtMost, kRatioGoal);
     if (oursFailed)
         std::printf("FAILED: our engine failed a scene's check\n");
     return oursFailed ? 1 : 0;

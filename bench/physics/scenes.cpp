@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "physics/scenes.h"
 
@@ -133,16 +134,16 @@ ScenePlan Circles()
 }
 
 // Links of 0.25 x 1 hang straight down from the ground at the origin; none collides with
-// another. The comparison engine's pins need a slower error correction to keep this long chain
+// another. The comparison engine's pins need a slower error correction to keep a long chain
 // together at this time step (with its default the chain explodes; with this one its largest
 // pin gap is about ours).
-ScenePlan Chain()
+ScenePlan Chain(const char* name, int links)
 {
     ScenePlan s;
-    s.name = "chain";
+    s.name = name;
     s.steps = 1000;
     s.check = Check::Pins;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < links; ++i)
     {
         BodyPlan link = Box(0.0f, 0.5f + i, 0.125f, 0.5f);
         link.group = 1;
@@ -286,6 +287,29 @@ ScenePlan Tower()
     return s;
 }
 
+// A heap: boxes and circles of mixed sizes let go at once from a loose grid above the floor of
+// an open container twice as wide as the heap is high, falling onto each other and settling.
+ScenePlan Heap(int count)
+{
+    ScenePlan s;
+    s.name = "heap" + std::to_string(count);
+    s.steps = 600;
+    const int columns = static_cast<int>(std::lround(2.0 * std::sqrt(static_cast<double>(count))));
+    AddContainer(&s, 0.5f * columns + 0.5f, 0.5f * count / columns + 6.0f);
+    CRandom random(static_cast<uint32_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const int column = i % columns, row = i / columns;
+        const float x = -0.5f * (columns - 1) + column + random.Uniform(-0.1f, 0.1f);
+        const float y = -1.0f - 1.1f * row + random.Uniform(-0.1f, 0.1f);
+        BodyPlan b = (i + row) % 3 == 0 ? Circle(x, y, random.Uniform(0.25f, 0.45f))
+                                        : Box(x, y, random.Uniform(0.2f, 0.35f), random.Uniform(0.2f, 0.35f),
+                                              random.Uniform(0.0f, k_pi));
+        s.bodies.push_back(b);
+    }
+    return s;
+}
+
 // Random convex polygons of 3 to 8 corners dropped into a box.
 ScenePlan Polygons()
 {
@@ -311,7 +335,8 @@ ScenePlan Polygons()
 
 std::vector<ScenePlan> MakeScenes()
 {
-    return {Pyramid(), Circles(), Chain(), Dominoes(), Pour(), Chains(), HangingChains(false), HangingChains(true), Tower(), Polygons()};
+    return {Pyramid(),  Circles(),           Chain("chain", 50), Chain("longchain", 100), Dominoes(), Pour(),   Heap(100),
+            Heap(400),  Chains(),            HangingChains(false),      HangingChains(true),   Tower(), Polygons()};
 }
 
 }  // namespace bench

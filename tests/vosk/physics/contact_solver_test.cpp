@@ -426,6 +426,56 @@ TEST(ContactSolver, JointsRunInTheSolversOrderWithTheResultsOfTheIslandsOrder)
     }
 }
 
+TEST(ContactSolver, IslandsOfJointsAloneRunInLanesWithTheResultsOfTheIslandsOrder)
+{
+    // A chain swinging down from the ground with no contact in its island: its pins (or its
+    // ties) run side by side in overlapping sweeps once there are enough of them, a short
+    // chain's one at a time; either way with the island's results.
+    struct Case
+    {
+        int links;
+        bool ties;
+        bool lanes;
+    };
+    for (const Case& c : {Case{12, false, true}, Case{12, true, true}, Case{5, false, false}})
+    {
+        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+        b2Body* previous = world->GetGroundBody();
+        for (int i = 0; i < c.links; ++i)
+        {
+            // Links 0.4 long with gaps of 0.1 between them, laid out level.
+            b2Body* link = AddBox(world.get(), b2Vec2(0.25f + 0.5f * i, 0.0f), b2Vec2(0.2f, 0.05f), 1.0f);
+            if (c.ties)
+            {
+                b2DistanceJointDef jd;
+                jd.body1 = previous;
+                jd.body2 = link;
+                jd.anchorPoint1.Set(0.5f * i - 0.05f, 0.0f);
+                jd.anchorPoint2.Set(0.5f * i + 0.05f, 0.0f);
+                world->CreateJoint(&jd);
+            }
+            else
+            {
+                b2RevoluteJointDef jd;
+                jd.body1 = previous;
+                jd.body2 = link;
+                jd.anchorPoint.Set(0.5f * i, 0.0f);
+                world->CreateJoint(&jd);
+            }
+            previous = link;
+        }
+        Step(world.get(), 20);
+        for (b2Contact* contact = world->GetContactList(); contact; contact = contact->GetNext())
+            ASSERT_EQ(contact->GetManifoldCount(), 0);
+        Island island(world.get());
+        b2SolverMemory memory;
+        bool lanes = !c.lanes;
+        EXPECT_EQ(island.RunWithJoints(&memory, false, &lanes), island.RunWithJoints(nullptr, true))
+            << c.links << (c.ties ? " ties" : " pins");
+        EXPECT_EQ(lanes, c.lanes) << c.links << (c.ties ? " ties" : " pins");
+    }
+}
+
 TEST(ContactSolver, IslandsWithJointsRunInLanesWithTheResultsOfTheIslandsOrder)
 {
     // Chains hanging into a heap in a bin: the heap's contacts run in lanes, the pins and the

@@ -857,6 +857,13 @@ bool b2ContactSolver::JointRest::Watchable(const b2Joint* joint)
     return !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
 }
 
+void b2ContactSolver::JointRest::Start(const b2Joint* joint)
+{
+    rested = false;
+    pause = false;
+    watched = Watchable(joint);
+}
+
 void b2ContactSolver::JointRest::Take(const b2Joint* joint)
 {
     const b2Body* b1 = joint->m_body1;
@@ -871,6 +878,21 @@ bool b2ContactSolver::JointRest::Same(const b2Joint* joint) const
     JointRest now;
     now.Take(joint);
     return std::memcmp(now.poses, poses, sizeof(poses)) == 0;
+}
+
+bool b2ContactSolver::JointRest::Correct(b2Joint* joint)
+{
+    if (!watched || pause)
+    {
+        pause = false;
+        rested = false;
+        return joint->SolvePositionConstraints();
+    }
+    Take(joint);
+    okay = joint->SolvePositionConstraints();
+    rested = Same(joint);
+    pause = !rested;
+    return okay;
 }
 
 int32_t b2ContactSolver::SolvePositions(int32_t iterations)
@@ -890,10 +912,7 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
         {
             rest = b2AllocateScratch<JointRest>(m_allocator, m_jointCount);
             for (int32_t j = 0; j < m_jointCount; ++j)
-            {
-                rest[j].rested = false;
-                rest[j].watched = JointRest::Watchable(m_joints[j]);
-            }
+                rest[j].Start(m_joints[j]);
         }
 
         bool jointsOkay = true;
@@ -902,22 +921,7 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
         {
             JointRest& r = rest[j];
             const b2Joint* joint = m_joints[j];
-            bool jointOkay;
-            if (r.rested && r.Same(joint))
-            {
-                jointOkay = r.okay;
-            }
-            else if (r.watched)
-            {
-                r.Take(joint);
-                jointOkay = m_joints[j]->SolvePositionConstraints();
-                r.rested = r.Same(joint);
-                r.okay = jointOkay;
-            }
-            else
-            {
-                jointOkay = m_joints[j]->SolvePositionConstraints();
-            }
+            const bool jointOkay = r.rested && r.Same(joint) ? r.okay : r.Correct(m_joints[j]);
             if (lastIteration)
                 m_joints[j]->UpdateBreaking();
             jointsOkay = jointsOkay && jointOkay;

@@ -19,13 +19,13 @@
 // same order, so the results are bit for bit those of the plain order. A body that does not move
 // (no inverse mass and no inverse inertia: static bodies) lends each constraint a copy of its
 // velocity and is never written, so it orders nothing. Where the order leaves enough constraints
-// side by side, velocity sweeps run four constraints at a time in vector lanes that do for each
-// lane exactly what the plain float code does; an island's joints then run among the batches,
-// each after the batches of its phase: pins without a motor or a working limit four at a time in
-// lanes, then distance joints four at a time, other joints one at a time. Velocity sweeps work
-// on packed copies of the
-// bodies' velocities; the bodies hold the velocities again after PreSolve and after every
-// SolveVelocityConstraints.
+// side by side, or the island has enough pins and distance joints to fill lanes (a chain's run
+// side by side in overlapping sweeps), velocity sweeps run four constraints at a time in vector
+// lanes that do for each lane exactly what the plain float code does; an island's joints then
+// run among the batches, each after the batches of its phase: pins without a motor or a working
+// limit four at a time in lanes, then distance joints four at a time, other joints one at a
+// time. Velocity sweeps work on packed copies of the bodies' velocities; the bodies hold the
+// velocities again after PreSolve and after every SolveVelocityConstraints.
 //
 // A position sweep visits the constraints by colour (the lowest colour that no earlier
 // constraint in island order on either moving body has; see b2contactsolverpositions.cpp),
@@ -267,9 +267,17 @@ private:
         bool rested;
         bool okay;
         bool watched;
+        bool pause;  // the next correction goes unwatched
         float poses[10];
+        // Before the joint's first correction of the step.
+        void Start(const b2Joint* joint);
         void Take(const b2Joint* joint);
         bool Same(const b2Joint* joint) const;
+        // Runs the joint's correction, watched when it may be; answers whether the joint is
+        // within tolerance. Watching costs two copies of the poses, and a joint whose
+        // correction moved something seldom rests the next time: after such a one, the next
+        // goes unwatched.
+        bool Correct(b2Joint* joint);
         // Whether the joint's correction may be watched: it reads and writes only the poses.
         static bool Watchable(const b2Joint* joint);
     };

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // A batch is lane vectors only from its normal on, a point throughout.
 const int32_t k_pointLanes = static_cast<int32_t>(sizeof(b2VelocityBatchPoint) / sizeof(b2Lanes));
 const int32_t k_constraintLanes =
@@ -23,12 +22,37 @@ static_assert(k_pointLanes * sizeof(b2Lanes) == sizeof(b2VelocityBatchPoint), "v
 static_assert(k_constraintLanes == 13 + b2_maxManifoldPoints * k_pointLanes,
               "velocity batches hold lane vectors only from the normal on");
 
+// Whether a joint's velocity sweep runs in lanes: a pin that only pins, between two rows.
+bool PinVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
+{
+    if (joint->m_type != e_revoluteJoint || row1 == row2)
+        return false;
+    const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
+    return !pin->m_broken && !pin->m_enableMotor && !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
+}
+
+// Whether a distance joint's velocity sweep runs in lanes: between two rows.
+bool DistanceVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
+{
+    return joint->m_type == e_distanceJoint && row1 != row2;
+}
+
 }  // namespace
 
 void b2ContactSolver::PlanLanes()
 {
     const int32_t n = m_constraintCount;
-    if (!m_memory || n < 2 * b2_lanes)
+    if (!m_memory)
+        return;
+    // Joints that run in lanes fill them as well as constraints do: a chain's pins run side by
+    // side in overlapping sweeps.
+    int32_t laneJoints = 0;
+    for (int32_t j = 0; j < m_jointCount; ++j)
+    {
+        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+        laneJoints += PinVelocityInLanes(m_joints[j], row1, row2) || DistanceVelocityInLanes(m_joints[j], row1, row2);
+    }
+    if (n < 2 * b2_lanes && laneJoints < 2 * b2_lanes)
         return;
 
     // The layout: kept with the island's entry, or worked out now.
@@ -54,7 +78,7 @@ void b2ContactSolver::PlanLanes()
         leads = scratch + n;
         joints = scratch + n + m_itemCount;
         m_velocityBatchCount = PlaceInLanes(scratch, scratch + n, scratch + n + m_itemCount, &m_laneLastLead);
-        const bool lanes = n >= k_laneFill * m_velocityBatchCount;
+        const bool lanes = n >= k_laneFill * m_velocityBatchCount || laneJoints >= 2 * b2_lanes;
         if (m_orderCache)
         {
             m_orderCache->laneMode = lanes ? 1 : 2;
@@ -419,25 +443,6 @@ void b2ContactSolver::RunJoint(void* context, int32_t joint)
     const JointStep* js = static_cast<const JointStep*>(context);
     js->solver->SolveJoint(joint, js->step);
 }
-
-namespace {
-
-// Whether a joint's velocity sweep runs in lanes: a pin that only pins, between two rows.
-bool PinVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
-{
-    if (joint->m_type != e_revoluteJoint || row1 == row2)
-        return false;
-    const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
-    return !pin->m_broken && !pin->m_enableMotor && !(pin->m_enableLimit && pin->m_limitState != e_inactiveLimit);
-}
-
-// Whether a distance joint's velocity sweep runs in lanes: between two rows.
-bool DistanceVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
-{
-    return joint->m_type == e_distanceJoint && row1 != row2;
-}
-
-}  // namespace
 
 void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
 {

@@ -863,14 +863,7 @@ bool b2ContactSolver::SolveJointWaves(const int32_t* schedule, int32_t entries, 
                 joint->UpdateBreaking();
             continue;
         }
-        if (r.watched)
-            r.Take(joint);
-        const bool okay = joint->SolvePositionConstraints();
-        if (r.watched)
-        {
-            r.rested = r.Same(joint);
-            r.okay = okay;
-        }
+        const bool okay = r.Correct(joint);
         jointsOkay = okay && jointsOkay;
         if (lastIteration)
             joint->UpdateBreaking();
@@ -889,10 +882,7 @@ int32_t b2ContactSolver::SolvePositionsInLanes(int32_t iterations)
     const int32_t entries = PlanJointWaves(schedule, pinBatches);
     JointRest* rest = b2AllocateScratch<JointRest>(m_allocator, m_jointCount);
     for (int32_t j = 0; j < m_jointCount; ++j)
-    {
-        rest[j].rested = false;
-        rest[j].watched = JointRest::Watchable(m_joints[j]);
-    }
+        rest[j].Start(m_joints[j]);
 
     int32_t iteration = 0;
     for (; iteration < iterations; ++iteration)
