@@ -6,9 +6,10 @@
 // of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes), which must
 // stop at the reader's limits; and files at each of those limits, which load.
 // Each file is written once into a private working folder (with the game's "data" beside it,
-// so a level that loads makes its pictures); each repetition loads it into a fresh physics
-// task in a process of its own (this program, started again with --load), which must refuse
-// it or load it as the case says. Measured per load: the processor time of the load alone (the
+// so a level that loads finds the files it names; the child runs no graphics engine, so what
+// painting a loaded level's pictures costs is not measured here); each repetition loads it
+// into a fresh physics task in a process of its own (this program, started again with
+// --load), which must refuse it or load it as the case says. Measured per load: the processor time of the load alone (the
 // child's own clock, so a busy machine that makes it wait does not count) and the child's peak
 // resident memory (the whole process, the program's own start included, as the child reads
 // it). Goals, held by every repetition (the maximum, printed beside the median, and the
