@@ -113,8 +113,9 @@ private:
     friend class CXmlParser;
     void TakeText(std::string_view text);
     // For a start tag the tag reader would read on its general path (the text between "<"
-    // and ">"), which makes an attribute of every "=" in it: false, and the tree stopped,
-    // when those would pass the attributes left. Without a watcher, true.
+    // and ">"): false, and the tree stopped, when its "=" signs (one for each attribute the
+    // reader would make, and any inside quoted values) pass the attributes left. Without a
+    // watcher, true.
     bool AdmitsTag(std::string_view tag);
     // `readable` is how many bytes can be read from the name's start (at least its length).
     void OpenElement(std::string_view name, std::size_t readable, const CXmlAttributeView* attributes,
