@@ -1,20 +1,26 @@
-// The level loader on level files made to exceed what the world holds: 100,000 bodies, a
-// polygon of 1,000,000 vertices in the current layout and in the old one, a file of 100 MB and
-// a rope through 10,000 points; and the same bodies and vertices written small enough to pass the
-// loader's byte cap, so that the reading itself must stop at the first element too many.
-// Each file is written once into a private working folder; each repetition loads it into a
-// fresh physics task in a process of its own (this program, started again with --load), which
-// must refuse it. Measured per load: the processor time of the load alone (the child's own
-// clock, so a busy machine that makes it wait does not count) and the child's peak resident
-// memory (the whole process, the program's own start included, as the child reads it).
-// Goals, held by every repetition (the maximum, printed beside the median): each file refused
-// within 500 ms of processor time and under 100 MB of peak memory. An unmet goal is printed as
-// "GOAL NOT MET"; the exit status stays 0 unless --check is given (the release check), which
-// also fails the run on an unmet goal. Exit status 1 when a file is not refused.
+// The level loader on level files made to cost: 100,000 bodies, a polygon of 1,000,000
+// vertices in the current layout and in the old one, a file of 100 MB and a rope through 10,000
+// points; the same bodies and vertices written small enough to pass the loader's byte cap, so
+// that the reading itself must stop at the first element too many; files under every one of
+// the old caps that cost seconds to read whole (one element of 1,000,000 attributes, a drawing
+// of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes), which must
+// stop at the reader's limits; and files at each of those limits, which load.
+// Each file is written once into a private working folder (with the game's "data" beside it,
+// so a level that loads finds the files it names; the child runs no graphics engine, so what
+// painting a loaded level's pictures costs is not measured here); each repetition loads it
+// into a fresh physics task in a process of its own (this program, started again with
+// --load), which must refuse it or load it as the case says. Measured per load: the processor time of the load alone (the
+// child's own clock, so a busy machine that makes it wait does not count) and the child's peak
+// resident memory (the whole process, the program's own start included, as the child reads
+// it). Goals, held by every repetition (the maximum, printed beside the median, and the
+// largest of all at the end): each file refused or loaded within 500 ms of processor time and
+// under 100 MB of peak memory. An unmet goal is printed as "GOAL NOT MET"; the exit status
+// stays 0 unless --check is given (the release check), which also fails the run on an unmet
+// goal. Exit status 1 when a file is not refused or not loaded as its case says.
 // --benchmark_min_time=0 (the smoke run) loads each file once.
 //
 // Usage: hostile_level_bench [--repetitions N] [--benchmark_min_time=0] [--check]
-//        hostile_level_bench --load <file>   (one load; prints "<processor ms> <refused 0|1>")
+//        hostile_level_bench --load <file>   (one load; prints "<processor ms> <refused 0|1> <peak MB>")
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +136,7 @@ struct SCase
 {
     const char* name;
     std::function<std::string()> text;
+    bool loads = false;
 };
 
 int Repetitions(int argc, char** argv)
@@ -158,7 +165,7 @@ int main(int argc, char** argv)
         return LoadOnce(argv[2]);
     const int repetitions = Repetitions(argc, argv);
     const bool check = HasFlag(argc, argv, "--check");
-    bench::CWorkFolder folder("hostile_level_bench", {}, {});
+    bench::CWorkFolder folder("hostile_level_bench");
     if (!folder.Enter())
         return 1;
 
@@ -172,9 +179,18 @@ int main(int argc, char** argv)
         {"an old polygon of 1,000,000 vertices, small", [] { return OldPolygon(1000000, true); }},
         {"a file of 100 MB", [] { return Padded(100u * 1024u * 1024u); }},
         {"a rope through 10,000 points", [] { return LongRope(10000); }},
+        {"one element of 1,000,000 attributes", [] { return ManyAttributes(1000000); }},
+        {"a drawing of 1,000,000 points", [] { return Drawing(1000000); }},
+        {"249,000 elements of no meaning", [] { return ManyElements(249000); }},
+        {"a text of 16,000,000 bytes", [] { return LongText(16000000); }},
+        {"elements at the limit", [] { return ElementsAtLimit(); }, true},
+        {"attributes at the limit", [] { return AttributesAtLimit(); }, true},
+        {"a drawing of points at the limit", [] { return PointsAtLimit(); }, true},
+        {"text at the limit", [] { return TextAtLimit(); }, true},
     };
     int status = 0;
     bool met = true;
+    double largestMs = 0, largestMb = 0;
     for (const SCase& c : cases) {
         double megabytes = 0;
         {
@@ -183,29 +199,34 @@ int main(int argc, char** argv)
             std::ofstream("hostile.xml", std::ios::binary) << text;
         }
         std::vector<double> times, peaks;
-        bool refused = true, ran = true;
+        bool expected = true, ran = true;
         for (int r = 0; r < repetitions; ++r) {
             const SLoad load = LoadInChild("hostile.xml");
             ran = ran && load.ok;
-            refused = refused && load.refused;
+            expected = expected && load.refused != c.loads;
             times.push_back(load.ok ? load.ms : bench::kNotMeasured);
             peaks.push_back(load.ok ? load.peakMb : bench::kNotMeasured);
         }
         const double maxMs = *std::max_element(times.begin(), times.end());
         const double maxMb = *std::max_element(peaks.begin(), peaks.end());
+        largestMs = std::max(largestMs, maxMs);
+        largestMb = std::max(largestMb, maxMb);
+        const char* outcome = c.loads ? "loaded" : "refused";
         std::printf("%-44s %6.1f MB file  processor ms: median %7.1f, max %7.1f  peak memory: max %6.1f MB  (%d runs)\n",
                     c.name, megabytes, bench::Median(times), maxMs, maxMb, repetitions);
-        met = bench::PrintGoal((std::string(c.name) + ": refused, max processor time").c_str(),
+        met = bench::PrintGoal((std::string(c.name) + ": " + outcome + ", max processor time").c_str(),
                                ran ? maxMs : bench::kNotMeasured, bench::EGoal::kAtMost, kGoalMs, " ms") &&
               met;
-        met = bench::PrintGoal((std::string(c.name) + ": refused, max peak memory").c_str(),
+        met = bench::PrintGoal((std::string(c.name) + ": " + outcome + ", max peak memory").c_str(),
                                ran ? maxMb : bench::kNotMeasured, bench::EGoal::kUnder, kGoalMb, " MB") &&
               met;
-        if (!ran || !refused) {
-            std::printf("FAILED: %s was %s\n", c.name, ran ? "not refused" : "not loaded by the child");
+        if (!ran || !expected) {
+            std::printf("FAILED: %s was %s\n", c.name,
+                        !ran ? "not read by the child" : c.loads ? "not loaded" : "not refused");
             status = 1;
         }
     }
+    std::printf("largest of all: %.1f ms of processor time, %.1f MB of peak memory\n", largestMs, largestMb);
     if (check && !met)
         status = 1;
     return status;

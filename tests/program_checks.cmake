@@ -418,6 +418,14 @@ pindle_xvfb_check(RELEASE pindle_second_copy_xvfb second_copy_check.sh TIMEOUT 3
 # tree, to look at.
 pindle_xvfb_check(RELEASE pindle_editor_drags_loads_xvfb editor_drags_loads_check.sh TIMEOUT 600 SCREEN 1024x768
   ARGS <game> <reader> <grabs>)
+# A level file refused while a level is played (started as a downloaded or dropped level
+# starts, on the game as ./run.sh builds it, in a real X window on a 1024 x 768 screen): a level
+# beyond the world's shape limit and a file of 200,000 attributes on one element each show a
+# message box, log one line naming the file and none that it loaded, and once the box is
+# closed the level played before is on screen as it was. The grabs are kept as PNGs in the
+# build tree, to look at.
+pindle_xvfb_check(RELEASE pindle_levelplay_refused_xvfb levelplay_refused_check.sh TIMEOUT 300 SCREEN 1024x768
+  ARGS <game> <reader> <grabs>)
 # The first level of each of islands 2, 3 and 4 (by its place in the level list) played from
 # the world map as a person plays it, on the game as ./run.sh builds it with the shipped options,
 # in a real X window on a 1024 x 768 screen: the player's list has the islands before it won,

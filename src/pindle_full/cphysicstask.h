@@ -137,11 +137,11 @@ public:
     // find their bodies. The loads then check that the level has exactly one ball.
     //
     // LoadLevel: the level hash becomes the file's 32-character hash; a file without an
-    // element, or one whose elements are not all closed (cut short, not a level), reads
-    // nothing (one warning line; the level, its hash and the ball check stay) and answers
-    // false. Of a PNG picture (a
-    // level PNG file) only the "<Level" element among its bytes is read, up to its closing
-    // tag; one over 16 MB is refused the same way.
+    // element, one whose elements are not all closed (cut short, not a level), or one beyond
+    // the level limits (levellimits.h, read as ReadLevelFile reads it) reads nothing (one
+    // warning line; the level, its hash and the ball check stay) and answers false. Of a PNG
+    // picture (a level PNG file) only the "<Level" element among its bytes is read, up to
+    // its closing tag; one over 16 MB is refused the same way.
     bool LoadLevel(const std::string& fileName);
     // The level hash becomes 28 random characters; the caller keeps the tree. A tree beyond
     // the world's limits reads nothing (one warning line).

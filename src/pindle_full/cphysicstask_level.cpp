@@ -174,62 +174,17 @@ void CPhysicsTask::UpdateUndoState()
 
 bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
 {
-    // A FIFO or a device is refused rather than waited on; such a file holds no level. A file
-    // larger than any level is not read at all.
-    std::string contents;
-    bool tooLarge = false;
-    platform::ReadRegularFileUpTo(fileName, kMaxLevelLoadSize, contents, tooLarge);
-    // A level PNG file carries its level text uncompressed among the picture's bytes: the
-    // level element is read from there, whatever lies around it.
-    bool tooLong = contents.size() > kMaxLevelTextSize;
-    if (HasPngSignature(contents))
-        contents = FindLevelElementText(contents, &tooLong);
-    if (tooLong)
-        std::string().swap(contents);
-    // The tree stops at the first element beyond what the world holds.
-    CLevelLimits limits;
-    vosk::CXmlParser parser;
-    vosk::CXmlHandler handler;
-    handler.SetWatcher(&limits);
-    parser.ParseLines(contents, handler);
-    std::string().swap(contents);
-    vosk::CXmlNode* root = handler.GetRootNode();
-    std::string beyond = limits.GetExcess();
-    if (beyond.empty() && handler.IsComplete())
-        beyond = CheckLevelLimits(root);
-    bool read = false;
-    loadRefusal.clear();
-    vosk::CLog* log = vosk::CLog::GetSingleton();
-    if (tooLarge) {
-        log->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" is larger than "
-                       << kMaxLevelLoadSize << " bytes, more than any level; nothing was read" << std::endl;
-        loadRefusal = "it is larger than any level";
-    } else if (tooLong) {
-        log->Warning() << "CPhysicsTask::LoadLevel() - the level in \"" << LoggableName(fileName)
-                       << "\" is too long; nothing was read" << std::endl;
-        loadRefusal = "its level is too long";
-    } else if (!beyond.empty()) {
-        log->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName) << "\" " << beyond
-                       << "; nothing was read" << std::endl;
-        loadRefusal = "its level " + beyond;
-    } else if (!root) {
-        log->Warning() << "CPhysicsTask::LoadLevel() - no level in \"" << LoggableName(fileName) << "\"" << std::endl;
-        loadRefusal = "it holds no level";
-    } else if (!handler.IsComplete()) {
-        // Half a level would play (and save) as a broken one: the level stays as it was.
-        log->Warning() << "CPhysicsTask::LoadLevel() - \"" << LoggableName(fileName)
-                       << "\" is cut short or not a level; nothing was read" << std::endl;
-        loadRefusal = "it is cut short or is no level";
-    } else {
-        SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
-        ReadLevel(root);
-        read = true;
-    }
-    vosk::CXmlNode::FreeNode(root);
+    // The tree stops at the first element, attribute list or text beyond the limits.
+    const SLevelFile file = ReadLevelFile(fileName, "CPhysicsTask::LoadLevel()");
+    loadRefusal = file.refusal;
     // A refused file leaves the level (and its hash) as it was: no second line about it.
-    if (read)
-        RecheckBallPosition();
-    return read;
+    if (!file.root)
+        return false;
+    SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
+    ReadLevel(file.root);
+    vosk::CXmlNode::FreeNode(file.root);
+    RecheckBallPosition();
+    return true;
 }
 
 void CPhysicsTask::CPhysicsTaskImpl::LoadLevelFromXml(vosk::CXmlNode* root)

@@ -16,6 +16,7 @@
 #include "pindle_full/gameutils.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/installationid.h"
+#include "pindle_full/levellimits.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/solutionscan.h"
 #include "pindle_full/subtasktable.h"
@@ -42,6 +43,26 @@ const char* const kSolutionFolder = "My Solutions";
 const char* const kUnknownFileLine =
     "Game::OpenPopUp(\"popup_messagebox\", \"Unknown file format!\nSorry, the dropped file cannot be opened: its format "
     "is unknown, or the file is damaged.\", \"Game::ClosePopUp();\", \"Error\", \"\")";
+
+// A start of level play with a level file that the level loader would refuse: read here so
+// that the sub-task on screen stays when it is (logged, and the player told why).
+bool RefusesLevelStart(vosk::CConsoleParams* params)
+{
+    if (!params || params->GetCount() == 0 || !params->IsType(0, vosk::CVariable::TYPE_STRING))
+        return false;
+    const std::string file = params->GetString(0);
+    const bool playback = params->GetCount() > 1 && params->IsType(1, vosk::CVariable::TYPE_STRING) &&
+                          params->GetString(1) == "playback";
+    if (file.empty() || file == "?open_map?" || file == "?playback?" || playback)
+        return false;
+    const SLevelFile level = ReadLevelFile(file, "CPindleTaskManager");
+    if (level.root) {
+        vosk::CXmlNode::FreeNode(level.root);
+        return false;
+    }
+    ShowLevelRefusedMessage(file, level.refusal);
+    return true;
+}
 
 }  // namespace
 
@@ -249,6 +270,9 @@ void CPindleManagerTask::CPindleTaskManager(const std::string& name, vosk::CCons
         switchPending = true;
         return;
     }
+    // With nothing on screen yet, level play starts and shows its map over a refused file.
+    if (name == "Game" && subTask && RefusesLevelStart(params))
+        return;
     DropSubTask();
     vosk::CTask* made = creator();
     if (!made) {

@@ -22,7 +22,12 @@
 // as well, and the outer request is the one that stands. A switch asked for while the sub-task
 // is in its own Update (a timed line of its level, the line of one of its buttons) is made once
 // that Update has returned, so nothing is deleted under its own update; the last request of
-// the update stands, and a name without a row is refused at once as above.
+// the update stands, and a name without a row is refused at once as above. A switch to level
+// play ("Game") with a level file (a first text that is not a mode word, and no "playback"
+// after it) while a sub-task runs reads the file first, as the level loader does
+// (ReadLevelFile): a file that would be refused is refused before anything stops, with its
+// one warning line and the message box that says why, and the current sub-task (a level, the
+// map, a menu, the editor) stays on screen.
 //
 // Pauses balance: the manager resumes only a sub-task that it paused itself, for a modal
 // layer or for the window's focus loss; a switch forgets both pauses with the old sub-task.

@@ -213,10 +213,12 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
         MakeOverlay();
     ReleaseMovieBars();
 
-    vosk::CLog::GetSingleton()->Debug() << "Loaded level: " << levelFile << std::endl;
     if (IPlayback* player = gameplay.GetPlayback())
         player->OnReset();
     levelRefused = !gameplay.LoadLevel(levelFile);
+    // Only a level that was loaded is told as loaded; a refused one has its own line.
+    if (!levelRefused)
+        vosk::CLog::GetSingleton()->Debug() << "Loaded level: " << levelFile << std::endl;
     // Shown once whatever fades it in or draws it has ended.
     levelShown = false;
     heldPress = 0;
@@ -254,12 +256,12 @@ void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
     RestartLevel();
     SlowDrawingOff();
     // The file held no level (the physics task logged why, naming it): the player is told in
-    // the message box, and stays in the level played before.
-    if (levelRefused)
-        if (CPhysicsTask* physics = GetPhysicsTask())
-            ShowLevelRefusedMessage(file, physics->GetLoadRefusal());
-    if (!levelRefused || previousFile.empty())
+    // the message box, and stays in the level played before, or on the map when there was
+    // none (a task started on the file).
+    if (!levelRefused)
         return;
+    if (CPhysicsTask* physics = GetPhysicsTask())
+        ShowLevelRefusedMessage(file, physics->GetLoadRefusal());
     levelFile = previousFile;
     list->SetCurrentLevel(previousCurrent);
     list->SetLastPlayedLevel(previousLast);
@@ -267,6 +269,8 @@ void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
         map->SetCurrentLevel(previousMapLevel);
         map->SetPlayedLevel(previousPlayed);
     }
+    if (previousFile.empty() && map)
+        OpenMap(previousLast, false);
 }
 
 void CPindleTask::CPindleTaskImpl::EndLevel()

@@ -72,6 +72,10 @@
 // A restart, which neither fades nor draws in, is shown at once. Once shown, a level stays
 // shown until the next load.
 //
+// A level file the physics task refuses is told in the message box, and "Loaded level: " is
+// logged only for a level that loaded: the level played before stays, with its file and the
+// player's place, or, when there was none, the map opens.
+//
 // Loads that a line asks for during the physics update ("Reset()", "LoadLevel()") wait
 // until that update has returned.
 // Main thread only.

@@ -4,9 +4,15 @@
 #include <vector>
 
 #include "pindle_full/cropes.h"
+#include "pindle_full/gameutils.h"
+#include "pindle_full/levelpng.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "platform/file_system.h"
 #include "vosk/physics/common/b2settings.h"
+#include "vosk/tasks/log.h"
+#include "vosk/utils/xml/xml_handler.h"
+#include "vosk/utils/xml/xml_parser.h"
 #include "vosk/utils/xml/xml_node.h"
 #include "vosk/utils/xml/xml_serialize.h"
 
@@ -19,6 +25,20 @@ bool Named(const vosk::CXmlNode* node, std::string_view name) { return node && n
 std::string More(std::size_t limit, const char* what, const char* holder)
 {
     return "has more than " + std::to_string(limit) + " " + what + ", the most " + holder;
+}
+
+// The pieces a point list text is read in ("x,y;" each, the last one's ";" may be missing):
+// as many as the points it can give.
+std::size_t PointPieces(std::string_view text)
+{
+    std::size_t pieces = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        at = text.find(';', at);
+        if (at == std::string_view::npos)
+            return pieces + 1;
+        ++pieces;
+    }
+    return pieces;
 }
 
 }  // namespace
@@ -51,8 +71,44 @@ bool CLevelLimits::AdmitAt(const vosk::CXmlNode* father, std::string_view name, 
     } else if (name == "WallPin" || name == "UserPin") {
         if (++pins > kMaxLevelPins)
             excess = More(kMaxLevelPins, "pins", "a level may have");
+    } else if (name == "P") {
+        AddPoints(1);
     }
     return excess.empty();
+}
+
+bool CLevelLimits::AdmitText(const vosk::CXmlNode* element, std::string_view text)
+{
+    if (!excess.empty())
+        return false;
+    if (element->GetName() == "DrawData" || element->GetName() == "Vertices")
+        AddPoints(PointPieces(text));
+    return excess.empty();
+}
+
+vosk::CXmlTreeLimits CLevelLimits::GetTreeLimits() const
+{
+    vosk::CXmlTreeLimits limits;
+    limits.attributes = kMaxLevelAttributes;
+    limits.textBytes = kMaxLevelTextBytes;
+    return limits;
+}
+
+void CLevelLimits::OnTreeLimit(vosk::EXmlTreeLimit limit)
+{
+    if (!excess.empty())
+        return;
+    if (limit == vosk::EXmlTreeLimit::kAttributes)
+        excess = More(kMaxLevelAttributes, "attributes", "a level file may have");
+    else
+        excess = More(kMaxLevelTextBytes, "bytes of text", "a level file may have");
+}
+
+void CLevelLimits::AddPoints(std::size_t count)
+{
+    points += count;
+    if (points > kMaxLevelPoints)
+        excess = More(kMaxLevelPoints, "points in its drawings and ropes", "a level may have");
 }
 
 std::string CheckLevelLimits(const vosk::CXmlNode* root)
@@ -99,6 +155,73 @@ std::string CheckLevelLimits(const vosk::CXmlNode* root)
         return "needs " + std::to_string(shapes) + " shapes, more than the " + std::to_string(kMaxLevelShapes) +
                " the world holds";
     return std::string();
+}
+
+SLevelTree ReadLevelTree(const std::string& text)
+{
+    CLevelLimits limits;
+    vosk::CXmlHandler handler;
+    handler.SetWatcher(&limits);
+    vosk::CXmlParser parser;
+    parser.ParseLines(text, handler);
+    SLevelTree tree;
+    tree.root = handler.GetRootNode();
+    tree.excess = limits.GetExcess();
+    tree.complete = handler.IsComplete();
+    tree.made = handler.GetCounts();
+    tree.points = limits.GetPoints();
+    if (!tree.excess.empty()) {
+        vosk::CXmlNode::FreeNode(tree.root);
+        tree.root = nullptr;
+    }
+    return tree;
+}
+
+SLevelFile ReadLevelFile(const std::string& fileName, const char* who)
+{
+    // A FIFO or a device is refused rather than waited on; such a file holds no level. A file
+    // larger than any level is not read at all.
+    std::string contents;
+    bool tooLarge = false;
+    platform::ReadRegularFileUpTo(fileName, kMaxLevelLoadSize, contents, tooLarge);
+    // A level PNG file carries its level text uncompressed among the picture's bytes: the
+    // level element is read from there, whatever lies around it.
+    bool tooLong = contents.size() > kMaxLevelTextSize;
+    if (HasPngSignature(contents))
+        contents = FindLevelElementText(contents, &tooLong);
+    if (tooLong || tooLarge)
+        std::string().swap(contents);
+    SLevelTree tree = ReadLevelTree(contents);
+    std::string().swap(contents);
+    if (tree.excess.empty() && tree.complete)
+        tree.excess = CheckLevelLimits(tree.root);
+    SLevelFile file;
+    file.made = tree.made;
+    vosk::CLog* log = vosk::CLog::GetSingleton();
+    const std::string name = LoggableName(fileName);
+    if (tooLarge) {
+        log->Warning() << who << " - \"" << name << "\" is larger than " << kMaxLevelLoadSize
+                       << " bytes, more than any level; nothing was read" << std::endl;
+        file.refusal = "it is larger than any level";
+    } else if (tooLong) {
+        log->Warning() << who << " - the level in \"" << name << "\" is too long; nothing was read" << std::endl;
+        file.refusal = "its level is too long";
+    } else if (!tree.excess.empty()) {
+        log->Warning() << who << " - \"" << name << "\" " << tree.excess << "; nothing was read" << std::endl;
+        file.refusal = "its level " + tree.excess;
+    } else if (!tree.root) {
+        log->Warning() << who << " - no level in \"" << name << "\"" << std::endl;
+        file.refusal = "it holds no level";
+    } else if (!tree.complete) {
+        // Half a level would play (and save) as a broken one.
+        log->Warning() << who << " - \"" << name << "\" is cut short or not a level; nothing was read" << std::endl;
+        file.refusal = "it is cut short or is no level";
+    }
+    if (file.refusal.empty())
+        file.root = tree.root;
+    else
+        vosk::CXmlNode::FreeNode(tree.root);
+    return file;
 }
 
 }  // namespace pindle

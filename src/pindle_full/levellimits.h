@@ -1,14 +1,18 @@
 #pragma once
 // What a level document may hold, checked while it is read: a level file whose tree would
-// hold more than the world can take stops being read at the first element too many, so a
-// hostile file costs no more than the limits allow, whatever its size.
+// hold more than the world can take, or more than a level is worth reading, stops being read
+// at the first element, attribute list or text too many, so a hostile file costs no more than
+// the limits allow, whatever its size and shape.
 //
 // The limits: at most kMaxLevelBodies bodies ("Body", either layout), kMaxLevelShapes shapes
 // ("Shape"; rope segments count too, see CheckLevelLimits), b2_maxPolyVertices vertices in a
 // polygon shape ("Vertex" of a "Shape"'s "Vertices"), kMaxOldPolygonVertices in a polygon of
 // the old layout ("Vertex" of "PolygonVertices"), kMaxLevelPins pins ("WallPin" and "UserPin",
-// which hold the level's joints) and kMaxLevelElements elements in all. Level files larger
-// than kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
+// which hold the level's joints), kMaxLevelElements elements, kMaxLevelAttributes attributes
+// and kMaxLevelTextBytes bytes of text (texts, attribute names and values) in all, and
+// kMaxLevelPoints points of drawings, ropes and paths in all (the pieces of the point lists of
+// "DrawData" and "Vertices" texts, and the old layout's "P" elements). Level files larger than
+// kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
 
 #include <cstddef>
 #include <string>
@@ -24,8 +28,14 @@ constexpr std::size_t kMaxLevelShapes = 512;
 // Old polygons: only the first 64 points are built, the rest was read and left.
 constexpr int kMaxOldPolygonVertices = 1024;
 constexpr std::size_t kMaxLevelPins = 512;
-// Ten times the elements of a level whose every body and shape is at the limit.
-constexpr std::size_t kMaxLevelElements = 250000;
+// Several times what a level whose every body, shape and pin is at the limit holds (about
+// 12,000 elements, 20,000 attributes and 400 KB of text), with drawings of as many points as a
+// player draws in a long session: each costs little to read (the whole of them, a small part
+// of a frame's worth of a second).
+constexpr std::size_t kMaxLevelElements = 65536;
+constexpr std::size_t kMaxLevelAttributes = 65536;
+constexpr std::size_t kMaxLevelTextBytes = 4u * 1024u * 1024u;
+constexpr std::size_t kMaxLevelPoints = 65536;
 
 // The watcher that the level loader sets on its tree builder.
 class CLevelLimits final : public vosk::CXmlElementWatcher
@@ -34,18 +44,50 @@ public:
     bool Admit(const vosk::CXmlNode* father, std::string_view name) override;
     // The same for an element that has `before` elder siblings under its father.
     bool AdmitAt(const vosk::CXmlNode* father, std::string_view name, int before);
+    bool AdmitText(const vosk::CXmlNode* element, std::string_view text) override;
+    vosk::CXmlTreeLimits GetTreeLimits() const override;
+    void OnTreeLimit(vosk::EXmlTreeLimit limit) override;
     std::size_t GetShapes() const { return shapes; }
+    std::size_t GetPoints() const { return points; }
     // What the document exceeds, as the rest of a sentence that begins with the level (for
     // instance "has more than 512 bodies, the most the world holds"); "" while it fits.
     const std::string& GetExcess() const { return excess; }
 
 private:
+    // Adds points; past the limit the document is refused.
+    void AddPoints(std::size_t count);
+
     std::size_t elements = 0;
     std::size_t bodies = 0;
     std::size_t shapes = 0;
     std::size_t pins = 0;
+    std::size_t points = 0;
     std::string excess;
 };
+
+// A level document read from its text, line by line, against the limits.
+struct SLevelTree
+{
+    vosk::CXmlNode* root = nullptr;  // the caller's to free; null when the document was refused
+    std::string excess;              // what the document exceeds (CLevelLimits::GetExcess)
+    bool complete = false;           // the reading closed every element it opened
+    vosk::CXmlTreeCounts made;       // what the reading made before it ended or stopped
+    std::size_t points = 0;          // the points counted in its texts and "P" elements
+};
+SLevelTree ReadLevelTree(const std::string& text);
+
+// A level file read as the level loader reads it: a file larger than kMaxLevelLoadSize is
+// not read; a level PNG's level element is read from its bytes; the tree is checked against
+// the limits as it is read and then whole (CheckLevelLimits). A refused file gives a null
+// root, one warning line that begins with `who` and names the file, and `refusal`, the reason
+// for a message to the player.
+struct SLevelFile
+{
+    vosk::CXmlNode* root = nullptr;  // the caller's to free
+    std::string refusal;
+    vosk::CXmlTreeCounts made;
+};
+SLevelFile ReadLevelFile(const std::string& fileName, const char* who);
 
 // The whole tree against the same limits, and its ropes: a rope may have kMaxRopeSegments
 // segments, which count as shapes. "" when the level fits, else what it exceeds.

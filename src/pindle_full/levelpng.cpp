@@ -218,22 +218,16 @@ vosk::CXmlNode* ParseLevelText(const std::string& text, const std::string& fileN
 {
     if (text.empty())
         return nullptr;
-    CLevelLimits limits;
-    vosk::CXmlHandler handler;
-    handler.SetWatcher(&limits);
-    vosk::CXmlParser parser;
-    parser.ParseLines(text, handler);
-    if (!limits.GetExcess().empty()) {
+    const SLevelTree tree = ReadLevelTree(text);
+    if (!tree.excess.empty()) {
         // A caller that takes the reason names the file in its own line.
         if (why)
-            *why = "its level " + limits.GetExcess();
+            *why = "its level " + tree.excess;
         else
             vosk::CLog::GetSingleton()->Warning() << "LoadLevelFromPng() - the level in \"" << LoggableName(fileName)
-                                                  << "\" " << limits.GetExcess() << "; nothing was read" << std::endl;
-        vosk::CXmlNode::FreeNode(handler.GetRootNode());
-        return nullptr;
+                                                  << "\" " << tree.excess << "; nothing was read" << std::endl;
     }
-    return handler.GetRootNode();
+    return tree.root;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "level_test_support.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cslowdrawer.h"
+#include "pindle_full/levellimits.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "platform/png/png_codec.h"
@@ -35,15 +36,23 @@ using hostilelevels::BareBodies;
 using hostilelevels::Body;
 using hostilelevels::Circle;
 using hostilelevels::CircleBodies;
+using hostilelevels::AttributesAtLimit;
+using hostilelevels::Drawing;
+using hostilelevels::ElementsAtLimit;
 using hostilelevels::Gfx;
 using hostilelevels::HugePolygon;
 using hostilelevels::Level;
 using hostilelevels::LongRope;
+using hostilelevels::LongText;
+using hostilelevels::ManyAttributes;
 using hostilelevels::ManyBodies;
+using hostilelevels::ManyElements;
 using hostilelevels::OldPolygon;
 using hostilelevels::Padded;
+using hostilelevels::PointsAtLimit;
 using hostilelevels::Rope;
 using hostilelevels::Shape;
+using hostilelevels::TextAtLimit;
 
 std::string FarCoordinates()
 {
@@ -148,6 +157,16 @@ enum EReader
     kLevelPng,   // the level PNG reader (LoadLevelFromPng), the tree then loaded
 };
 
+// What a level read made before it ended, at most: a read that stops at a limit stops early.
+struct Made
+{
+    size_t elements, attributes, textBytes;
+};
+const Made kAny{SIZE_MAX, SIZE_MAX, SIZE_MAX};
+const Made kNothing{0, 0, 0};
+// The level element alone, with its version (the reading stopped at the first element in it).
+const Made kLevelOnly{1, 1, 12};
+
 struct HostileCase
 {
     const char* name;  // the test's name
@@ -157,7 +176,21 @@ struct HostileCase
     bool loads;
     std::vector<std::string> lines;  // the problem lines, each a part of one line
     size_t bodies;                   // bodies with a bridge after a load (the ball included); 0: any
+    Made most;                       // what reading the file as a level file made, at most
 };
+
+// Elements of no meaning with 16 attributes each (the most the common start tag has).
+std::string ManyAttributeLists(int count)
+{
+    std::string notes;
+    for (int i = 0; i < count; ++i) {
+        notes += "<Note";
+        for (char c = 'a'; c < 'a' + 16; ++c)
+            notes += std::string(" ") + c + "=\"1\"";
+        notes += "/>\n";
+    }
+    return Level("<Notes>" + notes + "</Notes>", "");
+}
 
 // A level file carrying the text.
 std::function<std::string()> PngOf(const std::string& text)
@@ -188,60 +221,89 @@ std::string ManyPins(int count)
     return Level("<UserPins>" + pins + "</UserPins>", "");
 }
 
-std::string ManyElements(int count)
-{
-    std::string elements;
-    for (int i = 0; i < count; ++i)
-        elements += "<Note/>\n";
-    return Level("<Notes>" + elements + "</Notes>", "");
-}
-
 const HostileCase kHostileCases[] = {
     // What the world cannot hold is refused as it is read, with the limit named: a file larger
     // than any level is not read at all, a smaller one stops at its first element too many.
     {"ManyBodies", "100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, false,
-     {"is larger than 17825792 bytes, more than any level; nothing was read"}, 0},
+     {"is larger than 17825792 bytes, more than any level; nothing was read"}, 0, kNothing},
     {"ManyBareBodies", "100,000 bodies in a small file", kLevelFile, [] { return BareBodies(100000); }, false,
-     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0},
+     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0, {600, 20, 200}},
     {"HugePolygon", "a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, false,
-     {"is larger than 17825792 bytes"}, 0},
+     {"is larger than 17825792 bytes"}, 0, kNothing},
     {"HugeBarePolygon", "a polygon of 1,000,000 vertices in a small file", kLevelFile,
      [] { return HugePolygon(1000000, true); }, false,
-     {"has a polygon Shape of more than 8 vertices, the most a polygon holds; nothing was read"}, 0},
+     {"has a polygon Shape of more than 8 vertices, the most a polygon holds; nothing was read"}, 0, {50, 20, 200}},
     {"HugeOldPolygon", "an old level's polygon of 1,000,000 vertices", kLevelFile, [] { return OldPolygon(1000000); },
-     false, {"is larger than 17825792 bytes"}, 0},
+     false, {"is larger than 17825792 bytes"}, 0, kNothing},
     {"HugeBareOldPolygon", "an old level's polygon of 1,000,000 vertices in a small file", kLevelFile,
      [] { return OldPolygon(1000000, true); }, false,
-     {"has a polygon of more than 1024 vertices, the most an old level's polygon may have; nothing was read"}, 0},
+     {"has a polygon of more than 1024 vertices, the most an old level's polygon may have; nothing was read"}, 0,
+     {1100, 20, 200}},
     {"HundredMegabytes", "a file of 100 MB", kLevelFile, [] { return Padded(100u * 1024u * 1024u); }, false,
-     {"is larger than 17825792 bytes"}, 0},
+     {"is larger than 17825792 bytes"}, 0, kNothing},
     {"SeventeenMegabytes", "a level text just over 16 MiB", kLevelFile, [] { return Padded(17u * 1024u * 1024u); },
-     false, {"is too long; nothing was read"}, 0},
+     false, {"is too long; nothing was read"}, 0, kNothing},
     {"ManyPins", "513 user pins", kLevelFile, [] { return ManyPins(513); }, false,
-     {"has more than 512 pins, the most a level may have; nothing was read"}, 0},
-    {"ManyElements", "300,000 elements of no meaning", kLevelFile, [] { return ManyElements(300000); }, false,
-     {"has more than 250000 elements, the most a level file may have; nothing was read"}, 0},
+     {"has more than 512 pins, the most a level may have; nothing was read"}, 0, {1100, 1100, 2200}},
+    // Files under every other limit that cost seconds to read in full: each read stops at its
+    // first element, attribute list or text too many.
+    {"ManyElements", "249,000 elements of no meaning", kLevelFile, [] { return ManyElements(249000); }, false,
+     {"has more than 65536 elements, the most a level file may have; nothing was read"}, 0,
+     {pindle::kMaxLevelElements, 20, 200}},
+    {"MillionAttributes", "one element of 1,000,000 attributes", kLevelFile, [] { return ManyAttributes(1000000); },
+     false, {"has more than 65536 attributes, the most a level file may have; nothing was read"}, 0, kLevelOnly},
+    {"ManyAttributeLists", "5,000 elements of 16 attributes", kLevelFile, [] { return ManyAttributeLists(5000); },
+     false, {"has more than 65536 attributes"}, 0, {4200, pindle::kMaxLevelAttributes, 140000}},
+    {"MillionPoints", "a drawing of 1,000,000 points", kLevelFile, [] { return Drawing(1000000); }, false,
+     {"has more than 4194304 bytes of text, the most a level file may have; nothing was read"}, 0, {10, 11, 100}},
+    {"LongText", "a text of 16,000,000 bytes", kLevelFile, [] { return LongText(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, {2, 1, 12}},
+    // At each of those limits the file loads; one more is refused, the reading having made no
+    // more than the limit.
+    {"ElementsAtTheLimit", "elements up to the limit", kLevelFile, [] { return ElementsAtLimit(); }, true,
+     {"ignored 1 unknown level element(s), the first \"Notes\""}, 1, kAny},
+    {"ElementsPastTheLimit", "one element more", kLevelFile,
+     [] { return ElementsAtLimit(1); }, false,
+     {"has more than 65536 elements"}, 0, {pindle::kMaxLevelElements, 20, 200}},
+    {"AttributesAtTheLimit", "attributes up to the limit", kLevelFile, [] { return AttributesAtLimit(); }, true,
+     {"ignored 1 unknown level element(s), the first \"Note\""}, 1, kAny},
+    {"AttributesPastTheLimit", "one attribute more", kLevelFile,
+     [] { return AttributesAtLimit(1); }, false,
+     {"has more than 65536 attributes"}, 0, {20, pindle::kMaxLevelAttributes, 500000}},
+    {"PointsAtTheLimit", "a drawing of 65,536 points", kLevelFile, [] { return PointsAtLimit(); },
+     true, {}, 1, kAny},
+    {"PointsPastTheLimit", "a drawing of 65,537 points", kLevelFile,
+     [] { return PointsAtLimit(1); }, false,
+     {"has more than 65536 points in its drawings and ropes, the most a level may have; nothing was read"}, 0,
+     {10, 11, 100}},
+    {"TextAtTheLimit", "text up to the limit", kLevelFile, [] { return TextAtLimit(); }, true,
+     {"ignored 1 unknown level element(s), the first \"Note\""}, 1, kAny},
+    {"TextPastTheLimit", "one byte of text more", kLevelFile,
+     [] { return TextAtLimit(1); }, false, {"has more than 4194304 bytes of text"},
+     0, {20, 20, pindle::kMaxLevelTextBytes}},
     {"FarCoordinates", "coordinates of 1e30", kLevelFile, FarCoordinates, true,
-     {"a Body whose mass is not finite was left out"}, 3},
+     {"a Body whose mass is not finite was left out"}, 3, kAny},
+    // Refused once the whole tree is read: the rope's segments are counted from its points.
     {"LongRope", "a rope of 10,000 segments", kLevelFile, [] { return LongRope(10000); }, false,
-     {"has a rope of more than 512 segments, the most a rope may have; nothing was read"}, 0},
+     {"has a rope of more than 512 segments, the most a rope may have; nothing was read"}, 0, kAny},
     {"ShapesAndRopeSegments", "511 bodies and the ball, and a rope of 8 segments", kLevelFile,
      [] { return Level("", CircleBodies(511), Rope(1)); }, false,
-     {"needs 520 shapes, more than the 512 the world holds; nothing was read"}, 0},
+     {"needs 520 shapes, more than the 512 the world holds; nothing was read"}, 0, kAny},
     // Just inside the limits: built.
-    {"BodiesAtTheLimit", "511 bodies and the ball", kLevelFile, [] { return ManyBodies(511); }, true, {}, 512},
-    {"PinsAtTheLimit", "512 user pins", kLevelFile, [] { return ManyPins(512); }, true, {}, 1},
-    {"RopeAtTheLimit", "a rope of 480 segments (8 apiece)", kLevelFile, [] { return LongRope(60); }, true, {}, 0},
-    {"DeepXml", "XML nested 100,000 deep", kLevelFile, [] { return DeepXml(100000); }, true,
-     {"couldn't find any reference to the ball"}, 0},
+    {"BodiesAtTheLimit", "511 bodies and the ball", kLevelFile, [] { return ManyBodies(511); }, true, {}, 512, kAny},
+    {"PinsAtTheLimit", "512 user pins", kLevelFile, [] { return ManyPins(512); }, true, {}, 1, kAny},
+    {"RopeAtTheLimit", "a rope of 480 segments (8 apiece)", kLevelFile, [] { return LongRope(60); }, true, {}, 0,
+     kAny},
+    {"DeepXml", "XML nested 60,000 deep", kLevelFile, [] { return DeepXml(60000); }, true,
+     {"couldn't find any reference to the ball"}, 0, kAny},
     {"PngClaiming2GB", "a level PNG whose text chunk claims 2 GB", kLevelPng, PngClaiming(0x7fffffffu), false,
-     {"error: 4"}, 0},
+     {"error: 4"}, 0, kAny},
     {"PngClaiming4GB", "a level PNG whose text chunk claims 4 GB", kLevelPng, PngClaiming(0xffffffffu), false,
-     {"error: 4"}, 0},
+     {"error: 4"}, 0, kAny},
     {"PngManyBodies", "a level PNG of 100,000 bodies in a small text", kLevelPng, PngOf(BareBodies(100000)), false,
-     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0},
+     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0, {600, 20, 200}},
     {"NamesLeavingData", "picture names that leave data/", kLevelFile, EscapingNames, true,
-     {"refused", "refused", "refused", "refused"}, 2},
+     {"refused", "refused", "refused", "refused"}, 2, kAny},
 };
 
 class HostileLevelCase : public HostileLevelTest, public ::testing::WithParamInterface<HostileCase>
@@ -261,6 +323,12 @@ TEST_P(HostileLevelCase, LoadsOrIsRefusedWithItsLine)
         std::ofstream("hostile.level", std::ios::binary) << bytes;
     }
     const std::set<std::string> entries = FolderEntries();
+    // Where the reading stopped, as the level loader reads the file.
+    const pindle::SLevelFile read = pindle::ReadLevelFile("hostile.level", "HostileLevelCase");
+    vosk::CXmlNode::FreeNode(read.root);
+    EXPECT_LE(read.made.elements, c.most.elements);
+    EXPECT_LE(read.made.attributes, c.most.attributes);
+    EXPECT_LE(read.made.textBytes, c.most.textBytes);
     log.listener.lines.clear();
 
     bool loaded = false;

@@ -395,10 +395,12 @@ TEST(LevelPlayKeysKernel, NoBoundKeyIsAnUnknownCommandOnAnyScreen)
     }
 }
 
-// A level file the world cannot hold (more shapes than it has room for), started as a level:
-// the player is told in the game's message box what is wrong with which file, and the
-// physics task's log line names the file (the screen stayed black without a word).
-TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldInTheMessageBox)
+// A level file the world cannot hold (more shapes than it has room for), started as a level
+// when the game starts and while a level is played (as a downloaded or dropped level starts):
+// the player is told in the game's message box what is wrong with which file, one log line
+// names the file, none tells it as loaded, and the screen shows the level played before, or
+// the map when there was none (the screen stayed black without a word, later with the box).
+TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldAndLeavesWhatWasOnScreen)
 {
     const fs::path file = fs::temp_directory_path() / ("crowded_" + std::to_string(::getpid()) + ".xml");
     {
@@ -408,9 +410,29 @@ TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldInTheMessageBox)
             out << "<Body><Shape/></Body>";
         out << "</World></Level>\n";
     }
+    const std::string crowded = "\"" + file.string() + "\"";
+    const struct
     {
-        CGameRun run("starttask(pindle, Game, \"Game\", \"" + file.string() + "\")");
+        const char* name;
+        std::string startLine;
+        std::string line;    // run once the start has settled ("" none)
+        const char* shown;  // the level shown after, or "" for the map
+    } cases[] = {
+        {"at the start", "starttask(pindle, Game, \"Game\", " + crowded + ")", "", ""},
+        {"from a level", std::string("starttask(pindle, Game, \"Game\", \"") + kFirstLevel + "\")",
+         "Game::StartSubTask( Game, " + crowded + " )", kFirstLevel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameRun run(c.startLine);
         ASSERT_TRUE(run.Frames(60));
+        pindle::CPindleTask* before = run.LevelPlay();
+        if (!c.line.empty()) {
+            ASSERT_NE(before, nullptr);
+            vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute(c.line);
+            ASSERT_TRUE(run.Frames(60));
+            EXPECT_EQ(run.LevelPlay(), before) << "level play goes on";
+        }
         auto* manager =
             dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
         ASSERT_NE(manager, nullptr);
@@ -423,6 +445,21 @@ TEST(LevelPlayKeysKernel, ALevelBeyondTheWorldsLimitsIsToldInTheMessageBox)
         EXPECT_EQ(text->GetText().rfind("Cannot open " + file.filename().string() + ": its level has more than 512 bodies", 0), 0u)
             << text->GetText();
         EXPECT_EQ(run.LogLinesWith("\"" + file.string() + "\" has more than 512 bodies").size(), 1u);
+        EXPECT_EQ(run.LogLinesWith("Loaded level: " + file.string()).size(), 0u);
+
+        vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("Game::EscPressed()");
+        ASSERT_TRUE(run.Frames(60));
+        EXPECT_EQ(manager->GetPopUpHandler(), nullptr) << "the box closed";
+        pindle::CPindleTask* play = run.LevelPlay();
+        ASSERT_TRUE(play && play->GetImpl());
+        const bool mapShown = play->GetImpl()->GetMap() && play->GetImpl()->GetMap()->IsShown();
+        EXPECT_EQ(mapShown, std::string(c.shown).empty());
+        if (!std::string(c.shown).empty()) {
+            EXPECT_EQ(play->GetImpl()->GetLevelFile(), c.shown);
+            pindle::CPhysicsTask* physics = play->GetImpl()->GetPhysicsTask();
+            ASSERT_NE(physics, nullptr);
+            EXPECT_NE(physics->FindBall(), nullptr) << "the level is still in the world";
+        }
     }
     fs::remove(file);
 }

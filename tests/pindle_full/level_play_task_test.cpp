@@ -425,28 +425,29 @@ TEST_F(LevelPlayTaskTest, ResetAndLoadLevelFromTheLevelsOwnScriptWaitForTheUpdat
     }
 }
 
-TEST_F(LevelPlayTaskTest, AMissingLevelFileKeepsTheWorldAndPlayGoesOn)
+TEST_F(LevelPlayTaskTest, AMissingOrBrokenLevelFileLeavesTheLevelOrTheMap)
 {
-    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/missing.xml"});
-    Impl* impl = task->GetImpl();
-    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/missing.xml"));
-    EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall()) << "empty at start";
-    Frame(*task, 3);
-    task->ExecuteCommand("Reset()");
-    EXPECT_EQ(2, CountLogged("Loaded level: data/levels/missing.xml"));
-    task->ExecuteCommand("LoadNextLevel()");
-    EXPECT_TRUE(impl->IsLevelEnded());
-    Frame(*task, 100);
-    EXPECT_EQ("data/levels/missing.xml", impl->GetLevelFile()) << "never finished";
+    // Started on a missing file: none is told as loaded, and the map stands where no level
+    // was, with the player's place as it was.
+    const std::string lastPlayed = CPindleLevelList::GetSingleton()->GetLastPlayedLevel();
+    {
+        std::unique_ptr<CPindleTask> missing = StartTask({"data/levels/missing.xml"});
+        EXPECT_EQ(0, CountLogged("Loaded level: "));
+        EXPECT_EQ(1, CountLogged("no level in \"data/levels/missing.xml\""));
+        EXPECT_TRUE(missing->GetImpl()->GetMap()->IsShown());
+        EXPECT_EQ("", missing->GetImpl()->GetLevelFile());
+        EXPECT_EQ(lastPlayed, CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
+    }
 
     // A broken file over a played level keeps that level, its name and the player's place,
     // with one line that says why.
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
+    Impl* impl = task->GetImpl();
     std::ofstream("data/levels/broken.xml") << "<Level><World><Bodies>";
-    impl->LoadLevel("data/levels/a.xml");
     ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
     const std::string hash = pindle::GetCurrentLevelHash();
     impl->LoadLevel("data/levels/broken.xml");
-    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/broken.xml"));
+    EXPECT_EQ(0, CountLogged("Loaded level: data/levels/broken.xml"));
     EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
     EXPECT_EQ("data/levels/a.xml", impl->GetLevelFile());
     EXPECT_EQ("data/levels/a.xml", impl->GetGameplay().GetLevelFileName());
@@ -455,7 +456,8 @@ TEST_F(LevelPlayTaskTest, AMissingLevelFileKeepsTheWorldAndPlayGoesOn)
     EXPECT_EQ(1, CountLogged("is cut short or not a level"));
     EXPECT_EQ(0, CountLogged("couldn't find any reference to the ball"));
     task->ExecuteCommand("Reset()");
-    EXPECT_EQ(1, CountLogged("Loaded level: data/levels/broken.xml"));
+    EXPECT_EQ(0, CountLogged("Loaded level: data/levels/broken.xml"));
+    EXPECT_EQ(2, CountLogged("Loaded level: data/levels/a.xml"));
     EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "Reset() plays the kept level";
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// Level files made to exceed what the world holds, written out as text: shared by the hostile
-// level tests and the hostile level benchmark, so that both load the very same files.
-// Header only.
+// Level files made to exceed what the world holds or what a level is worth reading, written out
+// as text: shared by the hostile level tests and the hostile level benchmark, so that both load
+// the very same files. Header only.
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+
+#include "pindle_full/levellimits.h"
 
 namespace hostilelevels {
 
@@ -108,6 +111,72 @@ inline std::string Rope(int steps)
 }
 
 inline std::string LongRope(int steps) { return Level("", "", Rope(steps)); }
+
+// Elements of no meaning, one a line.
+inline std::string ManyElements(int count)
+{
+    std::string elements;
+    elements.reserve(std::size_t(count) * 8);
+    for (int i = 0; i < count; ++i)
+        elements += "<Note/>\n";
+    return Level("<Notes>" + elements + "</Notes>", "");
+}
+
+// One element of no meaning with `count` attributes, first in the level (12 bytes each from
+// the 10,000th on).
+inline std::string ManyAttributes(int count)
+{
+    std::string note = "<Note";
+    note.reserve(std::size_t(count) * 12 + 8);
+    for (int i = 0; i < count; ++i)
+        note += " a" + std::to_string(i) + "=\"1\"";
+    return Level(note + "/>", "");
+}
+
+// A background drawing of one stroke through `count` points, first in the level (16 bytes a
+// point: "xxx.xxx,yyy.yyy;").
+inline std::string Drawing(int count)
+{
+    std::string points;
+    points.reserve(std::size_t(count) * 16);
+    char point[32];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(point, sizeof(point), "%07.3f,%07.3f;", 100 + (i % 800) * 0.999, 100 + (i / 800 % 500) * 0.999);
+        points += point;
+    }
+    return Level("<Background><BackgroundDrawingData><MoveBy x=\"0\" y=\"0\"/>"
+                 "<DrawData is_erasable=\"0\" version=\"1.3.1\"><Color a=\"255\" b=\"220\" g=\"190\" r=\"150\"/>"
+                 "<BrushFile>data/gfx/pindle_brush.xml</BrushFile><CenterPoint x=\"256\" y=\"136\"/>"
+                 "<Points><DrawData>" + points + "</DrawData></Points></DrawData>"
+                 "</BackgroundDrawingData></Background>",
+                 "");
+}
+
+// An element of no meaning holding a text of `bytes` letters, first in the level.
+inline std::string LongText(std::size_t bytes) { return Level("<Note>" + std::string(bytes, 'x') + "</Note>", ""); }
+
+// What the smallest level with one element of no meaning holds, as the level reader counts
+// it: the files at a limit below fill the rest up to it.
+inline const vosk::CXmlTreeCounts& SmallLevel()
+{
+    static const vosk::CXmlTreeCounts counts = pindle::ReadLevelTree(Level("<Note/>", "")).made;
+    return counts;
+}
+
+// Files at the reader's limits of elements, attributes, points and text, or `more` past them.
+inline std::string ElementsAtLimit(int more = 0)
+{
+    return ManyElements(int(pindle::kMaxLevelElements - SmallLevel().elements) + more);
+}
+inline std::string AttributesAtLimit(int more = 0)
+{
+    return ManyAttributes(int(pindle::kMaxLevelAttributes - SmallLevel().attributes) + more);
+}
+inline std::string PointsAtLimit(int more = 0) { return Drawing(int(pindle::kMaxLevelPoints) + more); }
+inline std::string TextAtLimit(std::size_t more = 0)
+{
+    return LongText(pindle::kMaxLevelTextBytes - SmallLevel().textBytes + more);
+}
 
 // A small level padded to `bytes` with a comment after its end.
 inline std::string Padded(std::size_t bytes)

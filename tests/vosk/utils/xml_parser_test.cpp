@@ -920,3 +920,80 @@ TEST(XmlParser, AWatcherStopsTheTreeAtTheFirstElementItRefuses)
     EXPECT_EQ(watcher.fathers, (std::vector<std::string>{"-", "a/0", "a/1", "a/2", "a/3"}));
     vosk::CXmlNode::FreeNode(handler.GetRootNode());
 }
+
+namespace {
+
+// Holds the tree to the limits given and refuses the text "no"; notes the limit it is told of.
+class CLimitsWatcher : public vosk::CXmlElementWatcher
+{
+public:
+    explicit CLimitsWatcher(vosk::CXmlTreeLimits limits) : limits(limits) {}
+    bool Admit(const vosk::CXmlNode*, std::string_view) override { return true; }
+    bool AdmitText(const vosk::CXmlNode*, std::string_view text) override { return text != "no"; }
+    vosk::CXmlTreeLimits GetTreeLimits() const override { return limits; }
+    void OnTreeLimit(vosk::EXmlTreeLimit limit) override
+    {
+        told.push_back(limit == vosk::EXmlTreeLimit::kAttributes ? 'a' : 't');
+    }
+    vosk::CXmlTreeLimits limits;
+    std::string told;
+};
+
+std::string ManyAttributesTag(int count)
+{
+    std::string tag = "<b";
+    for (int i = 0; i < count; ++i)
+        tag += " n" + std::to_string(i) + "=\"v\"";
+    return tag + "/>";
+}
+
+}  // namespace
+
+// The handler counts what it makes and holds a watcher's limits on attributes and text itself:
+// the tree stops before the element, tag or text that would pass one (a tag of more attributes
+// than are left is not read at all, on either reading path), the watcher is told which, and
+// the counts say what was made up to there.
+TEST(XmlParser, AWatchersLimitsStopTheTreeBeforeTheAttributesOrTextTooMany)
+{
+    const std::string wide = ManyAttributesTag(40);  // past the common start tag's 16
+    struct
+    {
+        const char* name;
+        std::string text;
+        std::size_t attributes, textBytes;  // the limits
+        const char* tree;
+        const char* told;
+        vosk::CXmlTreeCounts made;
+    } cases[] = {
+        {"within", "<a x=\"1\">\n<b y=\"22\" z=\"3\">hi</b>\n</a>\n", 3, 10, "<a x=\"1\" ><b y=\"22\" z=\"3\" >hi</b></a>", "",
+         {2, 3, 9}},
+        {"common tag past the attributes", "<a x=\"1\">\n<b y=\"2\" z=\"3\"/>\n<c/>\n</a>\n", 2, 100, "<a x=\"1\" ></a>", "a",
+         {1, 1, 2}},
+        {"wide tag past the attributes", "<a>\n" + wide + "\n<c/>\n</a>\n", 39, 1000, "<a></a>", "a", {1, 0, 0}},
+        {"wide tag within", "<a>\n" + wide + "\n</a>\n", 40, 1000, nullptr, "", {2, 40, 150}},
+        {"text past the bytes", "<a><b>hello</b><c/></a>", 10, 4, "<a><b></b></a>", "t", {2, 0, 0}},
+        {"attribute text past the bytes", "<a x=\"1\"><b y=\"hello\"/></a>", 10, 4, "<a x=\"1\" ></a>", "t", {1, 1, 2}},
+        {"text refused", "<a><b>no</b><c/></a>", 10, 100, "<a><b></b></a>", "", {2, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vosk::CXmlTreeLimits limits;
+        limits.attributes = c.attributes;
+        limits.textBytes = c.textBytes;
+        CLimitsWatcher watcher(limits);
+        vosk::CXmlHandler handler;
+        handler.SetWatcher(&watcher);
+        vosk::CXmlParser parser;
+        parser.ParseLines(c.text, handler);
+        vosk::CXmlNode* root = handler.GetRootNode();
+        if (c.tree) {
+            EXPECT_EQ(root ? vosk::XmlTreeToString(root, true) : std::string(), c.tree);
+        }
+        EXPECT_EQ(watcher.told, c.told);
+        EXPECT_EQ(handler.IsStopped(), std::string(c.name).find("within") == std::string::npos);
+        EXPECT_EQ(handler.GetCounts().elements, c.made.elements);
+        EXPECT_EQ(handler.GetCounts().attributes, c.made.attributes);
+        EXPECT_EQ(handler.GetCounts().textBytes, c.made.textBytes);
+        vosk::CXmlNode::FreeNode(root);
+    }
+}

@@ -1,6 +1,7 @@
 #include "vosk/utils/xml/xml_handler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "vosk/utils/xml/xml_parser.h"
@@ -9,12 +10,19 @@ namespace vosk {
 
 CXmlHandler::~CXmlHandler() { LeaveDocument(); }
 
+void CXmlHandler::SetWatcher(CXmlElementWatcher* newWatcher)
+{
+    watcher = newWatcher;
+    limits = watcher ? watcher->GetTreeLimits() : CXmlTreeLimits();
+}
+
 void CXmlHandler::StartDocument()
 {
     LeaveDocument();
     root = nullptr;
     current = nullptr;
     stopped = false;
+    counts = CXmlTreeCounts();
 }
 
 void CXmlHandler::EndDocument() { LeaveDocument(); }
@@ -25,6 +33,17 @@ void CXmlHandler::TakeText(std::string_view text)
 {
     if (!current)
         return;
+    if (watcher) {
+        if (counts.textBytes + text.size() > limits.textBytes) {
+            StopAt(EXmlTreeLimit::kTextBytes);
+            return;
+        }
+        if (!watcher->AdmitText(current, text)) {
+            Stop();
+            return;
+        }
+    }
+    counts.textBytes += text.size();
     if (current->content) {
         current->NoteHeld();
         current->content->assign(text.data(), text.size());
@@ -52,12 +71,12 @@ void CXmlHandler::TakeText(std::string_view text)
 void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList& attributes)
 {
     // Added one by one: a list from elsewhere than the parser may be in any order.
-    OpenNode(name, name.size(), attributes.size(), TextSizeOf(attributes.data(), attributes.size()),
-             [&](CXmlNode& node, std::size_t textSize) {
-                 node.Reserve(attributes.size(), textSize);
-                 for (const CXmlAttribute& attribute : attributes)
-                     node.AddAttributeText(attribute.name, attribute.value);
-             });
+    const std::size_t textSize = TextSizeOf(attributes.data(), attributes.size());
+    OpenNode(name, name.size(), attributes.size(), textSize, textSize, [&](CXmlNode& node, std::size_t) {
+        node.Reserve(attributes.size(), textSize);
+        for (const CXmlAttribute& attribute : attributes)
+            node.AddAttributeText(attribute.name, attribute.value);
+    });
 }
 
 void CXmlHandler::EndElement(const std::string& name)
@@ -66,13 +85,48 @@ void CXmlHandler::EndElement(const std::string& name)
     CloseElement();
 }
 
-bool CXmlHandler::Admitted(std::string_view name)
+bool CXmlHandler::AdmitsTag(std::string_view tag)
 {
-    if (!stopped && watcher->Admit(current, name))
+    if (!watcher || stopped)
         return true;
+    const std::size_t left = limits.attributes - std::min(limits.attributes, counts.attributes);
+    std::size_t equals = 0;
+    const char* const end = tag.data() + tag.size();
+    for (const char* p = tag.data(); p != end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+        if (!p)
+            break;
+        if (++equals > left)
+            return StopAt(EXmlTreeLimit::kAttributes);
+    }
+    return true;
+}
+
+bool CXmlHandler::Admitted(std::string_view name, std::size_t count, std::size_t attributeBytes)
+{
+    if (stopped)
+        return false;
+    if (counts.attributes + count > limits.attributes)
+        return StopAt(EXmlTreeLimit::kAttributes);
+    if (counts.textBytes + attributeBytes > limits.textBytes)
+        return StopAt(EXmlTreeLimit::kTextBytes);
+    if (watcher->Admit(current, name))
+        return true;
+    Stop();
+    return false;
+}
+
+void CXmlHandler::Stop()
+{
     // No open element: later text and end tags go nowhere, and the tree stays as it is.
     stopped = true;
     current = nullptr;
+}
+
+bool CXmlHandler::StopAt(EXmlTreeLimit limit)
+{
+    Stop();
+    watcher->OnTreeLimit(limit);
     return false;
 }
 

@@ -13,9 +13,14 @@
 // goes back when the handler leaves it: when it is full, at the end of the document, or
 // when the handler is destroyed.
 //
-// A watcher, when one is set, is asked before each element is made; when it refuses one the
-// tree stops there: nothing more is added, and the parser stops reading at the next tag. A reader that checks a document against limits thus never builds more than
-// the limits allow. Without a watcher an element costs one test of a pointer more.
+// A watcher, when one is set, is asked before each element is made and before each text is
+// kept; when it refuses one the tree stops there: nothing more is added, and the parser stops
+// reading at the next tag. The handler counts what it makes (elements, attributes, bytes of
+// text) and, for a watcher, holds the attributes and bytes to the watcher's limits itself
+// (a test against a count per element and text, no call per attribute): a start tag whose
+// attributes would pass them stops the tree before they are read into views (AdmitsTag). A
+// reader that checks a document against limits thus never builds more than the limits allow.
+// Without a watcher an element costs one test of a pointer and the counts more.
 //
 // The handler never frees the tree it hands out: the caller takes the root with GetRootNode
 // and frees it with CXmlNode::FreeNode. Depends on the parser and the node. Main thread only.
@@ -31,6 +36,28 @@
 
 namespace vosk {
 
+// What a tree held when its reading ended: elements made, their attributes, and the bytes of
+// its texts (element texts as given, attribute names and values).
+struct CXmlTreeCounts
+{
+    std::size_t elements = 0;
+    std::size_t attributes = 0;
+    std::size_t textBytes = 0;
+};
+
+// The most attributes and text bytes a watched tree may hold, all elements together.
+struct CXmlTreeLimits
+{
+    std::size_t attributes = SIZE_MAX;
+    std::size_t textBytes = SIZE_MAX;
+};
+
+enum class EXmlTreeLimit
+{
+    kAttributes,
+    kTextBytes,
+};
+
 class CXmlElementWatcher
 {
 public:
@@ -38,6 +65,17 @@ public:
     // Whether the element `name` may be made under `father` (null: a top-level element). The
     // father holds the children made before this one.
     virtual bool Admit(const CXmlNode* father, std::string_view name) = 0;
+    // Whether `element` may be given the text (asked for each text; the last one is kept).
+    virtual bool AdmitText(const CXmlNode* element, std::string_view text)
+    {
+        (void)element;
+        (void)text;
+        return true;
+    }
+    // The limits the handler holds the tree to; asked when the watcher is set.
+    virtual CXmlTreeLimits GetTreeLimits() const { return CXmlTreeLimits(); }
+    // The handler stopped the tree at one of those limits.
+    virtual void OnTreeLimit(EXmlTreeLimit limit) { (void)limit; }
 };
 
 // Final: the parser calls the view forms below directly, so overrides would be passed by.
@@ -61,21 +99,30 @@ public:
     // short leaves some open), and no element was refused.
     bool IsComplete() const { return root && !current && !stopped; }
 
-    // The watcher asked before each element is made (not owned; null: none).
-    void SetWatcher(CXmlElementWatcher* newWatcher) { watcher = newWatcher; }
-    // True when the watcher refused an element in the last parse.
+    // The watcher asked before each element and text is kept, and its limits (not owned;
+    // null: none, and no limits).
+    void SetWatcher(CXmlElementWatcher* newWatcher);
+    // True when the last parse stopped at the watcher's refusal or at one of its limits.
     bool IsStopped() const { return stopped; }
+    // What the last parse made, up to where it stopped.
+    const CXmlTreeCounts& GetCounts() const { return counts; }
 
 private:
     // The parser's events as it gives them to a tree builder: texts as views, valid during
     // the call; attributes sorted by name, each name once.
     friend class CXmlParser;
     void TakeText(std::string_view text);
+    // For a start tag the tag reader would read on its general path (the text between "<"
+    // and ">"): false, and the tree stopped, when its "=" signs (one for each attribute the
+    // reader would make, and any inside quoted values) pass the attributes left. Without a
+    // watcher, true.
+    bool AdmitsTag(std::string_view tag);
     // `readable` is how many bytes can be read from the name's start (at least its length).
     void OpenElement(std::string_view name, std::size_t readable, const CXmlAttributeView* attributes,
                      std::size_t count)
     {
-        OpenNode(name, readable, count, TextSizeOf(attributes, count),
+        const std::size_t textSize = TextSizeOf(attributes, count);
+        OpenNode(name, readable, count, textSize, textSize,
                  [&](CXmlNode& node, std::size_t) { node.AddSortedAttributes(attributes, count); });
     }
     // The same with the attributes as the start tag holds them (see
@@ -84,7 +131,10 @@ private:
     VOSK_XML_INLINE void OpenTagElement(std::string_view name, std::size_t readable, const TView* attributes, std::size_t count,
                         std::size_t textSize)
     {
-        OpenNode(name, readable, count, textSize, [&](CXmlNode& node, std::size_t size) {
+        // The tag's attribute text less the =" before each value, and the " and blank after
+        // every value but the last.
+        const std::size_t counted = count > 0 ? textSize - (4 * count - 2) : 0;
+        OpenNode(name, readable, count, textSize, counted, [&](CXmlNode& node, std::size_t size) {
             node.AddTagAttributes(attributes, count, size);
         });
     }
@@ -108,17 +158,20 @@ private:
     }
 
     // Every element is opened here: asked of the watcher, made under the open element with
-    // room for `count` attributes of `textSize` bytes of names and values, given them by
-    // fill(node, textSize) when there are any, and left open.
+    // room for `count` attributes of `textSize` bytes of text (`attributeBytes` of them the
+    // names and values), given them by fill(node, textSize) when there are any, and left open.
     template <class TFill>
     VOSK_XML_INLINE void OpenNode(std::string_view name, std::size_t readable, std::size_t count,
-                                  std::size_t textSize, TFill&& fill)
+                                  std::size_t textSize, std::size_t attributeBytes, TFill&& fill)
     {
-        if (watcher && !Admitted(name))
+        if (watcher && !Admitted(name, count, attributeBytes))
             return;
         CXmlNode* node = NewNode(name, readable, CXmlNode::RoomFor(count, textSize));
         if (!node)
             return;
+        ++counts.elements;
+        counts.attributes += count;
+        counts.textBytes += attributeBytes;
         if (count > 0)
             fill(*node, textSize);
         Attach(node);
@@ -133,8 +186,14 @@ private:
             textSize += attributes[i].name.size() + attributes[i].value.size();
         return textSize;
     }
-    // False when the watcher refuses the element (the tree stops there for good).
-    bool Admitted(std::string_view name);
+    // False when the element, with `count` attributes of `attributeBytes` bytes of names and
+    // values, passes the watcher's limits or the watcher refuses it (the tree stops there for
+    // good).
+    bool Admitted(std::string_view name, std::size_t count, std::size_t attributeBytes);
+    // Ends the tree for good: later text and end tags go nowhere.
+    void Stop();
+    // Stops the tree at a limit and tells the watcher; false.
+    bool StopAt(EXmlTreeLimit limit);
     // A node with `room` bytes of room (CXmlNode::RoomFor) in the next free place, made
     // under the open element (Attach links it); null when no memory is left.
     VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t room)
@@ -185,6 +244,8 @@ private:
     CXmlNode* root = nullptr;
     CXmlNode* current = nullptr;
     CXmlElementWatcher* watcher = nullptr;
+    CXmlTreeLimits limits;
+    CXmlTreeCounts counts;
     bool stopped = false;
 
     // The chunk nodes are placed in: [nextPlace, placesEnd) is free, and `placed` nodes were

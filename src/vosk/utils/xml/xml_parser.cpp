@@ -380,6 +380,9 @@ private:
         }
         if (t.front() == '!' || t.front() == '?')
             return;
+        // A tag of more attributes than the tree may take is not read at all.
+        if (builder && !builder->AdmitsTag(t))
+            return;
         if (tagReader.Read(t))
             SendStartTag();
     }
