@@ -14,11 +14,22 @@
 #   pindle_xvfb_program(<tree> <name> <target> [TIMEOUT s] [ARGS ...])
 #       a program of the checks' own in a private Xvfb
 #   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] TESTS <suite.test>...)
-#       the named tests of a test executable, headless; the check fails unless every one of
-#       them ran (a renamed test fails it), and a pattern ("Suite.*") at least one test
-# In ARGS, <game> stands for the game's folder game/, <data> for tests/data, <reader> for the
-# grab reader and <grabs> for the check's folder of kept grabs in the build tree
-# (<name>_grabs). A check whose screen is not given runs on Xvfb's 1280 x 1024.
+#       the named tests of a test executable, headless; the check fails unless every name
+#       among them ran (a renamed test fails it) and every pattern ("Suite.*") matched a
+#       test that ran (tests/support/test_main.cpp)
+#   pindle_script_check(<tree> <name> <script of tests/support> [TIMEOUT s] [HOME] DEFINES <name=value>...)
+#       a CMake script of the checks' own (cmake -P), given -D<name>=<value> for each define and
+#       -DWORKDIR=<work>, headless
+#   pindle_command_check(<tree> <name> [TIMEOUT s] [HOME] [OWN_AUDIO] [WORKING_DIRECTORY dir] COMMAND ...)
+#       any other command, headless (OWN_AUDIO: the command picks SDL's audio driver itself)
+# HOME gives a run a player's folder of its own, empty at first: XDG_DATA_HOME and
+# XDG_DOCUMENTS_DIR in the build tree's <name>_home.
+# In ARGS, DEFINES' values and COMMAND, <pindle> stands for the game's executable, <game> for
+# the game's folder game/, <data> for tests/data, <source> for the repository, <reader> for
+# the grab reader, <work> for the check's own folder in the build tree (<name>) and <grabs>
+# for its folder of kept grabs there (<name>_grabs). A check whose screen is not given runs
+# on Xvfb's 1280 x 1024; one whose time-out is not given has 120 s (a program check) or
+# 300 s (a script or command).
 #
 # The timeouts of the checks under Xvfb leave room for the server's start (up to a minute on a
 # busy machine) and for the checks' own waits, each of which ends after a minute or more with a
@@ -100,6 +111,9 @@ endif()
 # placeholders replaced.
 function(pindle_check_arguments name out)
   set(args ${ARGN})
+  list(TRANSFORM args REPLACE "^<pindle>$" "$<TARGET_FILE:pindle>")
+  list(TRANSFORM args REPLACE "^<source>$" "${PROJECT_SOURCE_DIR}")
+  list(TRANSFORM args REPLACE "^<work>$" "${CMAKE_CURRENT_BINARY_DIR}/${name}")
   list(TRANSFORM args REPLACE "^<game>" "${PROJECT_SOURCE_DIR}/game")
   list(TRANSFORM args REPLACE "^<data>" "${PINDLE_CHECKS_DIR}/data")
   list(TRANSFORM args REPLACE "^<reader>$" "$<TARGET_FILE:xvfb_grab_reader>")
@@ -107,34 +121,35 @@ function(pindle_check_arguments name out)
   set(${out} ${args} PARENT_SCOPE)
 endfunction()
 
-function(pindle_program_check tree name)
+# pindle_check_row(<tree> <default time-out> <options> <one-value keywords> <list keywords>
+# <row>...): in a kind's function, ends the function on another tree's row; else parses the row
+# into C_<keyword>, C_TIMEOUT given the default when the row names none.
+macro(pindle_check_row tree default_timeout options values lists)
   if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
     return()
   endif()
-  cmake_parse_arguments(C "WILL_FAIL" "TIMEOUT" "ARGS" ${ARGN})
+  cmake_parse_arguments(C "${options}" "TIMEOUT;${values}" "${lists}" ${ARGN})
   if(NOT C_TIMEOUT)
-    set(C_TIMEOUT 120)
+    set(C_TIMEOUT ${default_timeout})
   endif()
+endmacro()
+
+function(pindle_program_check tree name)
+  pindle_check_row(${tree} 120 "WILL_FAIL" "" "ARGS" ${ARGN})
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/check_program.sh $<TARGET_FILE:pindle> ${C_ARGS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy"
                        TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
 endfunction()
 
 function(pindle_headless_check tree name script)
-  if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
-    return()
-  endif()
-  cmake_parse_arguments(C "" "TIMEOUT" "ARGS" ${ARGN})
+  pindle_check_row(${tree} "" "" "" "ARGS" ${ARGN})
   pindle_check_arguments(${name} args ${C_ARGS})
   add_test(NAME ${name} COMMAND ${PINDLE_CHECKS_DIR}/support/${script} $<TARGET_FILE:pindle> ${args})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${C_TIMEOUT})
 endfunction()
 
 function(pindle_xvfb_check tree name script)
-  if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
-    return()
-  endif()
-  cmake_parse_arguments(C "SERIAL" "TIMEOUT;SCREEN" "ARGS" ${ARGN})
+  pindle_check_row(${tree} "" "SERIAL" "SCREEN" "ARGS" ${ARGN})
   pindle_check_arguments(${name} args ${C_ARGS})
   add_test(NAME ${name}
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh ${PINDLE_CHECKS_DIR}/xvfb/${script}
@@ -146,32 +161,60 @@ function(pindle_xvfb_check tree name script)
 endfunction()
 
 function(pindle_xvfb_program tree name target)
-  if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
-    return()
-  endif()
-  cmake_parse_arguments(C "" "TIMEOUT" "ARGS" ${ARGN})
+  pindle_check_row(${tree} "" "" "" "ARGS" ${ARGN})
   pindle_check_arguments(${name} args ${C_ARGS})
   add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/xvfb_check.sh $<TARGET_FILE:${target}> ${args})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${C_TIMEOUT})
 endfunction()
 
-function(pindle_gtest_check tree name target)
-  if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
-    return()
+# pindle_check_environment(<name> <out> <HOME on> <OWN_AUDIO on>): the headless run's
+# environment.
+function(pindle_check_environment name out home own_audio)
+  set(env "SDL_VIDEODRIVER=dummy")
+  if(NOT own_audio)
+    list(APPEND env "SDL_AUDIODRIVER=dummy")
   endif()
-  cmake_parse_arguments(C "WILL_FAIL" "TIMEOUT" "TESTS" ${ARGN})
-  list(LENGTH C_TESTS count)
-  set(patterns ${C_TESTS})
-  list(FILTER patterns INCLUDE REGEX "[*]")
-  if(patterns)
-    set(expected "PINDLE_TESTS_AT_LEAST=${count}")
+  if(home)
+    list(APPEND env "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}_home/data"
+                    "XDG_DOCUMENTS_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}_home/docs")
+  endif()
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+function(pindle_script_check tree name script)
+  pindle_check_row(${tree} 300 "HOME" "" "DEFINES" ${ARGN})
+  set(defines "")
+  foreach(define IN LISTS C_DEFINES)
+    string(REGEX MATCH "^([^=]+)=(.*)$" matched "${define}")
+    pindle_check_arguments(${name} value "${CMAKE_MATCH_2}")
+    list(APPEND defines "-D${CMAKE_MATCH_1}=${value}")
+  endforeach()
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} ${defines} -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}/${name}
+                   -P ${PINDLE_CHECKS_DIR}/support/${script})
+  pindle_check_environment(${name} env "${C_HOME}" OFF)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${C_TIMEOUT})
+endfunction()
+
+function(pindle_command_check tree name)
+  pindle_check_row(${tree} 300 "HOME;OWN_AUDIO" "WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  pindle_check_arguments(${name} command ${C_COMMAND})
+  pindle_check_arguments(${name} folder "${C_WORKING_DIRECTORY}")
+  if(folder)
+    add_test(NAME ${name} COMMAND ${command} WORKING_DIRECTORY ${folder})
   else()
-    set(expected "PINDLE_TESTS_TO_RUN=${count}")
+    add_test(NAME ${name} COMMAND ${command})
   endif()
+  pindle_check_environment(${name} env "${C_HOME}" "${C_OWN_AUDIO}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${C_TIMEOUT})
+endfunction()
+
+function(pindle_gtest_check tree name target)
+  pindle_check_row(${tree} "" "WILL_FAIL" "" "TESTS" ${ARGN})
   list(JOIN C_TESTS ":" filter)
   add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${expected}"
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_EXPECTED=${filter}"
     TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
 endfunction()
 
@@ -210,6 +253,40 @@ foreach(track pindle_dreams pindle07)
 endforeach()
 pindle_program_check(TESTS pindle_preloads_every_sound ARGS --no-warnings --wait 3
   --expect "Initializing mixer API" -- ${preload_lines})
+
+# The game's own executable carries the statically registered units too: it runs a script
+# that starts a task registered only by a static initialiser.
+pindle_script_check(TESTS pindle_links_registered_units run_pindle_script.cmake HOME DEFINES PINDLE=<pindle>)
+# The game in a fresh copy of its working folder, on an empty home: the option files are made
+# and written where they belong, and the kept default files match the built-in defaults.
+pindle_script_check(TESTS pindle_fresh_game_folder run_pindle_fresh_game.cmake
+  DEFINES PINDLE=<pindle> GAME=<game>)
+# The graphics task from a start-up script in the game's executable: the task library "d3d"
+# is linked in, the device is made and shut down cleanly.
+pindle_script_check(TESTS pindle_gfx_task run_pindle_gfx.cmake HOME DEFINES PINDLE=<pindle>)
+# A FIFO as the start-up script is refused at once with one line, never waited on.
+pindle_script_check(TESTS pindle_refuses_fifo_script run_pindle_fifo.cmake TIMEOUT 60 HOME DEFINES PINDLE=<pindle>)
+# The developer pictures and sprite files (the graphics demo's, the animated tester) are made
+# by tools/devdata; what is committed under game/data/dev/ must be what it makes.
+pindle_script_check(TESTS devdata_matches_committed run_devdata.cmake
+  DEFINES DEVDATA=$<TARGET_FILE:pindle_devdata> GAME=<game>)
+# The audio task's output through SDL's disk driver, from the game's executable. The window
+# and event tasks run on the dummy video driver, and SIGTERM ends each run 1.5 s after its
+# start, as a player's system would (SDL turns it into a quit).
+pindle_command_check(TESTS pindle_audio_disk TIMEOUT 180 HOME OWN_AUDIO
+  COMMAND $<TARGET_FILE:audio_disk_check> <pindle> <work> "taskload(d3d)" "starttask(window, Window)" "starttask(event, Event)")
+# The loopback service's check: the program started with each fault, every endpoint reached
+# through the game's transfer helpers.
+pindle_command_check(TESTS pindle_test_service_selftest TIMEOUT 180 COMMAND $<TARGET_FILE:test_service_selftest>)
+# What a run writes into game/ stays out of the repository's status. (The script's lines part
+# at line feeds: a row's ";" would part its arguments.)
+pindle_command_check(TESTS repository_ignores_what_the_program_writes WORKING_DIRECTORY <source>
+  COMMAND sh -c "git rev-parse --git-dir >/dev/null 2>&1 || exit 0
+for f in game/temp/translation.txt game/log.txt game/userid.txt
+do git check-ignore -q \"$f\" || { echo \"not ignored: $f\"
+exit 1
+}
+done")
 
 # The game script commands in level play, headless: answers of bad lines, the tutorial's
 # stored stroke loaded as a drawn shape solving its level, and a shipped level's timed hint.
@@ -445,6 +522,13 @@ pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_soluti
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
         ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
         ShippedLevelsTest/ShippedLevelPlay.*)
-# The check itself fails when a test it names does not exist (its filter then runs none).
+# The check itself fails when a test it names does not exist (its filter then runs none), when
+# one it names beside a pattern was renamed (though the pattern finds as many tests as the
+# filter has entries), and when a pattern finds no test. The two short tests of "*Shipped*"
+# stand in for the long ones.
 pindle_gtest_check(RELEASE release_check_fails_without_its_tests pindle_release_solutions WILL_FAIL TIMEOUT 60
   TESTS ShippedLevelsTest.NoSuchTest)
+pindle_gtest_check(RELEASE release_check_fails_with_a_renamed_test pindle_release_solutions WILL_FAIL TIMEOUT 120
+  TESTS ShippedLevelsTest.TheShippedListNamesEveryLevelInPlayingOrderRenamed ShippedLevelsTest.*Shipped*)
+pindle_gtest_check(RELEASE release_check_fails_with_a_pattern_that_finds_none pindle_release_solutions WILL_FAIL TIMEOUT 120
+  TESTS ShippedLevelsTest.*Shipped* ShippedLevelsTest/NoSuchLevelPlay.*)

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "pindle_full/cleveleditor.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/ileveleditorcommandset.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/ccheapwidget.h"
 #include "vosk/gfx/sprite.h"

@@ -1,6 +1,7 @@
 #include "pindle_full/cgamemenu.h"
 
 #include <new>
+#include <utility>
 
 #include "pindle_full/cmousecursor.h"
 #include "pindle_full/ctitlefader.h"
@@ -21,7 +22,7 @@ void Connect(vosk::ui::CButtonWidget* button, CGameMenu* menu, void (CGameMenu::
 
 }  // namespace
 
-CGameMenu::CGameMenu(int kind) : fade(kTitleDepth)
+CGameMenu::CGameMenu(int kind, COverlayFade::TargetSource source) : fade(kTitleDepth, std::move(source))
 {
     vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
     widget = new (std::nothrow) CMainMenuWidget(desktop, desktop->GetRect(), "mainmenu Window", true);

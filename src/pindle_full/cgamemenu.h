@@ -47,7 +47,8 @@ public:
     static const int kTitleDepth = 27;
     static const unsigned int kEndFadeMs = 700;
 
-    explicit CGameMenu(int kind);
+    // The fade's targets come from the source (empty: the process's generator).
+    explicit CGameMenu(int kind, COverlayFade::TargetSource source = COverlayFade::TargetSource());
     ~CGameMenu() override;
     CGameMenu(const CGameMenu&) = delete;
     CGameMenu& operator=(const CGameMenu&) = delete;

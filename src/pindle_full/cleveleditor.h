@@ -37,6 +37,7 @@
 #include <ctime>
 #include <string>
 
+#include "pindle_full/ileveleditorcommandset.h"
 #include "vosk/utils/color/color.h"
 #include "vosk/utils/math/vector2.h"
 
@@ -48,26 +49,6 @@ class CMouseController;
 class CPhysicsTask;
 class CPindleGameplay;
 class CUndoQueue;
-
-// The operations the editor's toolbars call.
-class ILevelEditorCommandSet
-{
-public:
-    virtual ~ILevelEditorCommandSet() = default;
-    virtual void AddBallOnDrag(int x, int y) = 0;
-    virtual void AddCollectableOnDrag(int x, int y) = 0;
-    virtual void AddWallPinOnDrag(int x, int y, int graphic) = 0;
-    virtual void AddGamePinOnDrag(int x, int y, int graphic) = 0;
-    virtual void AddObjectOnDrag(const std::string& objectFile, int x, int y) = 0;
-    virtual void SetDrawingTool(bool on) = 0;
-    virtual void SetMovingTool(bool on) = 0;
-    virtual void SetRopeTool(bool on) = 0;
-    virtual bool IsDrawingTool() = 0;
-    virtual bool IsMovingTool() = 0;
-    virtual bool IsRopeTool() = 0;
-    virtual void Play() = 0;
-    virtual void Stop() = 0;
-};
 
 class CLevelEditor
 {

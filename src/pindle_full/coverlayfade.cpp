@@ -1,5 +1,7 @@
 #include "pindle_full/coverlayfade.h"
 
+#include <utility>
+
 #include "pindle_full/logicalscreen.h"
 #include "pindle_full/ui/cmainmenuwidget.h"
 #include "vosk/gfx/spritefactory.h"
@@ -28,7 +30,8 @@ vosk::CSmartPtr<vosk::CSprite> LoadScreenImage(const char* file, int depth)
 
 }  // namespace
 
-COverlayFade::COverlayFade(int shadeDepth) : targets(kImageCount, 0)
+COverlayFade::COverlayFade(int shadeDepth, TargetSource givenSource)
+    : targets(kImageCount, 0), source(givenSource ? std::move(givenSource) : TargetSource(&vosk::Random))
 {
     for (const char* file : kImageFiles)
         images.push_back(LoadScreenImage(file, kImageDepth));
@@ -54,7 +57,7 @@ void COverlayFade::PickTargets()
     if (closing)
         return;
     for (int& target : targets)
-        target = vosk::Random(0, kMaxImageAlpha);
+        target = source(0, kMaxImageAlpha);
 }
 
 void COverlayFade::Update(CMainMenuWidget* window)

@@ -10,10 +10,12 @@
 // Step takes the fade's animation step alone: each image moves (target - alpha) / (65 - counter) of the
 // way, the new alpha truncated (so an image falling toward its target falls at least 1 every
 // step, and every image reaches its target exactly at counter 64, after which new targets are
-// drawn); the shade rises by 1 up to 175. Close sends every target to 0 for good (no new
+// drawn); the shade rises by 1 up to 175. The targets come from the source the owner gives
+// (the game's menus: the process's generator, vosk::Random). Close sends every target to 0 for good (no new
 // targets are drawn) and makes the shade fall by 2 a step down to 0; closing with the menu
 // window also starts the window's slide out. Main thread only.
 
+#include <functional>
 #include <vector>
 
 #include "vosk/gfx/sprite.h"
@@ -34,7 +36,10 @@ public:
     static const int kStepsPerCycle = 65;
     static const unsigned int kStepInterval = 17;
 
-    explicit COverlayFade(int shadeDepth);
+    // An image's next target, of [low, high]; empty: the process's generator.
+    typedef std::function<int(int low, int high)> TargetSource;
+
+    explicit COverlayFade(int shadeDepth, TargetSource source = TargetSource());
     ~COverlayFade();
     COverlayFade(const COverlayFade&) = delete;
     COverlayFade& operator=(const COverlayFade&) = delete;
@@ -60,6 +65,7 @@ private:
 
     std::vector<vosk::CSmartPtr<vosk::CSprite>> images;
     std::vector<int> targets;
+    TargetSource source;
     vosk::CSmartPtr<vosk::CSprite> shade;
     vosk::CTimer stepTimer;
     int stepCounter = 0;

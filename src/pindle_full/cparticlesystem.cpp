@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pindle_full/particleeffects.h"
+#include "pindle_full/effectrandom.h"
 
 namespace pindle {
 

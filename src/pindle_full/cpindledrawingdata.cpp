@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pindle_full/cslowdrawer.h"
 #include "pindle_full/cstrokecanvas.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/math/mathutils.h"

@@ -87,6 +87,9 @@ public:
     std::unique_ptr<CDrawingPlacement> placement;  // never copied or stored
 };
 
+// Stops the slow drawers painting the drawing (cslowdrawer.h); its destructor calls it.
+void StopSlowDrawersFor(const CPindleDrawingData* drawing);
+
 class CPindleDrawingDataCollection : public CPindleDrawingData
 {
 public:

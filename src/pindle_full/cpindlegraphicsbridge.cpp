@@ -10,7 +10,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
-#include "pindle_full/physicsqueries.h"
+#include "pindle_full/polygonmath.h"
 #include "vosk/gfx/animationupdator.h"
 #include "vosk/gfx/globald3d.h"
 #include "vosk/gfx/spritefactory.h"

@@ -92,10 +92,10 @@ std::vector<std::string> GetApplyGameOptionsLines(const COptionsGame& options)
     return lines;
 }
 
-class CPindleManagerTask::CConsoleImpl::CStartNewSubTaskCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CStartNewSubTaskCmd : public vosk::CConsoleCommand
 {
 public:
-    explicit CStartNewSubTaskCmd(CPindleManagerTask* task) : task(task) {}
+    explicit CStartNewSubTaskCmd(IManagerConsoleHost* task) : task(task) {}
 
     std::string Execute(vosk::CConsoleParams* params) override
     {
@@ -105,13 +105,13 @@ public:
     std::string Execute() override { return ""; }
 
 private:
-    CPindleManagerTask* task;
+    IManagerConsoleHost* task;
 };
 
-class CPindleManagerTask::CConsoleImpl::CApplyGameOptionsCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CApplyGameOptionsCmd : public vosk::CConsoleCommand
 {
 public:
-    explicit CApplyGameOptionsCmd(CPindleManagerTask* task) : task(task) {}
+    explicit CApplyGameOptionsCmd(IManagerConsoleHost* task) : task(task) {}
 
     std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
     std::string Execute() override
@@ -125,13 +125,13 @@ public:
     }
 
 private:
-    CPindleManagerTask* task;
+    IManagerConsoleHost* task;
 };
 
-class CPindleManagerTask::CConsoleImpl::COpenPopUpCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::COpenPopUpCmd : public vosk::CConsoleCommand
 {
 public:
-    explicit COpenPopUpCmd(CPindleManagerTask* task, bool modal = true) : task(task), modal(modal) {}
+    explicit COpenPopUpCmd(IManagerConsoleHost* task, bool modal = true) : task(task), modal(modal) {}
 
     std::string Execute(vosk::CConsoleParams* params) override
     {
@@ -141,20 +141,20 @@ public:
     std::string Execute() override { return ""; }
 
 private:
-    CPindleManagerTask* task;
+    IManagerConsoleHost* task;
     bool modal;
 };
 
-class CPindleManagerTask::CConsoleImpl::COpenPopUpSoftCmd : public COpenPopUpCmd
+class CPindleManagerConsole::COpenPopUpSoftCmd : public COpenPopUpCmd
 {
 public:
-    explicit COpenPopUpSoftCmd(CPindleManagerTask* task) : COpenPopUpCmd(task, false) {}
+    explicit COpenPopUpSoftCmd(IManagerConsoleHost* task) : COpenPopUpCmd(task, false) {}
 };
 
-class CPindleManagerTask::CConsoleImpl::CClosePopUpCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CClosePopUpCmd : public vosk::CConsoleCommand
 {
 public:
-    explicit CClosePopUpCmd(CPindleManagerTask* task) : task(task) {}
+    explicit CClosePopUpCmd(IManagerConsoleHost* task) : task(task) {}
 
     std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
     std::string Execute() override
@@ -165,13 +165,13 @@ public:
     }
 
 private:
-    CPindleManagerTask* task;
+    IManagerConsoleHost* task;
 };
 
-class CPindleManagerTask::CConsoleImpl::CDragNDropFileCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CDragNDropFileCmd : public vosk::CConsoleCommand
 {
 public:
-    explicit CDragNDropFileCmd(CPindleManagerTask* task) : task(task) {}
+    explicit CDragNDropFileCmd(IManagerConsoleHost* task) : task(task) {}
 
     std::string Execute(vosk::CConsoleParams* params) override
     {
@@ -182,10 +182,10 @@ public:
     std::string Execute() override { return ""; }
 
 private:
-    CPindleManagerTask* task;
+    IManagerConsoleHost* task;
 };
 
-class CPindleManagerTask::CConsoleImpl::CDownloadAndPlayLevelCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CDownloadAndPlayLevelCmd : public vosk::CConsoleCommand
 {
 public:
     std::string Execute(vosk::CConsoleParams* params) override
@@ -198,7 +198,7 @@ public:
     std::string Execute() override { return ""; }
 };
 
-class CPindleManagerTask::CConsoleImpl::CDevCreateThumbnailsCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CDevCreateThumbnailsCmd : public vosk::CConsoleCommand
 {
 public:
     std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
@@ -209,7 +209,7 @@ public:
     }
 };
 
-class CPindleManagerTask::CConsoleImpl::CDevUpdateLevelMapCmd : public vosk::CConsoleCommand
+class CPindleManagerConsole::CDevUpdateLevelMapCmd : public vosk::CConsoleCommand
 {
 public:
     std::string Execute(vosk::CConsoleParams*) override { return Execute(); }
@@ -221,13 +221,13 @@ public:
 };
 
 template <class T>
-void CPindleManagerTask::CConsoleImpl::BindOption(const std::string& name, T* field)
+void CPindleManagerConsole::BindOption(const std::string& name, T* field)
 {
     console->AddVar<T>(name, field);
     optionNames.insert(vosk::StringToLower(name));
 }
 
-CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
+CPindleManagerConsole::CPindleManagerConsole(IManagerConsoleHost* task)
     : task(task), startCommand(new CStartNewSubTaskCmd(task)), optionsCommand(new CApplyGameOptionsCmd(task)),
       console(new vosk::CConsole), openCommand(new COpenPopUpCmd(task)), softOpenCommand(new COpenPopUpSoftCmd(task)),
       closeCommand(new CClosePopUpCmd(task)), dropCommand(new CDragNDropFileCmd(task)),
@@ -266,17 +266,17 @@ CPindleManagerTask::CConsoleImpl::CConsoleImpl(CPindleManagerTask* task)
     BindOption<bool>("debug_runAutomatedTests", &debug->runAutomatedTests);
 }
 
-CPindleManagerTask::CConsoleImpl::~CConsoleImpl()
+CPindleManagerConsole::~CPindleManagerConsole()
 {
     // The console only points at the commands; it goes first.
     console.reset();
 }
 
-bool CPindleManagerTask::CConsoleImpl::HandleLine(const std::string& text)
+bool CPindleManagerConsole::HandleLine(const std::string& text)
 {
     // The line may end this console set (a line that stops the manager): only locals are
     // used after it ran.
-    CPindleManagerTask* owner = task;
+    IManagerConsoleHost* owner = task;
     const std::string line = text;
     // A line that reads or sets one of the option variables bound here is this console's
     // alone: its answer (the value) is no line for the sub-task.

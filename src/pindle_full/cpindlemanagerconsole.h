@@ -1,6 +1,7 @@
 #pragma once
-// The manager console (pindle::CPindleManagerTask::CConsoleImpl): the first stop of every
-// line addressed to "Game::". A plain console (no namespace dispatch, names without regard to
+// The manager console (pindle::CPindleManagerConsole, the manager task's CConsoleImpl): the
+// first stop of every line addressed to "Game::"; it acts on the task through
+// IManagerConsoleHost. A plain console (no namespace dispatch, names without regard to
 // case) with the manager's commands, in this order:
 //   StartSubTask(name, ...)   the sub-task switch; a first parameter that is not a text
 //                             switches to the empty name (refused, one line); further
@@ -31,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "pindle_full/cpindlemanagertask.h"
+#include "pindle_full/imanagerconsolehost.h"
 
 namespace vosk {
 class CConsole;
@@ -57,7 +58,7 @@ std::vector<std::string> GetApplyGameOptionsLines(const COptionsGame& options);
 // Starts the update downloader (it checks for an update once per run, while logged in).
 inline const char* const kStartUpdateDownloaderLine = "StartTask( \"updatedownloader\", \"UpdateDownloader\" )";
 
-class CPindleManagerTask::CConsoleImpl
+class CPindleManagerConsole
 {
 public:
     class CStartNewSubTaskCmd;
@@ -70,11 +71,11 @@ public:
     class CDevCreateThumbnailsCmd;
     class CDevUpdateLevelMapCmd;
 
-    explicit CConsoleImpl(CPindleManagerTask* task);
+    explicit CPindleManagerConsole(IManagerConsoleHost* task);
     // Deletes the console and the commands.
-    ~CConsoleImpl();
-    CConsoleImpl(const CConsoleImpl&) = delete;
-    CConsoleImpl& operator=(const CConsoleImpl&) = delete;
+    ~CPindleManagerConsole();
+    CPindleManagerConsole(const CPindleManagerConsole&) = delete;
+    CPindleManagerConsole& operator=(const CPindleManagerConsole&) = delete;
 
     bool HandleLine(const std::string& line);
 
@@ -85,7 +86,7 @@ private:
     template <class T>
     void BindOption(const std::string& name, T* field);
 
-    CPindleManagerTask* task;
+    IManagerConsoleHost* task;
     std::unique_ptr<CStartNewSubTaskCmd> startCommand;
     std::unique_ptr<CApplyGameOptionsCmd> optionsCommand;
     std::unique_ptr<vosk::CConsole> console;

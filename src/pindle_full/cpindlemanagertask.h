@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/imanagerconsolehost.h"
 #include "pindle_full/utils/clevelstats.h"
 #include "vosk/gfx/eventlisteners.h"
 #include "vosk/tasks/task.h"
@@ -67,12 +68,13 @@ class CConsoleParams;
 
 namespace pindle {
 
+class CPindleManagerConsole;
 class CPopUpHandler;
 
-class CPindleManagerTask : public vosk::CTask, public vosk::IWindowListener
+class CPindleManagerTask : public vosk::CTask, public vosk::IWindowListener, public IManagerConsoleHost
 {
 public:
-    class CConsoleImpl;
+    typedef CPindleManagerConsole CConsoleImpl;
 
     CPindleManagerTask();
     ~CPindleManagerTask() override;
@@ -92,21 +94,21 @@ public:
 
     // The sub-task switch; params (may be null) stay the caller's.
     void CPindleTaskManager(const std::string& name, vosk::CConsoleParams* params);
-    void OpenPopUp(int id, const std::vector<std::string>& args, bool modal);
+    void OpenPopUp(int id, const std::vector<std::string>& args, bool modal) override;
     // The layer's Close and OnEnter; nothing without a layer.
-    void ClosePopUp();
-    void EnterPopUp();
+    void ClosePopUp() override;
+    void EnterPopUp() override;
 
     vosk::CTask* GetSubTask() const { return subTask; }
-    CPopUpHandler* GetPopUpHandler() const { return popUps; }
+    CPopUpHandler* GetPopUpHandler() const override { return popUps; }
     bool IsModal() const { return modal; }
-    bool IsStopping() const { return stopping; }
+    bool IsStopping() const override { return stopping; }
     CConsoleImpl* GetConsoleImpl() const { return console; }
 
 private:
     // The switch a start line asks for: a leading string parameter names the sub-task and is
     // taken off the list; the parameters left (null when none are) go to it.
-    void SwitchByStartParams(vosk::CConsoleParams* params);
+    void SwitchByStartParams(vosk::CConsoleParams* params) override;
     // Stops, clears and deletes the sub-task (and any that a line made meanwhile).
     void DropSubTask();
     // Deletes the layer and resumes the sub-task paused for it, unless a new modal layer

@@ -13,7 +13,8 @@
 // themselves in, and the level is fully shown, at the same moments whatever ran before.
 //
 // A drawer is identified by its drawing (not owned); the drawing's destructor stops the
-// drawers of that drawing. A drawer holds its sprite until it ends. All live drawers are in
+// drawers of that drawing (StopSlowDrawersFor, declared beside the drawing in
+// cpindledrawingdata.h and defined here). A drawer holds its sprite until it ends. All live drawers are in
 // one global list. Main thread only.
 
 #include <vector>
@@ -84,7 +85,6 @@ void SetSlowDrawersRunning(bool running);
 bool AreSlowDrawersRunning();
 // True while some drawer has not finished.
 bool IsSlowDrawingActive();
-void StopSlowDrawersFor(const CPindleDrawingData* drawing);
 void StopAllSlowDrawers();
 
 // A drawer painting the drawing into the sprite within about `duration` ms (at least 25 px

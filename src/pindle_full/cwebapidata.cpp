@@ -24,28 +24,6 @@ const char* const kServiceScript = "api_quillbarrow.php";
 
 }  // namespace
 
-CWebApiSharedState::CWebApiSharedState() : mutex(SDL_CreateMutex()) {}
-
-CWebApiSharedState::~CWebApiSharedState()
-{
-    if (mutex)
-        SDL_DestroyMutex(mutex);
-}
-
-bool CWebApiSharedState::Lock()
-{
-    if (mutex && SDL_mutexP(mutex) == 0)
-        return true;
-    vosk::CLog::GetSingleton()->Error() << "Thread fail: SDL_mutexP failed" << std::endl;
-    return false;
-}
-
-void CWebApiSharedState::Unlock()
-{
-    if (!mutex || SDL_mutexV(mutex) != 0)
-        vosk::CLog::GetSingleton()->Error() << "Thread fail: SDL_mutexV failed" << std::endl;
-}
-
 class CWebApiData::CWebApiDataImpl
 {
 public:
@@ -91,19 +69,6 @@ bool IsWebServerAddress(const std::string& address)
     for (const char c : address) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f)
-            return false;
-    }
-    return true;
-}
-
-bool IsValidWebLevelId(const std::string& id)
-{
-    if (id.empty() || id.size() > 64)
-        return false;
-    for (const char c : id) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        const bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && c != '_' && c != '-')
             return false;
     }
     return true;

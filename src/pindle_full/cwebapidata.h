@@ -35,59 +35,20 @@
 // their transfers read, drops the waiting requests and waits for the workers (a transfer ends
 // within about a second); later requests are refused.
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pindle_full/cwebapierror.h"
+#include "pindle_full/cwebapisharedstate.h"
 #include "pindle_full/cwebrecords.h"
 #include "pindle_full/webapireplies.h"
 #include "vosk/designpatterns/singleton.h"
-
-struct SDL_mutex;
 
 namespace pindle {
 
 // The message of a request made while no server address is set.
 extern const char* const kNoServerMessage;
-
-// The record the request threads write; every access holds its mutex (Lock, Unlock), but for
-// the flag `changed`.
-class CWebApiSharedState
-{
-public:
-    CWebApiSharedState();
-    ~CWebApiSharedState();
-    CWebApiSharedState(const CWebApiSharedState&) = delete;
-    CWebApiSharedState& operator=(const CWebApiSharedState&) = delete;
-
-    // False (one error line) when there is no mutex or taking it failed.
-    bool Lock();
-    void Unlock();
-    SDL_mutex* GetMutex() const { return mutex; }
-
-    CWebApiLoginInfo loginInfo;
-    CWebApiResult result;
-    CWebApiError error;
-    std::vector<std::string> downloadedFiles;
-    bool newResult = false;
-    std::string serverAddress;
-    // The number of the request whose outcome the three records hold; 0 before the first.
-    unsigned int outcomeRequest = 0;
-    // Local files of downloads that failed, in the order they failed.
-    std::vector<std::string> failedFiles;
-    // Local files of downloads that a worker has taken from the queue, in that order: their
-    // transfers (and their clocks) start now.
-    std::vector<std::string> startedFiles;
-    // Raised, under the mutex, with every change that PollResults collects (an outcome, a file
-    // that arrived, failed or started) and lowered by it; read without the mutex, so that a
-    // poll finding nothing new never waits for a worker that holds the mutex.
-    std::atomic<bool> changed{false};
-
-private:
-    SDL_mutex* mutex = nullptr;
-};
 
 class CWebApiData : public vosk::CSingleton<CWebApiData>
 {
@@ -154,9 +115,6 @@ bool OpenServicePage(const std::string& page);
 
 // True for an address beginning with "http://" or "https://" (any case) without control bytes.
 bool IsWebServerAddress(const std::string& address);
-
-// 1 to 64 characters of A-Z, a-z, 0-9, "_" and "-": the form of level and upload ids.
-bool IsValidWebLevelId(const std::string& id);
 
 // The text with every byte but A-Z, a-z, 0-9, "-", ".", "_" and "~" written as "%XX".
 std::string EscapeUrlValue(const std::string& text);

@@ -1,7 +1,5 @@
 #include "pindle_full/particleeffects.h"
 
-#include <cstdint>
-
 #include "pindle_full/cparticlesystem.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/utils/string/vosk_string.h"
@@ -13,21 +11,6 @@ namespace {
 typedef vosk::math::CVector2<float> Vec2f;
 
 const int kEffectDepth = 75;
-
-// The effects' generator (SplitMix64): small, seedable, and nobody else's.
-std::uint64_t& RandomState()
-{
-    static std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    return state;
-}
-
-std::uint32_t NextRandom()
-{
-    std::uint64_t z = (RandomState() += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<std::uint32_t>((z ^ (z >> 31)) >> 32);
-}
 
 float R() { return RandomFloat01(); }
 float U(float low, float high) { return EffectRandomFloatInRange(low, high); }
@@ -239,31 +222,6 @@ void PlayEffect(CParticleSystem* system, const Vec2f& point, const std::string& 
 void PlayEffect(CParticleSystem* system, const vosk::math::CVector2<int>& point, const std::string& name)
 {
     PlayEffect(system, Vec2f(static_cast<float>(point.x), static_cast<float>(point.y)), name);
-}
-
-void SeedEffectRandom(unsigned int seed) { RandomState() = seed; }
-
-int EffectRandomInt(int low, int high)
-{
-    if (high <= low)
-        return low;
-    const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(high) - low) + 1;
-    return static_cast<int>(low + static_cast<std::int64_t>(NextRandom() % span));
-}
-
-float EffectRandomFloatInRange(float low, float high) { return low + (high - low) * RandomFloat01(); }
-
-float RandomFloat01()
-{
-    // 24 random bits over 2^24 - 1: both 0 and 1 can come.
-    return static_cast<float>(NextRandom() >> 8) / 16777215.0f;
-}
-
-Vec2f RandomSquareVector()
-{
-    const float x = U(-1.0f, 1.0f);
-    const float y = U(-1.0f, 1.0f);
-    return Vec2f(x, y);
 }
 
 }  // namespace pindle

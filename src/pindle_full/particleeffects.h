@@ -10,11 +10,12 @@
 // particle of priority below 1, and a droppable spawn (priority -1) goes to the system's
 // spare particle instead: not shown, its sprite let go.
 //
-// Every draw comes from the effects' own generator, which the physics never reads; tests
-// seed it with SeedEffectRandom. Main thread only.
+// Every draw comes from the effects' own generator (effectrandom.h), which the physics never
+// reads; tests seed it with SeedEffectRandom. Main thread only.
 
 #include <string>
 
+#include "pindle_full/effectrandom.h"
 #include "vosk/utils/math/vector2.h"
 
 namespace pindle {
@@ -24,16 +25,5 @@ class CParticle;
 
 void PlayEffect(CParticleSystem* system, const vosk::math::CVector2<float>& point, const std::string& name);
 void PlayEffect(CParticleSystem* system, const vosk::math::CVector2<int>& point, const std::string& name);
-
-// The effects' generator.
-void SeedEffectRandom(unsigned int seed);
-// An integer of [low, high], both included (low when high < low).
-int EffectRandomInt(int low, int high);
-// low + (high - low) x RandomFloat01().
-float EffectRandomFloatInRange(float low, float high);
-// A float of [0, 1], both ends included.
-float RandomFloat01();
-// Each component of [-1, 1].
-vosk::math::CVector2<float> RandomSquareVector();
 
 }  // namespace pindle

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "pindle_full/polygonmath.h"
 #include "vosk/physics/common/b2math.h"
 #include "vosk/utils/math/vector2.h"
 
@@ -20,8 +21,6 @@ class b2Shape;
 class b2World;
 
 namespace pindle {
-
-typedef vosk::math::CVector2<float> Vec2f;
 
 // The nearest body found around a point.
 struct CBodyQueryResult
@@ -33,24 +32,11 @@ struct CBodyQueryResult
     std::vector<b2Body*> bodiesAtPoint;  // bodies whose shapes contain the point, in query order
 };
 
-struct CPolygonBounds
-{
-    Vec2f min;
-    Vec2f max;
-};
-
 // Not static, has a graphics bridge whose id contains "removeable".
 bool IsRemoveableBody(b2Body* body);
 // Mass, inertia, velocities, force and torque 0; flagged static. Answers the body.
 b2Body* MakeBodyStatic(b2Body* body);
 
-// Signed area of the closed loop above 0 (an empty list: false).
-bool IsPolygonAreaPositive(const std::vector<Vec2f>& points);
-// Starts from min 1000000 and max -1000000.
-CPolygonBounds GetPolygonBounds(const std::vector<Vec2f>& points);
-// min <= p < max on both axes.
-bool IsPointInRect(const Vec2f& point, const Vec2f& min, const Vec2f& max);
-bool IsPointInPolygonBounded(const Vec2f& point, const std::vector<Vec2f>& polygon, const CPolygonBounds& bounds);
 // Polygon: every vertex inside; circle: ten points around it (at 0.65 of the radius for the
 // ball) inside; other kinds: true.
 bool IsShapeInsidePolygon(b2Shape* shape, const std::vector<Vec2f>& polygon, const CPolygonBounds& bounds);

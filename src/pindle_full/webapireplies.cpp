@@ -217,4 +217,17 @@ void ParseUploadPart2Reply(const std::string& reply, CWebApiResult& result)
     }
 }
 
+bool IsValidWebLevelId(const std::string& id)
+{
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && c != '-')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace pindle

@@ -78,4 +78,7 @@ void ParseCreateAccountReply(const std::string& reply, CWebApiResult& result, CW
 void ParseUploadPart1Reply(const std::string& reply, CWebApiUploadTicket& ticket);
 void ParseUploadPart2Reply(const std::string& reply, CWebApiResult& result);
 
+// 1 to 64 characters of A-Z, a-z, 0-9, "_" and "-": the form of level and upload ids.
+bool IsValidWebLevelId(const std::string& id);
+
 }  // namespace pindle

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "pindle_full/cwebapidata.h"
+#include "pindle_full/cwebapisharedstate.h"
 #include "pindle_full/levelpng.h"
 #include "pindle_full/uploadfiles.h"
 #include "platform/atomic_file.h"

@@ -8,15 +8,14 @@
 #include <vector>
 
 #include "platform/x11_display.h"
-#include "vosk/tasks/log.h"
 
 namespace platform {
 
 namespace {
 
-void Warn(const std::string& reason)
+std::string TooLong(const std::string& text)
 {
-    vosk::CLog::GetSingleton()->Warning() << "[WARNING] Clipboard: " << reason << std::endl;
+    return "a text of " + std::to_string(text.size()) + " bytes is too long to hold";
 }
 
 // At most kMaxTextBytes of the text.
@@ -31,12 +30,17 @@ std::string Capped(const std::string& text, bool* cut)
 class CLocalClipboard : public IClipboard
 {
 public:
-    std::string GetText(bool* cut) override { return Capped(text, cut); }
-
-    bool SetText(const std::string& newText) override
+    std::string GetText(std::string& error, bool* cut) override
     {
+        error.clear();
+        return Capped(text, cut);
+    }
+
+    bool SetText(const std::string& newText, std::string& error) override
+    {
+        error.clear();
         if (newText.size() > kMaxTextBytes) {
-            Warn("a text of " + std::to_string(newText.size()) + " bytes is too long to hold");
+            error = TooLong(newText);
             return false;
         }
         text = newText;
@@ -94,8 +98,8 @@ struct SAtoms
 class CX11Clipboard : public IClipboard
 {
 public:
-    std::string GetText(bool* cut) override;
-    bool SetText(const std::string& text) override;
+    std::string GetText(std::string& error, bool* cut) override;
+    bool SetText(const std::string& text, std::string& error) override;
     bool OnMessage(const XEvent& event);
 
 private:
@@ -177,8 +181,9 @@ bool CX11Clipboard::ReadProperty(Display* d, Window window, std::string& text, b
     return whole;
 }
 
-std::string CX11Clipboard::GetText(bool* cut)
+std::string CX11Clipboard::GetText(std::string& error, bool* cut)
 {
+    error.clear();
     if (cut)
         *cut = false;
     SDL_SysWMinfo info;
@@ -201,14 +206,14 @@ std::string CX11Clipboard::GetText(bool* cut)
         XFlush(d);
         XSelectionEvent answer;
         if (!WaitForAnswer(d, window, a.clipboard, deadline, answer)) {
-            Warn("the clipboard's owner did not answer within " + std::to_string(kTimeoutMs) + " ms");
+            error = "the clipboard's owner did not answer within " + std::to_string(kTimeoutMs) + " ms";
             return std::string();
         }
         if (answer.property == None)
             continue;  // the owner has no text of this kind
         std::string text;
         if (!ReadProperty(d, window, text, cut)) {
-            Warn("the clipboard's text comes in parts (INCR), which is not read");
+            error = "the clipboard's text comes in parts (INCR), which is not read";
             return std::string();
         }
         return text;
@@ -216,22 +221,25 @@ std::string CX11Clipboard::GetText(bool* cut)
     return std::string();
 }
 
-bool CX11Clipboard::SetText(const std::string& text)
+bool CX11Clipboard::SetText(const std::string& text, std::string& error)
 {
+    error.clear();
     if (text.size() > kMaxTextBytes) {
-        Warn("a text of " + std::to_string(text.size()) + " bytes is too long to hold");
+        error = TooLong(text);
         return false;
     }
     SDL_SysWMinfo info;
-    if (!GetX11Info(info) || !info.info.x11.window)
+    if (!GetX11Info(info) || !info.info.x11.window) {
+        error = "the window system's window is gone";
         return false;
+    }
     CDisplayLock lock(info);
     Display* d = info.info.x11.display;
     const SAtoms& a = AtomsOf(d);
     const Window window = info.info.x11.window;
     XSetSelectionOwner(d, a.clipboard, window, CurrentTime);
     if (XGetSelectionOwner(d, a.clipboard) != window) {
-        Warn("the clipboard could not be taken");
+        error = "the clipboard could not be taken";
         return false;
     }
     XFlush(d);

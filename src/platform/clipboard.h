@@ -7,9 +7,9 @@
 // driver (dummy, headless) the clipboard is an in-process text.
 //
 // At most kMaxTextBytes are read or held. An owner that does not answer in time and an
-// incremental (INCR) transfer give an empty text with one warning line; no owner, or an
-// owner without text, gives an empty text quietly. Xlib calls run under SDL's display
-// lock. Main thread only.
+// incremental (INCR) transfer give an empty text and the reason in `error` (the caller logs
+// it); no owner, or an owner without text, gives an empty text and no reason. Xlib calls run
+// under SDL's display lock. Main thread only.
 
 #include <cstddef>
 #include <string>
@@ -26,11 +26,12 @@ public:
 
     virtual ~IClipboard() = default;
     // The clipboard's text, at most kMaxTextBytes of it; cut (when given) tells whether
-    // there was more. Empty when the clipboard holds no text.
-    virtual std::string GetText(bool* cut = nullptr) = 0;
-    // Puts the text on the clipboard. False, with one warning line, for a text over
+    // there was more. Empty when the clipboard holds no text; `error` names why a text there
+    // could not be read (empty otherwise).
+    virtual std::string GetText(std::string& error, bool* cut = nullptr) = 0;
+    // Puts the text on the clipboard. False, with the reason in `error`, for a text over
     // kMaxTextBytes or when the clipboard cannot be taken.
-    virtual bool SetText(const std::string& text) = 0;
+    virtual bool SetText(const std::string& text, std::string& error) = 0;
 };
 
 // The clipboard of the window system SDL draws on now.

@@ -10,7 +10,6 @@
 #include <iterator>
 
 #include "platform/x11_display.h"
-#include "vosk/tasks/log.h"
 
 namespace platform {
 
@@ -360,19 +359,15 @@ bool OffersUriList(Display* d, const SAtoms& atoms, const XClientMessageEvent& e
     return found;
 }
 
-void Warn(const std::string& reason)
-{
-    vosk::CLog::GetSingleton()->Warning() << "[WARNING] File drop ignored: " << reason << std::endl;
-}
-
 }  // namespace
 
 CFileDropReceiver::CFileDropReceiver() : state(new SState) {}
 
 CFileDropReceiver::~CFileDropReceiver() { delete state; }
 
-bool CFileDropReceiver::OnSystemMessage(const SDL_SysWMmsg& message, std::string& path)
+bool CFileDropReceiver::OnSystemMessage(const SDL_SysWMmsg& message, std::string& path, std::string& ignored)
 {
+    ignored.clear();
     if (message.subsystem != SDL_SYSWM_X11)
         return false;
     const XEvent& event = message.event.xevent;
@@ -395,7 +390,7 @@ bool CFileDropReceiver::OnSystemMessage(const SDL_SysWMmsg& message, std::string
         if (!state->awaitingData || selection.requestor != state->target || selection.selection != atoms.selection)
             return false;
         if (selection.property == None) {
-            Warn("the drag source sent no file list");
+            ignored = "the drag source sent no file list";
             finish(false);
             return false;
         }
@@ -421,7 +416,7 @@ bool CFileDropReceiver::OnSystemMessage(const SDL_SysWMmsg& message, std::string
         XDeleteProperty(d, state->target, selection.property);
         const bool found = reason.empty() && FindDroppedFile(list, path, reason);
         if (!found)
-            Warn(reason);
+            ignored = reason;
         finish(found);
         return found;
     }
@@ -448,7 +443,7 @@ bool CFileDropReceiver::OnSystemMessage(const SDL_SysWMmsg& message, std::string
     } else if (client.message_type == atoms.drop && from == state->source && state->source &&
                !state->awaitingData) {
         if (!state->offersUriList) {
-            Warn("the drag source offers no file list");
+            ignored = "the drag source offers no file list";
             finish(false);
             return false;
         }

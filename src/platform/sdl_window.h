@@ -67,8 +67,8 @@ bool FindDroppedFile(const std::string& uriList, std::string& path, std::string&
 
 // One drop at a time, received from the window system's messages (SDL_SYSWMEVENT). It
 // answers the drag source as a copy target for "text/uri-list" data and, when the drop
-// completes, hands back the first dropped file. Malformed data ends the drop with one
-// warning line and no file.
+// completes, hands back the first dropped file. Malformed data ends the drop with no file
+// and the reason for the caller to log.
 class CFileDropReceiver
 {
 public:
@@ -77,8 +77,9 @@ public:
     CFileDropReceiver(const CFileDropReceiver&) = delete;
     CFileDropReceiver& operator=(const CFileDropReceiver&) = delete;
 
-    // True with the dropped file's path when this message completed a drop.
-    bool OnSystemMessage(const SDL_SysWMmsg& message, std::string& path);
+    // True with the dropped file's path when this message completed a drop; false with the
+    // reason in `ignored` when it ended a drop without a file (else `ignored` is empty).
+    bool OnSystemMessage(const SDL_SysWMmsg& message, std::string& path, std::string& ignored);
 
 private:
     struct SState;

@@ -212,11 +212,14 @@ TEST_F(MenuTest, FadeImagesReachTheirTargetsAtCounter64)
 
 // Closing sends every fade image to 0, each one above 0 falling in every step (as the editor
 // menu's do): mid-cycle, with most of the way still ahead, a step of less than one still
-// takes the alpha down.
+// takes the alpha down. The targets are the test's: image 0 stands at 20 when the menu
+// closes with 35 steps left (a fall of 0.57 a step), image 1 high, image 2 rising from 3 and
+// image 3 at 0.
 TEST_F(MenuTest, ClosingTakesEveryFadeImageDownInEveryStep)
 {
-    CGameMenu menu(CGameMenu::kLevelMenu);
+    CGameMenu menu(CGameMenu::kLevelMenu, overlayfadetest::Targets({20, 96, 3, 0, 20, 50, 96, 0}));
     Step(menu, 65 + 30);
+    ASSERT_EQ(20, menu.GetFadeImages()[0]->GetAlpha());
     overlayfadetest::ExpectEveryImageFallsWhileClosing(
         menu.GetOverlayFade(), [&] { menu.Close(); }, [&] { Step(menu); });
 }

@@ -3,12 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "pindle_full/coverlayfade.h"
 
 namespace overlayfadetest {
+
+// A fade's target source that gives the values in turn, from the first again after the last.
+inline pindle::COverlayFade::TargetSource Targets(std::vector<int> values)
+{
+    auto next = std::make_shared<std::size_t>(0);
+    return [values, next](int, int) { return values[(*next)++ % values.size()]; };
+}
 
 // Closes the menu and steps it through its own update: every fade image above 0 falls in
 // every step (a step of less than one still takes the alpha down), none ever stands still on

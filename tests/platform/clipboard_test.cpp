@@ -12,27 +12,34 @@ TEST(Clipboard, WithoutX11TheClipboardIsTheProgramsOwn)
 {
     IClipboard* clipboard = platform::GetClipboard();  // SDL's video is not up: no X11
     ASSERT_EQ(clipboard, platform::GetLocalClipboard());
-    ASSERT_TRUE(clipboard->SetText("ab, cd"));
+    std::string error = "stale";
+    ASSERT_TRUE(clipboard->SetText("ab, cd", error));
+    EXPECT_EQ(error, "");
     bool cut = true;
-    EXPECT_EQ(clipboard->GetText(&cut), "ab, cd");
+    error = "stale";
+    EXPECT_EQ(clipboard->GetText(error, &cut), "ab, cd");
     EXPECT_FALSE(cut);
-    ASSERT_TRUE(clipboard->SetText(""));
-    EXPECT_EQ(clipboard->GetText(), "");
+    EXPECT_EQ(error, "");
+    ASSERT_TRUE(clipboard->SetText("", error));
+    EXPECT_EQ(clipboard->GetText(error), "");
 }
 
+// A text over the limit is refused with its reason told to the caller; the clipboard itself
+// logs nothing.
 TEST(Clipboard, HoldsAtMost64KiB)
 {
     IClipboard* clipboard = platform::GetLocalClipboard();
     const std::string full(IClipboard::kMaxTextBytes, 'q');
-    ASSERT_TRUE(clipboard->SetText(full));
+    std::string error;
+    ASSERT_TRUE(clipboard->SetText(full, error));
     bool cut = true;
-    EXPECT_EQ(clipboard->GetText(&cut), full);
+    EXPECT_EQ(clipboard->GetText(error, &cut), full);
     EXPECT_FALSE(cut);
 
     logtest::CRecordedLog log;
-    EXPECT_FALSE(clipboard->SetText(full + "q"));
-    ASSERT_EQ(log.listener.lines.size(), 1u);
-    EXPECT_EQ(log.listener.lines[0].second, vosk::LOG_WARNING);
-    EXPECT_EQ(clipboard->GetText(), full);  // the text held before stays
-    clipboard->SetText("");
+    EXPECT_FALSE(clipboard->SetText(full + "q", error));
+    EXPECT_EQ(error, "a text of 65537 bytes is too long to hold");
+    EXPECT_TRUE(log.listener.lines.empty());
+    EXPECT_EQ(clipboard->GetText(error), full);  // the text held before stays
+    clipboard->SetText("", error);
 }

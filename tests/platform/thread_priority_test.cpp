@@ -81,6 +81,8 @@ std::uint64_t OwnTurnNs()
 
 TEST(ThreadPriority, LongTurnsKeepTheClassAndPassToStartedThreads)
 {
+    // The class the test runs in (ordinary, or batch under a scheduler that starts it so).
+    const int callerPolicy = ::sched_getscheduler(0);
     const int callerNice = OwnNice();
     const int nice = std::min(19, callerNice + 2);
     bool asked = false, moved = false;
@@ -101,7 +103,7 @@ TEST(ThreadPriority, LongTurnsKeepTheClassAndPassToStartedThreads)
         }).join();
     }).join();
     ASSERT_TRUE(asked) << error;
-    EXPECT_EQ(policy, SCHED_OTHER);
+    EXPECT_EQ(policy, callerPolicy) << "the frame thread keeps the class it started in";
     EXPECT_EQ(ownNice, nice);
     ASSERT_TRUE(moved) << backgroundError;
     EXPECT_EQ(backgroundPolicy, SCHED_BATCH) << "a thread it starts still steps back";

@@ -1,14 +1,78 @@
 // Shared entry of every test executable. Tests run headless unless the environment names
 // other SDL drivers (the Xvfb checks do). The HTTP library is opened and set up by the first
 // transfer, as in the game.
-// A run whose filter names its tests (PINDLE_TESTS_TO_RUN: how many it names) fails when it
-// ran another number of them: a renamed test is then a failure, never a run of none that
-// passes. A filter with patterns (PINDLE_TESTS_AT_LEAST: its names and patterns) fails when
-// it ran fewer tests than that.
+// A run given PINDLE_TESTS_EXPECTED (the names and patterns of its filter, joined by ':')
+// fails unless every name among them ran and every pattern matched a test that ran: a renamed
+// test, or a pattern that finds nothing, is then a failure, never a run that passes without it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The test framework's own matching: '*' any run of characters, '?' any one character.
+bool Matches(const char* pattern, const char* name)
+{
+    for (;; ++pattern, ++name) {
+        if (*pattern == '*') {
+            for (const char* rest = name;; ++rest) {
+                if (Matches(pattern + 1, rest))
+                    return true;
+                if (*rest == '\0')
+                    return false;
+            }
+        }
+        if (*pattern == '\0')
+            return *name == '\0';
+        if (*name == '\0' || (*pattern != '?' && *pattern != *name))
+            return false;
+    }
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = text.find(':', start);
+        if (end != start && start < text.size())
+            parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// The expected names and patterns that no test that ran answers, each with one line.
+int CountMissing(const std::string& expected)
+{
+    std::vector<std::string> ran;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const ::testing::TestInfo& info = *suite.GetTestInfo(t);
+            if (info.should_run())
+                ran.push_back(std::string(info.test_suite_name()) + "." + info.name());
+        }
+    }
+    int missing = 0;
+    for (const std::string& entry : Split(expected)) {
+        bool found = false;
+        for (const std::string& name : ran)
+            found = found || Matches(entry.c_str(), name.c_str());
+        if (!found) {
+            std::printf("FAILED: no test that ran answers \"%s\"\n", entry.c_str());
+            ++missing;
+        }
+    }
+    return missing;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -16,19 +80,9 @@ int main(int argc, char** argv)
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
-    if (const char* named = std::getenv("PINDLE_TESTS_TO_RUN")) {
-        const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
-        if (ran != std::atoi(named)) {
-            std::printf("FAILED: the filter names %s tests, %d of them ran\n", named, ran);
+    if (const char* expected = std::getenv("PINDLE_TESTS_EXPECTED")) {
+        if (CountMissing(expected) > 0)
             return 1;
-        }
-    }
-    if (const char* least = std::getenv("PINDLE_TESTS_AT_LEAST")) {
-        const int ran = ::testing::UnitTest::GetInstance()->test_to_run_count();
-        if (ran < std::atoi(least)) {
-            std::printf("FAILED: the filter names %s tests and patterns, %d tests ran\n", least, ran);
-            return 1;
-        }
     }
     return status;
 }

@@ -258,19 +258,26 @@ grab() {
 # grab_try <name> <seconds> <reader arguments>: grabs until the reader agrees, for the seconds
 # given; true when it did. "@" stands for the new grab and a bare name after the first argument
 # (the reader's test) for an earlier grab of that name (so a grab is never named as one of the
-# reader's words). The reader's words are kept in <name>.txt.
+# reader's words). A lone "+" parts several tests of the one grab, each of which must agree.
+# The reader's words are kept in <name>.txt. The window is "$id" ("root": the whole screen)
+# and the reader "$reader", unless the call sets either for itself (id=root grab_try ...).
 grab_try() {
-  local name="$1" until=$((SECONDS + $2)) args a
+  local name="$1" until=$((SECONDS + $2)) args a agreed
   shift 2
   while :; do
     grab "$name"
     args=()
-    for a in "$@"; do
-      if [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
+    agreed=1
+    : >"$folder/$name.txt"
+    for a in "$@" +; do
+      if [ "$a" = + ]; then
+        "$reader" "${args[@]}" >>"$folder/$name.txt" 2>&1 || { agreed=0; break; }
+        args=()
+      elif [ "$a" = "@" ]; then args+=("$folder/$name.xwd")
       elif [ "${#args[@]}" -gt 0 ] && [ -f "$folder/$a.xwd" ]; then args+=("$folder/$a.xwd")
       else args+=("$a"); fi
     done
-    "$reader" "${args[@]}" >"$folder/$name.txt" 2>&1 && return 0
+    [ "$agreed" -eq 0 ] || return 0
     [ "$SECONDS" -lt "$until" ] || return 1
     [ -z "${PINDLE_PID:-}" ] || running || fail "the program ended before the grab $name"
     sleep 0.1

@@ -36,21 +36,10 @@ start_demo() {
 }
 
 # grab_and_compare <folder> <name>: on a busy machine the first frames can come late, so the
-# window is grabbed again (every half second, for up to PINDLE_WAIT s) until a grab shows the
-# demo.
+# window is grabbed again (for up to PINDLE_WAIT s) until the analyser finds the demo in a grab
+# (its words kept in <name>.txt).
 grab_and_compare() {
-  local until=$((SECONDS + PINDLE_WAIT))
-  while :; do
-    grab_window "$WINDOW" "$1/$2.xwd" || fail_run "$1" "xwd could not grab the window for $2"
-    if "$analyser" "$1/$2.xwd" "$work/reference" "$1" >"$1/$2.analysis" 2>&1; then
-      cat "$1/$2.analysis"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$until" ] || break
-    sleep 0.5
-  done
-  cat "$1/$2.analysis" >&2
-  fail_run "$1" "the grab $2 does not show the demo within $PINDLE_WAIT s"
+  folder="$1" id="$WINDOW" reader="$analyser" grab_until "$2" 0 @ "$work/reference" "$1"
 }
 
 # ended_cleanly <folder> [line]: log.txt of a run that ended (holding the line, when given).

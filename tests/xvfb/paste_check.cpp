@@ -235,11 +235,11 @@ int main(int argc, char** argv)
             std::string held;
             std::string read;  // expected
             bool cut;
-            int warnings;
+            bool told;  // the reader is told why it got nothing
         } cases[] = {
-            {"a short text", "hello, world", "hello, world", false, 0},
-            {"100 KiB", std::string(100 * 1024, 'k'), std::string(platform::IClipboard::kMaxTextBytes, 'k'), true, 0},
-            {"2 MiB, sent in parts", std::string(2 * 1024 * 1024, 'm'), "", false, 1},
+            {"a short text", "hello, world", "hello, world", false, false},
+            {"100 KiB", std::string(100 * 1024, 'k'), std::string(platform::IClipboard::kMaxTextBytes, 'k'), true, false},
+            {"2 MiB, sent in parts", std::string(2 * 1024 * 1024, 'm'), "", false, true},
         };
         for (const auto& c : cases) {
             const std::string name = c.name;
@@ -248,12 +248,13 @@ int main(int argc, char** argv)
             complaints.Clear();
             bool cut = !c.cut;
             const auto start = std::chrono::steady_clock::now();
-            const std::string read = clipboard->GetText(&cut);
+            std::string error;
+            const std::string read = clipboard->GetText(error, &cut);
             const long took = MillisecondsSince(start);
             Expect(read == c.read, name + ": read " + std::to_string(read.size()) + " bytes");
             Expect(cut == c.cut, name + ": the cut is told");
-            Expect(int(complaints.warnings.size()) == c.warnings && complaints.errors.empty(),
-                   name + ": " + std::to_string(c.warnings) + " warnings, no error");
+            Expect(error.empty() != c.told, name + ": the reason told: \"" + error + "\"");
+            Expect(complaints.warnings.empty() && complaints.errors.empty(), name + ": the clipboard logs nothing");
             Expect(took < 1000, name + ": read in " + std::to_string(took) + " ms");
         }
     }
@@ -263,25 +264,28 @@ int main(int argc, char** argv)
         Expect(watch.WaitForNoOwner(), "no owner once xclip ended");
         complaints.Clear();
         const auto start = std::chrono::steady_clock::now();
-        const std::string read = clipboard->GetText();
+        std::string error;
+        const std::string read = clipboard->GetText(error);
         const long took = MillisecondsSince(start);
-        Expect(read.empty() && complaints.warnings.empty() && complaints.errors.empty() && took < 100,
+        Expect(read.empty() && error.empty() && complaints.warnings.empty() && complaints.errors.empty() && took < 100,
                "no owner: nothing, quietly, in " + std::to_string(took) + " ms");
     }
 
-    // An owner that never answers: nothing after the time-out, with one warning.
+    // An owner that never answers: nothing after the time-out, with the reason told.
     {
         CXclipOwner xclip(watch, mine, "never sent", folder + "/held.txt");
         Expect(xclip.owning, "stopped owner: xclip holds the clipboard");
         ::kill(xclip.pid, SIGSTOP);
         complaints.Clear();
         const auto start = std::chrono::steady_clock::now();
-        const std::string read = clipboard->GetText();
+        std::string error;
+        const std::string read = clipboard->GetText(error);
         const long took = MillisecondsSince(start);
         Expect(read.empty(), "stopped owner: nothing read");
         Expect(took >= platform::IClipboard::kTimeoutMs && took < 1000,
                "stopped owner: given up after " + std::to_string(took) + " ms");
-        Expect(complaints.warnings.size() == 1 && complaints.errors.empty(), "stopped owner: one warning");
+        Expect(error == "the clipboard's owner did not answer within 500 ms", "stopped owner: told \"" + error + "\"");
+        Expect(complaints.warnings.empty() && complaints.errors.empty(), "stopped owner: the clipboard logs nothing");
     }
     // Its late answer arrives through SDL's queue and changes nothing.
     for (int i = 0; i < 20; ++i)
@@ -291,9 +295,10 @@ int main(int argc, char** argv)
     // clipboard back lets it go.
     {
         complaints.Clear();
-        Expect(clipboard->SetText("zorbly, quenf"), "the program takes the clipboard");
+        std::string error;
+        Expect(clipboard->SetText("zorbly, quenf", error), "the program takes the clipboard");
         Expect(watch.Owner() == mine, "the program's window owns the clipboard");
-        Expect(clipboard->GetText() == "zorbly, quenf", "the program reads its own text");
+        Expect(clipboard->GetText(error) == "zorbly, quenf", "the program reads its own text");
         const std::string out = folder + "/pasted.txt";
         const pid_t reader = Start({"xclip", "-selection", "clipboard", "-o"}, out);
         int status = -1;
@@ -308,12 +313,12 @@ int main(int argc, char** argv)
         watch.RequestFromAGoneWindow(mine);
         for (int i = 0; i < 20; ++i)
             pump();
-        Expect(clipboard->GetText() == "zorbly, quenf", "a request from a window that is gone is no harm");
+        Expect(clipboard->GetText(error) == "zorbly, quenf", "a request from a window that is gone is no harm");
         {
             CXclipOwner xclip(watch, mine, "taken back", folder + "/held.txt");
             for (int i = 0; i < 20; ++i)
                 pump();
-            Expect(xclip.owning && clipboard->GetText() == "taken back", "xclip takes the clipboard back");
+            Expect(xclip.owning && clipboard->GetText(error) == "taken back", "xclip takes the clipboard back");
         }
         Expect(complaints.warnings.empty() && complaints.errors.empty(), "serving: no complaint");
     }

@@ -45,50 +45,9 @@ fresh_run() {
 }
 trap keep_run_grabs EXIT
 
-# shows_until <name> <seconds> <reader mode> [arguments...]: grabs the screen until the reader
-# agrees on every test (tests are separated by "+"), for the seconds given (at least
-# PINDLE_WAIT).
-shows_until() {
-  local name="$1" seconds="$2"
-  shift 2
-  [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
-  local until=$((SECONDS + seconds))
-  while :; do
-    grab_window root "$folder/$name.xwd" || fail_run "$folder" "xwd could not grab the screen for $name"
-    if check_grab "$folder/$name.xwd" "$@" >"$folder/$name.txt" 2>&1; then
-      cat "$folder/$name.txt"
-      return 0
-    fi
-    [ "$SECONDS" -lt "$until" ] || break
-    sleep 0.2
-  done
-  cat "$folder/$name.txt" >&2
-  fail_run "$folder" "the grab $name does not show it within $seconds s: $*"
-}
-# check_grab <grab> <mode> [arguments...] [+ <mode> [arguments...]]...
-check_grab() {
-  local xwd="$1"
-  shift
-  local args=()
-  while [ $# -gt 0 ]; do
-    if [ "$1" = "+" ]; then
-      run_reader "$xwd" "${args[@]}" || return 1
-      args=()
-    else
-      args+=("$1")
-    fi
-    shift
-  done
-  run_reader "$xwd" "${args[@]}"
-}
-run_reader() {
-  local xwd="$1" mode="$2"
-  shift 2
-  case "$mode" in
-    differs | same) "$reader" "$mode" "$xwd" "$folder/$1.xwd" "${@:2}" ;;
-    *) "$reader" "$mode" "$xwd" "$@" ;;
-  esac
-}
+# shows_until <name> <seconds> <reader arguments>: grab_until on the whole screen (the game
+# runs full screen).
+shows_until() { id=root grab_until "$@"; }
 
 # no_complaints: the run's log holds no "<!> " line.
 no_complaints() { no_error_lines "$folder"; }
@@ -107,18 +66,18 @@ ends_within() {
   done
   return 1
 }
-menu_shown=(near "${sky_area[@]}" "$sky" 12 85)
-box_shown=(near "${account_paper[@]}" 90)
-no_box=(notnear "${account_paper[@]}" 10)
+menu_shown=(near @ "${sky_area[@]}" "$sky" 12 85)
+box_shown=(near @ "${account_paper[@]}" 90)
+no_box=(notnear @ "${account_paper[@]}" 10)
 
 # Run 1: the new player's way from the welcome screen into the first level and back.
 fresh_run run1
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows_until welcome 20 near 64 236 425 285 "$paper" 4 60 + near 548 380 470 290 "$paper" 4 50
+shows_until welcome 20 near @ 64 236 425 285 "$paper" 4 60 + near @ 548 380 470 290 "$paper" 4 50
 click 834 664
-shows_until logo 15 near 40 40 944 240 "$paper" 4 95
+shows_until logo 15 near @ 40 40 944 240 "$paper" 4 95
 xdotool key Escape
 shows_until menu 15 "${menu_shown[@]}" + "${no_box[@]}"
 click 522 443
@@ -128,11 +87,11 @@ first_level="$(sed -n 's:.*<Level [^>]*filename="\([^"]*\)"[^>]*position="1".*:\
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq 1 ] || fail_run "$folder" "more than one level loaded"
 [ "$(log_count "$folder" "(d) Loaded level: $first_level")" -eq 1 ] ||
   fail_run "$folder" "the level loaded is not the list's first, $first_level"
-shows_until level 15 level
+shows_until level 15 level @
 xdotool key Escape
-shows_until pause 10 near 300 375 420 85 "$paper" 4 90 + differs level 60 300 180 300 50
+shows_until pause 10 near @ 300 375 420 85 "$paper" 4 90 + differs @ level 60 300 180 300 50
 click 511 494
-shows_until back 20 near "${sky_left[@]}" "$shaded_sky" 12 85 + "${box_shown[@]}"
+shows_until back 20 near @ "${sky_left[@]}" "$shaded_sky" 12 85 + "${box_shown[@]}"
 xdotool key Escape
 shows_until closed 10 "${no_box[@]}"
 # The menu hears clicks again only once the login box has slid all the way out (the game
@@ -150,13 +109,13 @@ fresh_run run2
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
-shows_until login 25 "${box_shown[@]}" + near "${sky_left[@]}" "$shaded_sky" 12 85
+shows_until login 25 "${box_shown[@]}" + near @ "${sky_left[@]}" "$shaded_sky" 12 85
 click $(account_button play_offline)
-shows_until offline 10 differs login $(account_at 90 100 340 40) 5 + "${box_shown[@]}"
+shows_until offline 10 differs @ login $(account_at 90 100 340 40) 5 + "${box_shown[@]}"
 # The box takes clicks once it stands; OK goes once the tick shows.
 settle offline_still 30 "${account_box[@]}"
 click $(account_button permanently)
-shows_until ticked 10 differs offline_still $(account_at 102 192 22 22) 5
+shows_until ticked 10 differs @ offline_still $(account_at 102 192 22 22) 5
 click $(account_button offline_play)
 shows_until offline_closed 10 "${menu_shown[@]}" + "${no_box[@]}"
 stop_pindle "$folder"

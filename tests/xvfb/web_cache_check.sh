@@ -56,24 +56,12 @@ EOF
 # The title screen: the sky of the menu scene between the title and the buttons, and no login
 # box over it (its paper, "account_paper", would show).
 sky=e0eae8
-menu_shown() {
-  "$reader" near "$1" 280 335 460 12 "$sky" 12 85 && "$reader" notnear "$1" "${account_paper[@]}" 10
-}
 
 start_game "$folder"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 # The logo passes by itself (4.5 s), then the scene fades in from black.
-until=$((SECONDS + PINDLE_WAIT))
-while :; do
-  grab_window root "$folder/menu.xwd" || fail_run "$folder" "xwd could not grab the screen within $PINDLE_WAIT s"
-  if menu_shown "$folder/menu.xwd" >"$folder/menu.txt" 2>&1; then
-    cat "$folder/menu.txt"
-    break
-  fi
-  [ "$SECONDS" -lt "$until" ] || { cat "$folder/menu.txt" >&2; fail_run "$folder" "the title screen did not show within $PINDLE_WAIT s"; }
-  sleep 0.2
-done
+id=root grab_until menu 0 near @ 280 335 460 12 "$sky" 12 85 + notnear @ "${account_paper[@]}" 10
 stop_pindle "$folder"
 
 no_error_lines "$folder"

@@ -8,7 +8,6 @@
 #include "platform/gfx/raster/command_list.h"
 #include "platform/gfx/raster/worker_pool.h"
 #include "platform/gfx/texture.h"
-#include "vosk/tasks/log.h"
 
 namespace platform {
 namespace gfx {
@@ -261,13 +260,9 @@ EResult CDevice::Reset(const SPresentParams& params)
 {
     if (m_impl->state == EDeviceState::Lost)
         return Fail(EResult::DeviceLost, "the device is lost and cannot be reset yet");
-    if (m_impl->liveTextures > 0) {
-        // The caller's own line cannot say why; this one does.
-        const std::string why =
-            "reset refused: " + std::to_string(m_impl->liveTextures) + " textures of the device still exist";
-        vosk::CLog::GetSingleton()->Warning() << "Graphics device " << why << std::endl;
-        return Fail(EResult::InvalidCall, why);
-    }
+    if (m_impl->liveTextures > 0)
+        return Fail(EResult::InvalidCall,
+                    "reset refused: " + std::to_string(m_impl->liveTextures) + " textures of the device still exist");
     int w = 0, h = 0;
     const EResult r = ValidateParams(params, w, h);
     if (r != EResult::Ok)
@@ -357,8 +352,12 @@ EResult CDevice::Present()
     m_impl->DrawFrame(hinted);
     // The changed rectangles hold against what the last present showed only when that present
     // was shown.
+    std::string error;
     m_impl->shownKnown = present::ToVideoSurface(m_impl->backBuffer.data(), m_impl->width, m_impl->height,
-                                                 m_impl->width, hinted && m_impl->shownKnown ? &m_impl->changed : nullptr);
+                                                 m_impl->width, error,
+                                                 hinted && m_impl->shownKnown ? &m_impl->changed : nullptr);
+    if (!error.empty())
+        return Fail(EResult::NotAvailable, error);
     return EResult::Ok;
 }
 

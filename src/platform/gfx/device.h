@@ -12,9 +12,8 @@
 // drawing it whole.
 //
 // Created by CGfxSystem::CreateDevice. Textures, lines and sprite batches hold a reference
-// on their device. Failures return their code and set the last error text (gfx_error.h);
-// only a refused Reset and a video surface that cannot be locked also write a log line,
-// as no caller can tell why. Main thread only.
+// on their device. Failures return their code and set the last error text (gfx_error.h),
+// which the caller logs; the device writes no log line. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -55,7 +54,8 @@ public:
     EResult Clear(const SRect* rects, int count, uint32_t color);
     EResult BeginScene();  // InvalidCall when a scene is open
     EResult EndScene();    // InvalidCall when none is open
-    // Draws everything pending and shows the back buffer on the video surface.
+    // Draws everything pending and shows the back buffer on the video surface; NotAvailable
+    // when the surface could not be locked (nothing is shown).
     EResult Present();
 
     EResult SetTransform(ETransform which, const SMatrix& m);

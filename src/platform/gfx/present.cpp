@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/gfx/raster/pixel_math.h"
-#include "vosk/tasks/log.h"
 
 namespace platform {
 namespace gfx {
@@ -384,14 +383,15 @@ bool VideoSurfaceSize(int& width, int& height)
     return true;
 }
 
-bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, const std::vector<SRect>* changedRects)
+bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, std::string& error,
+                    const std::vector<SRect>* changedRects)
 {
+    error.clear();
     SDL_Surface* s = SDL_GetVideoSurface();
     if (!s || s->w <= 0 || s->h <= 0)
         return false;
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0) {
-        vosk::CLog::GetSingleton()->Warning() << "Graphics device: cannot lock the video surface: " << SDL_GetError()
-                                              << std::endl;
+        error = std::string("cannot lock the video surface: ") + SDL_GetError();
         return false;
     }
     // Surfaces that must be locked may move their pixels: those are drawn whole each time.

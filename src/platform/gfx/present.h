@@ -4,6 +4,7 @@
 // format. Nothing happens when no video surface exists.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/gfx_types.h"
@@ -12,10 +13,11 @@ namespace platform {
 namespace gfx {
 namespace present {
 
-// False when there is no video surface. `changed`, when given, holds every pixel that may
-// differ from those of the last call (that returned true) in rectangles that do not overlap;
-// none: no pixel changed. Only those rectangles are compared and sent.
-bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch,
+// False when there is no video surface, and when it cannot be locked (then with the reason
+// in `error`, else left empty). `changed`, when given, holds every pixel that may differ from
+// those of the last call (that returned true) in rectangles that do not overlap; none: no
+// pixel changed. Only those rectangles are compared and sent.
+bool ToVideoSurface(const uint32_t* pixels, int width, int height, int pitch, std::string& error,
                     const std::vector<SRect>* changed = nullptr);
 bool VideoSurfaceSize(int& width, int& height);
 

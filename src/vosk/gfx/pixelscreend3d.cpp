@@ -2,6 +2,7 @@
 
 #include "platform/gfx/d3d_result.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/gfx_error.h"
 #include "platform/gfx/line.h"
 #include "platform/gfx/sprite_batch.h"
 #include "vosk/gfx/globald3d.h"
@@ -62,7 +63,10 @@ void CPixelScreenD3D::EndFrame()
         }
         device->EndScene();
     }
-    device->Present();
+    // A lost device is the graphics task's to handle; any other failure is told here.
+    const platform::gfx::EResult shown = device->Present();
+    if (shown != platform::gfx::EResult::Ok && shown != platform::gfx::EResult::DeviceLost)
+        CLog::GetSingleton()->Warning() << "Graphics device: " << platform::gfx::LastErrorText() << std::endl;
 }
 
 void CPixelScreenD3D::NotImplemented(const char* operation) const

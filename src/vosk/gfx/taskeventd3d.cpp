@@ -134,11 +134,13 @@ void CTaskEventD3D::HandleEvent(const SDL_Event& e)
         CKernel::GetSingleton()->RequestQuit();
         break;
     case SDL_SYSWMEVENT: {
-        std::string path;
+        std::string path, ignored;
         if (e.syswm.msg && platform::OnClipboardMessage(*e.syswm.msg))
             break;
-        if (e.syswm.msg && drops->OnSystemMessage(*e.syswm.msg, path))
+        if (e.syswm.msg && drops->OnSystemMessage(*e.syswm.msg, path, ignored))
             bridge->FileDropped(path);
+        else if (!ignored.empty())
+            CLog::GetSingleton()->Warning() << "[WARNING] File drop ignored: " << ignored << std::endl;
         break;
     }
     case SDL_VIDEORESIZE:

@@ -1,6 +1,7 @@
 #include "vosk/gfx/taskgfx.h"
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/gfx_error.h"
 #include "platform/gfx/gfx_system.h"
 #include "platform/gfx/sprite_batch.h"
 #include "vosk/gfx/animationupdator.h"
@@ -292,6 +293,8 @@ bool CTaskGfxD3D::ResetDirect3D()
     HandDeviceToScreen();
     const SPresentParams params = PresentParameters();
     if (objects->device->Reset(params) != EResult::Ok) {
+        // The device's reason first; the line after it is the task's own.
+        Log().Warning() << "Graphics device " << platform::gfx::LastErrorText() << std::endl;
         Log().Error() << "CTaskGfxD3D::ResetDirect3D() - Reset failed: Could not reset Direct3D Device" << std::endl;
         return false;
     }

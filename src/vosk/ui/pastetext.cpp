@@ -41,7 +41,10 @@ int TypeText(IKeyboardListener& listener, const std::string& text, bool wasCut)
 int PasteClipboardText(IKeyboardListener& listener)
 {
     bool cut = false;
-    const std::string text = platform::GetClipboard()->GetText(&cut);
+    std::string error;
+    const std::string text = platform::GetClipboard()->GetText(error, &cut);
+    if (!error.empty())
+        CLog::GetSingleton()->Warning() << "[WARNING] Clipboard: " << error << std::endl;
     return TypeText(listener, text, cut);
 }
 

@@ -19,7 +19,8 @@ constexpr int kMaxPastedCharacters = 4096;
 // Types the printable characters of the text; wasCut says the text is already a part.
 // Answers the number of characters typed.
 int TypeText(IKeyboardListener& listener, const std::string& text, bool wasCut = false);
-// Types the text of the clipboard of the window system SDL draws on.
+// Types the text of the clipboard of the window system SDL draws on; a text there that could
+// not be read is the warning line "[WARNING] Clipboard: <reason>".
 int PasteClipboardText(IKeyboardListener& listener);
 
 }  // namespace ui

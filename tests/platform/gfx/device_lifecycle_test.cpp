@@ -150,7 +150,8 @@ TEST_F(LifecycleTest, LostDeviceDrawsNothingAndResetsOnlyWhenReadyAndBare)
     {
         SLogLines log;
         EXPECT_EQ(device->Reset(p), EResult::InvalidCall);  // a texture still exists
-        EXPECT_EQ(log.lines, std::vector<std::string>{"Graphics device reset refused: 1 textures of the device still exist\n"});
+        EXPECT_EQ(LastErrorText(), "reset refused: 1 textures of the device still exist") << "for the caller to log";
+        EXPECT_TRUE(log.lines.empty()) << "the device logs nothing";
     }
     EXPECT_EQ(device->TestCooperativeLevel(), EResult::DeviceNotReset);
 

@@ -82,10 +82,11 @@ TEST(PasteText, AtMost4096CharactersAreTypedWithOneWarning)
 
 TEST(PasteText, PastesTheClipboardsText)
 {
-    ASSERT_TRUE(platform::GetLocalClipboard()->SetText("ab, cd\t\n"));
+    std::string error;
+    ASSERT_TRUE(platform::GetLocalClipboard()->SetText("ab, cd\t\n", error));
     CTypist typist;
     EXPECT_EQ(vosk::ui::PasteClipboardText(typist), 6);
     EXPECT_EQ(typist.typed, "ab, cd");
-    platform::GetLocalClipboard()->SetText("");
+    platform::GetLocalClipboard()->SetText("", error);
     EXPECT_EQ(vosk::ui::PasteClipboardText(typist), 0);
 }

@@ -252,7 +252,8 @@ TEST_F(UiKernelTest, CtrlVPastesTheClipboardIntoTheFocusedField)
 
     ClickAt(100, 197);
     EXPECT_EQ(vosk::ui::GetFocusedWidget(), field);
-    ASSERT_TRUE(platform::GetClipboard()->SetText("ab, cd\t\n\xC3\xA9\xE8"));
+    std::string error;
+    ASSERT_TRUE(platform::GetClipboard()->SetText("ab, cd\t\n\xC3\xA9\xE8", error));
     testsupport::PushKey(SDL_KEYDOWN, SDLK_LCTRL, 0);
     Pass();
     testsupport::PushKey(SDL_KEYDOWN, SDLK_v, 22);
@@ -264,7 +265,7 @@ TEST_F(UiKernelTest, CtrlVPastesTheClipboardIntoTheFocusedField)
     EXPECT_EQ(field->GetText(), "ab, cd");
     EXPECT_EQ(field->GetCursorIndex(), 6);
     EXPECT_GT(greenInField(), 40);
-    platform::GetClipboard()->SetText("");
+    platform::GetClipboard()->SetText("", error);
 
     vosk::CApplicationFactory::GetSingleton()->GetConsole()->Execute("quit");
     while (Pass()) {

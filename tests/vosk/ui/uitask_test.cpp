@@ -283,12 +283,13 @@ TEST_F(UiTaskTest, StopDeletesTheWidgetTreeAndFeedsNothingAfterwards)
 TEST_F(UiTaskTest, PasteTextTypesTheClipboardIntoTheFocusedWidget)
 {
     CKeyLog* keys = FocusedKeyLog();
-    ASSERT_TRUE(platform::GetLocalClipboard()->SetText("Ab,\t\xC3\xA9\n"));
+    std::string error;
+    ASSERT_TRUE(platform::GetLocalClipboard()->SetText("Ab,\t\xC3\xA9\n", error));
     for (const char* other : {"PasteText( )", "pastetext()", "PasteText", "Paste()", ""})
         EXPECT_FALSE(task->ExecuteCommand(other)) << other;
     EXPECT_TRUE(keys->events.empty());
     EXPECT_TRUE(task->ExecuteCommand("PasteText()"));
     EXPECT_EQ(keys->events,
               (std::vector<std::string>{"6 97 A", "7 97 A", "6 98 b", "7 98 b", "6 44 ,", "7 44 ,"}));
-    platform::GetLocalClipboard()->SetText("");
+    platform::GetLocalClipboard()->SetText("", error);
 }
