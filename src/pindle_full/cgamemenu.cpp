@@ -75,6 +75,8 @@ void CGameMenu::Update()
 
 void CGameMenu::Close() { fade.Close(GetWidget()); }
 
+void CGameMenu::FinishSlide() { fade.Finish(GetWidget()); }
+
 void CGameMenu::OnCloseClicked() { Close(); }
 
 void CGameMenu::OnRestartClicked()

@@ -9,6 +9,7 @@
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/savenotices.h"
 #include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/userfolders.h"
@@ -84,6 +85,7 @@ void StartGameServices()
     // earlier run in this process was read from that run's folders.
     ClaimPlayerFolder();
     CPindleLevelList::Delete();
+    ResetSaveNotices();
     // The stop of an earlier run no longer holds: this run's transfers may go.
     GetHttpStopFlag().store(false);
     CGlobalOptions::Create();
