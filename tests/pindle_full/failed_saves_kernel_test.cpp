@@ -110,6 +110,17 @@ protected:
         return folder;
     }
     static std::string PlayerFolder() { return vosk::GetUserDataWritePath(""); }
+    // The manager in the editor on "mine/ramp.xml", the player's folder broken; false, with
+    // nothing started, where this kind cannot be had.
+    bool StartBroken(CFailingFolder::EKind kind)
+    {
+        manager = editortest::StartInEditor("mine/ramp.xml");
+        EXPECT_NE(manager, nullptr);
+        broken = BreakPlayerFolder(kind);
+        if (!broken)
+            StopManager();
+        return manager != nullptr;
+    }
     // The manager's stop saves the solutions: a notice of that is dropped with the run.
     void StopManager()
     {
@@ -118,6 +129,7 @@ protected:
             delete manager;
             manager = nullptr;
         }
+        broken.reset();
         pindle::ResetSaveNotices();
     }
     void ExpectOldFilesKept()
@@ -176,19 +188,16 @@ protected:
     logtest::CRecordedLog log;
     CAnsweringDialogs dialogs;
     pindle::CPindleManagerTask* manager = nullptr;
+    std::unique_ptr<CFailingFolder> broken;
 };
 
 TEST_F(FailedSavesTest, SaveLevelIntoABrokenFolderSaysWhyAndKeepsTheLevelAndTheMenuFinishesItsSlide)
 {
     for (const SKind& kind : kKinds) {
         SCOPED_TRACE(kind.reason);
-        manager = editortest::StartInEditor("mine/ramp.xml");
-        ASSERT_NE(Editor(), nullptr);
-        std::unique_ptr<CFailingFolder> broken = BreakPlayerFolder(kind.kind);
-        if (!broken) {
-            StopManager();
+        if (!StartBroken(kind.kind))
             continue;
-        }
+        ASSERT_NE(Editor(), nullptr);
         pindle::CLevelEditor& editor = *Editor()->GetEditor();
         const pindle::CLevelMetaData before = editor.GetPhysicsTask()->GetLevelMetaData();
         ASSERT_TRUE(before.dateCreated.empty()) << "a save would give the level a date";
@@ -244,12 +253,8 @@ TEST_F(FailedSavesTest, OptionsAndRememberMeThatCannotBeSavedAreToldOnceTheirBox
 {
     for (const SKind& kind : kKinds) {
         SCOPED_TRACE(kind.reason);
-        manager = editortest::StartInEditor("mine/ramp.xml");
-        std::unique_ptr<CFailingFolder> broken = BreakPlayerFolder(kind.kind);
-        if (!broken) {
-            StopManager();
+        if (!StartBroken(kind.kind))
             continue;
-        }
 
         // OPTIONS while the editor menu slides in: the menu stands open behind the box.
         manager->ExecuteCommand("EscPressed()");
@@ -294,12 +299,8 @@ TEST_F(FailedSavesTest, ProgressThatCannotBeSavedIsToldOnceARun)
 {
     for (const SKind& kind : kKinds) {
         SCOPED_TRACE(kind.reason);
-        manager = editortest::StartInEditor("mine/ramp.xml");
-        std::unique_ptr<CFailingFolder> broken = BreakPlayerFolder(kind.kind);
-        if (!broken) {
-            StopManager();
+        if (!StartBroken(kind.kind))
             continue;
-        }
         pindle::CPindleLevelList* levels = pindle::CPindleLevelList::GetSingleton();
         levels->AddLevel("data/levels/one.xml");
         const int errors = LogLinesNaming("player_level_list.xml");
