@@ -28,7 +28,7 @@ namespace pindle {
 std::string SaveFailureReason(int errorNumber);
 
 // Queues "Cannot save <what>: <reason>." under the title; `what` is the player's own words
-// ("the options") or a file name (SaveNoticeFileName).
+// ("the options") or a file name as MessageFileName (gameutils.h) gives it.
 void TellSaveFailed(const std::string& title, const std::string& what, const platform::CSaveFailureWatch& watch);
 void TellAutomaticSaveFailed(const platform::CSaveFailureWatch& watch);
 

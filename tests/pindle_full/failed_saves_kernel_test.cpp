@@ -6,12 +6,14 @@
 // or closed.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor_test_support.h"
@@ -33,6 +35,7 @@
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/ui/popupbox.h"
 #include "pindle_full/utils/clevelmetadata.h"
+#include "platform/atomic_file.h"
 #include "support/failing_folder.h"
 #include "vosk/input/mouse.h"
 #include "vosk/ui/checkboxwidget.h"
@@ -319,6 +322,30 @@ TEST_F(FailedSavesTest, ProgressThatCannotBeSavedIsToldOnceARun)
         StopManager();
         pindle::CPindleLevelList::Delete();
     }
+}
+
+// The player's words for each errno; the same notice twice is queued once, in order.
+TEST(SaveNotices, ReasonsByErrnoAndOneNoticeForTheSameFailure)
+{
+    const std::pair<int, const char*> reasons[] = {
+        {ENOSPC, "the disk is full"},        {EDQUOT, "the disk is full"},
+        {EROFS, "the folder is read-only"},  {EACCES, "the folder is read-only"},
+        {EPERM, "the folder is read-only"},  {EIO, "the file cannot be written"},
+        {0, "the file cannot be written"}};
+    for (const auto& reason : reasons)
+        EXPECT_EQ(pindle::SaveFailureReason(reason.first), reason.second) << reason.first;
+
+    pindle::ResetSaveNotices();
+    platform::CSaveFailureWatch watch;
+    pindle::TellSaveFailed("Level not saved", "a.png", watch);
+    pindle::TellSaveFailed("Level not saved", "a.png", watch);
+    pindle::TellSaveFailed("Options not saved", "the options", watch);
+    std::string title, text;
+    ASSERT_TRUE(pindle::TakeSaveNotice(title, text));
+    EXPECT_EQ(text, "Cannot save a.png: the file cannot be written.");
+    ASSERT_TRUE(pindle::TakeSaveNotice(title, text));
+    EXPECT_EQ(title, "Options not saved");
+    EXPECT_FALSE(pindle::TakeSaveNotice(title, text));
 }
 
 }  // namespace
