@@ -503,6 +503,12 @@ pindle_xvfb_check(RELEASE pindle_editor_drags_loads_xvfb editor_drags_loads_chec
 # build tree, to look at.
 pindle_xvfb_check(RELEASE pindle_levelplay_refused_xvfb levelplay_refused_check.sh TIMEOUT 300 SCREEN 1024x768
   ARGS <game> <reader> <grabs>)
+# SAVE LEVEL from the editor menu into a read-only "My Levels" folder, in a real X window on a
+# 1024 x 768 screen: a message box says the level was not saved, one log line names the file,
+# nothing is written, and once the box is closed the editor shows its level as before. The
+# grabs are kept as PNGs in the build tree, to look at.
+pindle_xvfb_check(RELEASE pindle_editor_save_fails_xvfb editor_save_fails_check.sh TIMEOUT 300 SCREEN 1024x768
+  ARGS <game> <reader> <grabs>)
 # The first level of each of islands 2, 3 and 4 (by its place in the level list) played from
 # the world map as a person plays it, on the game as ./run.sh builds it with the shipped options,
 # in a real X window on a 1024 x 768 screen: the player's list has the islands before it won,

@@ -7,8 +7,10 @@
 #include "pindle_full/cleveleditor.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/savenotices.h"
 #include "pindle_full/ui/clevelfilebox.h"
 #include "pindle_full/ui/cmainmenuwidget.h"
+#include "platform/atomic_file.h"
 #include "vosk/gfx/spritefactory.h"
 #include "vosk/tasks/log.h"
 #include "vosk/ui/buttonwidget.h"
@@ -137,6 +139,15 @@ bool ShowSaveLevelDialog(const LevelDialogAnswer& answer)
     return GetLevelDialogProvider()->ShowSave(folder, answer);
 }
 
+bool SaveLevelOrTell(CLevelEditor& editor, const std::string& fileName)
+{
+    platform::CSaveFailureWatch watch;
+    if (editor.SaveLevel(fileName))
+        return true;
+    TellSaveFailed("Level not saved", MessageFileName(fileName), watch);
+    return false;
+}
+
 // The menu ------------------------------------------------------------------------------------
 
 CEditorMenu::CEditorMenu() : fade(27), alive(std::make_shared<bool>(true))
@@ -192,6 +203,8 @@ void CEditorMenu::Update()
 
 void CEditorMenu::StartClosing() { fade.Close(GetWidget()); }
 
+void CEditorMenu::FinishSlide() { fade.Finish(GetWidget()); }
+
 bool CEditorMenu::RunPendingActions(CLevelEditor& editor)
 {
     if (clearPending) {
@@ -205,7 +218,7 @@ bool CEditorMenu::RunPendingActions(CLevelEditor& editor)
     }
     if (savePending) {
         savePending = false;
-        editor.SaveLevel(saveFile);
+        SaveLevelOrTell(editor, saveFile);
     }
     if (uploadPending) {
         uploadPending = false;

@@ -6,7 +6,8 @@
 //
 // The buttons only record what was chosen and start the closing (one-way: the window slides
 // up, every target becomes 0); the editor task runs the pending actions while the menu closes
-// (RunPendingActions) and deletes it 1500 ms after the closing began. CLEAR, UPLOAD and QUIT
+// (RunPendingActions) and deletes it 1500 ms after the closing began; a save that fails is
+// told to the player (SaveLevelOrTell). CLEAR, UPLOAD and QUIT
 // count only while not closing; QUIT fades the screen to black over 1400 ms and asks to leave
 // to the main menu 1400 ms after the closing began. LOAD and SAVE ask the file dialog first:
 // the menu stays open until the answer comes, a cancelled dialog leaves it open, a chosen file
@@ -16,6 +17,10 @@
 // The file dialogs answer later, through a callback, on the main thread. Which dialog is shown
 // is the dialog provider's business: by default the in-game file box over the "My Levels"
 // folder of the player's documents (ui/clevelfilebox.h); SetLevelDialogProvider replaces it.
+//
+// A box that opens over the menu pauses the editor task, and with it the menu's steps:
+// FinishSlide then puts the window and the fade where their slide ends (closed, or open and
+// shading), so that the menu never stands frozen half way behind the box.
 // Main thread only.
 
 #include <functional>
@@ -68,6 +73,10 @@ std::string GetMyLevelsFolder();
 bool ShowOpenLevelDialog(const LevelDialogAnswer& answer);
 bool ShowSaveLevelDialog(const LevelDialogAnswer& answer);
 
+// The player's save of the level: CLevelEditor::SaveLevel, and when it fails the notice
+// "Cannot save <file name>: <reason>." under "Level not saved" (savenotices.h).
+bool SaveLevelOrTell(CLevelEditor& editor, const std::string& fileName);
+
 class CEditorMenu : public vosk::CSignalReceiver
 {
 public:
@@ -95,6 +104,8 @@ public:
     bool IsDialogOpen() const { return dialogOpen; }
     // Escape: cancels an open dialog, else starts closing.
     void EscPressed();
+    // The window and the fade at the end of their slide, at once.
+    void FinishSlide();
 
     // Button handlers.
     void OnCloseClicked();

@@ -76,6 +76,8 @@ void CGameMenu::Update()
 
 void CGameMenu::Close() { fade.Close(GetWidget()); }
 
+void CGameMenu::FinishSlide() { fade.Finish(GetWidget()); }
+
 void CGameMenu::OnCloseClicked() { Close(); }
 
 void CGameMenu::OnRestartClicked()

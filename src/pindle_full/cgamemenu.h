@@ -55,6 +55,8 @@ public:
 
     void Update();
     void Close();
+    // The window and the fade at the end of their slide, at once (a box over the paused level).
+    void FinishSlide();
 
     void OnCloseClicked();
     void OnRestartClicked();

@@ -311,6 +311,8 @@ void CLevelEditor::CLevelEditorImpl::UpdateMetaData()
 
 bool CLevelEditor::CLevelEditorImpl::SaveLevel(const std::string& fileName)
 {
+    // A save that does not land leaves the level as it was: its metadata and its name.
+    const CLevelMetaData before = physicsTask->GetLevelMetaData();
     vosk::CLog::GetSingleton()->Debug() << "Update meta data" << std::endl;
     UpdateMetaData();
     vosk::CLog::GetSingleton()->Debug() << "Update meta data done" << std::endl;
@@ -319,9 +321,13 @@ bool CLevelEditor::CLevelEditorImpl::SaveLevel(const std::string& fileName)
         saved = physicsTask->SaveLevel(fileName);
     else
         saved = SaveLevelPng(*physicsTask, fileName);
+    if (!saved) {
+        physicsTask->GetLevelMetaData() = before;
+        return false;
+    }
     levelFileName = fileName;
-    levelFileLoaded = saved;
-    return saved;
+    levelFileLoaded = true;
+    return true;
 }
 
 std::string CLevelEditor::CLevelEditorImpl::UploadLevel()

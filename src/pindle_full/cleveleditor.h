@@ -22,7 +22,8 @@
 // line naming the file. LoadLevel answers whether the file gave a level.
 // Saving fills the metadata (UID, Author, DateCreated in the C locale,
 // GameVersion) and writes level XML for "xml", a level PNG file otherwise; the name is
-// remembered. Uploading writes a level PNG file "<8 random>qzl.png" in the temporary folder
+// remembered. A save that fails (logged by the writer) changes nothing: the metadata and the
+// remembered name stay as they were, and the old file too. Uploading writes a level PNG file "<8 random>qzl.png" in the temporary folder
 // and opens the upload pop-up with it (the login pop-up first when nobody is logged in); the
 // remembered name stays.
 //

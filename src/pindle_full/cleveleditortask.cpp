@@ -361,7 +361,7 @@ void CLevelEditorTask::CLevelEditorTaskImpl::SaveWithoutDialog()
             << "\" is no level file of the player's own; nothing was saved" << std::endl;
         return;
     }
-    editor.SaveLevel(file);
+    SaveLevelOrTell(editor, file);
 }
 
 void CLevelEditorTask::CLevelEditorTaskImpl::ExecuteCommand(const std::string& line)
@@ -448,5 +448,11 @@ bool CLevelEditorTask::ExecuteCommand(const std::string& line)
 CLevelEditor* CLevelEditorTask::GetEditor() const { return impl ? &impl->editor : nullptr; }
 vosk::CConsole* CLevelEditorTask::GetConsole() const { return impl ? impl->console.get() : nullptr; }
 CEditorMenu* CLevelEditorTask::GetMenu() const { return impl ? impl->menu.get() : nullptr; }
+
+void CLevelEditorTask::Pause()
+{
+    if (CEditorMenu* menu = GetMenu())
+        menu->FinishSlide();
+}
 
 }  // namespace pindle

@@ -27,7 +27,8 @@
 // returns to editing; while editing it opens the editor menu (ceditormenu.h), or cancels its
 // open file box, or starts closing it. While the menu is open the editor gets no mouse
 // events and no updates; the task runs the actions chosen in the menu while it closes and
-// deletes it 1500 ms after the closing began. QUIT TO MENU leaves with
+// deletes it 1500 ms after the closing began. A pause (a box opened over the editor) puts the
+// menu where its slide ends (CEditorMenu::FinishSlide). QUIT TO MENU leaves with
 // "Game::StartSubTask( Menu )" 1400 ms after the closing began, in the same way as the swap. "SwapToBetweenEditorAndGame()" leaves for level play of the remembered
 // file (unsaved edits are dropped): at the end of the next Update the implementation is
 // deleted first, then "Game::StartSubTask( Game, "<file>", 1 )" runs on the global console
@@ -61,7 +62,9 @@ public:
     bool Init() override;
     void Update() override;
     void Stop() override;
-    void Pause() override {}
+    // A box over the editor (the manager pauses the task for it): the menu, which then takes
+    // no steps, stands where its slide ends.
+    void Pause() override;
     void Resume() override {}
     bool ExecuteCommand(const std::string& line) override;
     bool ShouldPauseOnFocusLose() const override { return true; }

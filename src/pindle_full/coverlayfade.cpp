@@ -109,6 +109,18 @@ void COverlayFade::Close(CMainMenuWidget* window)
         window->StartSlideOut();
 }
 
+void COverlayFade::Finish(CMainMenuWidget* window)
+{
+    if (window)
+        window->FinishSlide();
+    if (closing)
+        for (vosk::CSmartPtr<vosk::CSprite>& image : images)
+            if (vosk::CSprite* sprite = image.Get())
+                sprite->SetAlpha(0);
+    if (vosk::CSprite* sprite = shade.Get())
+        sprite->SetAlpha(static_cast<unsigned char>(closing ? 0 : kShadeAlpha));
+}
+
 unsigned int COverlayFade::GetTimeClosing() const
 {
     if (!closing)

@@ -13,7 +13,8 @@
 // drawn); the shade rises by 1 up to 175. The targets come from the source the owner gives
 // (the game's menus: the process's generator, vosk::Random). Close sends every target to 0 for good (no new
 // targets are drawn) and makes the shade fall by 2 a step down to 0; closing with the menu
-// window also starts the window's slide out. Main thread only.
+// window also starts the window's slide out. Finish ends the slide at once, for a menu that
+// takes no more steps for a while (a box over it). Main thread only.
 
 #include <functional>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     void Step();
     // One-way; later calls do nothing.
     void Close(CMainMenuWidget* window = nullptr);
+    // The window (may be null) and the fade where their slide ends, at once: closing, the
+    // window away and every image and the shade clear; open, the window in its place and the
+    // shade at 175 (the images keep their shimmer where it stands).
+    void Finish(CMainMenuWidget* window);
     // Milliseconds since the first Close (0 while open, and while the time stands before it).
     unsigned int GetTimeClosing() const;
 

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "pindle_full/savenotices.h"
+#include "platform/atomic_file.h"
+
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/fileutils.h"
 #include "vosk/utils/files/userfolders.h"
@@ -188,7 +191,11 @@ bool CPindleLevelList::SaveToFile(const std::string& path, const std::string& ro
 
 bool CPindleLevelList::SavePlayerList() const
 {
-    return SaveToFile(vosk::GetUserDataWritePath(kPlayerList), kRootName);
+    platform::CSaveFailureWatch watch;
+    if (SaveToFile(vosk::GetUserDataWritePath(kPlayerList), kRootName))
+        return true;
+    TellAutomaticSaveFailed(watch);
+    return false;
 }
 
 void CPindleLevelList::Serialize(vosk::CXmlFileSys& fs)

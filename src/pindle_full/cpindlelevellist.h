@@ -103,7 +103,8 @@ public:
     // Writes the whole list under the root name in place of the file (one safe save; the
     // folder must exist). False, with one error line, when the file could not be written.
     bool SaveToFile(const std::string& path, const std::string& rootName) const;
-    // SaveToFile to the player's list at the user data write path, root "LevelList".
+    // SaveToFile to the player's list at the user data write path, root "LevelList"; a failure
+    // is told to the player once per run (savenotices.h, TellAutomaticSaveFailed).
     bool SavePlayerList() const;
 
     void Serialize(vosk::CXmlFileSys& fs);

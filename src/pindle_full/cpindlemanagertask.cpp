@@ -18,6 +18,7 @@
 #include "pindle_full/installationid.h"
 #include "pindle_full/levellimits.h"
 #include "pindle_full/levelpng.h"
+#include "pindle_full/savenotices.h"
 #include "pindle_full/solutionscan.h"
 #include "pindle_full/subtasktable.h"
 #include "pindle_full/ui/cpopuphandler.h"
@@ -138,6 +139,15 @@ void CPindleManagerTask::Update()
         subTaskUpdating = false;
         RunPendingSwitch();
     }
+    ShowSaveNotice();
+}
+
+void CPindleManagerTask::ShowSaveNotice()
+{
+    std::string title, text;
+    if (popUps || stopping || !TakeSaveNotice(title, text))
+        return;
+    OpenPopUp(GetPopUpId("popup_messagebox"), {text, "Game::ClosePopUp()", title}, true);
 }
 
 void CPindleManagerTask::RunPendingSwitch()
@@ -172,7 +182,7 @@ void CPindleManagerTask::Stop()
         delete old;
     }
 
-    CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionFile), kSolutionRoot);
+    SavePlayerSolutions();
 
     // The console set is running a line (the line stopped the manager): the destructor
     // deletes it instead.

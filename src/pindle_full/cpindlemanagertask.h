@@ -7,7 +7,9 @@
 // Stop, and takes files dropped on the game window.
 //
 // Frame: the pop-up layer first (a layer that reports done is deleted, and the sub-task that
-// was paused for it is resumed), then the sub-task, unless a modal layer is open.
+// was paused for it is resumed), then the sub-task, unless a modal layer is open; last, when
+// no pop-up is open, the oldest notice of a failed save (savenotices.h) opens in the message
+// box, modal, its CLOSE running "Game::ClosePopUp()".
 // Lines "Game::..." come to ExecuteCommand: the manager console first (taken when it answers
 // ""); "EscPressed()" and "EnterPressed()" go to the open layer; anything else goes on to the
 // sub-task. With no sub-task a line counts as taken.
@@ -114,6 +116,7 @@ private:
     // Deletes the layer and resumes the sub-task paused for it, unless a new modal layer
     // took its place meanwhile.
     void FinishPopUps();
+    void ShowSaveNotice();
 
     vosk::CTask* subTask;
     CPopUpHandler* popUps;

@@ -1,5 +1,6 @@
 #include "pindle_full/cpindletask.h"
 
+#include "pindle_full/cgamemenu.h"
 #include "pindle_full/cpindletaskimpl.h"
 #include "pindle_full/subtasktable.h"
 #include "vosk/tasks/application.h"
@@ -72,8 +73,12 @@ void CPindleTask::Stop() { impl.reset(); }
 
 void CPindleTask::Pause()
 {
-    if (impl)
-        impl->RaisePause();
+    if (!impl)
+        return;
+    impl->RaisePause();
+    // A box over the level: the menu takes no steps meanwhile and stands where its slide ends.
+    if (CGameMenu* menu = impl->GetMenu())
+        menu->FinishSlide();
 }
 
 void CPindleTask::Resume()

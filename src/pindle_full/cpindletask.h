@@ -9,7 +9,7 @@
 // count as absent. Mode "playback" makes the implementation with "?playback?" and has it
 // play the argument as a solution file (PlaySolution, no level file). Init is Start
 // without parameters. Pause and Resume move the implementation's pause count (Resume never
-// below 0).
+// below 0); Pause also puts an open menu where its slide ends (a box over the level).
 //
 // ExecuteCommand (always true): nothing without an implementation; "Reset()" is ignored
 // during playback; otherwise the implementation's line commands, then the gameplay's game

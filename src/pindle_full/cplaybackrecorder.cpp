@@ -9,6 +9,7 @@
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cscriptedevents.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/savenotices.h"
 #include "pindle_full/utils/clevelmetadata.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "platform/atomic_file.h"
@@ -176,8 +177,11 @@ void CPlaybackRecorder::Save(CPhysicsTask* physicsTask)
         if (CScriptedEvents* events = physicsTask->GetScriptedEvents())
             stats = events->GetLevelStats();
     player.SetLevelStats(stats);
-    if (!player.SaveSolution(path))
+    platform::CSaveFailureWatch watch;
+    if (!player.SaveSolution(path)) {
+        TellAutomaticSaveFailed(watch);
         return;
+    }
     lastSolutionPath = path;
     if (stats) {
         CLevelStats record = *stats;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "pindle_full/gameutils.h"
+#include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/crypt/cipher.h"
 #include "vosk/utils/crypt/cipherkeys.h"
@@ -79,14 +80,15 @@ bool MakePrivateFile(const std::string& path, bool& created, std::string& error)
     struct stat before;
     created = ::lstat(path.c_str(), &before) != 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
+    const bool done = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    if (!done) {
+        // The first step of the save: its failure is the save's.
+        const int number = errno;
+        error = std::strerror(number);
+        platform::NoteSaveFailure(number, error);
     }
-    const bool done = ::fchmod(fd, 0600) == 0;
-    if (!done)
-        error = std::strerror(errno);
-    ::close(fd);
+    if (fd >= 0)
+        ::close(fd);
     return done;
 }
 

@@ -9,6 +9,7 @@
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/savenotices.h"
 #include "pindle_full/uploadfiles.h"
 #include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
@@ -87,6 +88,7 @@ void StartGameServices()
     // What killed runs left in the temporary folder for an upload goes.
     SweepUploadLeftovers();
     CPindleLevelList::Delete();
+    ResetSaveNotices();
     // The stop of an earlier run no longer holds: this run's transfers may go.
     GetHttpStopFlag().store(false);
     CGlobalOptions::Create();

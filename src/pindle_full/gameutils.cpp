@@ -113,7 +113,7 @@ std::string LoggableName(const std::string& name)
     return out;
 }
 
-void ShowLevelRefusedMessage(const std::string& fileName, const std::string& why)
+std::string MessageFileName(const std::string& fileName)
 {
     const std::string::size_type slash = fileName.find_last_of("/\\");
     std::string name;
@@ -124,6 +124,12 @@ void ShowLevelRefusedMessage(const std::string& fileName, const std::string& why
     }
     if (name.size() > 40)
         name = name.substr(0, 37) + "...";
+    return name;
+}
+
+void ShowLevelRefusedMessage(const std::string& fileName, const std::string& why)
+{
+    const std::string name = MessageFileName(fileName);
     const std::string text = "Cannot open " + name + ": " + (why.empty() ? "it gives no level" : why) + ".";
     const std::string quoted = vosk::QuoteConsoleArgument(text);
     if (quoted.empty())

@@ -44,9 +44,11 @@ bool IsSafeDataPath(const std::string& path);
 // The name as it may appear in a log line: control bytes become '?'.
 std::string LoggableName(const std::string& name);
 
+// A file's name as a message shows it: its own name without its folder, at most 40
+// characters, characters a console line cannot carry left out.
+std::string MessageFileName(const std::string& fileName);
 // Tells the player, in the game's message box, that a level file gave no level and why (the
-// file's own name without its folder, at most 40 characters, characters a console line
-// cannot carry left out).
+// file named as MessageFileName gives it).
 void ShowLevelRefusedMessage(const std::string& fileName, const std::string& why);
 
 }  // namespace pindle

@@ -27,6 +27,23 @@ std::string Describe(const char* what, const std::string& path)
     return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
 }
 
+thread_local CSaveFailureWatch* innermostWatch = nullptr;
+
+// Sets the error, tells the thread's watch and answers false.
+bool Fail(std::string& error, const std::string& text, int number)
+{
+    error = text;
+    NoteSaveFailure(number, text);
+    return false;
+}
+
+// The same for the step that just failed, by its errno.
+bool FailStep(std::string& error, const char* what, const std::string& path)
+{
+    const int number = errno;
+    return Fail(error, Describe(what, path), number);
+}
+
 // Closes a descriptor on every way out; errno survives the close.
 class CDescriptor
 {
@@ -180,31 +197,40 @@ std::string& SavesRefusedReason()
 
 void RefuseSaves(const std::string& reason) { SavesRefusedReason() = reason; }
 
+CSaveFailureWatch::CSaveFailureWatch() : outer(innermostWatch) { innermostWatch = this; }
+
+CSaveFailureWatch::~CSaveFailureWatch() { innermostWatch = outer; }
+
+void NoteSaveFailure(int errorNumber, const std::string& error)
+{
+    CSaveFailureWatch* watch = innermostWatch;
+    if (!watch || watch->failed)
+        return;
+    watch->failed = true;
+    watch->errorNumber = errorNumber;
+    watch->error = error;
+}
+
 bool CAtomicFileWriter::Open(const std::string& path, std::string& error)
 {
     Discard();
     startedBytes = writtenBytes = 0;
-    if (!SavesRefusedReason().empty()) {
-        error = SavesRefusedReason();
-        return false;
-    }
+    if (!SavesRefusedReason().empty())
+        return Fail(error, SavesRefusedReason(), 0);
     std::string fileName;
     SplitPath(path, folder, fileName);
-    if (fileName.empty()) {
-        error = path.empty() ? "empty file name" : "\"" + path + "\" names no file";
-        return false;
-    }
+    if (fileName.empty())
+        return Fail(error, path.empty() ? "empty file name" : "\"" + path + "\" names no file", EINVAL);
     RemoveStaleTemporaries(folder, fileName);
     fd = CreateTemporary(path, temporary);
     if (fd < 0) {
-        error = Describe("cannot create a temporary file for", path);
         temporary.clear();
-        return false;
+        return FailStep(error, "cannot create a temporary file for", path);
     }
     target = path;
     struct stat old;
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0) {
-        error = Describe("cannot give the old file's permissions to", temporary);
+        FailStep(error, "cannot give the old file's permissions to", temporary);
         Discard();
         return false;
     }
@@ -213,12 +239,10 @@ bool CAtomicFileWriter::Open(const std::string& path, std::string& error)
 
 bool CAtomicFileWriter::Write(const void* data, std::size_t size, std::string& error)
 {
-    if (fd < 0) {
-        error = "no file is open";
-        return false;
-    }
+    if (fd < 0)
+        return Fail(error, "no file is open", EBADF);
     if (!WriteAll(fd, static_cast<const char*>(data), size)) {
-        error = Describe("cannot write", temporary);
+        FailStep(error, "cannot write", temporary);
         Discard();
         return false;
     }
@@ -235,32 +259,26 @@ bool CAtomicFileWriter::Write(const void* data, std::size_t size, std::string& e
 
 bool CAtomicFileWriter::Commit(std::string& error)
 {
-    if (fd < 0) {
-        error = "no file is open";
-        return false;
-    }
+    if (fd < 0)
+        return Fail(error, "no file is open", EBADF);
     if (::fsync(fd) != 0) {
-        error = Describe("cannot flush", temporary);
+        FailStep(error, "cannot flush", temporary);
         Discard();
         return false;
     }
     // Renamed while still locked, so the temporary name never shows an unlocked file.
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = Describe("cannot replace", target);
+        FailStep(error, "cannot replace", target);
         Discard();
         return false;
     }
     temporary.clear();
     CDescriptor descriptor(fd);
     fd = -1;
-    if (!descriptor.Close()) {
-        error = Describe("cannot close", target);
-        return false;
-    }
-    if (!SyncFolder(folder)) {
-        error = Describe("cannot flush the folder of", target);
-        return false;
-    }
+    if (!descriptor.Close())
+        return FailStep(error, "cannot close", target);
+    if (!SyncFolder(folder))
+        return FailStep(error, "cannot flush the folder of", target);
     return true;
 }
 

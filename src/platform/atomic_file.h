@@ -54,6 +54,37 @@ private:
 
 bool ReplaceFileContents(const std::string& path, const void* data, std::size_t size, std::string& error);
 
+// Why a save failed reaches the code that asked for it through a watch: while a
+// CSaveFailureWatch lives, every failed save of its thread (ReplaceFileContents, each step of
+// CAtomicFileWriter) notes in the innermost one the errno of the step that failed (0 where
+// none applies, as for a refused save) and its error text. A watch keeps the first failure
+// it hears of; one made inside another hides it until it ends. Saves on threads without a
+// watch note nothing.
+class CSaveFailureWatch
+{
+public:
+    CSaveFailureWatch();
+    ~CSaveFailureWatch();
+    CSaveFailureWatch(const CSaveFailureWatch&) = delete;
+    CSaveFailureWatch& operator=(const CSaveFailureWatch&) = delete;
+
+    bool Failed() const { return failed; }
+    int GetErrorNumber() const { return errorNumber; }
+    const std::string& GetError() const { return error; }
+
+private:
+    friend void NoteSaveFailure(int errorNumber, const std::string& error);
+    CSaveFailureWatch* outer;
+    bool failed = false;
+    int errorNumber = 0;
+    std::string error;
+};
+
+// Tells the innermost watch of this thread, if any, of a failed save step. The safe-save path
+// calls it itself; a step of a save outside it (making the file's folder or its first copy)
+// calls it too.
+void NoteSaveFailure(int errorNumber, const std::string& error);
+
 // While a reason is set, every save (ReplaceFileContents, CAtomicFileWriter::Open) fails at
 // once with that reason as its error and touches nothing: a copy of the program that shares
 // its player's folder with another one that runs saves nothing. "" lets saves go again.

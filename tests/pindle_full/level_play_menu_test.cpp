@@ -340,6 +340,34 @@ TEST_F(LevelPlayMenuTest, EscapeOpensAndClosesAndThePauseCountReturnsToZero)
     EXPECT_NE(ball.y, impl->GetPhysicsTask()->FindBall()->GetCenterPosition().y) << "the game goes on";
 }
 
+// A box over the level pauses level play, and the menu takes no steps until it goes: the pause
+// puts the menu where its slide ends, open (in its place, the shade at 175) or closing (away,
+// every image clear).
+TEST_F(LevelPlayMenuTest, APauseForABoxPutsTheMenuWhereItsSlideEnds)
+{
+    std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
+    Impl* impl = task->GetImpl();
+    Frame(*task);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "opening");
+        task->ExecuteCommand("EscPressed()");
+        Frame(*task);
+        CGameMenu* menu = impl->GetMenu();
+        ASSERT_TRUE(menu && menu->GetWidget());
+        ASSERT_EQ(menu->IsClosing(), closing);
+        ASSERT_TRUE(menu->GetWidget()->IsSliding());
+        task->Pause();
+        EXPECT_FALSE(menu->GetWidget()->IsSliding());
+        EXPECT_EQ(menu->GetWidget()->GetRect().y, int(menu->GetWidget()->GetSlideTarget().y));
+        EXPECT_EQ(menu->GetWidget()->GetRect().y < 0, closing);
+        ASSERT_NE(menu->GetTitleImage(), nullptr);
+        EXPECT_EQ(menu->GetTitleImage()->GetAlpha(), closing ? 0 : int(pindle::COverlayFade::kShadeAlpha));
+        for (const auto& image : menu->GetFadeImages())
+            EXPECT_TRUE(image.IsNull() || !closing || image->GetAlpha() == 0);
+        task->Resume();
+    }
+}
+
 // A release that comes while level play is paused (Escape opened the menu mid-stroke, the
 // window lost the focus) still ends the stroke: after Resume nothing draws on, and a release
 // of a button level play never had stays out.

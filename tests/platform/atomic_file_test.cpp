@@ -14,10 +14,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/file_system.h"
+#include "support/failing_folder.h"
 #include "support/read_file.h"
 
 namespace {
@@ -247,6 +249,77 @@ TEST(SafeSave, RefusedSavesTouchNothingUntilAllowedAgain)
     platform::RefuseSaves("");
     EXPECT_TRUE(platform::ReplaceFileContents(target, "second", error)) << error;
     EXPECT_EQ(testsupport::ReadFile(target), "second");
+}
+
+// Why a save failed reaches a watch of the thread that saved: the first failure of the save,
+// with the errno of the failed step, the innermost watch only, no other thread's failure.
+TEST(SafeSave, AWatchHearsWhyTheFirstFailedSaveOfItsThreadFailed)
+{
+    CScratch scratch;
+    std::string error;
+    platform::CSaveFailureWatch outer;
+    {
+        platform::CSaveFailureWatch watch;
+        ASSERT_TRUE(platform::ReplaceFileContents(scratch.File("fine"), "x", error)) << error;
+        EXPECT_FALSE(watch.Failed());
+        std::thread other([&scratch] {
+            std::string ignored;
+            platform::ReplaceFileContents(scratch.File("missing/other"), "x", ignored);
+        });
+        other.join();
+        EXPECT_FALSE(watch.Failed());
+
+        EXPECT_FALSE(platform::ReplaceFileContents(scratch.File("missing/first"), "x", error));
+        EXPECT_TRUE(watch.Failed());
+        EXPECT_EQ(watch.GetErrorNumber(), ENOENT);
+        EXPECT_EQ(watch.GetError(), error);
+        EXPECT_NE(watch.GetError().find("missing/first"), std::string::npos) << watch.GetError();
+        platform::RefuseSaves("the folder is someone else's");
+        EXPECT_FALSE(platform::ReplaceFileContents(scratch.File("second"), "x", error));
+        platform::RefuseSaves("");
+        EXPECT_NE(watch.GetError().find("missing/first"), std::string::npos) << "the first failure stays";
+    }
+    EXPECT_FALSE(outer.Failed()) << "an inner watch hides the outer one";
+    platform::RefuseSaves("the folder is someone else's");
+    EXPECT_FALSE(platform::ReplaceFileContents(scratch.File("third"), "x", error));
+    platform::RefuseSaves("");
+    EXPECT_TRUE(outer.Failed());
+    EXPECT_EQ(outer.GetErrorNumber(), 0) << "a refusal has no errno";
+    EXPECT_EQ(outer.GetError(), "the folder is someone else's");
+}
+
+// The errno of a full or read-only file system reaches the watch, from the streamed writer
+// too, and the old file stays whole.
+TEST(SafeSave, AFullOrReadOnlyFolderSaysSoAndKeepsTheOldFile)
+{
+    CScratch scratch;
+    for (const auto kind : {testsupport::CFailingFolder::kReadOnly, testsupport::CFailingFolder::kFull}) {
+        testsupport::CFailingFolder folder(scratch.File(kind == testsupport::CFailingFolder::kFull ? "full" : "ro"), kind);
+        if (!folder.Made()) {
+            std::printf("not tried (%s)\n", folder.Why().c_str());
+            continue;
+        }
+        const std::string target = folder.Path() + "/kept.xml";
+        Write(target, "old");
+        ASSERT_TRUE(folder.Break()) << folder.Why();
+        std::string error;
+        {
+            platform::CSaveFailureWatch watch;
+            EXPECT_FALSE(platform::ReplaceFileContents(target, std::string(64 * 1024, 'n'), error));
+            EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << watch.GetError();
+        }
+        {
+            platform::CSaveFailureWatch watch;
+            platform::CAtomicFileWriter writer;
+            const std::string piece(8 * 1024, 'n');
+            bool written = writer.Open(target, error);
+            for (int i = 0; written && i < 8; ++i)
+                written = writer.Write(piece.data(), piece.size(), error);
+            EXPECT_FALSE(written && writer.Commit(error));
+            EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << watch.GetError();
+        }
+        EXPECT_EQ(testsupport::ReadFile(target), "old");
+    }
 }
 
 // The capped read: a file up to the cap is read whole; a longer one not at all.

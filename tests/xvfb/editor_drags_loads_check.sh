@@ -43,12 +43,7 @@ folder="$work/run"
 game_copy "$game" "$folder"
 trap keep_run_grabs EXIT
 start_game "$folder"
-id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-wait_for_geometry "$folder" "$id" "1024x768+0+0"
-grab_until logo 30 near @ 40 40 944 240 f6f0e2 4 95
-xdotool key Escape
-main_menu_shown title
-open_editor title
+menu_to_editor
 start=$SECONDS
 
 # The ground.

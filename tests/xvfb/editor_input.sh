@@ -152,3 +152,15 @@ open_editor() {
   rest
   settle empty 30 0 0 1024 768
 }
+
+# From the logo of a game just started to the editor, its toolbars in place and the mouse at
+# rest: the window found ("id"), the logo ended with Escape, LEVEL EDITOR; grab "empty".
+menu_to_editor() {
+  id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
+  wait_for_geometry "$folder" "$id" "1024x768+0+0"
+  # The logo is paper all over; Escape ends it.
+  grab_until logo 30 near @ 40 40 944 240 f6f0e2 4 95
+  xdotool key Escape
+  main_menu_shown title
+  open_editor title
+}

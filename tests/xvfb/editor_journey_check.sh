@@ -41,17 +41,6 @@ fresh_run() {
 }
 trap keep_run_grabs EXIT
 
-# From the logo to the editor, its toolbars in place and the mouse at rest: grab "empty".
-menu_to_editor() {
-  id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-  wait_for_geometry "$folder" "$id" "1024x768+0+0"
-  # The logo is paper all over; Escape ends it.
-  grab_until logo 30 near @ 40 40 944 240 f6f0e2 4 95
-  xdotool key Escape
-  main_menu_shown title
-  open_editor title
-}
-
 # Run 1 --------------------------------------------------------------------------------------
 fresh_run run1
 start_game "$folder"

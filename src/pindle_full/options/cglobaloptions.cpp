@@ -5,6 +5,8 @@
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgame.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/savenotices.h"
+#include "platform/atomic_file.h"
 #include "vosk/utils/files/filepaths.h"
 #include "vosk/utils/files/fileutils.h"
 #include "vosk/utils/files/userfolders.h"
@@ -97,9 +99,20 @@ void CGlobalOptions::RestoreGameplayOptions()
 
 void CGlobalOptions::Save() const
 {
+    platform::CSaveFailureWatch watch;
     vosk::SaveXmlFile(*debug, vosk::GetUserDataWritePath(kDebugFile), kDebugRoot);
     vosk::SaveXmlFile(*gameplay, vosk::GetUserDataWritePath(kGameplayFile), kGameplayRoot);
-    vosk::SaveXmlFile(*game, vosk::GetUserDataWritePath(kGameFile), kGameRoot);
+    SaveGameOptions();
+    if (watch.Failed())
+        TellAutomaticSaveFailed(watch);
+}
+
+bool CGlobalOptions::SaveGameOptions() const
+{
+    // Written from a copy: writing takes the window's present display mode into `fullscreen`,
+    // and a mode chosen but not yet applied stays in the record.
+    COptionsGame copy = *game;
+    return vosk::SaveXmlFile(copy, vosk::GetUserDataWritePath(kGameFile), kGameRoot);
 }
 
 const COptionsGameplay& CurrentGameplayOptions()

@@ -18,7 +18,8 @@
 // Precedence, lowest first: built-in defaults, default file, option file, in-memory changes.
 // A missing or unparsable file leaves the records as they were, silently; unknown keys and
 // values that do not read are skipped key by key (see optionkey.h). A file that cannot be
-// written logs the XML writer's one error line. Main thread only.
+// written logs the XML writer's one error line; at exit it is also told to the player once
+// per run (savenotices.h, TellAutomaticSaveFailed). Main thread only.
 
 #include "pindle_full/pindletypes.h"
 
@@ -43,6 +44,11 @@ public:
     void Reload();
     // Puts the gameplay options back to the last snapshot, undoing in-memory changes.
     void RestoreGameplayOptions();
+    // Writes the game options to their option file in the per-user folder now (the options
+    // box, when the player closes it), the display mode as the window has it, the record
+    // itself unchanged; false, with the writer's one error line, when the file could not be
+    // written.
+    bool SaveGameOptions() const;
 
     // The values of `runningDebug` and `saveDrawnDrawings` when the options were created;
     // the game world's extra log lines and drawing dumps follow these, not later changes.

@@ -5,8 +5,10 @@
 #include "pindle_full/cwebapidata.h"
 #include "pindle_full/cwebinterface.h"
 #include "pindle_full/gameutils.h"
+#include "pindle_full/savenotices.h"
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/ui/popupbox.h"
+#include "platform/atomic_file.h"
 #include "vosk/ui/desktopwidget.h"
 
 namespace pindle {
@@ -109,7 +111,9 @@ void CLoginBox::StoreAccount()
         account.EmailAddress = emailInput->GetText();
     if (rememberMeBox)
         account.remember_me = rememberMeBox->IsChecked();
-    web->SaveUserInfo();
+    platform::CSaveFailureWatch watch;
+    if (!web->SaveUserInfo())
+        TellSaveFailed("Login not remembered", "your login", watch);
 }
 
 void CLoginBox::SetWidgetPosition(const Position& position) { MovePopUpWidget(this, position); }

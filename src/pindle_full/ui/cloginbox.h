@@ -16,8 +16,9 @@
 // However the box goes (Escape, replacement), it stores the typed address and the tick in the
 // remembered account and saves it once, as it starts to slide away (or when it is deleted
 // without leaving), so a login box opened during that slide shows them (the address reaches
-// the file only with the tick; the password never does). A close request while the box
-// slides is dropped.
+// the file only with the tick; the password never does). A save that fails is told to the
+// player once no pop-up is open (savenotices.h: "Login not remembered"), so that it cuts
+// into no login. A close request while the box slides is dropped.
 // Main thread only.
 
 #include <memory>

@@ -218,6 +218,15 @@ void CMainMenuWidget::UpdateSlide()
     sliding = false;
 }
 
+void CMainMenuWidget::FinishSlide()
+{
+    if (!sliding)
+        return;
+    slidePosition = slideTarget;
+    sliding = false;
+    MoveToSlidePosition();
+}
+
 int CMainMenuWidget::GetTopButtonDepth() const
 {
     int top = kLowestDepth;

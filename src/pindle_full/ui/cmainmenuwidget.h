@@ -65,6 +65,8 @@ public:
     // The window slides 768 pixels up from where it stands.
     void StartSlideOut();
     void UpdateSlide();
+    // The window at the slide's target at once, the slide over.
+    void FinishSlide();
     // True while the slide position has not reached its target.
     bool IsSliding() const { return sliding; }
     const Vec2f& GetSlidePosition() const { return slidePosition; }

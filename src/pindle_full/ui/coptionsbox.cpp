@@ -8,8 +8,10 @@
 #include "pindle_full/gameutils.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgame.h"
+#include "pindle_full/savenotices.h"
 #include "pindle_full/ui/cpopuphandler.h"
 #include "pindle_full/ui/popupbox.h"
+#include "platform/atomic_file.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/checkboxwidget.h"
 #include "vosk/ui/desktopwidget.h"
@@ -72,6 +74,8 @@ COptionsBox::~COptionsBox()
     StoreOptions();
     DeletePopUpChildren(this);
     ExecuteConsoleLine("Game::ApplyGameOptions()");
+    // Saved once applied: the file takes the display mode the window then has.
+    SaveOptions();
 }
 
 void COptionsBox::BuildChildren()
@@ -193,6 +197,16 @@ void COptionsBox::StoreOptions()
         options->automaticUpdates = automaticUpdatesBox->IsChecked();
     if (tabletControlsBox)
         options->touchpadControlsInUse = tabletControlsBox->IsChecked();
+}
+
+void COptionsBox::SaveOptions()
+{
+    CGlobalOptions* options = CGlobalOptions::GetSingleton();
+    if (!options)
+        return;
+    platform::CSaveFailureWatch watch;
+    if (!options->SaveGameOptions())
+        TellSaveFailed("Options not saved", "the options", watch);
 }
 
 void COptionsBox::SetWidgetPosition(const Position& position) { MovePopUpWidget(this, position); }

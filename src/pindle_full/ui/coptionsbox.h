@@ -22,8 +22,10 @@
 // the width follows the slider (at most 0.33: 640, at most 0.67: 800, else 1024) and
 // `resolutionY` becomes 0 so the height goes with the width; `fullscreen` stays unless the
 // check box ends differently from how it opened, then it is 2 (checked) or 0. Volumes, the
-// automatic updates and the tablet controls take the shown values. Without global options
-// the box shows the built-in defaults and writes nothing. Main thread only.
+// automatic updates and the tablet controls take the shown values. Once they are applied the
+// game options are saved to the player's option file (CGlobalOptions::SaveGameOptions), and a
+// save that fails is told to the player (savenotices.h: "Options not saved"). Without global options the box
+// shows the built-in defaults and writes nothing. Main thread only.
 
 #include <memory>
 #include <string>
@@ -78,6 +80,7 @@ private:
     void ConnectEvents();
     void ShowOptions();
     void StoreOptions();
+    void SaveOptions();
 
     void OnSoundFxChanged(float value);
     void OnMusicChanged(float value);

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "pindle_full/savenotices.h"
 #include "pindle_full/utils/solutionchallenges.h"
+#include "platform/atomic_file.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/files/filepaths.h"
 #include "vosk/utils/files/fileutils.h"
@@ -17,7 +19,11 @@ const char* const kSolutionManagerRoot = "SolutionManager";
 
 bool SavePlayerSolutions()
 {
-    return CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionManagerFile), kSolutionManagerRoot);
+    platform::CSaveFailureWatch watch;
+    if (CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionManagerFile), kSolutionManagerRoot))
+        return true;
+    TellAutomaticSaveFailed(watch);
+    return false;
 }
 
 namespace {
