@@ -591,11 +591,9 @@ void CPindleTask::CPindleTaskImpl::Enter(State next)
     switch (next) {
     case State::kAppearing:
         showWaitEnd = AppTimeNow() + kMostShowWaitMs;
-        nextLevelTime = 0;
-        levelEndTimer.Reset();
-        levelEndTimer.Pause();
-        break;
+        [[fallthrough]];
     case State::kReplay:
+        // A level or a replay was loaded: nothing of an end yet.
         nextLevelTime = 0;
         levelEndTimer.Reset();
         levelEndTimer.Pause();
