@@ -1,6 +1,7 @@
 #include "pindle_full/cpindletaskimpl.h"
 #include "pindle_full/logicalscreen.h"
 
+#include <cstddef>
 #include <memory>
 #include <new>
 
@@ -96,7 +97,6 @@ CPindleTask::CPindleTaskImpl::CPindleTaskImpl(const std::string& argument)
         OpenMap("", false);
     } else if (argument == "?playback?") {
         playback = true;
-        playbackEnded = false;
     } else if (!argument.empty()) {
         LoadLevel(argument);
     } else {
@@ -219,17 +219,8 @@ void CPindleTask::CPindleTaskImpl::RestartLevel()
     // Only a level that was loaded is told as loaded; a refused one has its own line.
     if (!levelRefused)
         vosk::CLog::GetSingleton()->Debug() << "Loaded level: " << levelFile << std::endl;
-    // Shown once whatever fades it in or draws it has ended.
-    levelShown = false;
-    heldPress = 0;
-    showWaitEnd = AppTimeNow() + kMostShowWaitMs;
-
-    levelEnded = false;
-    nextLevelTime = 0;
-    levelEndTimer.Reset();
-    levelEndTimer.Pause();
+    Enter(State::kAppearing);
     playback = false;
-    playbackEnded = false;
     stopButton.reset();
     CCameraAnimator::GetSingleton()->Clear();
 }
@@ -275,13 +266,10 @@ void CPindleTask::CPindleTaskImpl::LoadLevel(const std::string& file)
 
 void CPindleTask::CPindleTaskImpl::EndLevel()
 {
-    if (levelEnded)
+    // The shown map has no level to end.
+    if (state == State::kEnding || state == State::kMap)
         return;
-    levelEnded = true;
-    levelEndTimer.Reset();
-    levelEndTimer.Resume();
-    if (playback)
-        playbackEnded = true;
+    Enter(State::kEnding);
     FadeToBlack(kEndFadeMs);
 }
 
@@ -352,6 +340,8 @@ void CPindleTask::CPindleTaskImpl::OpenMap(const std::string& file, bool afterLe
         map->Load(afterLevel);
         if (!wasShown)
             RaisePause();
+        if (map->IsShown())
+            Enter(State::kMap);
         return;
     }
     // Without a map the level is played instead (the list's first level when none was played
@@ -377,7 +367,6 @@ bool CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
         map->SetPlayedLevel(CPindleLevelMap::kPlaybackLevel);
     }
     playback = true;
-    playbackEnded = false;
     std::unique_ptr<CPlaybackPlayer> player(new (std::nothrow) CPlaybackPlayer);
     bool playable = false;
     if (player) {
@@ -387,10 +376,7 @@ bool CPindleTask::CPindleTaskImpl::PlaySolution(const std::string& solutionFile,
         vosk::CXmlNode::FreeNode(level);
     }
     playbackLevel = file;
-    levelEnded = false;
-    nextLevelTime = 0;
-    levelEndTimer.Reset();
-    levelEndTimer.Pause();
+    Enter(State::kReplay);
     if (!playable) {
         // Nothing to watch: the replay ends as any replay does, at its level's map or towards
         // the main menu.
@@ -545,36 +531,133 @@ void CPindleTask::CPindleTaskImpl::UpdateEdgeButtons()
 
 void CPindleTask::CPindleTaskImpl::Update()
 {
-    if (menu) {
+    // The menu stands in front; without one the map has its frame (its star counter and
+    // pop-ups run under a played level too), and the shown map is the whole frame.
+    const bool menuFrame = menu != nullptr;
+    if (menu)
         UpdateMenu();
-    } else if (map) {
-        // The map may call back from here and be unloaded by the time it returns.
-        map->Update();
-        if (map->IsShown()) {
-            // The level stands; the open-menu button, beside the map, still opens the menu.
-            UpdateEdgeButtons();
-            return;
-        }
+    else if (map)
+        map->Update();  // may call back and load a level or a replay
+    if (!menuFrame && state == State::kMap) {
+        UpdateEdgeButtons();  // the open-menu button beside the map
+        return;
     }
+
+    // Camera animations and the tutorial run in every state.
     CCameraAnimator::GetSingleton()->Update();
     UpdateTutorial();
-    if (pauseCount == 0 && IsLevelShown()) {
-        gameplay.Update();
-        PassHeldPress();
-        UpdateLevelEnd();
+
+    // The state's own frame.
+    switch (GetState()) {
+    case State::kAppearing:
+        UpdateAppearing();
+        break;
+    case State::kPlaying:
+        UpdatePlaying();
+        break;
+    case State::kReplay:
+        UpdateReplay();
+        break;
+    case State::kEnding:
+        UpdateEnding();
+        break;
+    case State::kLoading:
+    case State::kPaused:
+    case State::kMap:
+        break;
     }
+
     UpdateEdgeButtons();
 }
 
-bool CPindleTask::CPindleTaskImpl::IsLevelShown()
+CPindleTask::CPindleTaskImpl::State CPindleTask::CPindleTaskImpl::GetState() const
 {
-    if (levelShown)
-        return true;
+    if (pauseCount != 0 && state != State::kMap)
+        return State::kPaused;
+    return state;
+}
+
+const char* CPindleTask::CPindleTaskImpl::GetStateName(State which)
+{
+    // In the order of State.
+    static const char* const kNames[] = {"loading", "appearing", "playing", "paused", "ending", "replay", "map"};
+    const auto index = static_cast<std::size_t>(which);
+    return index < sizeof kNames / sizeof kNames[0] ? kNames[index] : "";
+}
+
+void CPindleTask::CPindleTaskImpl::Enter(State next)
+{
+    if (next != state)
+        vosk::CLog::GetSingleton()->Debug() << "Level play: " << GetStateName(state) << " -> " << GetStateName(next)
+                                            << std::endl;
+    state = next;
+    heldPress = 0;
+    switch (next) {
+    case State::kAppearing:
+        showWaitEnd = AppTimeNow() + kMostShowWaitMs;
+        [[fallthrough]];
+    case State::kReplay:
+        // A level or a replay was loaded: nothing of an end yet.
+        nextLevelTime = 0;
+        levelEndTimer.Reset();
+        levelEndTimer.Pause();
+        break;
+    case State::kEnding:
+        levelEndTimer.Reset();
+        levelEndTimer.Resume();
+        break;
+    case State::kLoading:
+    case State::kPlaying:
+    case State::kPaused:
+    case State::kMap:
+        break;
+    }
+}
+
+void CPindleTask::CPindleTaskImpl::UpdateAppearing()
+{
+    if (!IsShowDue())
+        return;
+    Enter(State::kPlaying);
+    UpdatePlaying();
+}
+
+void CPindleTask::CPindleTaskImpl::UpdatePlaying()
+{
+    gameplay.Update();
+    PassHeldPress();
+    // A line run by the step may have ended or restarted the level.
+    if (state == State::kPlaying)
+        EndWhenFinished();
+}
+
+void CPindleTask::CPindleTaskImpl::UpdateReplay()
+{
+    gameplay.Update();
+    if (state == State::kReplay)
+        EndWhenFinished();
+}
+
+void CPindleTask::CPindleTaskImpl::UpdateEnding()
+{
+    gameplay.Update();
+    if (state != State::kEnding)
+        return;
+    const CPhysicsTask* task = gameplay.GetPhysicsTask();
+    const bool finished = task && task->IsLevelFinished();
+    // An unfinished level (ended by a line) goes on once it finishes; a replay need not.
+    if ((finished || playback) && levelEndTimer.GetTime() > kEndFadeMs) {
+        AdvanceToNextLevel();
+        FadeFromBlack(kNextLevelFadeMs);
+    }
+}
+
+bool CPindleTask::CPindleTaskImpl::IsShowDue() const
+{
     const CBlackFaderUpdator* job = CBlackFaderUpdator::GetExisting();
     const bool fadingIn = job && job->GetFader()->GetMode() == CTitleFader::kFromBlack &&
                           job->GetFader()->GetVisibleAmount() < 1.0f;
-    levelShown = (!fadingIn && !IsSlowDrawingActive()) || AppTimeNow() >= showWaitEnd;
-    return levelShown;
+    return (!fadingIn && !IsSlowDrawingActive()) || AppTimeNow() >= showWaitEnd;
 }
 
 void CPindleTask::CPindleTaskImpl::PassHeldPress()
@@ -587,22 +670,17 @@ void CPindleTask::CPindleTaskImpl::PassHeldPress()
     }
 }
 
-void CPindleTask::CPindleTaskImpl::UpdateLevelEnd()
+void CPindleTask::CPindleTaskImpl::EndWhenFinished()
 {
     const CPhysicsTask* task = gameplay.GetPhysicsTask();
-    const bool finished = task && task->IsLevelFinished();
-    if (!finished && !playbackEnded)
+    if (!task || !task->IsLevelFinished())
         return;
     const unsigned int now = AppTimeNow();
-    if (nextLevelTime == 0 && finished)
+    if (nextLevelTime == 0)
         nextLevelTime = now + CurrentGameplayOptions().waitBeforeLoadingNextLevel;
     // The map's star counter must be idle as well.
-    if (!levelEnded && now >= nextLevelTime && !(map && map->IsStarCounterBusy()))
+    if (now >= nextLevelTime && !(map && map->IsStarCounterBusy()))
         EndLevel();
-    if (levelEnded && levelEndTimer.GetTime() > kEndFadeMs) {
-        AdvanceToNextLevel();
-        FadeFromBlack(kNextLevelFadeMs);
-    }
 }
 
 void CPindleTask::CPindleTaskImpl::OpenMovieBars()
@@ -681,12 +759,15 @@ void CPindleTask::CPindleTaskImpl::OnMouseButtonDown(int button)
 {
     if (pauseCount != 0 || playback)
         return;
-    if (!IsLevelShown()) {
+    if (state == State::kAppearing) {
         // A player who starts to draw has seen enough: the level plays from now on, and the
         // stroke starts after its first step (held until then), as a recording replays it.
-        levelShown = true;
-        heldPress = button;
-        return;
+        const bool due = IsShowDue();
+        Enter(State::kPlaying);
+        if (!due) {
+            heldPress = button;
+            return;
+        }
     }
     gameplay.OnMouseButtonDown(button);
     mouseButtonHeld = true;

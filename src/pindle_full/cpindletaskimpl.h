@@ -1,84 +1,38 @@
 #pragma once
 // pindle::CPindleTask::CPindleTaskImpl: one play period of the level-play task. It embeds the
-// gameplay object of the current level, is the game's IPindleGameplayInterface (the gameplay's
-// script commands are bound to it), the level callback of its world map and a mouse listener
-// on the hub's capture list. The world map (made once, living as long as the implementation)
-// is the listener of collected stars: it records them under its played level, the level file
-// from each RestartLevel or "?playback?" from PlaySolution (a replay never counts).
+// gameplay of the current level, is the game's IPindleGameplayInterface (the gameplay's script
+// commands are bound to it), the level callback of its world map (made once; it records the
+// stars collected under its played level: the level file, or "?playback?" for a replay, which
+// never counts) and a mouse listener on the hub's capture list.
 //
-// Construction: the float random generator seeded from the clock; the capture list joined;
-// the commands rebound here; the open-menu button when mouseOnlyMenu is not 0; the map; then
-// by the argument: "?open_map?" opens the map, "?playback?" turns playback on without a
-// level, any other text loads that level, "" completes the level list's current level and
-// goes on (to the map, or to the next level); last the whole-screen overlay
-// "data/gfx/black_hole.xml" (1024 x 768, without the camera).
-//
-// The map (OpenMap): shown at the given level (the last played level for ""), the level's
-// world cleared, the pause count raised once; it shows after a finished level when
-// showMapAfterLevelFinish is on (at the finished level, with the progress it brought), for
-// "?open_map?" and for END LEVEL. While it shows, the frame runs the map and, of the rest,
-// only the open-menu button; the level stands. A level picked on the map (OnLevelSelected)
-// lowers the pause count, unloads the map, loads the level and fades in over 3000 ms; a
-// solution picked there (OnSolutionSelected) does the same with a replay of it, after which
-// the map opens again at the level (after-level). A choice that arrives once the map has
-// gone is stale and changes nothing. With the open-menu button on the desktop the map's
-// boxes take clicks with one more desktop child. Without a map (it could not be made)
-// OpenMap plays the level instead.
-//
-// Frame (Update): the menu, or else the map; camera animations; at pause count 0, once the
-// level is shown, the gameplay's fixed step, then the end of a finished level: the wait
-// waitBeforeLoadingNextLevel from the first finished frame and an idle star counter of the
-// map, EndLevel (fade to black over 1000 ms), and once the level-end timer shows more than
-// 1000 ms the next step (AdvanceToNextLevel) fading in over 3000 ms. "LoadNextLevel()" ends
-// an unfinished level at once; the next step then waits for the level to finish. Only the
-// list's current level is completed, and only when it is the finished level; after the last
-// level (or another one) the map opens, or play ends towards the main menu without a map.
-//
-// In-game menu (OpenMenu, ToggleMenu on "EscPressed()"): opening raises the pause count and
-// hides the edge buttons; a second open while a menu exists is refused. While the menu closes
-// its outcome is run each frame: a restart at once, the end of the level (the map, faded in
-// over 1000 ms) or the way to the main menu more than 700 ms after the closing began; more
-// than 800 ms after it the menu goes, the edge buttons show and the pause count falls. A
-// restart gives up the menu's pause with the restart itself, so that the restarted level
-// plays, and takes strokes, while the menu slides away; the removal then lowers nothing.
-// The kind: the playback menu during playback, else the short pause menu over the shown map
-// (which has no drawing meanwhile), else the level menu.
-// Edge buttons: the open-menu button (made when mouseOnlyMenu is not 0) runs the option
-// mouseOnlyMenuExecute when clicked; the stop button (MakeStopButton, during playback; gone
-// with RestartLevel and OpenMap) ends the level when clicked.
-// Tutorials (never during playback): StartDefaultTutorial only when none runs, StartTutorial
-// replaces a running one; the runner is shared with the scripted events, updated each frame
-// before the gameplay step (also while paused) and dropped from both once finished. "Reset()"
-// and "EscPressed()" tell it of the reset and of the menu.
-//
-// The pause count rises and falls in pairs and never goes below 0; while it is not 0 the
-// gameplay stands and mouse input is not passed on. Mouse moves reach the map's star counter
-// corner while a level is played.
-//
-// Playback (PlaySolution, or the "?playback?" start that the task follows with it): the
-// gameplay takes a solution player, the stop button shows, mouse input does not reach the
-// gameplay, "Reset()" is ignored (by the task), and the end of the replayed level leads to
-// the map at the playback level, or towards the main menu when there is none. Opening the
-// map while playback is on gives the gameplay a new solution recorder when
-// automaticRecording is set.
-//
-// A level is shown once the screen's fade from black has ended and its pictures have drawn
-// themselves in (no progressive drawing is active), or at the latest kMostShowWaitMs after it
-// was loaded; until then its gameplay stands (no step, no level start: its start-up script,
-// its timed lines and its ball wait), so that nothing moves before the player can see the
-// level. A button pressed meanwhile shows the level at once (the player has seen enough to
-// draw); the press is held and passed on after the level's first step, if the button is
-// still down, so that a recorded solution starts with the level's first step.
-// A restart, which neither fades nor draws in, is shown at once. Once shown, a level stays
-// shown until the next load.
-//
+// Play goes through named states; Enter is the one place where the state changes:
+//   loading    no level yet (the start): nothing steps.
+//   appearing  a level was loaded (LoadLevel, RestartLevel): it stands until the screen's fade
+//              from black and the drawing-in of its pictures have ended, at the latest
+//              kMostShowWaitMs after the load (a restart, which neither fades nor draws in,
+//              plays at once). A press meanwhile plays it at once; the press is held and
+//              passed on after the level's first step, when the button is still down.
+//   playing    the gameplay steps; a finished level ends after waitBeforeLoadingNextLevel
+//              once the map's star counter is idle.
+//   replay     a stored solution plays (PlaySolution): as playing, without the player's input,
+//              with the stop button; its end, and the map after it, still count as playback.
+//   ending     EndLevel: the screen fades to black over 1000 ms, the gameplay goes on; more
+//              than 1000 ms after, once the level has finished (a replay need not), the next
+//              step (AdvanceToNextLevel: the next level or the map; after a replay, the map at
+//              its level or the main menu) fades in over 3000 ms.
+//   map        the world map shows (OpenMap) and holds one pause; only the map and the
+//              open-menu button run. A level or solution picked there leaves it.
+//   paused     the pause count (task Pause, the menu, the map's) is above 0 over a level
+//              state: the level stands and mouse input is not passed on.
+// The in-game menu (ToggleMenu, OpenMenu) stands in front of every state and runs its outcome
+// while it closes (a restart at once; the map or the way to the main menu after 700 ms); it
+// goes after 800 ms, except that a restart gives its pause up at once.
 // A level file the physics task refuses is told in the message box, and "Loaded level: " is
 // logged only for a level that loaded: the level played before stays, with its file and the
 // player's place, or, when there was none, the map opens.
-//
-// Loads that a line asks for during the physics update ("Reset()", "LoadLevel()") wait
-// until that update has returned.
-// Main thread only.
+// Construction: "?open_map?" opens the map, "?playback?" waits for PlaySolution, another text
+// loads that level, "" completes the level list's current level and goes on. Loads that a line
+// asks for during the physics update wait until that update has returned. Main thread only.
 
 #include <memory>
 #include <string>
@@ -108,6 +62,10 @@ public:
     static const char* const kTempLevelFile;  // "temp/temp_crap.xml"
     static const unsigned int kMostShowWaitMs = 8000;
 
+    enum class State { kLoading, kAppearing, kPlaying, kPaused, kEnding, kReplay, kMap };
+    // "loading", "appearing", "playing", "paused", "ending", "replay", "map".
+    static const char* GetStateName(State state);
+
     explicit CPindleTaskImpl(const std::string& argument);
     ~CPindleTaskImpl() override;
     CPindleTaskImpl(const CPindleTaskImpl&) = delete;
@@ -116,9 +74,16 @@ public:
     // The line commands; false when the line is not one of them.
     bool RunLineCommand(const std::string& line);
 
+    // Ignored while the map shows. A refused load leaves the player in the level played
+    // before, with a message box.
     void RestartLevel();
     void LoadLevel(const std::string& levelFile);
+    // Only the list's current level is completed, and only when it is the level that ended;
+    // after the last level (or another one) the map opens, or play ends towards the main menu
+    // without a map.
     void AdvanceToNextLevel();
+    // Without a map the level is played instead. Leaving a replay, the gameplay gets a new
+    // solution recorder when automaticRecording is set.
     void OpenMap(const std::string& levelFile, bool afterLevel);
     // Replays the solution file: the level it carries is loaded, playback runs until the
     // level ends, then the map opens at the level file (or, for "", play ends towards the
@@ -126,22 +91,34 @@ public:
     // dropped with one line and false: the replay ends at once, the same way.
     bool PlaySolution(const std::string& solutionFile, const std::string& levelFile);
     void ToggleMenu();
+    // One frame: the menu, or else the map; the camera animations and the tutorial; the
+    // current state's frame; the edge buttons.
     void Update();
-    // Makes the stop button of a replay, replacing one that exists.
+    // Makes the stop button of a replay, replacing one that exists; a click on it ends the
+    // level (it goes with RestartLevel and OpenMap). The open-menu button, made when
+    // mouseOnlyMenu is not 0, runs mouseOnlyMenuExecute when clicked.
     void MakeStopButton();
 
+    // The pause count rises and falls in pairs; while it is not 0 the level stands and mouse
+    // input is not passed on (a release still ends its stroke). Mouse moves reach the map's
+    // star counter corner while a level is played.
     void RaisePause() { ++pauseCount; }
     // Lowers the pause count, never below 0.
     void LowerPause();
 
     // IPindleGameplayInterface
+    // Nothing while the level already ends or the map shows.
     void EndLevel() override;
+    // Tutorials never run during playback. The default one starts only when none runs, a named
+    // one replaces a running one; "Reset()" and "EscPressed()" tell the runner.
     void StartDefaultTutorial() override;
     void StartTutorial(const std::string& fileName) override;
     CBackgroundHandler* GetBackground() override { return gameplay.GetBackground(); }
     CPhysicsTask* GetPhysicsTask() override { return gameplay.GetPhysicsTask(); }
     CScriptedEvents* GetScriptedEvents() override { return gameplay.GetScriptedEvents(); }
     CMouseController* GetMouseController() override { return gameplay.GetMouseController(); }
+    // Refused while a menu exists. The kind: the playback menu during playback, else the short
+    // pause menu over the shown map (which takes no input meanwhile), else the level menu.
     void OpenMenu() override;
     void OpenMovieBars() override;
     void CloseMovieBars() override;
@@ -149,7 +126,7 @@ public:
     int GetPushedCursors() const override { return gameplay.GetPushedCursors(); }
     void CountPushedCursors(int change) override { gameplay.CountPushedCursors(change); }
 
-    // IPindleLevelCallback
+    // IPindleLevelCallback: a choice that arrives once the map has gone changes nothing.
     void OnLevelSelected(std::string levelFile) override;
     void OnSolutionSelected(std::string solutionFile, std::string levelFile) override;
 
@@ -159,20 +136,14 @@ public:
     void OnMouseButtonUp(int button) override;
 
     CPindleGameplay& GetGameplay() { return gameplay; }
+    // The state (paused when the pause count is above 0 over a level state).
+    State GetState() const;
     int GetPauseCount() const { return pauseCount; }
-    bool IsLevelEnded() const { return levelEnded; }
-    // The level is shown (see above); notes it once it is.
-    bool IsLevelShown();
-    // Passes on a press that came before the level was shown and is still held.
-    void PassHeldPress();
-    unsigned int GetNextLevelTime() const { return nextLevelTime; }
-    const vosk::CTimer& GetLevelEndTimer() const { return levelEndTimer; }
     const std::string& GetLevelFile() const { return levelFile; }
     bool IsMouseButtonHeld() const { return mouseButtonHeld; }
     bool GoToMenu() const { return goToMenu; }
     bool GoToEditor() const { return goToEditor; }
     bool IsPlayback() const { return playback; }
-    bool IsPlaybackEnded() const { return playbackEnded; }
     const std::string& GetPlaybackLevel() const { return playbackLevel; }
     const CSpriteHandle& GetOverlay() const { return overlay; }
     const std::vector<CSpriteHandle>& GetMovieBars() const { return movieBars; }
@@ -183,6 +154,20 @@ public:
     CStopMenuButton* GetStopButton() const { return stopButton.get(); }
 
 private:
+    // The one place where the state changes; sets up what the entered state keeps.
+    void Enter(State next);
+    // The states' frames (loading, paused and the map under the menu have none: nothing steps).
+    void UpdateAppearing();
+    void UpdatePlaying();
+    void UpdateReplay();
+    void UpdateEnding();
+    // Appearing: the level's fade-in and drawing-in have ended, or the longest wait is over.
+    bool IsShowDue() const;
+    // Playing and replay: ends a finished level after the wait, once the star counter is idle.
+    void EndWhenFinished();
+    // Passes on a press that came before the level was shown and is still held.
+    void PassHeldPress();
+
     void MakeOverlay();
     void ReleaseMovieBars();
     // The level's shapes are drawn in over drawingAnimationDuration (off when it is 0), the
@@ -193,14 +178,13 @@ private:
     void UpdateMenu();
     void RunMenuOutcome();
     void UpdateTutorial();
-    // The end of a finished level, once the gameplay has stepped.
-    void UpdateLevelEnd();
     void UpdateEdgeButtons();
     bool IsMapShown() const;
     // Both scripted events and level play hold the runner (null: none).
     void SetTutorialRunner(ITutorialRunner* runner);
 
     CPindleGameplay gameplay;
+    State state = State::kLoading;  // never kPaused: that is the pause count's
     int pauseCount = 0;
     CTutorialRunnerPtr tutorial;
     std::unique_ptr<COpenMenuButton> openMenuButton;
@@ -208,22 +192,19 @@ private:
     std::unique_ptr<CPindleLevelMap> map;
     CSpriteHandle overlay;
     std::vector<CSpriteHandle> movieBars;
-    bool levelEnded = false;
     bool levelRefused = false;  // the last level load was refused
-    unsigned int nextLevelTime = 0;
-    vosk::CTimer levelEndTimer;
-    bool levelShown = true;
-    int heldPress = 0;  // a button pressed before the level was shown, passed on after its step
-    unsigned int showWaitEnd = 0;  // application time by which the level counts as shown
+    unsigned int showWaitEnd = 0;  // appearing: application time by which the level plays
+    int heldPress = 0;  // playing: a button pressed while appearing, passed on after the step
+    unsigned int nextLevelTime = 0;  // playing, replay: the end of a finished level's wait
+    vosk::CTimer levelEndTimer;  // ending: since EndLevel
     std::string levelFile;
     bool mouseButtonHeld = false;
     std::unique_ptr<CGameMenu> menu;
     bool menuPauseReleased = false;  // the menu's pause was given up by a restart
     bool goToMenu = false;
     bool goToEditor = false;
-    bool playback = false;
+    bool playback = false;  // a stored solution plays, from PlaySolution to the next load
     std::string playbackLevel;
-    bool playbackEnded = false;
 };
 
 }  // namespace pindle

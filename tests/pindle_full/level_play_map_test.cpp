@@ -68,6 +68,7 @@ using pindle::CPindleLevelList;
 using pindle::CPindleLevelMap;
 using pindle::CPindleTask;
 typedef CPindleTask::CPindleTaskImpl Impl;
+typedef Impl::State State;
 
 const char* const kMapData =
     "<MapData>"
@@ -202,12 +203,18 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     EXPECT_FALSE(map->GetImplementation()->GetBall().IsNull()) << "b is on the map";
     EXPECT_TRUE(fs::exists("temp/map_camerastuff.txt"));
     EXPECT_EQ(1, impl->GetPauseCount());
+    EXPECT_EQ(State::kMap, impl->GetState());
 
-    // The level stands behind the map; "Reset()" and a second opening change nothing.
+    // The level stands behind the map; "Reset()", "LoadNextLevel()" (no level to end: no fade
+    // to black over the map) and a second opening change nothing.
     Frame(*task, 10);
     task->ExecuteCommand("Reset()");
+    task->ExecuteCommand("LoadNextLevel()");
+    const pindle::CBlackFaderUpdator* fade = pindle::CBlackFaderUpdator::GetExisting();
+    EXPECT_TRUE(!fade || fade->GetFader()->GetMode() != pindle::CTitleFader::kToBlack);
     impl->OpenMap("", false);
     EXPECT_EQ(1, impl->GetPauseCount()) << "one map, one pause";
+    EXPECT_EQ(State::kMap, impl->GetState());
     EXPECT_EQ(0, CountLogged("Loaded level:"));
     EXPECT_EQ(nullptr, impl->GetPhysicsTask()->FindBall());
 
@@ -222,6 +229,7 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     ASSERT_FALSE(map->IsShown());
     EXPECT_GT(frames * 17, 1400);
     EXPECT_EQ(0, impl->GetPauseCount());
+    EXPECT_EQ(State::kAppearing, impl->GetState());
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/a.xml"));
     ASSERT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
     ASSERT_NE(pindle::CBlackFaderUpdator::GetExisting(), nullptr);
@@ -249,6 +257,7 @@ TEST_F(LevelPlayMapTest, OpenMapShowsTheLastPlayedLevelAndAPickedLevelLoadsFadin
     }
     EXPECT_GE(fadedAt * 17, 2900) << "the fade in takes 3000 ms";
     Frame(*task, 3);
+    EXPECT_EQ(State::kPlaying, impl->GetState());
     EXPECT_GT(physics->GetScriptedEvents()->GetClock(), 0u);
     EXPECT_GT(physics->FindBall()->GetCenterPosition().y, ballAt.y) << "the ball falls";
 }
@@ -271,13 +280,13 @@ TEST_F(LevelPlayMapTest, APressWhileTheLevelFadesInStartsItAndItsStrokeIsDrawn)
     };
     const int bodiesBefore = countBodies();
     Frame(*task, 10);
-    ASSERT_FALSE(impl->IsLevelShown()) << "still fading in";
+    ASSERT_EQ(State::kAppearing, impl->GetState()) << "still fading in";
 
     // Pressed and let go within the frame: the level starts, nothing is drawn.
     impl->OnMouseMove(300, 200);
     impl->OnMouseButtonDown(1);
     impl->OnMouseButtonUp(1);
-    EXPECT_TRUE(impl->IsLevelShown());
+    EXPECT_EQ(State::kPlaying, impl->GetState());
     Frame(*task);
     EXPECT_GT(physics->GetScriptedEvents()->GetClock(), 0u) << "the level plays";
     EXPECT_EQ(bodiesBefore, countBodies());
@@ -286,7 +295,7 @@ TEST_F(LevelPlayMapTest, APressWhileTheLevelFadesInStartsItAndItsStrokeIsDrawn)
     impl->RestartLevel();
     pindle::FadeFromBlack(3000);
     Frame(*task, 10);
-    ASSERT_FALSE(impl->IsLevelShown());
+    ASSERT_EQ(State::kAppearing, impl->GetState());
     impl->OnMouseMove(300, 200);
     impl->OnMouseButtonDown(1);
     EXPECT_FALSE(impl->GetMouseController()->IsDrawing()) << "held for the first step";
@@ -319,12 +328,12 @@ TEST_F(LevelPlayMapTest, AWonLevelWaitsForTheStarCounterAndOpensTheMapAtItself)
 
     // The level ends only once the star has flown and burst; with no wait, on that frame.
     const unsigned int wonAt = map->GetStarCounter()->GetTime();
-    while (!impl->IsLevelEnded() && frames < 600) {
+    while (impl->GetState() != State::kEnding && frames < 600) {
         EXPECT_TRUE(map->IsStarCounterBusy());
         Frame(*task);
         ++frames;
     }
-    ASSERT_TRUE(impl->IsLevelEnded());
+    ASSERT_EQ(State::kEnding, impl->GetState());
     EXPECT_FALSE(map->IsStarCounterBusy());
     EXPECT_GE(map->GetStarCounter()->GetTime() - wonAt, 1500u);
 
@@ -466,7 +475,7 @@ TEST_F(LevelPlayMapTest, ViewInTheSolutionsPopUpReplaysWithoutAStarAndTheMapRetu
     ASSERT_TRUE(FramesUntil(*task, [&] { return !map->IsShown(); }, 300));
     EXPECT_EQ(0, impl->GetPauseCount());
     ASSERT_TRUE(impl->IsPlayback());
-    EXPECT_FALSE(impl->IsLevelEnded());
+    EXPECT_EQ(State::kReplay, impl->GetState());
     EXPECT_EQ("data/levels/a.xml", impl->GetPlaybackLevel());
     EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->GetPlayedLevel());
     EXPECT_NE(dynamic_cast<pindle::CPlaybackPlayer*>(impl->GetGameplay().GetPlayback()), nullptr);
@@ -523,8 +532,8 @@ TEST_F(LevelPlayMapTest, ADroppedRecordingEndsTheReplayAtOnceAndTheMapReturnsAtT
         ASSERT_TRUE(FramesUntil(*task, [&] { return !map->IsShown(); }, 300));
         EXPECT_EQ(dropped + 1, CountLogged("Solution dropped, no level to replay: "));
         EXPECT_EQ(0, impl->GetPauseCount());
-        EXPECT_TRUE(impl->IsLevelEnded()) << "the replay ends at once";
-        EXPECT_TRUE(impl->IsPlaybackEnded());
+        EXPECT_EQ(State::kEnding, impl->GetState()) << "the replay ends at once";
+        EXPECT_TRUE(impl->IsPlayback());
         EXPECT_EQ(nullptr, impl->GetGameplay().GetPlayback());
         EXPECT_EQ(nullptr, impl->GetStopButton());
         EXPECT_EQ(CPindleLevelMap::kPlaybackLevel, map->GetPlayedLevel());
@@ -545,7 +554,7 @@ TEST_F(LevelPlayMapTest, ADroppedRecordingEndsTheReplayAtOnceAndTheMapReturnsAtT
     params.AddString("playback");
     ASSERT_TRUE(task->Start(&params));
     Impl* impl = task->GetImpl();
-    EXPECT_TRUE(impl->IsLevelEnded());
+    EXPECT_EQ(State::kEnding, impl->GetState());
     for (int i = 0; i < 200 && !impl->GoToMenu(); ++i) {
         clock.Advance(17);
         impl->Update();
@@ -575,10 +584,10 @@ TEST_F(LevelPlayMapTest, ASolutionChosenOnceTheMapHasGoneChangesNothingAndPauses
     EXPECT_EQ(player, impl->GetGameplay().GetPlayback());
     EXPECT_EQ("data/levels/a.xml", impl->GetPlaybackLevel());
     EXPECT_EQ(0, impl->GetPauseCount());
-    ASSERT_TRUE(FramesUntil(*task, [&] { return impl->IsLevelEnded(); }, 600));
+    ASSERT_TRUE(FramesUntil(*task, [&] { return impl->GetState() == State::kEnding; }, 600));
     impl->OnSolutionSelected("solution.xml", "data/levels/b.xml");
     EXPECT_EQ(0, impl->GetPauseCount());
-    EXPECT_TRUE(impl->IsLevelEnded());
+    EXPECT_EQ(State::kEnding, impl->GetState());
     ASSERT_TRUE(FramesUntil(*task, [&] { return map->IsShown(); }, 200));
     EXPECT_EQ("data/levels/a.xml", map->GetImplementation()->GetCurrentLevel());
     EXPECT_EQ(1, impl->GetPauseCount());

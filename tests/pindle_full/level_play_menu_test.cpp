@@ -534,7 +534,7 @@ TEST_F(LevelPlayMenuTest, PlaybackMenuAndStopButton)
     // A click on the stop button ends the replay.
     Click(stop->GetWidget()->button);
     Frame(*task);
-    EXPECT_TRUE(impl->IsLevelEnded());
+    EXPECT_EQ(Impl::State::kEnding, impl->GetState());
 
     // A level load ends the replay and takes the stop button away.
     impl->LoadLevel("data/levels/a.xml");

@@ -57,6 +57,7 @@ namespace {
 using pindle::CPindleLevelList;
 using pindle::CPindleTask;
 typedef CPindleTask::CPindleTaskImpl Impl;
+typedef Impl::State State;
 
 // A level with the ball at (0, -5) and a star at the given point; startup: a start-up rule.
 void WriteLevel(const std::string& file, float starX, float starY, const std::string& startup = "")
@@ -269,24 +270,21 @@ TEST_F(LevelPlayTaskTest, AFinishedLevelFadesOutAndTheNextFollowsStrictlyAfterOn
     std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
     Impl* impl = task->GetImpl();
     int frames = 0;
-    while (impl->GetNextLevelTime() == 0 && frames < 300) {
+    while (!impl->GetPhysicsTask()->IsLevelFinished() && frames < 300) {
         Frame(*task);
         ++frames;
     }
     ASSERT_TRUE(impl->GetPhysicsTask()->IsLevelFinished());
     EXPECT_EQ(1, CountLogged("Star collected: 0"));
     EXPECT_TRUE(CPindleLevelList::GetSingleton()->GetStarManager().HasStar("data/levels/a.xml", 0));
-    const unsigned int finishedAt = vosk::CGlobalAppTimer::GetSingleton()->GetTime();
-    EXPECT_EQ(finishedAt + 300, impl->GetNextLevelTime());
-    EXPECT_FALSE(impl->IsLevelEnded());
+    EXPECT_EQ(State::kPlaying, impl->GetState());
 
     clock.Advance(299);
     task->Update();
-    EXPECT_FALSE(impl->IsLevelEnded()) << "the wait is not over";
+    EXPECT_EQ(State::kPlaying, impl->GetState()) << "the wait is not over";
     clock.Advance(1);
     task->Update();
-    ASSERT_TRUE(impl->IsLevelEnded());
-    EXPECT_EQ(0u, impl->GetLevelEndTimer().GetTime());
+    ASSERT_EQ(State::kEnding, impl->GetState());
 
     clock.Advance(1000);
     task->Update();
@@ -295,8 +293,7 @@ TEST_F(LevelPlayTaskTest, AFinishedLevelFadesOutAndTheNextFollowsStrictlyAfterOn
     task->Update();
     EXPECT_EQ("data/levels/b.xml", impl->GetLevelFile());
     EXPECT_EQ(1, CountLogged("Loaded level: data/levels/b.xml"));
-    EXPECT_FALSE(impl->IsLevelEnded());
-    EXPECT_EQ(0u, impl->GetNextLevelTime());
+    EXPECT_EQ(State::kAppearing, impl->GetState());
     EXPECT_FALSE(impl->GetPhysicsTask()->IsLevelFinished());
     EXPECT_TRUE(CPindleLevelList::GetSingleton()->IsLevelCompleted(1));
     EXPECT_EQ(2, CPindleLevelList::GetSingleton()->GetCurrentLevel());
@@ -321,13 +318,12 @@ TEST_F(LevelPlayTaskTest, LoadNextLevelOnAnUnfinishedLevelWaitsForTheFinish)
     std::unique_ptr<CPindleTask> task = StartTask({"data/levels/a.xml"});
     Impl* impl = task->GetImpl();
     EXPECT_TRUE(task->ExecuteCommand("LoadNextLevel()"));
-    EXPECT_TRUE(impl->IsLevelEnded());
+    EXPECT_EQ(State::kEnding, impl->GetState());
     // The star is not reached in the first frame; level time goes on under the black screen.
     clock.Advance(1500);
     task->Update();
     ASSERT_FALSE(impl->GetPhysicsTask()->IsLevelFinished());
-    EXPECT_EQ("data/levels/a.xml", impl->GetLevelFile()) << "not finished: no next level";
-    EXPECT_GT(impl->GetLevelEndTimer().GetTime(), 1000u);
+    EXPECT_EQ("data/levels/a.xml", impl->GetLevelFile()) << "not finished: no next level, 1500 ms on";
 
     impl->GetPhysicsTask()->SetLevelFinished(true);
     Frame(*task);
@@ -344,6 +340,7 @@ TEST_F(LevelPlayTaskTest, PausesCountInPairsAndAStrayResumeStopsAtZero)
     task->Pause();
     task->Resume();
     EXPECT_EQ(1, impl->GetPauseCount());
+    EXPECT_EQ(State::kPaused, impl->GetState());
     const unsigned int before = stepped();
     Frame(*task, 5);
     EXPECT_EQ(before, stepped()) << "paused: the world stands";
@@ -353,6 +350,7 @@ TEST_F(LevelPlayTaskTest, PausesCountInPairsAndAStrayResumeStopsAtZero)
     EXPECT_EQ(0, impl->GetPauseCount()) << "a stray resume";
     Frame(*task);
     EXPECT_GT(stepped(), before);
+    EXPECT_EQ(State::kPlaying, impl->GetState());
     task->Pause();
     EXPECT_EQ(1, impl->GetPauseCount()) << "one pause pauses again";
 
@@ -435,6 +433,7 @@ TEST_F(LevelPlayTaskTest, AMissingOrBrokenLevelFileLeavesTheLevelOrTheMap)
         EXPECT_EQ(0, CountLogged("Loaded level: "));
         EXPECT_EQ(1, CountLogged("no level in \"data/levels/missing.xml\""));
         EXPECT_TRUE(missing->GetImpl()->GetMap()->IsShown());
+        EXPECT_EQ(State::kMap, missing->GetImpl()->GetState());
         EXPECT_EQ("", missing->GetImpl()->GetLevelFile());
         EXPECT_EQ(lastPlayed, CPindleLevelList::GetSingleton()->GetLastPlayedLevel());
     }
@@ -528,7 +527,7 @@ TEST_F(LevelPlayTaskTest, TheTutorialLeftAloneIsUnfinishedAtFrame1500)
         Frame(*task);
         ASSERT_FALSE(impl->GetPhysicsTask()->IsLevelFinished()) << frame;
     }
-    EXPECT_FALSE(impl->IsLevelEnded());
+    EXPECT_EQ(State::kPlaying, impl->GetState());
     EXPECT_EQ("data/levels/tutorial_draw_a_box.xml", impl->GetLevelFile());
 }
 
@@ -619,7 +618,7 @@ TEST_F(LevelPlayTaskTest, APlayedSolutionIgnoresResetAndEndsAtItsLevelOrTowardsT
         }
         Impl* impl = task->GetImpl();
         ASSERT_TRUE(impl->IsPlayback());
-        EXPECT_FALSE(impl->IsPlaybackEnded());
+        EXPECT_EQ(State::kReplay, impl->GetState());
         EXPECT_EQ(c.levelFile, impl->GetPlaybackLevel());
         EXPECT_EQ(c.levelFile, impl->GetLevelFile());
         EXPECT_NE(dynamic_cast<pindle::CPlaybackPlayer*>(impl->GetGameplay().GetPlayback()), nullptr);

@@ -123,8 +123,9 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
     for (int frame = 0; frame < kMostFrames && solution.empty(); ++frame) {
         SEvent e{-1, 0, 0};
         pindle::CPhysicsTask* physics = task->GetImpl() ? task->GetImpl()->GetPhysicsTask() : nullptr;
-        // The level takes strokes once it is shown (drawn in).
-        if (frame >= 5 && task->GetImpl()->IsLevelShown() && next < events.size())
+        // The level takes strokes once it plays (it is drawn in).
+        const bool plays = task->GetImpl()->GetState() == pindle::CPindleTask::CPindleTaskImpl::State::kPlaying;
+        if (frame >= 5 && plays && next < events.size())
             e = events[next++];
         else if (kickAt == 0 && physics && physics->FindBall() && physics->FindBall()->GetCenterPosition().x > -9.0f)
             e = {3, 0, 0};  // the kick, towards the star, once the ball rolls

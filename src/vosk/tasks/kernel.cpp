@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <list>
 #include <thread>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/process.h"
 #include "vosk/gfx/eventbridge.h"
 #include "vosk/tasks/fakethread.h"
+#include "vosk/tasks/kernelschedule.h"
 #include "vosk/tasks/task.h"
 #include "vosk/tasks/timedtasks.h"
 #include "vosk/utils/timer/globaltime.h"
@@ -21,7 +21,6 @@ namespace vosk {
 namespace {
 
 using TaskList = std::list<CTask*>;
-using Clock = std::chrono::steady_clock;
 
 TaskList::iterator Find(TaskList& list, const CTask* task)
 {
@@ -71,113 +70,9 @@ public:
     TaskList::iterator cursor;
     bool cursorMoved = false;
 
-    // What the tasks said during the pass about their next work: each task's earliest time
-    // (none for what is said outside a pass), how long its update ran the last time it was woken
-    // for its work, and the task it last waited for with that task's time then (GiveWay).
-    struct SaidDue
-    {
-        const CTask* task;
-        unsigned int due;
-        std::int64_t workUs;
-        const CTask* waitedFor;
-        unsigned int waitedDue;
-    };
-    bool workNow = false;
-    std::vector<SaidDue> dues, lastDues;
+    // What the tasks say about their next work, and the rest and give-way choices from it.
+    CKernelSchedule schedule;
     CKernel::IdleWait idleWait = nullptr;
-
-    // The task the pass is updating: when its update began, whether the time it said in the
-    // last pass had come by then (so this update is the work it asked to be woken for), and what
-    // it said then.
-    const CTask* current = nullptr;
-    Clock::time_point currentStart;
-    bool currentDueCame = false;
-    bool currentGaveWay = false;
-    SaidDue currentLast{};
-
-    void BeginPass()
-    {
-        workNow = false;
-        lastDues.swap(dues);
-        dues.clear();
-    }
-
-    void BeginUpdate(const CTask* task, unsigned int passTime)
-    {
-        current = task;
-        currentDueCame = currentGaveWay = false;
-        currentLast = SaidDue{task, 0, 0, nullptr, 0};
-        if (const SaidDue* said = LastSaid(task)) {
-            currentLast = *said;
-            currentDueCame = std::int32_t(said->due - passTime) <= 0;
-        }
-        currentStart = Clock::now();
-    }
-
-    const SaidDue* LastSaid(const CTask* task) const
-    {
-        for (const SaidDue& said : lastDues)
-            if (said.task == task)
-                return &said;
-        return nullptr;
-    }
-
-    SaidDue& Said(const CTask* task, unsigned int globalTime)
-    {
-        for (SaidDue& said : dues)
-            if (said.task == task) {
-                if (std::int32_t(globalTime - said.due) < 0)
-                    said.due = globalTime;
-                return said;
-            }
-        dues.push_back({task, globalTime, 0, nullptr, 0});
-        return dues.back();
-    }
-
-    void Say(unsigned int globalTime)
-    {
-        if (!inPass || !current) {
-            Said(nullptr, globalTime);
-            return;
-        }
-        SaidDue& said = Said(current, globalTime);
-        said.workUs = currentLast.workUs;
-        if (currentDueCame && !currentGaveWay)
-            said.workUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - currentStart).count();
-    }
-
-    // See CKernel::GiveWay.
-    bool GiveWay()
-    {
-        if (!inPass || !current || cursor == running.end())
-            return false;
-        const std::uint32_t now = GetGlobalTime();
-        for (auto it = std::next(cursor); it != running.end(); ++it) {
-            const SaidDue* later = LastSaid(*it);
-            if (!later || (*it)->IsStopped())
-                continue;
-            if (currentLast.waitedFor == later->task) {
-                // Waiting for this time already (it goes on until that task has run), or
-                // waited and that task has moved on since: no second wait for it.
-                if (currentLast.waitedDue != later->due)
-                    continue;
-            } else {
-                // Due now or before the work would end, and not overdue (a pass late for
-                // both runs them in their order); work under a millisecond holds nothing back
-                // on the millisecond clock.
-                const std::int64_t ahead = std::int32_t(later->due - now);
-                if (ahead < 0 || currentLast.workUs < 1000 || ahead * 1000 >= currentLast.workUs)
-                    continue;
-            }
-            currentGaveWay = true;
-            SaidDue& said = Said(current, later->due);
-            said.workUs = currentLast.workUs;
-            said.waitedFor = later->task;
-            said.waitedDue = later->due;
-            return true;
-        }
-        return false;
-    }
 
     void InsertRunning(CTask* task)
     {
@@ -185,39 +80,25 @@ public:
         while (it != running.end() && (*it)->IsBefore(task))
             ++it;
         running.insert(it, task);
-        workNow = true;  // its first update, or its first after a pause
+        schedule.WorkNow();  // its first update, or its first after a pause
     }
 
-    // Milliseconds until the earliest work said in this pass (or by the jobs), at most
-    // kMaxIdleWait; 0 when something has work now.
-    unsigned int IdleTime(bool jobsRun) const
+    bool GiveWay()
     {
-        if (workNow)
-            return 0;
-        unsigned int wait = kMaxIdleWait;
-        bool haveDue = false;
-        unsigned int due = 0;
-        for (const SaidDue& said : dues)
-            if (!haveDue || std::int32_t(said.due - due) < 0) {
-                due = said.due;
-                haveDue = true;
-            }
-        if (haveDue) {
-            // Signed: a time already past (also across a wrap of the clock) is due now.
-            const std::int32_t left = std::int32_t(due - GetGlobalTime());
-            if (left <= 0)
-                return 0;
-            wait = std::min(wait, unsigned(left));
-        }
-        unsigned int jobs = 0;
-        if (jobsRun && GetFakeThreadsWait(jobs))
-            wait = std::min(wait, jobs);
-        return wait;
+        if (!inPass || cursor == running.end())
+            return false;
+        return schedule.GiveWay(std::next(cursor), running.end());
     }
 
-    void Rest(bool jobsRun) const
+    // After a pass: a yield while the window lacks the focus (when pausing on focus loss is
+    // on), then, while tasks run, the wait until the earliest work said.
+    void Rest(bool hasFocus) const
     {
-        const unsigned int wait = IdleTime(jobsRun);
+        if (pauseOnFocusLose && !hasFocus)
+            std::this_thread::yield();
+        if (running.empty())
+            return;
+        const unsigned int wait = schedule.IdleTime(hasFocus);
         if (wait == 0)
             return;
         if (idleWait)
@@ -238,7 +119,7 @@ public:
 
     void UpdatePass()
     {
-        BeginPass();
+        schedule.BeginPass();
         inPass = true;
         cursor = running.begin();
         const unsigned int passTime = GetGlobalTime();
@@ -247,13 +128,13 @@ public:
             CTask* task = *cursor;
             cursorMoved = false;
             if (!task->IsStopped()) {
-                BeginUpdate(task, passTime);
+                schedule.BeginUpdate(task, passTime);
                 task->Update();  // may unlink or delete itself: touch only the cursor after it
             }
             if (!cursorMoved)
                 ++cursor;
         }
-        current = nullptr;
+        schedule.EndPass();
         inPass = false;
     }
 
@@ -405,7 +286,7 @@ void RemoveAllTasks(CKernel& kernel, TaskList& running)
 void CKernel::DueAt(unsigned int globalTime)
 {
     if (impl)
-        impl->Say(globalTime);
+        impl->schedule.Say(globalTime);
 }
 
 void CKernel::DueIn(unsigned int ms) { DueAt(GetGlobalTime() + ms); }
@@ -415,10 +296,10 @@ bool CKernel::GiveWay() { return impl && impl->GiveWay(); }
 void CKernel::WorkNow()
 {
     if (impl)
-        impl->workNow = true;
+        impl->schedule.WorkNow();
 }
 
-unsigned int CKernel::GetIdleTime() const { return impl ? impl->IdleTime(impl->focusHandler.hasFocus) : 0; }
+unsigned int CKernel::GetIdleTime() const { return impl ? impl->schedule.IdleTime(impl->focusHandler.hasFocus) : 0; }
 
 void CKernel::SetIdleWait(IdleWait wait)
 {
@@ -432,24 +313,30 @@ int CKernel::Run()
 {
     while (impl && !impl->running.empty() && !impl->inPass)
     {
+        // Drop the tasks stopped since the last pass; a termination signal is a quit request.
         if (impl->cleanUp)
             impl->PurgeStopped();
         if (platform::TakeTerminationRequest())
             RequestQuit();
+
+        // Update each running task.
         impl->UpdatePass();
+
+        // After a quit request, stop and drop every running task.
         if (impl->quit)
             RemoveAllTasks(*this, impl->running);
         if (!impl)
             break;
+
+        // The cooperative jobs, while the window has the focus.
         const bool hasFocus = impl->focusHandler.hasFocus;
         if (!impl->running.empty() && hasFocus)
             UpdateFakeThreads(0);
         if (!impl)
             break;
-        if (impl->pauseOnFocusLose && !hasFocus)
-            std::this_thread::yield();
-        if (!impl->running.empty())
-            impl->Rest(hasFocus);
+
+        // Rest until the next work said (yielding while the window lacks the focus).
+        impl->Rest(hasFocus);
     }
     if (impl && !impl->inPass)
     {
@@ -487,7 +374,7 @@ void CKernel::OnFocus(bool hasFocus)
     if (!impl)
         return;
     impl->focusHandler.hasFocus = hasFocus;
-    impl->workNow = true;
+    impl->schedule.WorkNow();
     if (hasFocus)
     {
         // Resume what the focus loss paused, in its former order; resuming re-sorts.

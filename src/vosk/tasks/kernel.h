@@ -15,8 +15,10 @@
 // while the window has the focus), at most kMaxIdleWait, and not at all when anything has
 // work now. A task whose work would hold back a task later in the pass that is due before
 // that work would end can give way to it (GiveWay): a fixed step due just before a frame then
-// runs right after that frame instead of pushing it back by the step's length. The wait goes through the idle wait that the event task installs, which returns as soon as
-// input arrives; without one the loop sleeps. Step never waits.
+// runs right after that frame instead of pushing it back by the step's length. The book of
+// what was said, and these choices, is the kernel's schedule (CKernelSchedule). The wait goes
+// through the idle wait that the event task installs, which returns as soon as input arrives;
+// without one the loop sleeps. Step never waits.
 //
 // The kernel neither owns nor deletes tasks; a task that is deleted unlinks itself. Tasks
 // may pause, resume, stop or delete themselves or each other during their own Update: the
