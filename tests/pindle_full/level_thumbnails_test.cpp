@@ -189,7 +189,7 @@ TEST_F(LevelThumbnailsTest, TheLevelListsThumbnailsAndTheManagersCommands)
                              "data/other/shared.xml"})
         list->AddLevel(file);
 
-    pindle::CPindleManagerTask::CConsoleImpl console(nullptr);
+    pindle::CPindleManagerConsole console(nullptr);
     EXPECT_TRUE(console.HandleLine("DevCreateThumbnails()")) << "answers the empty string";
 
     EXPECT_FALSE(fs::exists("cache/missing_dd.xml"));
