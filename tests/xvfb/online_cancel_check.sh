@@ -85,8 +85,9 @@ uploading() {
   grab_until "$1_password" 20 differs "$1_address" @ $(account_at 276 115 148 26) 2
   xdotool key Return
   wait_for_log "$folder" "(d) Login successful!" 30
-  # The upload box stands at (274, 170), its name field at (357, 323).
-  grab_until "$1_upload" 30 notnear @ "${account_paper[@]}" 10
+  # The login box leaves and the upload box stands at (274, 170), its title where the login
+  # box's was not, its name field at (357, 323).
+  grab_until "$1_upload" 30 differs "$1_password" @ 274 170 313 59 20
   settle "$1_upload" 30 274 170 477 487
   type_name "$1_upload" "Kettle Hill" 357 323 321 26
   xdotool key Return
