@@ -56,11 +56,13 @@ click() {
   [ "$x" -ge 0 ] || x=0
   [ "$y" -ge 0 ] || y=0
   move "$1" "$2"
-  # A move that came while a leaving box still held the mouse is not heard again: until the
-  # window shows the pointer there, it goes off the point and back every two seconds.
-  until grab_try pointer 2 differs "$3" @ "$x" "$y" 80 80 3; do
+  # A move that came while a leaving box still held the mouse is not heard again: when the
+  # window has not shown the pointer there within ten seconds, the pointer rests away until the
+  # window shows the point as it was, and comes back.
+  until grab_try pointer 10 differs "$3" @ "$x" "$y" 80 80 3; do
     [ "$SECONDS" -lt "$until" ] || fail "the pointer does not show at $1, $2 within $PINDLE_WAIT s"
-    move $(($1 + 3)) $(($2 + 3))
+    rest
+    grab_try pointer 10 same "$3" @ "$x" "$y" 80 80 1 || true
     move "$1" "$2"
   done
   xdotool mousedown 1 mouseup 1
