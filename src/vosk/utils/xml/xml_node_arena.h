@@ -22,8 +22,8 @@
 // CXmlNodeArena hands out chunks and keeps those given back for the next parses, so reading
 // document after document asks the system for nothing once the arena holds what the largest
 // of them took. Memory comes from the system in regions of 1 MiB mapped apart from the heap
-// (long-lived chunks amid the heap made it give its top back and take it again around other
-// large allocations, at a page fault a page), cut into 64 KiB blocks, and a block into
+// (so that long-lived chunks amid the heap do not make it give its top back and take it again
+// around other large allocations, at a page fault a page), cut into 64 KiB blocks, and a block into
 // smaller chunks when a smaller size is asked for and none is kept. The arena keeps at most
 // its store limit of chunks given back (plus the rest of one block it cut); a chunk given back
 // beyond it goes back to the system. The shared arena's limit is 32 MiB: the chunks of a
