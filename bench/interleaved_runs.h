@@ -55,10 +55,11 @@ inline bool Initialize(CInterleavedArguments& arguments)
     return !benchmark::ReportUnrecognizedArguments(*arguments.Count(), arguments.Values());
 }
 
-// The console's report, keeping each repetition's time of every benchmark (by its function
+// The console's report, keeping each repetition's times of every benchmark (by its function
 // name, followed by "/" and its arguments when it has any, as "BM_Device/4") for medians: the
-// processor time, or the real time (which is the time a benchmark sets itself when it uses
-// manual time). Runs that ended in an error are left out.
+// processor time and the real time (which is the time a benchmark sets itself when it uses
+// manual time); Median gives the kind chosen at construction unless asked for the other. Runs
+// that ended in an error are left out.
 class CMedianReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -69,16 +70,21 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred)
-                times[Key(run)].push_back(kind == kCpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime());
+            {
+                times[kCpuTime][Key(run)].push_back(run.GetAdjustedCPUTime());
+                times[kRealTime][Key(run)].push_back(run.GetAdjustedRealTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 
     // The median in the benchmark's time unit (of an even count the mean of the two middle
     // ones); 0 without repetitions.
-    double Median(const std::string& name) const
+    double Median(const std::string& name) const { return Median(name, kind); }
+    double Median(const std::string& name, ETime which) const
     {
-        auto found = times.find(name);
-        if (found == times.end() || found->second.empty())
+        const auto& kept = times[which];
+        auto found = kept.find(name);
+        if (found == kept.end() || found->second.empty())
             return 0;
         std::vector<double> sorted = found->second;
         std::sort(sorted.begin(), sorted.end());
@@ -87,15 +93,15 @@ public:
     }
     std::size_t Count(const std::string& name) const
     {
-        auto found = times.find(name);
-        return found == times.end() ? 0 : found->second.size();
+        auto found = times[kind].find(name);
+        return found == times[kind].end() ? 0 : found->second.size();
     }
 
     // The names that have times, in order.
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : times)
+        for (const auto& entry : times[kind])
             names.push_back(entry.first);
         return names;
     }
@@ -108,7 +114,7 @@ private:
     }
 
     ETime kind;
-    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, std::vector<double>> times[2];  // by ETime
 };
 
 // The console's report, keeping the median that Google Benchmark itself reports for every

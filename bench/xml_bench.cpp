@@ -1,12 +1,19 @@
-// Reading and writing a level-sized document (about 2,000 elements with attributes) with the
-// engine's XML layer and, side by side, with pugixml; prints the engine/pugixml ratios of median
-// times over repetitions of both sides interleaved. Goals: reading a file, reading one-line text
-// and writing, each no slower than pugixml ("GOAL NOT MET" when missed, the exit status stays 0). Fails (exit status 1) when a reader misses
-// elements, when the two sides' trees differ in content, or when a side's written text does not
-// read back as the tree it wrote.
+// The engine's XML reader and writer beside pugixml, on the same work in the same process, their
+// repetitions interleaved; prints the engine/pugixml ratios of median processor times, with the
+// wall-time ratios beside them. Goals, each no slower than pugixml ("GOAL NOT MET" when missed,
+// the exit status stays 0):
+// - a level-sized document (about 2,000 elements with attributes): reading its file, reading it
+//   as one line of text, writing it;
+// - generated documents from 1 KB to 4 MB in four shapes (flat: many short siblings; deep:
+//   chains of nested elements; attributes: elements with many attributes; text: elements with
+//   long texts), each read from memory line by line as a file is read.
+// Fails (exit status 1) when a reader misses elements, when the two sides' trees differ in
+// content, or when a side's written text does not read back as the tree it wrote.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <cstddef>
 
 #include <algorithm>
 #include <cstdio>
@@ -192,8 +199,162 @@ BENCHMARK(BM_Parse_String_Pugixml)->Repetitions(9);
 BENCHMARK(BM_Write_Vosk)->Repetitions(9);
 BENCHMARK(BM_Write_Pugixml)->Repetitions(9);
 
-// Keeps every repetition's time per iteration (CPU ns) of each benchmark; the ratios printed at
-// the end are ratios of the two sides' medians over repetitions interleaved with each other's.
+// Generated documents, written as the engine's writer writes (two blanks of indent a level,
+// attributes followed by a blank before ">"), so both readers take them alike.
+enum EShape
+{
+    SHAPE_FLAT,
+    SHAPE_DEEP,
+    SHAPE_ATTRIBUTES,
+    SHAPE_TEXT,
+};
+constexpr const char* shapeNames[] = {"flat", "deep", "attributes", "text"};
+constexpr std::size_t documentSizes[] = {1 << 10, 4 << 10, 16 << 10, 64 << 10, 256 << 10, 1 << 20, 4 << 20};
+
+std::string SizeName(std::size_t bytes)
+{
+    return bytes >= (1 << 20) ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes >> 10) + " KB";
+}
+
+void Indent(std::string& out, int depth) { out.append(static_cast<std::size_t>(2 * depth), ' '); }
+
+// One piece of the shape (a few elements under the root) with its number `i`.
+void AppendPiece(std::string& out, EShape shape, int i)
+{
+    const std::string n = std::to_string(i);
+    switch (shape) {
+    case SHAPE_FLAT:
+        Indent(out, 1);
+        out += "<Item id=\"" + n + "\" >\n";
+        Indent(out, 1);
+        out += "</Item>\n";
+        Indent(out, 1);
+        out += "<Mark>\n";
+        Indent(out, 1);
+        out += "</Mark>\n";
+        break;
+    case SHAPE_DEEP: {
+        // A chain of 24 elements, each holding the next, the innermost a short text.
+        constexpr int depth = 24;
+        for (int d = 0; d < depth; ++d) {
+            Indent(out, d + 1);
+            out += "<Node" + std::to_string(d % 8) + (d % 4 == 0 ? " at=\"" + n + "\" >\n" : ">\n");
+        }
+        Indent(out, depth + 1);
+        out += n + "\n";
+        for (int d = depth - 1; d >= 0; --d) {
+            Indent(out, d + 1);
+            out += "</Node" + std::to_string(d % 8) + ">\n";
+        }
+        break;
+    }
+    case SHAPE_ATTRIBUTES:
+        Indent(out, 1);
+        out += "<Body angle=\"0.25\" collisionGroup=\"" + std::to_string(i % 7) + "\" density=\"1.5\" file=\"data/gfx/body_" +
+               std::to_string(i % 9) + ".xml\" friction=\"0.3\" id=\"" + n + "\" is_static=\"" +
+               std::to_string(i % 2) + "\" name=\"body number " + n + "\" restitution=\"0.125\" x=\"" +
+               std::to_string(12.5 * i) + "\" y=\"-3.75\" z=\"" + std::to_string(i % 5) + "\" >\n";
+        Indent(out, 1);
+        out += "</Body>\n";
+        break;
+    case SHAPE_TEXT:
+        Indent(out, 1);
+        out += "<Line key=\"line_" + n + "\" >\n";
+        Indent(out, 2);
+        out += "Line " + n +
+               " of a long text: the ball rolls down the slope, past the stars &amp; the spikes, to land "
+               "where the player's strokes &lt;led&gt; it, far from the edge of the island.\n";
+        Indent(out, 1);
+        out += "</Line>\n";
+        break;
+    }
+}
+
+// A document of the shape of about `bytes` bytes (whole pieces, at least `bytes`).
+std::string MakeShapeDocument(EShape shape, std::size_t bytes)
+{
+    std::string out = "<Document>\n";
+    for (int i = 0; out.size() + 12 < bytes; ++i)
+        AppendPiece(out, shape, i);
+    out += "</Document>\n";
+    return out;
+}
+
+struct CShapeDocument
+{
+    std::string name;  // "flat 64 KB"
+    std::string text;
+    int elements = 0;
+};
+
+const std::vector<CShapeDocument>& ShapeDocuments()
+{
+    static const std::vector<CShapeDocument> documents = [] {
+        std::vector<CShapeDocument> made;
+        for (int shape = 0; shape < 4; ++shape) {
+            for (std::size_t bytes : documentSizes) {
+                CShapeDocument document;
+                document.name = std::string(shapeNames[shape]) + " " + SizeName(bytes);
+                document.text = MakeShapeDocument(static_cast<EShape>(shape), bytes);
+                for (char c : document.text)
+                    document.elements += c == '<' ? 1 : 0;
+                document.elements /= 2;
+                made.push_back(std::move(document));
+            }
+        }
+        return made;
+    }();
+    return documents;
+}
+
+// The benchmarks' names for a document: "Read_Vosk/flat 64 KB" and "Read_Pugixml/flat 64 KB".
+std::string ReadName(const CShapeDocument& document, bool engine)
+{
+    return std::string(engine ? "Read_Vosk/" : "Read_Pugixml/") + document.name;
+}
+
+// The engine reads the text line by line, as it reads a file; pugixml reads it from a buffer,
+// as it reads a file once loaded (copied into memory of its own, as the engine's file reader
+// reads a file into memory).
+void ReadShapeVosk(benchmark::State& state, const CShapeDocument* document)
+{
+    for (auto _ : state) {
+        vosk::CXmlParser parser;
+        vosk::CXmlHandler handler;
+        parser.ParseLines(document->text, handler);
+        benchmark::DoNotOptimize(handler.GetRootNode());
+        CXmlNode::FreeNode(handler.GetRootNode());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document->text.size()));
+}
+
+void ReadShapePugixml(benchmark::State& state, const CShapeDocument* document)
+{
+    for (auto _ : state) {
+        pugi::xml_document tree;
+        benchmark::DoNotOptimize(tree.load_buffer(document->text.data(), document->text.size()));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document->text.size()));
+}
+
+void RegisterShapeBenchmarks()
+{
+    for (const CShapeDocument& document : ShapeDocuments()) {
+        // Short runs: the many sizes and shapes keep the whole benchmark within a CI run's
+        // share of time; the medians of nine repetitions steady them.
+        benchmark::RegisterBenchmark(ReadName(document, true).c_str(), ReadShapeVosk, &document)
+            ->Repetitions(9)
+            ->MinTime(0.05);
+        benchmark::RegisterBenchmark(ReadName(document, false).c_str(), ReadShapePugixml, &document)
+            ->Repetitions(9)
+            ->MinTime(0.05);
+    }
+}
+
+// Keeps every repetition's times per iteration (processor and wall ns) of each benchmark; the
+// ratios printed at the end are ratios of the two sides' medians over repetitions interleaved
+// with each other's. The goals are on processor time, which the machine's other load
+// disturbs less; wall time is printed beside it.
 class CRatioReporter : public bench::CMedianReporter
 {
 public:
@@ -202,8 +363,25 @@ public:
         const double v = Median(vosk), p = Median(pugixml);
         if (v <= 0 || p <= 0)
             return;
-        std::printf("%-28s engine / pugixml = %.2f (medians %.1f / %.1f us of %zu repetitions)\n", what.c_str(),
-                    v / p, v / 1e3, p / 1e3, Count(vosk));
+        std::printf("%-28s engine / pugixml = %.2f processor, %.2f wall (processor medians %.1f / %.1f us of %zu "
+                    "repetitions)\n",
+                    what.c_str(), v / p, WallRatio(vosk, pugixml), v / 1e3, p / 1e3, Count(vosk));
+    }
+    // The verdict line of a goal: the processor-time ratio against at most 1, the wall-time
+    // ratio named beside it.
+    bool PrintGoal(const std::string& what, const std::string& vosk, const std::string& pugixml) const
+    {
+        char line[160];
+        std::snprintf(line, sizeof(line), "%s: engine / pugixml, processor time (wall %.2fx)", what.c_str(),
+                      WallRatio(vosk, pugixml));
+        return bench::PrintRatioGoal(line, Median(vosk), Median(pugixml), bench::EGoal::kAtMost, 1);
+    }
+
+private:
+    double WallRatio(const std::string& vosk, const std::string& pugixml) const
+    {
+        const double p = Median(pugixml, kRealTime);
+        return p > 0 ? Median(vosk, kRealTime) / p : bench::kNotMeasured;
     }
 };
 
@@ -265,6 +443,30 @@ bool SameTree(const CXmlNode* node, const pugi::xml_node& other)
     return child == node->GetChildCount();
 }
 
+// Both readers find every element of each generated document, with the same content.
+bool CheckShapeReads()
+{
+    bool ok = true;
+    for (const CShapeDocument& document : ShapeDocuments()) {
+        vosk::CXmlParser parser;
+        vosk::CXmlHandler handler;
+        parser.ParseLines(document.text, handler);
+        pugi::xml_document tree;
+        tree.load_buffer(document.text.data(), document.text.size());
+        const int engine = CountElements(handler.GetRootNode());
+        const int pugixml = CountElements(tree);
+        const bool same = SameTree(handler.GetRootNode(), tree.document_element());
+        CXmlNode::FreeNode(handler.GetRootNode());
+        if (engine != document.elements || pugixml != document.elements || !same) {
+            std::printf("%s: elements read: engine %d, pugixml %d of %d; trees %s\n", document.name.c_str(), engine,
+                        pugixml, document.elements, same ? "the same" : "DIFFER");
+            ok = false;
+        }
+    }
+    std::printf("generated documents: %s\n", ok ? "every element read, trees the same" : "READS DIFFER");
+    return ok;
+}
+
 // Every reader finds every element of the document with the same content, or the times
 // compare unequal work.
 bool CheckReads()
@@ -308,7 +510,7 @@ bool CheckReads()
                 "written texts read back %s\n",
                 engineFile, engineText, pugixml, pugixmlText, all ? "all" : "MISSING ELEMENTS",
                 same ? "the same" : "DIFFER", sameText ? "the same" : "DIFFERENT");
-    return all && same && sameText;
+    return all && same && sameText && CheckShapeReads();
 }
 
 }  // namespace
@@ -320,18 +522,22 @@ int main(int argc, char** argv)
     if (!bench::Initialize(arguments))
         return 1;
     CRatioReporter reporter;
+    RegisterShapeBenchmarks();
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nDocument: %d elements, %zu bytes indented\n", Document().elements, Document().indented.size());
+    std::printf("\nLevel document: %d elements, %zu bytes indented\n", Document().elements, Document().indented.size());
     reporter.PrintRatio("parse file:", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
     reporter.PrintRatio("parse one-line text:", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
     reporter.PrintRatio("write:", "BM_Write_Vosk", "BM_Write_Pugixml");
+    std::printf("Generated documents, read from memory line by line (pugixml: from a buffer):\n");
+    for (const CShapeDocument& document : ShapeDocuments())
+        reporter.PrintRatio("read " + document.name + " (" + std::to_string(document.elements) + " elements):",
+                            ReadName(document, true), ReadName(document, false));
     std::printf("Goals (no slower than pugixml):\n");
-    bench::PrintRatioGoal("parse file: engine / pugixml", reporter.Median("BM_Parse_File_Vosk"),
-                          reporter.Median("BM_Parse_File_Pugixml"), bench::EGoal::kAtMost, 1);
-    bench::PrintRatioGoal("parse one-line text: engine / pugixml", reporter.Median("BM_Parse_String_Vosk"),
-                          reporter.Median("BM_Parse_String_Pugixml"), bench::EGoal::kAtMost, 1);
-    bench::PrintRatioGoal("write: engine / pugixml", reporter.Median("BM_Write_Vosk"),
-                          reporter.Median("BM_Write_Pugixml"), bench::EGoal::kAtMost, 1);
+    reporter.PrintGoal("parse the level file", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
+    reporter.PrintGoal("parse the level as one-line text", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
+    reporter.PrintGoal("write the level", "BM_Write_Vosk", "BM_Write_Pugixml");
+    for (const CShapeDocument& document : ShapeDocuments())
+        reporter.PrintGoal("read " + document.name, ReadName(document, true), ReadName(document, false));
     const bool ok = CheckReads();
     benchmark::Shutdown();
     return ok ? 0 : 1;

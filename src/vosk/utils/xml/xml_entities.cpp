@@ -91,28 +91,30 @@ void AppendEscaped(std::string& out, std::string_view text, bool escapeEdgeBlank
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-void AppendUtf8(std::string& out, unsigned long code)
+char* PutUtf8(char* out, unsigned long code)
 {
     if (code < 0x80) {
-        out += static_cast<char>(code);
+        *out++ = static_cast<char>(code);
     } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
     }
+    return out;
 }
 
-// Decodes "#123;" or "#x7B;" after an "&" at the start of `rest`; returns the length used
-// (0 when it is no valid character reference).
-std::size_t DecodeCharacterReference(std::string& out, std::string_view rest)
+// Decodes "#123;" or "#x7B;" after an "&" at the start of `rest` into `out`; returns the
+// length used (0 when it is no valid character reference). The character written is never
+// longer than the reference.
+std::size_t DecodeCharacterReference(char*& out, std::string_view rest)
 {
     if (rest.size() < 3 || rest[0] != '#')
         return 0;
@@ -141,20 +143,40 @@ std::size_t DecodeCharacterReference(std::string& out, std::string_view rest)
         return 0;
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
-    AppendUtf8(out, code);
+    out = PutUtf8(out, code);
     return i + 1;
 }
 
-struct SNamedEntity
+// The named entity at the start of `rest` (after its "&"): its length with the ";", and the
+// character in `character`; 0 when none of the five stands there.
+std::size_t NamedEntity(std::string_view rest, char& character)
 {
-    const char* name;  // without the leading "&"
-    std::size_t length;
-    char character;
-};
-
-const SNamedEntity namedEntities[] = {
-    {"lt;", 3, '<'}, {"gt;", 3, '>'}, {"amp;", 4, '&'}, {"apos;", 5, '\''}, {"quot;", 5, '"'},
-};
+    const auto is = [rest](const char* name, std::size_t length) {
+        return rest.size() >= length && std::memcmp(rest.data(), name, length) == 0;
+    };
+    if (rest.empty())
+        return 0;
+    switch (rest[0]) {
+    case 'l':
+        character = '<';
+        return is("lt;", 3) ? 3 : 0;
+    case 'g':
+        character = '>';
+        return is("gt;", 3) ? 3 : 0;
+    case 'a':
+        if (is("amp;", 4)) {
+            character = '&';
+            return 4;
+        }
+        character = '\'';
+        return is("apos;", 5) ? 5 : 0;
+    case 'q':
+        character = '"';
+        return is("quot;", 5) ? 5 : 0;
+    default:
+        return 0;
+    }
+}
 
 }  // namespace
 
@@ -191,30 +213,32 @@ std::string XmlEscapeAttribute(std::string_view value)
 
 void AppendXmlDecoded(std::string& out, std::string_view text)
 {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const void* hit = std::memchr(text.data() + pos, '&', text.size() - pos);
-        if (!hit) {
-            out.append(text.data() + pos, text.size() - pos);
-            return;
-        }
-        const std::size_t amp = static_cast<const char*>(hit) - text.data();
-        out.append(text.data() + pos, amp - pos);
-        const std::string_view rest = text.substr(amp + 1);
-        std::size_t used = 0;
-        for (const SNamedEntity& entity : namedEntities) {
-            if (rest.compare(0, entity.length, entity.name) == 0) {
-                out += entity.character;
-                used = entity.length;
-                break;
-            }
-        }
-        if (!used)
-            used = DecodeCharacterReference(out, rest);
-        if (!used)
-            out += '&';
-        pos = amp + 1 + used;
+    // Decoding never lengthens a text: written in room made for the whole of it, then cut to
+    // what was written.
+    const std::size_t used = out.size();
+    out.resize(used + text.size());
+    char* to = &out[used];
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (from != end) {
+        const char* const amp = static_cast<const char*>(std::memchr(from, '&', static_cast<std::size_t>(end - from)));
+        const char* const runEnd = amp ? amp : end;
+        std::memcpy(to, from, static_cast<std::size_t>(runEnd - from));
+        to += runEnd - from;
+        if (!amp)
+            break;
+        const std::string_view rest(amp + 1, static_cast<std::size_t>(end - amp - 1));
+        char character;
+        std::size_t length = NamedEntity(rest, character);
+        if (length)
+            *to++ = character;
+        else
+            length = DecodeCharacterReference(to, rest);
+        if (!length)
+            *to++ = '&';
+        from = amp + 1 + length;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string XmlDecodeEntities(std::string_view text)

@@ -143,7 +143,7 @@ bool CXmlHandler::TakeChunk()
 {
     // The chunk left is the nodes' now: it goes back when the last of them is freed.
     const unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
-    CXmlNodeChunk* const taken = CXmlNodeChunk::Take(shift);
+    CXmlNodeChunk* const taken = CXmlNodeArena::Shared().Take(shift);
     if (taken) {
         if (document) {
             document->AddToDocument(taken);

@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "vosk/utils/xml/xml_node.h"
+#include "vosk/utils/xml/xml_node_arena.h"
 #include "vosk/utils/xml/xml_parser.h"
 
 namespace vosk {

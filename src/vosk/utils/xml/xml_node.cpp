@@ -1,18 +1,11 @@
 #include "vosk/utils/xml/xml_node.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+#include "vosk/utils/xml/xml_node_arena.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <new>
-
-#if defined(VOSK_ADDRESS_SANITIZER)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace vosk {
 
@@ -127,109 +120,6 @@ void CXmlNode::FreeNode(CXmlNode* node)
     CXmlNodeChunk::Of(node, shift)->Release(1);
 }
 
-// The chunks given back, kept for the next parses up to a limit. Made once and never
-// destroyed: trees freed by static destructors at exit still give their chunks back here.
-// Chunks are mapped from the system apart from the heap: long-lived chunks amid the heap made
-// it give its top back to the system and take it again around other large allocations, at
-// a page fault a page. The leak checker is told to look into the chunks in use for the heap
-// memory that nodes hold (long names and texts, containers).
-class CXmlNodeChunkStore
-{
-public:
-    static CXmlNodeChunkStore& Get()
-    {
-        static CXmlNodeChunkStore* store = new CXmlNodeChunkStore;
-        return *store;
-    }
-
-    CXmlNodeChunk* Take(unsigned shift)
-    {
-        const std::size_t bytes = std::size_t{1} << shift;
-        void* memory = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (CXmlNodeChunk* stored = storedChunks[shift]) {
-                storedChunks[shift] = stored->nextStored;
-                storedBytes -= bytes;
-                memory = stored;
-            }
-        }
-        if (!memory) {
-            memory = Map(bytes);
-            if (!memory)
-                return nullptr;
-        }
-#if defined(VOSK_ADDRESS_SANITIZER)
-        __lsan_register_root_region(memory, bytes);
-#endif
-        CXmlNodeChunk* chunk = new (memory) CXmlNodeChunk(shift);
-        CXmlNodeChunk::placesInUse.fetch_add(chunk->inUse.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        memorypool_detail::MarkFree(chunk->FirstPlace(), bytes - CXmlNodeChunk::headerBytes);
-        return chunk;
-    }
-
-    void Give(CXmlNodeChunk* chunk)
-    {
-        const unsigned shift = chunk->shift;
-        const std::size_t bytes = std::size_t{1} << shift;
-#if defined(VOSK_ADDRESS_SANITIZER)
-        // What a chunk given back still holds keeps nothing alive.
-        __lsan_unregister_root_region(chunk, bytes);
-#endif
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            if (storedBytes + bytes <= maxStoredBytes) {
-                chunk->nextStored = storedChunks[shift];
-                storedChunks[shift] = chunk;
-                storedBytes += bytes;
-                return;
-            }
-        }
-        memorypool_detail::MarkInUse(chunk, bytes);
-        chunk->~CXmlNodeChunk();
-        ::munmap(chunk, bytes);
-    }
-
-private:
-    // `bytes` (a power of two, at least a page) starting at a multiple of `bytes`: twice that
-    // less a page is mapped, and what lies outside the aligned part is given back.
-    static void* Map(std::size_t bytes)
-    {
-        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t mapped = 2 * bytes - page;
-        void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            return nullptr;
-        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-        const std::uintptr_t aligned = (start + bytes - 1) & ~(std::uintptr_t{bytes} - 1);
-        if (aligned > start)
-            ::munmap(memory, aligned - start);
-        const std::size_t after = start + mapped - (aligned + bytes);
-        if (after > 0)
-            ::munmap(reinterpret_cast<void*>(aligned + bytes), after);
-        return reinterpret_cast<void*>(aligned);
-    }
-
-    // Enough for a large level read again and again without asking the system each time.
-    static constexpr std::size_t maxStoredBytes = std::size_t{1} << 20;
-
-    std::mutex lock;
-    CXmlNodeChunk* storedChunks[CXmlNodeChunk::maxShift + 1] = {};
-    std::size_t storedBytes = 0;
-};
-
-std::atomic<long> CXmlNodeChunk::placesInUse{0};
-
-CXmlNodeChunk* CXmlNodeChunk::Take(unsigned shift) { return CXmlNodeChunkStore::Get().Take(shift); }
-
-void CXmlNodeChunk::GiveBack()
-{
-    CXmlNodeChunk* const head = document;
-    CXmlNodeChunkStore::Get().Give(this);
-    if (head && head != this)
-        head->Drop(1);
-}
-
 // Out of line: rare, and kept out of the paths that build a tree.
 void CXmlNode::NoteChange() const
 {
@@ -241,38 +131,6 @@ void CXmlNode::NoteHeld() const
 {
     if (chunkShift != 0)
         CXmlNodeChunk::Of(this, chunkShift)->Document()->AddHolder(this);
-}
-
-void CXmlNodeChunk::AddHolder(const CXmlNode* node)
-{
-    if (!asRead)
-        return;
-    for (std::size_t i = 0; i < holderCount; ++i) {
-        if (holders[i] == node)
-            return;
-    }
-    if (holderCount == maxHolders) {
-        MarkChanged();
-        return;
-    }
-    holders[holderCount++] = const_cast<CXmlNode*>(node);
-}
-
-void CXmlNodeChunk::FreeDocument()
-{
-    // The other chunks first: each gives back its hold on this one, which goes last.
-    for (CXmlNodeChunk* chunk = nextOfDocument; chunk;) {
-        CXmlNodeChunk* const next = chunk->nextOfDocument;  // read before the chunk goes
-        chunk->FreePlaces();
-        chunk = next;
-    }
-    FreePlaces();
-}
-
-void CXmlNodeChunk::FreePlaces()
-{
-    memorypool_detail::MarkFree(FirstPlace(), static_cast<std::size_t>(EndOfPlaces() - FirstPlace()));
-    Release(nodes);
 }
 
 bool CXmlNode::ReserveMore(std::size_t count, std::size_t textSize)

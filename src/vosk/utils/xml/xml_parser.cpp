@@ -197,7 +197,7 @@ public:
         const char* const end = begin + rest.size();
         const char* p = begin;
         while (p != end && !builder->IsStopped()) {
-            const char* q = p + SkipBlanks(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+            const char* q = p + SkipIndent(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
             if (q != end && *q == '<') {
                 const char* t = q + 1;
                 t += SkipBlanks(std::string_view(t, static_cast<std::size_t>(end - t)), 0);
@@ -258,7 +258,7 @@ public:
     {
         if (state != STATE_TEXT || !text.empty() || !tag.empty())
             return 0;
-        std::size_t i = SkipBlanks(rest, 0);
+        std::size_t i = SkipIndent(rest, 0);
         if (i == rest.size() || rest[i] != '<')
             return 0;
         i = SkipBlanks(rest, i + 1);
@@ -356,11 +356,17 @@ private:
         if (run.empty())
             return;
         run = Trim(run);
-        if (builder && Find(run, '&') == npos) {
+        const bool plain = Find(run, '&') == npos;
+        if (builder && plain) {
             builder->TakeText(run);
             return;
         }
-        AssignDecoded(decoded, run);
+        if (plain) {
+            decoded.assign(run.data(), run.size());
+        } else {
+            decoded.clear();
+            AppendXmlDecoded(decoded, run);
+        }
         if (builder)
             builder->TakeText(decoded);
         else if (handler)
@@ -423,16 +429,6 @@ private:
         handler->StartElement(name, attributes);
         if (empty)
             handler->EndElement(name);
-    }
-
-    static void AssignDecoded(std::string& out, std::string_view run)
-    {
-        if (Find(run, '&') == npos) {
-            out.assign(run.data(), run.size());
-        } else {
-            out.clear();
-            AppendXmlDecoded(out, run);
-        }
     }
 
     CXmlHandlerInterface* handler = nullptr;

@@ -51,6 +51,23 @@ VOSK_XML_INLINE std::size_t SkipBlanks(std::string_view text, std::size_t i)
     return i;
 }
 
+// SkipBlanks for the indentation at the start of a line, which deep elements make long: a
+// byte at a time up to eight, then eight blanks at a time while eight follow.
+VOSK_XML_INLINE std::size_t SkipIndent(std::string_view text, std::size_t i)
+{
+    const std::size_t size = text.size();
+    const std::size_t first = size - i < 8 ? size : i + 8;
+    while (i < first && IsLeadingBlank(text[i]))
+        ++i;
+    if (i < first)
+        return i;
+    constexpr std::uint64_t eightBlanks = 0x2020202020202020u;
+    std::uint64_t word;
+    while (i + 8 <= size && (std::memcpy(&word, text.data() + i, 8), word == eightBlanks))
+        i += 8;
+    return SkipBlanks(text, i);
+}
+
 // The same for text that a NUL byte follows (see CByteSetExcept::FindStop), without a test of
 // the end: the result may lie past the caller's range, which the caller tests.
 VOSK_XML_INLINE const char* SkipBlanksToStop(const char* p)
