@@ -153,14 +153,6 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
     return tray == 3 && made == bodies;
 }
 
-// The screen pixel in the physics world (the game camera's scale and origin).
-Vec2f ToWorld(const Vec2f& pixel)
-{
-    const pindle::CCamera* camera = pindle::CCamera::GetSingleton();
-    return Vec2f((pixel.x - camera->GetOrigin().x) / camera->GetScale().x,
-                 (pixel.y - camera->GetOrigin().y) / camera->GetScale().y);
-}
-
 // The rope on the empty level: two user pins near the top, and a stroke drawn from the one
 // down across the screen and up to the other, which the mouse controller makes a rope of;
 // its bodies from end to end (empty when the level or a pin is refused).
@@ -170,8 +162,8 @@ std::vector<b2Body*> BuildRope(pindle::CPhysicsTask& task)
         return {};
     const Vec2f left(162, 60), right(862, 60);
     for (const Vec2f& pin : {left, right}) {
-        const Vec2f w = ToWorld(pin);
-        if (!task.PlaceUserPin(b2Vec2(w.x, w.y), pindle::CSpriteHandle(), true))
+        const vosk::math::CVector2<int> pixel(int(pin.x), int(pin.y));
+        if (!task.PlaceUserPin(pindle::CCamera::GetSingleton()->PixelsToPhysics(pixel), pindle::CSpriteHandle(), true))
             return {};
     }
     CDrawingController controller;
