@@ -48,6 +48,7 @@
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/cphysicstask.h"
 #include "pindle_full/cropes.h"
+#include "pindle_full/cuserpin.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -153,9 +154,18 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
     return tray == 3 && made == bodies;
 }
 
-// The rope on the empty level: two user pins near the top, and a stroke drawn from the one
-// down across the screen and up to the other, which the mouse controller makes a rope of;
-// its bodies from end to end (empty when the level or a pin is refused).
+// The first rope of the world, its bodies from end to end (empty when it has none).
+std::vector<b2Body*> FindRope(b2World* world)
+{
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (pindle::IsRopeBody(body))
+            return pindle::CollectRopeChain(pindle::FindRopeStart(body));
+    return {};
+}
+
+// The rope on the empty level: two user pins near the top, held by the level, and a stroke
+// drawn from the one down across the screen and up to the other, which the mouse controller
+// makes a rope of; its bodies from end to end (empty when the level or a pin is refused).
 std::vector<b2Body*> BuildRope(pindle::CPhysicsTask& task)
 {
     if (!task.LoadLevel(kEmptyLevel))
@@ -166,14 +176,12 @@ std::vector<b2Body*> BuildRope(pindle::CPhysicsTask& task)
         if (!task.PlaceUserPin(pindle::CCamera::GetSingleton()->PixelsToPhysics(pixel), pindle::CSpriteHandle(), true))
             return {};
     }
+    task.GetUserPins()->AttachLoosePins();
     CDrawingController controller;
     controller.SetPhysicsTask(&task);
     controller.SetDrawingColor(kColours[3]);
     controller.ReplayMousePath(MousePath(Trace({left, Vec2f(700, 500), right}, 3.0f)), pindle::CSpriteHandle());
-    for (b2Body* body = task.GetWorld()->GetBodyList(); body; body = body->GetNext())
-        if (pindle::IsRopeBody(body))
-            return pindle::CollectRopeChain(pindle::FindRopeStart(body));
-    return {};
+    return FindRope(task.GetWorld());
 }
 
 struct STimes
@@ -287,18 +295,28 @@ int main(int argc, char** argv)
                 std::printf("FAILED: the drawn rope has %zu segments, not %d\n", rope.size(), kRopeSegments);
                 status = 1;
             } else {
+                // Where the middle segment went, and how far it travelled frame by frame: a rope that
+                // swings under its pins keeps moving and stays in reach of them.
                 const b2Vec2 start = rope[kRopeSegments / 2]->GetCenterPosition();
+                b2Vec2 last = start;
+                float travelled = 0, farthest = 0;
                 STimes times;
-                TimeFrames(device, ropeFrames, times, [&] { clock->Advance(17), task->Update(kStep); },
-                           [&] { gfx->Update(); });
-                const b2Vec2 end = rope[kRopeSegments / 2]->GetCenterPosition();
-                const size_t whole = pindle::CollectRopeChain(rope.front()).size();
-                std::printf("rope: %d segments drawn from pin to pin on %s, its middle moved %.2f m; %zu segments "
-                            "still joined end to end\n",
-                            kRopeSegments, kEmptyLevel, double((end - start).Length()), whole);
+                TimeFrames(device, ropeFrames, times, [&] { clock->Advance(17), task->Update(kStep); }, [&] {
+                    gfx->Update();
+                    const b2Vec2 now = rope[kRopeSegments / 2]->GetCenterPosition();
+                    travelled += (now - last).Length();
+                    farthest = std::max(farthest, (now - start).Length());
+                    last = now;
+                });
+                const std::vector<b2Body*> after = FindRope(task->GetWorld());
+                const bool whole = after == rope && farthest < 20.0f;
+                std::printf("rope: %d segments drawn from pin to pin on %s; its middle travelled %.2f m, at most "
+                            "%.2f m from where it was drawn; %s\n",
+                            kRopeSegments, kEmptyLevel, double(travelled), double(farthest),
+                            whole ? "still whole under its pins" : "NOT WHOLE under its pins");
                 Print("rope of " + std::to_string(kRopeSegments) + " segments", "the physics task's update", times,
                       kRopeGoalMs);
-                if (times.differing != 0 || int(whole) != kRopeSegments)
+                if (times.differing != 0 || !whole)
                     status = 1;
             }
             pindle::CGlobalOptions::GetSingleton()->gameplay->ropeExtents = pindle::COptionsGameplay().ropeExtents;
