@@ -1,10 +1,16 @@
-// The two biggest scenes a player makes, each frame beside the same scene drawn in full, on one
+// The biggest scenes a player makes, each frame beside the same scene drawn in full, on one
 // core (one drawing thread, the thread's processor time):
 //
 //   pile    500 drawn bodies (made the way a player's strokes become bodies: the mouse
 //           controller's replay of a stroke, in waves of a row at a time at the top of the
 //           screen) falling into a drawn static tray on the editor's empty level; a frame is
 //           one physics task Update(0.017) and one graphics task update.
+//   rope    a rope of 200 segments drawn as a player draws one (a stroke replayed from one
+//           user pin down across the screen and up to another), falling from the drawn path
+//           and swinging under its two pins on the empty level; a frame as in the pile. The
+//           segments are shorter than the shipped ones (0.18 of a metre, 6 px, so that 200 of
+//           them hang on the screen): the work of a frame goes by the segments, joints and
+//           pictures, not by their length.
 //   editor  the level editor on a level of 300 drawn bodies (built the same way, left to
 //           settle and saved by the physics task), nothing moving; a frame is the editor
 //           task's update and the graphics task's update.
@@ -14,15 +20,18 @@
 // scene, quads and present. The two back buffers must be identical for every frame. The sides
 // alternate frame by frame, so a loaded machine slows both alike.
 //
-// Prints, for each scene, the medians of the engine's frame (and its split) and of the full
-// drawing, and their ratio. Goals: an engine frame under 8 ms in the pile and under 12 ms in
-// the editor, each printed met or "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a scene is not what it claims (bodies made or
-// loaded) or a back buffer differs from the full drawing's.
+// Prints, for each scene, the medians of the engine's frame (and its split, and its wall time
+// beside its processor time) and of the full drawing, and their ratio. Goals: an engine frame
+// under 5 ms in the pile, under 12 ms with the rope and under 12 ms in the editor, each
+// printed met or "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a scene is not
+// what it claims (bodies made or loaded, the rope whole) or a back buffer differs from the full
+// drawing's.
 // --benchmark_min_time=0 (the smoke run) times a few frames only.
 
 #include <SDL/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -38,6 +47,8 @@
 #include "pindle_full/cmousecontroller.h"
 #include "pindle_full/cmousepath.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cropes.h"
+#include "pindle_full/cuserpin.h"
 #include "pindle_full/ctitlefader.h"
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsgameplay.h"
@@ -60,8 +71,10 @@ using stroketest::MousePath;
 using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
-constexpr int kPileBodies = 500, kEditorBodies = 300;
-constexpr double kPileGoalMs = 8.0, kEditorGoalMs = 12.0;
+constexpr int kPileBodies = 500, kEditorBodies = 300, kRopeSegments = 200;
+constexpr double kPileGoalMs = 5.0, kRopeGoalMs = 12.0, kEditorGoalMs = 12.0;
+// The rope's segment: 0.18 m long (6 px), 0.06 m half thick.
+const vosk::math::CVector2<float> kRopeSegment(0.18f, 0.06f);
 constexpr float kStep = 0.017f;
 const char* const kEmptyLevel = "data/editor/empty_level.xml";
 const char* const kEditorLevel = "big_scene_editor.xml";
@@ -141,9 +154,39 @@ bool BuildPile(pindle::CPhysicsTask& task, int bodies, int& made)
     return tray == 3 && made == bodies;
 }
 
+// The first rope of the world, its bodies from end to end (empty when it has none).
+std::vector<b2Body*> FindRope(b2World* world)
+{
+    for (b2Body* body = world->GetBodyList(); body; body = body->GetNext())
+        if (pindle::IsRopeBody(body))
+            return pindle::CollectRopeChain(pindle::FindRopeStart(body));
+    return {};
+}
+
+// The rope on the empty level: two user pins near the top, held by the level, and a stroke
+// drawn from the one down across the screen and up to the other, which the mouse controller
+// makes a rope of; its bodies from end to end (empty when the level or a pin is refused).
+std::vector<b2Body*> BuildRope(pindle::CPhysicsTask& task)
+{
+    if (!task.LoadLevel(kEmptyLevel))
+        return {};
+    const Vec2f left(162, 60), right(862, 60);
+    for (const Vec2f& pin : {left, right}) {
+        const vosk::math::CVector2<int> pixel(int(pin.x), int(pin.y));
+        if (!task.PlaceUserPin(pindle::CCamera::GetSingleton()->PixelsToPhysics(pixel), pindle::CSpriteHandle(), true))
+            return {};
+    }
+    task.GetUserPins()->AttachLoosePins();
+    CDrawingController controller;
+    controller.SetPhysicsTask(&task);
+    controller.SetDrawingColor(kColours[3]);
+    controller.ReplayMousePath(MousePath(Trace({left, Vec2f(700, 500), right}, 3.0f)), pindle::CSpriteHandle());
+    return FindRope(task.GetWorld());
+}
+
 struct STimes
 {
-    std::vector<double> engine, first, second, full;
+    std::vector<double> engine, engineWall, first, second, full;
     size_t differing = 0;
     long frames = 0;
 };
@@ -159,8 +202,11 @@ void TimeFrames(CDevice* device, int frames, STimes& times, First&& first, Secon
     for (int i = 0; i < frames; ++i) {
         recorder.Clear();
         recorder.recording = true;
+        const auto wall = std::chrono::steady_clock::now();
         const double a = CpuMs(first);
         const double b = CpuMs(second);
+        times.engineWall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count());
         recorder.recording = false;
         device->ReadBackBuffer(engine, w, h);
         const double c = CpuMs([&] { bench::ReplayFrame(device, recorder.draws); });
@@ -175,18 +221,21 @@ void TimeFrames(CDevice* device, int frames, STimes& times, First&& first, Secon
     recorder.Clear();
 }
 
-void Print(const char* scene, const char* firstPart, const STimes& t, double goalMs)
+// The scene's verdict line names it ("pile of 500 drawn bodies: engine frame").
+void Print(const std::string& scene, const char* firstPart, const STimes& t, double goalMs)
 {
     const double engine = bench::Median(t.engine), full = bench::Median(t.full);
-    const std::string what = "engine frame (median of " + std::to_string(t.frames) + ")";
+    const std::string what = scene + ": engine frame";
     bench::PrintGoal(what.c_str(), engine, bench::EGoal::kUnder, goalMs, " ms");
+    std::printf("    (median processor time of %ld frames; their wall time %8.3f ms)\n", t.frames,
+                bench::Median(t.engineWall));
     std::printf("    of which %-38s %8.3f ms\n", firstPart, bench::Median(t.first));
     std::printf("    of which the graphics task's update            %8.3f ms\n", bench::Median(t.second));
     std::printf("  the same frame drawn in full                      %8.3f ms\n", full);
     std::printf("  ratio: graphics update / drawn in full            %8.3f; engine frame / drawn in full %.3f\n",
                 bench::Median(t.second) / full, engine / full);
-    std::printf("  back buffers against the full drawing: %s (%zu pixels differ over the %s frames)\n",
-                t.differing == 0 ? "identical" : "DIFFERENT", t.differing, scene);
+    std::printf("  back buffers against the full drawing: %s (%zu pixels differ over its %ld frames)\n",
+                t.differing == 0 ? "identical" : "DIFFERENT", t.differing, t.frames);
 }
 
 }  // namespace
@@ -194,7 +243,7 @@ void Print(const char* scene, const char* firstPart, const STimes& t, double goa
 int main(int argc, char** argv)
 {
     const bool quick = bench::IsQuickRun(argc, argv);
-    const int pileFrames = quick ? 4 : 240, editorFrames = quick ? 4 : 121;
+    const int pileFrames = quick ? 4 : 240, ropeFrames = quick ? 4 : 240, editorFrames = quick ? 4 : 121;
 
     if (!bench::StartVideo(kW, kH))
         return 1;
@@ -230,10 +279,47 @@ int main(int argc, char** argv)
                 TimeFrames(device, pileFrames, times, [&] { clock->Advance(17), task->Update(kStep); },
                            [&] { gfx->Update(); });
                 std::printf("pile: %d drawn bodies falling into a drawn tray on %s\n", made, kEmptyLevel);
-                Print("pile", "the physics task's update", times, kPileGoalMs);
+                Print("pile of " + std::to_string(made) + " drawn bodies", "the physics task's update", times,
+                      kPileGoalMs);
                 if (times.differing != 0)
                     status = 1;
             }
+        }
+
+        // The rope, hanging and swinging.
+        {
+            pindle::CGlobalOptions::GetSingleton()->gameplay->ropeExtents = kRopeSegment;
+            auto task = std::make_unique<pindle::CPhysicsTask>();
+            const std::vector<b2Body*> rope = BuildRope(*task);
+            if (int(rope.size()) != kRopeSegments) {
+                std::printf("FAILED: the drawn rope has %zu segments, not %d\n", rope.size(), kRopeSegments);
+                status = 1;
+            } else {
+                // Where the middle segment went, and how far it travelled frame by frame: a rope that
+                // swings under its pins keeps moving and stays in reach of them.
+                const b2Vec2 start = rope[kRopeSegments / 2]->GetCenterPosition();
+                b2Vec2 last = start;
+                float travelled = 0, farthest = 0;
+                STimes times;
+                TimeFrames(device, ropeFrames, times, [&] { clock->Advance(17), task->Update(kStep); }, [&] {
+                    gfx->Update();
+                    const b2Vec2 now = rope[kRopeSegments / 2]->GetCenterPosition();
+                    travelled += (now - last).Length();
+                    farthest = std::max(farthest, (now - start).Length());
+                    last = now;
+                });
+                const std::vector<b2Body*> after = FindRope(task->GetWorld());
+                const bool whole = after == rope && farthest < 20.0f;
+                std::printf("rope: %d segments drawn from pin to pin on %s; its middle travelled %.2f m, at most "
+                            "%.2f m from where it was drawn; %s\n",
+                            kRopeSegments, kEmptyLevel, double(travelled), double(farthest),
+                            whole ? "still whole under its pins" : "NOT WHOLE under its pins");
+                Print("rope of " + std::to_string(kRopeSegments) + " segments", "the physics task's update", times,
+                      kRopeGoalMs);
+                if (times.differing != 0 || !whole)
+                    status = 1;
+            }
+            pindle::CGlobalOptions::GetSingleton()->gameplay->ropeExtents = pindle::COptionsGameplay().ropeExtents;
         }
 
         // The editor on a level of 300 drawn bodies.
@@ -276,7 +362,8 @@ int main(int argc, char** argv)
                            [&] { gfx->Update(); });
                 std::printf("editor: %s, %d drawn bodies and the tray, nothing moving, toolbars in place\n",
                             kEditorLevel, kEditorBodies);
-                Print("editor", "the editor task's update", times, kEditorGoalMs);
+                Print("editor with " + std::to_string(kEditorBodies) + " bodies", "the editor task's update", times,
+                      kEditorGoalMs);
                 if (times.differing != 0)
                     status = 1;
             }

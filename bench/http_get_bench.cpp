@@ -1,9 +1,13 @@
 // A 20 MB GET from the loopback test service, through pindle::HttpGetToFile (streamed into a
 // temporary file, flushed to the disk and renamed over the target) and, side by side, through
-// bare libcurl saving the same file as safely with stdio: fwrite into a temporary file beside
-// the target, fflush, fsync, rename over the target and fsync of the folder. Both do the same
-// work: a reference that left the file in the page cache without fsync was faster by the
-// flush alone (12-27 ms of 20 MB on this disk), which the game's one safe save must do.
+// bare libcurl saving the same file as safely with the system's calls, and reading as the game
+// does (512 KiB at a time): write into a temporary file beside the target, the disk's
+// write-back of each written mebibyte started while the transfer goes on (sync_file_range, as
+// the game's safe save does), fsync, rename over the target and fsync of the folder. Both do
+// the same work: a reference that left the file in the page cache without fsync was faster by
+// the flush alone (12-27 ms of 20 MB on this disk), and one that wrote nothing back before its
+// fsync waited there for all 20 MB at once, which made the game's path look faster than the
+// bare transfer (0.71x).
 // Runs both in turn 9 times (--rounds N) and prints the median times, their ratio and the peak
 // memory each adds to the process. Goal: no slower than the bare transfer (1x at most) and
 // under 2 MB (2048 KiB) more memory; a missed goal is printed as "GOAL NOT MET" (the exit
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +62,40 @@ void ResetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-std::size_t WriteWithFwrite(void* data, std::size_t size, std::size_t count, void* file)
+// The library's receive buffer of the game's transfers: the writes come in the same sizes.
+const long kReceiveBufferBytes = 512L * 1024L;
+// How many written bytes the reference lets gather before it starts their write-back: the game's
+// safe save's step.
+const std::uint64_t kWriteBackStep = 1u << 20;
+
+// The reference's file being written: its descriptor, and how far it has been written and its
+// write-back started.
+struct SBareFile
 {
-    return std::fwrite(data, size, count, static_cast<std::FILE*>(file));
+    int fd = -1;
+    std::uint64_t written = 0, started = 0;
+};
+
+std::size_t WriteToFile(void* data, std::size_t size, std::size_t count, void* destination)
+{
+    SBareFile& file = *static_cast<SBareFile*>(destination);
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t left = size * count;
+    while (left > 0) {
+        const ssize_t n = ::write(file.fd, bytes, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        bytes += n;
+        left -= std::size_t(n);
+        file.written += std::uint64_t(n);
+    }
+    if (file.written - file.started >= kWriteBackStep) {
+        ::sync_file_range(file.fd, off64_t(file.started), off64_t(file.written - file.started), SYNC_FILE_RANGE_WRITE);
+        file.started = file.written;
+    }
+    return size * count;
 }
 
 // The folder part of a path ("." when it has none).
@@ -69,22 +105,24 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
 }
 
-// The transfer saved safely: a temporary file written with fwrite, flushed to the disk, renamed
-// over the target, and the folder's entry list flushed.
+// The transfer saved safely: a temporary file written with write (its write-back started every
+// mebibyte), flushed to the disk, renamed over the target, and the folder's entry list flushed.
 bool BareCurl(const std::string& url, const std::string& path)
 {
     const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
+    SBareFile file;
+    file.fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file.fd < 0)
         return false;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteWithFwrite);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &file);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
-    const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const bool closed = std::fclose(file) == 0;
+    const bool flushed = ::fsync(file.fd) == 0;
+    const bool closed = ::close(file.fd) == 0;
     if (code != CURLE_OK || !flushed || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
@@ -166,7 +204,7 @@ int main(int argc, char** argv)
     const long extraKib = measureOurs.extraKib - measureBare.extraKib;
     std::printf("20 MB GET over loopback, median of %d\n", rounds);
     std::printf("  HttpGetToFile (safe save):  %8.1f ms   peak +%ld KiB\n", oursMedian * 1000, measureOurs.extraKib);
-    std::printf("  bare curl, fwrite, fsync:   %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
+    std::printf("  bare curl, write, fsync:    %8.1f ms   peak +%ld KiB\n", bareMedian * 1000, measureBare.extraKib);
     bench::PrintRatioGoal("time ratio HttpGetToFile / bare curl", oursMedian, bareMedian, bench::EGoal::kAtMost, 1);
     bench::PrintGoal("extra peak memory", double(extraKib), bench::EGoal::kUnder, 2048, " KiB");
     return 0;

@@ -10,19 +10,23 @@
 //           graphics, audio, keyboard, mouse, interface) and the game's manager started on the
 //           title screen without intro ('starttask(pindle, Game, "Menu")'); timed from just
 //           before the child is made to its first presented frame (the child writes a line
-//           on its pipe then; it checks that the menu scene is what that frame shows). After
-//           300 frames more the child reports its peak resident memory (VmHWM).
+//           on its pipe then, with the processor time it has used, all its threads; it
+//           checks that the menu scene is what that frame shows). After 300 frames more the
+//           child reports its peak resident memory (VmHWM).
 //   engine  the same tasks without the game: to the first presented frame.
 //   decode  in this process, libpng's own reader decoding every picture the menu scene shows
 //           (its background, branches, clouds, edges, apple and black hole, the menu buttons,
 //           the login area, the font, and the two fade pictures and the brushes the manager
 //           loads before its first frame; the other fade pictures wait for later frames)
 //           into RGBA memory.
-// The three kinds of samples are interleaved. Printed: medians (with the range) of each, the
-// menu's VmHWM, and the ratio of the menu's start to the engine's plus the decoding.
-// Goals: the menu's first frame within 300 ms, VmHWM at most 100 MB, the ratio at most 2; an
-// unmet goal is printed as "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a child
-// fails or its first frame is not the menu scene.
+// The three kinds of samples are interleaved. Printed: medians (with the range) of each, of the
+// children's processor time beside their wall time, the menu's VmHWM, and the ratio of the
+// menu's start to the engine's plus the decoding.
+// Goals: the menu's first frame within 200 ms of processor time (what the start costs, on a
+// quiet core its wall time too) and within 300 ms of wall time (a busy neighbouring core shares
+// the caches and the memory bus), VmHWM at most 100 MB, the ratio at most 2; an unmet goal is
+// printed as "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a child fails or its
+// first frame is not the menu scene.
 //
 // Usage: menu_start_bench [--samples N] [--benchmark_min_time=0]   (the smoke run: 1 sample)
 
@@ -57,7 +61,8 @@ namespace {
 
 const char* const kMenuLine = "starttask(pindle, Game, \"Menu\")\n";
 const unsigned int kFramesForMemory = 300;
-const double kGoalStartMs = 300.0;
+const double kGoalStartProcessorMs = 200.0;
+const double kGoalStartWallMs = 300.0;
 const double kGoalMemoryMb = 100.0;
 const double kGoalRatio = 2.0;
 
@@ -81,8 +86,8 @@ bool MenuSceneShown()
            !impl->GetWelcomeScreen();
 }
 
-// The child: runs the script to its first frame ("first" on standard output), then to 300
-// frames more ("vmhwm <kB>").
+// The child: runs the script to its first frame ("first <processor ms>" on standard output),
+// then to 300 frames more ("vmhwm <kB>").
 int RunChild(const std::string& kind)
 {
     int status = 0;
@@ -95,7 +100,7 @@ int RunChild(const std::string& kind)
             std::fprintf(stderr, "%s: the first frame is not the expected scene\n", kind.c_str());
             status = 1;
         } else {
-            std::printf("first\n");
+            std::printf("first %.3f\n", bench::ProcessMs());
             std::fflush(stdout);
             const unsigned int first = vosk::CTaskGfx::GetFramesDrawn();
             while (running && vosk::CTaskGfx::GetFramesDrawn() < first + kFramesForMemory)
@@ -113,10 +118,12 @@ struct SChildResult
 {
     bool ok = false;
     double firstFrameMs = 0;
+    double firstFrameProcessorMs = 0;
     long vmHwmKb = -1;
 };
 
-// One fresh child of the kind; the time from just before its creation to its "first" line.
+// One fresh child of the kind; the time from just before its creation to its "first" line, and
+// the processor time the child had used then.
 SChildResult RunSample(const std::string& self, const fs::path& folder, const std::string& kind)
 {
     SChildResult result;
@@ -147,10 +154,11 @@ SChildResult RunSample(const std::string& self, const fs::path& folder, const st
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
             const std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
-            if (line == "first" && !first) {
+            if (line.rfind("first ", 0) == 0 && !first) {
                 first = true;
                 result.firstFrameMs =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                result.firstFrameProcessorMs = std::atof(line.c_str() + 6);
             } else if (line.rfind("vmhwm ", 0) == 0) {
                 result.vmHwmKb = std::atol(line.c_str() + 6);
             }
@@ -238,7 +246,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> menuMs, engineMs, decodeMs, memoryMb;
+    std::vector<double> menuMs, engineMs, decodeMs, memoryMb, menuProcessorMs, engineProcessorMs;
     std::size_t decodedBytes = 0;
     for (int i = 0; i < samples; ++i) {
         // The order changes from sample to sample, so load weighs on every kind alike.
@@ -261,6 +269,7 @@ int main(int argc, char** argv)
                 return 1;
             }
             (kind == 0 ? menuMs : engineMs).push_back(result.firstFrameMs);
+            (kind == 0 ? menuProcessorMs : engineProcessorMs).push_back(result.firstFrameProcessorMs);
             if (kind == 0)
                 memoryMb.push_back(double(result.vmHwmKb) / 1024.0);
         }
@@ -271,10 +280,15 @@ int main(int argc, char** argv)
     std::printf("Title screen start, a fresh process per sample (%zu menu pictures, %.1f MB of RGBA):\n",
                 pictures.size(), double(decodedBytes) / (1024.0 * 1024.0));
     PrintRow("menu: start to its first frame", menuMs, "ms");
+    PrintRow("  its processor time", menuProcessorMs, "ms");
     PrintRow("engine alone: start to first frame", engineMs, "ms");
+    PrintRow("  its processor time", engineProcessorMs, "ms");
     PrintRow("libpng: the menu's pictures", decodeMs, "ms");
     PrintRow("menu: VmHWM after 300 frames", memoryMb, "MB");
-    bench::PrintGoal("menu: start to its first frame", menu, bench::EGoal::kAtMost, kGoalStartMs, " ms");
+    bench::PrintGoal("menu: start to its first frame, processor time", bench::Median(menuProcessorMs),
+                     bench::EGoal::kAtMost, kGoalStartProcessorMs, " ms");
+    bench::PrintGoal("menu: start to its first frame, wall time", menu, bench::EGoal::kAtMost, kGoalStartWallMs,
+                     " ms");
     bench::PrintGoal("menu: VmHWM", memory, bench::EGoal::kAtMost, kGoalMemoryMb, " MB");
     bench::PrintRatioGoal("ratio menu / (engine + decode)", menu, engine + decode, bench::EGoal::kAtMost, kGoalRatio);
     return 0;
