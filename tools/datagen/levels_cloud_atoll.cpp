@@ -96,6 +96,8 @@ SLevel LightTheRocket()
     AddRocketBall(level, -8, 3.25f, 0.25f);
     level.stars = {{-1, 3.1f}, {6, 1.4f}, {12.5f, 0.1f}};
     AddHint(level, DropHint(-14.2f, -1.4f, -12.3f, 0.2f, 1.0f), 1000);
+    // A box dropped on the button lights the ball's rocket.
+    level.solution = {DrawBox(PersonStep(0), -14.2f, -1.4f, -12.3f, 0.2f)};
     return level;
 }
 
@@ -126,6 +128,9 @@ SLevel Drawbridge()
     for (const SStroke& s : DropHint(8.5f, -2.0f, 12.5f, 0.0f, 1.2f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
+    // A box into the pit beyond the chasm, then one on the button: the bridge falls and the
+    // rocket lights.
+    level.solution = {DrawBox(PersonStep(0), 8.5f, -2.0f, 12.5f, 0.0f), DrawBox(PersonStep(1), -14.0f, -5.2f, -12.0f, -3.6f)};
     return level;
 }
 
@@ -149,6 +154,8 @@ SLevel GhostGate()
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.stars = {{2.2f, -0.4f}, {11.5f, 0.1f}};
     AddHint(level, {Outline(-3.2f, -0.8f, 7.7f, -0.35f)}, 1000);
+    // A plank across the chasm with its far end on the orange ledge: the gate lets the ball by.
+    level.solution = {DrawBox(PersonStep(0), -3.2f, -0.8f, 7.7f, -0.35f)};
     return level;
 }
 
@@ -176,6 +183,8 @@ SLevel Trapdoor()
     for (const SStroke& s : DropHint(9.5f, -8.6f, 11.5f, -7.0f, -6.5f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
+    // A box into the lower floor's pit, then one on the button that opens the trapdoor.
+    level.solution = {DrawBox(PersonStep(0), 1.5f, -1.6f, 4.1f, 0.0f), DrawBox(PersonStep(1), 9.5f, -8.6f, 11.5f, -7.0f)};
     return level;
 }
 
@@ -200,13 +209,15 @@ SLevel Backfire()
                                                       "Game::ClearEvent(event_drawanobject)"});
     level.stars = {{-12.5f, -5.5f}, {4.5f, 0.3f}, {12, 0.4f}};
     AddHint(level, {Outline(0.3f, 0.6f, 8.7f, 1.05f)}, 1000);
+    // The plank over the lower chasm, which also lights the short fuse.
+    level.solution = {DrawBox(PersonStep(0), 0.3f, 0.6f, 8.7f, 1.05f)};
     return level;
 }
 
 // A step too high for the rocket, a pit before it, and an orange plate on the floor in front of
 // the step: a box fills the pit, and a ramp drawn from the plate up to the step both lights
 // the rocket and takes the ball up.
-SLevel RampKey()
+SLevel RampAndKey()
 {
     SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key",
                              "Fill the pit, then lay a ramp up the step with its foot on the orange plate.", nullptr},
@@ -221,13 +232,15 @@ SLevel RampKey()
     std::vector<SStroke> hint = DropHint(-7.3f, 1.8f, -4.7f, 3.4f, 4.3f);
     hint.push_back({{{-2.0f, 3.9f}, {3.4f, 1.3f}, {3.4f, 3.9f}}, true, kHint});
     AddHint(level, hint, 1000);
+    // A box into the pit, then a ramp up the step standing on the plate.
+    level.solution = {DrawBox(PersonStep(0), -7.3f, 1.8f, -4.7f, 3.4f), DrawWedge(PersonStep(1), -2.0f, 3.4f, 3.9f, 2.6f)};
     return level;
 }
 
 // Everything the islands taught about holding the ball up, with the rocket that drives it:
 // a box fills a pit, a plank hangs on two pins in the air over a chasm, and a box on the
 // button lights the rocket last.
-SLevel LastAtoll()
+SLevel TheLastAtoll()
 {
     SLevel level = NewLevel({"last_atoll.xml", 77, "The Last Atoll",
                              "A box for the pit, a plank on the pins, then the button for the rocket.", nullptr},
@@ -247,6 +260,9 @@ SLevel LastAtoll()
     for (const SStroke& s : DropHint(-14.6f, -5.3f, -12.9f, -3.6f, -3))
         hint.push_back(s);
     AddHint(level, hint, 1000);
+    // A box into the pit, a plank over the two pins, then a box on the button.
+    level.solution = {DrawBox(PersonStep(0), -5.5f, -2.4f, -2.9f, -0.8f), DrawBox(PersonStep(1), 2.4f, 0.45f, 8.6f, 1.35f),
+                      DrawBox(PersonStep(2), -14.6f, -5.3f, -12.9f, -3.6f)};
     return level;
 }
 
@@ -254,7 +270,7 @@ SLevel LastAtoll()
 
 std::vector<SLevel> CloudAtollLevels()
 {
-    return {LightTheRocket(), Drawbridge(), GhostGate(), Trapdoor(), Backfire(), RampKey(), LastAtoll()};
+    return {LightTheRocket(), Drawbridge(), GhostGate(), Trapdoor(), Backfire(), RampAndKey(), TheLastAtoll()};
 }
 
 }  // namespace levelkit
