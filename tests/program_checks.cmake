@@ -13,9 +13,10 @@
 #       a check script in a private Xvfb (scripts/xvfb_check.sh) on the game's executable
 #   pindle_xvfb_program(<tree> <name> <target> [TIMEOUT s] [ARGS ...])
 #       a program of the checks' own in a private Xvfb
-#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] TESTS <suite.test>...)
+#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] [SLICES n] TESTS <suite.test>...)
 #       the named tests of a test executable, headless; the check fails unless every one of
-#       them ran (a renamed test fails it), and a pattern ("Suite.*") at least one test
+#       them ran (a renamed test fails it), and a pattern ("Suite.*") at least one test; with
+#       SLICES, n checks "<name>_<i>of<n>" share the tests out, each running one at least
 # In ARGS, <game> stands for the game's folder game/, <data> for tests/data, <reader> for the
 # grab reader and <grabs> for the check's folder of kept grabs in the build tree
 # (<name>_grabs). A check whose screen is not given runs on Xvfb's 1280 x 1024.
@@ -169,22 +170,23 @@ function(pindle_gtest_check tree name target)
     set(expected "PINDLE_TESTS_TO_RUN=${count}")
   endif()
   list(JOIN C_TESTS ":" filter)
-  if(NOT C_SLICES)
-    add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${expected}"
-      TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
-    return()
+  # SLICES n: slice i runs every n-th test the filter selects (GoogleTest's sharding).
+  set(slices 1)
+  if(C_SLICES)
+    set(slices ${C_SLICES})
   endif()
-  # SLICES n: n entries, "<name>_<i>of<n>", each running every n-th test the filter selects
-  # (GoogleTest's sharding), side by side; each runs one test at least.
-  math(EXPR last "${C_SLICES} - 1")
+  math(EXPR last "${slices} - 1")
   foreach(i RANGE ${last})
-    math(EXPR number "${i} + 1")
-    set(slice ${name}_${number}of${C_SLICES})
-    add_test(NAME ${slice} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_tests_properties(${slice} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_AT_LEAST=1;GTEST_TOTAL_SHARDS=${C_SLICES};GTEST_SHARD_INDEX=${i}"
+    set(entry ${name})
+    set(environment ${expected})
+    if(C_SLICES)
+      math(EXPR number "${i} + 1")
+      set(entry ${name}_${number}of${slices})
+      set(environment "PINDLE_TESTS_AT_LEAST=1;GTEST_TOTAL_SHARDS=${slices};GTEST_SHARD_INDEX=${i}")
+    endif()
+    add_test(NAME ${entry} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${environment}"
       TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
   endforeach()
 endfunction()

@@ -13,8 +13,10 @@
 // Each level plays as the game plays it: the level-play task on the level, started as the
 // manager starts it, with the shipped options (but for the draw-in of its pictures), one
 // fixed step a frame on a fake clock; its level start, script lines, tutorial and hint run as
-// in the game. And every level, one test each, is played at a person's pace from the moment
-// the real level-play path has shown it (ShippedLevelPlay, below).
+// in the game. And every level, three tests each, is played as a person plays it from the
+// moment the real level-play path has shown it (ShippedLevelPlay, below): at a reader's pace
+// and at a quick one, moved, left alone, with the generic shortcuts and with random strokes,
+// each test printing its level's table of checks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -952,7 +954,7 @@ std::string Units(float value)
 // (units: 32 pixels, the world's origin at pixel (512, 584), y downwards; "the way" runs from
 // the ball to its farthest star):
 // - planks of 10, 16 and 24 units, half a unit thick, laid from the ball onward (from just
-//   ahead of it, or where the ground it stands on ends) at five heights or more, 0.6 units
+//   ahead of it, and from where the ground there ends) at five heights or more, 0.6 units
 //   apart at most, from level with the ball's bottom down to the lowest floor beneath the way;
 // - a box of 4 x 3 at 20 places: at 15, 35, 55, 75 and 95 % of the way, held a unit above the
 //   ball's top, level with its bottom, halfway down to the floor beneath and on that floor;
@@ -987,14 +989,17 @@ std::vector<SShortcut> Shortcuts(CPhysicsTask& task)
     for (int h = 0; h == 0 || (step > 0.01f && float(h) * step <= room + 0.01f); ++h) {
         const float below = float(h) * step;
         const float y0 = bottom + 0.05f + below, y1 = y0 + 0.5f;
-        const float from = ClearFrom(task, ahead, y0, y1, way);
-        if (std::fabs(from) >= 15.9f)
-            continue;
-        for (const float length : {10.0f, 16.0f, 24.0f}) {
-            const float to = std::clamp(from + way * length, -15.9f, 15.9f);
-            shortcuts.push_back({"plank", std::to_string(int(length)) + " units, " + Units(below) + " below the ball",
-                                 rectangle(std::min(from, to), y0, std::max(from, to), y1)});
-        }
+        const float clear = ClearFrom(task, ahead, y0, y1, way);
+        std::vector<std::pair<float, std::string>> starts = {{ahead, ""}};
+        if (clear != ahead && std::fabs(clear) < 15.9f)
+            starts.push_back({clear, ", from where the ground ends"});
+        for (const auto& [from, start] : starts)
+            for (const float length : {10.0f, 16.0f, 24.0f}) {
+                const float to = std::clamp(from + way * length, -15.9f, 15.9f);
+                shortcuts.push_back({"plank",
+                                     std::to_string(int(length)) + " units, " + Units(below) + " below the ball" + start,
+                                     rectangle(std::min(from, to), y0, std::max(from, to), y1)});
+            }
     }
     for (const float part : {0.15f, 0.35f, 0.55f, 0.75f, 0.95f}) {
         const float x = ball.x + (farX - ball.x) * part;
