@@ -1225,13 +1225,14 @@ TEST_P(ShippedLevelPlay, NoShortcutWinsWithoutTheIdea)
     if (ready.steps < 0)
         return;
     const std::vector<std::string> welcome = WelcomeShortcuts(level);
-    for (const std::string kind : {"plank", "box", "wedge", "click"}) {
-        const std::string check = std::string("one ") + (kind == std::string("wedge") ? "ramp" : kind);
+    const std::pair<std::string, const char*> kinds[] = {
+        {"plank", "one plank"}, {"box", "one box"}, {"wedge", "one ramp"}, {"click", "clicks on the ball"}};
+    for (const auto& [kind, check] : kinds) {
         if (std::count(welcome.begin(), welcome.end(), kind)) {
             table.Row(check, "its idea (welcome_shortcuts.txt): not tried", true);
             continue;
         }
-        int tries = 0;
+        int tries = 0, won = 0;
         size_t most = 0;
         std::string wins;
         for (const SShortcut& shortcut : shortcuts) {
@@ -1241,12 +1242,11 @@ TEST_P(ShippedLevelPlay, NoShortcutWinsWithoutTheIdea)
             const SPlay cut = PlayShortcut(level, ready, shortcut);
             most = std::max(most, cut.collected);
             if (Won(cut))
-                wins += (wins.empty() ? "" : "; ") + shortcut.where;
+                wins += (won++ ? "; " : ": ") + shortcut.where;
         }
-        const size_t won = wins.empty() ? 0 : size_t(std::count(wins.begin(), wins.end(), ';') + 1);
         table.Row(check,
                   std::to_string(tries) + " tries, " + std::to_string(won) + " win (most stars " + std::to_string(most) +
-                      ")" + (wins.empty() ? "" : ": " + wins),
+                      ")" + wins,
                   won == 0);
     }
 }
