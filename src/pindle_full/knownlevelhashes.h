@@ -31,13 +31,13 @@ inline const char* const kKnownLevelHashes[] = {
     ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
     "o.dLYuYW`%53aTKAoZ#aty[ktSOBc[%=",  // lantern_pin_and_tie.xml
     ",\")nV`=xb9!Q[p0W.YcLR#cXb(N^2V5O",  // lantern_lights.xml
-    ">Q[S1S%9ntc{{5U.u\"J2ZcJ ?dopPJK9",  // light_the_rocket.xml
-    "Av4s+FqFJk<0\"fLD):ECFdT&`pl(fuYz",  // drawbridge.xml
-    "Y7y39Su?ll>MjCcM=&>y]19[6$b?OK#Q",  // ghost_gate.xml
-    "lz=0f$%Y`sEis'e(K'l=2u{Y@0#cMZm(",  // trapdoor.xml
-    "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml
-    "-.XB#;}Em`-PxBQ]jF7y<H[dm9O.sY`A",  // ramp_key.xml
-    "sJg.Cyn%bbUw{8bu|^^*h#Yx@'n-aZOj",  // last_atoll.xml
+    "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
+    "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
+    "!6d?GKxx$V $2;6-5V|/ELRnHTnhIX6C",  // ghost_gate.xml
+    "qMz`sjxvc6d5wu&.I-dNV-}6:tWis5,\\",  // trapdoor.xml
+    "2n*'@IXadJME>NpPA}>1&,?F!gu\\#(DD",  // backfire.xml
+    "L:?M,Luy%I_ejR^3o_/%.DBy$>Hb6=50",  // ramp_key.xml
+    "'4aV\".^bkM3IM ?3Dd6bZBKmZ '8JPI*",  // last_atoll.xml
 };
 
 }  // namespace integrity
