@@ -34,7 +34,7 @@ inline const char* const kKnownLevelHashes[] = {
     "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
     "!6d?GKxx$V $2;6-5V|/ELRnHTnhIX6C",  // ghost_gate.xml
-    "qMz`sjxvc6d5wu&.I-dNV-}6:tWis5,\\",  // trapdoor.xml
+    "!ur,OD1)J_Lc0qVh'?t-:[8B%-\"nV'XV",  // trapdoor.xml
     "2n*'@IXadJME>NpPA}>1&,?F!gu\\#(DD",  // backfire.xml
     "L:?M,Luy%I_ejR^3o_/%.DBy$>Hb6=50",  // ramp_key.xml
     "'4aV\".^bkM3IM ?3Dd6bZBKmZ '8JPI*",  // last_atoll.xml

@@ -176,31 +176,37 @@ SLevel GhostGate()
 }
 
 // Two floors: the ball waits on a trapdoor in the upper one, which rests on a ledge at its left
-// end and is pinned at its right. The button removes the pin's joint and the trapdoor drops
-// open; the ball falls to the lower floor and rolls down it to a pit, which must be filled
-// before the trapdoor opens.
+// end and is pinned at its right. The button in the slot at the right removes the pin's joint
+// and the trapdoor drops open; the ball falls to the lower floor, which runs down to the left
+// into a pit by the wall. A slope drawn under the trapdoor first, falling to the right, turns
+// the fall into a run to the right along the lower floor.
 SLevel Trapdoor()
 {
     SLevel level = NewLevel({"trapdoor.xml", 74, "Trapdoor",
-                             "The button opens the trapdoor, and the pit down below needs a box.", nullptr},
+                             "The button opens the trapdoor, and the floor below runs to the left: give the ball a "
+                             "slope to the right before you press it.",
+                             nullptr},
                             AtollSky(3, -15, -8));
     level.bodies.push_back(Block("upper", -15, -6, -9.5f, -4.5f, kEarth));
     level.bodies.push_back(Block("ledge", -9.5f, -5.5f, -9, -4.5f, kStone));
-    level.bodies.push_back(Block("upper", -6, -6, 15, -4.5f, kEarth));
-    level.bodies.push_back(Button("button", 8, -6.3f, 13, -6, "Game::PhysicsRemoveAJoint(trapdoor);Game::PhysicsSetProperty(trapdoor, angularVelocity, 0.5)"));
+    level.bodies.push_back(Block("upper", -6, -6, 9.2f, -4.5f, kEarth));
+    AddSlotButton(level, 9.8f, 12.2f, -6, 1.5f, -4.5f,
+                  "Game::PhysicsRemoveAJoint(trapdoor);Game::PhysicsSetProperty(trapdoor, angularVelocity, 0.5)");
+    level.bodies.push_back(Block("upper", 12.8f, -6, 15, -4.5f, kEarth));
     level.bodies.push_back(Board("trapdoor", -7.8f, -5.75f, 3.4f, 0.5f, kWood));
     level.bodies.push_back(Ball(-7.5f, -6.76f));
     level.wallPins.push_back({{-6.45f, -5.75f}, 2});
-    level.bodies.push_back(Piece("lower", {{-15, -1.5f}, {1, 0.5f}, {1, 6.5f}, {-15, 6.5f}}, kGrass));
-    level.bodies.push_back(Block("pit", 1, 2, 4.6f, 6.5f, kStone));
-    level.bodies.push_back(Block("lower", 4.6f, 1, 15, 6.5f, kEarth));
-    level.stars = {{-7.5f, -2.5f}, {8.5f, 0}, {13, 0}};
-    std::vector<SStroke> hint = DropHint(1.5f, -1.6f, 4.1f, 0.0f, 1.3f);
-    for (const SStroke& s : DropHint(9.5f, -8.6f, 11.5f, -7.0f, -6.5f))
+    level.bodies.push_back(Block("pit", -15, 2, -12, 6.5f, kStone));
+    level.bodies.push_back(Piece("lower", {{-12, 0.5f}, {-3, -0.5f}, {-3, 6.5f}, {-12, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("lower", -3, -0.5f, 15, 6.5f, kEarth));
+    level.stars = {{0, -1.4f}, {6, -1.4f}, {12, -1.4f}};
+    const std::vector<SPoint> slope = {{-10.5f, 0.333f}, {-10.5f, -2.6f}, {-3.2f, -0.52f}};
+    std::vector<SStroke> hint = {{slope, true, kHint}};
+    for (const SStroke& s : DropHint(10.4f, -8.6f, 11.6f, -7.4f, -6.5f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
-    // A box into the lower floor's pit, then one on the button that opens the trapdoor.
-    level.solution = {DrawBox(PersonStep(0), 1.5f, -1.6f, 4.1f, 0.0f), DrawBox(PersonStep(1), 9.5f, -8.6f, 11.5f, -7.0f)};
+    // The slope under the trapdoor, then a box into the slot onto the button.
+    level.solution = {DrawPolygon(PersonStep(0), slope), DrawBox(PersonStep(1), 10.4f, -8.6f, 11.6f, -7.4f)};
     return level;
 }
 
