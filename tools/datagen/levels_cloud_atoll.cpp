@@ -146,14 +146,14 @@ SLevel Drawbridge()
 }
 
 // A gate of cloud-stone holds the ball on its slope; beyond the slope's foot a wide chasm.
-// The key, a button in a slot high up at the left, behind the ball, makes the gate let the
+// The key, a button in a slot above the ball, behind the gate, makes the gate let the
 // ball (and only the ball) through: the ball rolls at once, so the bridge over the chasm must
 // lie there before the key is touched. A plank alone leaves the gate shut; the key alone drops
 // the ball into the chasm.
 SLevel GhostGate()
 {
     SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate",
-                             "The key up at the left opens the gate, and the ball rolls at once: lay the bridge first.",
+                             "The key above the ball opens the gate, and the ball rolls at once: lay the bridge first.",
                              nullptr},
                             AtollSky(11, -12, -9));
     const SPoint top{-15, -2.2f}, foot{0, -0.7f};
@@ -162,16 +162,16 @@ SLevel GhostGate()
     level.bodies.push_back(Block("rocks", 2, 5.5f, 10, 6.5f, kStone));
     level.bodies.push_back(Block("shelf", 10, 0.3f, 15, 6.5f, kEarth));
     level.bodies.push_back(Block("gate", -7.6f, -16, -6.6f, OnSlope(top, foot, -6.6f, 0).y + 0.05f, kGhost));
-    AddSlotButton(level, -14.4f, -12.0f, -7.0f, 2.0f, -6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)");
+    AddSlotButton(level, -11.6f, -9.2f, -4.5f, 1.5f, -4.0f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)");
     const SPoint ball = OnSlope(top, foot, -8.4f, 0.76f);
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.stars = {{6, -1.3f}, {13, -0.6f}};
     std::vector<SStroke> hint = {Outline(0.8f, -0.15f, 11.5f, 0.3f)};
-    for (const SStroke& s : DropHint(-13.8f, -9.6f, -12.6f, -8.4f, -7.5f))
+    for (const SStroke& s : DropHint(-11.0f, -6.6f, -9.8f, -5.4f, -5.0f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
     // The bridge from the ledge over the chasm, then a box dropped onto the key.
-    level.solution = {DrawBox(PersonStep(0), 0.8f, -0.15f, 11.5f, 0.3f), DrawBox(PersonStep(1), -13.8f, -9.6f, -12.6f, -8.4f)};
+    level.solution = {DrawBox(PersonStep(0), 0.8f, -0.15f, 11.5f, 0.3f), DrawBox(PersonStep(1), -11.0f, -6.6f, -9.8f, -5.4f)};
     return level;
 }
 
@@ -245,18 +245,18 @@ SLevel RampAndKey()
     SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key",
                              "Fill the pit, then lay a ramp up the step with its foot on the orange plate.", nullptr},
                             AtollSky(-10, -14, 2));
-    level.bodies.push_back(Block("floor", -15, 4, -7.8f, 6.5f, kEarth));
-    level.bodies.push_back(Block("pit", -7.8f, 5.5f, -4.2f, 6.5f, kStone));
-    level.bodies.push_back(Block("floor", -4.2f, 4, -2, 6.5f, kEarth));
-    level.bodies.push_back(Button("plate", -2, 4, 4, 6.5f, kLightRockets));
-    level.bodies.push_back(Block("step", 4, 1.5f, 15, 6.5f, kStone));
-    AddRocketBall(level, -12, 3.25f, 0.25f);
-    level.stars = {{2.5f, 1.3f}, {12, 0.2f}};
-    std::vector<SStroke> hint = DropHint(-7.3f, 1.8f, -4.7f, 3.4f, 4.3f);
-    hint.push_back({{{-2.0f, 3.9f}, {3.4f, 1.3f}, {3.4f, 3.9f}}, true, kHint});
+    level.bodies.push_back(Block("floor", -15, 4, -3.8f, 6.5f, kEarth));
+    level.bodies.push_back(Block("pit", -3.8f, 5.5f, -0.2f, 6.5f, kStone));
+    level.bodies.push_back(Block("floor", -0.2f, 4, 2, 6.5f, kEarth));
+    level.bodies.push_back(Button("plate", 2, 4, 8, 6.5f, kLightRockets));
+    level.bodies.push_back(Block("step", 8, 1.5f, 15, 6.5f, kStone));
+    AddRocketBall(level, -8, 3.25f, 0.25f);
+    level.stars = {{6.5f, 1.3f}, {12.5f, 0.2f}};
+    std::vector<SStroke> hint = DropHint(-3.3f, 2.1f, -0.7f, 3.7f, 4.4f);
+    hint.push_back({{{2.0f, 3.9f}, {7.4f, 1.3f}, {7.4f, 3.9f}}, true, kHint});
     AddHint(level, hint, 1000);
     // A box into the pit, then a ramp up the step standing on the plate.
-    level.solution = {DrawBox(PersonStep(0), -7.3f, 1.8f, -4.7f, 3.4f), DrawWedge(PersonStep(1), -2.0f, 3.4f, 3.9f, 2.6f)};
+    level.solution = {DrawBox(PersonStep(0), -3.3f, 2.1f, -0.7f, 3.7f), DrawWedge(PersonStep(1), 2.0f, 7.4f, 3.9f, 2.6f)};
     return level;
 }
 
@@ -271,21 +271,22 @@ SLevel TheLastAtoll()
                              "must be ready first.",
                              nullptr},
                             AtollSky(-2, -15, 8));
-    AddSlotButton(level, -14.4f, -12.0f, 1.5f, 1.5f, 6.5f, kLightRockets);
-    level.bodies.push_back(Block("floor", -11.4f, 0, -5.6f, 6.5f, kEarth));
-    level.bodies.push_back(Block("step", -5.6f, -1.5f, -1, 6.5f, kStone));
+    AddSlotButton(level, -14.4f, -12.0f, -1.1f, 1.5f, 6.5f, kLightRockets);
+    level.bodies.push_back(Block("floor", -11.4f, -2.6f, -5.6f, 6.5f, kEarth));
+    level.bodies.push_back(Block("step", -5.6f, -4.1f, -1, 6.5f, kStone));
     level.bodies.push_back(Block("rocks", -1, 5.5f, 8, 6.5f, kStone));
-    level.bodies.push_back(Block("shelf", 8, -0.5f, 15, 6.5f, kEarth));
-    AddRocketBall(level, -9.5f, -0.75f, 0.25f);
-    level.userPins = {{0.5f, -1.1f}, {6.5f, -1.1f}};
-    level.stars = {{-3, -2.6f}, {3.5f, -2.6f}, {12.5f, -1.4f}};
-    std::vector<SStroke> hint = {{{{-8.6f, 0}, {-5.6f, -1.5f}, {-5.6f, 0}}, true, kHint}, Outline(-0.9f, -1.5f, 7.6f, -0.7f)};
-    for (const SStroke& s : DropHint(-13.8f, -2.2f, -12.6f, -1.0f, 1.2f))
+    level.bodies.push_back(Block("shelf", 8, -3.1f, 15, 6.5f, kEarth));
+    AddRocketBall(level, -9.5f, -3.35f, 0.25f);
+    level.userPins = {{0.5f, -3.7f}, {6.5f, -3.7f}};
+    level.stars = {{-3, -5.2f}, {3.5f, -5.2f}, {12.5f, -4.0f}};
+    const std::vector<SPoint> ramp = {{-8.6f, -2.6f}, {-5.6f, -4.1f}, {-5.6f, -2.6f}};
+    std::vector<SStroke> hint = {{ramp, true, kHint}, Outline(-0.9f, -4.1f, 7.6f, -3.3f)};
+    for (const SStroke& s : DropHint(-13.8f, -7.1f, -12.6f, -5.9f, -1.4f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
     // A ramp up the step, a plank over the two pins, then a box into the well.
-    level.solution = {DrawWedge(PersonStep(0), -8.6f, -5.6f, 0, 1.5f), DrawBox(PersonStep(1), -0.9f, -1.5f, 7.6f, -0.7f),
-                      DrawBox(PersonStep(2), -13.8f, -2.2f, -12.6f, -1.0f)};
+    level.solution = {DrawPolygon(PersonStep(0), ramp), DrawBox(PersonStep(1), -0.9f, -4.1f, 7.6f, -3.3f),
+                      DrawBox(PersonStep(2), -13.8f, -7.1f, -12.6f, -5.9f)};
     return level;
 }
 
