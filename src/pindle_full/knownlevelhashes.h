@@ -33,11 +33,11 @@ inline const char* const kKnownLevelHashes[] = {
     ",\")nV`=xb9!Q[p0W.YcLR#cXb(N^2V5O",  // lantern_lights.xml
     "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
-    "L5rDNXWx[L27Hr3\"@y5,;D/rgc_%8jp1",  // ghost_gate.xml
+    "N>s >yg@=I2&ZtgCpWQ!1A$QQ_u-yh!\"",  // ghost_gate.xml
     "!ur,OD1)J_Lc0qVh'?t-:[8B%-\"nV'XV",  // trapdoor.xml
     "2n*'@IXadJME>NpPA}>1&,?F!gu\\#(DD",  // backfire.xml
     ":G6\"PGY<> &sDIkkP[dD!QXSK=,(hw/h",  // ramp_key.xml
-    "C$O[$5To)`a[\\j\\Y&*PZ6)]Nq\\GzC{?9",  // last_atoll.xml
+    "b;EXi{gm,>GqzVF8=P{n)%;}\"dg@4<Y|",  // last_atoll.xml
 };
 
 }  // namespace integrity

@@ -145,33 +145,33 @@ SLevel Drawbridge()
     return level;
 }
 
-// A gate of cloud-stone holds the ball on its slope; beyond the slope's foot a wide chasm.
-// The key, a button in a slot above the ball, behind the gate, makes the gate let the
-// ball (and only the ball) through: the ball rolls at once, so the bridge over the chasm must
-// lie there before the key is touched. A plank alone leaves the gate shut; the key alone drops
-// the ball into the chasm.
+// A gate of cloud-stone holds the ball on its steep slope; beyond the slope's foot a wide
+// chasm. The key, a button in a slot above the ball, behind the gate, makes the gate let the
+// ball (and only the ball) through: the ball rolls at once, so a reader lays the bridge over
+// the chasm before touching the key (a quick hand may draw it while the ball rolls). A plank
+// alone leaves the gate shut; the key alone drops the ball into the chasm.
 SLevel GhostGate()
 {
     SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate",
                              "The key above the ball opens the gate, and the ball rolls at once: lay the bridge first.",
                              nullptr},
                             AtollSky(11, -12, -9));
-    const SPoint top{-15, -2.2f}, foot{0, -0.7f};
+    const SPoint top{-15, -5.2f}, foot{0, -0.7f};
     level.bodies.push_back(Piece("slope", {top, foot, {0, 6.5f}, {-15, 6.5f}}, kGrass));
     level.bodies.push_back(Block("ledge", 0, 0.3f, 2, 6.5f, kStone));
     level.bodies.push_back(Block("rocks", 2, 5.5f, 10, 6.5f, kStone));
     level.bodies.push_back(Block("shelf", 10, 0.3f, 15, 6.5f, kEarth));
     level.bodies.push_back(Block("gate", -7.6f, -16, -6.6f, OnSlope(top, foot, -6.6f, 0).y + 0.05f, kGhost));
-    AddSlotButton(level, -11.6f, -9.2f, -4.5f, 1.5f, -4.0f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)");
+    AddSlotButton(level, -11.6f, -9.2f, -7.0f, 1.5f, -6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)");
     const SPoint ball = OnSlope(top, foot, -8.4f, 0.76f);
     level.bodies.push_back(Ball(ball.x, ball.y));
     level.stars = {{6, -1.3f}, {13, -0.6f}};
     std::vector<SStroke> hint = {Outline(0.8f, -0.15f, 11.5f, 0.3f)};
-    for (const SStroke& s : DropHint(-11.0f, -6.6f, -9.8f, -5.4f, -5.0f))
+    for (const SStroke& s : DropHint(-11.0f, -9.1f, -9.8f, -7.9f, -7.5f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
     // The bridge from the ledge over the chasm, then a box dropped onto the key.
-    level.solution = {DrawBox(PersonStep(0), 0.8f, -0.15f, 11.5f, 0.3f), DrawBox(PersonStep(1), -11.0f, -6.6f, -9.8f, -5.4f)};
+    level.solution = {DrawBox(PersonStep(0), 0.8f, -0.15f, 11.5f, 0.3f), DrawBox(PersonStep(1), -11.0f, -9.1f, -9.8f, -7.9f)};
     return level;
 }
 
@@ -263,12 +263,11 @@ SLevel RampAndKey()
 // Everything the islands taught, for the rocket to drive over: a ramp up a step too high for
 // it (Pebble Isle), a plank hung on two pins in the air over a chasm (the pins of the reef
 // and the key), and a box dropped into the well at the left, onto the button that lights the
-// rocket. The rocket goes at once, so the way must be ready before the button.
+// rocket. In any order: a ball lit early waits at the foot of the step for its ramp.
 SLevel TheLastAtoll()
 {
     SLevel level = NewLevel({"last_atoll.xml", 77, "The Last Atoll",
-                             "The well's button lights the rocket at once: a ramp up the step and a plank on the pins "
-                             "must be ready first.",
+                             "A ramp up the step, a plank on the pins, and a box in the well to light the rocket.",
                              nullptr},
                             AtollSky(-2, -15, 8));
     AddSlotButton(level, -14.4f, -12.0f, -1.1f, 1.5f, 6.5f, kLightRockets);
