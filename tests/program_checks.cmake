@@ -13,10 +13,11 @@
 #       a check script in a private Xvfb (scripts/xvfb_check.sh) on the game's executable
 #   pindle_xvfb_program(<tree> <name> <target> [TIMEOUT s] [ARGS ...])
 #       a program of the checks' own in a private Xvfb
-#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] TESTS <suite.test>...)
+#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] [SLICES n] TESTS <suite.test>...)
 #       the named tests of a test executable, headless; the check fails unless every name
 #       among them ran (a renamed test fails it) and every pattern ("Suite.*") matched a
-#       test that ran (tests/support/test_main.cpp)
+#       test that ran (tests/support/test_main.cpp); with SLICES (patterns only), n checks
+#       "<name>_<i>of<n>" share the tests out, each running some of every pattern
 #   pindle_script_check(<tree> <name> <script of tests/support> [TIMEOUT s] [HOME] DEFINES <name=value>...)
 #       a CMake script of the checks' own (cmake -P), given -D<name>=<value> for each define and
 #       -DWORKDIR=<work>, headless
@@ -210,12 +211,33 @@ function(pindle_command_check tree name)
 endfunction()
 
 function(pindle_gtest_check tree name target)
-  pindle_check_row(${tree} "" "WILL_FAIL" "" "TESTS" ${ARGN})
+  pindle_check_row(${tree} "" "WILL_FAIL" "SLICES" "TESTS" ${ARGN})
   list(JOIN C_TESTS ":" filter)
-  add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_EXPECTED=${filter}"
-    TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
+  # SLICES n: slice i runs every n-th test the filter selects (the test framework's sharding);
+  # a slice cannot run every exact name, so only patterns are shared out.
+  set(slices 1)
+  set(sharding "")
+  if(C_SLICES)
+    set(slices ${C_SLICES})
+    set(exact ${C_TESTS})
+    list(FILTER exact EXCLUDE REGEX "[*]")
+    if(exact)
+      message(FATAL_ERROR "${name}: SLICES share out patterns only, not ${exact}")
+    endif()
+  endif()
+  math(EXPR last "${slices} - 1")
+  foreach(i RANGE ${last})
+    set(entry ${name})
+    if(C_SLICES)
+      math(EXPR number "${i} + 1")
+      set(entry ${name}_${number}of${slices})
+      set(sharding ";GTEST_TOTAL_SHARDS=${slices};GTEST_SHARD_INDEX=${i}")
+    endif()
+    add_test(NAME ${entry} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_EXPECTED=${filter}${sharding}"
+      TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
+  endforeach()
 endfunction()
 
 # --- The table ------------------------------------------------------------------------------
@@ -520,14 +542,18 @@ pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIM
   ARGS <game> <reader> <data>/solutions <grabs>)
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
-# end with every star it counts, at a person's pace too, and to the same exact state in a second
-# process, by the game's own replay tests (ShippedLevelsTest) built with the release flags
-# (release_checks.cmake):
-# what players run must solve the levels as the sanitizer build does, bit for bit on every run.
+# end with every star it counts, and to the same exact state in a second process, by the
+# game's own replay tests (ShippedLevelsTest) built with the release flags
+# (release_checks.cmake): what players run must solve the levels as the sanitizer build does,
+# bit for bit on every run.
 pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_solutions TIMEOUT 1200
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
-        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
-        ShippedLevelsTest/ShippedLevelPlay.*)
+        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses)
+# Every shipped level played as a person plays it (ShippedLevelPlay: both paces, the solution
+# moved, left alone, the shortcut table, random strokes), three tests a level, in eight slices
+# side by side; each test prints its table of checks ("[ checks ] <level> | ...").
+pindle_gtest_check(RELEASE release_shipped_level_play pindle_release_solutions TIMEOUT 900 SLICES 8
+  TESTS ShippedLevelsTest/ShippedLevelPlay.*)
 # The check itself fails when a test it names does not exist (its filter then runs none), when
 # one it names beside a pattern was renamed (though the pattern finds as many tests as the
 # filter has entries), and when a pattern finds no test. The two short tests of "*Shipped*"

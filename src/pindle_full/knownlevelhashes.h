@@ -24,20 +24,20 @@ inline const char* const kKnownLevelHashes[] = {
     "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
     "N6}kr:H\"dfk;.4dFw/ _,>1Q^jw=+3@k",  // reef_wind_bridge.xml
     "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
-    "+rJNFR#s$Jq;UyV&IYqB;aCd<d|I`L^,",  // lantern_first_rope.xml
+    "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
     "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
     "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
     "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
     ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
     "o.dLYuYW`%53aTKAoZ#aty[ktSOBc[%=",  // lantern_pin_and_tie.xml
-    "?2^Yx3{\"GxuLq1Gn!3xe9aBoSeqhPG97",  // lantern_lights.xml
-    ">Q[S1S%9ntc{{5U.u\"J2ZcJ ?dopPJK9",  // light_the_rocket.xml
-    "Av4s+FqFJk<0\"fLD):ECFdT&`pl(fuYz",  // drawbridge.xml
-    "Y7y39Su?ll>MjCcM=&>y]19[6$b?OK#Q",  // ghost_gate.xml
-    "lz=0f$%Y`sEis'e(K'l=2u{Y@0#cMZm(",  // trapdoor.xml
-    "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml
-    "-.XB#;}Em`-PxBQ]jF7y<H[dm9O.sY`A",  // ramp_key.xml
-    "sJg.Cyn%bbUw{8bu|^^*h#Yx@'n-aZOj",  // last_atoll.xml
+    ",\")nV`=xb9!Q[p0W.YcLR#cXb(N^2V5O",  // lantern_lights.xml
+    "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
+    "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
+    "N>s >yg@=I2&ZtgCpWQ!1A$QQ_u-yh!\"",  // ghost_gate.xml
+    "!ur,OD1)J_Lc0qVh'?t-:[8B%-\"nV'XV",  // trapdoor.xml
+    "2n*'@IXadJME>NpPA}>1&,?F!gu\\#(DD",  // backfire.xml
+    ":G6\"PGY<> &sDIkkP[dD!QXSK=,(hw/h",  // ramp_key.xml
+    "b;EXi{gm,>GqzVF8=P{n)%;}\"dg@4<Y|",  // last_atoll.xml
 };
 
 }  // namespace integrity

@@ -168,15 +168,19 @@ const std::set<std::string> kMadeElsewhere = {"data/gfx/font_mirrel_green.ogf", 
 }  // namespace
 
 // The generator, run again into an empty folder, writes exactly the files that are committed:
-// pictures with the same pixels and text chunks, every other file byte for byte. The same
-// run draws the contact sheet of all pictures into the build folder.
+// pictures with the same pixels and text chunks, every other file byte for byte, and the
+// levels' stored solutions under tests/data/solutions/ with them. The same run draws the
+// contact sheet of all pictures into the build folder.
 TEST(GameData, TheGeneratorMakesWhatIsCommitted)
 {
     const fs::path out = fs::path(PINDLE_BINARY_DIR) / "datagen_check";
+    const fs::path solutions = fs::path(PINDLE_BINARY_DIR) / "datagen_check_solutions";
     fs::remove_all(out);
+    fs::remove_all(solutions);
     const std::string sheet = std::string(PINDLE_BINARY_DIR) + "/datagen_contact_sheet.png";
     const std::string hashes = std::string(PINDLE_BINARY_DIR) + "/datagen_knownlevelhashes.h";
-    ASSERT_EQ(RunProgram(PINDLE_DATAGEN, {"--out", out.string(), "--contact-sheet", sheet, "--level-hashes", hashes}),
+    ASSERT_EQ(RunProgram(PINDLE_DATAGEN, {"--out", out.string(), "--solutions", solutions.string(), "--contact-sheet",
+                                          sheet, "--level-hashes", hashes}),
               0);
     // The game's known level hashes are the generated ones.
     EXPECT_TRUE(ReadBytes(hashes) == ReadBytes(fs::path(PINDLE_SOURCE_DIR) / "src/pindle_full/knownlevelhashes.h"))
@@ -208,6 +212,17 @@ TEST(GameData, TheGeneratorMakesWhatIsCommitted)
     EXPECT_GT(PictureSize(sheet).first, 0) << "no contact sheet at " << sheet;
     fs::remove_all(out);
 
+    // One solution folder a shipped level, each file byte for byte as committed.
+    const fs::path keptSolutions = fs::path(PINDLE_SOURCE_DIR) / "tests/data/solutions";
+    const std::vector<std::string> solved = FilesUnder(solutions);
+    EXPECT_TRUE(std::count(solved.begin(), solved.end(), "tutorial_draw_a_box/recording.txt"));
+    for (const std::string& name : solved) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(ReadBytes(solutions / name) == ReadBytes(keptSolutions / name))
+            << "differs or not committed; run: pindle_datagen --out game --solutions tests/data/solutions";
+    }
+    fs::remove_all(solutions);
+
     // Nothing is committed that the generator no longer makes (the developer data under
     // data/dev/ has its own generator and hand-kept files).
     const std::set<std::string> madeSet(made.begin(), made.end());
@@ -219,6 +234,13 @@ TEST(GameData, TheGeneratorMakesWhatIsCommitted)
         if (name.rfind("data/dev/", 0) != 0) {
             EXPECT_TRUE(madeSet.count(name)) << path << " is committed but no longer generated";
         }
+    }
+    // Under tests/data/solutions/ too, but for the shipped levels test's own lists at its top.
+    const std::set<std::string> solvedSet(solved.begin(), solved.end());
+    const std::set<std::string> lists = {"awaiting_redesign.txt", "pace_exceptions.txt"};
+    for (const std::string& path : CommittedUnder("tests/data/solutions")) {
+        const std::string name = path.substr(std::string("tests/data/solutions/").size());
+        EXPECT_TRUE(solvedSet.count(name) || lists.count(name)) << path << " is committed but no longer generated";
     }
 }
 

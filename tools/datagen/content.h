@@ -43,5 +43,8 @@ void MakeTutorials(COutput& out); // tutorial pages
 void MakeGui(COutput& out);       // the widget library's own button, check box and slider
 void MakeDevTools(COutput& out);  // the developer tools' window and text field
 void MakeLevels(COutput& out);    // the shipped levels
+// The shipped levels' stored solutions, each in a folder of its own (the repository's
+// tests/data/solutions/ when regenerating).
+void MakeSolutions(COutput& out);
 
 }  // namespace datagen

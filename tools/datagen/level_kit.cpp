@@ -305,6 +305,84 @@ std::vector<SStroke> CourseHint(float height, const std::vector<SFeature>& featu
     return strokes;
 }
 
+namespace {
+
+// Around the corners and back towards the first, stopping an eighth of a unit short of it.
+std::vector<SPoint> PolygonWay(std::vector<SPoint> corners)
+{
+    const SPoint first = corners.front(), last = corners.back();
+    const float length = std::hypot(first.x - last.x, first.y - last.y);
+    const float t = (length - 0.125f) / length;
+    corners.push_back({last.x + (first.x - last.x) * t, last.y + (first.y - last.y) * t});
+    return corners;
+}
+
+SAction Stroke(int step, std::vector<SPoint> way)
+{
+    SAction action;
+    action.step = step;
+    action.way = std::move(way);
+    return action;
+}
+
+}  // namespace
+
+SAction DrawBox(int step, float x0, float y0, float x1, float y1)
+{
+    return DrawPolygon(step, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+std::vector<SPoint> PlankCorners(SPoint a, SPoint b, float thickness)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+    const float nx = -dy / length * thickness / 2, ny = dx / length * thickness / 2;
+    return {{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}};
+}
+
+SAction DrawPlank(int step, SPoint a, SPoint b, float thickness) { return DrawPolygon(step, PlankCorners(a, b, thickness)); }
+
+SAction DrawCircle(int step, SPoint centre, float r)
+{
+    std::vector<SPoint> way;
+    for (int i = 0; i <= 48; ++i) {
+        const float a = float(i) / 48 * 6.1f;
+        way.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    return Stroke(step, way);
+}
+
+SAction DrawPolygon(int step, const std::vector<SPoint>& corners) { return Stroke(step, PolygonWay(corners)); }
+
+SAction DrawWedge(int step, float x0, float x1, float floor, float height)
+{
+    return DrawPolygon(step, {{x0, floor}, {x1, floor - height}, {x1, floor}});
+}
+
+SAction DrawPin(int step, SPoint at, float r) { return DrawCircle(step, at, r); }
+
+SAction DrawRope(int step, const std::vector<SPoint>& way) { return Stroke(step, way); }
+
+SAction Click(int step, SPoint at)
+{
+    SAction action;
+    action.step = step;
+    action.click = at;
+    return action;
+}
+
+int PersonStep(int i) { return int(std::lround((5000.0 + 1000.0 + 1500.0 * i) / 17.0)); }
+
+std::vector<SAction> HintSolution(const SLevel& level)
+{
+    std::vector<SAction> actions;
+    for (const SBackgroundElement& element : level.elements)
+        if (element.id == "hint")
+            for (const SStroke& stroke : element.strokes)
+                if (stroke.closed && stroke.points.size() >= 3)
+                    actions.push_back(DrawPolygon(0, stroke.points));
+    return actions;
+}
+
 SLevel Course(const SCourseLevel& c, int number)
 {
     const float a = float(number % 7), b = float(number % 5);

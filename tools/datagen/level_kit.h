@@ -82,6 +82,15 @@ struct SBackgroundElement
     std::vector<SStroke> strokes;
 };
 
+// One action of a level's stored solution, finished at its fixed physics step (17 ms) after
+// the level is shown: a stroke the hand draws along its way (world units), or a click.
+struct SAction
+{
+    int step = 0;
+    std::vector<SPoint> way;  // a stroke; empty for a click
+    SPoint click{};
+};
+
 struct SLevel
 {
     std::string file, name, description, uid;
@@ -94,6 +103,15 @@ struct SLevel
     std::vector<SForce> forces;
     std::vector<SBody> bodies;
     std::vector<SRope> ropes;
+    // Its stored solution, written beside the level (tests/data/solutions/<level>/) in the same
+    // run. A level given none is solved by drawing each closed outline of its hint at once.
+    std::vector<SAction> solution;
+    // The generic shapes ("plank", "box", "wedge") the level welcomes as an answer because
+    // they are its idea; written beside its solution as "welcome_shortcuts.txt".
+    std::vector<std::string> welcome;
+    // Loose strokes drawn by hand, written beside the solution as "<name>.xml": shapes a test
+    // draws into the level besides its solution.
+    std::vector<std::pair<std::string, SAction>> looseStrokes;
 };
 
 // What a level says of itself: its file, the number of its id ("pindle-level-NN"), its name
@@ -183,6 +201,30 @@ void AddBallOnSlope(SLevel& level, SPoint a, SPoint b);
 float AddCourse(SLevel& level, float top, float startX, float height, const std::vector<SFeature>& features);
 // The outlines of what to draw, where to draw it, for a course whose floor starts at the height.
 std::vector<SStroke> CourseHint(float height, const std::vector<SFeature>& features);
+// The shapes of a stored solution, each finished at the step: what a player draws.
+// A box drawn clockwise on screen from its top-left corner, back to near its start.
+SAction DrawBox(int step, float x0, float y0, float x1, float y1);
+// The corners of a plank of the thickness along the line from a to b.
+std::vector<SPoint> PlankCorners(SPoint a, SPoint b, float thickness);
+// A plank of the thickness along the line from a to b.
+SAction DrawPlank(int step, SPoint a, SPoint b, float thickness = 0.8f);
+// Round once, ending near the start.
+SAction DrawCircle(int step, SPoint centre, float r);
+// Around the corners, back to near the first.
+SAction DrawPolygon(int step, const std::vector<SPoint>& corners);
+// A wedge against a step: its foot on the floor at x0, its top at x1 `height` above.
+SAction DrawWedge(int step, float x0, float x1, float floor, float height);
+// A small circle: a pin on whatever lies under it.
+SAction DrawPin(int step, SPoint at, float r = 0.3f);
+// A line along the way: from one pin to another it is a rope.
+SAction DrawRope(int step, const std::vector<SPoint>& way);
+SAction Click(int step, SPoint at);
+// The step at which a person who waits 5 s for the level and its hint, looks for a second and
+// then draws a shape every 1.5 s finishes shape i (from 0), to the nearest step.
+int PersonStep(int i);
+// The solution of a level given none: each closed outline of its hint, drawn at the start.
+std::vector<SAction> HintSolution(const SLevel& level);
+
 // The course level with the number of its id ("pindle-level-NN"); its file has no extension.
 SLevel Course(const SCourseLevel& c, int number);
 // The same, its file named with ".xml", as shipped.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content.h"
+#include "hand.h"
 #include "palette.h"
 #include "xml.h"
 
@@ -328,6 +329,15 @@ SLevel TutorialDrawABox()
     AddBallOnSlope(level, top, shoulder);
     level.stars = {{10, 3.75f}};
     AddHint(level, {Outline(0.4f, -0.9f, 4.6f, 0.6f)}, 0);
+    // A box dropped into the pit fills it flush with the floor.
+    level.solution = {DrawBox(0, 0.5f, 1.0f, 4.5f, 2.5f)};
+    level.welcome = {"box"};
+    // Boxes a player draws straight into the pit (x 0 to 5, floor at y 4, bottom at y 5.5), as
+    // its page shows: one filling it, one 15 % taller and one 15 % lower than the pit is deep.
+    // Each must take the ball across.
+    level.looseStrokes = {{"pit_box_full", DrawBox(0, 0.1f, 4.05f, 4.9f, 5.45f)},
+                          {"pit_box_taller", DrawBox(0, 0.1f, 5.45f - 1.15f * 1.5f, 4.9f, 5.45f)},
+                          {"pit_box_lower", DrawBox(0, 0.1f, 5.45f - 0.85f * 1.5f, 4.9f, 5.45f)}};
     return level;
 }
 
@@ -349,6 +359,8 @@ SLevel DownTheRamp()
     for (const SStroke& arrow : Arrow({-12.6f, -11.2f}, {-11.6f, -10.4f}))
         hint.push_back(arrow);
     AddHint(level, hint, 0);
+    // A wheel rolls down the wedge into the ball and pushes it off the shelf.
+    level.solution = {DrawCircle(0, {-13.4f, -12.2f}, 0.9f)};
     return level;
 }
 
@@ -368,13 +380,16 @@ SLevel MindTheGap()
     AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
     level.stars = {{7, -1.75f}, {12, -1.75f}};
     AddHint(level, {Outline(-4.6f, -1.86f, 4.5f, -1.38f)}, 0);
+    // The plank over the gap, from the ledge to the far shelf.
+    level.solution = {DrawBox(0, -4.6f, -1.86f, 4.5f, -1.38f)};
+    level.welcome = {"plank"};
     return level;
 }
 
 // A board turns on a wall pin at its middle: the ball's engine holds it against a step at the
 // right, on the board's low end. A box dropped on the high end tips the board over, lifting
 // the ball above the step, and the engine drives it on to the stars.
-SLevel Seesaw()
+SLevel TippingBoard()
 {
     SLevel level = NewLevel({"tipping_board.xml", 41, "Tipping Board", "Weigh down one end, and the other end rises.",
                              "tutorial_tipping_board"},
@@ -390,6 +405,7 @@ SLevel Seesaw()
     for (const SStroke& arrow : Arrow({-2.9f, 0.2f}, {-2.9f, 1.6f}))
         hint.push_back(arrow);
     AddHint(level, hint, 0);
+    level.welcome = {"box"};
     return level;
 }
 
@@ -431,6 +447,7 @@ SLevel SunnyPit()
                  {{{7.8f, -14}, {6.8f, -14}}, false, kSun}, {{{11.6f, -12.4f}, {12.3f, -11.7f}}, false, kSun}};
     level.elements.push_back(sun);
     level.events.push_back({"event_drawanobject", "Game::BackgroundShowElement(sun)"});
+    level.welcome = {"box"};
     return level;
 }
 
@@ -445,6 +462,7 @@ SLevel SoftRope()
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint")
             element.strokes = {Outline(-4.6f, kGapDrop - 0.86f, 4.5f, kGapDrop - 0.38f)};
+    level.welcome = {"plank"};
     return level;
 }
 
@@ -483,24 +501,30 @@ SLevel PebbleParade()
     return level;
 }
 
+// One long plank over a wide gap.
+SLevel TheLongPlank()
+{
+    SLevel level = ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
+                                     {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0});
+    level.welcome = {"plank"};
+    return level;
+}
+
+// A gentle engine and a step far off: the ball takes eight seconds to get there. A plank laid
+// from the ball onward leans on the step: a slope up, the level's idea.
+SLevel LittleRocket()
+{
+    SLevel level = ShippedCourse(10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4,
+                                      -10, 4, {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f});
+    level.welcome = {"wedge", "plank"};
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
-    return {
-        TutorialDrawABox(),
-        DownTheRamp(),
-        MindTheGap(),
-        TwinPits(),
-        ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
-                      {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0}),
-        SoftRope(),
-        // A gentle engine and a step far off: the ball takes eight seconds to get there.
-        ShippedCourse(10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4, -10, 4,
-                      {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f}),
-        Seesaw(),
-        SunnyPit(),
-        PebbleParade(),
-    };
+    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(), TwinPits(), TheLongPlank(), SoftRope(), LittleRocket(),
+            TippingBoard(), SunnyPit(), PebbleParade()};
 }
 
 // The shipped level list "data/level_list.xml" (root "LevelList", version 2, show map on):
@@ -584,6 +608,42 @@ void MakeLevels(COutput& out)
     out.Xml("data/level_list.xml", WriteLevelList(levels));
     // The installed data version, which the update downloader asks the update server about.
     out.Text("version.xml", "<VersionInfo current_version=\"1.0.0\" />\n");
+}
+
+// Each shipped level's stored solution, as the game's solution recorder keeps a played level,
+// in a folder named after the level: "recording.txt", whose first line is the level's file
+// and every further line one action, "2|<step>|0|0|<stroke file>" for a stroke (its file
+// "mouse_path_<n>.xml") or "4|<step>|<x>|<y>|" for a click at the screen pixel; beside it the
+// level's welcome shortcuts and loose strokes. Each level's strokes are drawn by a hand of its
+// own, seeded with the level's name.
+void MakeSolutions(COutput& out)
+{
+    for (const auto& [shipped, island] : ShippedLevels()) {
+        const std::string name = shipped.file.substr(0, shipped.file.rfind(".xml"));
+        const std::vector<SAction> actions = shipped.solution.empty() ? HintSolution(shipped) : shipped.solution;
+        CHand hand(name);
+        std::string recording = "data/levels/" + shipped.file + "\n";
+        int strokes = 0;
+        for (const SAction& action : actions) {
+            if (action.way.empty()) {
+                recording += "4|" + Num(action.step) + "|" + Num(int(std::lround(PixelX(action.click.x)))) + "|" +
+                             Num(int(std::lround(PixelY(action.click.y)))) + "|\n";
+                continue;
+            }
+            const std::string file = "mouse_path_" + Num(++strokes) + ".xml";
+            out.Text(name + "/" + file, hand.Draw(action.way));
+            recording += "2|" + Num(action.step) + "|0|0|" + file + "\n";
+        }
+        out.Text(name + "/recording.txt", recording);
+        if (!shipped.welcome.empty()) {
+            std::string welcome;
+            for (const std::string& shape : shipped.welcome)
+                welcome += shape + "\n";
+            out.Text(name + "/welcome_shortcuts.txt", welcome);
+        }
+        for (const auto& [file, stroke] : shipped.looseStrokes)
+            out.Text(name + "/" + file + ".xml", hand.Draw(stroke.way));
+    }
 }
 
 }  // namespace datagen

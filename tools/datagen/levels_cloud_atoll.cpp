@@ -70,6 +70,18 @@ SBody Button(const std::string& id, float x0, float y0, float x1, float y1, cons
     return button;
 }
 
+// An orange button at the bottom of a stone slot from x0 to x1, its plate's top at `bottom`,
+// its posts rising `depth` above it: a shape narrower than the slot drops onto the plate,
+// a wider one rests on the posts, and a shape that falls anywhere else never touches it. The
+// slot's base reaches down to `base`.
+void AddSlotButton(SLevel& level, float x0, float x1, float bottom, float depth, float base, const std::string& lines)
+{
+    level.bodies.push_back(Block("post", x0 - 0.6f, bottom - depth, x0, base, kStone));
+    level.bodies.push_back(Block("post", x1, bottom - depth, x1 + 0.6f, base, kStone));
+    level.bodies.push_back(Block("slot", x0, bottom, x1, base, kStone));
+    level.bodies.push_back(Button("button", x0 + 0.05f, bottom - 0.3f, x1 - 0.05f, bottom, lines));
+}
+
 // A box outline with an arrow under it down to where it lands.
 std::vector<SStroke> DropHint(float x0, float y0, float x1, float y1, float landY)
 {
@@ -85,17 +97,18 @@ std::vector<SStroke> DropHint(float x0, float y0, float x1, float y1, float land
 SLevel LightTheRocket()
 {
     SLevel level = NewLevel({"light_the_rocket.xml", 71, "Light the Rocket",
-                             "The ball's rocket waits. Drop a box on the orange button to light it.",
+                             "The ball's rocket waits. Drop a small box into the slot onto the orange button to light it.",
                              "tutorial_light_the_rocket"},
                             AtollSky(9, -11, -6));
     level.bodies.push_back(Block("floor", -15, 4, 2, 6.5f, kEarth));
     level.bodies.push_back(Piece("ramp", {{2, 4}, {9, 1}, {9, 6.5f}, {2, 6.5f}}, kGrass));
     level.bodies.push_back(Block("shelf", 9, 1, 15, 6.5f, kEarth));
-    level.bodies.push_back(Block("pedestal", -15, 1.5f, -11.5f, 4, kStone));
-    level.bodies.push_back(Button("button", -14.9f, 1.2f, -11.6f, 1.5f, kLightRockets));
+    AddSlotButton(level, -14.4f, -12.0f, 1.5f, 2.0f, 4, kLightRockets);
     AddRocketBall(level, -8, 3.25f, 0.25f);
     level.stars = {{-1, 3.1f}, {6, 1.4f}, {12.5f, 0.1f}};
-    AddHint(level, DropHint(-14.2f, -1.4f, -12.3f, 0.2f, 1.0f), 1000);
+    AddHint(level, DropHint(-13.8f, -1.2f, -12.6f, 0.0f, 1.0f), 1000);
+    // A box dropped into the slot onto the button lights the ball's rocket.
+    level.solution = {DrawBox(PersonStep(0), -13.8f, -1.2f, -12.6f, 0.0f)};
     return level;
 }
 
@@ -106,7 +119,7 @@ SLevel LightTheRocket()
 SLevel Drawbridge()
 {
     SLevel level = NewLevel({"drawbridge.xml", 72, "Drawbridge",
-                             "The button unhooks the bridge and lights the rocket. Fill the pit beyond first.", nullptr},
+                             "The button unhooks the bridge and lights the rocket, and the pit beyond needs a box.", nullptr},
                             AtollSky(-3, -14, 4));
     level.bodies.push_back(Block("shelf", -15, 0, -4, 6.5f, kEarth));
     level.bodies.push_back(Block("rocks", -4, 5.5f, 4, 6.5f, kStone));
@@ -126,56 +139,74 @@ SLevel Drawbridge()
     for (const SStroke& s : DropHint(8.5f, -2.0f, 12.5f, 0.0f, 1.2f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
+    // A box into the pit beyond the chasm and one on the button: the bridge falls and the
+    // rocket lights. Either order wins: the ball reaches the pit long after the next shape.
+    level.solution = {DrawBox(PersonStep(0), 8.5f, -2.0f, 12.5f, 0.0f), DrawBox(PersonStep(1), -14.0f, -5.2f, -12.0f, -3.6f)};
     return level;
 }
 
-// A gate of cloud-stone holds the ball on its slope; beyond it a drop to a low ledge, a chasm,
-// and at the far side an orange ledge. A plank laid from the low ledge across the chasm with
-// its end on the orange ledge does two jobs: it is the bridge, and it makes the gate let the
-// ball (and only the ball) through.
+// A gate of cloud-stone holds the ball on its steep slope; beyond the slope's foot a wide
+// chasm. The key, a button in a slot above the ball, behind the gate, makes the gate let the
+// ball (and only the ball) through: the ball rolls at once, so a reader lays the bridge over
+// the chasm before touching the key (a quick hand may draw it while the ball rolls). A plank
+// alone leaves the gate shut; the key alone drops the ball into the chasm.
 SLevel GhostGate()
 {
     SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate",
-                             "The gate lets the ball through once a shape lies on the orange ledge.", nullptr},
+                             "The key above the ball opens the gate, and the ball rolls at once: lay the bridge first.",
+                             nullptr},
                             AtollSky(11, -12, -9));
-    const SPoint top{-15, -1.8f}, foot{-3.6f, -0.35f};
-    level.bodies.push_back(Piece("shelf", {top, foot, {-3.6f, 6.5f}, {-15, 6.5f}}, kGrass));
-    level.bodies.push_back(Block("ledge", -3.6f, foot.y + 1.0f, -1.5f, 6.5f, kStone));
-    level.bodies.push_back(Block("gate", -5.6f, -16, -4.6f, OnSlope(top, foot, -4.6f, 0).y + 0.05f, kGhost));
-    level.bodies.push_back(Block("rocks", -1.5f, 5.5f, 6, 6.5f, kStone));
-    level.bodies.push_back(Button("key", 6, 0.85f, 8, 6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)"));
-    level.bodies.push_back(Block("shelf", 8, 0.85f, 15, 6.5f, kEarth));
-    const SPoint ball = OnSlope(top, foot, -6.4f, 0.76f);
+    const SPoint top{-15, -5.2f}, foot{0, -0.7f};
+    level.bodies.push_back(Piece("slope", {top, foot, {0, 6.5f}, {-15, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("ledge", 0, 0.3f, 2, 6.5f, kStone));
+    level.bodies.push_back(Block("rocks", 2, 5.5f, 10, 6.5f, kStone));
+    level.bodies.push_back(Block("shelf", 10, 0.3f, 15, 6.5f, kEarth));
+    level.bodies.push_back(Block("gate", -7.6f, -16, -6.6f, OnSlope(top, foot, -6.6f, 0).y + 0.05f, kGhost));
+    AddSlotButton(level, -11.6f, -9.2f, -7.0f, 1.5f, -6.5f, "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)");
+    const SPoint ball = OnSlope(top, foot, -8.4f, 0.76f);
     level.bodies.push_back(Ball(ball.x, ball.y));
-    level.stars = {{2.2f, -0.4f}, {11.5f, 0.1f}};
-    AddHint(level, {Outline(-3.2f, -0.8f, 7.7f, -0.35f)}, 1000);
+    level.stars = {{6, -1.3f}, {13, -0.6f}};
+    std::vector<SStroke> hint = {Outline(0.8f, -0.15f, 11.5f, 0.3f)};
+    for (const SStroke& s : DropHint(-11.0f, -9.1f, -9.8f, -7.9f, -7.5f))
+        hint.push_back(s);
+    AddHint(level, hint, 1000);
+    // The bridge from the ledge over the chasm, then a box dropped onto the key.
+    level.solution = {DrawBox(PersonStep(0), 0.8f, -0.15f, 11.5f, 0.3f), DrawBox(PersonStep(1), -11.0f, -9.1f, -9.8f, -7.9f)};
     return level;
 }
 
 // Two floors: the ball waits on a trapdoor in the upper one, which rests on a ledge at its left
-// end and is pinned at its right. The button removes the pin's joint and the trapdoor drops
-// open; the ball falls to the lower floor and rolls down it to a pit, which must be filled
-// before the trapdoor opens.
+// end and is pinned at its right. The button in the slot at the right removes the pin's joint
+// and the trapdoor drops open; the ball falls to the lower floor, which runs down to the left
+// into a pit by the wall. A slope drawn under the trapdoor first, falling to the right, turns
+// the fall into a run to the right along the lower floor.
 SLevel Trapdoor()
 {
     SLevel level = NewLevel({"trapdoor.xml", 74, "Trapdoor",
-                             "The button opens the trapdoor. Fill the pit down below before you press it.", nullptr},
+                             "The button opens the trapdoor, and the floor below runs to the left: give the ball a "
+                             "slope to the right before you press it.",
+                             nullptr},
                             AtollSky(3, -15, -8));
     level.bodies.push_back(Block("upper", -15, -6, -9.5f, -4.5f, kEarth));
     level.bodies.push_back(Block("ledge", -9.5f, -5.5f, -9, -4.5f, kStone));
-    level.bodies.push_back(Block("upper", -6, -6, 15, -4.5f, kEarth));
-    level.bodies.push_back(Button("button", 8, -6.3f, 13, -6, "Game::PhysicsRemoveAJoint(trapdoor);Game::PhysicsSetProperty(trapdoor, angularVelocity, 0.5)"));
+    level.bodies.push_back(Block("upper", -6, -6, 9.2f, -4.5f, kEarth));
+    AddSlotButton(level, 9.8f, 12.2f, -6, 1.5f, -4.5f,
+                  "Game::PhysicsRemoveAJoint(trapdoor);Game::PhysicsSetProperty(trapdoor, angularVelocity, 0.5)");
+    level.bodies.push_back(Block("upper", 12.8f, -6, 15, -4.5f, kEarth));
     level.bodies.push_back(Board("trapdoor", -7.8f, -5.75f, 3.4f, 0.5f, kWood));
     level.bodies.push_back(Ball(-7.5f, -6.76f));
     level.wallPins.push_back({{-6.45f, -5.75f}, 2});
-    level.bodies.push_back(Piece("lower", {{-15, -1.5f}, {1, 0.5f}, {1, 6.5f}, {-15, 6.5f}}, kGrass));
-    level.bodies.push_back(Block("pit", 1, 2, 4.6f, 6.5f, kStone));
-    level.bodies.push_back(Block("lower", 4.6f, 1, 15, 6.5f, kEarth));
-    level.stars = {{-7.5f, -2.5f}, {8.5f, 0}, {13, 0}};
-    std::vector<SStroke> hint = DropHint(1.5f, -1.6f, 4.1f, 0.0f, 1.3f);
-    for (const SStroke& s : DropHint(9.5f, -8.6f, 11.5f, -7.0f, -6.5f))
+    level.bodies.push_back(Block("pit", -15, 2, -12, 6.5f, kStone));
+    level.bodies.push_back(Piece("lower", {{-12, 0.5f}, {-3, -0.5f}, {-3, 6.5f}, {-12, 6.5f}}, kGrass));
+    level.bodies.push_back(Block("lower", -3, -0.5f, 15, 6.5f, kEarth));
+    level.stars = {{0, -1.4f}, {6, -1.4f}, {12, -1.4f}};
+    const std::vector<SPoint> slope = {{-10.5f, 0.333f}, {-10.5f, -2.6f}, {-3.2f, -0.52f}};
+    std::vector<SStroke> hint = {{slope, true, kHint}};
+    for (const SStroke& s : DropHint(10.4f, -8.6f, 11.6f, -7.4f, -6.5f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
+    // The slope under the trapdoor, then a box into the slot onto the button.
+    level.solution = {DrawPolygon(PersonStep(0), slope), DrawBox(PersonStep(1), 10.4f, -8.6f, 11.6f, -7.4f)};
     return level;
 }
 
@@ -198,55 +229,63 @@ SLevel Backfire()
     level.events.push_back({"event_drawanobject", std::string(kLightRockets) +
                                                       ";SetTimeout(\"Game::PhysicsSetUseConstantForces(0)\", 2500);"
                                                       "Game::ClearEvent(event_drawanobject)"});
-    level.stars = {{-12.5f, -5.5f}, {4.5f, 0.3f}, {12, 0.4f}};
+    // Over the chasm, high enough that only a ball rolling over a plank there takes it.
+    level.stars = {{4.5f, -0.7f}, {12, 0.4f}};
     AddHint(level, {Outline(0.3f, 0.6f, 8.7f, 1.05f)}, 1000);
+    // The plank over the lower chasm, which also lights the short fuse.
+    level.solution = {DrawBox(PersonStep(0), 0.3f, 0.6f, 8.7f, 1.05f)};
     return level;
 }
 
 // A step too high for the rocket, a pit before it, and an orange plate on the floor in front of
 // the step: a box fills the pit, and a ramp drawn from the plate up to the step both lights
 // the rocket and takes the ball up.
-SLevel RampKey()
+SLevel RampAndKey()
 {
     SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key",
                              "Fill the pit, then lay a ramp up the step with its foot on the orange plate.", nullptr},
                             AtollSky(-10, -14, 2));
-    level.bodies.push_back(Block("floor", -15, 4, -7.8f, 6.5f, kEarth));
-    level.bodies.push_back(Block("pit", -7.8f, 5.5f, -4.2f, 6.5f, kStone));
-    level.bodies.push_back(Block("floor", -4.2f, 4, -2, 6.5f, kEarth));
-    level.bodies.push_back(Button("plate", -2, 4, 4, 6.5f, kLightRockets));
-    level.bodies.push_back(Block("step", 4, 1.5f, 15, 6.5f, kStone));
-    AddRocketBall(level, -12, 3.25f, 0.25f);
-    level.stars = {{-6, 2.6f}, {2.5f, 1.3f}, {12, 0.2f}};
-    std::vector<SStroke> hint = DropHint(-7.3f, 1.8f, -4.7f, 3.4f, 4.3f);
-    hint.push_back({{{-2.0f, 3.9f}, {3.4f, 1.3f}, {3.4f, 3.9f}}, true, kHint});
+    level.bodies.push_back(Block("floor", -15, 4, -3.8f, 6.5f, kEarth));
+    level.bodies.push_back(Block("pit", -3.8f, 5.5f, -0.2f, 6.5f, kStone));
+    level.bodies.push_back(Block("floor", -0.2f, 4, 2, 6.5f, kEarth));
+    level.bodies.push_back(Button("plate", 2, 4, 8, 6.5f, kLightRockets));
+    level.bodies.push_back(Block("step", 8, 1.5f, 15, 6.5f, kStone));
+    AddRocketBall(level, -8, 3.25f, 0.25f);
+    level.stars = {{6.5f, 1.3f}, {12.5f, 0.2f}};
+    std::vector<SStroke> hint = DropHint(-3.3f, 2.1f, -0.7f, 3.7f, 4.4f);
+    hint.push_back({{{2.0f, 3.9f}, {7.4f, 1.3f}, {7.4f, 3.9f}}, true, kHint});
     AddHint(level, hint, 1000);
+    // A box into the pit, then a ramp up the step standing on the plate.
+    level.solution = {DrawBox(PersonStep(0), -3.3f, 2.1f, -0.7f, 3.7f), DrawWedge(PersonStep(1), 2.0f, 7.4f, 3.9f, 2.6f)};
     return level;
 }
 
-// Everything the islands taught about holding the ball up, with the rocket that drives it:
-// a box fills a pit, a plank hangs on two pins in the air over a chasm, and a box on the
-// button lights the rocket last.
-SLevel LastAtoll()
+// Everything the islands taught, for the rocket to drive over: a ramp up a step too high for
+// it (Pebble Isle), a plank hung on two pins in the air over a chasm (the pins of the reef
+// and the key), and a box dropped into the well at the left, onto the button that lights the
+// rocket. In any order: a ball lit early waits at the foot of the step for its ramp.
+SLevel TheLastAtoll()
 {
     SLevel level = NewLevel({"last_atoll.xml", 77, "The Last Atoll",
-                             "A box for the pit, a plank on the pins, then the button for the rocket.", nullptr},
+                             "A ramp up the step, a plank on the pins, and a box in the well to light the rocket.",
+                             nullptr},
                             AtollSky(-2, -15, 8));
-    level.bodies.push_back(Block("floor", -15, 0, -6, 6.5f, kEarth));
-    level.bodies.push_back(Block("pit", -6, 1.5f, -2.4f, 6.5f, kStone));
-    level.bodies.push_back(Block("floor", -2.4f, 0.5f, 2, 6.5f, kEarth));
-    level.bodies.push_back(Block("rocks", 2, 5.5f, 9, 6.5f, kStone));
-    level.bodies.push_back(Block("shelf", 9, 1, 15, 6.5f, kEarth));
-    level.bodies.push_back(Block("pedestal", -15, -2.5f, -12.5f, 0, kStone));
-    level.bodies.push_back(Button("button", -14.9f, -2.8f, -12.6f, -2.5f, kLightRockets));
-    AddRocketBall(level, -9.5f, -0.75f, 0.25f);
-    level.userPins = {{3.8f, 0.9f}, {7.2f, 0.9f}};
-    level.stars = {{-4.2f, -0.6f}, {5.5f, -0.3f}, {13, 0.2f}};
-    std::vector<SStroke> hint = DropHint(-5.5f, -2.4f, -2.9f, -0.8f, 0.3f);
-    hint.push_back(Outline(2.4f, 0.45f, 8.6f, 1.35f));
-    for (const SStroke& s : DropHint(-14.6f, -5.3f, -12.9f, -3.6f, -3))
+    AddSlotButton(level, -14.4f, -12.0f, -1.1f, 1.5f, 6.5f, kLightRockets);
+    level.bodies.push_back(Block("floor", -11.4f, -2.6f, -5.6f, 6.5f, kEarth));
+    level.bodies.push_back(Block("step", -5.6f, -4.1f, -1, 6.5f, kStone));
+    level.bodies.push_back(Block("rocks", -1, 5.5f, 8, 6.5f, kStone));
+    level.bodies.push_back(Block("shelf", 8, -3.1f, 15, 6.5f, kEarth));
+    AddRocketBall(level, -9.5f, -3.35f, 0.25f);
+    level.userPins = {{0.5f, -3.7f}, {6.5f, -3.7f}};
+    level.stars = {{-3, -5.2f}, {3.5f, -5.2f}, {12.5f, -4.0f}};
+    const std::vector<SPoint> ramp = {{-8.6f, -2.6f}, {-5.6f, -4.1f}, {-5.6f, -2.6f}};
+    std::vector<SStroke> hint = {{ramp, true, kHint}, Outline(-0.9f, -4.1f, 7.6f, -3.3f)};
+    for (const SStroke& s : DropHint(-13.8f, -7.1f, -12.6f, -5.9f, -1.4f))
         hint.push_back(s);
     AddHint(level, hint, 1000);
+    // A ramp up the step, a plank over the two pins, then a box into the well.
+    level.solution = {DrawPolygon(PersonStep(0), ramp), DrawBox(PersonStep(1), -0.9f, -4.1f, 7.6f, -3.3f),
+                      DrawBox(PersonStep(2), -13.8f, -7.1f, -12.6f, -5.9f)};
     return level;
 }
 
@@ -254,7 +293,7 @@ SLevel LastAtoll()
 
 std::vector<SLevel> CloudAtollLevels()
 {
-    return {LightTheRocket(), Drawbridge(), GhostGate(), Trapdoor(), Backfire(), RampKey(), LastAtoll()};
+    return {LightTheRocket(), Drawbridge(), GhostGate(), Trapdoor(), Backfire(), RampAndKey(), TheLastAtoll()};
 }
 
 }  // namespace levelkit

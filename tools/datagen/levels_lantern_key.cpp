@@ -90,13 +90,15 @@ SLevel FirstRope()
     level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-4.6f, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("shelf", -4.6f, -1.5f, -3.5f, 5.5f, kEarth));
     level.bodies.push_back(Stone("pit", -3.5f, 4.5f, 3.5f, 5.5f));
-    level.bodies.push_back(Piece("shelf", {{3.5f, -0.85f}, {15, -0.2f}, {15, 5.5f}, {3.5f, 5.5f}}, kEarth));
+    level.bodies.push_back(Piece("shelf", {{3.5f, -0.45f}, {15, 0.2f}, {15, 5.5f}, {3.5f, 5.5f}}, kEarth));
     level.bodies.push_back(Stone("arch", 4, -5, 7, -2.5f));
     AddBallOnSlope(level, top, shoulder);
-    const SPoint a{-3.45f, -1.15f}, b{3.45f, -0.75f};
+    const SPoint a{-3.45f, -1.15f}, b{3.45f, -0.35f};
     level.userPins = {a, b};
-    level.stars = {{0, -2.2f}, {11, -1.3f}};
+    level.stars = {{0, -2.0f}, {11, -0.9f}};
     AddHint(level, {RopeWay({a, b})}, 1500);
+    // A rope drawn straight from the near pin to the far one.
+    level.solution = {DrawRope(PersonStep(0), {a, {0, (a.y + b.y) / 2}, b})};
     return level;
 }
 
@@ -131,6 +133,8 @@ SLevel TieTheSeesaw()
     level.userPins = {end, face};
     level.stars = {{3.5f, -2.85f}, {7.5f, -2.25f}, {13, -2.25f}};
     AddHint(level, {RopeWay({end, face})}, 1500);
+    // A short rope from the seesaw's far end down to the pin on the far shelf's face.
+    level.solution = {DrawRope(PersonStep(0), {end, {5.6f, -0.5f}, face})};
     return level;
 }
 
@@ -160,6 +164,8 @@ SLevel SwingStone()
     for (const SStroke& arrow : Arrow({-12.6f, -8.2f}, {-10.4f, -7.2f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1500);
+    // The rope from the high pin to the stone, then a wheel down the wedge to push it off.
+    level.solution = {DrawRope(PersonStep(0), {high, {-5.5f, -9.9f}, stone}), DrawCircle(PersonStep(1), {-13.4f, -8.6f}, 0.8f)};
     return level;
 }
 
@@ -191,6 +197,8 @@ SLevel LiftTheGate()
     for (const SStroke& arrow : Arrow({8.2f, -10.1f}, {8.2f, -9.1f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1500);
+    // The rope from the gate up to the lever, then a box on the lever's far end.
+    level.solution = {DrawRope(PersonStep(0), {gate, {-2.18f, -6.4f}, lever}), DrawBox(PersonStep(1), 7, -12.5f, 9.4f, -10.3f)};
     return level;
 }
 
@@ -215,8 +223,10 @@ SLevel UnderTheStone()
     const SPoint edge{-5.9f, -5.4f};
     level.userPins = {edge};
     level.stars = {{0, -0.6f}, {11, 2.25f}};
-    AddHint(level, {PinMark({3.6f, 2.45f}, 0.35f), RopeWay({edge, {-5.4f, -3}, {-4.3f, -0.9f}, {-2.5f, 0}, {0, 0.5f}, {2, 1.5f}, {3.6f, 2.45f}})},
-            1500);
+    const std::vector<SPoint> way = {edge, {-5.4f, -3}, {-4.3f, -0.9f}, {-2.5f, 0}, {0, 0.5f}, {2, 1.5f}, {3.6f, 2.45f}};
+    AddHint(level, {PinMark(way.back(), 0.35f), RopeWay(way)}, 1500);
+    // A pin on the boulder, then the rope from the edge's pin down under the stone to it.
+    level.solution = {DrawPin(PersonStep(0), way.back()), DrawRope(PersonStep(1), way)};
     return level;
 }
 
@@ -249,6 +259,9 @@ SLevel PinAndTie()
     level.stars = {{5.5f, -2.85f}, {9.5f, -2.25f}, {13.8f, -2.25f}};
     const SPoint end{7.4f, -1.75f}, face{7.8f, 0.8f};
     AddHint(level, {PinMark(end, 0.35f), PinMark(face, 0.35f), RopeWay({end, face})}, 1500);
+    // Pins on the seesaw's far end and on the far shelf's face, then the rope between them.
+    level.solution = {DrawPin(PersonStep(0), end), DrawPin(PersonStep(1), face),
+                      DrawRope(PersonStep(2), {end, {7.6f, -0.5f}, face})};
     return level;
 }
 
@@ -267,16 +280,18 @@ SLevel LanternLights()
     level.bodies.push_back(Stone("pit", -5.5f, -1, -2.5f, 5.5f));
     level.bodies.push_back(Block("floor", -2.5f, -2, 0, 5.5f, kEarth));
     level.bodies.push_back(Stone("chasm", 0, 4.5f, 7, 5.5f));
-    level.bodies.push_back(Piece("shelf", {{7, -2}, {15, -1.3f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("arch", 7, -6, 10, -3.7f));
+    level.bodies.push_back(Piece("shelf", {{7, -1.6f}, {15, -0.9f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
+    level.bodies.push_back(Stone("arch", 7, -6, 10, -3.45f));
     AddBallOnSlope(level, top, shoulder);
-    const SPoint a{0.05f, -1.8f}, b{6.95f, -1.8f};
+    const SPoint a{0.05f, -1.8f}, b{6.95f, -1.4f};
     level.userPins = {a, b};
-    level.stars = {{3.5f, -2.8f}, {12.5f, -2.3f}};
+    level.stars = {{3.5f, -2.6f}, {12.5f, -1.9f}};
     std::vector<SStroke> hint = {Outline(-5.1f, -5.3f, -2.9f, -3.8f), RopeWay({a, b})};
     for (const SStroke& arrow : Arrow({-4, -3.6f}, {-4, -2.4f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1500);
+    // A box dropped into the pit, then a rope from pin to pin over the chasm.
+    level.solution = {DrawBox(PersonStep(0), -5.1f, -5.3f, -2.9f, -3.8f), DrawRope(PersonStep(1), {a, {3.5f, (a.y + b.y) / 2}, b})};
     return level;
 }
 

@@ -17,12 +17,7 @@ const SRgb kReef{214, 140, 120};   // coral
 const SRgb kSea{110, 170, 200};
 
 // A plank of the thickness along the line from a to b, as a hint outline (four corners).
-SStroke PlankStroke(SPoint a, SPoint b, float thickness)
-{
-    const float dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
-    const float nx = -dy / l * thickness / 2, ny = dx / l * thickness / 2;
-    return {{{a.x - nx, a.y - ny}, {b.x - nx, b.y - ny}, {b.x + nx, b.y + ny}, {a.x + nx, a.y + ny}}, true, kHint};
-}
+SStroke PlankStroke(SPoint a, SPoint b, float thickness) { return {PlankCorners(a, b, thickness), true, kHint}; }
 
 // A strip of coral along the bottom and a wave: the reef's own look.
 std::vector<SStroke> ReefScenery(float seed)
@@ -40,6 +35,10 @@ std::vector<SStroke> ReefScenery(float seed)
     return strokes;
 }
 
+// The step at which a person finishes shape i of a reef solution: 5 s for the level and its
+// hint, a second's look, then a shape every 1.5 s, rounded up to a whole step.
+int ReefStep(int i) { return int(std::ceil((5000.0 + 1000.0 + 1500.0 * i) / 17.0)); }
+
 // The ball hangs on a pin at the point; two seconds after the player last drew a shape, the
 // pin lets it go. The point is moved up and across onto the eighth-unit grid: the pin's
 // picture stands on a whole pixel, and a level loaded and saved again keeps the pin where it
@@ -54,7 +53,7 @@ void AddHangingBall(SLevel& level, SPoint point)
 
 // Two pins stand in the air below the hanging ball; a plank drawn over both hangs on them as a
 // ramp down to the shelf. Nothing else holds a shape there: the ball hangs over open water.
-SLevel ReefTwoPins()
+SLevel HangARamp()
 {
     SLevel level = NewLevel({"reef_hang_a_ramp.xml", 51, "Hang a Ramp",
                              "Two pins in the air: lay one plank over both, and the ball rolls down it to the shelf.",
@@ -67,6 +66,8 @@ SLevel ReefTwoPins()
     AddHangingBall(level, {-11, -7.3f});
     level.stars = {{-5.5f, -5}, {9, -3.55f}};
     AddHint(level, {PlankStroke({-12.6f, -5.65f}, {-1.5f, -2.875f}, 0.8f)}, 1000);
+    // One plank over both pins, under the hanging ball, down to the shelf.
+    level.solution = {DrawPlank(ReefStep(0), {-12.6f, -5.65f}, {-1.5f, -2.875f})};
     return level;
 }
 
@@ -75,7 +76,7 @@ SLevel ReefTwoPins()
 // drops into the basket, to the star at its bottom. Nothing can stand there: the basket is
 // narrow, and all round it is open water. The basket stands well clear of the lip, so a ball
 // merely slowed on the rock (a long plank laid down it) drops short of it into the water.
-SLevel ReefCatch()
+SLevel TheCatch()
 {
     SLevel level = NewLevel({"reef_the_catch.xml", 52, "The Catch",
                              "The ball flies over the basket. Hang a board on the pin to stop it.", nullptr},
@@ -92,13 +93,15 @@ SLevel ReefCatch()
     AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
     level.stars = {{-2.25f, -0.75f}};
     AddHint(level, {PlankStroke({-1.5f, -7.5f}, {-1.5f, -2.9f}, 0.8f)}, 1000);
+    // A board hung on the pin beyond the nest.
+    level.solution = {DrawPlank(ReefStep(0), {-1.5f, -7.5f}, {-1.5f, -2.9f})};
     return level;
 }
 
 // A plank from the ball's rock down to the low shelf is too steep to stay on the wet stone: it
 // slides off the knob below the rock's edge and the low shelf. A pin drawn first on the knob
 // holds the plank drawn over it.
-SLevel ReefPinToTheRock()
+SLevel PinToTheRock()
 {
     SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock",
                              "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.", nullptr},
@@ -116,6 +119,8 @@ SLevel ReefPinToTheRock()
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{1, -0.4f}, {10, 2.25f}};
     AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)}, 1000);
+    // A pin on the rock's edge, then the plank over it.
+    level.solution = {DrawPin(ReefStep(0), {-5.4f, -2.55f}, 0.35f), DrawPlank(ReefStep(1), {-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)};
     return level;
 }
 
@@ -141,12 +146,14 @@ SLevel ReefLiftTheGate()
     AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
     level.stars = {{1, -3.25f}, {11, -3.25f}};
     AddHint(level, {Outline(1.7f, -12.4f, 3.1f, -10.6f)}, 1000);
+    // A box dropped on the lever's short end.
+    level.solution = {DrawBox(ReefStep(0), 1.7f, -12.4f, 3.1f, -10.6f)};
     return level;
 }
 
 // The ball sits in a dip, and nothing rolls it out: a plank hung on the pin above, held out
 // to the side, swings down like a hammer and knocks it on its way.
-SLevel ReefHammer()
+SLevel HammerOnAPin()
 {
     SLevel level = NewLevel({"reef_hammer.xml", 55, "Hammer on a Pin",
                              "Nothing pushes the ball. Hang a plank on the pin, held out to the side, and let it swing.",
@@ -164,6 +171,8 @@ SLevel ReefHammer()
     for (const SStroke& arrow : Arrow({-12.8f, -7.6f}, {-10.6f, -4.4f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1000);
+    // A plank held out to the side of the pin: it swings down into the ball.
+    level.solution = {DrawPlank(ReefStep(0), {-13.8f, -8.8f}, {-7.6f, -8.8f}, 0.7f)};
     return level;
 }
 
@@ -171,7 +180,7 @@ SLevel ReefHammer()
 // on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
 // and lets the ball over. A low cleat on the bridge, which the rolling ball climbs, stops a box
 // dropped on top from being pushed along it ahead of the ball.
-SLevel ReefWindBridge()
+SLevel AgainstTheWind()
 {
     SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
                              "The wind lifts the bridge. Pin a weight under its near end.", nullptr},
@@ -188,6 +197,8 @@ SLevel ReefWindBridge()
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{-2, -4.6f}, {10, -2.55f}};
     AddHint(level, {PinMark({-3.5f, -2.7f}, 0.35f), Outline(-4.5f, -2.85f, -2.5f, -0.35f)}, 1000);
+    // A pin under the bridge's near end, then a box hung on it.
+    level.solution = {DrawPin(ReefStep(0), {-3.5f, -2.7f}, 0.35f), DrawBox(ReefStep(1), -4.5f, -2.85f, -2.5f, -0.35f)};
     return level;
 }
 
@@ -195,7 +206,7 @@ SLevel ReefWindBridge()
 // pit in it, which a box fills, and then over open water, where a plank hung on the two pins
 // takes it to the far shelf. Both shapes are needed; drawn in any order, the ball goes once
 // both are there.
-SLevel ReefEnd()
+SLevel LastCrossing()
 {
     SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing",
                              "A pit to fill with a box, then open water: hang a plank on the pins.", nullptr},
@@ -215,6 +226,8 @@ SLevel ReefEnd()
         hint.push_back(arrow);
     hint.push_back(PlankStroke({2.2f, -5.8f}, {8.3f, -5.75f}, 0.8f));
     AddHint(level, hint, 1000);
+    // A box into the pit, then the plank over both pins.
+    level.solution = {DrawBox(ReefStep(0), -5.6f, -10.2f, -2.9f, -8.7f), DrawPlank(ReefStep(1), {2.2f, -5.8f}, {8.3f, -5.75f})};
     return level;
 }
 
@@ -222,7 +235,7 @@ SLevel ReefEnd()
 
 std::vector<SLevel> WindyReefLevels()
 {
-    return {ReefTwoPins(), ReefCatch(), ReefPinToTheRock(), ReefLiftTheGate(), ReefHammer(), ReefWindBridge(), ReefEnd()};
+    return {HangARamp(), TheCatch(), PinToTheRock(), ReefLiftTheGate(), HammerOnAPin(), AgainstTheWind(), LastCrossing()};
 }
 
 }  // namespace levelkit

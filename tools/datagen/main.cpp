@@ -2,9 +2,11 @@
 // track and shipped level of the data set under the given folder (the repository's game/ when regenerating),
 // and optionally one contact-sheet picture of all the pictures, and the header of the
 // known level hashes (the content hashes of the shipped levels, compiled into the game;
-// src/pindle_full/knownlevelhashes.h when regenerating).
+// src/pindle_full/knownlevelhashes.h when regenerating), and the shipped levels' stored
+// solutions under a folder of their own (tests/data/solutions when regenerating).
 //
-//   pindle_datagen --out <folder> [--contact-sheet <file.png>] [--level-hashes <file.h>] [--list]
+//   pindle_datagen --out <folder> [--solutions <folder>] [--contact-sheet <file.png>]
+//                  [--level-hashes <file.h>] [--list]
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +25,8 @@
 
 namespace {
 
-const char* const kUsage = "usage: %s --out <folder> [--contact-sheet <file.png>] [--level-hashes <file.h>] [--list]\n";
+const char* const kUsage =
+    "usage: %s --out <folder> [--solutions <folder>] [--contact-sheet <file.png>] [--level-hashes <file.h>] [--list]\n";
 
 // The text as a C++ string literal.
 std::string Literal(const std::string& text)
@@ -82,11 +85,13 @@ bool WriteLevelHashes(const std::string& header, const std::string& folder, cons
 
 int main(int argc, char** argv)
 {
-    std::string folder, sheet, hashes;
+    std::string folder, solutions, sheet, hashes;
     bool list = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
             folder = argv[++i];
+        else if (std::strcmp(argv[i], "--solutions") == 0 && i + 1 < argc)
+            solutions = argv[++i];
         else if (std::strcmp(argv[i], "--contact-sheet") == 0 && i + 1 < argc)
             sheet = argv[++i];
         else if (std::strcmp(argv[i], "--level-hashes") == 0 && i + 1 < argc)
@@ -118,6 +123,9 @@ int main(int argc, char** argv)
     datagen::MakeLevels(out);
     datagen::MakeSounds(out);
     music.Write(out);
+    datagen::COutput solutionsOut(solutions);
+    if (!solutions.empty())
+        datagen::MakeSolutions(solutionsOut);
 
     if (!sheet.empty() && !datagen::WritePng(sheet, out.ContactSheet(), true))
         return 1;
@@ -127,5 +135,5 @@ int main(int argc, char** argv)
     if (list)
         for (const std::string& name : out.Written())
             std::printf("%s\n", name.c_str());
-    return out.Ok() ? 0 : 1;
+    return out.Ok() && solutionsOut.Ok() ? 0 : 1;
 }

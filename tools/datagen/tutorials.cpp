@@ -187,10 +187,14 @@ void MakeTutorials(COutput& out)
              img.Fill(Circle(94, 75, 9), Ink());
          });
 
-    // Cloud Atoll's lesson: a shape dropped on the orange button lights the ball's rocket.
+    // Cloud Atoll's lesson: a small shape dropped into the slot onto the orange button lights
+    // the ball's rocket.
     Page(out, "data/tutorials/text_light_the_rocket", "Light the rocket",
-         "The ball has a rocket that waits for you. Drop a shape on the orange button and the rocket lights.",
+         "The ball has a rocket that waits for you. Drop a small shape into the slot, onto the orange button: the "
+         "rocket lights.",
          [](CImage& img) {
+             img.Fill(RoundRect(4, 62, 8, 44, 2), Rgb(126, 130, 140));
+             img.Fill(RoundRect(68, 62, 8, 44, 2), Rgb(126, 130, 140));
              img.Fill(RoundRect(12, 92, 56, 10, 2), Rgb(236, 140, 30));
              img.Draw(RoundRect(22, 54, 34, 30, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Capsule(39, 18, 39, 44, 2.0f), Ink());
