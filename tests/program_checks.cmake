@@ -13,9 +13,10 @@
 #       a check script in a private Xvfb (scripts/xvfb_check.sh) on the game's executable
 #   pindle_xvfb_program(<tree> <name> <target> [TIMEOUT s] [ARGS ...])
 #       a program of the checks' own in a private Xvfb
-#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] TESTS <suite.test>...)
+#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] [SLICES n] TESTS <suite.test>...)
 #       the named tests of a test executable, headless; the check fails unless every one of
-#       them ran (a renamed test fails it), and a pattern ("Suite.*") at least one test
+#       them ran (a renamed test fails it), and a pattern ("Suite.*") at least one test; with
+#       SLICES, n checks "<name>_<i>of<n>" share the tests out, each running one at least
 # In ARGS, <game> stands for the game's folder game/, <data> for tests/data, <reader> for the
 # grab reader and <grabs> for the check's folder of kept grabs in the build tree
 # (<name>_grabs). A check whose screen is not given runs on Xvfb's 1280 x 1024.
@@ -159,7 +160,7 @@ function(pindle_gtest_check tree name target)
   if(NOT "${tree}" STREQUAL "${PINDLE_CHECK_TREE}")
     return()
   endif()
-  cmake_parse_arguments(C "WILL_FAIL" "TIMEOUT" "TESTS" ${ARGN})
+  cmake_parse_arguments(C "WILL_FAIL" "TIMEOUT;SLICES" "TESTS" ${ARGN})
   list(LENGTH C_TESTS count)
   set(patterns ${C_TESTS})
   list(FILTER patterns INCLUDE REGEX "[*]")
@@ -169,10 +170,25 @@ function(pindle_gtest_check tree name target)
     set(expected "PINDLE_TESTS_TO_RUN=${count}")
   endif()
   list(JOIN C_TESTS ":" filter)
-  add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${expected}"
-    TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
+  # SLICES n: slice i runs every n-th test the filter selects (GoogleTest's sharding).
+  set(slices 1)
+  if(C_SLICES)
+    set(slices ${C_SLICES})
+  endif()
+  math(EXPR last "${slices} - 1")
+  foreach(i RANGE ${last})
+    set(entry ${name})
+    set(environment ${expected})
+    if(C_SLICES)
+      math(EXPR number "${i} + 1")
+      set(entry ${name}_${number}of${slices})
+      set(environment "PINDLE_TESTS_AT_LEAST=1;GTEST_TOTAL_SHARDS=${slices};GTEST_SHARD_INDEX=${i}")
+    endif()
+    add_test(NAME ${entry} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;${environment}"
+      TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
+  endforeach()
 endfunction()
 
 # --- The table ------------------------------------------------------------------------------
@@ -424,14 +440,18 @@ pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIM
   ARGS <game> <reader> <data>/solutions <grabs>)
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
-# end with every star it counts, at a person's pace too, and to the same exact state in a second
-# process, by the game's own replay tests (ShippedLevelsTest) built with the release flags
-# (release_checks.cmake):
-# what players run must solve the levels as the sanitizer build does, bit for bit on every run.
+# end with every star it counts, and to the same exact state in a second process, by the
+# game's own replay tests (ShippedLevelsTest) built with the release flags
+# (release_checks.cmake): what players run must solve the levels as the sanitizer build does,
+# bit for bit on every run.
 pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_solutions TIMEOUT 1200
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
-        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses
-        ShippedLevelsTest/ShippedLevelPlay.*)
+        ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses)
+# Every shipped level played as a person plays it (ShippedLevelPlay: both paces, the solution
+# moved, left alone, the shortcut table, random strokes), three tests a level, in eight slices
+# side by side; each test prints its table of checks ("[ checks ] <level> | ...").
+pindle_gtest_check(RELEASE release_shipped_level_play pindle_release_solutions TIMEOUT 900 SLICES 8
+  TESTS ShippedLevelsTest/ShippedLevelPlay.*)
 # The check itself fails when a test it names does not exist (its filter then runs none).
 pindle_gtest_check(RELEASE release_check_fails_without_its_tests pindle_release_solutions WILL_FAIL TIMEOUT 60
   TESTS ShippedLevelsTest.NoSuchTest)

@@ -1,12 +1,11 @@
 // No shipped level is a near copy of another. Two levels are near copies when they are built
-// of the same kinds of parts in the same order at nearly the same places (each pair of parts,
-// taken left to right, of one kind, their middles within 1.5 units and their sizes within 1.5
-// units of each other: scenery, boards, ropes, wall pins, force objects and user pins, the
-// walls at the screen's sides left out), or when their stored solutions draw the same shapes
-// (the same number of strokes and clicks, each matched, in any order, by one of the other's
-// at nearly the same place and of nearly the same size). The rule is shown on small made-up
-// levels first, then applied to every pair of shipped levels (but the old levels awaiting
-// their redesign).
+// of the same parts at nearly the same places, the whole perhaps moved, with a few parts
+// added, taken away or moved (three at most, and at most half as many as match; parts of one
+// kind, near as Near says: scenery, boards, ropes, wall pins, force objects and user pins,
+// the walls at the screen's sides left out); or when their stored solutions give the same
+// answer (the same strokes and clicks, in any order), or one draws a stroke of the other's
+// again at nearly the same place (its middle and size within 2 units, of a like shape). The
+// rules are shown on small made-up cases first, then applied to every pair of shipped levels.
 
 #include <gtest/gtest.h>
 
@@ -16,10 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "support/name_list.h"
+#include "support/xml_tree.h"
 #include "vosk/utils/xml/xml.h"
 
 // Its own namespace: test files of this folder share a unity batch.
@@ -43,56 +43,123 @@ struct SPart
     float w = 0, h = 0;  // size
 };
 
-bool Near(const SPart& a, const SPart& b)
+// Of one kind, once the first is moved by the shift: their middles within kNearPlace of each
+// other and their sizes within kNearSize; or, for parts with an area, their boxes sharing two
+// thirds of the box both cover (a long board whose end moved 2 units is nearly the same
+// board).
+bool Near(const SPart& a, const SPart& b, float shiftX = 0, float shiftY = 0)
 {
-    return a.kind == b.kind && std::fabs(a.x - b.x) <= kNearPlace && std::fabs(a.y - b.y) <= kNearPlace &&
-           std::fabs(a.w - b.w) <= kNearSize && std::fabs(a.h - b.h) <= kNearSize;
-}
-
-// The same kinds in the same order, each pair near.
-bool SameBuild(const std::vector<SPart>& a, const std::vector<SPart>& b)
-{
-    if (a.empty() || a.size() != b.size())
+    if (a.kind != b.kind)
         return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!Near(a[i], b[i]))
-            return false;
-    return true;
+    const float ax = a.x + shiftX, ay = a.y + shiftY;
+    if (std::fabs(ax - b.x) <= kNearPlace && std::fabs(ay - b.y) <= kNearPlace && std::fabs(a.w - b.w) <= kNearSize &&
+        std::fabs(a.h - b.h) <= kNearSize)
+        return true;
+    if (a.w * a.h <= 0 || b.w * b.h <= 0)
+        return false;
+    auto overlap = [](float a0, float a1, float b0, float b1) { return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0)); };
+    const float shared = overlap(ax - a.w / 2, ax + a.w / 2, b.x - b.w / 2, b.x + b.w / 2) *
+                         overlap(ay - a.h / 2, ay + a.h / 2, b.y - b.h / 2, b.y + b.h / 2);
+    return shared * 3 >= (a.w * a.h + b.w * b.h - shared) * 2;
 }
 
-// Every shape of one matched by a shape of the other, each used once.
+// Two builds compared under one shift of the whole: the parts matched one to one (each part of
+// the first taking the closest near part of the second still free, the second moved back by
+// the shift), and the changes between them: every part left over on either side, a part left
+// over on both sides with one of its kind (moved) counted once.
+struct SBuildMatch
+{
+    int matched = 0;
+    int changes = 0;
+    float shiftX = 0, shiftY = 0;
+};
+
+SBuildMatch MatchUnder(const std::vector<SPart>& a, const std::vector<SPart>& b, float shiftX, float shiftY)
+{
+    SBuildMatch match;
+    match.shiftX = shiftX, match.shiftY = shiftY;
+    std::vector<bool> used(b.size(), false);
+    std::vector<std::string> leftInA;
+    for (const SPart& p : a) {
+        int best = -1;
+        float bestDistance = 0;
+        for (size_t j = 0; j < b.size(); ++j) {
+            if (used[j] || !Near(p, b[j], shiftX, shiftY))
+                continue;
+            const float distance = std::hypot(p.x + shiftX - b[j].x, p.y + shiftY - b[j].y);
+            if (best < 0 || distance < bestDistance)
+                best = int(j), bestDistance = distance;
+        }
+        if (best >= 0)
+            used[size_t(best)] = true, ++match.matched;
+        else
+            leftInA.push_back(p.kind);
+    }
+    match.changes = int(leftInA.size());
+    for (size_t j = 0; j < b.size(); ++j) {
+        if (used[j])
+            continue;
+        const auto moved = std::find(leftInA.begin(), leftInA.end(), b[j].kind);
+        if (moved != leftInA.end())
+            leftInA.erase(moved);
+        else
+            ++match.changes;
+    }
+    return match;
+}
+
+// The best comparison of two builds: under no shift, or one that brings a part of the first onto
+// a part of the second of its kind; the most parts matched, then the fewest changes.
+SBuildMatch MatchBuilds(const std::vector<SPart>& a, const std::vector<SPart>& b)
+{
+    SBuildMatch best = MatchUnder(a, b, 0, 0);
+    for (const SPart& p : a)
+        for (const SPart& q : b) {
+            if (p.kind != q.kind)
+                continue;
+            const SBuildMatch match = MatchUnder(a, b, q.x - p.x, q.y - p.y);
+            if (match.matched > best.matched || (match.matched == best.matched && match.changes < best.changes))
+                best = match;
+        }
+    return best;
+}
+
+// A near copy: the same parts at nearly the same places, the whole perhaps moved, with a few
+// parts added, taken away or moved: three matched at least, three changes at most, and no more
+// changes than half the parts matched.
+bool NearCopy(const SBuildMatch& match)
+{
+    return match.matched >= 3 && match.changes <= 3 && 2 * match.changes <= match.matched;
+}
+
+bool NearCopy(const std::vector<SPart>& a, const std::vector<SPart>& b) { return NearCopy(MatchBuilds(a, b)); }
+
+// Every shape of one matched by a shape of the other, each used once: the same answer,
+// perhaps in another order.
 bool SameShapes(const std::vector<SPart>& a, const std::vector<SPart>& b)
 {
-    if (a.empty() || a.size() != b.size())
-        return false;
-    std::vector<bool> used(b.size(), false);
-    for (const SPart& p : a) {
-        bool found = false;
-        for (size_t j = 0; j < b.size() && !found; ++j)
-            if (!used[j] && Near(p, b[j]))
-                used[j] = found = true;
-        if (!found)
-            return false;
-    }
-    return true;
+    return !a.empty() && a.size() == b.size() && MatchUnder(a, b, 0, 0).matched == int(a.size());
 }
 
-const vosk::CXmlNode* Child(const vosk::CXmlNode& node, const std::string& name)
+// A stroke of one solution drawn again by the other at nearly the same place: their middles
+// and their sizes within kReusedStroke units of each other, and each side at most twice the
+// other's and half a unit (a pin is no box). The first such pair, or none.
+const float kReusedStroke = 2.0f;
+
+std::optional<std::pair<SPart, SPart>> SharedStroke(const std::vector<SPart>& a, const std::vector<SPart>& b)
 {
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        if (node.GetChild(unsigned(i))->GetName() == name)
-            return node.GetChild(unsigned(i));
-    return nullptr;
+    auto within = [](float p, float q) { return std::fabs(p - q) <= kReusedStroke; };
+    auto alike = [&within](float p, float q) { return within(p, q) && std::max(p, q) <= 2 * std::min(p, q) + 0.5f; };
+    for (const SPart& p : a)
+        for (const SPart& q : b)
+            if (p.kind == "stroke" && q.kind == "stroke" && within(p.x, q.x) && within(p.y, q.y) && alike(p.w, q.w) &&
+                alike(p.h, q.h))
+                return std::make_pair(p, q);
+    return std::nullopt;
 }
 
-std::vector<const vosk::CXmlNode*> Children(const vosk::CXmlNode* node, const std::string& name)
-{
-    std::vector<const vosk::CXmlNode*> found;
-    for (int i = 0; node && i < node->GetChildCount(); ++i)
-        if (node->GetChild(unsigned(i))->GetName() == name)
-            found.push_back(node->GetChild(unsigned(i)));
-    return found;
-}
+using testsupport::XmlChild;
+using testsupport::XmlChildren;
 
 float Number(const vosk::CXmlNode* node, const std::string& attribute)
 {
@@ -122,14 +189,14 @@ SPart Around(const std::string& kind, float x0, float y0, float x1, float y1)
 // A body's box: its position plus its vertices (turned by its rotation) or its radius.
 SPart BodyPart(const vosk::CXmlNode& body, const std::string& kind)
 {
-    const vosk::CXmlNode* at = Child(body, "Position");
+    const vosk::CXmlNode* at = XmlChild(&body, "Position");
     const float px = Number(at, "x"), py = Number(at, "y");
-    const float turn = Float(Text(Child(body, "Rotation")));
+    const float turn = Float(Text(XmlChild(&body, "Rotation")));
     float x0 = px, y0 = py, x1 = px, y1 = py;
-    for (const vosk::CXmlNode* shape : Children(Child(body, "Shapes"), "Shape")) {
-        const float r = Float(Text(Child(*shape, "Radius")));
+    for (const vosk::CXmlNode* shape : XmlChildren(XmlChild(&body, "Shapes"), "Shape")) {
+        const float r = Float(Text(XmlChild(shape, "Radius")));
         x0 = std::min(x0, px - r), x1 = std::max(x1, px + r), y0 = std::min(y0, py - r), y1 = std::max(y1, py + r);
-        for (const vosk::CXmlNode* v : Children(Child(*shape, "Vertices"), "Vertex")) {
+        for (const vosk::CXmlNode* v : XmlChildren(XmlChild(shape, "Vertices"), "Vertex")) {
             const float vx = Number(v, "x"), vy = Number(v, "y");
             const float x = px + vx * std::cos(turn) - vy * std::sin(turn);
             const float y = py + vx * std::sin(turn) + vy * std::cos(turn);
@@ -143,16 +210,16 @@ SPart BodyPart(const vosk::CXmlNode& body, const std::string& kind)
 std::vector<SPart> LevelParts(const vosk::CXmlNode& level)
 {
     std::vector<SPart> parts;
-    if (const vosk::CXmlNode* world = Child(level, "World"))
-        for (const vosk::CXmlNode* body : Children(Child(*world, "Bodies"), "Body")) {
-            const vosk::CXmlNode* gfx = Child(*body, "Gfx");
-            const std::string kind = gfx ? Text(Child(*gfx, "GameSpecificData")) : "";
+    if (const vosk::CXmlNode* world = XmlChild(&level, "World"))
+        for (const vosk::CXmlNode* body : XmlChildren(XmlChild(world, "Bodies"), "Body")) {
+            const vosk::CXmlNode* gfx = XmlChild(body, "Gfx");
+            const std::string kind = gfx ? Text(XmlChild(gfx, "GameSpecificData")) : "";
             if (kind != "wall" && kind != "da_ball")
                 parts.push_back(BodyPart(*body, kind.empty() ? "body" : kind));
         }
-    for (const vosk::CXmlNode* rope : Children(Child(level, "Ropes"), "RopeBodies")) {
+    for (const vosk::CXmlNode* rope : XmlChildren(XmlChild(&level, "Ropes"), "RopeBodies")) {
         std::vector<SPart> links;
-        for (const vosk::CXmlNode* link : Children(rope, "RBody"))
+        for (const vosk::CXmlNode* link : XmlChildren(rope, "RBody"))
             links.push_back(BodyPart(*link, "rope"));
         if (links.empty())
             continue;
@@ -164,10 +231,10 @@ std::vector<SPart> LevelParts(const vosk::CXmlNode& level)
     const std::pair<const char*, const char*> points[] = {
         {"WallPins", "WallPin"}, {"UserPins", "UserPin"}, {"ForceObjects", "ForceObject"}};
     for (const auto& [list, item] : points)
-        for (const vosk::CXmlNode* node : Children(Child(level, list), item)) {
-            const vosk::CXmlNode* at = Child(*node, "Position");
+        for (const vosk::CXmlNode* node : XmlChildren(XmlChild(&level, list), item)) {
+            const vosk::CXmlNode* at = XmlChild(node, "Position");
             if (!at)
-                at = Child(*node, "ForcePosition");
+                at = XmlChild(node, "ForcePosition");
             parts.push_back({item, Number(at, "x"), Number(at, "y"), 0, 0});
         }
     std::sort(parts.begin(), parts.end(), [](const SPart& a, const SPart& b) {
@@ -200,8 +267,8 @@ std::vector<SPart> SolutionShapes(const std::string& level)
         vosk::CXmlNode* path = vosk::XmlReadFile((folder / file).string());
         if (!path)
             continue;
-        const vosk::CXmlNode* low = Child(*path, "RectMin");
-        const vosk::CXmlNode* high = Child(*path, "RectMax");
+        const vosk::CXmlNode* low = XmlChild(path, "RectMin");
+        const vosk::CXmlNode* high = XmlChild(path, "RectMax");
         shapes.push_back(Around("stroke", WorldX(Number(low, "x")), WorldY(Number(low, "y")), WorldX(Number(high, "x")),
                                 WorldY(Number(high, "y"))));
         vosk::CXmlNode::FreeNode(path);
@@ -209,30 +276,50 @@ std::vector<SPart> SolutionShapes(const std::string& level)
     return shapes;
 }
 
-// The levels awaiting their redesign (tests/data/solutions/awaiting_redesign.txt): old levels
-// being replaced, near copies among them already known.
-std::vector<std::string> AwaitingRedesign() { return testsupport::ReadNameList(kSolutions + "/awaiting_redesign.txt"); }
-
-// The shipped levels but those awaiting their redesign, by name, sorted.
+// The shipped levels by name, sorted.
 std::vector<std::string> ShippedLevels()
 {
-    const std::vector<std::string> awaiting = AwaitingRedesign();
     std::vector<std::string> levels;
     for (const fs::directory_entry& entry : fs::directory_iterator(kGame + "/data/levels"))
-        if (entry.path().extension() == ".xml" &&
-            !std::count(awaiting.begin(), awaiting.end(), entry.path().stem().string()))
+        if (entry.path().extension() == ".xml")
             levels.push_back(entry.path().stem().string());
     std::sort(levels.begin(), levels.end());
     return levels;
 }
 
+std::string Describe(const SPart& part)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s at (%.1f, %.1f), %.1f x %.1f", part.kind.c_str(), double(part.x),
+                  double(part.y), double(part.w), double(part.h));
+    return text;
+}
+
 }  // namespace
 
-// The rule on small cases: a part moved 1.4 units or grown 1.4 units is near; 1.6 is not; a
-// part of another kind, or in another order, makes another build; shapes match in any order.
-TEST(LevelCopies, NearMeansTheSameKindsInOrderWithinOneAndAHalfUnits)
+// The rule on a small made-up level of seven parts: a copy with the whole moved, with a part
+// or two added, taken away or moved (by 2 units: beyond the 1.5 of "near"), grown a little or
+// stretched to the walls, is a near copy, and so is the whole moved 2 units with two pins
+// added and a part moved; three of its seven parts moved, four changes, another level, or
+// two parts in common are not.
+TEST(LevelCopies, ACopyWithAPartOrTwoAddedOrMovedIsANearCopy)
 {
-    const std::vector<SPart> level = {{"ramp", -10, 0, 10, 4}, {"pit", 0, 4, 3, 1}, {"floor", 8, 3, 10, 2}};
+    const std::vector<SPart> level = {{"ramp", -10, 0, 10, 4},  {"seesaw", -7, -2, 6, 0.5f}, {"ledge", -4, 2, 3, 1},
+                                      {"pit", 0, 4, 3, 1},      {"WallPin", 2, -1, 0, 0},    {"box", 5, -4, 2, 2},
+                                      {"floor", 8, 3, 10, 2}};
+    auto with = [&level](std::vector<SPart> parts) {
+        std::vector<SPart> copy = level;
+        copy.insert(copy.end(), parts.begin(), parts.end());
+        return copy;
+    };
+    auto moved = [&level](std::vector<size_t> which, float dx, float dy) {
+        std::vector<SPart> copy = level;
+        for (const size_t i : which)
+            copy[i].x += dx, copy[i].y += dy;
+        return copy;
+    };
+    const std::vector<size_t> all = {0, 1, 2, 3, 4, 5, 6};
+    const SPart pin = {"UserPin", 5, -2, 0, 0}, otherPin = {"UserPin", 6, 1, 0, 0};
     struct SCase
     {
         const char* name;
@@ -241,21 +328,88 @@ TEST(LevelCopies, NearMeansTheSameKindsInOrderWithinOneAndAHalfUnits)
     };
     const SCase cases[] = {
         {"the same", level, true},
-        {"moved 1.4", {{"ramp", -8.6f, 0, 10, 4}, {"pit", 1.4f, 4, 3, 1}, {"floor", 9.4f, 3, 10, 2}}, true},
-        {"grown 1.4", {{"ramp", -10, 0, 11.4f, 4}, {"pit", 0, 4, 3, 2.4f}, {"floor", 8, 3, 10, 2}}, true},
-        {"one moved 1.6", {{"ramp", -10, 0, 10, 4}, {"pit", 1.6f, 4, 3, 1}, {"floor", 8, 3, 10, 2}}, false},
-        {"another kind", {{"ramp", -10, 0, 10, 4}, {"ledge", 0, 4, 3, 1}, {"floor", 8, 3, 10, 2}}, false},
-        {"a part more", {{"ramp", -10, 0, 10, 4}, {"pit", 0, 4, 3, 1}, {"floor", 8, 3, 10, 2}, {"WallPin", 9, 0, 0, 0}}, false},
+        {"the whole moved 2 units right and 1 up", moved(all, 2, -1), true},
+        {"a part added", with({pin}), true},
+        {"two pins added", with({pin, otherPin}), true},
+        {"the whole moved 2 units, two pins added and the box moved 3 units",
+         [&] {
+             std::vector<SPart> copy = moved(all, 2, 0);
+             copy[5].x += 3;
+             copy.push_back(pin);
+             copy.push_back(otherPin);
+             return copy;
+         }(),
+         true},
+        {"a part taken away", {level[0], level[1], level[2], level[3], level[5], level[6]}, true},
+        {"a part moved 2 units", moved({3}, 2, 0), true},
+        {"two parts moved 2 units", moved({3, 5}, 0, 2), true},
+        {"the whole moved 2 units, the ramp and the floor stretched to the walls",
+         [&] {
+             std::vector<SPart> copy = moved(all, 2, 0);
+             copy[0].x -= 1, copy[0].w += 2;
+             copy[6].x -= 1, copy[6].w -= 2;
+             return copy;
+         }(),
+         true},
+        {"three of seven parts moved 2 units", moved({1, 3, 5}, 0, 2), false},
+        {"a part moved 1.4 and one grown 1.4",
+         [&] {
+             std::vector<SPart> copy = moved({3}, 1.4f, 0);
+             copy[6].w += 1.4f;
+             return copy;
+         }(),
+         true},
+        {"four parts added", with({pin, otherPin, {"box", 0, -6, 2, 2}, {"rope", -2, -3, 1, 4}}), false},
+        {"four parts moved 2 units", moved({1, 2, 3, 5}, 0, 2), false},
+        {"two parts moved 2 units, two pins added",
+         [&] {
+             std::vector<SPart> copy = moved({1, 3}, 0, 2);
+             copy.push_back(pin);
+             copy.push_back(otherPin);
+             return copy;
+         }(),
+         false},
+        {"another level", {{"ramp", 10, -6, 6, 2}, {"pit", -8, 4, 5, 1}, {"floor", -2, 3, 12, 2}}, false},
+        {"two parts in common", {level[0], level[6]}, false},
     };
     for (const SCase& c : cases) {
-        EXPECT_EQ(SameBuild(level, c.other), c.copy) << c.name;
-        EXPECT_EQ(SameShapes(level, c.other), c.copy) << c.name << " (as shapes)";
+        EXPECT_EQ(NearCopy(level, c.other), c.copy) << c.name;
+        EXPECT_EQ(NearCopy(c.other, level), c.copy) << c.name << " (the other way round)";
     }
-    const std::vector<SPart> reordered = {level[2], level[0], level[1]};
-    EXPECT_TRUE(SameShapes(level, reordered)) << "the same answer in another order";
-    EXPECT_FALSE(SameBuild(level, reordered)) << "a build is read left to right";
-    const std::vector<SPart> twice = {level[0], level[0], level[1]};
-    EXPECT_FALSE(SameShapes(level, twice)) << "each shape matches once";
+}
+
+// A solution's shapes: two levels whose solutions draw one stroke again at nearly the same
+// place (middle and size within 2 units: Mind the Gap's plank laid 2 units lower, or a unit
+// lower and 1.6 units longer) share it, whatever else either draws; a stroke 3 units off or
+// longer is another, and so is a pin or a thin post beside a box; clicks are no shapes. The whole answer drawn again in another order is the same
+// answer.
+TEST(LevelCopies, ASolutionStrokeDrawnAgainAtNearlyTheSamePlaceIsShared)
+{
+    const SPart plank = {"stroke", 0, 1, 9, 0.5f};
+    const SPart box = {"stroke", 6, -2, 2.8f, 2.6f};
+    const SPart click = {"left click", -9, -3, 0, 0};
+    struct SCase
+    {
+        const char* name;
+        std::vector<SPart> other;
+        bool shared;
+    };
+    const SCase cases[] = {
+        {"the plank again, with a box elsewhere", {{"stroke", -6, -5, 2, 2}, {"stroke", 0.5f, 1.2f, 9.3f, 0.6f}}, true},
+        {"the plank 2 units lower", {{"stroke", 0, 3, 9, 0.5f}}, true},
+        {"the plank a unit lower and 1.6 units longer", {{"stroke", 0.2f, 2, 10.6f, 0.5f}}, true},
+        {"the plank 3 units lower", {{"stroke", 0, 4, 9, 0.5f}}, false},
+        {"the plank 3 units longer at one end", {{"stroke", 1.5f, 1, 12, 0.5f}}, false},
+        {"a pin beside the box", {{"stroke", 6.5f, -1.5f, 0.7f, 0.7f}}, false},
+        {"a post beside the box", {{"stroke", 6.5f, -1.5f, 0.4f, 2.6f}}, false},
+        {"a click at the same place", {{"left click", -9, -3, 0, 0}}, false},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(SharedStroke({plank, box, click}, c.other).has_value(), c.shared) << c.name;
+        EXPECT_EQ(SharedStroke(c.other, {plank, box, click}).has_value(), c.shared) << c.name << " (the other way round)";
+    }
+    EXPECT_TRUE(SameShapes({plank, box, click}, {click, box, plank})) << "the same answer in another order";
+    EXPECT_FALSE(SameShapes({plank, box}, {plank, plank})) << "each shape matches once";
 }
 
 // The parts and shapes are read as the level files and stored solutions hold them.
@@ -282,6 +436,8 @@ TEST(LevelCopies, ALevelsPartsAndSolutionShapesAreReadFromItsFiles)
     EXPECT_NEAR(shapes[0].h, 1.5f, 0.2f);
 }
 
+// Every pair of shipped levels, compared both ways; each near copy is a line of the table
+// printed at the end ("[ copies ] <level> | <level> | <rule> | <figures>") and a failure.
 TEST(LevelCopies, NoShippedLevelIsANearCopyOfAnother)
 {
     const std::vector<std::string> levels = ShippedLevels();
@@ -295,13 +451,28 @@ TEST(LevelCopies, NoShippedLevelIsANearCopyOfAnother)
         answers.push_back(SolutionShapes(level));
         EXPECT_FALSE(answers.back().empty()) << level << " has no stored solution";
     }
+    std::vector<std::string> table;
+    auto copy = [&](size_t i, size_t j, const std::string& rule, const std::string& figures) {
+        table.push_back(levels[i] + " | " + levels[j] + " | " + rule + " | " + figures);
+        ADD_FAILURE() << levels[i] << " and " << levels[j] << ": " << rule << ": " << figures;
+    };
     for (size_t i = 0; i < levels.size(); ++i)
         for (size_t j = i + 1; j < levels.size(); ++j) {
-            EXPECT_FALSE(SameBuild(builds[i], builds[j]))
-                << levels[i] << " and " << levels[j] << " are built of the same parts at nearly the same places";
-            EXPECT_FALSE(SameShapes(answers[i], answers[j]))
-                << levels[i] << " and " << levels[j] << " are solved by the same shapes";
+            const SBuildMatch match = MatchBuilds(builds[i], builds[j]);
+            if (NearCopy(match)) {
+                char figures[160];
+                std::snprintf(figures, sizeof figures, "%d parts matched, the whole moved by (%.1f, %.1f), %d changes",
+                              match.matched, double(match.shiftX), double(match.shiftY), match.changes);
+                copy(i, j, "the same parts at nearly the same places", figures);
+            }
+            if (SameShapes(answers[i], answers[j]))
+                copy(i, j, "the same answer", std::to_string(answers[i].size()) + " shapes");
+            else if (const auto shared = SharedStroke(answers[i], answers[j]))
+                copy(i, j, "a solution stroke drawn again",
+                     Describe(shared->first) + " and " + Describe(shared->second));
         }
+    for (const std::string& row : table)
+        std::printf("[ copies ] %s\n", row.c_str());
 }
 
 }  // namespace levelcopies

@@ -13,8 +13,10 @@
 // Each level plays as the game plays it: the level-play task on the level, started as the
 // manager starts it, with the shipped options (but for the draw-in of its pictures), one
 // fixed step a frame on a fake clock; its level start, script lines, tutorial and hint run as
-// in the game. And every level, one test each, is played at a person's pace from the moment
-// the real level-play path has shown it (ShippedLevelPlay, below).
+// in the game. And every level, three tests each, is played as a person plays it from the
+// moment the real level-play path has shown it (ShippedLevelPlay, below): at a reader's pace
+// and at a quick one, moved, left alone, with the generic shortcuts and with random strokes,
+// each test printing its level's table of checks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +30,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -46,7 +50,7 @@
 #include "pindle_full/ui/clevelmapwidget.h"
 #include "pindle_full/utils/csolutionmanager.h"
 #include "support/fake_clock.h"
-#include "support/name_list.h"
+#include "support/xml_tree.h"
 #include "vosk/tasks/application.h"
 #include "vosk/tasks/consoleparams.h"
 #include "vosk/tasks/fakethread.h"
@@ -101,40 +105,22 @@ std::vector<std::string> ShippedLevels()
     return levels;
 }
 
+using testsupport::ReadXmlTree;
+using testsupport::XmlAttribute;
+using testsupport::XmlChild;
+using testsupport::XmlChildren;
+using testsupport::XmlTree;
+
 // The shipped levels in playing order, as the shipped level list names them (by file name
 // without ".xml").
 std::vector<std::string> ListedLevels()
 {
-    std::ifstream in(scenetest::GameFolder() / "data/level_list.xml");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const XmlTree list = ReadXmlTree((scenetest::GameFolder() / "data/level_list.xml").string());
     std::vector<std::string> levels;
-    const std::string key = "filename=\"data/levels/";
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
-        const size_t begin = at + key.size();
-        levels.push_back(text.substr(begin, text.find(".xml\"", begin) - begin));
-    }
+    for (const vosk::CXmlNode* entry : XmlChildren(list.get(), "Level"))
+        if (!XmlAttribute(entry, "filename").empty())
+            levels.push_back(fs::path(XmlAttribute(entry, "filename")).stem().string());
     return levels;
-}
-
-// The levels of the later islands awaiting their redesign (tests/data/solutions/
-// awaiting_redesign.txt): made before the person's pace was
-// asked of every level, they are being replaced.
-std::vector<std::string> AwaitingRedesign()
-{
-    return testsupport::ReadNameList((fs::path(PINDLE_TEST_DATA_DIR) / "solutions" / "awaiting_redesign.txt").string());
-}
-
-// Pebble Isle's levels that still fall short of a check of the person's pace below
-// (tests/data/solutions/pace_exceptions.txt, "<level> <why>" a line).
-std::vector<std::string> PaceExceptions()
-{
-    return testsupport::ReadNameList((fs::path(PINDLE_TEST_DATA_DIR) / "solutions" / "pace_exceptions.txt").string());
-}
-
-bool AwaitsRedesign(const std::string& level)
-{
-    const std::vector<std::string> awaiting = AwaitingRedesign();
-    return std::count(awaiting.begin(), awaiting.end(), level) != 0;
 }
 
 // A recorded action of a stored solution, as the solution recorder writes it: a stroke (2)
@@ -198,6 +184,32 @@ struct SPlay
     std::string ballPath;  // where the ball was every second
     std::vector<float> ballX;  // the ball's x after every step
     int pictureOff = 0;        // how far a drawn body's picture strayed from it, in pixels
+    int steps = 0;             // played
+    bool lost = false;         // the ball left the screen
+};
+
+// How long the ball keeps still before a play is over: three seconds.
+const int kRestSteps = 180;
+
+// The ball off the screen's sides or below its bottom (the screen spans x -16 to 16 and y
+// -18.25 to 5.75 units) by two units: it does not come back.
+bool BallLost(const b2Vec2& ball) { return std::fabs(ball.x) > 18.0f || ball.y > 7.75f; }
+
+// Whether the ball has kept still (moved under 0.002 units a step, turned under 0.5 a second)
+// for kRestSteps steps, told after every step.
+struct SBallRest
+{
+    b2Vec2 last{1e9f, 1e9f};
+    int still = 0;
+
+    bool Rested(const b2Body& ball)
+    {
+        const b2Vec2 at = ball.GetCenterPosition();
+        const bool keptStill = (at - last).Length() < 0.002f && std::fabs(ball.GetAngularVelocity()) < 0.5f;
+        still = keptStill ? still + 1 : 0;
+        last = at;
+        return still >= kRestSteps;
+    }
 };
 
 // A stroke drawn a little off: every point moved by (dx, dy) pixels, finished `delay` steps
@@ -261,10 +273,13 @@ void EndGame(std::unique_ptr<pindle::CPindleTask>& game)
 // fixed, frame by frame on a fake clock, each frame one fixed step of the gameplay (its level
 // start, script lines, tutorial and hint included), for kSteps steps or until half a second
 // after the level is finished: `draw` runs before each step with the mouse controller and the step,
-// `watch` after it. Notes where the ball was every second, and at the end the stars, the
-// finish and the exact state.
+// `watch` after it. With `settledFrom`, a play that can no longer change ends sooner: once the
+// ball is lost (off the screen's sides or below its bottom), or once the ball has rested for
+// kRestSteps steps from that step on. Notes where the ball was every second, and at the end
+// the stars, the finish and the exact state.
 SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMouseController&, int)>& draw,
-                const std::function<void(CPhysicsTask&, SPlay&)>& watch = nullptr)
+                const std::function<void(CPhysicsTask&, SPlay&)>& watch = nullptr,
+                std::optional<int> settledFrom = std::nullopt)
 {
     SPlay play;
     vosk::SetRandomSeed(11);
@@ -280,6 +295,7 @@ SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMous
         pindle::CMouseController& controller = *impl->GetMouseController();
         EXPECT_NE(task.FindBall(), nullptr) << level << " did not load";
         int finishedAt = -1;
+        SBallRest rest;
         // Half a second past the finish: the level's end (a fade to black over a second) has
         // not yet moved on to the map, which clears the level.
         for (int step = 0; step < kSteps && (finishedAt < 0 || step < finishedAt + 30); ++step) {
@@ -302,6 +318,14 @@ SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMous
                 std::snprintf(at, sizeof at, " (%.1f, %.1f)", task.FindBall()->GetCenterPosition().x,
                               task.FindBall()->GetCenterPosition().y);
                 play.ballPath += at;
+            }
+            play.steps = step + 1;
+            if (settledFrom && finishedAt < 0) {
+                const b2Body* ball = task.FindBall();
+                play.lost = !ball || BallLost(ball->GetCenterPosition());
+                // Rest counts from that step on: a ball waiting for the player is not done.
+                if (play.lost || (step >= *settledFrom && rest.Rested(*ball)))
+                    break;
             }
         }
         play.stars = task.GetCollectables().size();
@@ -450,8 +474,6 @@ TEST_F(ShippedLevelsTest, EveryLevelLoadsCleanlyWithOneBallAndStarsAndSavesBackT
 TEST_F(ShippedLevelsTest, EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot)
 {
     for (const std::string& level : ShippedLevels()) {
-        if (AwaitsRedesign(level))
-            continue;
         SCOPED_TRACE(level);
         SSolution solution;
         ASSERT_TRUE(ReadSolution(level, solution)) << "no readable solution in " << SolutionFolder(level);
@@ -472,10 +494,7 @@ TEST_F(ShippedLevelsTest, EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAlo
 TEST_F(ShippedLevelsTest, EveryStoredSolutionStillWorksDrawnALittleOff)
 {
     const SOff offs[] = {{8, -8, 15}, {-8, 8, 15}};
-    const std::vector<std::string> exceptions = PaceExceptions();
     for (const std::string& level : ShippedLevels()) {
-        if (AwaitsRedesign(level) || std::count(exceptions.begin(), exceptions.end(), level))
-            continue;
         SSolution solution;
         ASSERT_TRUE(ReadSolution(level, solution)) << level;
         for (const SOff& off : offs) {
@@ -489,8 +508,6 @@ TEST_F(ShippedLevelsTest, EveryStoredSolutionStillWorksDrawnALittleOff)
 TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
 {
     for (const std::string& level : ShippedLevels()) {
-        if (AwaitsRedesign(level))
-            continue;
         SCOPED_TRACE(level);
         SSolution solution;
         ASSERT_TRUE(ReadSolution(level, solution));
@@ -645,33 +662,45 @@ struct SHint
     int shownAtMs = -1;
 };
 
+// The lines the level's start-up event runs, as its file holds them.
+std::string StartUpScript(const vosk::CXmlNode* level)
+{
+    for (const vosk::CXmlNode* event : XmlChildren(XmlChild(level, "Events"), "OnEvent"))
+        if (XmlAttribute(event, "event") == "event_startup")
+            if (const vosk::CXmlNode* script = XmlChild(event, "ExecuteScript"))
+                return script->GetContent();
+    return "";
+}
+
 SHint ReadHint(const std::string& level)
 {
     SHint hint;
-    const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
-    const std::string timer = "BackgroundShowElement(hint)&quot;, ";
-    const size_t at = text.find(timer);
+    const XmlTree root = ReadXmlTree("data/levels/" + level + ".xml");
+    const std::string script = StartUpScript(root.get());
+    const std::string timer = "BackgroundShowElement(hint)\", ";
+    const size_t at = script.find(timer);
     if (at != std::string::npos)
-        hint.shownAtMs = std::atoi(text.c_str() + at + timer.size());
-    const size_t begin = text.find("<BackgroundElement id=\"hint\"");
-    const size_t end = text.find("</BackgroundElement>", begin);
-    if (begin == std::string::npos || end == std::string::npos)
-        return hint;
-    for (size_t p = text.find("<Points>", begin); p < end; p = text.find("<Points>", p + 1)) {
-        const size_t open = text.find("<DrawData>", p) + std::strlen("<DrawData>");
-        const std::string points = text.substr(open, text.find("</DrawData>", open) - open);
-        std::vector<pindle::CMousePath::Vec2f> outline;
-        for (size_t q = 0; q < points.size();) {
-            float x = 0, y = 0;
-            if (std::sscanf(points.c_str() + q, "%f,%f", &x, &y) == 2)
-                outline.emplace_back(x, y);
-            const size_t semicolon = points.find(';', q);
-            q = semicolon == std::string::npos ? points.size() : semicolon + 1;
+        hint.shownAtMs = std::atoi(script.c_str() + at + timer.size());
+    for (const vosk::CXmlNode* element :
+         XmlChildren(XmlChild(XmlChild(root.get(), "Background"), "BackgroundHandler"), "BackgroundElement")) {
+        if (XmlAttribute(element, "id") != "hint")
+            continue;
+        for (const vosk::CXmlNode* drawing : XmlChildren(XmlChild(element, "BackgroundDrawingData"), "DrawData")) {
+            const vosk::CXmlNode* data = XmlChild(XmlChild(drawing, "Points"), "DrawData");
+            const std::string points = data ? data->GetContent() : "";
+            std::vector<pindle::CMousePath::Vec2f> outline;
+            for (size_t q = 0; q < points.size();) {
+                float x = 0, y = 0;
+                if (std::sscanf(points.c_str() + q, "%f,%f", &x, &y) == 2)
+                    outline.emplace_back(x, y);
+                const size_t semicolon = points.find(';', q);
+                q = semicolon == std::string::npos ? points.size() : semicolon + 1;
+            }
+            // Closed strokes are the shapes to draw, open ones of more than three points the
+            // ropes to draw from pin to pin; other open ones are arrows.
+            if (outline.size() > 3)
+                hint.outlines.push_back(outline);
         }
-        // Closed strokes are the shapes to draw, open ones of more than three points the ropes
-        // to draw from pin to pin; other open ones are arrows.
-        if (outline.size() > 3)
-            hint.outlines.push_back(outline);
     }
     return hint;
 }
@@ -694,15 +723,20 @@ void DrawByHand(pindle::CMouseController& controller, const std::vector<pindle::
 }
 
 // A level played as a player plays it: outline i drawn by hand before step drawAt[i] (the
-// last step given for the rest), moved by the offset.
+// last step given for the rest), moved by the offset; with `settledFrom`, ended early as
+// PlayLevel says.
 SPlay PlayDrawing(const std::string& level, const std::vector<std::vector<pindle::CMousePath::Vec2f>>& outlines,
-                  const std::vector<int>& drawAt, pindle::CMousePath::Vec2f by)
+                  const std::vector<int>& drawAt, pindle::CMousePath::Vec2f by,
+                  std::optional<int> settledFrom = std::nullopt)
 {
-    return PlayLevel(level, [&](pindle::CMouseController& controller, int step) {
-        for (size_t i = 0; i < outlines.size(); ++i)
-            if (step == drawAt[std::min(i, drawAt.size() - 1)])
-                DrawByHand(controller, outlines[i], by);
-    });
+    return PlayLevel(
+        level,
+        [&](pindle::CMouseController& controller, int step) {
+            for (size_t i = 0; i < outlines.size(); ++i)
+                if (step == drawAt[std::min(i, drawAt.size() - 1)])
+                    DrawByHand(controller, outlines[i], by);
+        },
+        nullptr, settledFrom);
 }
 
 SPlay PlayDrawing(const std::string& level, const std::vector<std::vector<pindle::CMousePath::Vec2f>>& outlines,
@@ -737,8 +771,8 @@ std::vector<SPlay> ExpectDrawingTheHintSolves(const std::string& level)
 // A person looks at the level, reads its hint or page, thinks, then draws: the level is ready
 // (T_ready) once it is fully shown on the real level-play path (the fade from black after a
 // pick on the map has ended, the level's pictures have drawn themselves in) and its hint shows
-// or its page has faded in; action i of a solution (a stroke or a click) is done at
-// T_ready + 1000 ms + 1500 ms * i.
+// or its page has faded in; action i of a solution (a stroke or a click) is done at a reader's
+// pace (T_ready + 6000 ms + 5000 ms * i) and at a quick one (T_ready + 1000 ms + 1500 ms * i).
 
 // When a level picked on the world map is ready, timed on the real path: the level-play task
 // started on the shipped map with the shipped options (the draw-in of pictures included), the
@@ -824,38 +858,109 @@ SReady ReadyOnTheRealPath(const std::string& level)
     return ready;
 }
 
-// The step before which action i is done: T_ready + 1000 ms + 1500 ms * i, in whole steps.
-int PaceStep(const SReady& ready, size_t i, int lateMs = 0)
+// The two paces a level must win at: the first action `firstMs` after the level is ready, each
+// next one `gapMs` after the one before.
+struct SPace
 {
-    return ready.steps + (1000 + 1500 * int(i) + lateMs + kStepMs - 1) / kStepMs;
+    const char* name;
+    int firstMs;
+    int gapMs;
+};
+// A newcomer who reads the page or hint and thinks, and a player who knows the answer.
+const SPace kReaderPace{"reader's pace", 6000, 5000};
+const SPace kQuickPace{"quick pace", 1000, 1500};
+
+// The step before which action i is done at the pace, in whole steps from T_ready.
+int PaceStep(const SReady& ready, size_t i, const SPace& pace = kQuickPace)
+{
+    return ready.steps + (pace.firstMs + pace.gapMs * int(i) + kStepMs - 1) / kStepMs;
 }
 
-// The solution's actions done at a person's pace from T_ready (later by lateMs), moved by
-// the offset.
+// The solution's actions done at the pace from T_ready, moved by the offset; the play ends
+// early once it can no longer change after the last action.
 SPlay PlayAtPace(const std::string& level, const SSolution& solution, const SReady& ready, const SOff& off,
-                 int lateMs = 0)
+                 const SPace& pace = kQuickPace)
 {
-    return PlayLevel(level, [&](pindle::CMouseController& controller, int step) {
-        for (size_t i = 0; i < solution.actions.size(); ++i)
-            if (step == PaceStep(ready, i, lateMs))
-                Perform(controller, solution.actions[i], off);
-    });
+    return PlayLevel(
+        level,
+        [&](pindle::CMouseController& controller, int step) {
+            for (size_t i = 0; i < solution.actions.size(); ++i)
+                if (step == PaceStep(ready, i, pace))
+                    Perform(controller, solution.actions[i], off);
+        },
+        nullptr, PaceStep(ready, solution.actions.empty() ? 0 : solution.actions.size() - 1, pace));
 }
 
-// A generic shape that ignores a level's idea: a long plank laid from the ball onward, one big
-// box, one wedge rising away from the ball; each a closed outline in screen pixels.
+// A play that collects every star and ends the level.
+bool Won(const SPlay& play) { return play.stars > 0 && play.collected == play.stars && play.finished; }
+
+// A play in a few words: "2/3 stars, not finished, the ball lost".
+std::string Outcome(const SPlay& play)
+{
+    return std::to_string(play.collected) + "/" + std::to_string(play.stars) + " stars" +
+           (play.finished ? ", finished" : ", not finished") + (play.lost ? ", the ball lost" : "");
+}
+
+// A generic action that ignores a level's idea: a long plank laid from the ball onward, one big
+// box, one ramp (a wedge rising away from the ball), each a closed outline in screen pixels;
+// or clicks on the ball.
 struct SShortcut
 {
-    std::string kind;  // "plank", "box", "wedge"
+    std::string kind;  // "plank", "box", "wedge", "click"
     std::string where;
     std::vector<pindle::CMousePath::Vec2f> outline;
+    int button = 0;  // a click's button: 1 (pushes the ball right) or 4 (left)
 };
 
-// The table of shortcuts for a level, from where its ball starts and where its stars lie: planks
-// of 10, 16 and 24 units from just ahead of the ball, level with its bottom; a box of 4 x 3
-// and a wedge of 5 x 2.5, each held a unit above the ball's top at a quarter, half and three
-// quarters of the way from the ball to its farthest star. Units: 32 pixels, the world's
-// origin at pixel (512, 584), y downwards.
+// How far down from (x, y) the first body other than the ball lies (a tenth of a unit at a
+// time), or the screen's bottom (y 5.75).
+float FloorBelow(CPhysicsTask& task, float x, float y)
+{
+    const b2Body* ball = task.FindBall();
+    for (; y < 5.75f; y += 0.1f) {
+        const b2Body* body = task.GetBodyAt(b2Vec2(x, y));
+        if (body && body != ball)
+            return y;
+    }
+    return 5.75f;
+}
+
+// From x onward (a quarter of a unit at a time, `way` giving the direction), the first point
+// where a plank from y0 down to y1 would lie free of every body but the ball; the screen's side
+// when there is none.
+float ClearFrom(CPhysicsTask& task, float x, float y0, float y1, float way)
+{
+    const b2Body* ball = task.FindBall();
+    for (; std::fabs(x) < 15.9f; x += way * 0.25f) {
+        bool free = true;
+        for (const float y : {y0, (y0 + y1) / 2, y1}) {
+            const b2Body* body = task.GetBodyAt(b2Vec2(x, y));
+            free = free && (!body || body == ball);
+        }
+        if (free)
+            return x;
+    }
+    return x;
+}
+
+std::string Units(float value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", double(value));
+    return text;
+}
+
+// The table of shortcuts for a level, from where its ball starts and where its stars lie
+// (units: 32 pixels, the world's origin at pixel (512, 584), y downwards; "the way" runs from
+// the ball to its farthest star):
+// - planks of 10, 16 and 24 units, half a unit thick, laid from the ball onward (from just
+//   ahead of it, and from where the ground there ends) at five heights or more, 0.6 units
+//   apart at most, from level with the ball's bottom down to the lowest floor beneath the way;
+// - a box of 4 x 3 at 20 places: at 15, 35, 55, 75 and 95 % of the way, held a unit above the
+//   ball's top, level with its bottom, halfway down to the floor beneath and on that floor;
+// - a ramp (a wedge of 5 x 2.5, its low end towards the ball) at 10 places: at those five
+//   points of the way, level with the ball's bottom and on the floor beneath;
+// - a click on the ball every 2.5 s, with either button.
 std::vector<SShortcut> Shortcuts(CPhysicsTask& task)
 {
     using Vec2f = pindle::CMousePath::Vec2f;
@@ -863,6 +968,7 @@ std::vector<SShortcut> Shortcuts(CPhysicsTask& task)
     if (!task.FindBall() || task.GetCollectables().empty())
         return shortcuts;
     const b2Vec2 ball = task.FindBall()->GetCenterPosition();
+    const float top = ball.y - 0.75f, bottom = ball.y + 0.75f;
     float farX = ball.x;
     for (const pindle::CCollectable& star : task.GetCollectables())
         if (std::fabs(star.position.x - ball.x) > std::fabs(farX - ball.x))
@@ -872,52 +978,177 @@ std::vector<SShortcut> Shortcuts(CPhysicsTask& task)
     auto rectangle = [&](float x0, float y0, float x1, float y1) {
         return std::vector<Vec2f>{pixel(x0, y0), pixel(x1, y0), pixel(x1, y1), pixel(x0, y1), pixel(x0, y0)};
     };
-    for (const float length : {10.0f, 16.0f, 24.0f}) {
-        const float from = ball.x + way * 0.9f;
-        const float to = std::clamp(from + way * length, -14.9f, 14.9f);
-        shortcuts.push_back({"plank", std::to_string(int(length)) + " units",
-                             rectangle(std::min(from, to), ball.y + 0.8f, std::max(from, to), ball.y + 1.3f)});
+
+    const float ahead = ball.x + way * 0.9f;
+    float lowest = bottom;
+    for (float x = ahead; std::fabs(x - ball.x) <= std::max(std::fabs(farX - ball.x), 2.0f) && std::fabs(x) < 16.0f;
+         x += way * 0.5f)
+        lowest = std::max(lowest, FloorBelow(task, x, bottom + 0.05f));
+    const float room = std::max(0.0f, lowest - bottom - 0.6f);
+    const float step = std::min(0.6f, room / 4);
+    for (int h = 0; h == 0 || (step > 0.01f && float(h) * step <= room + 0.01f); ++h) {
+        const float below = float(h) * step;
+        const float y0 = bottom + 0.05f + below, y1 = y0 + 0.5f;
+        const float clear = ClearFrom(task, ahead, y0, y1, way);
+        std::vector<std::pair<float, std::string>> starts = {{ahead, ""}};
+        if (clear != ahead && std::fabs(clear) < 15.9f)
+            starts.push_back({clear, ", from where the ground ends"});
+        for (const auto& [from, start] : starts)
+            for (const float length : {10.0f, 16.0f, 24.0f}) {
+                const float to = std::clamp(from + way * length, -15.9f, 15.9f);
+                shortcuts.push_back({"plank",
+                                     std::to_string(int(length)) + " units, " + Units(below) + " below the ball" + start,
+                                     rectangle(std::min(from, to), y0, std::max(from, to), y1)});
+            }
     }
-    for (const float part : {0.25f, 0.5f, 0.75f}) {
+    for (const float part : {0.15f, 0.35f, 0.55f, 0.75f, 0.95f}) {
         const float x = ball.x + (farX - ball.x) * part;
-        const float bottom = ball.y - 1.75f;
-        const std::string where = std::to_string(int(part * 100)) + " % of the way";
-        shortcuts.push_back({"box", where, rectangle(x - 2, bottom - 3, x + 2, bottom)});
-        // Low end towards the ball, the high end away from it.
-        shortcuts.push_back({"wedge", where,
-                             {pixel(x - way * 2.5f, bottom), pixel(x + way * 2.5f, bottom),
-                              pixel(x + way * 2.5f, bottom - 2.5f), pixel(x - way * 2.5f, bottom)}});
+        const float floor = FloorBelow(task, x, top);
+        const std::string where = std::to_string(int(std::lround(part * 100))) + " % of the way";
+        const std::pair<const char*, float> boxes[] = {{"above the ball", top - 1.0f},
+                                                       {"level with the ball", bottom + 0.05f},
+                                                       {"halfway down", (bottom + floor) / 2},
+                                                       {"on the floor", floor - 0.05f}};
+        for (const auto& [height, low] : boxes)
+            shortcuts.push_back({"box", where + ", " + height, rectangle(x - 2, low - 3, x + 2, low)});
+        for (const auto& [height, low] : {boxes[1], boxes[3]})
+            shortcuts.push_back({"wedge", where + ", " + height,
+                                 {pixel(x - way * 2.5f, low), pixel(x + way * 2.5f, low),
+                                  pixel(x + way * 2.5f, low - 2.5f), pixel(x - way * 2.5f, low)}});
     }
+    shortcuts.push_back({"click", "the left button, every 2.5 s", {}, 1});
+    shortcuts.push_back({"click", "the right button, every 2.5 s", {}, 4});
     return shortcuts;
 }
 
 // The shortcuts a level welcomes as a second answer, because they are its idea: the words of
-// "welcome_shortcuts.txt" beside its stored solution ("plank", "box", "wedge"), if any.
+// "welcome_shortcuts.txt" beside its stored solution ("plank", "box", "wedge" for the ramp,
+// "click"), if any.
 std::vector<std::string> WelcomeShortcuts(const std::string& level)
 {
     std::ifstream in(SolutionFolder(level) / "welcome_shortcuts.txt");
     std::vector<std::string> kinds;
     for (std::string word; in >> word;)
-        if (word == "plank" || word == "box" || word == "wedge")
+        if (word == "plank" || word == "box" || word == "wedge" || word == "click")
             kinds.push_back(word);
     return kinds;
 }
 
+// The ball clicked with the button as a player clicks it: the pointer moved onto the ball,
+// the button pressed and released.
+void ClickTheBall(pindle::CMouseController& controller, int button)
+{
+    const b2Body* ball = controller.GetPhysicsTask()->FindBall();
+    if (!ball)
+        return;
+    const auto at = pindle::CCamera::GetSingleton()->PhysicsToPixelsFloat(ball->GetCenterPosition());
+    controller.MoveMouseTo(pindle::CMousePath::Vec2f(at.x, at.y));
+    controller.OnMouseButtonDown(button);
+    controller.OnMouseButtonUp(button);
+}
+
+// The shortcut tried at the quick pace: its shape drawn by hand at the first action's step,
+// or the ball clicked then and again whenever its push may be given again (the shipped
+// ballClickTimeout, 2.5 s, then one step), until the ball is lost or the level ends.
+SPlay PlayShortcut(const std::string& level, const SReady& ready, const SShortcut& shortcut)
+{
+    const int first = PaceStep(ready, 0);
+    if (shortcut.kind != "click")
+        return PlayLevel(
+            level,
+            [&](pindle::CMouseController& controller, int step) {
+                if (step == first)
+                    DrawByHand(controller, shortcut.outline, pindle::CMousePath::Vec2f(0, 0));
+            },
+            nullptr, first);
+    const int every = (2500 + kStepMs - 1) / kStepMs + 1;
+    return PlayLevel(
+        level,
+        [&](pindle::CMouseController& controller, int step) {
+            if (step >= first && (step - first) % every == 0)
+                ClickTheBall(controller, shortcut.button);
+        },
+        nullptr, kSteps);
+}
+
+// A random closed stroke, as a player scribbles one: 3 to 8 corners around a middle anywhere
+// on the screen, each 0.3 to 1.4 times a size of 0.5 to 4 units from it, in turn around it,
+// and back to the first; drawn from the generator.
+std::vector<pindle::CMousePath::Vec2f> RandomClosedStroke(std::mt19937& random)
+{
+    auto uniform = [&random](float low, float high) { return low + (high - low) * float(random() >> 8) / 16777216.0f; };
+    const float x = uniform(48, 976), y = uniform(48, 720), size = uniform(16, 128);
+    const int corners = 3 + int(random() % 6);
+    std::vector<float> angles;
+    for (int i = 0; i < corners; ++i)
+        angles.push_back(uniform(0, 6.2831853f));
+    std::sort(angles.begin(), angles.end());
+    std::vector<pindle::CMousePath::Vec2f> stroke;
+    for (const float angle : angles) {
+        const float reach = size * uniform(0.3f, 1.4f);
+        stroke.emplace_back(x + reach * std::cos(angle), y + reach * std::sin(angle));
+    }
+    stroke.push_back(stroke.front());
+    return stroke;
+}
+
+// The checks of one level as a table: a line a check, with its figures and verdict, printed
+// when the test ends ("[ checks ] <level> | <check> | <figures> | ok" or "FAILS"), so that a
+// run lists which level fails what; a failing row fails the test.
+class CCheckTable
+{
+public:
+    explicit CCheckTable(std::string level) : level(std::move(level)) {}
+    CCheckTable(const CCheckTable&) = delete;
+    CCheckTable& operator=(const CCheckTable&) = delete;
+    ~CCheckTable()
+    {
+        for (const std::string& row : rows)
+            std::printf("[ checks ] %s\n", row.c_str());
+        std::fflush(stdout);
+    }
+
+    void Row(const std::string& check, const std::string& figures, bool ok, const std::string& detail = "")
+    {
+        rows.push_back(level + " | " + check + " | " + figures + " | " + (ok ? "ok" : "FAILS"));
+        if (!ok)
+            ADD_FAILURE() << level << ": " << check << ": " << figures << (detail.empty() ? "" : "; " + detail);
+    }
+
+private:
+    std::string level;
+    std::vector<std::string> rows;
+};
+
 }  // namespace
 
-// One test per shipped level (CI runs them side by side), as a person plays it. T_ready is
-// timed on the real level-play path; then:
-// - the stored solution, its actions done at the person's pace, collects every star and ends
-//   the level;
-// - what the hint shows, drawn by hand at that pace, collects every star;
-// - the solution moved half a unit in each of 8 directions collects every star in 6 at least;
-// - left alone the level gives no star and does not end;
-// - no generic shape (a long plank from the ball onward, one big box, one wedge) drawn at the
-//   person's pace collects every star, unless the level welcomes that kind as its idea.
+// Three tests per shipped level (CI runs them side by side), as a person plays it, each with
+// T_ready timed on the real level-play path and its table of checks printed:
+// - the stored solution, its actions done at the reader's pace and at the quick pace, collects
+//   every star and ends the level; so does what the hint shows, drawn by hand at the quick
+//   pace; the solution moved half a unit in each of 8 directions does in 6 at least; left
+//   alone the level gives no star;
+// - no generic action of the shortcut table collects every star, unless the level welcomes
+//   that kind as its idea;
+// - of 100 random closed strokes (from a fixed seed), at most 10 collect every star and at
+//   most 20 take a star.
+// A play ends once nothing can change any more (see PlayLevel).
 class ShippedLevelPlay : public ::testing::TestWithParam<std::string>
 {
 protected:
     void SetUp() override { CopyGameData(); }
+
+    // T_ready, with its row in the table.
+    SReady Ready(CCheckTable& table)
+    {
+        const SReady ready = ReadyOnTheRealPath(GetParam());
+        table.Row("ready", ready.steps < 0 ? "never: " + ready.why
+                                           : std::to_string(ready.steps) + " steps, " + std::to_string(ready.ms) +
+                                                 " ms after the load",
+                  ready.steps >= 0);
+        RecordProperty("ready_steps", ready.steps);
+        return ready;
+    }
 
     scenetest::CGameFiles files;  // first: the working folder
     playtest::CEngineScope engine;
@@ -925,41 +1156,35 @@ protected:
     logtest::CRecordedLog log;
 };
 
-TEST_P(ShippedLevelPlay, AtAPersonsPaceWithRoomToSpareAndNoStarForNothingOrAShortcut)
+TEST_P(ShippedLevelPlay, WinsAtBothPacesWithRoomToSpareAndNoStarForNothing)
 {
     const std::string level = GetParam();
-    if (AwaitsRedesign(level))
-        GTEST_SKIP() << level << " awaits its redesign";
-    const std::vector<std::string> exceptions = PaceExceptions();
-    if (std::count(exceptions.begin(), exceptions.end(), level))
-        GTEST_SKIP() << level << " is listed in pace_exceptions.txt";
+    CCheckTable table(level);
     SSolution solution;
     ASSERT_TRUE(ReadSolution(level, solution)) << "no readable solution in " << SolutionFolder(level);
+    const SReady ready = Ready(table);
+    if (ready.steps < 0)
+        return;
 
-    const SReady ready = ReadyOnTheRealPath(level);
-    ASSERT_GE(ready.steps, 0) << level << " was never ready: " << ready.why;
-    RecordProperty("ready_steps", ready.steps);
-    RecordProperty("ready_ms_after_load", ready.ms);
-
-    {
-        SCOPED_TRACE("the solution at a person's pace");
-        const SPlay solved = PlayAtPace(level, solution, ready, SOff());
-        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
-        EXPECT_TRUE(solved.finished);
+    for (const SPace& pace : {kReaderPace, kQuickPace}) {
+        const SPlay solved = PlayAtPace(level, solution, ready, SOff(), pace);
+        table.Row(std::string("solution at the ") + pace.name, Outcome(solved), Won(solved), "the ball went" + solved.ballPath);
     }
     // A hint shows the shapes to draw; a solution that also clicks (the ball's push) is
     // played by its stored actions alone.
     const bool onlyStrokes = std::all_of(solution.actions.begin(), solution.actions.end(),
                                          [](const SAction& action) { return action.kind == 2; });
     if (onlyStrokes) {
-        SCOPED_TRACE("the hint drawn at a person's pace");
         const SHint hint = ReadHint(level);
-        ASSERT_FALSE(hint.outlines.empty()) << "no shape in the hint";
-        std::vector<int> steps;
-        for (size_t i = 0; i < hint.outlines.size(); ++i)
-            steps.push_back(PaceStep(ready, i));
-        const SPlay drawn = PlayDrawing(level, hint.outlines, steps, pindle::CMousePath::Vec2f(0, 0));
-        EXPECT_EQ(drawn.collected, drawn.stars) << "the ball went" << drawn.ballPath;
+        if (hint.outlines.empty()) {
+            table.Row("hint drawn at the quick pace", "no shape in the hint", false);
+        } else {
+            std::vector<int> steps;
+            for (size_t i = 0; i < hint.outlines.size(); ++i)
+                steps.push_back(PaceStep(ready, i));
+            const SPlay drawn = PlayDrawing(level, hint.outlines, steps, pindle::CMousePath::Vec2f(0, 0), steps.back());
+            table.Row("hint drawn at the quick pace", Outcome(drawn), Won(drawn), "the ball went" + drawn.ballPath);
+        }
     }
     {
         const float d = 16.0f, e = 16.0f / std::sqrt(2.0f);
@@ -968,21 +1193,27 @@ TEST_P(ShippedLevelPlay, AtAPersonsPaceWithRoomToSpareAndNoStarForNothingOrAShor
         int won = 0;
         for (const SOff& move : moves) {
             const SPlay moved = PlayAtPace(level, solution, ready, move);
-            if (moved.collected == moved.stars)
+            if (Won(moved))
                 ++won;
             else
                 lost += " (" + std::to_string(int(std::lround(move.dx))) + ", " +
-                        std::to_string(int(std::lround(move.dy))) + ") px, the ball went" + moved.ballPath + ";";
+                        std::to_string(int(std::lround(move.dy))) + ") px: " + Outcome(moved) + ";";
         }
         RecordProperty("shifts_won", won);
-        EXPECT_GE(won, 6) << "moved half a unit, the solution lost:" << lost;
+        table.Row("solution moved half a unit", std::to_string(won) + " of 8 win" + (lost.empty() ? "" : "; lost" + lost),
+                  won >= 6);
     }
     {
-        SCOPED_TRACE("left alone");
-        const SPlay alone = PlayLevel(level, [](pindle::CMouseController&, int) {});
-        EXPECT_EQ(alone.collected, 0u) << "a star for nothing; the ball went" << alone.ballPath;
-        EXPECT_FALSE(alone.finished);
+        const SPlay alone = PlayLevel(level, [](pindle::CMouseController&, int) {}, nullptr, PaceStep(ready, 0, kReaderPace));
+        table.Row("left alone", Outcome(alone), alone.collected == 0 && !alone.finished,
+                  "the ball went" + alone.ballPath);
     }
+}
+
+TEST_P(ShippedLevelPlay, NoShortcutWinsWithoutTheIdea)
+{
+    const std::string level = GetParam();
+    CCheckTable table(level);
     std::vector<SShortcut> shortcuts;
     {
         CPhysicsTask task;
@@ -990,14 +1221,57 @@ TEST_P(ShippedLevelPlay, AtAPersonsPaceWithRoomToSpareAndNoStarForNothingOrAShor
         shortcuts = Shortcuts(task);
     }
     ASSERT_FALSE(shortcuts.empty());
+    const SReady ready = Ready(table);
+    if (ready.steps < 0)
+        return;
     const std::vector<std::string> welcome = WelcomeShortcuts(level);
-    for (const SShortcut& shortcut : shortcuts) {
-        if (std::count(welcome.begin(), welcome.end(), shortcut.kind))
+    for (const std::string kind : {"plank", "box", "wedge", "click"}) {
+        const std::string check = std::string("one ") + (kind == std::string("wedge") ? "ramp" : kind);
+        if (std::count(welcome.begin(), welcome.end(), kind)) {
+            table.Row(check, "its idea (welcome_shortcuts.txt): not tried", true);
             continue;
-        SCOPED_TRACE("one " + shortcut.kind + ", " + shortcut.where);
-        const SPlay cut = PlayDrawing(level, {shortcut.outline}, PaceStep(ready, 0), pindle::CMousePath::Vec2f(0, 0));
-        EXPECT_LT(cut.collected, cut.stars) << "a generic shape takes every star; the ball went" << cut.ballPath;
+        }
+        int tries = 0;
+        size_t most = 0;
+        std::string wins;
+        for (const SShortcut& shortcut : shortcuts) {
+            if (shortcut.kind != kind)
+                continue;
+            ++tries;
+            const SPlay cut = PlayShortcut(level, ready, shortcut);
+            most = std::max(most, cut.collected);
+            if (Won(cut))
+                wins += (wins.empty() ? "" : "; ") + shortcut.where;
+        }
+        const size_t won = wins.empty() ? 0 : size_t(std::count(wins.begin(), wins.end(), ';') + 1);
+        table.Row(check,
+                  std::to_string(tries) + " tries, " + std::to_string(won) + " win (most stars " + std::to_string(most) +
+                      ")" + (wins.empty() ? "" : ": " + wins),
+                  won == 0);
     }
+}
+
+TEST_P(ShippedLevelPlay, RandomStrokesRarelyWinOrTakeAStar)
+{
+    const std::string level = GetParam();
+    CCheckTable table(level);
+    const SReady ready = Ready(table);
+    if (ready.steps < 0)
+        return;
+    const int tries = 100;
+    std::mt19937 random(20261217);
+    int wins = 0, starred = 0;
+    const int first = PaceStep(ready, 0);
+    for (int i = 0; i < tries; ++i) {
+        const std::vector<pindle::CMousePath::Vec2f> stroke = RandomClosedStroke(random);
+        const SPlay scribble = PlayDrawing(level, {stroke}, std::vector<int>{first}, pindle::CMousePath::Vec2f(0, 0), first);
+        wins += Won(scribble);
+        starred += scribble.collected > 0;
+    }
+    RecordProperty("random_wins", wins);
+    RecordProperty("random_stars", starred);
+    table.Row("random strokes win", std::to_string(wins) + " of " + std::to_string(tries), wins <= 10);
+    table.Row("random strokes take a star", std::to_string(starred) + " of " + std::to_string(tries), starred <= 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevelsTest, ShippedLevelPlay, ::testing::ValuesIn(ListedLevels()),
@@ -1017,8 +1291,11 @@ TEST_F(ShippedLevelsTest, ALevelIsShownAndStepsTheSameWhateverRanBeforeIt)
         ASSERT_TRUE(task.LoadLevel("data/levels/" + level + ".xml"));
         shortcuts = Shortcuts(task);
     }
-    ASSERT_GE(shortcuts.size(), 3u);
-    const std::vector<pindle::CMousePath::Vec2f> plank = shortcuts[2].outline;  // 24 units
+    const auto longest = std::find_if(shortcuts.begin(), shortcuts.end(), [](const SShortcut& shortcut) {
+        return shortcut.kind == "plank" && shortcut.where == "24 units, 0.0 below the ball";
+    });
+    ASSERT_NE(longest, shortcuts.end());
+    const std::vector<pindle::CMousePath::Vec2f> plank = longest->outline;
     struct SRun
     {
         SReady ready;
@@ -1051,14 +1328,6 @@ TEST_F(ShippedLevelsTest, ALevelIsShownAndStepsTheSameWhateverRanBeforeIt)
     ASSERT_EQ(again.states.size(), first.states.size());
     for (size_t step = 0; step < first.states.size(); ++step)
         ASSERT_EQ(again.states[step], first.states[step]) << "the world differs after step " << step;
-}
-
-// Every level awaiting its redesign is still in the game: a replaced level leaves the list.
-TEST_F(ShippedLevelsTest, EveryLevelAwaitingItsRedesignIsStillShipped)
-{
-    const std::vector<std::string> listed = ListedLevels();
-    for (const std::string& level : AwaitingRedesign())
-        EXPECT_TRUE(std::count(listed.begin(), listed.end(), level)) << level << " is gone: take it off the list";
 }
 
 // A shape drawn over the ball never traps it. With the shipped options a closed shape drawn
@@ -1187,21 +1456,20 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
     EXPECT_EQ(openers[0], "tutorial_draw_a_box");
     for (const std::string& level : openers) {
         SCOPED_TRACE(level);
-        const std::string text = logtest::ReadFile("data/levels/" + level + ".xml");
-        const size_t start = text.find("Game::TutorialStart(");
+        const XmlTree root = ReadXmlTree("data/levels/" + level + ".xml");
+        const std::string script = StartUpScript(root.get());
+        const std::string call = "Game::TutorialStart(";
+        const size_t start = script.find(call);
         ASSERT_NE(start, std::string::npos) << "no page";
         // The pages ask for what the hint shows: a shape, a pin or a rope drawn, or the ball
         // clicked (the built-in tutorial's first page asks for a shape).
-        const std::string quote = "&quot;";
-        const size_t file = text.find(quote, start);
-        if (file != std::string::npos && file < text.find(')', start)) {
-            const size_t begin = file + quote.size();
-            const std::string tutorial = text.substr(begin, text.find(quote, begin) - begin);
-            const std::string pages = logtest::ReadFile((scenetest::GameFolder() / tutorial).string());
-            ASSERT_NE(pages.find("<TutorialPage"), std::string::npos) << tutorial;
-            for (size_t at = pages.find("event_trigger=\""); at != std::string::npos;
-                 at = pages.find("event_trigger=\"", at + 1)) {
-                const std::string trigger = pages.substr(at + 15, pages.find('"', at + 15) - at - 15);
+        if (script.compare(start + call.size(), 1, "\"") == 0) {
+            const size_t begin = start + call.size() + 1;
+            const std::string tutorial = script.substr(begin, script.find('"', begin) - begin);
+            const XmlTree pages = ReadXmlTree((scenetest::GameFolder() / tutorial).string());
+            ASSERT_FALSE(XmlChildren(pages.get(), "TutorialPage").empty()) << tutorial;
+            for (const vosk::CXmlNode* page : XmlChildren(pages.get(), "TutorialPage")) {
+                const std::string trigger = XmlAttribute(page, "event_trigger");
                 const std::vector<std::string> asked = {"event_draw_object", "event_draw_pin", "event_draw_rope",
                                                         "event_ball_click_left", "event_draw_none"};
                 EXPECT_TRUE(std::count(asked.begin(), asked.end(), trigger)) << tutorial << " waits for " << trigger;
@@ -1222,9 +1490,8 @@ TEST_F(ShippedLevelsTest, EveryFirstIslandHintSolvesItsLevelWhenDrawn)
 {
     UseShippedOptions();
     std::vector<std::string> hinted;
-    const std::vector<std::string> exceptions = PaceExceptions();
     for (const std::string& level : IslandLevels(1))
-        if (!ReadHint(level).outlines.empty() && !std::count(exceptions.begin(), exceptions.end(), level)) {
+        if (!ReadHint(level).outlines.empty()) {
             hinted.push_back(level);
             ExpectDrawingTheHintSolves(level);
         }

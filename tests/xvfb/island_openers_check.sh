@@ -17,8 +17,6 @@
 #     path, a click clicks at its point;
 #   - within two minutes the player's list has the level completed;
 #   - SIGTERM ends the run with status 0 and log.txt holds no "<!> " line.
-# An island whose first level still awaits its redesign (tests/data/solutions/
-# awaiting_redesign.txt) is passed over, with a line saying so.
 # Every grab is kept as a PNG in the grabs folder, to look at.
 # Arguments: <work folder> <pindle executable> <game folder> <grab_reader> <solutions folder>
 #            <grabs folder>
@@ -62,12 +60,6 @@ for island in 2 3 4; do
   name="$(basename "$level" .xml)"
   recording="$solutions/$name/recording.txt"
   [ -f "$recording" ] || { echo "FAIL: no stored solution of $level" >&2; exit 1; }
-  # An old level being replaced is not held to a person's pace (the shipped levels test
-  # neither).
-  if grep -qx "$name" "$solutions/awaiting_redesign.txt"; then
-    echo "island $island: $level awaits its redesign (awaiting_redesign.txt): not played"
-    continue
-  fi
   echo "island $island: $level"
 
   private_home "$work/home_$island"
