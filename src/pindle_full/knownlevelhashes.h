@@ -19,11 +19,11 @@ inline const char* const kKnownLevelHashes[] = {
     "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml
-    "V|`K>o)U5t}y$7LrwYuXQH;sw>OwAm`B",  // reef_pin_to_the_rock.xml
+    "5w1R=[oOGB-@#;V1qR+5y4$?u;ARZ`W'",  // reef_pin_to_the_rock.xml
     "qm@2kULU#OcJ8V$:ky|62@#T%DGzB5qR",  // reef_blast_from_below.xml
-    ">:%g]dPdSJ':>RNFXE!g4\\Mg1P\"j4U3C",  // reef_hammer.xml
-    "#wg>IG^04j}Nmwa?x^\\,{xk2(|D]HXzO",  // reef_wind_bridge.xml
-    "42a77q!Aj@\"O))bz!{|5/DJX2ffn`wvN",  // reef_last_crossing.xml
+    "h?\" ;C P}[9}3_toSuQnjz^o)tcnw}zM",  // reef_hammer.xml
+    "Gg;F%K>r<fh6)P*1XaS5!lpQZH*$9eZ<",  // reef_wind_bridge.xml
+    "b_FJcV7y28e`R!sS;)F:AChiB_y&z\\,U",  // reef_last_crossing.xml
     "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
     "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
     "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml

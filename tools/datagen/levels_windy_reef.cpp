@@ -130,15 +130,15 @@ SLevel PinToTheRock()
     SBody knob = Block("knob", -6, -2.8f, -4.8f, -2.3f, kStone);
     knob.friction = 0;
     level.bodies.push_back(knob);
-    AddOpenWater(level, -6, 3, 4.5f);
-    SBody shelf = Block("shelf", 3, 3, 15, 5.5f, kEarth);
+    AddOpenWater(level, -6, 6, 4.5f);
+    SBody shelf = Block("shelf", 6, 3, 15, 5.5f, kEarth);
     shelf.friction = 0.05f;
     level.bodies.push_back(shelf);
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
-    level.stars = {{1, -0.4f}, {10, 2.25f}};
-    AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)}, 1000);
+    level.stars = {{1, -1.2f}, {11, 2.25f}};
+    AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {7.2f, 2.7f}, 0.6f)}, 1000);
     // A pin on the rock's edge, then the plank over it.
-    level.solution = {DrawPin(ReefStep(0), {-5.4f, -2.55f}, 0.35f), DrawPlank(ReefStep(1), {-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)};
+    level.solution = {DrawPin(ReefStep(0), {-5.4f, -2.55f}, 0.35f), DrawPlank(ReefStep(1), {-5.95f, -3.1f}, {7.2f, 2.7f}, 0.6f)};
     return level;
 }
 
@@ -187,25 +187,26 @@ SLevel HammerOnAPin()
     level.bodies.push_back(Piece("slope", {{-2.5f, -3.05f}, {6, 0.5f}, {6, 5.5f}, {-2.5f, 5.5f}}, kGrass));
     level.bodies.push_back(Block("floor", 6, 0.5f, 15, 5.5f, kEarth));
     level.bodies.push_back(Ball(-8, -2.9f));
-    level.userPins = {{-8, -9.4f}};
+    level.userPins = {{-8, -8.9f}};
     level.stars = {{1.5f, -2.3f}, {11, -0.25f}};
-    std::vector<SStroke> hint = {PlankStroke({-14.7f, -9.4f}, {-7, -9.4f}, 1.5f)};
+    std::vector<SStroke> hint = {PlankStroke({-14.2f, -8.9f}, {-7, -8.9f}, 1.5f)};
     for (const SStroke& arrow : Arrow({-13.4f, -8.6f}, {-11.0f, -4.9f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1000);
     // A plank held out to the side of the pin: it swings down into the ball.
-    level.solution = {DrawPlank(ReefStep(0), {-14.7f, -9.4f}, {-7, -9.4f}, 1.5f)};
+    level.solution = {DrawPlank(ReefStep(0), {-14.2f, -8.9f}, {-7, -8.9f}, 1.5f)};
     return level;
 }
 
 // The wind lifts the near end of a seesaw bridge, so it stands too high for the ball. A weight
-// on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
-// and lets the ball over. A low cleat on the bridge, which the rolling ball climbs, stops a box
-// dropped on top from being pushed along it ahead of the ball.
+// on it would stand in the ball's way: pinned to the near half and hanging below it, a tall box
+// holds the bridge down and lets the ball over. A low cleat on the bridge, which the rolling
+// ball climbs, stops a box dropped on top from being pushed along it ahead of the ball, and an
+// overhang leaves no room for a plank laid along it.
 SLevel AgainstTheWind()
 {
     SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
-                             "The wind blows up under the bridge and lifts its near end. Pin a weight under that end to hold it down.",
+                             "The wind blows up under the bridge and lifts its near end. Pin a heavy box under the bridge to hold it down.",
                              nullptr},
                             ReefScenery(7.5f));
     const SPoint top{-15, -3.6f}, edge{-7, -3};
@@ -221,57 +222,63 @@ SLevel AgainstTheWind()
     level.bodies.push_back(Block("overhang", -5.2f, -7, -1.6f, -4.65f, kStone));
     level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}, {{-1.2f, -2.95f}, 4}, {{-0.8f, -2.95f}, 4}};
     level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
-    // The wind is seen: gusts rising out of the water under the near end.
-    for (const float x : {-5.2f, -3.9f})
-        for (const SStroke& gust : Arrow({x, 3.6f}, {x, 0.4f}))
-            level.background.push_back({gust.points, false, kCloud});
+    // The wind is seen: a gust rising out of the water under the near end.
+    for (const SStroke& gust : Arrow({-5.05f, 3.6f}, {-5.05f, 0.2f}))
+        level.background.push_back({gust.points, false, kCloud});
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{-3.5f, -3.8f}, {10, -3.8f}};
-    std::vector<SStroke> hint = {PinMark({-3.5f, -2.7f}, 0.35f), Outline(-4.5f, -2.85f, -2.5f, -0.35f)};
-    for (const SStroke& gust : Arrow({-5.0f, 2.5f}, {-5.0f, -0.6f}))
+    std::vector<SStroke> hint = {PinMark({-3, -2.7f}, 0.35f), Outline(-4.2f, -2.85f, -1.8f, 1.65f)};
+    for (const SStroke& gust : Arrow({-5.0f, 2.5f}, {-5.0f, -0.9f}))
         hint.push_back(gust);
     AddHint(level, hint, 1000);
-    // A pin under the bridge's near end, then a box hung on it.
-    level.solution = {DrawPin(ReefStep(0), {-3.5f, -2.7f}, 0.35f), DrawBox(ReefStep(1), -4.5f, -2.85f, -2.5f, -0.35f)};
+    // A pin in the bridge's near half, then a tall box hung from it.
+    level.solution = {DrawPin(ReefStep(0), {-3, -2.7f}, 0.35f), DrawBox(ReefStep(1), -4.2f, -2.85f, -1.8f, 1.65f)};
     return level;
 }
 
 // The reef's last level, with Pebble Isle's box: the ball rolls off its pin along a floor with a
 // pit in it, which a box fills, and then over open water, where a plank hung on the two pins
 // takes it to the far shelf. Both shapes are needed, in any order: the ball goes two seconds
-// after the last shape, and a gate at the water's edge holds it until the plank is there.
+// after the last shape, and a gate before each obstacle holds it until its shape is there.
 SLevel LastCrossing()
 {
     SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing",
-                             "A pit to fill with a box, then open water: hang a plank on the pins. The gate opens when the plank lies on the post.",
+                             "A pit to fill with a box, then open water: hang a plank on the pins. Each gate opens once its shape is there.",
                              nullptr},
                             ReefScenery(9));
     const SPoint top{-15, -9.2f}, foot{-9, -7.5f};
     level.bodies.push_back(Piece("ramp", {top, foot, {-9, 5.5f}, {-15, 5.5f}}, kGrass));
-    level.bodies.push_back(Block("floor", -9, -7.5f, -6, 5.5f, kEarth));
-    level.bodies.push_back(Block("pit", -6, -6, -2.5f, 5.5f, kStone));
+    level.bodies.push_back(Piece("floor", {{-9, -7.5f}, {-6, -7.3f}, {-6, 5.5f}, {-9, 5.5f}}, kEarth));
+    // A gate at the pit's edge opens for the ball once a shape lies on the pit's floor: a box
+    // that fills the pit, never a plank laid over it.
+    level.bodies.push_back(Block("pit_gate", -6.45f, -17, -6.15f, -7.3f, kWood));
+    SBody pit = Block("pit", -6, -4.4f, -2.5f, 5.5f, kStone);
+    pit.onTouch = "Game::PhysicsSetCollisionBetween(pit_gate, da_ball, 0)";
+    level.bodies.push_back(pit);
     level.bodies.push_back(Piece("floor", {{-2.5f, -7}, {2, -6.6f}, {2, 5.5f}, {-2.5f, 5.5f}}, kEarth));
     // An overhang leaves room for the ball on the floor, none for a ball on a plank laid there.
     level.bodies.push_back(Block("overhang", -1.5f, -11, 0.8f, -8.6f, kStone));
     // The gate at the water's edge opens for the ball once a shape lies on the post in the
-    // water: whatever order the shapes come in, the ball goes two seconds after the last one
-    // and meets the water only once the plank is there.
-    level.bodies.push_back(Block("gate", 1.55f, -8.5f, 1.85f, -6.6f, kWood));
-    SBody post = Block("post", 4.9f, -5.85f, 5.5f, 5.5f, kStone);
-    post.onTouch = "Game::PhysicsSetCollisionBetween(gate, da_ball, 0)";
+    // water. Whatever the order of the shapes and however long the player thinks, the ball
+    // meets the pit only once the box is in it and the water only once the plank is there.
+    level.bodies.push_back(Block("water_gate", 1.55f, -17, 1.85f, -6.6f, kWood));
+    SBody post = Block("post", 8.2f, -5.85f, 8.8f, 5.5f, kStone);
+    post.onTouch = "Game::PhysicsSetCollisionBetween(water_gate, da_ball, 0)";
     level.bodies.push_back(post);
-    AddOpenWater(level, 2, 8.5f, 4.5f);
-    level.bodies.push_back(Block("shelf", 8.5f, -5, 15, 5.5f, kEarth));
-    level.userPins = {{3.5f, -5.8f}, {7, -5.75f}};
+    // Water wider than a plank laid from the ball reaches across, to a shelf level with a plank
+    // on the pins: a ball flying off a shorter plank meets the shelf's side.
+    AddOpenWater(level, 2, 14.2f, 4.5f);
+    level.bodies.push_back(Block("shelf", 14.2f, -6.5f, 15, 5.5f, kEarth));
+    level.userPins = {{5, -5.8f}, {12.5f, -5.75f}};
     AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
-    level.stars = {{0, -7.6f}, {5.2f, -7.0f}, {12, -5.75f}};
-    std::vector<SStroke> hint = {Outline(-5.6f, -10.2f, -2.9f, -8.7f)};
-    for (const SStroke& arrow : Arrow({-4.25f, -8.5f}, {-4.25f, -6.4f}))
+    level.stars = {{0, -7.6f}, {7.5f, -7.0f}, {14.6f, -7.3f}};
+    std::vector<SStroke> hint = {Outline(-5.5f, -11.6f, -3, -8.7f)};
+    for (const SStroke& arrow : Arrow({-4.25f, -8.5f}, {-4.25f, -5.0f}))
         hint.push_back(arrow);
-    hint.push_back(PlankStroke({2.2f, -5.8f}, {8.3f, -5.75f}, 1.2f));
+    hint.push_back(PlankStroke({2.2f, -5.8f}, {14.1f, -5.75f}, 1.2f));
     AddHint(level, hint, 1000);
     // A box into the pit, then the plank over both pins.
-    level.solution = {DrawBox(ReefStep(0), -5.6f, -10.2f, -2.9f, -8.7f), DrawPlank(ReefStep(1), {2.2f, -5.8f}, {8.3f, -5.75f}, 1.2f)};
+    level.solution = {DrawBox(ReefStep(0), -5.5f, -11.6f, -3, -8.7f), DrawPlank(ReefStep(1), {2.2f, -5.8f}, {14.1f, -5.75f}, 1.2f)};
     return level;
 }
 
