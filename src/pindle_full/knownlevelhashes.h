@@ -18,12 +18,12 @@ inline const char* const kKnownLevelHashes[] = {
     "3s{x5'xZ=r_NY80*o@Us,^Iom@Bc4^O,",  // sunny_pit.xml
     "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
-    " 5ZKEhG9k}ku0CN}8\\<@LG=s\"p`BY$M)",  // reef_the_catch.xml
-    "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
-    "7mFusBtXw[ uIWlo8W\\12SX=0NG0*@$y",  // reef_lift_the_gate.xml
-    "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
-    "N6}kr:H\"dfk;.4dFw/ _,>1Q^jw=+3@k",  // reef_wind_bridge.xml
-    "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
+    "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml
+    "5w1R=[oOGB-@#;V1qR+5y4$?u;ARZ`W'",  // reef_pin_to_the_rock.xml
+    "qm@2kULU#OcJ8V$:ky|62@#T%DGzB5qR",  // reef_blast_from_below.xml
+    "h?\" ;C P}[9}3_toSuQnjz^o)tcnw}zM",  // reef_hammer.xml
+    "Gg;F%K>r<fh6)P*1XaS5!lpQZH*$9eZ<",  // reef_wind_bridge.xml
+    "b_FJcV7y28e`R!sS;)F:AChiB_y&z\\,U",  // reef_last_crossing.xml
     "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
     "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
     "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml

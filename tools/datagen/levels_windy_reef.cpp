@@ -15,6 +15,7 @@ namespace {
 
 const SRgb kReef{214, 140, 120};   // coral
 const SRgb kSea{110, 170, 200};
+const SRgb kKeg{236, 140, 30};    // a powder keg
 
 // A plank of the thickness along the line from a to b, as a hint outline (four corners).
 SStroke PlankStroke(SPoint a, SPoint b, float thickness) { return {PlankCorners(a, b, thickness), true, kHint}; }
@@ -51,6 +52,15 @@ void AddHangingBall(SLevel& level, SPoint point)
     level.events.push_back({"event_drawanobject", "ClearTimed(); SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 2000)"});
 }
 
+// Open water: nothing rests in it, and what falls in is gone. A wave marks it.
+void AddOpenWater(SLevel& level, float x0, float x1, float y)
+{
+    std::vector<SPoint> wave;
+    for (float x = x0; x <= x1 + 0.01f; x += 0.75f)
+        wave.push_back({x, y + 0.2f * std::sin(x * 2.1f)});
+    level.background.push_back({wave, false, kSea});
+}
+
 // Two pins stand in the air below the hanging ball; a plank drawn over both hangs on them as a
 // ramp down to the shelf. Nothing else holds a shape there: the ball hangs over open water.
 SLevel HangARamp()
@@ -82,9 +92,14 @@ SLevel TheCatch()
                              "The ball flies over the basket. Hang a board on the pin to stop it.", nullptr},
                             ReefScenery(1.5f));
     const SPoint top{-15, -10}, lip{-7, -5.5f};
-    level.bodies.push_back(Piece("rock", {top, lip, {-7, 5.5f}, {-15, 5.5f}}, kStone));
-    level.bodies.push_back(Block("lip", -7, -5.5f, -6, 5.5f, kStone));
-    level.bodies.push_back(Block("water", -6, 4, 15, 5.5f, kSea));
+    // Wet stone: nothing drawn rests on the rock or its lip; it slides off into the water.
+    SBody rock = Piece("rock", {top, lip, {-7, 5.5f}, {-15, 5.5f}}, kStone);
+    rock.friction = 0;
+    level.bodies.push_back(rock);
+    SBody rockLip = Block("lip", -7, -5.5f, -6, 5.5f, kStone);
+    rockLip.friction = 0;
+    level.bodies.push_back(rockLip);
+    AddOpenWater(level, -6, 15, 4.5f);
     level.bodies.push_back(Block("basket", -3.9f, 0, -0.6f, 1, kEarth));
     level.bodies.push_back(Block("basket", -3.9f, -2, -3.5f, 0, kEarth));
     level.bodies.push_back(Block("basket", -1, -2, -0.6f, 0, kEarth));
@@ -93,6 +108,8 @@ SLevel TheCatch()
     AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
     level.stars = {{-2.25f, -0.75f}};
     AddHint(level, {PlankStroke({-1.5f, -7.5f}, {-1.5f, -2.9f}, 0.8f)}, 1000);
+    // Whatever hangs on the pin is the catch: a long plank or a box drawn over it is too.
+    level.welcome = {"plank", "box"};
     // A board hung on the pin beyond the nest.
     level.solution = {DrawPlank(ReefStep(0), {-1.5f, -7.5f}, {-1.5f, -2.9f})};
     return level;
@@ -104,7 +121,8 @@ SLevel TheCatch()
 SLevel PinToTheRock()
 {
     SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock",
-                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.", nullptr},
+                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.",
+                             "tutorial_reef_draw_a_pin"},
                             ReefScenery(3));
     const SPoint top{-15, -4.6f}, edge{-6, -4};
     level.bodies.push_back(Piece("rock", {top, edge, {-6, 5.5f}, {-15, 5.5f}}, kStone));
@@ -112,122 +130,155 @@ SLevel PinToTheRock()
     SBody knob = Block("knob", -6, -2.8f, -4.8f, -2.3f, kStone);
     knob.friction = 0;
     level.bodies.push_back(knob);
-    level.bodies.push_back(Block("water", -6, 4, 3, 5.5f, kSea));
-    SBody shelf = Block("shelf", 3, 3, 15, 5.5f, kEarth);
+    AddOpenWater(level, -6, 6, 4.5f);
+    SBody shelf = Block("shelf", 6, 3, 15, 5.5f, kEarth);
     shelf.friction = 0.05f;
     level.bodies.push_back(shelf);
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
-    level.stars = {{1, -0.4f}, {10, 2.25f}};
-    AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)}, 1000);
+    level.stars = {{1, -1.2f}, {11, 2.25f}};
+    AddHint(level, {PinMark({-5.4f, -2.55f}, 0.35f), PlankStroke({-5.95f, -3.1f}, {7.2f, 2.7f}, 0.6f)}, 1000);
     // A pin on the rock's edge, then the plank over it.
-    level.solution = {DrawPin(ReefStep(0), {-5.4f, -2.55f}, 0.35f), DrawPlank(ReefStep(1), {-5.95f, -3.1f}, {4.2f, 2.7f}, 0.6f)};
+    level.solution = {DrawPin(ReefStep(0), {-5.4f, -2.55f}, 0.35f), DrawPlank(ReefStep(1), {-5.95f, -3.1f}, {7.2f, 2.7f}, 0.6f)};
     return level;
 }
 
-// A gate hangs from the end of a long lever that turns on a wall pin above the floor; it rests
-// on the floor across the ball's way. Something heavy dropped on the lever's short end lifts
-// the gate, and the ball rolls under it to the stars.
-SLevel ReefLiftTheGate()
+// The ball sits in a well on a powder keg, too deep for a click to lift it out. Two seconds
+// after the player last drew a shape the keg blows and throws the ball straight up, and it
+// falls back into the well, unless a plank laid slanting over the two pins above turns it
+// aside onto the high ledge, where the stars are.
+SLevel BlastFromBelow()
 {
-    SLevel level = NewLevel({"reef_lift_the_gate.xml", 54, "Lift the Gate",
-                             "The gate hangs from a lever. Weigh down its short end to lift it.", nullptr},
+    SLevel level = NewLevel({"reef_blast_from_below.xml", 54, "Blast from Below",
+                             "The keg blows two seconds after you draw and throws the ball straight up. Hang a slanting "
+                             "plank on the pins above to turn it onto the ledge.",
+                             nullptr},
                             ReefScenery(4.5f));
-    const SPoint top{-15, -3.2f}, foot{-6, -2.5f};
-    level.bodies.push_back(Piece("ramp", {top, foot, {-6, 5.5f}, {-15, 5.5f}}, kGrass));
-    level.bodies.push_back(Block("floor", -6, -2.5f, 15, 5.5f, kEarth));
-    // The lever turns on a wall pin near its gate end; two wall pins through both bodies hold
-    // the gate fast to it, so the ball cannot swing the gate aside, and two more a lip at its
-    // short end, which keeps the weight on. A rock nub above stops the long end.
-    level.bodies.push_back(Board("lever", 0.05f, -9, 7.9f, 0.5f, kWood));
-    level.bodies.push_back(Board("gate", -3.6f, -5.925f, 0.5f, 6.65f, kWood));
-    level.bodies.push_back(Board("lip", 3.8f, -9.55f, 0.4f, 1.1f, kWood));
-    level.bodies.push_back(Block("nub", -3.4f, -11.8f, -2.4f, -10.75f, kStone));
-    level.wallPins = {{{-1, -9}, 3}, {{-3.75f, -9}, 4}, {{-3.45f, -9}, 4}, {{3.7f, -9.1f}, 5}, {{3.9f, -9.1f}, 5}};
-    AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
-    level.stars = {{1, -3.25f}, {11, -3.25f}};
-    AddHint(level, {Outline(1.7f, -12.4f, 3.1f, -10.6f)}, 1000);
-    // A box dropped on the lever's short end.
-    level.solution = {DrawBox(ReefStep(0), 1.7f, -12.4f, 3.1f, -10.6f)};
+    level.bodies.push_back(Block("rock", -15, -1, -9.9f, 5.5f, kStone));
+    level.bodies.push_back(Block("keg", -9.9f, 2.8f, -8.1f, 5.5f, kKeg));
+    level.bodies.push_back(Block("rock", -8.1f, -1, -7.5f, 5.5f, kStone));
+    level.bodies.push_back(Block("ledge", -7.5f, -6, 15, 5.5f, kEarth));
+    level.bodies.push_back(Ball(-9, 2.05f));
+    level.events.push_back({"event_drawanobject", "ClearTimed(); SetTimeout(\"Game::PhysicsAddExplosion(-9, 2.9, 1.5, 1770)\", 2000)"});
+    const SPoint low{-12, -8.6f}, high{-4, -12.3f};
+    level.userPins = {{-10.5f, -9.3f}, {-5.5f, -11.6f}};
+    level.stars = {{1, -6.8f}, {9, -6.8f}};
+    std::vector<SStroke> hint = {PlankStroke(low, high, 0.8f)};
+    for (const SStroke& arrow : Arrow({-9, 0.4f}, {-9, -7.4f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 1000);
+    // The slanting plank over both pins.
+    level.solution = {DrawPlank(ReefStep(0), low, high)};
     return level;
 }
 
-// The ball sits in a dip, and nothing rolls it out: a plank hung on the pin above, held out
-// to the side, swings down like a hammer and knocks it on its way.
+// The ball sits in a hollow whose far side rises higher than a click on the ball can roll it:
+// a plank hung on the pin above, held out to the side, swings down like a hammer and knocks
+// it up and out, over the rise and down the slope to the stars.
 SLevel HammerOnAPin()
 {
     SLevel level = NewLevel({"reef_hammer.xml", 55, "Hammer on a Pin",
-                             "Nothing pushes the ball. Hang a plank on the pin, held out to the side, and let it swing.",
+                             "The hollow is too deep for a click. Hang a plank on the pin, held out to the side, and let it swing.",
                              nullptr},
                             ReefScenery(6));
-    level.bodies.push_back(Block("shelf", -15, -2.5f, -9, 5.5f, kEarth));
-    level.bodies.push_back(Block("dip", -9, -2.3f, -7, 5.5f, kStone));
-    level.bodies.push_back(Block("shelf", -7, -2.5f, -5, 5.5f, kEarth));
-    level.bodies.push_back(Piece("slope", {{-5, -2.5f}, {6, 0.5f}, {6, 5.5f}, {-5, 5.5f}}, kGrass));
+    level.bodies.push_back(Block("shelf", -15, -1.9f, -9, 5.5f, kEarth));
+    level.bodies.push_back(Block("hollow", -9, -2.15f, -7.2f, 5.5f, kStone));
+    level.bodies.push_back(Piece("rise", {{-7.2f, -2.15f}, {-4.4f, -3.05f}, {-4.4f, 5.5f}, {-7.2f, 5.5f}}, kStone));
+    level.bodies.push_back(Block("shelf", -4.4f, -3.05f, -2.5f, 5.5f, kEarth));
+    level.bodies.push_back(Piece("slope", {{-2.5f, -3.05f}, {6, 0.5f}, {6, 5.5f}, {-2.5f, 5.5f}}, kGrass));
     level.bodies.push_back(Block("floor", 6, 0.5f, 15, 5.5f, kEarth));
-    level.bodies.push_back(Ball(-8, -3.05f));
-    level.userPins = {{-8, -8.8f}};
-    level.stars = {{0.5f, -1.6f}, {11, -0.25f}};
-    std::vector<SStroke> hint = {PlankStroke({-13.8f, -8.8f}, {-7.6f, -8.8f}, 0.7f)};
-    for (const SStroke& arrow : Arrow({-12.8f, -7.6f}, {-10.6f, -4.4f}))
+    level.bodies.push_back(Ball(-8, -2.9f));
+    level.userPins = {{-8, -8.9f}};
+    level.stars = {{1.5f, -2.3f}, {11, -0.25f}};
+    std::vector<SStroke> hint = {PlankStroke({-14.2f, -8.9f}, {-7, -8.9f}, 1.5f)};
+    for (const SStroke& arrow : Arrow({-13.4f, -8.6f}, {-11.0f, -4.9f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1000);
     // A plank held out to the side of the pin: it swings down into the ball.
-    level.solution = {DrawPlank(ReefStep(0), {-13.8f, -8.8f}, {-7.6f, -8.8f}, 0.7f)};
+    level.solution = {DrawPlank(ReefStep(0), {-14.2f, -8.9f}, {-7, -8.9f}, 1.5f)};
     return level;
 }
 
 // The wind lifts the near end of a seesaw bridge, so it stands too high for the ball. A weight
-// on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
-// and lets the ball over. A low cleat on the bridge, which the rolling ball climbs, stops a box
-// dropped on top from being pushed along it ahead of the ball.
+// on it would stand in the ball's way: pinned to the near half and hanging below it, a tall box
+// holds the bridge down and lets the ball over. A low cleat on the bridge, which the rolling
+// ball climbs, stops a box dropped on top from being pushed along it ahead of the ball, and an
+// overhang leaves no room for a plank laid along it.
 SLevel AgainstTheWind()
 {
     SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
-                             "The wind lifts the bridge. Pin a weight under its near end.", nullptr},
+                             "The wind blows up under the bridge and lifts its near end. Pin a heavy box under the bridge to hold it down.",
+                             nullptr},
                             ReefScenery(7.5f));
     const SPoint top{-15, -3.6f}, edge{-7, -3};
     level.bodies.push_back(Piece("rock", {top, edge, {-7, 5.5f}, {-15, 5.5f}}, kStone));
     level.bodies.push_back(Block("ledge", -7, -2.2f, -5.6f, 5.5f, kStone));
-    level.bodies.push_back(Block("water", -5.6f, 4, 4.5f, 5.5f, kSea));
-    level.bodies.push_back(Block("shelf", 4.5f, -1.8f, 15, 5.5f, kEarth));
+    AddOpenWater(level, -5.6f, 4.5f, 4.5f);
+    // The bridge's far end rests on a low step; past it the shelf stands level with the bridge.
+    level.bodies.push_back(Block("shelf", 4.5f, -1.8f, 5.6f, 5.5f, kEarth));
+    level.bodies.push_back(Block("shelf", 5.6f, -3, 15, 5.5f, kEarth));
     level.bodies.push_back(Board("bridge", -0.7f, -2.6f, 12.4f, 0.8f, kWood));
     level.bodies.push_back(Board("cleat", -1, -3.0f, 0.7f, 0.3f, kWood));
+    // An overhang leaves the ball just room to roll along the bridge: nothing laid on it.
+    level.bodies.push_back(Block("overhang", -5.2f, -7, -1.6f, -4.65f, kStone));
     level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}, {{-1.2f, -2.95f}, 4}, {{-0.8f, -2.95f}, 4}};
     level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
+    // The wind is seen: a gust rising out of the water under the near end.
+    for (const SStroke& gust : Arrow({-5.05f, 3.6f}, {-5.05f, 0.2f}))
+        level.background.push_back({gust.points, false, kCloud});
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
-    level.stars = {{-2, -4.6f}, {10, -2.55f}};
-    AddHint(level, {PinMark({-3.5f, -2.7f}, 0.35f), Outline(-4.5f, -2.85f, -2.5f, -0.35f)}, 1000);
-    // A pin under the bridge's near end, then a box hung on it.
-    level.solution = {DrawPin(ReefStep(0), {-3.5f, -2.7f}, 0.35f), DrawBox(ReefStep(1), -4.5f, -2.85f, -2.5f, -0.35f)};
+    level.stars = {{-3.5f, -3.8f}, {10, -3.8f}};
+    std::vector<SStroke> hint = {PinMark({-3, -2.7f}, 0.35f), Outline(-4.2f, -2.85f, -1.8f, 1.65f)};
+    for (const SStroke& gust : Arrow({-5.0f, 2.5f}, {-5.0f, -0.9f}))
+        hint.push_back(gust);
+    AddHint(level, hint, 1000);
+    // A pin in the bridge's near half, then a tall box hung from it.
+    level.solution = {DrawPin(ReefStep(0), {-3, -2.7f}, 0.35f), DrawBox(ReefStep(1), -4.2f, -2.85f, -1.8f, 1.65f)};
     return level;
 }
 
 // The reef's last level, with Pebble Isle's box: the ball rolls off its pin along a floor with a
 // pit in it, which a box fills, and then over open water, where a plank hung on the two pins
-// takes it to the far shelf. Both shapes are needed; drawn in any order, the ball goes once
-// both are there.
+// takes it to the far shelf. Both shapes are needed, in any order: the ball goes two seconds
+// after the last shape, and a gate before each obstacle holds it until its shape is there.
 SLevel LastCrossing()
 {
     SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing",
-                             "A pit to fill with a box, then open water: hang a plank on the pins.", nullptr},
+                             "A pit to fill with a box, then open water: hang a plank on the pins. Each gate opens once its shape is there.",
+                             nullptr},
                             ReefScenery(9));
     const SPoint top{-15, -9.2f}, foot{-9, -7.5f};
     level.bodies.push_back(Piece("ramp", {top, foot, {-9, 5.5f}, {-15, 5.5f}}, kGrass));
-    level.bodies.push_back(Block("floor", -9, -7.5f, -6, 5.5f, kEarth));
-    level.bodies.push_back(Block("pit", -6, -6, -2.5f, 5.5f, kStone));
+    level.bodies.push_back(Piece("floor", {{-9, -7.5f}, {-6, -7.3f}, {-6, 5.5f}, {-9, 5.5f}}, kEarth));
+    // A gate at the pit's edge opens for the ball once a shape lies on the pit's floor: a box
+    // that fills the pit, never a plank laid over it.
+    level.bodies.push_back(Block("pit_gate", -6.45f, -17, -6.15f, -7.3f, kWood));
+    SBody pit = Block("pit", -6, -4.4f, -2.5f, 5.5f, kStone);
+    pit.onTouch = "Game::PhysicsSetCollisionBetween(pit_gate, da_ball, 0)";
+    level.bodies.push_back(pit);
     level.bodies.push_back(Piece("floor", {{-2.5f, -7}, {2, -6.6f}, {2, 5.5f}, {-2.5f, 5.5f}}, kEarth));
-    level.bodies.push_back(Block("water", 2, 4, 8.5f, 5.5f, kSea));
-    level.bodies.push_back(Block("shelf", 8.5f, -5, 15, 5.5f, kEarth));
-    level.userPins = {{3.5f, -5.8f}, {7, -5.75f}};
+    // An overhang leaves room for the ball on the floor, none for a ball on a plank laid there.
+    level.bodies.push_back(Block("overhang", -1.5f, -11, 0.8f, -8.6f, kStone));
+    // The gate at the water's edge opens for the ball once a shape lies on the post in the
+    // water. Whatever the order of the shapes and however long the player thinks, the ball
+    // meets the pit only once the box is in it and the water only once the plank is there.
+    level.bodies.push_back(Block("water_gate", 1.55f, -17, 1.85f, -6.6f, kWood));
+    SBody post = Block("post", 8.2f, -5.85f, 8.8f, 5.5f, kStone);
+    post.onTouch = "Game::PhysicsSetCollisionBetween(water_gate, da_ball, 0)";
+    level.bodies.push_back(post);
+    // Water wider than a plank laid from the ball reaches across, to a shelf level with a plank
+    // on the pins: a ball flying off a shorter plank meets the shelf's side.
+    AddOpenWater(level, 2, 14.2f, 4.5f);
+    level.bodies.push_back(Block("shelf", 14.2f, -6.5f, 15, 5.5f, kEarth));
+    level.userPins = {{5, -5.8f}, {12.5f, -5.75f}};
     AddHangingBall(level, OnSlope(top, foot, -13.5f, 0.85f));
-    level.stars = {{0, -7.6f}, {5.2f, -7.0f}, {12, -5.75f}};
-    std::vector<SStroke> hint = {Outline(-5.6f, -10.2f, -2.9f, -8.7f)};
-    for (const SStroke& arrow : Arrow({-4.25f, -8.5f}, {-4.25f, -6.4f}))
+    level.stars = {{0, -7.6f}, {7.5f, -7.0f}, {14.6f, -7.3f}};
+    std::vector<SStroke> hint = {Outline(-5.5f, -11.6f, -3, -8.7f)};
+    for (const SStroke& arrow : Arrow({-4.25f, -8.5f}, {-4.25f, -5.0f}))
         hint.push_back(arrow);
-    hint.push_back(PlankStroke({2.2f, -5.8f}, {8.3f, -5.75f}, 0.8f));
+    hint.push_back(PlankStroke({2.2f, -5.8f}, {14.1f, -5.75f}, 1.2f));
     AddHint(level, hint, 1000);
     // A box into the pit, then the plank over both pins.
-    level.solution = {DrawBox(ReefStep(0), -5.6f, -10.2f, -2.9f, -8.7f), DrawPlank(ReefStep(1), {2.2f, -5.8f}, {8.3f, -5.75f})};
+    level.solution = {DrawBox(ReefStep(0), -5.5f, -11.6f, -3, -8.7f), DrawPlank(ReefStep(1), {2.2f, -5.8f}, {14.1f, -5.75f}, 1.2f)};
     return level;
 }
 
@@ -235,7 +286,7 @@ SLevel LastCrossing()
 
 std::vector<SLevel> WindyReefLevels()
 {
-    return {HangARamp(), TheCatch(), PinToTheRock(), ReefLiftTheGate(), HammerOnAPin(), AgainstTheWind(), LastCrossing()};
+    return {HangARamp(), TheCatch(), PinToTheRock(), BlastFromBelow(), HammerOnAPin(), AgainstTheWind(), LastCrossing()};
 }
 
 }  // namespace levelkit

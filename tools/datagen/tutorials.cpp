@@ -110,6 +110,7 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_first_rope", {{"text_draw_a_rope", "event_draw_rope", 20000}}},
     {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
+    {"tutorial_reef_draw_a_pin", {{"text_draw_a_pin", "event_draw_pin", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
     {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object", 20000}}},
 };
@@ -177,6 +178,16 @@ void MakeTutorials(COutput& out)
                  img.Fill(Circle(x, y, 3), Red());
              }
              img.Fill(Circle(22, 30, 10), Ink());
+         });
+    // The reef's first level that asks for a pin of the player's own: a small circle drawn on
+    // something becomes a pin, and a plank drawn over the pin hangs on it.
+    Page(out, "data/tutorials/text_draw_a_pin", "Draw a pin",
+         "Draw a small circle on the rock: it becomes a pin. Then draw the plank over the pin, and the pin holds it.",
+         [](CImage& img) {
+             img.Fill(RoundRect(6, 70, 40, 40, 3), Metal());
+             img.Draw(Circle(34, 66, 8), White(), Red(), 3.0f);
+             img.Fill(Circle(34, 66, 3), Red());
+             img.Draw(Turned(RoundRect(20, 60, 92, 12, 3), 66, 66, 0.45f), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
          });
     Page(out, "data/tutorials/text_weigh_it_down", "Weigh it down",
          "Drop something heavy on the high end of the board. The low end lifts whatever sits on it.",
