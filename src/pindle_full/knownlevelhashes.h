@@ -9,32 +9,32 @@ namespace integrity {
 inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
     "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
-    " rsToRW4qE&d;W]0qj/[mhLv5zMoiXaR",  // mind_the_gap.xml
-    "NzmbH'zU\\-ie&o2M;%K{|-H=VT[,RJ}d",  // twin_pits.xml
-    "bHl?B]Z#S<D8=xa{.gQ<oy=)}zPg( &g",  // the_long_plank.xml
-    "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
-    ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
+    "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
+    "JTnaFpG3'f`Sux|s;Zji1)-U!+fL :RW",  // twin_pits.xml
+    "nN?m:/jR|WKoc4_5Ordf%oa7|jqE\\ayA",  // the_long_plank.xml
+    "r'r\"`qU\",r+,QH NcUJP!YtVFpJ\"Xe%H",  // soft_rope.xml
+    "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
     "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
     "3s{x5'xZ=r_NY80*o@Us,^Iom@Bc4^O,",  // sunny_pit.xml
     "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
-    "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
-    " 5ZKEhG9k}ku0CN}8\\<@LG=s\"p`BY$M)",  // reef_the_catch.xml
-    "GF\\*_p_B#tE\\1|CHby(QxO'F1f|;.to&",  // reef_pin_to_the_rock.xml
-    "7mFusBtXw[ uIWlo8W\\12SX=0NG0*@$y",  // reef_lift_the_gate.xml
-    "cu_J/tr#R;4NRVQI)(pl ?j)9dG`MFf/",  // reef_hammer.xml
-    "N6}kr:H\"dfk;.4dFw/ _,>1Q^jw=+3@k",  // reef_wind_bridge.xml
-    "7qFBbb7M?LO^(.nK5Zn!^|wH@^!HA(l@",  // reef_last_crossing.xml
+    "K@_\"WAA3|A>KY<I25Oe,0w|zON/(`cM/",  // reef_hang_a_ramp.xml
+    "CMF[74BC%cU`vOFw]q5girp!{})0d.Hl",  // reef_the_catch.xml
+    "tXww{Gv./+b&;9p*h7qs(-\"3NFhPFrNq",  // reef_pin_to_the_rock.xml
+    "/HTno{|N7)/),Z>05\"!&h8qt=#1/CP_V",  // reef_lift_the_gate.xml
+    "6.?OL7^y[iXR*]#d0SqhdRKh4M.#fvt6",  // reef_hammer.xml
+    "lw;*XsH*Gh;lTS<.JxY'{l[oyn,h;6H{",  // reef_wind_bridge.xml
+    "Zvk\\7e(mOzB`7N*]I$r.M'/s}!iS5miq",  // reef_last_crossing.xml
     "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
-    "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
-    "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
+    "wkLd}vuo-= {jY.1c|o{)>/+0M*p@>Xq",  // lantern_tie_the_seesaw.xml
+    "@.mNVxTZcgXJ.($F]@G@wnZlOe<c.F|b",  // lantern_swing_stone.xml
     "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
-    ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
-    "o.dLYuYW`%53aTKAoZ#aty[ktSOBc[%=",  // lantern_pin_and_tie.xml
-    ",\")nV`=xb9!Q[p0W.YcLR#cXb(N^2V5O",  // lantern_lights.xml
+    "tCq`Wex|!pO\\ yIcU :DjE|qmK,qdRoM",  // lantern_under_the_stone.xml
+    "]w+!NnIq>m<e?a\"!ByI^Q}oV!>dO#oMs",  // lantern_pin_and_tie.xml
+    "+TWqX!I=(;!WZ]C)zP+^_OEsTJ*zn-Pf",  // lantern_lights.xml
     ">Q[S1S%9ntc{{5U.u\"J2ZcJ ?dopPJK9",  // light_the_rocket.xml
-    "Av4s+FqFJk<0\"fLD):ECFdT&`pl(fuYz",  // drawbridge.xml
+    "y\"]NNc0lh;hjs95PE@:lIHOVV w/U\\`W",  // drawbridge.xml
     "Y7y39Su?ll>MjCcM=&>y]19[6$b?OK#Q",  // ghost_gate.xml
-    "lz=0f$%Y`sEis'e(K'l=2u{Y@0#cMZm(",  // trapdoor.xml
+    "\"EejNU:GqG.uoTb-Kzrd\\i-W^$W Xx,.",  // trapdoor.xml
     "c9(/>np4>Ra2<!g<oPCSCqL{Nt+LpZ7r",  // backfire.xml
     "-.XB#;}Em`-PxBQ]jF7y<H[dm9O.sY`A",  // ramp_key.xml
     "sJg.Cyn%bbUw{8bu|^^*h#Yx@'n-aZOj",  // last_atoll.xml

@@ -38,17 +38,6 @@ std::vector<SStroke> AtollSky(float balloonX, float balloonY, float cloudX)
     return sky;
 }
 
-// Adds a line to the level's start-up script, before any other.
-void AddStartupLine(SLevel& level, const std::string& line)
-{
-    for (auto& [event, script] : level.events)
-        if (event == "event_startup") {
-            script = line + ";" + script;
-            return;
-        }
-    level.events.push_back({"event_startup", line});
-}
-
 // The ball at rest with a rocket in it that pushes along x (right for a push above 0), and
 // the start-up line that keeps every rocket of the level unlit until a script lights it.
 void AddRocketBall(SLevel& level, float x, float y, float push)
@@ -57,7 +46,7 @@ void AddRocketBall(SLevel& level, float x, float y, float push)
     level.wallPins.push_back({{x, y}, 2});
     // The force object reaches from its position along its direction: the pin lies inside it.
     level.forces.push_back({{x - 0.8f * push, y}, {push, 0}});
-    AddStartupLine(level, "Game::PhysicsSetUseConstantForces(0)");
+    PrependEventLine(level, "event_startup", "Game::PhysicsSetUseConstantForces(0)");
 }
 
 const char* const kLightRockets = "Game::PhysicsSetUseConstantForces(1)";
@@ -104,11 +93,12 @@ SLevel LightTheRocket()
 // A drawbridge stands upright at the near edge of a chasm, pinned at its foot and held by a
 // stone hook at its top, and the ball waits against it. The button turns off the collisions
 // between the hook and the bridge and lights the ball's rocket: the bridge falls across the
-// chasm and the ball drives over it, and on to a pit that a box must fill first.
+// chasm and the ball drives over it, and on to a pit that a box must fill: before the button
+// or just after, either way the box is there when the ball arrives.
 SLevel Drawbridge()
 {
     SLevel level = NewLevel({"drawbridge.xml", 72, "Drawbridge",
-                             "The button unhooks the bridge and lights the rocket. Fill the pit beyond first.", nullptr},
+                             "The button unhooks the bridge and lights the rocket. A pit waits beyond the bridge: fill it.", nullptr},
                             AtollSky(-3, -14, 4));
     level.bodies.push_back(Block("shelf", -15, 0, -4, 6.5f, kEarth));
     level.bodies.push_back(Block("rocks", -4, 5.5f, 4, 6.5f, kStone));
@@ -161,12 +151,12 @@ SLevel GhostGate()
 
 // Two floors: the ball waits on a trapdoor in the upper one, which rests on a ledge at its left
 // end and is pinned at its right. The button removes the pin's joint and the trapdoor drops
-// open; the ball falls to the lower floor and rolls down it to a pit, which must be filled
-// before the trapdoor opens.
+// open; the ball falls to the lower floor and rolls down it to a pit, which a box must fill:
+// before the button or just after, either way in time.
 SLevel Trapdoor()
 {
     SLevel level = NewLevel({"trapdoor.xml", 74, "Trapdoor",
-                             "The button opens the trapdoor. Fill the pit down below before you press it.", nullptr},
+                             "The button opens the trapdoor. A pit waits on the floor below: fill it.", nullptr},
                             AtollSky(3, -15, -8));
     level.bodies.push_back(Block("upper", -15, -6, -9.5f, -4.5f, kEarth));
     level.bodies.push_back(Block("ledge", -9.5f, -5.5f, -9, -4.5f, kStone));

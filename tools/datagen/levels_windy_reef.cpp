@@ -1,9 +1,9 @@
 // Windy Reef, the second island: its levels in playing order.
 //
 // Pins and levers, and the wind. On the reef the ball hangs on a pin (a wall pin at its
-// centre) until the player has drawn: every shape drawn sets the timer again, and two seconds
-// after the last one the pin lets go. So the ball waits for as long as the player reads and
-// thinks, and goes once the drawing is done, whatever the order of the strokes.
+// centre) until the player has drawn: two seconds after the first shape, the pin lets go. So
+// the ball waits for as long as the player reads and thinks; where a level asks for two
+// shapes, the second one's place lies far enough on for a reader to draw it in time.
 #include "level_kit.h"
 
 #include <cmath>
@@ -39,16 +39,11 @@ std::vector<SStroke> ReefScenery(float seed)
 // hint, a second's look, then a shape every 1.5 s, rounded up to a whole step.
 int ReefStep(int i) { return int(std::ceil((5000.0 + 1000.0 + 1500.0 * i) / 17.0)); }
 
-// The ball hangs on a pin at the point; two seconds after the player last drew a shape, the
-// pin lets it go. The point is moved up and across onto the eighth-unit grid: the pin's
-// picture stands on a whole pixel, and a level loaded and saved again keeps the pin where it
-// was.
+// The ball hangs at the point until the player has drawn.
 void AddHangingBall(SLevel& level, SPoint point)
 {
-    const SPoint at{std::round(point.x * 8) / 8, std::floor(point.y * 8) / 8};
-    level.bodies.push_back(Ball(at.x, at.y));
-    level.wallPins.push_back({at, 2});
-    level.events.push_back({"event_drawanobject", "ClearTimed(); SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 2000)"});
+    level.bodies.push_back(Ball(point.x, point.y));
+    HoldBallUntilDrawn(level);
 }
 
 // Two pins stand in the air below the hanging ball; a plank drawn over both hangs on them as a
@@ -100,11 +95,13 @@ SLevel TheCatch()
 
 // A plank from the ball's rock down to the low shelf is too steep to stay on the wet stone: it
 // slides off the knob below the rock's edge and the low shelf. A pin drawn first on the knob
-// holds the plank drawn over it.
+// holds the plank drawn over it. The first level that asks the player for a pin of their own:
+// its page shows how to draw one.
 SLevel PinToTheRock()
 {
     SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock",
-                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.", nullptr},
+                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.",
+                             "tutorial_draw_a_pin"},
                             ReefScenery(3));
     const SPoint top{-15, -4.6f}, edge{-6, -4};
     level.bodies.push_back(Piece("rock", {top, edge, {-6, 5.5f}, {-15, 5.5f}}, kStone));
@@ -151,12 +148,12 @@ SLevel ReefLiftTheGate()
     return level;
 }
 
-// The ball sits in a dip, and nothing rolls it out: a plank hung on the pin above, held out
-// to the side, swings down like a hammer and knocks it on its way.
+// The ball sits in a dip and stays there: a plank hung on the pin above, held out to the side,
+// swings down like a hammer and knocks it on its way.
 SLevel HammerOnAPin()
 {
     SLevel level = NewLevel({"reef_hammer.xml", 55, "Hammer on a Pin",
-                             "Nothing pushes the ball. Hang a plank on the pin, held out to the side, and let it swing.",
+                             "The ball rests in a dip. Hang a plank on the pin, held out to the side: it swings down and knocks the ball out.",
                              nullptr},
                             ReefScenery(6));
     level.bodies.push_back(Block("shelf", -15, -2.5f, -9, 5.5f, kEarth));
@@ -176,15 +173,37 @@ SLevel HammerOnAPin()
     return level;
 }
 
+// Gusts rising at the point: three wavy lines, each with a head at its top.
+std::vector<SStroke> Gusts(SPoint at)
+{
+    const SRgb wind{84, 140, 190};
+    std::vector<SStroke> strokes;
+    for (int k = -1; k <= 1; ++k) {
+        std::vector<SPoint> line;
+        const float x = at.x + 0.7f * float(k), y = at.y - 0.3f * float(k * k);
+        for (int i = 0; i <= 8; ++i)
+            line.push_back({x + 0.15f * std::sin(float(i) * 1.3f), y - 0.3f * float(i)});
+        const SPoint top = line.back();
+        strokes.push_back({line, false, wind});
+        strokes.push_back({{{top.x - 0.3f, top.y + 0.35f}, top, {top.x + 0.3f, top.y + 0.35f}}, false, wind});
+    }
+    return strokes;
+}
+
 // The wind lifts the near end of a seesaw bridge, so it stands too high for the ball. A weight
 // on it would stand in the ball's way: pinned below the near end, a box holds the bridge down
 // and lets the ball over. A low cleat on the bridge, which the rolling ball climbs, stops a box
-// dropped on top from being pushed along it ahead of the ball.
+// dropped on top from being pushed along it ahead of the ball. The wind is drawn as gusts
+// rising over the near end, and the level's page tells of it.
 SLevel AgainstTheWind()
 {
+    std::vector<SStroke> scenery = ReefScenery(7.5f);
+    for (const SStroke& gust : Gusts({-6.4f, -3.6f}))
+        scenery.push_back(gust);
     SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
-                             "The wind lifts the bridge. Pin a weight under its near end.", nullptr},
-                            ReefScenery(7.5f));
+                             "The wind blows up under the bridge's near end and lifts it. Pin a weight under that end.",
+                             "tutorial_reef_wind"},
+                            scenery);
     const SPoint top{-15, -3.6f}, edge{-7, -3};
     level.bodies.push_back(Piece("rock", {top, edge, {-7, 5.5f}, {-15, 5.5f}}, kStone));
     level.bodies.push_back(Block("ledge", -7, -2.2f, -5.6f, 5.5f, kStone));
@@ -204,8 +223,8 @@ SLevel AgainstTheWind()
 
 // The reef's last level, with Pebble Isle's box: the ball rolls off its pin along a floor with a
 // pit in it, which a box fills, and then over open water, where a plank hung on the two pins
-// takes it to the far shelf. Both shapes are needed; drawn in any order, the ball goes once
-// both are there.
+// takes it to the far shelf. Both shapes are needed, in any order; the ball goes two seconds
+// after the first, and the open water is far enough on for a reader to draw the second.
 SLevel LastCrossing()
 {
     SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing",

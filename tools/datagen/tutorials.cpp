@@ -110,6 +110,8 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_first_rope", {{"text_draw_a_rope", "event_draw_rope", 20000}}},
     {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
+    {"tutorial_draw_a_pin", {{"text_draw_a_pin", "event_draw_pin", 20000}}},
+    {"tutorial_reef_wind", {{"text_reef_wind", "event_draw_object", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
     {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object", 20000}}},
 };
@@ -155,7 +157,7 @@ void MakeTutorials(COutput& out)
     // Mind the Gap's page: one plank over the gap, its ends on the stone ledges, as the hint
     // shows.
     Page(out, "data/tutorials/text_one_plank", "One plank",
-         "Draw one long, flat box over the gap. Both its ends rest on the stone ledges.",
+         "Draw one long, flat box over the gap, from the stone ledge to the far side. The ball waits until you have drawn.",
          [](CImage& img) {
              img.Fill(RoundRect(4, 64, 22, 24, 2), Metal());
              img.Fill(RoundRect(94, 64, 22, 24, 2), Metal());
@@ -168,7 +170,7 @@ void MakeTutorials(COutput& out)
     // Windy Reef's lesson: pins standing in the air hold a plank drawn over them, and the
     // ball, which hangs on a pin of its own, lets go once the player has drawn.
     Page(out, "data/tutorials/text_reef_pins", "Pins in the air",
-         "A pin in the air holds what you draw over it. Lay one plank over both pins; the ball lets go when you stop drawing.",
+         "A pin in the air holds what you draw over it. Lay one plank over both pins; the ball lets go once you have drawn.",
          [](CImage& img) {
              img.Draw(Turned(RoundRect(12, 56, 96, 14, 3), 60, 63, 0.25f), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              for (const float x : {34.0f, 86.0f}) {
@@ -177,6 +179,27 @@ void MakeTutorials(COutput& out)
                  img.Fill(Circle(x, y, 3), Red());
              }
              img.Fill(Circle(22, 30, 10), Ink());
+         });
+    // The first level that asks for a pin of the player's own: a small circle drawn on a shape
+    // or on the rock is a pin, and a plank drawn over it hangs on it.
+    Page(out, "data/tutorials/text_draw_a_pin", "Draw a pin",
+         "Draw a small circle where you want a pin. It holds what lies under it, and a plank drawn over it hangs on it.",
+         [](CImage& img) {
+             img.Fill(RoundRect(10, 70, 44, 40, 3), Metal());
+             img.Draw(Circle(40, 70, 12), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(Turned(RoundRect(26, 64, 84, 12, 3), 40, 70, 0.35f), WithAlpha(Blue(), 0.15f), Blue(), 2.0f);
+             img.Draw(Circle(40, 70, 6), White(), Red(), 3.0f);
+         });
+    // Against the Wind's page: the gusts drawn over the bridge are wind, and they lift it.
+    Page(out, "data/tutorials/text_reef_wind", "Wind",
+         "The blue gusts are wind: it blows up under the bridge's near end and lifts it. Pin a weight under that end.",
+         [](CImage& img) {
+             img.Fill(Turned(RoundRect(14, 54, 92, 10, 3), 60, 59, -0.25f), Bark());
+             for (const float x : {24.0f, 40.0f, 56.0f}) {
+                 img.Fill(Capsule(x, 112, x, 78, 2.0f), Rgb(84, 140, 190));
+                 img.Fill(Capsule(x - 6, 84, x, 76, 2.0f), Rgb(84, 140, 190));
+                 img.Fill(Capsule(x + 6, 84, x, 76, 2.0f), Rgb(84, 140, 190));
+             }
          });
     Page(out, "data/tutorials/text_weigh_it_down", "Weigh it down",
          "Drop something heavy on the high end of the board. The low end lifts whatever sits on it.",
