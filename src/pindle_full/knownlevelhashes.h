@@ -22,7 +22,7 @@ inline const char* const kKnownLevelHashes[] = {
     "tXww{Gv./+b&;9p*h7qs(-\"3NFhPFrNq",  // reef_pin_to_the_rock.xml
     "/HTno{|N7)/),Z>05\"!&h8qt=#1/CP_V",  // reef_lift_the_gate.xml
     "6.?OL7^y[iXR*]#d0SqhdRKh4M.#fvt6",  // reef_hammer.xml
-    "lw;*XsH*Gh;lTS<.JxY'{l[oyn,h;6H{",  // reef_wind_bridge.xml
+    "s4Wyd@N>v\"MH,Z)GME6yPqY!^&bY2H3f",  // reef_wind_bridge.xml
     "Zvk\\7e(mOzB`7N*]I$r.M'/s}!iS5miq",  // reef_last_crossing.xml
     "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
     "wkLd}vuo-= {jY.1c|o{)>/+0M*p@>Xq",  // lantern_tie_the_seesaw.xml

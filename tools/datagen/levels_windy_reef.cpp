@@ -180,7 +180,7 @@ std::vector<SStroke> Gusts(SPoint at)
     std::vector<SStroke> strokes;
     for (int k = -1; k <= 1; ++k) {
         std::vector<SPoint> line;
-        const float x = at.x + 0.7f * float(k), y = at.y - 0.3f * float(k * k);
+        const float x = at.x + 1.1f * float(k), y = at.y - 0.4f * float(k * k);
         for (int i = 0; i <= 8; ++i)
             line.push_back({x + 0.15f * std::sin(float(i) * 1.3f), y - 0.3f * float(i)});
         const SPoint top = line.back();
