@@ -9,11 +9,11 @@ namespace integrity {
 inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
     "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
-    " rsToRW4qE&d;W]0qj/[mhLv5zMoiXaR",  // mind_the_gap.xml
-    "NzmbH'zU\\-ie&o2M;%K{|-H=VT[,RJ}d",  // twin_pits.xml
-    "bHl?B]Z#S<D8=xa{.gQ<oy=)}zPg( &g",  // the_long_plank.xml
-    "Rv4S'@NAfS:)#<t)nYc[>+5Avr weJXz",  // soft_rope.xml
-    ",#{/?aDg_TIt!c1J,l'<_sS!Rl%W^0Nq",  // little_rocket.xml
+    "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
+    "JTnaFpG3'f`Sux|s;Zji1)-U!+fL :RW",  // twin_pits.xml
+    "nN?m:/jR|WKoc4_5Ordf%oa7|jqE\\ayA",  // the_long_plank.xml
+    "r'r\"`qU\",r+,QH NcUJP!YtVFpJ\"Xe%H",  // soft_rope.xml
+    "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
     "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
     "3s{x5'xZ=r_NY80*o@Us,^Iom@Bc4^O,",  // sunny_pit.xml
     "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
@@ -25,12 +25,12 @@ inline const char* const kKnownLevelHashes[] = {
     "Gg;F%K>r<fh6)P*1XaS5!lpQZH*$9eZ<",  // reef_wind_bridge.xml
     "b_FJcV7y28e`R!sS;)F:AChiB_y&z\\,U",  // reef_last_crossing.xml
     "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
-    "Q$L&OkQ8.tq_;{%jNSu[^g\"$^IMi|UH4",  // lantern_tie_the_seesaw.xml
-    "7`w<)@0.YmYbD9-!}.NWK$z7xaR:3MDf",  // lantern_swing_stone.xml
+    "wkLd}vuo-= {jY.1c|o{)>/+0M*p@>Xq",  // lantern_tie_the_seesaw.xml
+    "@.mNVxTZcgXJ.($F]@G@wnZlOe<c.F|b",  // lantern_swing_stone.xml
     "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
-    ":9X+d_*!X3<r?lPy0a*&BR/3bU_:HlhD",  // lantern_under_the_stone.xml
-    "o.dLYuYW`%53aTKAoZ#aty[ktSOBc[%=",  // lantern_pin_and_tie.xml
-    ",\")nV`=xb9!Q[p0W.YcLR#cXb(N^2V5O",  // lantern_lights.xml
+    "tCq`Wex|!pO\\ yIcU :DjE|qmK,qdRoM",  // lantern_under_the_stone.xml
+    "]w+!NnIq>m<e?a\"!ByI^Q}oV!>dO#oMs",  // lantern_pin_and_tie.xml
+    "+TWqX!I=(;!WZ]C)zP+^_OEsTJ*zn-Pf",  // lantern_lights.xml
     "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
     "N>s >yg@=I2&ZtgCpWQ!1A$QQ_u-yh!\"",  // ghost_gate.xml

@@ -199,13 +199,43 @@ void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs)
     level.elements.push_back(hint);
     // A level keeps one script per event: a start-up script already there (a tutorial) runs
     // first, then the hint's timer is set.
-    const std::string show = "SetTimeout(\"Game::BackgroundShowElement(hint)\", " + Num(delayMs) + ")";
-    for (auto& [event, script] : level.events)
-        if (event == "event_startup") {
-            script += "; " + show;
+    AddEventLine(level, "event_startup", "SetTimeout(\"Game::BackgroundShowElement(hint)\", " + Num(delayMs) + ")");
+}
+
+void AddEventLine(SLevel& level, const std::string& event, const std::string& line)
+{
+    for (auto& [name, script] : level.events)
+        if (name == event) {
+            script += "; " + line;
             return;
         }
-    level.events.push_back({"event_startup", show});
+    level.events.push_back({event, line});
+}
+
+void PrependEventLine(SLevel& level, const std::string& event, const std::string& line)
+{
+    for (auto& [name, script] : level.events)
+        if (name == event) {
+            script = line + ";" + script;
+            return;
+        }
+    level.events.push_back({event, line});
+}
+
+void HoldBall(SLevel& level)
+{
+    for (SBody& body : level.bodies)
+        if (body.ball) {
+            body.centre = {std::round(body.centre.x * 8) / 8, std::floor(body.centre.y * 8) / 8};
+            level.wallPins.push_back({body.centre, 2});
+            return;
+        }
+}
+
+void HoldBallUntilDrawn(SLevel& level)
+{
+    HoldBall(level);
+    AddEventLine(level, "event_drawanobject", kLetGoOfTheBall);
 }
 
 // A small circle in the hint: where to draw a pin.
@@ -236,10 +266,10 @@ SLevel NewLevel(const SLevelHead& head, const std::vector<SStroke>& background)
     return level;
 }
 
-// The ball on the slope from a to b, 1.5 units from the left wall.
-void AddBallOnSlope(SLevel& level, SPoint a, SPoint b)
+// The ball on the slope from a to b, at x.
+void AddBallOnSlope(SLevel& level, SPoint a, SPoint b, float x)
 {
-    const SPoint ball = OnSlope(a, b, -13.5f, 0.8f);
+    const SPoint ball = OnSlope(a, b, x, 0.8f);
     level.bodies.push_back(Ball(ball.x, ball.y));
 }
 

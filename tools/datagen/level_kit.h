@@ -187,10 +187,25 @@ SStroke Outline(float x0, float y0, float x1, float y1);
 void AddHint(SLevel& level, const std::vector<SStroke>& strokes, int delayMs);
 // A small circle in the hint: where to draw a pin.
 SStroke PinMark(SPoint at, float r);
+// Appends a line to the level's script for the event (a level keeps one script per event).
+void AddEventLine(SLevel& level, const std::string& event, const std::string& line);
+// Puts a line before the rest of the level's script for the event.
+void PrependEventLine(SLevel& level, const std::string& event, const std::string& line);
+// The line that lets the held ball go from one of its pins two seconds later.
+inline const char* const kLetGoOfTheBall = "SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 2000)";
+// Holds the level's ball still on a wall pin at its centre, which is moved up and across onto
+// the eighth-unit grid (the pin's picture stands on a whole pixel, and a level loaded and
+// saved again keeps the pin where it was); kLetGoOfTheBall lets it go. One pin only: a body
+// held by two wall pins alone is made static for good.
+void HoldBall(SLevel& level);
+// The ball held until the player has drawn a shape (a box, a polygon, a line; a pin or a rope
+// raises no drawn-shape event): two seconds after the first, it goes. A level of several
+// shapes leaves the ball a long way to the second one's place, so that a reader's pace wins.
+void HoldBallUntilDrawn(SLevel& level);
 // A level with its head, the background strokes and the walls at both sides.
 SLevel NewLevel(const SLevelHead& head, const std::vector<SStroke>& background);
-// The ball on the slope from a to b, 1.5 units from the left wall.
-void AddBallOnSlope(SLevel& level, SPoint a, SPoint b);
+// The ball on the slope from a to b, at x (by default 1.5 units from the left wall).
+void AddBallOnSlope(SLevel& level, SPoint a, SPoint b, float x = -13.5f);
 
 // Courses: most levels are a slope at the left onto a floor running to the right, over pits
 // (a box drawn into one fills it), notched gaps (a plank laid over one lies on its ledge and

@@ -364,8 +364,8 @@ SLevel DownTheRamp()
     return level;
 }
 
-// The ball rolls slowly down a gentle slope and along a shelf to a wide gap: about six
-// seconds from the start, time to lay a plank across it, which carries the ball to the stars.
+// The ball waits on a gentle slope until the player has drawn, then rolls along a shelf to a
+// wide gap; a plank laid across it carries the ball to the stars.
 // Its page and hint show the one plank, from ledge to ledge, with room to spare at both ends;
 // its near end lies close to the ledge's wall, so that drawn half a unit to the right it still
 // leaves no dip there for the ball to stop in.
@@ -378,6 +378,7 @@ SLevel MindTheGap()
     AddNotchedGap(level, -2, 5.5f, 3);
     level.bodies.push_back(Block("pit", -3, 4, 3, 5.5f, kStone));
     AddBallOnSlope(level, {-15, -2.5f}, {-9, -2});
+    HoldBallUntilDrawn(level);
     level.stars = {{7, -1.75f}, {12, -1.75f}};
     AddHint(level, {Outline(-4.6f, -1.86f, 4.5f, -1.38f)}, 0);
     // The plank over the gap, from the ledge to the far shelf.
@@ -462,6 +463,7 @@ SLevel SoftRope()
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint")
             element.strokes = {Outline(-4.6f, kGapDrop - 0.86f, 4.5f, kGapDrop - 0.38f)};
+    HoldBallUntilDrawn(level);
     level.welcome = {"plank"};
     return level;
 }
@@ -474,6 +476,8 @@ SLevel TwinPits()
                                      {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0});
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, 0.9f, 5.2f, 1.45f, kStone));
+    // The ball waits for the first box; the second pit lies far enough on for a reader.
+    HoldBallUntilDrawn(level);
     return level;
 }
 
@@ -506,16 +510,24 @@ SLevel TheLongPlank()
 {
     SLevel level = ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
                                      {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0});
+    HoldBallUntilDrawn(level);
     level.welcome = {"plank"};
     return level;
 }
 
-// A gentle engine and a step far off: the ball takes eight seconds to get there. A plank laid
-// from the ball onward leans on the step: a slope up, the level's idea.
+// A gentle engine and a step far off. The engine is off until the player draws (as Cloud
+// Atoll's rockets): the first shape lights it. A plank laid from the ball onward leans on the
+// step: a slope up, the level's idea.
 SLevel LittleRocket()
 {
-    SLevel level = ShippedCourse(10, {"little_rocket", "Little Rocket", "The ball pushes on by itself. Give it a slope up.", 4,
-                                      -10, 4, {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f});
+    SLevel level = ShippedCourse(10, {"little_rocket", "Little Rocket",
+                                      "The ball's rocket lights when you draw. Give it a slope up the step.", 4, -10, 4,
+                                      {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f});
+    PrependEventLine(level, "event_startup", "Game::PhysicsSetUseConstantForces(0)");
+    AddEventLine(level, "event_drawanobject", "Game::PhysicsSetUseConstantForces(1); Game::ClearEvent(event_drawanobject)");
+    // The hint's wedge against the step, drawn once the level is shown (a shape drawn before
+    // its start-up script ran would light an engine that the script then puts out).
+    level.solution = {DrawWedge(PersonStep(0), 5.6f, 8.9f, 3.85f, 1.55f)};
     level.welcome = {"wedge", "plank"};
     return level;
 }

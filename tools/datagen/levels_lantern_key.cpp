@@ -1,7 +1,8 @@
 // Lantern Key, the third island: ropes. A line drawn from one pin to another becomes a rope
 // that hangs as it was drawn; the island's levels ask a rope to carry the ball, to hold a
 // seesaw, to swing a stone, to lift a gate and to bend where a plank cannot. Its levels in
-// playing order.
+// playing order. Where the ball would roll at once, it is held on a pin until the player has
+// drawn: a rope raises no drawn-shape event, so a level body the rope must touch lets it go.
 #include <algorithm>
 #include <cmath>
 
@@ -120,6 +121,11 @@ SLevel TieTheSeesaw()
     level.bodies.push_back(Stone("pit", -5, 4.5f, 6, 5.5f));
     level.bodies.push_back(Stone("pillar", 0.6f, -0.8f, 1.4f, 4.5f));
     level.bodies.push_back(Block("shelf", 6, -1.5f, 15, 5.5f, kEarth));
+    // A stone lip on the far shelf's face, above its pin, lets the held ball go when the rope
+    // (or anything drawn) touches it.
+    SBody lip = Stone("lip", 5.45f, -1.0f, 6, 0.4f);
+    lip.onTouch = kLetGoOfTheBall;
+    level.bodies.push_back(lip);
     level.bodies.push_back(Stone("arch", 8.5f, -5, 11.5f, -3.25f));
     // A stone hanging low over the seesaw's near half: the ball rolling on the seesaw passes
     // under it, a ball riding a plank laid from the ramp onto the seesaw meets it.
@@ -129,6 +135,7 @@ SLevel TieTheSeesaw()
     level.bodies.push_back(seesaw);
     AddBallOnSlope(level, top, shoulder);
     level.wallPins = {{{1, -1.75f}, 3}};
+    HoldBall(level);
     const SPoint end{5.4f, -1.75f}, face{5.8f, 0.8f};
     level.userPins = {end, face};
     level.stars = {{3.5f, -2.85f}, {7.5f, -2.25f}, {13, -2.25f}};
@@ -141,12 +148,12 @@ SLevel TieTheSeesaw()
 // The ball rests in a niche under a stone roof, where nothing can be dropped on it. A stone
 // waits at the edge of the high shelf across the chasm: tied by a rope to the pin above the
 // chasm and pushed off (a wheel rolled down the wedge behind it), it swings across and knocks the
-// ball out onto the slope to the stars. Pushed off untied, it falls into the chasm. First the
-// rope, then the push.
+// ball out onto the slope to the stars. Pushed off untied, it falls into the chasm; the wheel
+// takes a while to roll down, so the rope may come just before or just after it.
 SLevel SwingStone()
 {
     SLevel level = NewLevel({"lantern_swing_stone.xml", 63, "Swing Stone",
-                             "Tie the stone to the high pin, then push it off: it swings across.", nullptr},
+                             "Tie the stone to the high pin and push it off the edge: it swings across.", nullptr},
                             LanternScenery({Cloud(8, -14, 5), Sun(12, -16, 1.1f)}, {{-11, -12}, {6, -11}}));
     level.bodies.push_back(Piece("wedge", {{-15, -9.5f}, {-11.5f, -6}, {-15, -6}}, kStone));
     level.bodies.push_back(Block("shelf", -15, -6, -7, 5.5f, kEarth));
@@ -215,11 +222,18 @@ SLevel UnderTheStone()
     const SPoint top{-15, -7.1f}, shoulder{-9, -6.95f};
     level.bodies.push_back(Piece("ramp", {top, shoulder, {-7, -6}, {-7, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("shelf", -7, -6, -6, 5.5f, kEarth));
+    // A stone lip on the high shelf's face, under the edge's pin, lets the held ball go when
+    // the rope hung from that pin (or anything drawn) touches it; the boulder cannot, the rope
+    // is pinned to it.
+    SBody lip = Stone("lip", -6, -4.9f, -5.75f, 5.5f);
+    lip.onTouch = kLetGoOfTheBall;
+    level.bodies.push_back(lip);
     level.bodies.push_back(Stone("pit", -6, 4.5f, -1, 5.5f));
     level.bodies.push_back(Block("floor", -1, 3, 15, 5.5f, kEarth));
     level.bodies.push_back(Stone("stone", -2.5f, -5.5f, 2, -2.8f));
     level.bodies.push_back(Stone("boulder", 3, 2.3f, 5.5f, 3));
     AddBallOnSlope(level, top, shoulder);
+    HoldBall(level);
     const SPoint edge{-5.9f, -5.4f};
     level.userPins = {edge};
     level.stars = {{0, -0.6f}, {11, 2.25f}};
@@ -247,6 +261,10 @@ SLevel PinAndTie()
     level.bodies.push_back(Stone("pit", -3, 4.5f, 8, 5.5f));
     level.bodies.push_back(Stone("pillar", 2.6f, -0.8f, 3.4f, 4.5f));
     level.bodies.push_back(Block("shelf", 8, -1.5f, 15, 5.5f, kEarth));
+    // As in Tie the Seesaw, a lip on the far shelf's face lets the held ball go.
+    SBody lip = Stone("lip", 7.45f, -1.0f, 8, 0.4f);
+    lip.onTouch = kLetGoOfTheBall;
+    level.bodies.push_back(lip);
     level.bodies.push_back(Stone("arch", 6, -5.5f, 9, -3.75f));
     // As in Tie the Seesaw: a stone low over the seesaw's near half that a ball riding a plank
     // laid over the seesaw meets.
@@ -254,8 +272,11 @@ SLevel PinAndTie()
     SBody seesaw = Board("seesaw", 3, -1.75f, 11, 0.5f, kWood);
     seesaw.density = 0.3f;
     level.bodies.push_back(seesaw);
-    AddBallOnSlope(level, top, shoulder);
+    // The ball waits, held, nearer the shoulder than a creeping start would put it: the level
+    // then ends within half a minute of the rope.
+    AddBallOnSlope(level, top, shoulder, -10.5f);
     level.wallPins = {{{3, -1.75f}, 3}};
+    HoldBall(level);
     level.stars = {{5.5f, -2.85f}, {9.5f, -2.25f}, {13.8f, -2.25f}};
     const SPoint end{7.4f, -1.75f}, face{7.8f, 0.8f};
     AddHint(level, {PinMark(end, 0.35f), PinMark(face, 0.35f), RopeWay({end, face})}, 1500);
@@ -283,6 +304,7 @@ SLevel LanternLights()
     level.bodies.push_back(Piece("shelf", {{7, -1.6f}, {15, -0.9f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
     level.bodies.push_back(Stone("arch", 7, -6, 10, -3.45f));
     AddBallOnSlope(level, top, shoulder);
+    HoldBallUntilDrawn(level);
     const SPoint a{0.05f, -1.8f}, b{6.95f, -1.4f};
     level.userPins = {a, b};
     level.stars = {{3.5f, -2.6f}, {12.5f, -1.9f}};

@@ -156,7 +156,7 @@ void MakeTutorials(COutput& out)
     // Mind the Gap's page: one plank over the gap, its ends on the stone ledges, as the hint
     // shows.
     Page(out, "data/tutorials/text_one_plank", "One plank",
-         "Draw one long, flat box over the gap. Both its ends rest on the stone ledges.",
+         "Draw one long, flat box over the gap, from the stone ledge to the far side. The ball waits until you have drawn.",
          [](CImage& img) {
              img.Fill(RoundRect(4, 64, 22, 24, 2), Metal());
              img.Fill(RoundRect(94, 64, 22, 24, 2), Metal());
