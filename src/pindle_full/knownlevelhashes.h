@@ -10,12 +10,12 @@ inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
     "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
-    "JTnaFpG3'f`Sux|s;Zji1)-U!+fL :RW",  // twin_pits.xml
-    "nN?m:/jR|WKoc4_5Ordf%oa7|jqE\\ayA",  // the_long_plank.xml
-    "r'r\"`qU\",r+,QH NcUJP!YtVFpJ\"Xe%H",  // soft_rope.xml
+    "_VM_{31b'4sEC21u5[ki?8{/0@U_ZTIh",  // twin_pits.xml
+    "X/tjxP.E9[ZrbT>;d>U}&L!*(Kk{)S|/",  // the_long_plank.xml
+    "*TWT]l|1H4O<;U}ow%]$p3^|w`!M!b)M",  // soft_rope.xml
     "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
-    "n{(}|)kw^CUo!xhFw#)3Bbwf.M'c%1/I",  // tipping_board.xml
-    "3s{x5'xZ=r_NY80*o@Us,^Iom@Bc4^O,",  // sunny_pit.xml
+    "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
+    "P\"%?)*MLv/3M%*n$9A%'?LK5]oC==J_{",  // sunny_pit.xml
     "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml

@@ -397,6 +397,9 @@ SLevel TippingBoard()
                             {Cloud(-3, -14, 5), Sun(-11, -15, 1.2f), Hill(5, 15, 2.5f, 2)});
     level.bodies.push_back(Block("floor", -15, 4, 15, 6.5f, kEarth));
     level.bodies.push_back(Block("step", 4.8f, 2.5f, 15, 4, kStone));
+    // A rock shelf from the left wall over the board, well above where its box is drawn: a
+    // shape dropped from high up lands on it, not on the board.
+    level.bodies.push_back(Block("overhang", -15, -3.8f, 3, -3.3f, kStone));
     level.bodies.push_back(Board("board", 0, 3, 9, 0.5f, kWood));
     level.bodies.push_back(Ball(3.5f, 2));
     level.wallPins = {{{3.5f, 2}, 2}, {{0, 3}, 3}};
@@ -428,19 +431,21 @@ void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
 // A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
 // leave a wall the ball cannot climb). The ball creeps for a long while, then comes down a
 // steep slope, fast enough to roll over the cracks beside the box. The level answers the first
-// shape drawn: the sun comes out.
+// shape drawn: the sun comes out. The course stands high on the screen, so that its box is
+// drawn well above the pits and steps of the levels before it.
 SLevel SunnyPit()
 {
-    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", -0.35f, -2, 3,
-                                    {{'p', 6, 10, 2.5f}}, {{11.5f, 3.25f}, {14, 3.25f}}, 0});
-    CreepingStart(level, {-15, -0.35f}, {-7, -0.2f}, {-2, 3});
+    const float floor = -1;
+    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", floor - 3.35f, -2,
+                                      floor, {{'p', 6, 10, 2.5f}}, {{11.5f, floor + 0.25f}, {14, floor + 0.25f}}, 0});
+    CreepingStart(level, {-15, floor - 3.35f}, {-7, floor - 3.2f}, {-2, floor});
     // The hint's box well clear of both walls: drawn half a unit off, it still drops in.
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint")
-            element.strokes.front() = Outline(6 + 0.6f, 3 - 2.8f, 10 - 0.6f, 3 - 2.8f + 2.5f);
+            element.strokes.front() = Outline(6 + 0.6f, floor - 2.8f, 10 - 0.6f, floor - 2.8f + 2.5f);
     // A low rock over the floor, clear of the rolling ball but not of one riding a long plank
     // laid over the pit. The ball is the last body; the rock goes before it.
-    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1, 3 - 2.4f, 3, 3 - 1.85f, kStone));
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1, floor - 2.4f, 3, floor - 1.85f, kStone));
     SBackgroundElement sun;
     sun.id = "sun";
     sun.type = "hidden";
@@ -453,16 +458,18 @@ SLevel SunnyPit()
 }
 
 // A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
-// ledge carries the ball on. The hint's plank starts close to the ledge's wall, so that drawn
-// a little to the right (and late) it still leaves no dip there for the ball to stop in.
+// ledge carries the ball on. The gap lies far along the shelf, well right of the middle where
+// the other gaps of the island lie. The hint's plank starts close to the ledge's wall, so that
+// drawn a little to the right (and late) it still leaves no dip there for the ball to stop in.
 SLevel SoftRope()
 {
-    const std::vector<SFeature> features = {{'r', -3, 3, 0}};
+    const float x0 = 2, x1 = 8;
+    const std::vector<SFeature> features = {{'r', x0, x1, 0}};
     SLevel level = ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
-                                     features, {{7, 0.25f}, {12, 0.25f}}, 0});
+                                     features, {{11, 0.25f}, {14, 0.25f}}, 0});
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint")
-            element.strokes = {Outline(-4.6f, kGapDrop - 0.86f, 4.5f, kGapDrop - 0.38f)};
+            element.strokes = {Outline(x0 - 1.6f, kGapDrop - 0.86f, x1 + 1.5f, kGapDrop - 0.38f)};
     HoldBallUntilDrawn(level);
     level.welcome = {"plank"};
     return level;
@@ -472,10 +479,12 @@ SLevel SoftRope()
 // rolling on the floor but not of one riding a long plank laid over both pits.
 SLevel TwinPits()
 {
-    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", 2.2f, -7, 2.8f,
-                                     {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}}, {{3.5f, 2.55f}, {12.5f, 3.05f}}, 0});
+    const float floor = 1.8f;
+    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", floor - 0.6f, -7, floor,
+                                     {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}},
+                                     {{3.5f, floor - 0.25f}, {12.5f, floor + 0.25f}}, 0});
     // The ball is the last body; the rock goes before it.
-    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, 0.9f, 5.2f, 1.45f, kStone));
+    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, floor - 1.9f, 5.2f, floor - 1.35f, kStone));
     // The ball waits for the first box; the second pit lies far enough on for a reader.
     HoldBallUntilDrawn(level);
     return level;
@@ -505,11 +514,12 @@ SLevel PebbleParade()
     return level;
 }
 
-// One long plank over a wide gap.
+// One long plank over a wide gap, high on the screen: well above the island's other planks.
 SLevel TheLongPlank()
 {
-    SLevel level = ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", -1.6f, -9, -1,
-                                     {{'g', -4, 4, 0}}, {{8, -0.75f}, {12.5f, -0.75f}}, 0});
+    const float floor = -4.5f;
+    SLevel level = ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", floor - 0.6f, -9,
+                                     floor, {{'g', -4, 4, 0}}, {{8, floor + 0.25f}, {12.5f, floor + 0.25f}}, 0});
     HoldBallUntilDrawn(level);
     level.welcome = {"plank"};
     return level;
