@@ -8,7 +8,7 @@ namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
-    "c3!y2R.@32>E20%?,Pq!f`|H|5Qpr/iz",  // down_the_ramp.xml
+    "27Bf11x*<>Z'XA UwjwQua]b?Ki4KB[n",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "_VM_{31b'4sEC21u5[ki?8{/0@U_ZTIh",  // twin_pits.xml
     "X/tjxP.E9[ZrbT>;d>U}&L!*(Kk{)S|/",  // the_long_plank.xml

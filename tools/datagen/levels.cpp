@@ -341,26 +341,30 @@ SLevel TutorialDrawABox()
     return level;
 }
 
-// The ball waits on a shelf; something dropped down the wedge behind it sends it down the
-// long slope past both stars. The hint shows a wheel at the top of the wedge and the way it
-// rolls.
+// The ball is held on a shelf until a drawn shape touches it: something rolled down the tall
+// wedge behind it lets it go and shoves it off the shelf, down the long slope past both stars.
+// A click on the held ball does not move it. The hint shows a wheel at the top of the wedge
+// and the way it rolls.
 SLevel DownTheRamp()
 {
     SLevel level = NewLevel({"down_the_ramp.xml", 2, "Down the Ramp",
                              "Roll a wheel down the wedge to push the ball from behind.", nullptr},
                             {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)});
     level.bodies.push_back(Block("shelf", -15, -8, -9, 4, kEarth));
-    level.bodies.push_back(Piece("wedge", {{-15, -11}, {-11.5f, -8}, {-15, -8}}, kStone));
+    level.bodies.push_back(Piece("wedge", {{-15, -12.5f}, {-11.2f, -8}, {-15, -8}}, kStone));
     level.bodies.push_back(Piece("ramp", {{-9, -8}, {9, 4}, {-9, 4}}, kGrass));
     level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
     level.bodies.push_back(Ball(-10.3f, -8.75f));
+    level.bodies.back().onTouch = "Game::PhysicsRemoveAJoint(da_ball)";
+    HoldBall(level);
     level.stars = {OnSlope({-9, -8}, {9, 4}, 0, 0.75f), {12, 3.25f}};
-    std::vector<SStroke> hint = {PinMark({-13.4f, -12.2f}, 1.0f)};
-    for (const SStroke& arrow : Arrow({-12.6f, -11.2f}, {-11.6f, -10.4f}))
+    const SPoint wheel{-13.6f, -13};
+    std::vector<SStroke> hint = {PinMark(wheel, 1.0f)};
+    for (const SStroke& arrow : Arrow({-12.8f, -11.8f}, {-11.9f, -10.6f}))
         hint.push_back(arrow);
     AddHint(level, hint, 0);
-    // A wheel rolls down the wedge into the ball and pushes it off the shelf.
-    level.solution = {DrawCircle(0, {-13.4f, -12.2f}, 0.9f)};
+    // A wheel rolls down the wedge into the ball, lets it go and pushes it off the shelf.
+    level.solution = {DrawCircle(0, wheel, 0.9f)};
     return level;
 }
 
