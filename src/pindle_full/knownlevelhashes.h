@@ -12,7 +12,7 @@ inline const char* const kKnownLevelHashes[] = {
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "_VM_{31b'4sEC21u5[ki?8{/0@U_ZTIh",  // twin_pits.xml
     "X/tjxP.E9[ZrbT>;d>U}&L!*(Kk{)S|/",  // the_long_plank.xml
-    "*TWT]l|1H4O<;U}ow%]$p3^|w`!M!b)M",  // soft_rope.xml
+    "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
     "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
     "P\"%?)*MLv/3M%*n$9A%'?LK5]oC==J_{",  // sunny_pit.xml

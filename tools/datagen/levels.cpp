@@ -462,15 +462,15 @@ SLevel SunnyPit()
 }
 
 // A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
-// ledge carries the ball on. The gap lies far along the shelf, well right of the middle where
-// the other gaps of the island lie. The hint's plank starts close to the ledge's wall, so that
+// ledge carries the ball on. The gap lies close after the slope, left of the middle where the
+// island's other gaps lie. The hint's plank starts close to the ledge's wall, so that
 // drawn a little to the right (and late) it still leaves no dip there for the ball to stop in.
 SLevel SoftRope()
 {
-    const float x0 = 2, x1 = 8;
+    const float x0 = -6, x1 = 0;
     const std::vector<SFeature> features = {{'r', x0, x1, 0}};
     SLevel level = ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
-                                     features, {{11, 0.25f}, {14, 0.25f}}, 0});
+                                     features, {{7, 0.25f}, {12, 0.25f}}, 0});
     for (SBackgroundElement& element : level.elements)
         if (element.id == "hint")
             element.strokes = {Outline(x0 - 1.6f, kGapDrop - 0.86f, x1 + 1.5f, kGapDrop - 0.38f)};
