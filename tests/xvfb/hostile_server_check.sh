@@ -19,8 +19,9 @@
 #                never inflated, and blamed on the server's reply, not on the password
 #     tofile_login  a redirect to file:///etc/passwd: a form is never sent on; the same
 #   Then a login whose reply trickles in, one byte a second: Escape on the connecting box ends
-#   the request ("(d) Request cancelled"); its transfer gives up after 15 s and, for 20 s after
-#   Return, no box opens and no login fails. The login box again (F8), a proper login
+#   the request ("(d) Request cancelled") and its transfer at once (the service sees the
+#   connection closed, and no time-out is logged for it); for 20 s after Return no box opens
+#   and no login fails. The login box again (F8), a proper login
 #   ("(d) Login successful!"), and downloads with F9, each ending in "(d) Download failed :("
 #   and its message box (CLOSE):
 #     tofile     a redirect to file:///etc/passwd: refused
@@ -169,6 +170,7 @@ requests_before="$(wc -l <"$requests")"
 failed_before="$(log_count "$folder" "Login failed :(")"
 timeouts_before="$(log_count "$folder" "Error: [28] - Operation timed out")"
 cancelled_before="$(log_count "$folder" "Request cancelled")"
+closes_before="$(grep -c '^client closed ' "$work/service.out" || true)"
 start=$SECONDS
 type_login again
 until=$((SECONDS + PINDLE_WAIT))
@@ -181,8 +183,9 @@ grab_until connecting_for_escape 10 near @ "${message_edge[@]}" 90 >/dev/null
 settle connecting_for_escape 10 $(message_at 40 120 440 50)
 xdotool key Escape
 more_log "Request cancelled" "$cancelled_before" 10
+wait_for 10 "the service's word of the closed connection" \
+  eval '[ "$(grep -c "^client closed " "$work/service.out" || true)" -gt "$closes_before" ]'
 grab_until escaped 10 notnear @ "${message_edge[@]}" 10 >/dev/null
-more_log "Error: [28] - Operation timed out" "$timeouts_before" 25
 while [ $((SECONDS - start)) -le 20 ]; do
   grab after_escape
   "$reader" notnear "$folder/after_escape.xwd" "${message_edge[@]}" 10 >/dev/null 2>&1 ||
@@ -191,6 +194,8 @@ while [ $((SECONDS - start)) -le 20 ]; do
 done
 [ "$(log_count "$folder" "Login failed :(")" -eq "$failed_before" ] ||
   fail_run "$folder" "escape: the login that Escape ended failed later"
+[ "$(log_count "$folder" "Error: [28] - Operation timed out")" -eq "$timeouts_before" ] ||
+  fail_run "$folder" "escape: the login that Escape ended logged a time-out"
 echo "escape: the request ended with its box; nothing followed in 20 s"
 # The login box again (F8), for the proper login.
 xdotool key F8
