@@ -25,12 +25,12 @@ inline const char* const kKnownLevelHashes[] = {
     "Gg;F%K>r<fh6)P*1XaS5!lpQZH*$9eZ<",  // reef_wind_bridge.xml
     "b_FJcV7y28e`R!sS;)F:AChiB_y&z\\,U",  // reef_last_crossing.xml
     "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
-    "wkLd}vuo-= {jY.1c|o{)>/+0M*p@>Xq",  // lantern_tie_the_seesaw.xml
-    "@.mNVxTZcgXJ.($F]@G@wnZlOe<c.F|b",  // lantern_swing_stone.xml
+    "]yW\\*CJ{!*$t8T'ofhcckR$EW),hy# |",  // lantern_tie_the_seesaw.xml
+    "`r0@!qP7\\C4x[oD**lu\"Y=Xq$w4vwN@R",  // lantern_swing_stone.xml
     "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
     "tCq`Wex|!pO\\ yIcU :DjE|qmK,qdRoM",  // lantern_under_the_stone.xml
     "]w+!NnIq>m<e?a\"!ByI^Q}oV!>dO#oMs",  // lantern_pin_and_tie.xml
-    "+TWqX!I=(;!WZ]C)zP+^_OEsTJ*zn-Pf",  // lantern_lights.xml
+    "1b;UM8CLI7C(!{k+o@4GbjE6*(I7.{RX",  // lantern_lights.xml
     "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
     "N>s >yg@=I2&ZtgCpWQ!1A$QQ_u-yh!\"",  // ghost_gate.xml

@@ -121,9 +121,10 @@ SLevel TieTheSeesaw()
     level.bodies.push_back(Stone("pit", -5, 4.5f, 6, 5.5f));
     level.bodies.push_back(Stone("pillar", 0.6f, -0.8f, 1.4f, 4.5f));
     level.bodies.push_back(Block("shelf", 6, -1.5f, 15, 5.5f, kEarth));
-    // A stone lip on the far shelf's face, above its pin, lets the held ball go when the rope
-    // (or anything drawn) touches it.
-    SBody lip = Stone("lip", 5.45f, -1.0f, 6, 0.4f);
+    // A small stone lip on the far shelf's face, just above its pin, lets the held ball go when
+    // the rope (or anything drawn) touches it. It sits low: a plank laid from the ball that
+    // reaches it lies too far below the seesaw to keep it from tipping.
+    SBody lip = Stone("lip", 5.45f, 0.1f, 6, 0.45f);
     lip.onTouch = kLetGoOfTheBall;
     level.bodies.push_back(lip);
     level.bodies.push_back(Stone("arch", 8.5f, -5, 11.5f, -3.25f));
@@ -149,13 +150,16 @@ SLevel TieTheSeesaw()
 // waits at the edge of the high shelf across the chasm: tied by a rope to the pin above the
 // chasm and pushed off (a wheel rolled down the wedge behind it), it swings across and knocks the
 // ball out onto the slope to the stars. Pushed off untied, it falls into the chasm; the wheel
-// takes a while to roll down, so the rope may come just before or just after it.
+// takes a while to roll down, so the rope may come just before or just after it. The ball is held
+// on a pin until something drawn touches the wedge, so that clicks alone cannot roll it out.
 SLevel SwingStone()
 {
     SLevel level = NewLevel({"lantern_swing_stone.xml", 63, "Swing Stone",
                              "Tie the stone to the high pin and push it off the edge: it swings across.", nullptr},
                             LanternScenery({Cloud(8, -14, 5), Sun(12, -16, 1.1f)}, {{-11, -12}, {6, -11}}));
-    level.bodies.push_back(Piece("wedge", {{-15, -9.5f}, {-11.5f, -6}, {-15, -6}}, kStone));
+    SBody wedge = Piece("wedge", {{-15, -9.5f}, {-11.5f, -6}, {-15, -6}}, kStone);
+    wedge.onTouch = kLetGoOfTheBall;
+    level.bodies.push_back(wedge);
     level.bodies.push_back(Block("shelf", -15, -6, -7, 5.5f, kEarth));
     level.bodies.push_back(Stone("pit", -7, 4.5f, 0, 5.5f));
     level.bodies.push_back(Block("column", 0, -4.6f, 4, 5.5f, kEarth));
@@ -164,15 +168,18 @@ SLevel SwingStone()
     level.bodies.push_back(Block("floor", 11, -1.5f, 15, 5.5f, kEarth));
     level.bodies.push_back(Wheel("stone", -8, -6.8f, 0.8f, 2));
     level.bodies.push_back(Ball(1.5f, -5.35f));
+    HoldBall(level);
     const SPoint high{-3, -13}, stone{-8, -6.8f};
     level.userPins = {high, stone};
     level.stars = {{7, -4.2f}, {13, -2.25f}};
-    std::vector<SStroke> hint = {RopeWay({high, stone}), PinMark({-13.4f, -8.6f}, 0.8f)};
+    // The wheel high on the wedge, so that it still pushes the stone off drawn a little lower.
+    const SPoint wheel{-13.7f, -8.9f};
+    std::vector<SStroke> hint = {RopeWay({high, stone}), PinMark(wheel, 0.8f)};
     for (const SStroke& arrow : Arrow({-12.6f, -8.2f}, {-10.4f, -7.2f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1500);
     // The rope from the high pin to the stone, then a wheel down the wedge to push it off.
-    level.solution = {DrawRope(PersonStep(0), {high, {-5.5f, -9.9f}, stone}), DrawCircle(PersonStep(1), {-13.4f, -8.6f}, 0.8f)};
+    level.solution = {DrawRope(PersonStep(0), {high, {-5.5f, -9.9f}, stone}), DrawCircle(PersonStep(1), wheel, 0.8f)};
     return level;
 }
 
@@ -301,11 +308,13 @@ SLevel LanternLights()
     level.bodies.push_back(Stone("pit", -5.5f, -1, -2.5f, 5.5f));
     level.bodies.push_back(Block("floor", -2.5f, -2, 0, 5.5f, kEarth));
     level.bodies.push_back(Stone("chasm", 0, 4.5f, 7, 5.5f));
-    level.bodies.push_back(Piece("shelf", {{7, -1.6f}, {15, -0.9f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("arch", 7, -6, 10, -3.45f));
+    level.bodies.push_back(Piece("shelf", {{7, -1.3f}, {15, -0.6f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
+    // The arch reaches out over the chasm's far end, low enough that a ball riding a plank laid
+    // over the chasm meets it and high enough for the ball on the rope.
+    level.bodies.push_back(Piece("arch", {{5.5f, -6}, {10, -6}, {10, -3.2f}, {5.5f, -3.2f}}, kStone));
     AddBallOnSlope(level, top, shoulder);
     HoldBallUntilDrawn(level);
-    const SPoint a{0.05f, -1.8f}, b{6.95f, -1.4f};
+    const SPoint a{0.05f, -1.8f}, b{6.95f, -1.1f};
     level.userPins = {a, b};
     level.stars = {{3.5f, -2.6f}, {12.5f, -1.9f}};
     std::vector<SStroke> hint = {Outline(-5.1f, -5.3f, -2.9f, -3.8f), RopeWay({a, b})};
