@@ -535,8 +535,8 @@ pindle_xvfb_check(RELEASE pindle_editor_save_fails_xvfb editor_save_fails_check.
 # the world map as a person plays it, on the game as ./run.sh builds it with the shipped options,
 # in a real X window on a 1024 x 768 screen: the player's list has the islands before it won,
 # the level's box is clicked on the map, and once the level and its hint are on screen its
-# stored solution's strokes and clicks are made with the mouse, the first a second later and
-# each next 1.5 s after the one before, until the level is won. The grabs are kept as PNGs in
+# stored solution's strokes and clicks are made with the mouse at a reader's pace, the first
+# begun 5 s later and each next 5 s after the one before, until the level is won. The grabs are kept as PNGs in
 # the build tree, to look at.
 pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIMEOUT 900 SCREEN 1024x768
   ARGS <game> <reader> <data>/solutions <grabs>)

@@ -12,9 +12,10 @@
 #   - the level and its hint on screen: a grab shows the hint's red in the box around its first
 #     outline (the level's hidden element "hint" in the level file);
 #   - the actions of the level's stored solution (tests/data/solutions/<level>/recording.txt)
-#     done with the mouse at a person's pace: the first a second after the hint showed, each
-#     next one 1.5 s after the one before; a stroke draws the points of its recorded mouse
-#     path, a click clicks at its point;
+#     done with the mouse at a reader's pace: the first begun 5 s after the hint showed (a
+#     stroke takes about a second to draw, so it is finished about 6 s after), each next one
+#     begun 5 s after the one before; a stroke draws the points of its recorded mouse path, a
+#     click clicks at its point;
 #   - within two minutes the player's list has the level completed;
 #   - SIGTERM ends the run with status 0 and log.txt holds no "<!> " line.
 # Every grab is kept as a PNG in the grabs folder, to look at.
@@ -115,13 +116,18 @@ for island in 2 3 4; do
   wait_for_log "$folder" "(d) Loaded level: $level" 60
   rest
 
-  # The level shown with its hint: from then on a person's pace.
+  # The level shown with its hint: from then on a reader's pace.
   # The hint's red fills a hundredth of the box around its first outline.
   grab_until hint 60 near @ "$hx" "$hy" "$hw" "$hh" "$hint_red" 40 1
   ready=$SECONDS
   echo "island $island: the level and its hint on screen $((SECONDS - start)) s into the check"
-  sleep 1
+  begun=0
   while IFS='|' read -r action step x y file _; do
+    case "$action" in 1 | 2 | 4) ;; *) continue ;; esac
+    # The reader reads and thinks: each action begins 5 s after the one before (the first 5 s
+    # after the hint showed).
+    while [ $((SECONDS - ready)) -lt $((5 + 5 * begun)) ]; do sleep 0.1; done
+    begun=$((begun + 1))
     case "$action" in
       2) stroke_points "$solutions/$name/$file" | draw_points ;;
       4) xdotool mousemove --sync "$x" "$y" click 1 ;;
@@ -129,7 +135,6 @@ for island in 2 3 4; do
       *) continue ;;
     esac
     rest
-    sleep 1.5
   done < <(tail -n +2 "$recording")
   grab drawn
 
