@@ -326,6 +326,8 @@ to_menu
 loads="$(log_count "$folder" "(d) Loaded level: ")"
 click 522 443
 shown question 30 notnear @ "${sky_area[@]}" "$sky" 12 50
+# The box takes its clicks once it stands.
+settle question 30 "${message_box[@]}"
 click $(message_button keep)
 shown kept 30 near @ "${sky_area[@]}" "$sky" 12 85
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq "$loads" ] || fail_run "$folder" "KEEP loaded a level"
