@@ -326,6 +326,8 @@ to_menu
 loads="$(log_count "$folder" "(d) Loaded level: ")"
 click 522 443
 shown question 30 notnear @ "${sky_area[@]}" "$sky" 12 50
+# The box takes its clicks once it stands.
+settle question 30 "${message_box[@]}"
 click $(message_button keep)
 shown kept 30 near @ "${sky_area[@]}" "$sky" 12 85
 [ "$(log_count "$folder" "(d) Loaded level: ")" -eq "$loads" ] || fail_run "$folder" "KEEP loaded a level"
@@ -340,6 +342,7 @@ for attempt in 1 2 3 4 5 6; do
   if grab_try asked_again 10 notnear @ "${sky_area[@]}" "$sky" 12 50; then asked=1; break; fi
 done
 [ "$asked" -eq 1 ] || { cat "$folder/asked_again.txt" >&2; fail_run "$folder" "NEW GAME with progress does not ask again"; }
+settle asked_again 30 "${message_box[@]}"
 click $(message_button choice)
 more_log "(d) Loaded level: $tutorial" "$loads" 60
 no_complaints
