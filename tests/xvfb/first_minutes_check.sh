@@ -342,6 +342,7 @@ for attempt in 1 2 3 4 5 6; do
   if grab_try asked_again 10 notnear @ "${sky_area[@]}" "$sky" 12 50; then asked=1; break; fi
 done
 [ "$asked" -eq 1 ] || { cat "$folder/asked_again.txt" >&2; fail_run "$folder" "NEW GAME with progress does not ask again"; }
+settle asked_again 30 "${message_box[@]}"
 click $(message_button choice)
 more_log "(d) Loaded level: $tutorial" "$loads" 60
 no_complaints
