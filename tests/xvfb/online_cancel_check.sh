@@ -36,20 +36,11 @@ player_game_options playOffline=0
 
 folder=""
 id=""
-end_services() {
-  local pid
-  for pid in "$work"/*.pid; do [ -f "$pid" ] && kill -TERM "$(cat "$pid")" 2>/dev/null || true; done
-  keep_run_grabs
-}
 trap end_services EXIT
 
 # start_service <data folder>: the service with the one account, trickling its third reply
 # (the upload's level) and every later one; prints its port.
-start_service() {
-  mkdir -p "$1"
-  printf '1\tOda\t%s\t%s\n' "$email" "$digest" >"$1/accounts.txt"
-  start_test_service "$service" "$1" --fault none,none,trickle
-}
+start_service() { start_account_service "$1" Oda --fault none,none,trickle; }
 game_files() { find "$TMPDIR" -maxdepth 1 -name 'pindle-[0-9]*' | sort; }
 
 # uploading <name> <service data folder>: from the title screen to an upload whose level the

@@ -33,20 +33,11 @@ private_home "$work/home"
 player_game_options fullscreen= playOffline=0
 
 folder=""
-end_services() {
-  local pid
-  for pid in "$work"/*.pid; do [ -f "$pid" ] && kill -TERM "$(cat "$pid")" 2>/dev/null || true; done
-  keep_run_grabs
-}
 trap end_services EXIT
 
 # start_service <data folder> [--fault ...]: the service with the one account; prints the port
 # it listens on.
-start_service() {
-  mkdir -p "$1"
-  printf '1\tTarn\t%s\t%s\n' "$email" "$digest" >"$1/accounts.txt"
-  start_test_service "$service" "$@"
-}
+start_service() { start_account_service "$1" Tarn "${@:2}"; }
 
 # fresh_run <name> [port]: a fresh copy of game/ in $folder, naming the port's service.
 fresh_run() {

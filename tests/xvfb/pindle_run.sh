@@ -99,6 +99,23 @@ start_test_service() {
   echo "$port"
 }
 
+# end_services: ends the services that the check started (their process ids in $work/*.pid)
+# and keeps the run's grabs; the online checks' exit trap.
+end_services() {
+  local pid
+  for pid in "$work"/*.pid; do [ -f "$pid" ] && kill -TERM "$(cat "$pid")" 2>/dev/null || true; done
+  keep_run_grabs
+}
+
+# start_account_service <data folder> <user name> [service arguments...]: the loopback service
+# (the check's $service) with one account, the user's, for the check's $email and password
+# digest $digest; prints the port it listens on.
+start_account_service() {
+  mkdir -p "$1"
+  printf '1\t%s\t%s\t%s\n' "$2" "$email" "$digest" >"$1/accounts.txt"
+  start_test_service "$service" "$1" "${@:3}"
+}
+
 # server_config <game folder> <port> [update path]: "updates/server.xml" of the copy names the
 # loopback service on the port (crypted "0"), and its update query at the path when given.
 server_config() {
