@@ -33,12 +33,15 @@ public:
     b2BoundaryResponse NotifyBoundaryViolated(b2Body* body) override
     {
         violated.push_back(body);
+        if (wake)
+            wake->WakeUp();
         return response;
     }
 
     std::vector<b2Joint*> destroyedJoints;
     std::vector<b2Body*> violated;
     b2BoundaryResponse response = b2_freezeBody;
+    b2Body* wake = nullptr;  // woken at every report
 };
 
 }  // namespace
@@ -304,6 +307,28 @@ TEST(WorldStep, FrozenBodiesAreReportedEveryStepOrDestroyed)
     EXPECT_EQ(world->GetBodyCount(), bodies - 1);
     world->Step(k_dt, k_iterations);
     EXPECT_EQ(listener.violated.size(), reports + 3);
+}
+
+TEST(WorldStep, BodyWokenByTheListenerGetsThatStepsPositionPass)
+{
+    // The velocity pass finds no island (one body frozen, the other asleep); the listener,
+    // told of the frozen body between the two passes, wakes the other: the position pass
+    // still takes it, so its resting time counts this step.
+    auto world = MakeWorld(10.0f, b2Vec2(0.0f, 0.0f));
+    RecordingListener listener;
+    world->SetListener(&listener);
+    b2Body* f = AddBox(world.get(), b2Vec2(9.0f, 0.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2Body* sleeper = AddBox(world.get(), b2Vec2(0.0f, 0.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    f->m_linearVelocity.Set(100.0f, 0.0f);
+    world->Step(k_dt, k_iterations);
+    world->Step(k_dt, k_iterations);
+    ASSERT_TRUE(f->IsFrozen());
+
+    sleeper->m_flags |= b2Body::e_sleepFlag;
+    listener.wake = sleeper;
+    world->Step(k_dt, k_iterations);
+    EXPECT_FALSE(sleeper->IsSleeping());
+    EXPECT_EQ(sleeper->m_sleepTime, k_dt);
 }
 
 TEST(WorldStep, FrozenBodyOnJointsIsDestroyedSafely)

@@ -26,6 +26,7 @@ b2World::b2World(const b2AABB& worldAABB, const b2Vec2& gravity, bool doSleep)
     m_allowSleep = doSleep;
     m_gravity = gravity;
     m_positionIterationCount = 0;
+    m_anyIsland = false;
 
     m_contactManager.m_world = this;
     void* mem = b2Alloc(sizeof(b2BroadPhase));
@@ -203,6 +204,8 @@ void b2World::ReportFrozen(b2Body* b)
     // A body the listener already gave up is not asked again while it waits for destruction.
     if (b->m_flags & b2Body::e_destroyFlag)
         return;
+    // The listener may make or wake bodies: the position pass looks for islands again.
+    m_anyIsland = true;
     if (m_listener && m_listener->NotifyBoundaryViolated(b) == b2_destroyBody)
         DestroyBody(b);
 }

@@ -92,6 +92,9 @@ public:
     b2CollisionFilter* m_filter;
 
     int32_t m_positionIterationCount;
+    // Whether this step's velocity pass found an island: the position pass has none to build
+    // when it did not.
+    bool m_anyIsland;
 
     // The contact solver's running orders of recent islands, and memory for its lanes.
     b2SolverOrderCache m_solverOrderCache;

@@ -15,12 +15,14 @@ const int32_t k_groupContacts = 64;
 const uint32_t k_notASeed =
     b2Body::e_staticFlag | b2Body::e_frozenFlag | b2Body::e_islandFlag | b2Body::e_sleepFlag;
 
-// Builds every island of awake bodies in body-list order and hands it to work. Static bodies
-// join islands without spreading them and may join several. With groupContacts above 0,
-// consecutive islands are handed over together until they hold that many contacts: the
-// island then lists them one after the other, a static body once for each it joined.
+// Builds every island of awake bodies in body-list order and hands it to work; answers
+// whether there was any. Static bodies join islands without spreading them and may join
+// several. With groupContacts above 0, consecutive islands are handed over together until they
+// hold that many contacts: the island then lists them one after the other, a static body once
+// for each it joined. Between passes no body and no joint carries an island flag: a pass
+// clears the flags it set, so that sleeping bodies cost it no more than the seed test.
 template <class Work>
-void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
+bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 {
     // Bodies already marked for destruction can still be reached through joints.
     int32_t bodyCapacity = world->m_bodyCount;
@@ -34,20 +36,17 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
     island.m_orderCache = &world->m_solverOrderCache;
     island.m_solverMemory = &world->m_solverMemory;
 
-    const uint32_t islandFlags = b2Body::e_islandFlag | b2Body::e_islandDoneFlag;
-    for (b2Body* b = world->m_bodyList; b; b = b->m_next)
-        b->m_flags &= ~islandFlags;
-    for (b2Body* b = world->m_bodyDestroyList; b; b = b->m_next)
-        b->m_flags &= ~islandFlags;
-    for (b2Joint* j = world->m_jointList; j; j = j->m_next)
-        j->m_islandFlag = false;
-
+    // The stack grows from the front; the moving bodies taken out of it are kept at the back,
+    // so that their flags and their joints' can be cleared at the end.
     b2Body** stack = static_cast<b2Body**>(
         world->m_stackAllocator.Allocate(bodyCapacity * static_cast<int32_t>(sizeof(b2Body*))));
+    int32_t doneStart = bodyCapacity;
+    bool any = false;
 
     auto handOver = [&]() {
         work(island);
         island.Clear();
+        any = true;
     };
 
     island.Clear();
@@ -70,6 +69,7 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
             if (b->m_flags & b2Body::e_staticFlag)
                 continue;
             b->m_flags |= b2Body::e_islandDoneFlag;
+            stack[--doneStart] = b;
 
             // A contact joins the island when the first of its bodies to be taken out of the
             // stack comes to it: a static body never comes to its contacts.
@@ -114,7 +114,17 @@ void ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
     if (island.m_bodyCount > 0)
         handOver();
 
+    const uint32_t islandFlags = b2Body::e_islandFlag | b2Body::e_islandDoneFlag;
+    for (int32_t i = doneStart; i < bodyCapacity; ++i)
+    {
+        b2Body* b = stack[i];
+        b->m_flags &= ~islandFlags;
+        for (b2JointEdge* jn = b->m_jointList; jn; jn = jn->next)
+            jn->joint->m_islandFlag = false;
+    }
+
     world->m_stackAllocator.Free(stack);
+    return any;
 }
 
 }  // namespace
@@ -123,14 +133,16 @@ void b2World::Solve(const b2TimeStep& step)
 {
     // Islands share no moving body: the velocity pass may solve several together (each body
     // still meets its constraints in its island's order).
-    ForEachIsland(
+    m_anyIsland = ForEachIsland(
         this, [&](b2Island& island) { island.Solve(&step, m_gravity); }, k_groupContacts);
 }
 
 void b2World::SolvePositions(const b2TimeStep& step)
 {
     m_positionIterationCount = 0;
-    if (step.dt == 0.0f)
+    // Nothing between the two passes wakes a body: when the velocity pass found every body
+    // asleep, static or frozen, so would this one.
+    if (step.dt == 0.0f || !m_anyIsland)
         return;
 
     ForEachIsland(this, [&](b2Island& island) {
