@@ -57,6 +57,19 @@ void UnlinkEdges(b2Contact* c)
 b2ContactManager::~b2ContactManager()
 {
     b2Free(m_flagged);
+    b2Free(m_listed);
+}
+
+void b2ContactManager::CompactListed()
+{
+    if (m_listedGaps == 0)
+        return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_listedCount; ++i)
+        if (m_listed[i].contact)
+            m_listed[kept++] = m_listed[i];
+    m_listedCount = kept;
+    m_listedGaps = 0;
 }
 
 void* b2ContactManager::PairAdded(void* proxyUserData1, void* proxyUserData2)
@@ -99,8 +112,26 @@ void* b2ContactManager::PairAdded(void* proxyUserData1, void* proxyUserData2)
         m_nextSerial = count;
         for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
             c->m_serial = --count;
+        CompactListed();
+        for (int32_t i = 0; i < m_listedCount; ++i)
+            m_listed[i].serial = m_listed[i].contact->m_serial;
     }
     contact->m_serial = m_nextSerial++;
+
+    if (m_listedCount == m_listedCapacity)
+    {
+        CompactListed();
+        if (m_listedCount == m_listedCapacity)
+        {
+            const int32_t capacity = b2Max(2 * m_listedCapacity, 64);
+            Listed* listed = static_cast<Listed*>(b2Alloc(sizeof(Listed) * static_cast<std::size_t>(capacity)));
+            std::copy(m_listed, m_listed + m_listedCount, listed);
+            b2Free(m_listed);
+            m_listed = listed;
+            m_listedCapacity = capacity;
+        }
+    }
+    m_listed[m_listedCount++] = Listed{contact, contact->GetBody1(), contact->GetBody2(), contact->m_serial};
 
     contact->m_prev = nullptr;
     contact->m_next = m_world->m_contactList;
@@ -137,6 +168,11 @@ void b2ContactManager::PairRemoved(void*, void*, void* pairUserData)
 
 void b2ContactManager::DestroyContact(b2Contact* c)
 {
+    Listed* listed = std::lower_bound(m_listed, m_listed + m_listedCount, c->m_serial,
+                                      [](const Listed& l, uint32_t serial) { return l.serial < serial; });
+    listed->contact = nullptr;
+    ++m_listedGaps;
+
     if (c->m_prev)
         c->m_prev->m_next = c->m_next;
     if (c->m_next)
@@ -193,15 +229,30 @@ void b2ContactManager::DestroyFlaggedContacts(const b2Body* body)
 
 void b2ContactManager::Collide(const b2TimeStep& step)
 {
-    if (step.dt > 0.0f)
-        ResolveImpactTimes();
-
-    for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
+    // A contact whose two bodies sleep is left as it is. The others are listed once, in the
+    // list's order, for the impact-time searches and the narrow phase: the sleeping ones are
+    // walked past once a step, not once a search.
+    b2StackAllocator& stack = m_world->m_stackAllocator;
+    b2Contact** awake =
+        static_cast<b2Contact**>(stack.Allocate(m_world->m_contactCount * static_cast<int32_t>(sizeof(b2Contact*))));
+    int32_t awakeCount = 0;
+    CompactListed();
+    for (int32_t i = m_listedCount - 1; i >= 0; --i)
     {
+        const Listed& l = m_listed[i];
+        if (!l.body1->IsSleeping() || !l.body2->IsSleeping())
+            awake[awakeCount++] = l.contact;
+    }
+
+    if (step.dt > 0.0f)
+        ResolveImpactTimes(awake, awakeCount);
+
+    for (int32_t i = 0; i < awakeCount; ++i)
+    {
+        b2Contact* c = awake[i];
         // The next contact is asked for while this one's narrow phase runs.
-        __builtin_prefetch(c->m_next);
-        if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
-            continue;
+        if (i + 1 < awakeCount)
+            __builtin_prefetch(awake[i + 1]);
 
         int32_t oldCount = c->GetManifoldCount();
         c->Update();
@@ -218,4 +269,6 @@ void b2ContactManager::Collide(const b2TimeStep& step)
             UnlinkEdges(c);
         }
     }
+
+    stack.Free(awake);
 }

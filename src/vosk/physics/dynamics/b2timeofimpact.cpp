@@ -120,7 +120,7 @@ float b2TimeOfImpact(b2Contact* contact)
     return answer;
 }
 
-void b2ContactManager::ResolveImpactTimes()
+void b2ContactManager::ResolveImpactTimes(b2Contact* const* contacts, int32_t count)
 {
     for (b2Body* b = m_world->m_bodyList; b; b = b->m_next)
     {
@@ -136,10 +136,9 @@ void b2ContactManager::ResolveImpactTimes()
     {
         b2Contact* best = nullptr;
         float least = 1.0f;
-        for (b2Contact* c = m_world->m_contactList; c; c = c->m_next)
+        for (int32_t i = 0; i < count; ++i)
         {
-            if (c->GetBody1()->IsSleeping() && c->GetBody2()->IsSleeping())
-                continue;
+            b2Contact* c = contacts[i];
             float t = b2TimeOfImpact(c);
             if (t < least)
             {
