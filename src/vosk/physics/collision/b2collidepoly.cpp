@@ -141,37 +141,29 @@ float FindMaxSeparation(int32_t* edgeIndex, const b2PolyShape* poly1, const b2Po
     return bestSeparation;
 }
 
-// The edge of poly2 most anti-parallel to edge1 of poly1, as two world clip vertices.
+// The edge of poly2 most anti-parallel to edge1 of poly1, as two world clip vertices. The
+// shapes' edge normals are the normalized edges turned outward, as made when they were set up.
 void FindIncidentEdge(ClipVertex c[2], const b2PolyShape* poly1, int32_t edge1, const b2PolyShape* poly2)
 {
-    const b2Vec2* vert1s = poly1->m_vertices;
     const b2Vec2* vert2s = poly2->m_vertices;
+    const b2Vec2* normal2s = poly2->m_normals;
     const int32_t count2 = poly2->m_vertexCount;
 
-    int32_t vertex11 = edge1;
-    int32_t vertex12 = NextIndex(edge1, poly1->m_vertexCount);
-
-    b2Vec2 normal1Local1 = b2Cross(vert1s[vertex12] - vert1s[vertex11], 1.0f);
-    normal1Local1.Normalize();
-    b2Vec2 normal1 = b2Mul(poly1->m_R, normal1Local1);
+    b2Vec2 normal1 = b2Mul(poly1->m_R, poly1->m_normals[edge1]);
     b2Vec2 normal1Local2 = b2MulT(poly2->m_R, normal1);
 
+    // No edge found (NaN poses) leaves both vertices at 0.
     int32_t vertex21 = 0;
     int32_t vertex22 = 0;
     float minDot = FLT_MAX;
     for (int32_t i = 0; i < count2; ++i)
     {
-        int32_t i1 = i;
-        int32_t i2 = NextIndex(i, count2);
-
-        b2Vec2 normal2Local2 = b2Cross(vert2s[i2] - vert2s[i1], 1.0f);
-        normal2Local2.Normalize();
-        float dot = b2Dot(normal2Local2, normal1Local2);
+        float dot = b2Dot(normal2s[i], normal1Local2);
         if (dot < minDot)
         {
             minDot = dot;
-            vertex21 = i1;
-            vertex22 = i2;
+            vertex21 = i;
+            vertex22 = NextIndex(i, count2);
         }
     }
 
