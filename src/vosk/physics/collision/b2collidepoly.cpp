@@ -64,6 +64,51 @@ float EdgeSeparation(const b2PolyShape* poly1, int32_t edge1, const b2PolyShape*
     return b2Dot(v2 - v1, normal);
 }
 
+// Four floats side by side; each lane works exactly as the float code above does on one value.
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+// EdgeSeparation of four edges of poly1 at once, one to a lane, lane by lane the same arithmetic.
+Lanes4 EdgeSeparations(const b2PolyShape* poly1, const int32_t edges[4], const b2PolyShape* poly2)
+{
+    const b2Mat22& R1 = poly1->m_R;
+    const b2Mat22& R2 = poly2->m_R;
+    Lanes4 edgeX, edgeY, vertexX, vertexY;
+    for (int32_t lane = 0; lane < 4; ++lane)
+    {
+        edgeX[lane] = poly1->m_normals[edges[lane]].x;
+        edgeY[lane] = poly1->m_normals[edges[lane]].y;
+        vertexX[lane] = poly1->m_vertices[edges[lane]].x;
+        vertexY[lane] = poly1->m_vertices[edges[lane]].y;
+    }
+    const Lanes4 normalX = R1.col1.x * edgeX + R1.col2.x * edgeY;
+    const Lanes4 normalY = R1.col1.y * edgeX + R1.col2.y * edgeY;
+    const Lanes4 localX = normalX * R2.col1.x + normalY * R2.col1.y;
+    const Lanes4 localY = normalX * R2.col2.x + normalY * R2.col2.y;
+
+    Lanes4 minDot = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+    Mask4 deepest = {0, 0, 0, 0};
+    for (int32_t i = 0; i < poly2->m_vertexCount; ++i)
+    {
+        const Lanes4 dot = poly2->m_vertices[i].x * localX + poly2->m_vertices[i].y * localY;
+        const Mask4 less = dot < minDot;
+        minDot = less ? dot : minDot;
+        deepest = less ? Mask4{i, i, i, i} : deepest;
+    }
+
+    Lanes4 deepX, deepY;
+    for (int32_t lane = 0; lane < 4; ++lane)
+    {
+        deepX[lane] = poly2->m_vertices[deepest[lane]].x;
+        deepY[lane] = poly2->m_vertices[deepest[lane]].y;
+    }
+    const Lanes4 v1x = poly1->m_position.x + (R1.col1.x * vertexX + R1.col2.x * vertexY);
+    const Lanes4 v1y = poly1->m_position.y + (R1.col1.y * vertexX + R1.col2.y * vertexY);
+    const Lanes4 v2x = poly2->m_position.x + (R2.col1.x * deepX + R2.col2.x * deepY);
+    const Lanes4 v2y = poly2->m_position.y + (R2.col1.y * deepX + R2.col2.y * deepY);
+    return (v2x - v1x) * normalX + (v2y - v1y) * normalY;
+}
+
 // Largest edge separation of poly1 against poly2, hill-climbing from the edge facing poly2.
 // A positive separation returns at once (edgeIndex then means nothing).
 float FindMaxSeparation(int32_t* edgeIndex, const b2PolyShape* poly1, const b2PolyShape* poly2)
@@ -85,17 +130,21 @@ float FindMaxSeparation(int32_t* edgeIndex, const b2PolyShape* poly1, const b2Po
         }
     }
 
-    float s = EdgeSeparation(poly1, edge, poly2);
+    // The edge and its neighbours together (separations in the order they are looked at).
+    int32_t prevEdge = PrevIndex(edge, count1);
+    int32_t nextEdge = NextIndex(edge, count1);
+    const int32_t edges[4] = {edge, prevEdge, nextEdge, edge};
+    const Lanes4 separations = EdgeSeparations(poly1, edges, poly2);
+
+    float s = separations[0];
     if (s > 0.0f)
         return s;
 
-    int32_t prevEdge = PrevIndex(edge, count1);
-    float sPrev = EdgeSeparation(poly1, prevEdge, poly2);
+    float sPrev = separations[1];
     if (sPrev > 0.0f)
         return sPrev;
 
-    int32_t nextEdge = NextIndex(edge, count1);
-    float sNext = EdgeSeparation(poly1, nextEdge, poly2);
+    float sNext = separations[2];
     if (sNext > 0.0f)
         return sNext;
 
@@ -141,37 +190,29 @@ float FindMaxSeparation(int32_t* edgeIndex, const b2PolyShape* poly1, const b2Po
     return bestSeparation;
 }
 
-// The edge of poly2 most anti-parallel to edge1 of poly1, as two world clip vertices.
+// The edge of poly2 most anti-parallel to edge1 of poly1, as two world clip vertices. The
+// shapes' edge normals are the normalized edges turned outward, as made when they were set up.
 void FindIncidentEdge(ClipVertex c[2], const b2PolyShape* poly1, int32_t edge1, const b2PolyShape* poly2)
 {
-    const b2Vec2* vert1s = poly1->m_vertices;
     const b2Vec2* vert2s = poly2->m_vertices;
+    const b2Vec2* normal2s = poly2->m_normals;
     const int32_t count2 = poly2->m_vertexCount;
 
-    int32_t vertex11 = edge1;
-    int32_t vertex12 = NextIndex(edge1, poly1->m_vertexCount);
-
-    b2Vec2 normal1Local1 = b2Cross(vert1s[vertex12] - vert1s[vertex11], 1.0f);
-    normal1Local1.Normalize();
-    b2Vec2 normal1 = b2Mul(poly1->m_R, normal1Local1);
+    b2Vec2 normal1 = b2Mul(poly1->m_R, poly1->m_normals[edge1]);
     b2Vec2 normal1Local2 = b2MulT(poly2->m_R, normal1);
 
+    // No edge found (NaN poses) leaves both vertices at 0.
     int32_t vertex21 = 0;
     int32_t vertex22 = 0;
     float minDot = FLT_MAX;
     for (int32_t i = 0; i < count2; ++i)
     {
-        int32_t i1 = i;
-        int32_t i2 = NextIndex(i, count2);
-
-        b2Vec2 normal2Local2 = b2Cross(vert2s[i2] - vert2s[i1], 1.0f);
-        normal2Local2.Normalize();
-        float dot = b2Dot(normal2Local2, normal1Local2);
+        float dot = b2Dot(normal2s[i], normal1Local2);
         if (dot < minDot)
         {
             minDot = dot;
-            vertex21 = i1;
-            vertex22 = i2;
+            vertex21 = i;
+            vertex22 = NextIndex(i, count2);
         }
     }
 

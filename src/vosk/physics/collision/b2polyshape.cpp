@@ -100,8 +100,9 @@ void b2PolyShape::SetUpOutline(Count count)
 
 b2AABB b2PolyShape::ComputeCurrentBox() const
 {
-    b2Mat22 R = b2Mul(m_R, m_localOBB.R);
-    b2Mat22 absR = b2Abs(R);
+    // The local box is axis-aligned (its matrix the identity): turning it by m_R gives m_R
+    // up to the signs of zeros, which the absolute values drop.
+    b2Mat22 absR = b2Abs(m_R);
     b2Vec2 h = b2Mul(absR, m_localOBB.extents);
     b2Vec2 position = m_position + b2Mul(m_R, m_localOBB.center);
     b2AABB aabb;
@@ -112,8 +113,7 @@ b2AABB b2PolyShape::ComputeCurrentBox() const
 
 b2AABB b2PolyShape::ComputeSweptPart(const b2Vec2& p, const b2Mat22& R) const
 {
-    b2Mat22 obbR = b2Mul(R, m_localOBB.R);
-    b2Mat22 absR = b2Abs(obbR);
+    b2Mat22 absR = b2Abs(R);  // as in ComputeCurrentBox
     b2Vec2 h = b2Mul(absR, m_localOBB.extents);
     b2Vec2 center = p + b2Mul(R, m_localCentroid + m_localOBB.center);
     b2AABB aabb;

@@ -21,6 +21,8 @@
 namespace {
 
 const int32_t k_colours = 64;
+// Islands of at most this many constraints (and no lanes) order them one by one.
+const int32_t k_insertedConstraints = 16;
 
 // Lanes of a width: four (the plain build) or eight (where the processor has AVX2).
 template <int32_t N>
@@ -434,7 +436,6 @@ void b2ContactSolver::OrderPositions()
     // the last group keeps island order.
     const int32_t kinds = 4;
     int32_t* groups = b2AllocateScratch<int32_t>(m_allocator, n);
-    int32_t groupStarts[(k_colours + 1) * kinds + 1] = {};
     int32_t colourCount = 0;
     for (int32_t k = 0; k < n; ++k)
     {
@@ -453,10 +454,31 @@ void b2ContactSolver::OrderPositions()
             kind = (c.pointCount > 1 ? 0 : 2) + (c.moves1 && c.moves2 ? 0 : 1);
         }
         groups[k] = colour * kinds + kind;
-        ++groupStarts[groups[k] + 1];
         colourCount = b2Max(colourCount, colour + 1);
     }
     const int32_t groupCount = (k_colours + 1) * kinds;
+    const bool lanes = m_memory && n >= 2 * b2_lanes;
+    if (!lanes && n <= k_insertedConstraints)
+    {
+        // Few constraints: placed by group one by one (stable, as the counting below is),
+        // cheaper than walking every group.
+        for (int32_t k = 0; k < n; ++k)
+        {
+            int32_t at = k;
+            while (at > 0 && groups[m_positionOrder[at - 1]] > groups[k])
+            {
+                m_positionOrder[at] = m_positionOrder[at - 1];
+                --at;
+            }
+            m_positionOrder[at] = k;
+        }
+        m_allocator->Free(groups);
+        m_allocator->Free(used);
+        return;
+    }
+    int32_t groupStarts[groupCount + 1] = {};
+    for (int32_t k = 0; k < n; ++k)
+        ++groupStarts[groups[k] + 1];
     for (int32_t g = 0; g < groupCount; ++g)
         groupStarts[g + 1] += groupStarts[g];
     int32_t starts[k_colours + 2];
@@ -471,7 +493,7 @@ void b2ContactSolver::OrderPositions()
     m_allocator->Free(groups);
     m_allocator->Free(used);
 
-    if (m_memory && n >= 2 * b2_lanes)
+    if (lanes)
         PlanPositionLanes(m_positionOrder, starts, colourCount);
 }
 
