@@ -144,6 +144,12 @@ struct SSolution
     std::vector<SAction> actions;
 };
 
+// Whether the solution clicks the ball besides drawing.
+bool Clicks(const SSolution& solution)
+{
+    return std::any_of(solution.actions.begin(), solution.actions.end(), [](const SAction& action) { return action.kind != 2; });
+}
+
 bool ReadSolution(const std::string& level, SSolution& solution)
 {
     std::ifstream in(SolutionFolder(level) / "recording.txt");
@@ -1200,9 +1206,7 @@ TEST_P(ShippedLevelPlay, WinsAtBothPacesWithRoomToSpareAndNoStarForNothing)
     }
     // A hint shows the shapes to draw; a solution that also clicks (the ball's push) is
     // played by its stored actions alone.
-    const bool onlyStrokes = std::all_of(solution.actions.begin(), solution.actions.end(),
-                                         [](const SAction& action) { return action.kind == 2; });
-    if (onlyStrokes) {
+    if (!Clicks(solution)) {
         const SHint hint = ReadHint(level);
         if (hint.outlines.empty()) {
             table.Row("hint drawn at the quick pace", "no shape in the hint", false);
@@ -1505,24 +1509,27 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
         }
         SSolution solution;
         ASSERT_TRUE(ReadSolution(level, solution));
-        if (std::any_of(solution.actions.begin(), solution.actions.end(),
-                        [](const SAction& action) { return action.kind != 2; }))
+        if (Clicks(solution))
             continue;  // a lesson of the ball's push: its hint shows where to click
         ExpectDrawingTheHintSolves(level);
     }
 }
 
 // The first island is gentle: every one of its levels that shows a hint is solved by drawing
-// what the hint shows, on the first try and on a second drawn a little off and later.
+// what the hint shows, on the first try and on a second drawn a little off and later; a level
+// whose solution also clicks the ball is solved by its shapes and the click (its table plays it).
 TEST_F(ShippedLevelsTest, EveryFirstIslandHintSolvesItsLevelWhenDrawn)
 {
     UseShippedOptions();
     std::vector<std::string> hinted;
-    for (const std::string& level : IslandLevels(1))
-        if (!ReadHint(level).outlines.empty()) {
+    for (const std::string& level : IslandLevels(1)) {
+        SSolution solution;
+        ASSERT_TRUE(ReadSolution(level, solution)) << level;
+        if (!Clicks(solution) && !ReadHint(level).outlines.empty()) {
             hinted.push_back(level);
             ExpectDrawingTheHintSolves(level);
         }
+    }
     EXPECT_GE(hinted.size(), 5u) << ::testing::PrintToString(hinted);
 }
 
