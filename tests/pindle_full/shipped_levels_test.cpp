@@ -573,7 +573,7 @@ TEST_F(ShippedLevelsTest, EveryFirstIslandLevelIsSolvedByItsSolutionDrawnFourSec
         EXPECT_TRUE(solved.finished);
         ++checked;
     }
-    EXPECT_EQ(checked, 10);
+    EXPECT_EQ(checked, 11);
 }
 
 // A box a player draws straight into the tutorial's pit solves it when it fills the pit, and
@@ -600,12 +600,12 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    // Pebble Isle's ten levels first, in their order; then each later island's levels (seven
+    // Pebble Isle's eleven levels first, in their order; then each later island's levels (seven
     // at least; ten while its old levels await their redesign), each island opening with what
     // it teaches first.
-    const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",
-                                                 "the_long_plank",      "soft_rope",     "little_rocket", "tipping_board",
-                                                 "sunny_pit",           "pebble_parade"};
+    const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp",  "mind_the_gap", "a_push_across",
+                                                 "twin_pits",           "the_long_plank", "soft_rope",    "little_rocket",
+                                                 "tipping_board",       "sunny_pit",      "pebble_parade"};
     const std::vector<std::string> order = ListedLevels();
     ASSERT_GE(order.size(), 31u);
     EXPECT_TRUE(std::equal(pebbleIsle.begin(), pebbleIsle.end(), order.begin()));
@@ -622,9 +622,9 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     EXPECT_TRUE(std::is_sorted(islands.begin(), islands.end())) << "island by island";
     for (int island = 1; island <= 4; ++island) {
         const long count = std::count(islands.begin(), islands.end(), island);
-        EXPECT_GE(count, island == 1 ? 10 : 7) << "island " << island;
+        EXPECT_GE(count, island == 1 ? 11 : 7) << "island " << island;
     }
-    EXPECT_EQ(std::count(islands.begin(), islands.end(), 1), 10);
+    EXPECT_EQ(std::count(islands.begin(), islands.end(), 1), 11);
     EXPECT_EQ(islands.front(), 1);
     EXPECT_EQ(islands.back(), 4);
 
