@@ -10,6 +10,7 @@ inline const char* const kKnownLevelHashes[] = {
     "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
     "27Bf11x*<>Z'XA UwjwQua]b?Ki4KB[n",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
+    "O%7Ad*vP#!$[INquI2`Xt3S1z4GaH)Io",  // a_push_across.xml
     "_VM_{31b'4sEC21u5[ki?8{/0@U_ZTIh",  // twin_pits.xml
     "X/tjxP.E9[ZrbT>;d>U}&L!*(Kk{)S|/",  // the_long_plank.xml
     "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml

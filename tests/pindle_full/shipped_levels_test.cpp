@@ -144,6 +144,12 @@ struct SSolution
     std::vector<SAction> actions;
 };
 
+// Whether the solution clicks the ball besides drawing.
+bool Clicks(const SSolution& solution)
+{
+    return std::any_of(solution.actions.begin(), solution.actions.end(), [](const SAction& action) { return action.kind != 2; });
+}
+
 bool ReadSolution(const std::string& level, SSolution& solution)
 {
     std::ifstream in(SolutionFolder(level) / "recording.txt");
@@ -567,7 +573,7 @@ TEST_F(ShippedLevelsTest, EveryFirstIslandLevelIsSolvedByItsSolutionDrawnFourSec
         EXPECT_TRUE(solved.finished);
         ++checked;
     }
-    EXPECT_EQ(checked, 10);
+    EXPECT_EQ(checked, 11);
 }
 
 // A box a player draws straight into the tutorial's pit solves it when it fills the pit, and
@@ -594,12 +600,12 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
 TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    // Pebble Isle's ten levels first, in their order; then each later island's levels (seven
+    // Pebble Isle's eleven levels first, in their order; then each later island's levels (seven
     // at least; ten while its old levels await their redesign), each island opening with what
     // it teaches first.
-    const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp", "mind_the_gap",  "twin_pits",
-                                                 "the_long_plank",      "soft_rope",     "little_rocket", "tipping_board",
-                                                 "sunny_pit",           "pebble_parade"};
+    const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp",  "mind_the_gap", "a_push_across",
+                                                 "twin_pits",           "the_long_plank", "soft_rope",    "little_rocket",
+                                                 "tipping_board",       "sunny_pit",      "pebble_parade"};
     const std::vector<std::string> order = ListedLevels();
     ASSERT_GE(order.size(), 31u);
     EXPECT_TRUE(std::equal(pebbleIsle.begin(), pebbleIsle.end(), order.begin()));
@@ -616,9 +622,9 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     EXPECT_TRUE(std::is_sorted(islands.begin(), islands.end())) << "island by island";
     for (int island = 1; island <= 4; ++island) {
         const long count = std::count(islands.begin(), islands.end(), island);
-        EXPECT_GE(count, island == 1 ? 10 : 7) << "island " << island;
+        EXPECT_GE(count, island == 1 ? 11 : 7) << "island " << island;
     }
-    EXPECT_EQ(std::count(islands.begin(), islands.end(), 1), 10);
+    EXPECT_EQ(std::count(islands.begin(), islands.end(), 1), 11);
     EXPECT_EQ(islands.front(), 1);
     EXPECT_EQ(islands.back(), 4);
 
@@ -1200,9 +1206,7 @@ TEST_P(ShippedLevelPlay, WinsAtBothPacesWithRoomToSpareAndNoStarForNothing)
     }
     // A hint shows the shapes to draw; a solution that also clicks (the ball's push) is
     // played by its stored actions alone.
-    const bool onlyStrokes = std::all_of(solution.actions.begin(), solution.actions.end(),
-                                         [](const SAction& action) { return action.kind == 2; });
-    if (onlyStrokes) {
+    if (!Clicks(solution)) {
         const SHint hint = ReadHint(level);
         if (hint.outlines.empty()) {
             table.Row("hint drawn at the quick pace", "no shape in the hint", false);
@@ -1505,24 +1509,27 @@ TEST_F(ShippedLevelsTest, EachIslandOpensWithALessonThatDrawingItsHintSolves)
         }
         SSolution solution;
         ASSERT_TRUE(ReadSolution(level, solution));
-        if (std::any_of(solution.actions.begin(), solution.actions.end(),
-                        [](const SAction& action) { return action.kind != 2; }))
+        if (Clicks(solution))
             continue;  // a lesson of the ball's push: its hint shows where to click
         ExpectDrawingTheHintSolves(level);
     }
 }
 
 // The first island is gentle: every one of its levels that shows a hint is solved by drawing
-// what the hint shows, on the first try and on a second drawn a little off and later.
+// what the hint shows, on the first try and on a second drawn a little off and later; a level
+// whose solution also clicks the ball is solved by its shapes and the click (its table plays it).
 TEST_F(ShippedLevelsTest, EveryFirstIslandHintSolvesItsLevelWhenDrawn)
 {
     UseShippedOptions();
     std::vector<std::string> hinted;
-    for (const std::string& level : IslandLevels(1))
-        if (!ReadHint(level).outlines.empty()) {
+    for (const std::string& level : IslandLevels(1)) {
+        SSolution solution;
+        ASSERT_TRUE(ReadSolution(level, solution)) << level;
+        if (!Clicks(solution) && !ReadHint(level).outlines.empty()) {
             hinted.push_back(level);
             ExpectDrawingTheHintSolves(level);
         }
+    }
     EXPECT_GE(hinted.size(), 5u) << ::testing::PrintToString(hinted);
 }
 

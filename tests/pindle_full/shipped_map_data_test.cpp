@@ -155,7 +155,7 @@ int StarsIn(const std::string& levelFile)
     return count;
 }
 
-// Thirty levels and more over the four islands (ten on the first, seven at least on each
+// Thirty levels and more over the four islands (eleven on the first, seven at least on each
 // other), each entry counting the stars its level holds, no two boxes of an island on top of
 // each other.
 TEST(ShippedMapData, ThirtyLevelsOverFourIslandsEachCountingItsStars)
@@ -179,7 +179,7 @@ TEST(ShippedMapData, ThirtyLevelsOverFourIslandsEachCountingItsStars)
             }
     }
     EXPECT_GE(total, 31);
-    EXPECT_EQ(levels[1], 10);
+    EXPECT_EQ(levels[1], 11);
     for (int island = 2; island <= 4; ++island)
         EXPECT_GE(levels[island], 7) << "island " << island;
 }

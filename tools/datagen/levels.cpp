@@ -391,6 +391,39 @@ SLevel MindTheGap()
     return level;
 }
 
+// The ball sits on a high flat cliff and does not move by itself; a deep chasm lies between
+// it and the far cliff, lower by kGapDrop, with the stars. A plank laid over the chasm from
+// the stone ledge to the far cliff, then a click on the ball, which pushes it to the right,
+// roll it across. The click alone sends the ball down the chasm; the plank alone leaves it
+// where it is. The chasm lies right of the middle, far above its floor and higher than the
+// island's other gaps; the hint shows the plank and an arrow from the ball the way the push
+// sends it.
+SLevel APushAcross()
+{
+    const float top = -6.25f, ledgeX = 1, farX = 7;
+    SLevel level = NewLevel({"a_push_across.xml", 12, "A Push Across",
+                             "Lay a plank over the chasm, then click the ball to push it across.",
+                             "tutorial_push_the_ball"},
+                            {Cloud(-9, -11, 4), Cloud(8, -12, 5), Hill(-14.6f, -11, top, 1.2f)});
+    // The near cliff's top over a stone foot that stands out under it as the ledge: a shape
+    // drawn deep in the rock is pushed up against the top, not out under the ball.
+    level.bodies.push_back(Block("cliff", -15, top, ledgeX - 2, top + kGapDrop, kEarth));
+    level.bodies.push_back(Block("ledge", -15, top + kGapDrop, ledgeX, 5.5f, kStone));
+    level.bodies.push_back(Block("cliff", farX, top + kGapDrop, 15, 5.5f, kEarth));
+    level.bodies.push_back(Block("chasm", ledgeX, 4, farX, 5.5f, kStone));
+    const SPoint ball{-9, top - 0.75f};
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.stars = {{10, top + kGapDrop - 0.75f}, {13.5f, top + kGapDrop - 0.75f}};
+    const SStroke plank = Outline(ledgeX - 1.6f, top + kGapDrop - 0.86f, farX + 1.5f, top + kGapDrop - 0.38f);
+    std::vector<SStroke> hint = {plank};
+    for (const SStroke& arrow : Arrow({ball.x - 0.4f, ball.y - 1.6f}, {ball.x + 2.4f, ball.y - 1.6f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    // The plank first; then a click on the ball, which lies where it was put.
+    level.solution = {DrawPolygon(0, plank.points), Click(PersonStep(1), ball)};
+    return level;
+}
+
 // A board turns on a wall pin at its middle: the ball's engine holds it against a step at the
 // right, on the board's low end. A box dropped on the high end tips the board over, lifting
 // the ball above the step, and the engine drives it on to the stars.
@@ -549,8 +582,8 @@ SLevel LittleRocket()
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
-    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(), TwinPits(), TheLongPlank(), SoftRope(), LittleRocket(),
-            TippingBoard(), SunnyPit(), PebbleParade()};
+    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   TheLongPlank(),
+            SoftRope(),         LittleRocket(), TippingBoard(), SunnyPit(),    PebbleParade()};
 }
 
 // The shipped level list "data/level_list.xml" (root "LevelList", version 2, show map on):

@@ -423,18 +423,20 @@ const std::vector<SListedLevel>& MapLevels()
 }
 
 // Where an island's levels stand, from its landing point, in playing order: three along the
-// top, round the right and back along the bottom, then two into the middle; all within the
-// window's half width of the landing point, so the island's first view shows every box.
+// top, round the right and back along the bottom, then two into the middle (on Pebble Isle
+// three); all within the window's half width of the landing point, so the island's first view
+// shows every box.
 // Every place lies on the island's button of the sea view (its picture shown 3.4188 times its
 // stored 150 x 110, at the island's picture corner): on Pebble Isle, whose landing point lies
 // near the button's left edge, the first three keep the places the first levels have always
 // had; the other islands' landing points lie further in, so theirs wind closer. An island
 // with fewer levels takes the first places; one with more goes on in rows of four below.
-const int kPebblePlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 150},
-                                {190, 150}, {50, 150},  {-10, 100}, {120, 70},  {260, 110}};
+const int kPebblePlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 150}, {190, 150},
+                                {50, 150},  {-10, 100}, {120, 70},  {260, 110}, {350, -20}};
 const int kLevelPlaces[][2] = {{91, -52}, {196, 15}, {301, -52}, {315, 52}, {266, 142},
                                {168, 157}, {70, 127}, {-7, 75},  {84, 52},  {182, 82}};
-constexpr int kPlaces = 10;
+constexpr int kPebblePlaceCount = int(sizeof kPebblePlaces / sizeof kPebblePlaces[0]);
+constexpr int kPlaces = int(sizeof kLevelPlaces / sizeof kLevelPlaces[0]);
 
 std::string LevelFile(const SListedLevel& level) { return "data/levels/" + level.file + ".xml"; }
 
@@ -481,11 +483,12 @@ void LevelPlace(const SListedLevel& level, int& x, int& y)
     }
     const SMapIsland& island = MapIsland(level.island);
     const int(*places)[2] = island.id == 1 ? kPebblePlaces : kLevelPlaces;
-    if (turn < kPlaces) {
+    const int count = island.id == 1 ? kPebblePlaceCount : kPlaces;
+    if (turn < count) {
         x = island.landingX + places[turn][0];
         y = island.landingY + places[turn][1];
     } else {
-        const int more = turn - kPlaces;
+        const int more = turn - count;
         x = island.landingX + 20 + 100 * (more % 4);
         y = island.landingY + 230 + 90 * (more / 4);
     }

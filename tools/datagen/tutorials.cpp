@@ -109,6 +109,7 @@ struct STutorialFile
 const STutorialFile kTutorialFiles[] = {
     {"tutorial_first_rope", {{"text_draw_a_rope", "event_draw_rope", 20000}}},
     {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
+    {"tutorial_push_the_ball", {{"text_push_the_ball", "event_ball_click_left", 20000}}},
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
     {"tutorial_reef_draw_a_pin", {{"text_draw_a_pin", "event_draw_pin", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
@@ -162,6 +163,21 @@ void MakeTutorials(COutput& out)
              img.Fill(RoundRect(94, 64, 22, 24, 2), Metal());
              img.Draw(RoundRect(14, 50, 92, 13, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Circle(24, 38, 9), Ink());
+         });
+
+    // A Push Across's page: the pointer on the ball, the way a click pushes it, and the plank
+    // over the gap it rolls across. It turns when the ball is clicked.
+    Page(out, "data/tutorials/text_push_the_ball", "Push the ball",
+         "Click the ball and it rolls to the right. Lay the plank over the chasm first, or the ball falls in.",
+         [](CImage& img) {
+             img.Fill(RoundRect(4, 70, 40, 40, 2), Metal());
+             img.Fill(RoundRect(94, 78, 22, 32, 2), Metal());
+             img.Draw(RoundRect(36, 66, 78, 11, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(24, 58, 11), Ink());
+             img.Fill(Polyline({44, 40, 76, 40}, 2.5f), Red());
+             img.Fill(Polygon({84, 40, 72, 33, 72, 47}), Red());
+             // The pointer, its tip on the ball.
+             img.Draw(Polygon({26, 56, 26, 82, 32, 76, 37, 87, 41, 85, 36, 74, 44, 74}), White(), Ink(), 2.0f);
          });
 
     // The lessons that open an island or bring in a new thing, each over the level while the
