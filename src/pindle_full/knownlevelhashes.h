@@ -30,7 +30,7 @@ inline const char* const kKnownLevelHashes[] = {
     "`r0@!qP7\\C4x[oD**lu\"Y=Xq$w4vwN@R",  // lantern_swing_stone.xml
     "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
     "tCq`Wex|!pO\\ yIcU :DjE|qmK,qdRoM",  // lantern_under_the_stone.xml
-    "]w+!NnIq>m<e?a\"!ByI^Q}oV!>dO#oMs",  // lantern_pin_and_tie.xml
+    "/zR-kd.rUswX]x`]Az*|#D_Ed6^Q*v2'",  // lantern_counterweight.xml
     "1b;UM8CLI7C(!{k+o@4GbjE6*(I7.{RX",  // lantern_lights.xml
     "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml

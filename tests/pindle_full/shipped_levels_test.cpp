@@ -630,7 +630,7 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 
     const pindle::CPindleLevelList list;  // the working folder holds no player's list
     ASSERT_EQ(list.GetLevelCount(), int(order.size()) + 1);
-    EXPECT_EQ(list.GetVersion(), 2);
+    EXPECT_EQ(list.GetVersion(), 3);
     EXPECT_TRUE(list.GetShowMap());
     EXPECT_EQ(list.GetLevelFilename(0), "");
     for (size_t i = 0; i < order.size(); ++i) {
@@ -659,6 +659,39 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
         EXPECT_TRUE(gfxengine::LinesOf(log, vosk::LOG_ERROR).empty())
             << ::testing::PrintToString(gfxengine::LinesOf(log, vosk::LOG_ERROR));
     }
+}
+
+// A player's list saved before a level's file was replaced (version 2: Counterweight's place
+// held Pin and Tie, "lantern_pin_and_tie.xml") is older than the shipped list: its progress
+// is carried over by file name, so the gone file takes no shipped level's place and the
+// levels the player completed stay completed.
+TEST_F(ShippedLevelsTest, APlayersListFromBeforeALevelWasReplacedNamesNoGoneFile)
+{
+    scenetest::CGameFiles::Copy("data/level_list.xml");
+    const std::string gone = "data/levels/lantern_pin_and_tie.xml", kept = "data/levels/lantern_under_the_stone.xml";
+    std::string text;
+    {
+        std::ifstream shipped("data/level_list.xml");
+        text.assign(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>());
+    }
+    const std::pair<std::string, std::string> edits[] = {
+        {"version=\"3\"", "version=\"2\""},
+        {"data/levels/lantern_counterweight.xml", gone},
+        {"completed=\"0\" filename=\"" + kept, "completed=\"1\" filename=\"" + kept},
+        {"completed=\"0\" filename=\"" + gone, "completed=\"1\" filename=\"" + gone}};
+    for (const auto& [from, to] : edits) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(vosk::GetUserDataWritePath("data/player_level_list.xml")) << text;
+
+    const pindle::CPindleLevelList list;
+    ASSERT_EQ(list.GetLevelCount(), int(ListedLevels().size()) + 1);
+    for (int i = 1; i < list.GetLevelCount(); ++i)
+        EXPECT_TRUE(fs::exists(list.GetLevelFilename(i))) << "entry " << i << ": " << list.GetLevelFilename(i);
+    EXPECT_TRUE(list.IsLevelCompleted(kept));
+    EXPECT_FALSE(list.IsLevelCompleted("data/levels/lantern_counterweight.xml"));
 }
 
 

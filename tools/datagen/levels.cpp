@@ -586,13 +586,16 @@ std::vector<SLevel> PebbleIsleLevels()
             SoftRope(),         LittleRocket(), TippingBoard(), SunnyPit(),    PebbleParade()};
 }
 
-// The shipped level list "data/level_list.xml" (root "LevelList", version 2, show map on):
+// The shipped level list "data/level_list.xml" (root "LevelList", version 3, show map on):
 // one "Level" per shipped level, by position, named as the level names itself, not
-// completed. Attributes stand in name order, as the game's own writer puts them.
+// completed. Attributes stand in name order, as the game's own writer puts them. The version
+// rises whenever a level's file is replaced: a player's list of an older version then carries
+// its completed flags over by file name, instead of putting a file that is gone back in a
+// shipped level's place.
 CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 {
     CXml xml;
-    xml.Open("LevelList", {{"show_map", "1"}, {"version", "2"}});
+    xml.Open("LevelList", {{"show_map", "1"}, {"version", "3"}});
     int position = 1;
     for (const auto& [level, island] : levels) {
         xml.Leaf("Level", {{"completed", "0"},

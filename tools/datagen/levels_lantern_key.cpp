@@ -1,8 +1,9 @@
 // Lantern Key, the third island: ropes. A line drawn from one pin to another becomes a rope
 // that hangs as it was drawn; the island's levels ask a rope to carry the ball, to hold a
-// seesaw, to swing a stone, to lift a gate and to bend where a plank cannot. Its levels in
-// playing order. Where the ball would roll at once, it is held on a pin until the player has
-// drawn: a rope raises no drawn-shape event, so a level body the rope must touch lets it go.
+// seesaw, to swing a stone, to lift a gate, to bend where a plank cannot and, laid over a
+// wheel, to work a pulley. Its levels in playing order. Where the ball would roll at once, it
+// is held on a pin until the player has drawn: a rope raises no drawn-shape event, so a level
+// body the rope must touch lets it go.
 #include <algorithm>
 #include <cmath>
 
@@ -252,44 +253,74 @@ SLevel UnderTheStone()
 }
 
 
-// The seesaw once more, longer and with no pins at all: the player pins the seesaw's far end
-// and the far shelf's face, then ties the two with a rope. Three strokes in their order: a rope
-// needs a pin under each of its ends. A plank laid over the seesaw lifts the ball into the arch
-// or into the stone hanging over the near half.
-SLevel PinAndTie()
+// A pulley: the ball waits on a lift at the foot of a deep shaft, and a wheel turns on its
+// wall pin high above. A rope from the lift's pin up over the wheel and down to the pin on
+// the stone weight makes a pulley: the rope on the wheel lets the weight go from its studs, and
+// as it drops it raises the lift until the ball rolls off onto the high floor. The shaft is too
+// deep and too narrow for a click, a box or a plank to get the ball out; a rope that does not
+// run over the wheel lets nothing go.
+SLevel Counterweight()
 {
-    SLevel level = NewLevel({"lantern_pin_and_tie.xml", 66, "Pin and Tie",
-                             "No pins this time: pin the seesaw's far end and the shelf, then tie them.", nullptr},
-                            LanternScenery({Cloud(5, -14, 6), Sun(-12, -15, 1.2f), Hill(9, 15, -1.5f, 2)},
-                                           {{-10, -11}, {0, -9}, {11, -12}}));
-    const SPoint top{-15, -3.55f}, shoulder{-6, -3.4f};
-    level.bodies.push_back(Piece("ramp", {top, shoulder, {-4, -2}, {-4, 5.5f}, {-15, 5.5f}}, kGrass));
-    level.bodies.push_back(Block("shelf", -4, -2, -3, 5.5f, kEarth));
-    level.bodies.push_back(Stone("pit", -3, 4.5f, 8, 5.5f));
-    level.bodies.push_back(Stone("pillar", 2.6f, -0.8f, 3.4f, 4.5f));
-    level.bodies.push_back(Block("shelf", 8, -1.5f, 15, 5.5f, kEarth));
-    // As in Tie the Seesaw, a lip on the far shelf's face lets the held ball go.
-    SBody lip = Stone("lip", 7.45f, -1.0f, 8, 0.4f);
-    lip.onTouch = kLetGoOfTheBall;
-    level.bodies.push_back(lip);
-    level.bodies.push_back(Stone("arch", 6, -5.5f, 9, -3.75f));
-    // As in Tie the Seesaw: a stone low over the seesaw's near half that a ball riding a plank
-    // laid over the seesaw meets.
-    level.bodies.push_back(Stone("stone", -2.5f, -5.2f, 0.5f, -4.2f));
-    SBody seesaw = Board("seesaw", 3, -1.75f, 11, 0.5f, kWood);
-    seesaw.density = 0.3f;
-    level.bodies.push_back(seesaw);
-    // The ball waits, held, nearer the shoulder than a creeping start would put it: the level
-    // then ends within half a minute of the rope.
-    AddBallOnSlope(level, top, shoulder, -10.5f);
-    level.wallPins = {{{3, -1.75f}, 3}};
-    HoldBall(level);
-    level.stars = {{5.5f, -2.85f}, {9.5f, -2.25f}, {13.8f, -2.25f}};
-    const SPoint end{7.4f, -1.75f}, face{7.8f, 0.8f};
-    AddHint(level, {PinMark(end, 0.35f), PinMark(face, 0.35f), RopeWay({end, face})}, 1500);
-    // Pins on the seesaw's far end and on the far shelf's face, then the rope between them.
-    level.solution = {DrawPin(PersonStep(0), end), DrawPin(PersonStep(1), face),
-                      DrawRope(PersonStep(2), {end, {7.6f, -0.5f}, face})};
+    SLevel level = NewLevel({"lantern_counterweight.xml", 66, "Counterweight",
+                             "Hang the stone weight on the lift with a rope over the wheel: as it drops, it lifts the ball.",
+                             nullptr},
+                            LanternScenery({Cloud(6, -14, 6), Sun(12, -16, 1.1f), Hill(2, 15, -1, 2)},
+                                           {{-2, -11}, {4, -9}, {10, -12}}));
+    // The shaft: its left wall, its foot and, at its right, the high floor running to the stars;
+    // both walls are smooth, so that the lift slides up between them.
+    SBody wall = Block("shaft", -9.2f, -3.5f, -8.6f, 5.5f, kStone);
+    wall.friction = 0;
+    level.bodies.push_back(wall);
+    level.bodies.push_back(Stone("foot", -8.6f, 5, -5.2f, 5.5f));
+    SBody floor = Piece("floor", {{-5.2f, -2}, {15, 0}, {15, 5.5f}, {-5.2f, 5.5f}}, kEarth);
+    floor.friction = 0;
+    level.bodies.push_back(floor);
+    // A stone roof over the shaft's right half, which a clicked ball meets; the lifted ball rolls
+    // out under it.
+    level.bodies.push_back(Stone("roof", -6.6f, -5.2f, -3.6f, -4));
+    // The weight's pit, at the left of the shaft.
+    level.bodies.push_back(Block("pit", -15, 2, -9.2f, 5.5f, kEarth));
+    // The lift: a block whose top slopes towards the high floor, a little narrower than the
+    // shaft and too tall to turn in it. A stop on the left wall holds it where its top stands a
+    // little above the high floor.
+    SBody lift = Piece("lift", {{-8.55f, 2.25f}, {-5.25f, 2.75f}, {-5.25f, 4.95f}, {-8.55f, 4.95f}}, kWood);
+    lift.density = 0.3f;
+    lift.friction = 0.6f;
+    level.bodies.push_back(lift);
+    level.bodies.push_back(Stone("stop", -8.6f, -3.4f, -8.35f, -2.9f));
+    // The wheel turns freely on its wall pin; anything drawn that touches it lets the weight go
+    // from its two studs a second and a half later.
+    const SPoint hub{-8.9f, -8.5f};
+    const float radius = 1.4f;
+    SBody wheel = Wheel("wheel", hub.x, hub.y, radius, 0.5f);
+    wheel.friction = 0.9f;
+    wheel.onTouch = "SetTimeout(\"Game::PhysicsSetCollisionBetween(weight, stud_left, 0);"
+                    "Game::PhysicsSetCollisionBetween(weight, stud_right, 0)\", 1500)";
+    level.bodies.push_back(wheel);
+    level.wallPins = {{hub, 3}};
+    // The weight rests on two studs with room between them for the rope that follows it down.
+    const float weightX = hub.x - radius;
+    SBody weight = Block("weight", weightX - 0.8f, -5.8f, weightX + 0.8f, -4.2f, kStone);
+    weight.density = 3;
+    weight.friction = 0.5f;
+    level.bodies.push_back(weight);
+    level.bodies.push_back(Stone("stud_left", weightX - 0.8f, -4.2f, weightX - 0.5f, -3.7f));
+    level.bodies.push_back(Stone("stud_right", weightX + 0.5f, -4.2f, weightX + 0.8f, -3.7f));
+    level.bodies.push_back(Ball(-5.97f, 1.92f));
+    const SPoint onLift{hub.x + radius, 2.9f}, onWeight{weightX, -5.4f};
+    level.userPins = {onLift, onWeight};
+    level.stars = {{-2, -2.6f}, {11, -1.05f}};
+    // Up from the lift, round over the top of the wheel a little above it, down to the weight.
+    std::vector<SPoint> way = {onLift, {onLift.x, hub.y}};
+    for (int i = 1; i < 8; ++i) {
+        const float a = 3.14159265f * float(i) / 8;
+        way.push_back({hub.x + (radius + 0.25f) * std::cos(a), hub.y - (radius + 0.25f) * std::sin(a)});
+    }
+    way.push_back({onWeight.x, hub.y});
+    way.push_back(onWeight);
+    AddHint(level, {RopeWay(way)}, 1500);
+    // The rope from the lift's pin over the wheel down to the weight's pin.
+    level.solution = {DrawRope(PersonStep(0), way)};
     return level;
 }
 
@@ -330,7 +361,7 @@ SLevel LanternLights()
 
 std::vector<SLevel> LanternKeyLevels()
 {
-    return {FirstRope(), TieTheSeesaw(), SwingStone(), LiftTheGate(), UnderTheStone(), PinAndTie(), LanternLights()};
+    return {FirstRope(), TieTheSeesaw(), SwingStone(), LiftTheGate(), UnderTheStone(), Counterweight(), LanternLights()};
 }
 
 }  // namespace levelkit
