@@ -7,7 +7,7 @@ namespace pindle {
 namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
-    "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
+    "Y!^DMjs0-AMGPt!Z'o*.&vuW8!\".vp0h",  // tutorial_draw_a_box.xml
     "27Bf11x*<>Z'XA UwjwQua]b?Ki4KB[n",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "_VM_{31b'4sEC21u5[ki?8{/0@U_ZTIh",  // twin_pits.xml
