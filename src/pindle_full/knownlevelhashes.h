@@ -7,7 +7,7 @@ namespace pindle {
 namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
-    "v[|=/]8BMO<|_FwetG!2w#2!8q\\GoXK=",  // tutorial_draw_a_box.xml
+    "Y!^DMjs0-AMGPt!Z'o*.&vuW8!\".vp0h",  // tutorial_draw_a_box.xml
     "27Bf11x*<>Z'XA UwjwQua]b?Ki4KB[n",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "O%7Ad*vP#!$[INquI2`Xt3S1z4GaH)Io",  // a_push_across.xml
@@ -25,7 +25,7 @@ inline const char* const kKnownLevelHashes[] = {
     "h?\" ;C P}[9}3_toSuQnjz^o)tcnw}zM",  // reef_hammer.xml
     "Gg;F%K>r<fh6)P*1XaS5!lpQZH*$9eZ<",  // reef_wind_bridge.xml
     "b_FJcV7y28e`R!sS;)F:AChiB_y&z\\,U",  // reef_last_crossing.xml
-    "(-V]\\LkN0,WrZ/wT=z#'[{JM5@)D_(GF",  // lantern_first_rope.xml
+    "5Dsw '_M$^s5x@5Q7}-G8{o+65Q76b:F",  // lantern_first_rope.xml
     "]yW\\*CJ{!*$t8T'ofhcckR$EW),hy# |",  // lantern_tie_the_seesaw.xml
     "`r0@!qP7\\C4x[oD**lu\"Y=Xq$w4vwN@R",  // lantern_swing_stone.xml
     "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml

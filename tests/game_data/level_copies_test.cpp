@@ -421,11 +421,17 @@ TEST(LevelCopies, ALevelsPartsAndSolutionShapesAreReadFromItsFiles)
     ASSERT_NE(root, nullptr);
     const std::vector<SPart> parts = LevelParts(*root);
     vosk::CXmlNode::FreeNode(root);
-    // The ramp, the floor, the floor beyond, the pit; the walls and the ball left out.
-    ASSERT_EQ(parts.size(), 4u);
-    EXPECT_EQ(parts[0].kind, "ramp");
-    EXPECT_NEAR(parts[0].w, 13.5f, 0.01f);
-    const auto pit = std::find_if(parts.begin(), parts.end(), [](const SPart& p) { return p.kind == "pit"; });
+    // The ramp, the floor, the floor beyond, the pit and the wall pin holding the ball; the
+    // walls and the ball left out.
+    ASSERT_EQ(parts.size(), 5u);
+    const auto kind = [&parts](const char* name) {
+        return std::find_if(parts.begin(), parts.end(), [name](const SPart& p) { return p.kind == name; });
+    };
+    ASSERT_NE(kind("ramp"), parts.end());
+    EXPECT_NEAR(kind("ramp")->w, 13.5f, 0.01f);
+    ASSERT_NE(kind("WallPin"), parts.end());
+    EXPECT_NEAR(kind("WallPin")->x, -10.0f, 0.01f);
+    const auto pit = kind("pit");
     ASSERT_NE(pit, parts.end());
     EXPECT_NEAR(pit->x, 2.5f, 0.01f);
     EXPECT_NEAR(pit->w, 5.0f, 0.01f);

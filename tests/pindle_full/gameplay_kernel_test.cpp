@@ -11,8 +11,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,18 +83,7 @@ SPlay Play(bool drawStroke)
     fs::create_directories("data/levels");
     fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
     fs::copy(scenetest::GameFolder() / "data/sfx", "data/sfx", fs::copy_options::recursive);
-    // The level without its start-up rule: the tutorial it starts belongs to level play, which
-    // this bare gameplay object has no "Game" task of.
-    {
-        std::ifstream in(scenetest::GameFolder() / kLevel);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t from = text.find("<OnEvent event=\"event_startup\">");
-        const std::size_t to = text.find("</OnEvent>", from);
-        EXPECT_NE(from, std::string::npos);
-        if (from != std::string::npos && to != std::string::npos)
-            text.erase(from, to + std::string("</OnEvent>").size() - from);
-        std::ofstream(kLevel) << text;
-    }
+    kerneltest::CopyWithoutGameRules(kLevel, false);
     EXPECT_TRUE(run.Pass());  // the tasks start
 
     pindle::CMousePath stroke;

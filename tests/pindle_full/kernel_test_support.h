@@ -6,14 +6,19 @@
 // last, so the graphics task draws a frame on every pass. Quit ends the run and returns the
 // lines of "log.txt"; the destructor ends a run that is still going. Further start-up lines
 // (the audio task, say) run after those. ClickAt clicks through SDL's event queue.
+// CopyWithoutGameRules copies a shipped level for a gameplay object that has no level play
+// around it.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/device.h"
@@ -102,5 +107,29 @@ private:
     testsupport::CFakeClock clock;
     std::unique_ptr<vosk::CApplication> application;
 };
+
+// The shipped level (a path under data/levels/) copied to the same path in the working folder
+// without what calls level play's "Game" task, which a bare gameplay object, and a replay on
+// one, has none of: the rule that lets the held ball go when something touches a level body,
+// and the wall pin that holds the ball, which then rolls from the start; and, unless
+// keepStartUp, the start-up rule (the tutorial it starts).
+inline void CopyWithoutGameRules(const std::string& level, bool keepStartUp)
+{
+    std::ifstream in(scenetest::GameFolder() / level);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::string>> parts = {{"<WallPin ", "</WallPin>"},
+                                                              {"<CollisionListener ", "</CollisionListener>"}};
+    if (!keepStartUp)
+        parts.push_back({"<OnEvent event=\"event_startup\">", "</OnEvent>"});
+    for (const auto& [open, close] : parts) {
+        const std::size_t from = text.find(open);
+        const std::size_t to = text.find(close, from);
+        EXPECT_NE(to, std::string::npos) << level << " has no " << open;
+        if (from != std::string::npos && to != std::string::npos)
+            text.erase(from, to + close.size() - from);
+    }
+    std::filesystem::create_directories(std::filesystem::path(level).parent_path());
+    std::ofstream(level) << text;
+}
 
 }  // namespace kerneltest

@@ -531,33 +531,6 @@ TEST_F(ShippedLevelsTest, ASolutionReplaysToTheSameStateInTwoProcesses)
     }
 }
 
-// The tutorial gives a new player time: left alone, its ball reaches the pit (from x = 0)
-// no sooner than 10 s after the start; the stored stroke drawn at the start or 8 s later
-// (step 480) still solves it, and the box's picture stays on the box, also once the box has
-// turned a little in the pit.
-TEST_F(ShippedLevelsTest, TheTutorialsBallTakesTenSecondsToThePitAndTheStrokeSolvesItEarlyOrLate)
-{
-    const std::string level = "tutorial_draw_a_box";
-    const SPlay alone = Play(level, nullptr);
-    const auto pit = std::find_if(alone.ballX.begin(), alone.ballX.end(), [](float x) { return x >= 0.0f; });
-    ASSERT_NE(pit, alone.ballX.end()) << "the ball never reached the pit; it went" << alone.ballPath;
-    const int reachedAt = int(pit - alone.ballX.begin()) + 1;
-    RecordProperty("pit_reached_at_ms", reachedAt * kStepMs);
-    EXPECT_GE(reachedAt * kStepMs, 10000) << "the ball went" << alone.ballPath;
-
-    SSolution solution;
-    ASSERT_TRUE(ReadSolution(level, solution));
-    ASSERT_EQ(solution.actions.size(), 1u);
-    ASSERT_EQ(solution.actions[0].step, 0);
-    for (const int late : {0, 480}) {
-        SCOPED_TRACE("drawn at step " + std::to_string(late));
-        const SPlay solved = Play(level, &solution, SOff{0, 0, late});
-        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
-        EXPECT_TRUE(solved.finished);
-        EXPECT_LE(solved.pictureOff, 2);
-    }
-}
-
 // The first island is gentle: a player who reads the level first and draws what the hint
 // shows four seconds after the start (step 240) still collects every star of each of its
 // levels; the ball waits, or takes long enough to get where the drawing is needed.
@@ -1341,6 +1314,55 @@ TEST_P(ShippedLevelPlay, RandomStrokesRarelyWinOrTakeAStar)
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevelsTest, ShippedLevelPlay, ::testing::ValuesIn(ListedLevels()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The tutorial gives a new player all the time there is: its ball is held where it starts
+// until something drawn lies on the pit's floor. Left alone, or with a box dropped anywhere
+// else (behind the ball on its slope, over the floor beyond the pit), the ball never leaves
+// its place; the stored stroke drawn at the start or 8 s later (step 480) solves it, and the
+// box's picture stays on the box, also once the box has turned a little in the pit.
+TEST_F(ShippedLevelsTest, TheTutorialsBallWaitsForABoxInThePitAndTheStrokeSolvesItEarlyOrLate)
+{
+    using Vec2f = pindle::CMousePath::Vec2f;
+    const std::string level = "tutorial_draw_a_box";
+    auto box = [](float x0, float y0, float x1, float y1) {
+        auto pixel = [](float x, float y) { return Vec2f(512.0f + 32.0f * x, 584.0f + 32.0f * y); };
+        return std::vector<Vec2f>{pixel(x0, y0), pixel(x1, y0), pixel(x1, y1), pixel(x0, y1), pixel(x0, y0)};
+    };
+    const std::pair<const char*, std::vector<std::vector<Vec2f>>> waits[] = {
+        {"left alone", {}},
+        {"a box behind the ball on its slope", {box(-14.5f, -1, -12, 1.5f)}},
+        {"a box over the floor beyond the pit", {box(7, 0, 11, 3)}},
+    };
+    for (const auto& [name, outlines] : waits) {
+        SCOPED_TRACE(name);
+        const SPlay waited = PlayLevel(
+            level,
+            [&outlines = outlines](pindle::CMouseController& controller, int step) {
+                if (step == 60)
+                    for (const std::vector<Vec2f>& outline : outlines)
+                        DrawByHand(controller, outline, Vec2f(0, 0));
+            },
+            [](CPhysicsTask& task, SPlay& play) {
+                play.ballX.push_back(task.FindBall() ? task.FindBall()->GetCenterPosition().x : 0.0f);
+            });
+        ASSERT_FALSE(waited.ballX.empty());
+        const auto [least, most] = std::minmax_element(waited.ballX.begin(), waited.ballX.end());
+        EXPECT_LT(*most - *least, 0.05f) << "the ball went" << waited.ballPath;
+        EXPECT_EQ(waited.collected, 0u);
+    }
+
+    SSolution solution;
+    ASSERT_TRUE(ReadSolution(level, solution));
+    ASSERT_EQ(solution.actions.size(), 1u);
+    ASSERT_EQ(solution.actions[0].step, 0);
+    for (const int late : {0, 480}) {
+        SCOPED_TRACE("drawn at step " + std::to_string(late));
+        const SPlay solved = Play(level, &solution, SOff{0, 0, late});
+        EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+        EXPECT_TRUE(solved.finished);
+        EXPECT_LE(solved.pictureOff, 2);
+    }
+}
 
 // A level is the same whatever ran before it in the process. Pebble Parade is timed on the real
 // path and played with its 24-unit plank shortcut drawn at a person's pace from then; then

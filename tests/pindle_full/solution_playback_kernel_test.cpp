@@ -87,7 +87,7 @@ std::string PlayInTheKernel(playbacktest::SRun& play, int& kicks)
     fs::create_directories("data/levels");
     fs::copy(scenetest::GameFolder() / "data/gfx", "data/gfx", fs::copy_options::recursive);
     fs::copy(scenetest::GameFolder() / "data/sfx", "data/sfx", fs::copy_options::recursive);
-    fs::copy_file(scenetest::GameFolder() / kLevel, kLevel);
+    kerneltest::CopyWithoutGameRules(kLevel, true);
     fs::copy_file(scenetest::GameFolder() / "data/levels/down_the_ramp.xml", "data/levels/down_the_ramp.xml");
     fs::copy_file(scenetest::GameFolder() / "data/level_list.xml", "data/level_list.xml");
     EXPECT_TRUE(run.Pass());  // the tasks start

@@ -5,7 +5,7 @@
 # waitBeforeLoadingNextLevel 3000 in the player's option file, runs the platform tasks in a
 # 1024 x 768 window and 'starttask(game, Game, "data/levels/tutorial_draw_a_box.xml")'.
 #   - "(d) Loaded level: " with the tutorial, and a grab shows the level (its paper and its
-#     star) as soon as it can: the ball rolls towards the pit from the start;
+#     star) as soon as it can: the ball waits, held, until a shape lies in the pit;
 #   - the tutorial's stored stroke drawn with xdotool: a grab before the release differs from
 #     the level's in the stroke's box (the ink); after the release a grab differs in the pit
 #     (the box that fell into it), and a grab after that is as the level was in the stroke's
@@ -73,8 +73,8 @@ id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 wait_for_geometry "$folder" "$id" "1024x768+0+0"
 wait_for_log "$folder" "(d) Loaded level: data/levels/tutorial_draw_a_box.xml"
 
-# The level as soon as it shows: its ball rolls down to the pit from the start, and the box
-# has to be there first (no shape is drawn in where the stroke goes).
+# The level as soon as it shows, before anything is drawn where the stroke goes (the ball
+# waits, held, until a shape lies in the pit).
 stroke_box=("$x0" "$y0" $((x1 - x0 + 1)) $((y1 - y0 + 1)))
 grab_until level 0 level @
 

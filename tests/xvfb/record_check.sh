@@ -33,7 +33,7 @@ start_pindle "$folder" "${platform[@]}" "starttask(game, Game, \"$tutorial\")"
 wait_for_log "$folder" "(d) Loaded level: $tutorial"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
 # The stored stroke, point by point, in window pixels (the window is 1024 x 768), in one
-# xdotool run: the ball rolls at once, and the box must be in the pit before it gets there.
+# xdotool run: the ball waits, held, until the box lies in the pit.
 points="$(sed -n 's:.*<PData>\(.*\)</PData>.*:\1:p' "$stroke" | head -n1 | tr ';' '\n' | sed '/^$/d')"
 [ -n "$points" ] || fail_run "$folder" "no points in $stroke"
 first="$(echo "$points" | head -n1)"

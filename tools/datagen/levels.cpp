@@ -309,24 +309,27 @@ void LevelPaper(COutput& out)
 //
 // One new thing at a time, slow slopes, the hint at once.
 
-// The ball creeps down a long, almost level slope, then runs down a short steep one to the
-// pit: a new player has twelve seconds and more from the start before the ball gets there,
-// time to read the first page and draw. The ball comes fast enough to climb a box that stands
-// a little proud of the floor, and the floor beyond the pit lies half a unit lower, so a box
-// that does not quite fill the pit still takes the ball across. The hint shows the box to
-// draw over the pit, high enough to leave the air just above the pit clear: drawn there it
-// drops in and fills it.
+// The ball waits, held on a pin on a gentle slope, until something drawn lies on the pit's
+// floor: two seconds later it goes, down the slope and a short steep one to the pit, fast
+// enough to climb a box that stands a little proud of the floor; the floor beyond the pit lies
+// half a unit lower, so a box that does not quite fill the pit still takes the ball across. A
+// plank laid over the pit never reaches its floor, and a box dropped anywhere else never lets
+// the ball go. The hint shows the box to draw over the pit, high enough to leave the air just
+// above the pit clear: drawn there it drops in and fills it.
 SLevel TutorialDrawABox()
 {
-    const SPoint top{-15, 2.6f}, shoulder{-5, 2.75f}, lip{-1.5f, 4};
+    const SPoint top{-15, 2.0f}, shoulder{-5, 2.75f}, lip{-1.5f, 4};
     SLevel level = NewLevel({"tutorial_draw_a_box.xml", 1, "Draw a Box",
                              "Draw a box into the pit, and the ball rolls over it to the star.", ""},
                             {Cloud(-8, -13, 5), Cloud(7, -11, 4)});
     level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-1.5f, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("floor", -1.5f, 4, 0, 5.5f, kEarth));
-    level.bodies.push_back(Block("pit", 0, 5.5f, 5, 6.5f, kStone));
+    SBody pit = Block("pit", 0, 5.5f, 5, 6.5f, kStone);
+    pit.onTouch = kLetGoOfTheBall;
+    level.bodies.push_back(pit);
     level.bodies.push_back(Block("floor", 5, 4.5f, 15, 5.5f, kEarth));
-    AddBallOnSlope(level, top, shoulder);
+    AddBallOnSlope(level, top, shoulder, -10);
+    HoldBall(level);
     level.stars = {{10, 3.75f}};
     AddHint(level, {Outline(0.4f, -0.9f, 4.6f, 0.6f)}, 0);
     // A box dropped into the pit fills it flush with the floor.

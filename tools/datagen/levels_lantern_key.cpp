@@ -76,25 +76,34 @@ SBody Wheel(const std::string& id, float x, float y, float r, float density)
     return body;
 }
 
-// The island's lesson: a line drawn from one pin to the other becomes a rope. The ball creeps
-// down a long, almost level slope (ten seconds and more before it reaches the chasm); a rope
-// drawn straight from the pin at the near edge to the pin at the far one carries it across.
-// The pins sit a little below the shelves' tops, so the rope lies flush with them and the ball
-// runs on under the low arch at the far side; a plank laid on the shelves lifts the ball into
-// the arch.
+// The island's lesson: a line drawn from one pin to the other becomes a rope. The ball waits,
+// held on a pin on the slope, until the rope is there: a rope drawn straight from the pin at
+// the near edge to the pin at the far one lies on the stone post in the middle of the chasm,
+// and the post lets the ball go two seconds after something drawn touches it; the ball rolls
+// down to the chasm and across the rope. The pins sit a little below the shelves' tops, so the
+// rope lies flush with them and the ball runs on under the low arch at the far side. A plank
+// laid over the chasm from shelf to shelf lies above the post and never lets the ball go.
 SLevel FirstRope()
 {
     SLevel level = NewLevel({"lantern_first_rope.xml", 61, "First Rope",
                              "Draw a line from pin to pin: it becomes a rope, and the ball rolls across it.",
                              "tutorial_first_rope"},
                             LanternScenery({Cloud(-9, -14, 5), Cloud(6, -15.5f, 4)}, {{-2, -9}, {3, -10}}));
-    const SPoint top{-15, -2.6f}, shoulder{-7, -2.45f}, lip{-4.6f, -1.5f};
+    const SPoint top{-15, -3.4f}, shoulder{-7, -2.45f}, lip{-4.6f, -1.5f};
     level.bodies.push_back(Piece("ramp", {top, shoulder, lip, {-4.6f, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("shelf", -4.6f, -1.5f, -3.5f, 5.5f, kEarth));
     level.bodies.push_back(Stone("pit", -3.5f, 4.5f, 3.5f, 5.5f));
     level.bodies.push_back(Piece("shelf", {{3.5f, -0.45f}, {15, 0.2f}, {15, 5.5f}, {3.5f, 5.5f}}, kEarth));
-    level.bodies.push_back(Stone("arch", 4, -5, 7, -2.5f));
-    AddBallOnSlope(level, top, shoulder);
+    // The post's top lies just under the line from pin to pin: a rope drawn along it lies on it.
+    SBody post = Stone("post", -0.4f, -0.7f, 0.4f, 4.5f);
+    post.onTouch = kLetGoOfTheBall;
+    level.bodies.push_back(post);
+    // The arch over the far shelf: its underside rises towards the chasm, clear of a ball that
+    // comes off the rope with a hop, then runs as the shelf slopes, clear of the ball rolling on
+    // the shelf and low for one riding a plank laid there.
+    level.bodies.push_back(Piece("arch", {{4, -5}, {7.5f, -5}, {7.5f, -2.0f}, {5, -2.14f}, {4, -2.5f}}, kStone));
+    AddBallOnSlope(level, top, shoulder, -10);
+    HoldBall(level);
     const SPoint a{-3.45f, -1.15f}, b{3.45f, -0.35f};
     level.userPins = {a, b};
     level.stars = {{0, -2.0f}, {11, -0.9f}};
