@@ -311,6 +311,24 @@ __attribute__((always_inline)) inline b2Lanes Select(b2LaneMask mask, b2Lanes a,
     return Masked ? (mask ? a : b) : a;
 }
 
+// The impulse (px, py) at the joints' anchors taken from body 1 and given to body 2, in the
+// lanes of mask, and the velocities written back.
+template <bool Masked>
+__attribute__((always_inline)) inline void ApplyImpulse(const PinVelocityBatch* c, b2Float4* velocities,
+                                                        b2LaneMask mask, LaneVelocity& v1, LaneVelocity& v2,
+                                                        b2Lanes px, b2Lanes py)
+{
+    v1.x = Select<Masked>(mask, v1.x - c->invMass1 * px, v1.x);
+    v1.y = Select<Masked>(mask, v1.y - c->invMass1 * py, v1.y);
+    v1.w = Select<Masked>(mask, v1.w - c->invI1 * (c->r1x * py - c->r1y * px), v1.w);
+    v2.x = Select<Masked>(mask, v2.x + c->invMass2 * px, v2.x);
+    v2.y = Select<Masked>(mask, v2.y + c->invMass2 * py, v2.y);
+    v2.w = Select<Masked>(mask, v2.w + c->invI2 * (c->r2x * py - c->r2y * px), v2.w);
+
+    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+}
+
 // The pin part of b2RevoluteJoint's velocity sweep, lane by lane the same arithmetic, for the
 // lanes in mask.
 template <bool Masked>
@@ -328,15 +346,7 @@ __attribute__((always_inline)) inline void SolvePinVelocities(PinVelocityBatch* 
     c->impulseX = Select<Masked>(mask, c->impulseX + ix, c->impulseX);
     c->impulseY = Select<Masked>(mask, c->impulseY + iy, c->impulseY);
 
-    v1.x = Select<Masked>(mask, v1.x - c->invMass1 * ix, v1.x);
-    v1.y = Select<Masked>(mask, v1.y - c->invMass1 * iy, v1.y);
-    v1.w = Select<Masked>(mask, v1.w - c->invI1 * (c->r1x * iy - c->r1y * ix), v1.w);
-    v2.x = Select<Masked>(mask, v2.x + c->invMass2 * ix, v2.x);
-    v2.y = Select<Masked>(mask, v2.y + c->invMass2 * iy, v2.y);
-    v2.w = Select<Masked>(mask, v2.w + c->invI2 * (c->r2x * iy - c->r2y * ix), v2.w);
-
-    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
-    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+    ApplyImpulse<Masked>(c, velocities, mask, v1, v2, ix, iy);
 }
 
 // b2DistanceJoint's velocity sweep, lane by lane the same arithmetic, for the lanes in mask.
@@ -355,15 +365,7 @@ __attribute__((always_inline)) inline void SolveDistanceVelocities(PinVelocityBa
     c->impulseX = Select<Masked>(mask, c->impulseX + impulse, c->impulseX);
     const b2Lanes px = impulse * c->ux, py = impulse * c->uy;
 
-    v1.x = Select<Masked>(mask, v1.x - c->invMass1 * px, v1.x);
-    v1.y = Select<Masked>(mask, v1.y - c->invMass1 * py, v1.y);
-    v1.w = Select<Masked>(mask, v1.w - c->invI1 * (c->r1x * py - c->r1y * px), v1.w);
-    v2.x = Select<Masked>(mask, v2.x + c->invMass2 * px, v2.x);
-    v2.y = Select<Masked>(mask, v2.y + c->invMass2 * py, v2.y);
-    v2.w = Select<Masked>(mask, v2.w + c->invI2 * (c->r2x * py - c->r2y * px), v2.w);
-
-    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
-    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+    ApplyImpulse<Masked>(c, velocities, mask, v1, v2, px, py);
 }
 
 // The joints' runs among the batches (three ints each: a joint, or -1 - a batch of pins; the
