@@ -118,9 +118,23 @@ public:
     }
 
     // The island's position pass, in lanes when memory is given (with the joints when asked):
-    // the poses it leaves, bit for bit, then the number of iterations it ran.
-    std::vector<uint32_t> RunPositions(b2SolverMemory* memory, bool* lanes, bool withJoints = false)
+    // the poses it leaves, bit for bit, the pins' break checks, then the number of iterations
+    // it ran; pipelined tells whether its iterations ran ahead in lanes.
+    std::vector<uint32_t> RunPositions(b2SolverMemory* memory, bool* lanes, bool withJoints = false,
+                                       bool* pipelined = nullptr)
     {
+        struct Breaking
+        {
+            int32_t count;
+            bool broken;
+        };
+        std::vector<Breaking> breaking;
+        for (b2Joint* j : joints)
+            if (const b2RevoluteJoint* r = Pin(j))
+                breaking.push_back({r->m_breakCount, r->m_broken});
+        std::vector<uint8_t> jointBroken;
+        for (b2Body* b : bodies)
+            jointBroken.push_back(b->m_jointBroken);
         for (size_t j = 0; j < joints.size(); ++j)
         {
             if (b2RevoluteJoint* r = Pin(joints[j]))
@@ -146,6 +160,8 @@ public:
                                    static_cast<int32_t>(bodies.size()), allocator.get(), nullptr, memory, false);
             iterations = solver.SolvePositions(15);
             *lanes = solver.UsesPositionLanes();
+            if (pipelined)
+                *pipelined = solver.PipelinedJoints();
         }
         for (b2Body* b : bodies)
         {
@@ -164,6 +180,22 @@ public:
                 values.push_back(r->m_correctedSeparation);
         std::vector<uint32_t> bits(values.size());
         std::memcpy(bits.data(), values.data(), sizeof(float) * values.size());
+        for (size_t j = 0, k = 0; j < joints.size(); ++j)
+        {
+            if (b2RevoluteJoint* r = Pin(joints[j]))
+            {
+                bits.push_back(static_cast<uint32_t>(r->m_breakCount));
+                bits.push_back(r->m_broken ? 1u : 0u);
+                r->m_breakCount = breaking[k].count;
+                r->m_broken = breaking[k].broken;
+                ++k;
+            }
+        }
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            bits.push_back(bodies[i]->m_jointBroken);
+            bodies[i]->m_jointBroken = jointBroken[i];
+        }
         bits.push_back(static_cast<uint32_t>(iterations));
         return bits;
     }
@@ -542,5 +574,115 @@ TEST(ContactSolver, IslandsWithJointsRunInLanesWithTheResultsOfTheIslandsOrder)
         EXPECT_TRUE(positionLanes);
         EXPECT_FALSE(plain);
         EXPECT_EQ(withLanes, alone);
+    }
+}
+
+TEST(ContactSolver, IslandsOfJointsAloneRunPositionIterationsAheadWithTheResultsOfTheIslandsOrder)
+{
+    // A chain hanging from the ground with no contact in its island, its links pushed apart so
+    // that its position pass takes many iterations: once an island's latest pass took many, the
+    // next runs later iterations beside earlier ones in lanes, with the results of the island's
+    // order: the poses, the distances the pins corrected, the break checks of the last
+    // iteration and the iterations counted. An island of pins or of ties; one with a broken pin
+    // and a breakable one, its last link pinned to the ground too and that pin's ground anchor
+    // pulled down for the pass, so that the pins stay far apart; one at rest, whose pass ends
+    // in its first iterations (the iterations run ahead are dropped). The memory keeps each island's plan
+    // from one step to the next (the ties' masses change every step).
+    struct Case
+    {
+        const char* name;
+        bool ties;
+        float push;  // how far every other link is pushed aside
+        int steps;
+        bool breaks;  // a pin broken, another to break
+        bool lastIteration;  // whether the pass reaches its last allowed iteration
+    } cases[] = {
+        {"pins", false, 0.3f, 20, false, true},
+        {"ties", true, 0.3f, 20, false, true},
+        {"breaking", false, 0.0f, 20, true, true},
+        {"at rest", false, 0.0f, 400, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
+        b2Body* previous = world->GetGroundBody();
+        std::vector<b2Body*> links;
+        std::vector<b2Joint*> made;
+        for (int i = 0; i < 12; ++i)
+        {
+            // Links 0.4 long with gaps of 0.1 between them, hanging down.
+            b2Body* link = AddBox(world.get(), b2Vec2(0.0f, 0.25f + 0.5f * i), b2Vec2(0.05f, 0.2f), 1.0f);
+            if (c.ties)
+            {
+                b2DistanceJointDef jd;
+                jd.body1 = previous;
+                jd.body2 = link;
+                jd.anchorPoint1.Set(0.0f, 0.5f * i - 0.05f);
+                jd.anchorPoint2.Set(0.0f, 0.5f * i + 0.05f);
+                made.push_back(world->CreateJoint(&jd));
+            }
+            else
+            {
+                b2RevoluteJointDef jd;
+                jd.body1 = previous;
+                jd.body2 = link;
+                jd.anchorPoint.Set(0.0f, 0.5f * i);
+                jd.breakable = c.breaks && i == 8;
+                made.push_back(world->CreateJoint(&jd));
+            }
+            links.push_back(link);
+            previous = link;
+        }
+        b2RevoluteJoint* tail = nullptr;
+        if (c.breaks)
+        {
+            static_cast<b2RevoluteJoint*>(made[4])->m_broken = true;
+            b2RevoluteJointDef jd;
+            jd.body1 = world->GetGroundBody();
+            jd.body2 = links.back();
+            jd.anchorPoint.Set(0.0f, 6.0f);
+            tail = static_cast<b2RevoluteJoint*>(world->CreateJoint(&jd));
+            made.push_back(tail);
+        }
+        b2SolverMemory memory;
+        for (int round = 0; round < 3; ++round)
+        {
+            Step(world.get(), c.steps);
+            for (size_t i = 1; i < links.size(); i += 2)
+                links[i]->m_position.x += c.push;
+            if (c.breaks)
+            {
+                static_cast<b2RevoluteJoint*>(made[8])->m_breakCount = 10;
+                tail->m_localAnchor1.y += 6.0f;
+            }
+            Island island(world.get());
+            bool lanes = true, plain = true, ahead = false;
+            const std::vector<uint32_t> alone = island.RunPositions(nullptr, &plain, true);
+            // The island's latest pass took every iteration.
+            for (b2Joint* j : made)
+                j->m_positionIterations = 15;
+            const std::vector<uint32_t> pipelined = island.RunPositions(&memory, &lanes, true, &ahead);
+            EXPECT_TRUE(ahead) << "round " << round;
+            EXPECT_FALSE(lanes);
+            EXPECT_EQ(pipelined, alone) << "round " << round;
+            ASSERT_FALSE(alone.empty());
+            // The last allowed iteration is 14: the pass answers 14 when it finds everything
+            // within tolerance there, else 15.
+            EXPECT_EQ(alone.back() >= 14u, c.lastIteration) << "iterations " << alone.back();
+            if (c.breaks)
+            {
+                // The stretched pin broke in the last iteration: its body is marked (the marks
+                // come last but for the iterations, a body at a time in island order).
+                size_t bodyCount = 0;
+                for (b2Body* b = world->GetBodyList(); b; b = b->GetNext())
+                    ++bodyCount;
+                EXPECT_EQ(alone[alone.size() - 1 - bodyCount + static_cast<size_t>(links[8]->m_islandIndex)], 1u);
+            }
+            for (size_t i = 1; i < links.size(); i += 2)
+                links[i]->m_position.x -= c.push;
+            if (c.breaks)
+                tail->m_localAnchor1.y -= 6.0f;
+        }
     }
 }

@@ -67,6 +67,7 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_positionSlots = nullptr;
     m_poses = nullptr;
     m_rotations = nullptr;
+    m_jointsPipelined = false;
 
     m_constraintCount = 0;
     int32_t fixedSides = 0;
@@ -900,6 +901,12 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
     PreparePositions();
     if (m_positionBatches && m_jointCount > 0)
         return SolvePositionsInLanes(iterations);
+    const int32_t pipelined = SolveJointsPipelined(iterations);
+    if (pipelined >= 0)
+    {
+        m_joints[0]->m_positionIterations = pipelined;
+        return pipelined;
+    }
 
     // Sweeps in lanes keep the poses in their rows until the end. A joint's bodies count as
     // moved (their stamps) only when it moved them.
@@ -939,6 +946,8 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
         m_allocator->Free(rest);
     if (m_positionBatches)
         SavePoses();
+    if (m_jointCount > 0)
+        m_joints[0]->m_positionIterations = iteration;
     return iteration;
 }
 

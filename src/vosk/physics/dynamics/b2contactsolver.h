@@ -38,7 +38,12 @@
 // side by side in lanes, then distance joints between two moving bodies, other joints one at a
 // time on their bodies. One at a time, position sweeps pass over a constraint (or a pin without
 // a working limit, or a distance joint) that moved nothing and whose bodies nothing has moved
-// since: it would find the same and move nothing again.
+// since: it would find the same and move nothing again. An island of such joints alone (no
+// contact) whose latest position pass took many iterations runs its iterations ahead of one
+// another: a joint's correction in one iteration runs, in lanes, beside corrections of earlier
+// iterations on other bodies, each iteration on poses of its own; when an iteration finds every
+// joint within tolerance, what later ones did is dropped. Its plan is kept from one step to the
+// next with the solver's memory.
 
 #include <cstdint>
 
@@ -179,6 +184,8 @@ public:
     bool UsesLanes() const { return m_velocityBatches != nullptr; }
     // Whether position sweeps run in lanes (decided by the first).
     bool UsesPositionLanes() const { return m_positionBatches != nullptr; }
+    // Whether the position iterations ran pipelined (an island of joints alone).
+    bool PipelinedJoints() const { return m_jointsPipelined; }
 
     b2StackAllocator* m_allocator;
     b2ContactConstraint* m_constraints;
@@ -244,6 +251,14 @@ private:
     // The position iterations when the sweeps run in lanes and the island has joints: the
     // joints' corrections by waves on the packed poses.
     int32_t SolvePositionsInLanes(int32_t iterations);
+    // The position iterations of an island without contacts whose joints all run in lanes
+    // (pins without a working limit, distance joints; broken pins do nothing), when its latest
+    // pass took many: several iterations in flight at once, on versions of the packed poses.
+    // Answers what SolvePositions does, or -1 (nothing done).
+    int32_t SolveJointsPipelined(int32_t iterations);
+    // The pipelined pass with the island's plan (kept from an earlier step, or just made).
+    int32_t RunPipeline(int32_t iterations, void* pipeline, bool kept);
+    void PlanPipeline(void* pipeline, int32_t active) const;
     // The joints' waves: an entry per batch of pins in lanes (its index) or per joint run one at
     // a time (-1 - its index); returns the number of entries.
     int32_t PlanJointWaves(int32_t* schedule, void* pinBatches) const;
@@ -317,4 +332,5 @@ private:
     int32_t* m_positionSlots;  // each constraint's slot
     b2Float4* m_poses;         // per row: (x, y, cos, sin)
     float* m_rotations;        // per row
+    bool m_jointsPipelined;
 };

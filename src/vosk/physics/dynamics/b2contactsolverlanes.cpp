@@ -286,6 +286,7 @@ struct PinVelocityBatch
     int32_t joint[b2_lanes];                     // -1: no joint
     b2LaneMask lead;                             // each lane's window of its first run
     b2LaneMask present;
+    int32_t minLead, maxLead;                    // of the lanes with a joint
     b2Lanes r1x, r1y, r2x, r2y;
     b2Lanes mass11, mass12, mass21, mass22;  // pins: the inverse of the point's effective mass
     b2Lanes invMass1, invMass2, invI1, invI2;
@@ -294,8 +295,43 @@ struct PinVelocityBatch
     bool distance;               // a batch of distance joints
 };
 
+// A lane's window of its first run (lanes are filled in order).
+inline void TakeLead(PinVelocityBatch* pb, int32_t lane, int32_t lead)
+{
+    pb->lead[lane] = lead;
+    pb->minLead = lane == 0 ? lead : b2Min(pb->minLead, lead);
+    pb->maxLead = lane == 0 ? lead : b2Max(pb->maxLead, lead);
+}
+
+// mask ? a : b, or a where every lane is in the mask (lanes without a joint change nothing
+// that is read: their rows are the empty one, their numbers zeros).
+template <bool Masked>
+__attribute__((always_inline)) inline b2Lanes Select(b2LaneMask mask, b2Lanes a, b2Lanes b)
+{
+    return Masked ? (mask ? a : b) : a;
+}
+
+// The impulse (px, py) at the joints' anchors taken from body 1 and given to body 2, in the
+// lanes of mask, and the velocities written back.
+template <bool Masked>
+__attribute__((always_inline)) inline void ApplyImpulse(const PinVelocityBatch* c, b2Float4* velocities,
+                                                        b2LaneMask mask, LaneVelocity& v1, LaneVelocity& v2,
+                                                        b2Lanes px, b2Lanes py)
+{
+    v1.x = Select<Masked>(mask, v1.x - c->invMass1 * px, v1.x);
+    v1.y = Select<Masked>(mask, v1.y - c->invMass1 * py, v1.y);
+    v1.w = Select<Masked>(mask, v1.w - c->invI1 * (c->r1x * py - c->r1y * px), v1.w);
+    v2.x = Select<Masked>(mask, v2.x + c->invMass2 * px, v2.x);
+    v2.y = Select<Masked>(mask, v2.y + c->invMass2 * py, v2.y);
+    v2.w = Select<Masked>(mask, v2.w + c->invI2 * (c->r2x * py - c->r2y * px), v2.w);
+
+    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
+    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+}
+
 // The pin part of b2RevoluteJoint's velocity sweep, lane by lane the same arithmetic, for the
 // lanes in mask.
+template <bool Masked>
 __attribute__((always_inline)) inline void SolvePinVelocities(PinVelocityBatch* c, b2Float4* velocities,
                                                               b2LaneMask mask)
 {
@@ -307,21 +343,14 @@ __attribute__((always_inline)) inline void SolvePinVelocities(PinVelocityBatch* 
     const b2Lanes cdy = ((v2.y + v2.w * c->r2x) - v1.y) - v1.w * c->r1x;
     const b2Lanes ix = -(c->mass11 * cdx + c->mass12 * cdy);
     const b2Lanes iy = -(c->mass21 * cdx + c->mass22 * cdy);
-    c->impulseX = mask ? c->impulseX + ix : c->impulseX;
-    c->impulseY = mask ? c->impulseY + iy : c->impulseY;
+    c->impulseX = Select<Masked>(mask, c->impulseX + ix, c->impulseX);
+    c->impulseY = Select<Masked>(mask, c->impulseY + iy, c->impulseY);
 
-    v1.x = mask ? v1.x - c->invMass1 * ix : v1.x;
-    v1.y = mask ? v1.y - c->invMass1 * iy : v1.y;
-    v1.w = mask ? v1.w - c->invI1 * (c->r1x * iy - c->r1y * ix) : v1.w;
-    v2.x = mask ? v2.x + c->invMass2 * ix : v2.x;
-    v2.y = mask ? v2.y + c->invMass2 * iy : v2.y;
-    v2.w = mask ? v2.w + c->invI2 * (c->r2x * iy - c->r2y * ix) : v2.w;
-
-    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
-    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+    ApplyImpulse<Masked>(c, velocities, mask, v1, v2, ix, iy);
 }
 
 // b2DistanceJoint's velocity sweep, lane by lane the same arithmetic, for the lanes in mask.
+template <bool Masked>
 __attribute__((always_inline)) inline void SolveDistanceVelocities(PinVelocityBatch* c, b2Float4* velocities,
                                                                    b2LaneMask mask)
 {
@@ -333,18 +362,10 @@ __attribute__((always_inline)) inline void SolveDistanceVelocities(PinVelocityBa
     const b2Lanes dy = (v2.y + v2.w * c->r2x) - (v1.y + v1.w * c->r1x);
     const b2Lanes cdot = c->ux * dx + c->uy * dy;
     const b2Lanes impulse = -c->axialMass * cdot;
-    c->impulseX = mask ? c->impulseX + impulse : c->impulseX;
+    c->impulseX = Select<Masked>(mask, c->impulseX + impulse, c->impulseX);
     const b2Lanes px = impulse * c->ux, py = impulse * c->uy;
 
-    v1.x = mask ? v1.x - c->invMass1 * px : v1.x;
-    v1.y = mask ? v1.y - c->invMass1 * py : v1.y;
-    v1.w = mask ? v1.w - c->invI1 * (c->r1x * py - c->r1y * px) : v1.w;
-    v2.x = mask ? v2.x + c->invMass2 * px : v2.x;
-    v2.y = mask ? v2.y + c->invMass2 * py : v2.y;
-    v2.w = mask ? v2.w + c->invI2 * (c->r2x * py - c->r2y * px) : v2.w;
-
-    b2ScatterRows(velocities, c->index1, v1.x, v1.y, v1.w, v1.pad);
-    b2ScatterRows(velocities, c->index2, v2.x, v2.y, v2.w, v2.pad);
+    ApplyImpulse<Masked>(c, velocities, mask, v1, v2, px, py);
 }
 
 // The joints' runs among the batches (three ints each: a joint, or -1 - a batch of pins; the
@@ -376,14 +397,25 @@ __attribute__((always_inline)) inline void SolveWindows(b2VelocityBatch* batches
                 if (id < 0)
                 {
                     PinVelocityBatch* pins = joints.pins + (-1 - id);
+                    if (window >= pins->maxLead && window - pins->minLead < sweeps)
+                    {
+                        // Every lane with a joint is within the windows of its sweeps.
+                        if (pins->distance)
+                            SolveDistanceVelocities<false>(pins, velocities, all);
+                        else
+                            SolvePinVelocities<false>(pins, velocities, all);
+                        continue;
+                    }
+                    if (window < pins->minLead || window - pins->maxLead >= sweeps)
+                        continue;  // no lane's sweeps have begun, or every lane's have ended
                     const b2LaneMask sweep = window - pins->lead;
                     const b2LaneMask mask = pins->present & (sweep >= 0) & (sweep < sweeps);
                     if (!(mask[0] | mask[1] | mask[2] | mask[3]))
                         continue;
                     if (pins->distance)
-                        SolveDistanceVelocities(pins, velocities, mask);
+                        SolveDistanceVelocities<true>(pins, velocities, mask);
                     else
-                        SolvePinVelocities(pins, velocities, mask);
+                        SolvePinVelocities<true>(pins, velocities, mask);
                     continue;
                 }
                 const int32_t sweep = window - joints.runs[3 * e + 1];
@@ -484,7 +516,7 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
                 [&](int32_t j, int32_t row1, int32_t row2) { return PinVelocityInLanes(m_joints[j], row1, row2); },
                 opener(false), [&](PinVelocityBatch* pb, int32_t lane, int32_t e, int32_t j) {
                     const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
-                    pb->lead[lane] = m_laneJoints[4 * e + 1];
+                    TakeLead(pb, lane, m_laneJoints[4 * e + 1]);
                     pb->r1x[lane] = pin->m_r1.x;
                     pb->r1y[lane] = pin->m_r1.y;
                     pb->r2x[lane] = pin->m_r2.x;
@@ -505,7 +537,7 @@ void b2ContactSolver::SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step)
                 [&](int32_t j, int32_t row1, int32_t row2) { return DistanceVelocityInLanes(m_joints[j], row1, row2); },
                 opener(true), [&](PinVelocityBatch* pb, int32_t lane, int32_t e, int32_t j) {
                     const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
-                    pb->lead[lane] = m_laneJoints[4 * e + 1];
+                    TakeLead(pb, lane, m_laneJoints[4 * e + 1]);
                     pb->r1x[lane] = tie->m_r1.x;
                     pb->r1y[lane] = tie->m_r1.y;
                     pb->r2x[lane] = tie->m_r2.x;

@@ -564,7 +564,8 @@ namespace {
 // pose), which its lane reads and never changes, as the contacts' lanes leave such a body.
 struct PinBatch
 {
-    int32_t index1[b2_lanes], index2[b2_lanes];  // pose rows
+    int32_t index1[b2_lanes], index2[b2_lanes];  // pose rows read
+    int32_t write1[b2_lanes], write2[b2_lanes];  // pose rows written (the same but pipelined)
     int32_t joint[b2_lanes];                     // -1: no joint
     b2LaneMask present;
     b2LaneMask moves1, moves2;  // the lanes whose first (second) body moves
@@ -628,8 +629,8 @@ __attribute__((always_inline)) inline b2LaneMask SolvePins(const PinBatch* c, b2
     pose2.y = moved2 ? pose2.y + c->invMass2 * iy : pose2.y;
     TurnLanes<4>(pose2, i2 * (r2x * iy - r2y * ix), moved2);
 
-    Scatter(poses, rotations, c->index1, pose1);
-    Scatter(poses, rotations, c->index2, pose2);
+    Scatter(poses, rotations, c->write1, pose1);
+    Scatter(poses, rotations, c->write2, pose2);
     return present & (separation <= b2_linearSlop);
 }
 
@@ -638,6 +639,119 @@ __attribute__((always_inline)) inline b2LaneMask SolvePins(const PinBatch* c, b2
 bool DistanceInLanes(const b2Joint* joint, int32_t row1, int32_t row2, int32_t bodyCount)
 {
     return joint->m_type == e_distanceJoint && (row1 < bodyCount || row2 < bodyCount) && row1 != row2;
+}
+
+// The waves of count items taken in order, each on two rows (those from bodyCount on belong to
+// bodies that do not move, each to one item): an item's wave comes after those of the earlier
+// items on either moving row, so that a wave's items share no moving body and every body meets
+// its items in order. rowsOf (e, &row1, &row2) gives an item's rows; latest holds a place for
+// each moving row. Answers the number of waves.
+template <class RowsOf>
+int32_t NumberWaves(int32_t count, int32_t bodyCount, RowsOf rowsOf, int32_t* latest, int32_t* wave)
+{
+    for (int32_t i = 0; i < bodyCount; ++i)
+        latest[i] = -1;
+    int32_t waveCount = 0;
+    for (int32_t e = 0; e < count; ++e)
+    {
+        int32_t row1, row2;
+        rowsOf(e, &row1, &row2);
+        const int32_t before1 = row1 < bodyCount ? latest[row1] : -1;
+        const int32_t before2 = row2 < bodyCount ? latest[row2] : -1;
+        wave[e] = b2Max(before1, before2) + 1;
+        if (row1 < bodyCount)
+            latest[row1] = wave[e];
+        if (row2 < bodyCount)
+            latest[row2] = wave[e];
+        waveCount = b2Max(waveCount, wave[e] + 1);
+    }
+    return waveCount;
+}
+
+// The items wave by wave, in order within each (byWave), and where each wave begins (starts,
+// waveCount + 1 places).
+void SortByWaves(int32_t count, const int32_t* wave, int32_t waveCount, int32_t* starts, int32_t* byWave)
+{
+    for (int32_t w = 0; w <= waveCount; ++w)
+        starts[w] = 0;
+    for (int32_t e = 0; e < count; ++e)
+        ++starts[wave[e] + 1];
+    for (int32_t w = 0; w < waveCount; ++w)
+        starts[w + 1] += starts[w];
+    for (int32_t e = 0; e < count; ++e)
+        byWave[starts[wave[e]]++] = e;
+    for (int32_t w = waveCount; w > 0; --w)
+        starts[w] = starts[w - 1];
+    starts[0] = 0;
+}
+
+// An empty batch (rows emptyRow, read and written); distance: of distance joints.
+void ClearPinBatch(PinBatch* pb, int32_t emptyRow, bool distance)
+{
+    b2ClearJointBatch(pb, emptyRow, distance);
+    for (int32_t k = 0; k < b2_lanes; ++k)
+    {
+        pb->write1[k] = emptyRow;
+        pb->write2[k] = emptyRow;
+    }
+}
+
+// A pin's or a distance joint's own numbers, as a lane of a batch of its kind holds them.
+struct JointLane
+{
+    int32_t moves1, moves2;  // -1: the body moves
+    float anchor1X, anchor1Y, anchor2X, anchor2Y;
+    float invMass1, invMass2, invI1, invI2;
+    float length, axialMass;  // distance joints
+};
+
+JointLane MakeJointLane(const b2Joint* joint, bool moves1, bool moves2)
+{
+    JointLane l;
+    l.moves1 = moves1 ? -1 : 0;
+    l.moves2 = moves2 ? -1 : 0;
+    l.invMass1 = joint->m_body1->m_invMass;
+    l.invMass2 = joint->m_body2->m_invMass;
+    l.invI1 = joint->m_body1->m_invI;
+    l.invI2 = joint->m_body2->m_invI;
+    l.length = 0.0f;
+    l.axialMass = 0.0f;
+    b2Vec2 anchor1, anchor2;
+    if (joint->m_type == e_distanceJoint)
+    {
+        const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(joint);
+        anchor1 = tie->m_localAnchor1;
+        anchor2 = tie->m_localAnchor2;
+        l.length = tie->m_length;
+        l.axialMass = tie->m_mass;
+    }
+    else
+    {
+        const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(joint);
+        anchor1 = pin->m_localAnchor1;
+        anchor2 = pin->m_localAnchor2;
+    }
+    l.anchor1X = anchor1.x;
+    l.anchor1Y = anchor1.y;
+    l.anchor2X = anchor2.x;
+    l.anchor2Y = anchor2.y;
+    return l;
+}
+
+void PutJointLane(PinBatch* pb, int32_t lane, const JointLane& l)
+{
+    pb->moves1[lane] = l.moves1;
+    pb->moves2[lane] = l.moves2;
+    pb->anchor1X[lane] = l.anchor1X;
+    pb->anchor1Y[lane] = l.anchor1Y;
+    pb->anchor2X[lane] = l.anchor2X;
+    pb->anchor2Y[lane] = l.anchor2Y;
+    pb->invMass1[lane] = l.invMass1;
+    pb->invMass2[lane] = l.invMass2;
+    pb->invI1[lane] = l.invI1;
+    pb->invI2[lane] = l.invI2;
+    pb->length[lane] = l.length;
+    pb->axialMass[lane] = l.axialMass;
 }
 
 // b2DistanceJoint::SolvePositionConstraints for the distance joints of a batch, lane by lane the
@@ -678,8 +792,8 @@ __attribute__((always_inline)) inline b2LaneMask SolveDistances(const PinBatch* 
     pose2.y = moved2 ? pose2.y + c->invMass2 * py : pose2.y;
     TurnLanes<4>(pose2, c->invI2 * (r2x * py - r2y * px), moved2);
 
-    Scatter(poses, rotations, c->index1, pose1);
-    Scatter(poses, rotations, c->index2, pose2);
+    Scatter(poses, rotations, c->write1, pose1);
+    Scatter(poses, rotations, c->write2, pose2);
     const b2Lanes size = C < zero ? -C : C;  // b2Abs
     return present & (size < b2_linearSlop);
 }
@@ -740,39 +854,19 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
     const int32_t jointCount = m_jointCount;
     int32_t* wave = b2AllocateScratch<int32_t>(m_allocator, jointCount);
     int32_t* latest = b2AllocateScratch<int32_t>(m_allocator, m_bodyCount);
-    for (int32_t i = 0; i < m_bodyCount; ++i)
-        latest[i] = -1;
-    int32_t waveCount = 0;
-    for (int32_t j = 0; j < jointCount; ++j)
-    {
-        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
-        const int32_t before1 = row1 < m_bodyCount ? latest[row1] : -1;
-        const int32_t before2 = row2 < m_bodyCount ? latest[row2] : -1;
-        wave[j] = b2Max(before1, before2) + 1;
-        if (row1 < m_bodyCount)
-            latest[row1] = wave[j];
-        if (row2 < m_bodyCount)
-            latest[row2] = wave[j];
-        waveCount = b2Max(waveCount, wave[j] + 1);
-    }
+    auto rowsOf = [&](int32_t j, int32_t* row1, int32_t* row2) {
+        *row1 = m_jointRows[2 * j];
+        *row2 = m_jointRows[2 * j + 1];
+    };
+    const int32_t waveCount = NumberWaves(jointCount, m_bodyCount, rowsOf, latest, wave);
 
     // Wave by wave (island order within each): the pins four to a batch, then the joints one
     // at a time.
     int32_t* starts = b2AllocateScratch<int32_t>(m_allocator, waveCount + 1);
-    for (int32_t w = 0; w <= waveCount; ++w)
-        starts[w] = 0;
-    for (int32_t j = 0; j < jointCount; ++j)
-        ++starts[wave[j] + 1];
-    for (int32_t w = 0; w < waveCount; ++w)
-        starts[w + 1] += starts[w];
     int32_t* byWave = latest;  // no longer needed; at least as long as the joints' list is not
     if (m_bodyCount < jointCount)
         byWave = b2AllocateScratch<int32_t>(m_allocator, jointCount);
-    for (int32_t j = 0; j < jointCount; ++j)
-        byWave[starts[wave[j]]++] = j;
-    for (int32_t w = waveCount; w > 0; --w)
-        starts[w] = starts[w - 1];
-    starts[0] = 0;
+    SortByWaves(jointCount, wave, waveCount, starts, byWave);
 
     PinBatch* batches = static_cast<PinBatch*>(pinBatches);
     const int32_t emptyRow = m_rowCount;
@@ -788,42 +882,21 @@ int32_t b2ContactSolver::PlanJointWaves(int32_t* schedule, void* pinBatches) con
     auto opener = [&](bool distance) {
         return [&, distance](int32_t) {
             PinBatch* pb = batches + batchCount;
-            b2ClearJointBatch(pb, emptyRow, distance);
+            ClearPinBatch(pb, emptyRow, distance);
             schedule[entries++] = batchCount++;
             return pb;
         };
     };
-    auto fillBodies = [&](PinBatch* pb, int32_t lane, int32_t j, const b2Joint* joint) {
-        pb->moves1[lane] = m_jointRows[2 * j] < m_bodyCount ? -1 : 0;
-        pb->moves2[lane] = m_jointRows[2 * j + 1] < m_bodyCount ? -1 : 0;
-        pb->invMass1[lane] = joint->m_body1->m_invMass;
-        pb->invMass2[lane] = joint->m_body2->m_invMass;
-        pb->invI1[lane] = joint->m_body1->m_invI;
-        pb->invI2[lane] = joint->m_body2->m_invI;
-    };
-    auto fillPin = [&](PinBatch* pb, int32_t lane, int32_t, int32_t j) {
-        const b2RevoluteJoint* pin = static_cast<const b2RevoluteJoint*>(m_joints[j]);
-        pb->anchor1X[lane] = pin->m_localAnchor1.x;
-        pb->anchor1Y[lane] = pin->m_localAnchor1.y;
-        pb->anchor2X[lane] = pin->m_localAnchor2.x;
-        pb->anchor2Y[lane] = pin->m_localAnchor2.y;
-        fillBodies(pb, lane, j, pin);
-    };
-    auto fillDistance = [&](PinBatch* pb, int32_t lane, int32_t, int32_t j) {
-        const b2DistanceJoint* tie = static_cast<const b2DistanceJoint*>(m_joints[j]);
-        pb->anchor1X[lane] = tie->m_localAnchor1.x;
-        pb->anchor1Y[lane] = tie->m_localAnchor1.y;
-        pb->anchor2X[lane] = tie->m_localAnchor2.x;
-        pb->anchor2Y[lane] = tie->m_localAnchor2.y;
-        fillBodies(pb, lane, j, tie);
-        pb->length[lane] = tie->m_length;
-        pb->axialMass[lane] = tie->m_mass;
+    auto fill = [&](PinBatch* pb, int32_t lane, int32_t, int32_t j) {
+        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+        PutJointLane(pb, lane, MakeJointLane(m_joints[j], row1 < m_bodyCount, row2 < m_bodyCount));
+        pb->write1[lane] = row1;
+        pb->write2[lane] = row2;
     };
     for (int32_t w = 0; w < waveCount; ++w)
     {
-        b2PackJointLanes<PinBatch>(m_jointRows, starts[w], starts[w + 1], jointOf, pinTakes, opener(false), fillPin);
-        b2PackJointLanes<PinBatch>(m_jointRows, starts[w], starts[w + 1], jointOf, distanceTakes, opener(true),
-                                   fillDistance);
+        b2PackJointLanes<PinBatch>(m_jointRows, starts[w], starts[w + 1], jointOf, pinTakes, opener(false), fill);
+        b2PackJointLanes<PinBatch>(m_jointRows, starts[w], starts[w + 1], jointOf, distanceTakes, opener(true), fill);
         for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
         {
             const int32_t j = byWave[e];
@@ -920,4 +993,339 @@ int32_t b2ContactSolver::SolvePositionsInLanes(int32_t iterations)
     m_allocator->Free(schedule);
     SavePoses();
     return iteration;
+}
+
+namespace {
+
+// Iterations a pipelined position pass keeps in flight (a power of two).
+const int32_t k_pipelineShift = 2;
+const int32_t k_pipelinedIterations = 1 << k_pipelineShift;
+// Fewer joints in lanes go one at a time: too few to fill lanes.
+const int32_t k_pipelinedJoints = b2_lanes;
+// Running ahead pays where the passes take many iterations: an island whose latest pass ended
+// sooner runs its next one iteration after iteration.
+const int32_t k_pipelinedFrom = 2 * k_pipelinedIterations;
+
+bool JointInLanes(const b2Joint* joint, int32_t row1, int32_t row2, int32_t bodyCount)
+{
+    return PinInLanes(joint, row1, row2, bodyCount) || DistanceInLanes(joint, row1, row2, bodyCount);
+}
+
+// What a pipelined pass keeps of an island from one step to the next (in a block of the plan
+// cache): the joints at work in island order, their lanes' numbers, and the batches of a block
+// of iterations, wave by wave. A block's items are (iteration r, joint at work a); each has a
+// slot (batch x lanes + lane).
+struct Pipeline
+{
+    int32_t* active;  // how many joints are at work
+    int32_t* batchCount;
+    int32_t* completeAfter;  // the last batch of each iteration
+    int32_t* working;        // each one's place in the island
+    JointLane* lanes;
+    int32_t* slots;          // by item: r x active + a
+    int32_t* laneIteration;  // by slot
+    PinBatch* batches;
+
+    // The layout of a block (none: only its size).
+    static std::size_t Lay(char* block, int32_t active, Pipeline* pipeline)
+    {
+        const int32_t items = k_pipelinedIterations * active;
+        std::size_t size = 0;
+        auto take = [&](std::size_t bytes) {
+            char* at = block ? block + size : nullptr;
+            size += (bytes + 63) & ~static_cast<std::size_t>(63);
+            return at;
+        };
+        char* counts = take(sizeof(int32_t) * (2 + k_pipelinedIterations));
+        char* working = take(sizeof(int32_t) * static_cast<std::size_t>(active));
+        char* lanes = take(sizeof(JointLane) * static_cast<std::size_t>(active));
+        char* slots = take(sizeof(int32_t) * static_cast<std::size_t>(items));
+        char* laneIteration = take(sizeof(int32_t) * b2_lanes * static_cast<std::size_t>(items));
+        char* batches = take(sizeof(PinBatch) * static_cast<std::size_t>(items));
+        if (pipeline)
+        {
+            pipeline->active = reinterpret_cast<int32_t*>(counts);
+            pipeline->batchCount = pipeline->active + 1;
+            pipeline->completeAfter = pipeline->active + 2;
+            pipeline->working = reinterpret_cast<int32_t*>(working);
+            pipeline->lanes = reinterpret_cast<JointLane*>(lanes);
+            pipeline->slots = reinterpret_cast<int32_t*>(slots);
+            pipeline->laneIteration = reinterpret_cast<int32_t*>(laneIteration);
+            pipeline->batches = reinterpret_cast<PinBatch*>(batches);
+        }
+        return size;
+    }
+};
+
+}  // namespace
+
+int32_t b2ContactSolver::SolveJointsPipelined(int32_t iterations)
+{
+    // Only joints run here, each reading and writing its two bodies' poses alone: every
+    // iteration meets them in island order. A joint's correction in one iteration may then run
+    // as soon as the earlier corrections on its bodies (in that iteration and the one before)
+    // have: within a block of iterations, those of later iterations run beside those of
+    // earlier ones, in lanes. Each iteration writes poses of its own (a version of the rows),
+    // reading a body's latest: when an iteration finds every joint within tolerance, the
+    // versions it wrote are the result and the later ones, run ahead, are dropped.
+    if (m_constraintCount != 0 || !m_memory || m_jointCount < k_pipelinedJoints || iterations < 2 ||
+        m_joints[0]->m_positionIterations < k_pipelinedFrom)
+        return -1;
+    const int32_t jointCount = m_jointCount, bodyCount = m_bodyCount;
+
+    // The key of the island's plan: its counts, then each joint (its address, its rows and
+    // whether it works in lanes as a pin or a distance joint, or is a broken pin).
+    const int32_t keyCount = 3 + 5 * jointCount;
+    int32_t* key = b2AllocateScratch<int32_t>(m_allocator, keyCount);
+    key[0] = jointCount;
+    key[1] = bodyCount;
+    key[2] = m_rowCount;
+    int32_t active = 0;
+    for (int32_t j = 0; j < jointCount; ++j)
+    {
+        const b2Joint* joint = m_joints[j];
+        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+        int32_t* entry = key + 3 + 5 * j;
+        std::memcpy(entry, &joint, sizeof(joint));
+        entry[2] = row1;
+        entry[3] = row2;
+        entry[4] = 0;  // a broken pin does nothing
+        if (JointInLanes(joint, row1, row2, bodyCount))
+        {
+            entry[4] = joint->m_type;
+            ++active;
+        }
+        else if (!(joint->m_type == e_revoluteJoint && static_cast<const b2RevoluteJoint*>(joint)->m_broken))
+        {
+            active = -1;  // other joints work on the bodies
+            break;
+        }
+    }
+    int32_t found = -1;
+    if (active >= k_pipelinedJoints)
+    {
+        // An island met for the first time has its plan made and kept.
+        Pipeline plan;
+        char* kept = static_cast<char*>(m_memory->Plans().Find(key, keyCount));
+        const bool made = kept == nullptr;
+        if (made)
+            kept = static_cast<char*>(m_memory->Plans().Add(key, keyCount, Pipeline::Lay(nullptr, active, nullptr)));
+        if (kept)
+        {
+            Pipeline::Lay(kept, active, &plan);
+            if (made)
+                PlanPipeline(&plan, active);
+            found = RunPipeline(iterations, &plan, !made);
+        }
+    }
+    m_allocator->Free(key);
+    return found;
+}
+
+int32_t b2ContactSolver::RunPipeline(int32_t iterations, void* pipeline, bool kept)
+{
+    const int32_t W = k_pipelinedIterations;
+    const int32_t jointCount = m_jointCount, bodyCount = m_bodyCount;
+    Pipeline& plan = *static_cast<Pipeline*>(pipeline);
+    const int32_t active = *plan.active;
+    if (kept)
+    {
+        // The lanes take the joints' numbers of this step where they changed (a distance
+        // joint's mass along it changes every step).
+        for (int32_t a = 0; a < active; ++a)
+        {
+            const int32_t j = plan.working[a];
+            const JointLane lane =
+                MakeJointLane(m_joints[j], m_jointRows[2 * j] < bodyCount, m_jointRows[2 * j + 1] < bodyCount);
+            if (std::memcmp(&lane, plan.lanes + a, sizeof(lane)) == 0)
+                continue;
+            plan.lanes[a] = lane;
+            for (int32_t r = 0; r < W; ++r)
+            {
+                const int32_t slot = plan.slots[r * active + a];
+                PutJointLane(plan.batches + slot / b2_lanes, slot % b2_lanes, lane);
+            }
+        }
+    }
+    const int32_t batchCount = *plan.batchCount;
+    const PinBatch* batches = plan.batches;
+
+    // Each step: the rows of every version and the distances the batches found.
+    const int32_t stride = m_rowCount + 1;  // the last row stands in for empty lanes
+    const int32_t blocks = (iterations + W - 1) / W;
+    const std::size_t versions = static_cast<std::size_t>(blocks * W + 1);
+    const std::size_t rows = versions * static_cast<std::size_t>(stride);
+    const std::size_t poseBytes = (sizeof(b2Float4) * rows + 63) & ~static_cast<std::size_t>(63);
+    const std::size_t rotationBytes = (sizeof(float) * rows + 63) & ~static_cast<std::size_t>(63);
+    char* block = static_cast<char*>(
+        m_memory->Get(poseBytes + rotationBytes + sizeof(b2Lanes) * static_cast<std::size_t>(batchCount)));
+    b2Float4* poses = reinterpret_cast<b2Float4*>(block);
+    float* rotations = reinterpret_cast<float*>(block + poseBytes);
+    b2Lanes* separations = reinterpret_cast<b2Lanes*>(block + poseBytes + rotationBytes);
+
+    // Version 0: the poses at the start; the empty lanes' row in every version.
+    for (int32_t r = 0; r < m_rowCount; ++r)
+    {
+        const b2Body* b = m_rowBodies[r];
+        poses[r] = b2Float4{b->m_position.x, b->m_position.y, b->m_R.col1.x, b->m_R.col1.y};
+        rotations[r] = b->m_rotation;
+    }
+    for (std::size_t v = 0; v < versions; ++v)
+    {
+        poses[v * static_cast<std::size_t>(stride) + static_cast<std::size_t>(m_rowCount)] = b2Float4{};
+        rotations[v * static_cast<std::size_t>(stride) + static_cast<std::size_t>(m_rowCount)] = 0.0f;
+    }
+
+    const bool avx = b2HasAvx();
+    int32_t found = -1;  // the iteration that found every joint within tolerance
+    for (int32_t begin = 0; begin < iterations && found < 0; begin += W)
+    {
+        b2Float4* blockPoses = poses + static_cast<std::size_t>(begin) * static_cast<std::size_t>(stride);
+        float* blockRotations = rotations + static_cast<std::size_t>(begin) * static_cast<std::size_t>(stride);
+        bool outside[k_pipelinedIterations] = {};
+        const int32_t last = b2Min(W, iterations - begin);  // the block's iterations that count
+        int32_t next = 0;  // the first of them not yet complete
+        for (int32_t b = 0; b < batchCount && next < last && found < 0; ++b)
+        {
+            const PinBatch* c = batches + b;
+            const b2LaneMask within = avx ? SolvePinsAvx(c, blockPoses, blockRotations, separations[b])
+                                          : SolvePinsPlain(c, blockPoses, blockRotations, separations[b]);
+            const b2LaneMask out = c->present & ~within;
+            for (int32_t bits = _mm_movemask_ps(reinterpret_cast<const __m128&>(out)); bits != 0; bits &= bits - 1)
+                outside[plan.laneIteration[b2_lanes * b + __builtin_ctz(static_cast<unsigned>(bits))]] = true;
+            for (; next < last && plan.completeAfter[next] == b; ++next)
+            {
+                if (!outside[next])
+                {
+                    found = begin + next;
+                    break;
+                }
+            }
+        }
+    }
+
+    // The result: the poses the iteration that ended the pass wrote, its pins' distances, and
+    // (in the last allowed iteration) the break checks.
+    const int32_t end = found >= 0 ? found : iterations - 1;
+    for (int32_t a = 0; a < active; ++a)
+    {
+        b2Joint* joint = m_joints[plan.working[a]];
+        const int32_t slot = plan.slots[(end & (W - 1)) * active + a];
+        if (joint->m_type == e_revoluteJoint)
+            static_cast<b2RevoluteJoint*>(joint)->m_correctedSeparation = separations[slot / b2_lanes][slot % b2_lanes];
+    }
+    if (end == iterations - 1)
+    {
+        for (int32_t j = 0; j < jointCount; ++j)
+            m_joints[j]->UpdateBreaking();
+    }
+    m_poses = poses + static_cast<std::size_t>(end + 1) * static_cast<std::size_t>(stride);
+    m_rotations = rotations + static_cast<std::size_t>(end + 1) * static_cast<std::size_t>(stride);
+    for (int32_t a = 0; a < active; ++a)
+    {
+        const int32_t row1 = m_jointRows[2 * plan.working[a]], row2 = m_jointRows[2 * plan.working[a] + 1];
+        if (row1 < bodyCount)
+            SavePose(row1);
+        if (row2 < bodyCount)
+            SavePose(row2);
+    }
+    m_poses = nullptr;
+    m_rotations = nullptr;
+    m_jointsPipelined = true;
+    return found >= 0 ? found : iterations;
+}
+
+void b2ContactSolver::PlanPipeline(void* pipeline, int32_t active) const
+{
+    Pipeline& plan = *static_cast<Pipeline*>(pipeline);
+    const int32_t W = k_pipelinedIterations;
+    const int32_t items = W * active;
+    const int32_t jointCount = m_jointCount, bodyCount = m_bodyCount;
+    *plan.active = active;
+
+    // Whether each side of a joint is its moving body's first in an iteration: it then reads
+    // the body's pose of the iteration before.
+    bool* first = b2AllocateScratch<bool>(m_allocator, 2 * active);
+    int32_t* latest = b2AllocateScratch<int32_t>(m_allocator, bodyCount);
+    for (int32_t i = 0; i < bodyCount; ++i)
+        latest[i] = -1;
+    for (int32_t j = 0, a = 0; j < jointCount; ++j)
+    {
+        const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+        if (!JointInLanes(m_joints[j], row1, row2, bodyCount))
+            continue;
+        plan.working[a] = j;
+        plan.lanes[a] = MakeJointLane(m_joints[j], row1 < bodyCount, row2 < bodyCount);
+        first[2 * a] = row1 < bodyCount && latest[row1] < 0;
+        first[2 * a + 1] = row2 < bodyCount && latest[row2] < 0;
+        if (row1 < bodyCount)
+            latest[row1] = 0;
+        if (row2 < bodyCount)
+            latest[row2] = 0;
+        ++a;
+    }
+    // Items listed iteration by iteration, coded a x W + r.
+    int32_t* codes = b2AllocateScratch<int32_t>(m_allocator, items);
+    for (int32_t r = 0, e = 0; r < W; ++r)
+        for (int32_t a = 0; a < active; ++a)
+            codes[e++] = (a << k_pipelineShift) | r;
+    int32_t* wave = b2AllocateScratch<int32_t>(m_allocator, items);
+    auto rowsOf = [&](int32_t e, int32_t* row1, int32_t* row2) {
+        const int32_t j = plan.working[codes[e] >> k_pipelineShift];
+        *row1 = m_jointRows[2 * j];
+        *row2 = m_jointRows[2 * j + 1];
+    };
+    const int32_t waveCount = NumberWaves(items, bodyCount, rowsOf, latest, wave);
+    int32_t* starts = b2AllocateScratch<int32_t>(m_allocator, waveCount + 1);
+    int32_t* byWave = b2AllocateScratch<int32_t>(m_allocator, items);
+    SortByWaves(items, wave, waveCount, starts, byWave);
+
+    // Wave by wave, its pins four to a batch and its distance joints four to a batch. Rows are
+    // counted from the block's first version (the poses the block starts from): iteration r of
+    // the block writes version r + 1. A side reads version r + 1 after the body's earlier
+    // joints of the iteration, else version r (a body that does not move: its own row, carried
+    // from version to version).
+    const int32_t stride = m_rowCount + 1;
+    for (int32_t r = 0; r < W; ++r)
+        plan.completeAfter[r] = -1;
+    int32_t batchCount = 0;
+    for (int32_t w = 0; w < waveCount; ++w)
+    {
+        PinBatch* open[2] = {nullptr, nullptr};  // pins, distance joints
+        int32_t fill[2] = {b2_lanes, b2_lanes};
+        for (int32_t e = starts[w]; e < starts[w + 1]; ++e)
+        {
+            const int32_t code = codes[byWave[e]];
+            const int32_t r = code & (W - 1), a = code >> k_pipelineShift, j = plan.working[a];
+            const int32_t kind = m_joints[j]->m_type == e_distanceJoint ? 1 : 0;
+            if (fill[kind] == b2_lanes)
+            {
+                open[kind] = plan.batches + batchCount++;
+                ClearPinBatch(open[kind], m_rowCount, kind == 1);
+                fill[kind] = 0;
+            }
+            PinBatch* pb = open[kind];
+            const int32_t lane = fill[kind]++;
+            const int32_t b = static_cast<int32_t>(pb - plan.batches);
+            const int32_t row1 = m_jointRows[2 * j], row2 = m_jointRows[2 * j + 1];
+            pb->index1[lane] = row1 + (row1 < bodyCount && !first[2 * a] ? r + 1 : r) * stride;
+            pb->index2[lane] = row2 + (row2 < bodyCount && !first[2 * a + 1] ? r + 1 : r) * stride;
+            pb->write1[lane] = row1 + (r + 1) * stride;
+            pb->write2[lane] = row2 + (r + 1) * stride;
+            pb->joint[lane] = j;
+            pb->present[lane] = -1;
+            PutJointLane(pb, lane, plan.lanes[a]);
+            plan.laneIteration[b2_lanes * b + lane] = r;
+            plan.slots[r * active + a] = b2_lanes * b + lane;
+            plan.completeAfter[r] = b2Max(plan.completeAfter[r], b);
+        }
+    }
+    *plan.batchCount = batchCount;
+
+    m_allocator->Free(byWave);
+    m_allocator->Free(starts);
+    m_allocator->Free(wave);
+    m_allocator->Free(codes);
+    m_allocator->Free(latest);
+    m_allocator->Free(first);
 }

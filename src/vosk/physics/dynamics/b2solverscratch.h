@@ -4,13 +4,15 @@
 // vector fields) and keep the blocks after them aligned as before; they are released with the
 // allocator's Free, which releases the latest block whatever pointer it is given. The solver's
 // constraint data come from a block the world keeps from one step to the next (it grows to the
-// largest island's need), so that large islands take no heap memory each pass.
+// largest island's need), so that large islands take no heap memory each pass. The plans of
+// pipelined position passes are kept with it from one step to the next.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "vosk/physics/common/b2settings.h"
 #include "vosk/physics/common/b2stackallocator.h"
+#include "vosk/physics/dynamics/b2plancache.h"
 
 template <class T>
 T* b2AllocateScratch(b2StackAllocator* allocator, int32_t count)
@@ -41,7 +43,10 @@ public:
         return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(m_data) + 63) & ~static_cast<uintptr_t>(63));
     }
 
+    b2PlanCache& Plans() { return m_plans; }
+
 private:
     void* m_data = nullptr;
     std::size_t m_capacity = 0;
+    b2PlanCache m_plans;
 };

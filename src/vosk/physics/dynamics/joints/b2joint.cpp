@@ -108,6 +108,7 @@ b2Joint::b2Joint(const b2JointDef* def)
     m_collideConnected = def->collideConnected;
     m_islandFlag = false;
     m_userData = def->userData;
+    m_positionIterations = 0;
 
     m_node1.other = nullptr;
     m_node1.joint = nullptr;

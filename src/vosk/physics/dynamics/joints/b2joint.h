@@ -93,6 +93,10 @@ public:
     bool m_islandFlag;
     bool m_collideConnected;
     void* m_userData;
+    // What the latest position pass of an island listing this joint first answered (its
+    // iterations before the one that found everything within tolerance): how the next pass
+    // of the island is likely to go.
+    int32_t m_positionIterations;
 
 protected:
     explicit b2Joint(const b2JointDef* def);
