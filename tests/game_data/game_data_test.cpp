@@ -235,12 +235,11 @@ TEST(GameData, TheGeneratorMakesWhatIsCommitted)
             EXPECT_TRUE(madeSet.count(name)) << path << " is committed but no longer generated";
         }
     }
-    // Under tests/data/solutions/ too, but for the shipped levels test's own lists at its top.
+    // Under tests/data/solutions/ too.
     const std::set<std::string> solvedSet(solved.begin(), solved.end());
-    const std::set<std::string> lists = {"awaiting_redesign.txt", "pace_exceptions.txt"};
     for (const std::string& path : CommittedUnder("tests/data/solutions")) {
         const std::string name = path.substr(std::string("tests/data/solutions/").size());
-        EXPECT_TRUE(solvedSet.count(name) || lists.count(name)) << path << " is committed but no longer generated";
+        EXPECT_TRUE(solvedSet.count(name)) << path << " is committed but no longer generated";
     }
 }
 

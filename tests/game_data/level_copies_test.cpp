@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "support/awaiting_redesign.h"
 #include "support/xml_tree.h"
 #include "vosk/utils/xml/xml.h"
 
@@ -459,17 +458,10 @@ TEST(LevelCopies, NoShippedLevelIsANearCopyOfAnother)
         answers.push_back(SolutionShapes(level));
         EXPECT_FALSE(answers.back().empty()) << level << " has no stored solution";
     }
-    // Copies awaiting a redesign of one of the two: shown, not failed; each must still be one.
-    const std::set<std::string> awaiting = testsupport::AwaitingRedesign(std::string(PINDLE_SOURCE_DIR) + "/tests/data");
-    std::set<std::string> found;
     std::vector<std::string> table;
     auto copy = [&](size_t i, size_t j, const std::string& rule, const std::string& figures) {
-        const std::string pair = levels[i] + " | " + levels[j] + " | " + rule;
-        const bool listed = awaiting.count(pair) != 0;
-        found.insert(pair);
-        table.push_back(pair + " | " + figures + (listed ? " | awaiting its redesign" : ""));
-        if (!listed)
-            ADD_FAILURE() << levels[i] << " and " << levels[j] << ": " << rule << ": " << figures;
+        table.push_back(levels[i] + " | " + levels[j] + " | " + rule + " | " + figures);
+        ADD_FAILURE() << levels[i] << " and " << levels[j] << ": " << rule << ": " << figures;
     };
     for (size_t i = 0; i < levels.size(); ++i)
         for (size_t j = i + 1; j < levels.size(); ++j) {
@@ -488,12 +480,6 @@ TEST(LevelCopies, NoShippedLevelIsANearCopyOfAnother)
         }
     for (const std::string& row : table)
         std::printf("[ copies ] %s\n", row.c_str());
-    for (const std::string& line : awaiting) {
-        const std::size_t first = line.find(" | ");
-        const bool copyLine = first != std::string::npos && line.find(" | ", first + 3) != std::string::npos;
-        if (copyLine && !found.count(line))
-            ADD_FAILURE() << "no longer a near copy: take \"" << line << "\" off tests/data/levels_awaiting_redesign.txt";
-    }
 }
 
 }  // namespace levelcopies

@@ -50,7 +50,6 @@
 #include "pindle_full/ctutorials.h"
 #include "pindle_full/ui/clevelmapwidget.h"
 #include "pindle_full/utils/csolutionmanager.h"
-#include "support/awaiting_redesign.h"
 #include "support/fake_clock.h"
 #include "support/xml_tree.h"
 #include "vosk/tasks/application.h"
@@ -1106,32 +1105,13 @@ std::vector<pindle::CMousePath::Vec2f> RandomClosedStroke(std::mt19937& random)
     return stroke;
 }
 
-// The checks of a level's table, by the names its rows carry.
-const char* const kCheckNames[] = {"ready",
-                                   "solution at the reader's pace",
-                                   "solution at the quick pace",
-                                   "hint drawn at the quick pace",
-                                   "solution moved half a unit",
-                                   "left alone",
-                                   "one plank",
-                                   "one box",
-                                   "one ramp",
-                                   "clicks on the ball",
-                                   "random strokes win",
-                                   "random strokes take a star"};
-
 // The checks of one level as a table: a line a check, with its figures and verdict, printed
 // when the test ends ("[ checks ] <level> | <check> | <figures> | ok" or "FAILS"), so that a
-// run lists which level fails what; a failing row fails the test unless the list of checks
-// awaiting their level's redesign names it ("FAILS (awaiting its redesign)"), and a listed row
-// that passes fails it too, so that the list is mended as the level is.
+// run lists which level fails what; a failing row fails the test.
 class CCheckTable
 {
 public:
-    explicit CCheckTable(std::string level)
-        : level(std::move(level)), awaiting(testsupport::AwaitingRedesign(PINDLE_TEST_DATA_DIR))
-    {
-    }
+    explicit CCheckTable(std::string level) : level(std::move(level)) {}
     CCheckTable(const CCheckTable&) = delete;
     CCheckTable& operator=(const CCheckTable&) = delete;
     ~CCheckTable()
@@ -1143,20 +1123,13 @@ public:
 
     void Row(const std::string& check, const std::string& figures, bool ok, const std::string& detail = "")
     {
-        const bool listed = awaiting.count(level + " | " + check) != 0;
-        rows.push_back(level + " | " + check + " | " + figures + " | " +
-                       (ok ? (listed ? "ok, but listed as awaiting its redesign" : "ok")
-                           : (listed ? "FAILS (awaiting its redesign)" : "FAILS")));
-        if (!ok && !listed)
+        rows.push_back(level + " | " + check + " | " + figures + " | " + (ok ? "ok" : "FAILS"));
+        if (!ok)
             ADD_FAILURE() << level << ": " << check << ": " << figures << (detail.empty() ? "" : "; " + detail);
-        if (ok && listed)
-            ADD_FAILURE() << level << ": " << check << " passes now: take \"" << level << " | " << check
-                          << "\" off tests/data/levels_awaiting_redesign.txt";
     }
 
 private:
     std::string level;
-    std::set<std::string> awaiting;
     std::vector<std::string> rows;
 };
 
@@ -1586,27 +1559,6 @@ TEST_F(ShippedLevelsTest, EveryFirstIslandHintSolvesItsLevelWhenDrawn)
         }
     }
     EXPECT_GE(hinted.size(), 5u) << ::testing::PrintToString(hinted);
-}
-
-// The list of checks awaiting their level's redesign names shipped levels and the checks of
-// their tables (its near copies, "<level> | <level> | <rule>", are the copy test's to judge):
-// a line that names nothing would excuse nothing and stay for ever.
-TEST_F(ShippedLevelsTest, TheChecksAwaitingARedesignNameShippedLevelsAndTheirChecks)
-{
-    const std::vector<std::string> levels = ShippedLevels();
-    for (const std::string& line : testsupport::AwaitingRedesign(PINDLE_TEST_DATA_DIR)) {
-        const std::size_t bar = line.find(" | ");
-        ASSERT_NE(bar, std::string::npos) << line;
-        const std::string level = line.substr(0, bar), check = line.substr(bar + 3);
-        EXPECT_TRUE(std::count(levels.begin(), levels.end(), level)) << "no shipped level: " << line;
-        const std::size_t copyBar = check.find(" | ");
-        if (copyBar != std::string::npos) {
-            EXPECT_TRUE(std::count(levels.begin(), levels.end(), check.substr(0, copyBar))) << "no shipped level: " << line;
-            continue;  // a near copy
-        }
-        EXPECT_TRUE(check != "ready" && std::count(std::begin(kCheckNames), std::end(kCheckNames), check))
-            << "no check of a level's table: " << line;
-    }
 }
 
 }  // namespace shippedlevels

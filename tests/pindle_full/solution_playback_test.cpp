@@ -330,11 +330,19 @@ TEST_F(PlaybackTest, LevelDataThatDoesNotParseLoadsNoLevelAndSteppingGoesOn)
 
 // Bit for bit ----------------------------------------------------------------------------------
 
-// A stored solution: its level file and its strokes, each with its step.
+// A stored solution: its level file and its actions, each with its step: a stroke
+// ("2|<step>|0|0|<file>"), or a click on the ball with the left ("4|<step>|<x>|<y>|") or the
+// right button ("1|...").
+struct SStoredAction
+{
+    std::uint32_t step = 0;
+    int button = 0;  // a click's button; 0 for a stroke
+    pindle::CMousePath path;  // a stroke's points, or the click's one point
+};
 struct SStored
 {
     std::string levelFile;
-    std::vector<std::pair<std::uint32_t, pindle::CMousePath>> strokes;
+    std::vector<SStoredAction> actions;
 };
 
 bool ReadStored(const fs::path& folder, SStored& stored)
@@ -343,14 +351,21 @@ bool ReadStored(const fs::path& folder, SStored& stored)
     if (!std::getline(in, stored.levelFile))
         return false;
     for (std::string line; std::getline(in, line);) {
-        unsigned int step = 0;
+        SStoredAction action;
+        int kind = 0, x = 0, y = 0;
         char file[128] = {};
-        if (std::sscanf(line.c_str(), "2|%u|0|0|%127[^|]", &step, file) != 2)
+        if (std::sscanf(line.c_str(), "%d|%u|%d|%d|%127[^|]", &kind, &action.step, &x, &y, file) < 4)
             return false;
-        pindle::CMousePath path;
-        if (!vosk::LoadXmlFile(path, (folder / file).string(), "MousePath"))
+        if (kind == 2) {
+            if (!vosk::LoadXmlFile(action.path, (folder / file).string(), "MousePath"))
+                return false;
+        } else if (kind == 4 || kind == 1) {
+            action.button = kind == 4 ? 1 : 4;
+            action.path.PathPoints.emplace_back(float(x), float(y));
+        } else {
             return false;
-        stored.strokes.emplace_back(step, path);
+        }
+        stored.actions.push_back(action);
     }
     return true;
 }
@@ -402,8 +417,9 @@ protected:
     }
     ~PlaybackBitForBitTest() override { delete vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"); }
 
-    // Each stroke drawn with the mouse at the step it was stored for (after the first step
-    // at the earliest): button down at its first point, a move to each point, button up. Frames are 17 ms, every 25th 100 ms (4 steps,
+    // Each action done with the mouse at the step it was stored for (after the first step
+    // at the earliest): a stroke pressed at its first point, moved to each point and let go;
+    // a click pressed and let go on its point. Frames are 17 ms, every 25th 100 ms (4 steps,
     // the backlog dropped). Returns the saved solution's path.
     std::string Record(const SStored& stored, playbacktest::SRun& run)
     {
@@ -417,20 +433,22 @@ protected:
             clock.Advance(frame % 25 == 24 ? 100 : 17);
             game.Update();
             // Nothing is drawn before the first step: a replay acts after a step at the earliest.
-            while (next < stored.strokes.size() && recorder->GetStepCounter() > 0 &&
-                   stored.strokes[next].first <= recorder->GetStepCounter()) {
-                const std::vector<Vec2f>& points = stored.strokes[next].second.PathPoints;
+            while (next < stored.actions.size() && recorder->GetStepCounter() > 0 &&
+                   stored.actions[next].step <= recorder->GetStepCounter()) {
+                const SStoredAction& action = stored.actions[next];
+                const std::vector<Vec2f>& points = action.path.PathPoints;
+                const int button = action.button ? action.button : 1;
                 game.OnMouseMove(points.front());
-                game.OnMouseButtonDown(1);
+                game.OnMouseButtonDown(button);
                 for (const Vec2f& p : points)
                     game.OnMouseMove(p);
-                game.OnMouseButtonUp(1);
+                game.OnMouseButtonUp(button);
                 ++next;
             }
             if (run.finishedAt >= 0 && run.digests.size() >= static_cast<std::size_t>(run.finishedAt + kStepsAfterEnd))
                 break;
         }
-        EXPECT_EQ(next, stored.strokes.size()) << "every stroke drawn";
+        EXPECT_EQ(next, stored.actions.size()) << "every action done";
         game.SavePlayback();
         return recorder->GetLastSolutionPath();
     }
