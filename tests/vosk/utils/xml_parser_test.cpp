@@ -263,6 +263,51 @@ TEST(XmlParser, CommonTagsReadLikeAnyOtherShape)
     EXPECT_EQ(StringEvents("<N b=\"2\" a=\"1\" b=\"3\">"), expected);
 }
 
+// A text is decoded straight into its place in the document's chunk when a file's reading
+// finds it whole on its line (or between two tags), and goes the general way otherwise: every
+// layout gives the text the events give, at every length around what a place or a string
+// holds, with entities at its end (whole, cut short, or an encoded blank that trimming keeps),
+// blanks and carriage returns at its end, runs split by a comment or by a child (the last run
+// wins, shorter or longer than the first) and runs that go on over lines.
+TEST(XmlParser, TextsReadAlikeOnEveryPathAndLayout)
+{
+    const std::string bodies[] = {
+        "", " ", "\r", "a", "abc \r", std::string(15, 'x'), std::string(16, 'x'), std::string(17, 'x'),
+        std::string(14, 'x') + "&amp;", std::string(15, 'x') + "&amp;", "x&lt;", "&amp;", "&", "x&", "x&amp",
+        "x &#32;", "&#32; x \t", "&#x20AC;&#65;", "a &bogus; b", "tab\tin", "&apos;&quot;&gt;", std::string(300, 'y'),
+    };
+    const std::pair<const char*, const char*> layouts[] = {
+        {"<r>\n  <t>\n    ", "\n  </t>\n</r>\n"},                 // a line of its own
+        {"<r><t>", "</t></r>\n"},                                  // between two tags
+        {"<r>\n<t>", "\n</t>\n</r>"},                              // after a tag, to the line's end
+        {"<r><t>first<!-- c -->", "</t></r>"},                     // after a comment
+        {"<r>\n<t>\nfirst run\n<c/>\n", "\n</t>\n</r>\n"},          // after a child
+        {"<r>\n<t>\na run longer than the next one\n<c/>\n", "\n</t>\n</r>\n"},
+        {"<r>\n<t>\n", "\nmore\n</t>\n</r>\n"},                    // over two lines
+        {"<r>\n<t>\n", "\n\n</t>\n</r>\n"},                        // a blank line after it
+    };
+    for (const std::string& body : bodies) {
+        for (const auto& [before, after] : layouts) {
+            const std::string text = before + body + after;
+            ExpectSameTreeBothWays(text, true);
+            ExpectSameTreeBothWays(text, false);
+        }
+    }
+    // What the texts read as, on a line of their own.
+    const std::pair<std::string, std::string> read[] = {
+        {std::string(15, 'x') + "&amp;", std::string(15, 'x') + "&"},
+        {"x &#32;", "x  "},
+        {"x&amp", "x&amp"},
+        {"a b \t\r", "a b"},
+        {"&#x20AC;&lt;", "\xE2\x82\xAC<"},
+    };
+    for (const auto& [body, content] : read) {
+        xmltest::CTree tree = xmltest::ParseLinesText("<r>\n  <t>\n    " + body + "\n  </t>\n</r>\n");
+        ASSERT_TRUE(tree && tree->GetChildCount() == 1);
+        EXPECT_EQ(tree->GetChild(0)->GetContent(), content) << body;
+    }
+}
+
 // A short element name is copied as a fixed-size piece when that much input follows its
 // start, and as it is otherwise: names of every length around that size, at the input's end
 // and away from it, read as the general way reads them.
@@ -478,7 +523,8 @@ TEST(XmlParser, ParsedNodesAreFreedOrMovedInAnyOrder)
         // A subtree freed alone while the rest of its document lives.
         big->GetChild(299)->GetChild(0)->Clear();
         EXPECT_EQ(big->GetChild(299)->GetChild(0)->GetChildCount(), 0);
-        EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before + 601 + 301 + 2 + 41 - 300);
+        // The nodes left, and the text of "t" (a place of its own).
+        EXPECT_EQ(vosk::CXmlNodeChunk::GetPlacesInUse(), before + 601 + 301 + 2 + 1 + 41 - 300);
         xmltest::CTree* trees[] = {&big, &small, &made};
         for (int which : order) {
             // The trees still there read as they were made.
@@ -699,6 +745,87 @@ TEST(XmlParser, DocumentsHoldingMoreThanTheirChunksFreeAllOfIt)
             }
         }
         vosk::CXmlNode::FreeNode(root);
+        ExpectAllBack(before);
+    }
+}
+
+// A node made alone keeps a short content at the end of its pool slot while its attributes
+// leave that part free, and any other on the heap: contents set again, longer and shorter
+// around the 20 bytes that part holds, before and after attributes, read back beside the
+// attributes, and everything comes back when the node goes.
+TEST(XmlParser, ContentsOfNodesMadeAloneReadBackAtEveryLength)
+{
+    const std::size_t lengths[] = {0, 1, 20, 21, 5, 0, 100, 3, 20};
+    for (const int attributesFirst : {0, 2, 6}) {
+        SCOPED_TRACE(attributesFirst);
+        const SInUse before;
+        xmltest::CTree node(vosk::CXmlNode::CreateNewNode("n"));
+        for (int k = 0; k < attributesFirst; ++k)
+            node->AddAttributeText("a" + std::to_string(k), "value " + std::to_string(k));
+        for (const std::size_t length : lengths) {
+            const std::string text(length, static_cast<char>('a' + length % 26));
+            node->SetContent(text);
+            EXPECT_EQ(node->GetContent(), text);
+            node->AddAttributeValue("z" + std::to_string(length), static_cast<int>(length));
+        }
+        EXPECT_EQ(node->GetAttributeCount(), attributesFirst + 7);
+        for (int k = 0; k < attributesFirst; ++k)
+            EXPECT_EQ(AttributeText(*node, "a" + std::to_string(k)), "value " + std::to_string(k));
+        for (const std::size_t length : lengths)
+            EXPECT_EQ(AttributeText(*node, "z" + std::to_string(length)), std::to_string(length));
+        node->Clear();
+        EXPECT_EQ(node->GetContent(), "");
+        node.reset();
+        ExpectAllBack(before);
+    }
+}
+
+// Texts take places in the chunks among the nodes: texts of every length up to past the
+// longest place (which go to the heap) and past what the one pass reads before leaving a text
+// to the general way, texts that no longer fit the chunk being filled, and texts that replace
+// an element's earlier one from a later chunk. Each reads back whole; everything comes back
+// when the tree is freed whole, or node by node once a text was set again (shorter, so in
+// its place, or longer).
+TEST(XmlParser, TextsOfAnyLengthTakePlacesInTheChunksAndComeBack)
+{
+    const std::size_t lengths[] = {1, 15, 16, 100, 1000, 4095, 4096, 5000, 16000, 16400, 70000};
+    std::vector<std::string> texts;
+    std::string document = "<r>\n";
+    for (int round = 0; round < 3; ++round) {
+        for (const std::size_t length : lengths) {
+            std::string text(length, static_cast<char>('a' + texts.size() % 26));
+            text.back() = '.';
+            document += "  <t>\n    " + text + "\n  </t>\n  <s>" + text + "</s>\n";
+            texts.push_back(text);
+            texts.push_back(text);
+        }
+    }
+    // An element's first text, then children enough to fill a chunk, then its last text.
+    document += "  <m>\n    first\n" + ManyElements(600) + "\n    the last text, longer than the first\n  </m>\n";
+    document += "  <n>\n    a first text, longer than the last\n" + ManyElements(600) + "\n    last\n  </n>\n";
+    // An element's first text in the chunk being filled, then one too long for a chunk.
+    const std::string huge(20000, 'h');
+    document += "  <o>\n    first\n    <c/>\n    " + huge + "\n  </o>\n</r>\n";
+    for (const int change : {0, 1, 2}) {
+        SCOPED_TRACE(change);
+        const SInUse before;
+        {
+            xmltest::CTree tree = xmltest::ParseLinesText(document);
+            ASSERT_TRUE(tree);
+            ASSERT_EQ(static_cast<std::size_t>(tree->GetChildCount()), texts.size() + 3);
+            for (std::size_t i = 0; i < texts.size(); ++i)
+                ASSERT_EQ(tree->GetChild(static_cast<unsigned int>(i))->GetContent(), texts[i]) << i;
+            EXPECT_EQ(tree->GetChild(static_cast<unsigned int>(texts.size()))->GetContent(),
+                      "the last text, longer than the first");
+            EXPECT_EQ(tree->GetChild(static_cast<unsigned int>(texts.size() + 1))->GetContent(), "last");
+            EXPECT_EQ(tree->GetChild(static_cast<unsigned int>(texts.size() + 2))->GetContent(), huge);
+            for (std::size_t i = 0; change != 0 && i < texts.size(); i += 3) {
+                vosk::CXmlNode* node = tree->GetChild(static_cast<unsigned int>(i));
+                const std::string text = change == 1 ? "s" : texts[i] + "+";
+                node->SetContent(text);
+                EXPECT_EQ(node->GetContent(), text);
+            }
+        }
         ExpectAllBack(before);
     }
 }

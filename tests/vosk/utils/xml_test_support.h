@@ -49,6 +49,15 @@ inline CTree ParseText(const std::string& text)
     return CTree(handler.GetRootNode());
 }
 
+// The text read line by line, as a file's contents are.
+inline CTree ParseLinesText(const std::string& text)
+{
+    vosk::CXmlHandler handler;
+    vosk::CXmlParser parser;
+    parser.ParseLines(text, handler);
+    return CTree(handler.GetRootNode());
+}
+
 inline CTree ParseFile(const std::string& fileName)
 {
     return CTree(vosk::XmlReadFile(fileName));

@@ -211,13 +211,18 @@ std::string XmlEscapeAttribute(std::string_view value)
     return out;
 }
 
-void AppendXmlDecoded(std::string& out, std::string_view text)
+std::size_t DecodeXmlEntity(char*& out, std::string_view rest)
 {
-    // Decoding never lengthens a text: written in room made for the whole of it, then cut to
-    // what was written.
-    const std::size_t used = out.size();
-    out.resize(used + text.size());
-    char* to = &out[used];
+    char character;
+    if (const std::size_t length = NamedEntity(rest, character)) {
+        *out++ = character;
+        return length;
+    }
+    return DecodeCharacterReference(out, rest);
+}
+
+char* WriteXmlDecoded(char* to, std::string_view text)
+{
     const char* from = text.data();
     const char* const end = from + text.size();
     while (from != end) {
@@ -227,18 +232,22 @@ void AppendXmlDecoded(std::string& out, std::string_view text)
         to += runEnd - from;
         if (!amp)
             break;
-        const std::string_view rest(amp + 1, static_cast<std::size_t>(end - amp - 1));
-        char character;
-        std::size_t length = NamedEntity(rest, character);
-        if (length)
-            *to++ = character;
-        else
-            length = DecodeCharacterReference(to, rest);
+        std::size_t length = DecodeXmlEntity(to, std::string_view(amp + 1, static_cast<std::size_t>(end - amp - 1)));
         if (!length)
             *to++ = '&';
         from = amp + 1 + length;
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
+    return to;
+}
+
+void AppendXmlDecoded(std::string& out, std::string_view text)
+{
+    // Decoding never lengthens a text: written in room made for the whole of it, then cut to
+    // what was written.
+    const std::size_t used = out.size();
+    out.resize(used + text.size());
+    char* const end = WriteXmlDecoded(&out[used], text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string XmlDecodeEntities(std::string_view text)

@@ -33,39 +33,96 @@ void CXmlHandler::TakeText(std::string_view text)
 {
     if (!current)
         return;
+    const CTextRoom room = OpenTextRoom(text.size());
+    if (room.begin) {
+        std::memcpy(room.begin, text.data(), text.size());
+        KeepText(text.size());
+        return;
+    }
+    // Too long for a chunk: on the heap. An earlier text in the chunk being filled is given
+    // back here, where that chunk's count is kept.
+    if (!AdmitsText(text))
+        return;
+    if (current->content && text.size() > current->content->capacity)
+        DropContent();
+    current->SetContent(text);
+}
+
+bool CXmlHandler::AdmitsText(std::string_view text)
+{
     if (watcher) {
-        if (counts.textBytes + text.size() > limits.textBytes) {
-            StopAt(EXmlTreeLimit::kTextBytes);
-            return;
-        }
+        if (counts.textBytes + text.size() > limits.textBytes)
+            return StopAt(EXmlTreeLimit::kTextBytes);
         if (!watcher->AdmitText(current, text)) {
             Stop();
-            return;
+            return false;
         }
     }
     counts.textBytes += text.size();
-    if (current->content) {
-        current->NoteHeld();
-        current->content->assign(text.data(), text.size());
+    return true;
+}
+
+CXmlHandler::CTextRoom CXmlHandler::OpenTextRoom(std::size_t least)
+{
+    const std::size_t bytes = CXmlNode::ContentPlaceBytes(least);
+    if (bytes > maxTextPlace)
+        return CTextRoom();
+    if (static_cast<std::size_t>(placesEnd - nextPlace) < bytes && !TakeChunk(bytes))
+        return CTextRoom();
+    roomEnd = nextPlace + std::min(static_cast<std::size_t>(placesEnd - nextPlace), bytes + textWindow);
+    memorypool_detail::MarkInUse(nextPlace, static_cast<std::size_t>(roomEnd - nextPlace));
+    CTextRoom room;
+    room.begin = nextPlace + sizeof(CXmlNode::CContent);
+    room.end = roomEnd;
+    return room;
+}
+
+void CXmlHandler::CloseTextRoom()
+{
+    memorypool_detail::MarkFree(nextPlace, static_cast<std::size_t>(roomEnd - nextPlace));
+    roomEnd = nullptr;
+}
+
+void CXmlHandler::KeepText(std::size_t size)
+{
+    char* const text = nextPlace + sizeof(CXmlNode::CContent);
+    if (!current || !AdmitsText(std::string_view(text, size))) {
+        CloseTextRoom();
         return;
     }
-    if (text.empty())
-        return;
-    // Right after the element when nothing follows it yet (as for an element holding only
-    // text), so the content lies beside the node it belongs to.
-    char* const after = reinterpret_cast<char*>(current) + current->PlaceBytes();
-    if (after == nextPlace && static_cast<std::size_t>(placesEnd - nextPlace) >= sizeof(std::string)) {
-        // A text up to that length is held in the string itself; a longer one on the heap.
-        if (text.size() > CXmlNode::shortName)
-            current->NoteHeld();
-        memorypool_detail::MarkInUse(nextPlace, sizeof(std::string));
-        current->content = new (nextPlace) std::string(text);
-        current->contentInPlace = true;
-        nextPlace += sizeof(std::string);
+    CXmlNode::CContent* const content = current->content;
+    if (content && size <= content->capacity) {
+        std::memcpy(current->ContentBytes(), text, size);
+        content->size = static_cast<std::uint32_t>(size);
+        CloseTextRoom();
         return;
     }
-    current->NoteHeld();
-    current->content = new std::string(text);
+    if (content)
+        DropContent();
+    if (size == 0) {
+        CloseTextRoom();
+        return;
+    }
+    const std::uint32_t length = static_cast<std::uint32_t>(size);
+    current->content = new (nextPlace) CXmlNode::CContent{length, length, static_cast<std::uint8_t>(chunkShift)};
+    current->contentPlace = CXmlNode::CONTENT_CHUNK;
+    nextPlace += CXmlNode::ContentPlaceBytes(size);
+    ++placed;
+    CloseTextRoom();
+}
+
+void CXmlHandler::DropContent()
+{
+    const CXmlNode::CContent* const content = current->content;
+    if (current->contentPlace == CXmlNode::CONTENT_CHUNK &&
+        CXmlNodeChunk::Of(content, content->shift) == chunk) {
+        // A place of the chunk being filled: not counted when the builder leaves it.
+        memorypool_detail::MarkFree(current->content, CXmlNode::ContentPlaceBytes(content->capacity));
+        --placed;
+        current->content = nullptr;
+        return;
+    }
+    current->DropContent();
 }
 
 void CXmlHandler::StartElement(const std::string& name, const CXmlAttributeList& attributes)
@@ -139,10 +196,12 @@ void CXmlHandler::AttachRoot(CXmlNode* node)
     root = node;
 }
 
-bool CXmlHandler::TakeChunk()
+bool CXmlHandler::TakeChunk(std::size_t least)
 {
     // The chunk left is the nodes' now: it goes back when the last of them is freed.
-    const unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
+    unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
+    while (shift < CXmlNodeChunk::maxShift && (std::size_t{1} << shift) - CXmlNodeChunk::headerBytes < least)
+        ++shift;
     CXmlNodeChunk* const taken = CXmlNodeArena::Shared().Take(shift);
     if (taken) {
         if (document) {

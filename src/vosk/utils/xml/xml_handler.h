@@ -8,8 +8,10 @@
 //
 // The parser hands this handler its texts as views (no copies on the way), and nodes are
 // built one after another in chunks taken for the document (CXmlNodeChunk), larger as the
-// document grows, each node taking just the room its attributes need; a text is placed
-// right after its element when nothing was placed after that yet. A chunk's unused reserve
+// document grows, each node taking just the room its attributes need, and each text a place
+// of its own at the next free place, which the parser may write it into directly (a text
+// room: decoded as it is read, no copy between). Only a text too long for a chunk (over a
+// quarter of the largest) goes to the heap. A chunk's unused reserve
 // goes back when the handler leaves it: when it is full, at the end of the document, or
 // when the handler is destroyed.
 //
@@ -113,6 +115,23 @@ private:
     // the call; attributes sorted by name, each name once.
     friend class CXmlParser;
     void TakeText(std::string_view text);
+    // Where the parser writes a text for KeepText: [begin, end), in the current chunk.
+    struct CTextRoom
+    {
+        char* begin = nullptr;
+        char* end = nullptr;
+    };
+    // Whether there is an open element a text would go to.
+    bool HasOpenElement() const { return current != nullptr; }
+    // A room for a text of up to `least` bytes, and as much more as the current chunk has
+    // left, up to textWindow bytes; a new chunk is taken when the current one lacks `least`.
+    // An empty room (nothing open) when the text is too long for a chunk or no memory is left.
+    CTextRoom OpenTextRoom(std::size_t least);
+    // Keeps the `size` bytes written at the start of the open room as the open element's text
+    // (as TakeText would), and closes the room.
+    void KeepText(std::size_t size);
+    // Closes the open room without keeping anything.
+    void CloseTextRoom();
     // For a start tag the tag reader would read on its general path (the text between "<"
     // and ">"): false, and the tree stopped, when its "=" signs (one for each attribute the
     // reader would make, and any inside quoted values) pass the attributes left. Without a
@@ -223,8 +242,14 @@ private:
         memorypool_detail::MarkInUse(place, bytes);
         return place;
     }
-    // Leaves the current chunk for a new one; false when no memory is left.
-    bool TakeChunk();
+    // Leaves the current chunk for a new one with at least `least` bytes of places (the next
+    // size up, or larger to hold them); false when no memory is left.
+    bool TakeChunk(std::size_t least = 0);
+    // Whether the watcher lets the open element keep `text`; counts its bytes when it does,
+    // and stops the tree when it does not.
+    bool AdmitsText(std::string_view text);
+    // Gives back the open element's content (there is one) where it lies.
+    void DropContent();
     // Links a node NewNode made to the open element, or makes it the root.
     VOSK_XML_INLINE void Attach(CXmlNode* node)
     {
@@ -257,6 +282,13 @@ private:
     char* placesEnd = nullptr;
     std::uint32_t placed = 0;
     unsigned chunkShift = 0;
+    // The end of the open text room (marked in use up to there), or null.
+    char* roomEnd = nullptr;
+    // The most a text room reaches beyond what is asked for: a longer text is left to the
+    // paths that measure it first.
+    static constexpr std::size_t textWindow = 4096;
+    // The longest text place a chunk is given (a quarter of the largest chunk).
+    static constexpr std::size_t maxTextPlace = (std::size_t{1} << CXmlNodeChunk::maxShift) / 4;
     // The head of the chunks of the document being read (CXmlNodeChunk), held until the
     // handler leaves the document.
     CXmlNodeChunk* document = nullptr;

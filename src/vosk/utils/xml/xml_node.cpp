@@ -24,10 +24,69 @@ CXmlNode::CXmlNode()
     static_assert(sizeof(CXmlNode) + poolRoom == sizeof(CXmlNodePoolSlot), "a pool slot's room is measured");
 }
 
-const std::string& CXmlNode::EmptyText()
+void CXmlNode::SetContent(std::string_view text)
 {
-    static const std::string empty;
-    return empty;
+    if (content && text.size() <= content->capacity) {
+        // Written over the old text where it lies (which `text` may be part of).
+        std::memmove(ContentBytes(), text.data(), text.size());
+        content->size = static_cast<std::uint32_t>(text.size());
+        return;
+    }
+    if (content)
+        DropContent();
+    if (!text.empty())
+        MakeContent(text);
+}
+
+void CXmlNode::MakeContent(std::string_view text)
+{
+    constexpr std::size_t shrunk = poolRoom - contentRoom;
+    static_assert(shrunk % alignof(CContent) == 0, "the content is aligned");
+    const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+    if (chunkShift == 0 && roomBytes == poolRoom && sizeof(CContent) + text.size() <= contentRoom &&
+        (!attributes || !BlockInRoom() || BlockBytes(attributes->capacity, attributes->textCapacity) <= shrunk)) {
+        roomBytes = static_cast<std::uint16_t>(shrunk);
+        content = new (Room() + shrunk) CContent{size, static_cast<std::uint32_t>(contentRoom - sizeof(CContent)), 0};
+        contentPlace = CONTENT_ROOM;
+    } else {
+        void* const memory = std::malloc(sizeof(CContent) + text.size());
+        if (!memory)
+            return;
+        NoteHeld();
+        content = new (memory) CContent{size, size, 0};
+        contentPlace = CONTENT_HEAP;
+    }
+    std::memcpy(ContentBytes(), text.data(), text.size());
+}
+
+void CXmlNode::EndHeapContent() const
+{
+    if (contentPlace == CONTENT_HEAP)
+        std::free(content);
+}
+
+void CXmlNode::DropContent()
+{
+    if (contentPlace == CONTENT_CHUNK) {
+        CXmlNodeChunk* const chunk = CXmlNodeChunk::Of(content, content->shift);
+        memorypool_detail::MarkFree(content, ContentPlaceBytes(content->capacity));
+        chunk->DropPlace();
+    } else {
+        EndHeapContent();
+    }
+    content = nullptr;
+    contentPlace = CONTENT_HEAP;
+}
+
+void CXmlNode::FreeContent() const
+{
+    if (contentPlace == CONTENT_CHUNK) {
+        CXmlNodeChunk* const chunk = CXmlNodeChunk::Of(content, content->shift);
+        memorypool_detail::MarkFree(content, ContentPlaceBytes(content->capacity));
+        chunk->Release(1);
+    } else {
+        EndHeapContent();
+    }
 }
 
 void* CXmlNode::PoolBlockMemory(std::size_t bytes)
@@ -226,7 +285,7 @@ void* CXmlNode::ReleaseHeld()
 {
     void* const block = attributes ? EndAttributeBlock() : nullptr;
     if (content)
-        EndContent();
+        EndHeapContent();
     std::destroy_at(&name);
     return block;
 }
@@ -401,7 +460,7 @@ void CXmlNode::Clear()
     father = nullptr;
     name.clear();
     if (content)
-        content->clear();
+        content->size = 0;
 }
 
 void CXmlNode::FreeChildren()
@@ -436,6 +495,19 @@ void CXmlNode::FreeChildren()
         }
         const unsigned shift = node->chunkShift;
         const std::size_t bytes = node->PlaceBytes();
+        // A text in a chunk is a place of its own there (most often the node's chunk).
+        if (node->content && node->contentPlace == CONTENT_CHUNK) {
+            CXmlNodeChunk* const chunk = CXmlNodeChunk::Of(node->content, node->content->shift);
+            memorypool_detail::MarkFree(node->content, ContentPlaceBytes(node->content->capacity));
+            if (chunk == run) {
+                ++runLength;
+            } else {
+                if (run)
+                    run->Release(runLength);
+                run = chunk;
+                runLength = 1;
+            }
+        }
         if (void* block = node->ReleaseHeld())
             batch[batchSize++] = block;
         if (shift == 0) {

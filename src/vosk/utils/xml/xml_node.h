@@ -13,9 +13,11 @@
 // Where the memory lies: a node made alone (CreateNewNode) takes a slot of the node pool,
 // with room after its fields for a few short attributes and its content; the nodes of a parse
 // lie one after another in the chunks of the node arena (xml_node_arena.h), each with just the
-// room its attributes take. Attributes form one block (16-byte records, then their names and
-// texts) in that room when it fits, otherwise in a pool slot or on the heap. The layout and
-// the inline paths the parser takes are in xml_node_inline.h.
+// room its attributes take, and each text in a place of its own among them (its length, then
+// its bytes: no heap memory a text, unless it is too long for a chunk or set after the parse).
+// Attributes form one block (16-byte records, then their names and texts) in that room when
+// it fits, otherwise in a pool slot or on the heap. The layout and the inline paths the
+// parser takes are in xml_node_inline.h.
 //
 // Depends on the variant container, the memory pools and the node arena. Refuses nothing:
 // asking for a missing attribute or an index beyond the count gives an empty value or null.
@@ -70,16 +72,14 @@ public:
         name = newName;
     }
 
-    const std::string& GetContent() const { return content ? *content : EmptyText(); }
-    // Taken by value: a text made for the call (a number's) is moved in, not copied again.
-    void SetContent(std::string text)
+    // A copy of the text.
+    std::string GetContent() const { return std::string(GetContentView()); }
+    // The text, valid until the content is set again or the node is freed.
+    std::string_view GetContentView() const
     {
-        NoteHeld();
-        if (content)
-            *content = std::move(text);
-        else if (!text.empty())
-            MakeContent(std::move(text));
+        return content ? std::string_view(ContentBytes(), content->size) : std::string_view();
     }
+    void SetContent(std::string_view text);
 
     CXmlNode* GetFather() const { return father; }
     void SetFather(CXmlNode* node)
@@ -190,7 +190,6 @@ private:
     CXmlNode(std::string_view nodeName, std::size_t room, unsigned shift, CXmlNode* parent);
     CXmlNode(CShortName nodeName, std::size_t room, unsigned shift, CXmlNode* parent);
 
-    static const std::string& EmptyText();
     // A pool slot for a node made alone (from the thread's slot batch when one lives); null
     // when no memory is left.
     static void* NewSlot();
@@ -205,20 +204,48 @@ private:
     // containers), to be ended when the document is freed whole.
     void NoteHeld() const;
 
-    // Ends the content's string, in the chunk or on the heap; the fields stay as they were.
-    void EndContent() const;
-    // A new content: a node made alone keeps it at the end of its slot's room while its
-    // attributes leave that part free; otherwise it goes on the heap.
-    void MakeContent(std::string&& text);
-    void FreeContent();
+    // Where a content lies: on the heap (owned), at the end of a pool slot's room, or in a
+    // place of a chunk of the document (counted there as one place).
+    enum EContentPlace : unsigned char
+    {
+        CONTENT_HEAP,
+        CONTENT_ROOM,
+        CONTENT_CHUNK
+    };
+    // A content's header; its bytes follow it.
+    struct CContent
+    {
+        std::uint32_t size;
+        std::uint32_t capacity;
+        std::uint8_t shift;  // for a content in a chunk: the chunk's size as a power of two
+    };
+    // The room at the end of a pool slot's room for a content of a node made alone.
+    static constexpr std::size_t contentRoom = 32;
+    char* ContentBytes() const { return reinterpret_cast<char*>(content + 1); }
+    // The bytes a content of `capacity` bytes takes in a chunk.
+    static constexpr std::size_t ContentPlaceBytes(std::size_t capacity)
+    {
+        return (sizeof(CContent) + capacity + 7) & ~std::size_t{7};
+    }
+    // A new content holding `text` (there is none): a node made alone keeps it at the end of
+    // its slot's room while its attributes leave that part free; otherwise it goes on the
+    // heap. Left without one when no memory is left.
+    void MakeContent(std::string_view text);
+    // Ends a content on the heap; the fields stay as they were.
+    void EndHeapContent() const;
+    // Ends the content where it lies (its place in a chunk given back to the chunk, which a
+    // freed document then no longer counts) and leaves the node without one.
+    void DropContent();
+    // For a node being freed node by node: ends the content and gives its place in a chunk
+    // back; the fields stay as they were.
+    void FreeContent() const;
 
     // The room a parsed node takes for `count` attributes with `textSize` bytes of text.
     static constexpr std::size_t RoomFor(std::size_t count, std::size_t textSize);
     unsigned char* Room() { return reinterpret_cast<unsigned char*>(this + 1); }
     const unsigned char* Room() const { return reinterpret_cast<const unsigned char*>(this + 1); }
     bool BlockInRoom() const { return static_cast<const void*>(attributes) == Room(); }
-    // The bytes the node takes where it lies: its fields, its room, and a content placed
-    // after them.
+    // The bytes the node takes where it lies: its fields and its room.
     std::size_t PlaceBytes() const;
 
     // Appends attributes whose names ascend, each once (as the parser gives them), to a node
@@ -308,9 +335,8 @@ private:
     mutable std::uint32_t cursorIndex = 0;
     std::uint32_t childCount = 0;
     CAttributeBlock* attributes = nullptr;
-    // Null for an empty content. A parsed node's content may lie right after its room, in
-    // the chunk (contentInPlace), else it is on the heap.
-    std::string* content = nullptr;
+    // Null for none (an empty content). Lies where contentPlace says.
+    CContent* content = nullptr;
     // True while the attributes were added in ascending name order (as the parser adds
     // them); lookups then use a binary search.
     bool attributesSorted = true;
@@ -319,7 +345,7 @@ private:
     // Where the node's memory lies: 0 for a pool slot, else the chunk's size as a power of
     // two (the chunk starts at the node's address rounded down to that size).
     std::uint8_t chunkShift = 0;
-    bool contentInPlace = false;
+    std::uint8_t contentPlace = CONTENT_HEAP;
     // Bytes of room after the fields (Room()), for the attribute block.
     std::uint16_t roomBytes = poolRoom;
     std::string name;

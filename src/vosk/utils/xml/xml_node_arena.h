@@ -3,7 +3,8 @@
 //
 // CXmlNodeChunk is 2^shift bytes (8 to 64 KiB) starting at a multiple of its size, so a node
 // finds its chunk from its own address. It holds its header first and nodes after it, each
-// taking its own size, one after another. It counts its nodes in use: it starts with a
+// taking its own size, one after another, and the texts of nodes (of this chunk or an earlier
+// one), each a place counted as a node. It counts its nodes in use: it starts with a
 // reserve larger than any chunk holds, the tree builder gives back the part it did not use
 // when it leaves the chunk, and each node freed gives back one. When none is left the chunk
 // goes back to its arena.
@@ -13,8 +14,8 @@
 // counts one more there while it adds to the document. The head notes whether the document's
 // tree is still as read: no node of it freed, none added to it. Then its root's tree is
 // exactly the nodes placed in its chunks, each of which counts just those nodes, and freeing
-// that root ends what the few nodes the head lists hold outside the chunks (a long name or
-// text, attributes beyond the node's room, containers) and gives every chunk back whole,
+// that root ends what the few nodes the head lists hold outside the chunks (a long name, a
+// text too long for a chunk or set after the parse, attributes beyond the node's room, containers) and gives every chunk back whole,
 // visiting no other node. A change to the tree, or a node more to list than the head has
 // room for, notes that the document is no longer as read (for good), and its root is freed
 // node by node.
@@ -59,7 +60,7 @@ public:
     // What a new chunk counts in use until its tree builder leaves it.
     static constexpr std::uint32_t reserve = std::uint32_t{1} << 30;
 
-    // The nodes in all chunks, as the pool's count of slots in use (while a tree builder
+    // The nodes (and texts) in all chunks, as the pool's count of slots in use (while a tree builder
     // holds a chunk, its reserve less the nodes it placed there counts too).
     static long GetPlacesInUse() { return placesInUse.load(std::memory_order_relaxed); }
     static CXmlNodeChunk* Of(const void* place, unsigned shift)
@@ -103,6 +104,14 @@ public:
         if (placed == 0)
             document->MarkChanged();
         Release(reserve - placed);
+    }
+    // Gives back one place (a text that a node no longer holds) of a chunk its tree builder
+    // left: the chunk counts one node fewer when its document is freed whole.
+    void DropPlace()
+    {
+        if (--nodes == 0)
+            document->MarkChanged();
+        Release(1);
     }
     // For the tree builder leaving the document this chunk heads, whose root is `root`.
     void LeaveDocument(const CXmlNode* root)

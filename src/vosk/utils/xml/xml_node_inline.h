@@ -141,39 +141,7 @@ inline void CXmlNode::LinkLastChild(CXmlNode* child)
     ++childCount;
 }
 
-inline void CXmlNode::EndContent() const
-{
-    if (contentInPlace)
-        std::destroy_at(content);
-    else
-        delete content;
-}
-
-inline void CXmlNode::MakeContent(std::string&& text)
-{
-    constexpr std::size_t shrunk = poolRoom - sizeof(std::string);
-    static_assert(shrunk % alignof(std::string) == 0, "the content is aligned");
-    if (chunkShift == 0 && roomBytes == poolRoom &&
-        (!attributes || !BlockInRoom() || BlockBytes(attributes->capacity, attributes->textCapacity) <= shrunk)) {
-        roomBytes = static_cast<std::uint16_t>(shrunk);
-        content = new (Room() + shrunk) std::string(std::move(text));
-        contentInPlace = true;
-    } else {
-        content = new std::string(std::move(text));
-    }
-}
-
-inline void CXmlNode::FreeContent()
-{
-    EndContent();
-    content = nullptr;
-    contentInPlace = false;
-}
-
-inline std::size_t CXmlNode::PlaceBytes() const
-{
-    return sizeof(CXmlNode) + roomBytes + (contentInPlace ? sizeof(std::string) : 0);
-}
+inline std::size_t CXmlNode::PlaceBytes() const { return sizeof(CXmlNode) + roomBytes; }
 
 template <class TView>
 inline void CXmlNode::AddSortedAttributes(const TView* list, std::size_t count)

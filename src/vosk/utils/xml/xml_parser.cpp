@@ -1,8 +1,13 @@
 #include "vosk/utils/xml/xml_parser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/file_system.h"
 #include "vosk/utils/xml/xml_entities.h"
@@ -23,6 +28,45 @@ constexpr CByteSetExcept IsTextByte("<");
 constexpr CByteSetExcept IsLineTextByte("<\n");
 // Bytes of a text run that can be handed over as it lies (no entity to decode).
 constexpr CByteSetExcept IsPlainTextByte("<\n&");
+
+// Copies the text bytes from `p` to `to` up to the first byte not in IsPlainTextByte ("<",
+// a line feed, "&" or a NUL), in text that a NUL byte follows (as for FindStop), while `to`
+// stays below `toEnd`: returns the byte it stopped at, with `to` moved past the bytes copied,
+// or null when the room ran out first. Sixteen bytes a step where the processor has the
+// instructions for it and the sixteen bytes lie in one page (so no load touches a page past
+// the text's end, which may not be there): texts are long enough to pay for it.
+VOSK_XML_INLINE const char* CopyTextRun(const char* p, char*& to, const char* toEnd)
+{
+    char* out = to;
+    for (;;) {
+#if defined(__SSE2__) && !defined(VOSK_ADDRESS_SANITIZER)
+        constexpr std::uintptr_t page = 4096;
+        if ((reinterpret_cast<std::uintptr_t>(p) & (page - 1)) <= page - 16 && toEnd - out >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            if (mask != 0) {
+                const unsigned length = static_cast<unsigned>(__builtin_ctz(mask));
+                to = out + length;
+                return p + length;
+            }
+            p += 16;
+            out += 16;
+            continue;
+        }
+#endif
+        if (!IsPlainTextByte(*p) || *p == '\0') {
+            to = out;
+            return p;
+        }
+        if (out == toEnd)
+            return nullptr;
+        *out++ = *p++;
+    }
+}
 
 }  // namespace
 
@@ -215,6 +259,21 @@ public:
                 // A text run that ends at a tag on the same line (an element's text between
                 // its tags): handed over as feeding the rest of the line would, and the tag
                 // read from where it starts.
+                if (builder->HasOpenElement()) {
+                    std::size_t size = 0;
+                    if (const char* const stop = ScanText(SkipBlanksToStop(t), end, size)) {
+                        if (*stop == '<') {
+                            // A run of nothing at all is no text; one of blanks is an empty one.
+                            if (stop == t)
+                                builder->CloseTextRoom();
+                            else
+                                builder->KeepText(size);
+                            p = stop;
+                            continue;
+                        }
+                        builder->CloseTextRoom();
+                    }
+                }
                 const char* const open = IsLineTextByte.FindStop(t);
                 if (open < end && *open == '<') {
                     FlushText(std::string_view(t, static_cast<std::size_t>(open - t)));
@@ -230,7 +289,25 @@ public:
                     break;
                 continue;
             }
-            // A line of text, or of blanks only.
+            // A line of text, or of blanks only. Read in one pass when the next line starts
+            // with a tag (blanks aside), as most texts of a file are laid out.
+            if (q != end && *q != '\n' && builder->HasOpenElement()) {
+                std::size_t size = 0;
+                if (const char* const stop = ScanText(q, end, size)) {
+                    if (*stop == '\n' && size == 0) {
+                        builder->CloseTextRoom();
+                        p = stop + 1;
+                        continue;
+                    }
+                    const char* const next = SkipBlanksToStop(stop + 1);
+                    if (*stop == '\n' && next < end && *next == '<') {
+                        builder->KeepText(size);
+                        p = stop + 1;
+                        continue;
+                    }
+                    builder->CloseTextRoom();
+                }
+            }
             const char* const lineFeed = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(end - q)));
             if (!lineFeed)
                 break;
@@ -248,6 +325,46 @@ public:
             p = lineFeed + 1;
         }
         return static_cast<std::size_t>(p - begin);
+    }
+
+    // For the tree builder: reads the text run from `p` (which starts with no blank or tab) to
+    // the first "<" or line feed in one pass, writing it into a text room of the builder with
+    // its entities decoded, and returns the byte it stopped at, with the length of the text
+    // (less the blanks, tabs and carriage returns at its end, as trimming leaves it) in
+    // `size` and the room left open for the caller to keep or close. Null (the room closed)
+    // when the run holds a NUL, runs to the input's end or outgrows the room: it is then left
+    // to the paths that measure it first.
+    const char* ScanText(const char* p, const char* end, std::size_t& size)
+    {
+        const CXmlHandler::CTextRoom room = builder->OpenTextRoom(0);
+        if (!room.begin)
+            return nullptr;
+        char* to = room.begin;
+        char* kept = to;
+        for (;;) {
+            char* const runTo = to;
+            // Room left for the character of an entity after the run.
+            const char* const stop = CopyTextRun(p, to, room.end - 4);
+            if (!stop || stop >= end || *stop == '\0')
+                break;
+            const char* last = stop;
+            while (last != p && IsTrailingBlank(last[-1]))
+                --last;
+            if (last != p)
+                kept = runTo + (last - p);
+            if (*stop != '&') {
+                size = static_cast<std::size_t>(kept - room.begin);
+                return stop;
+            }
+            const std::size_t used =
+                DecodeXmlEntity(to, std::string_view(stop + 1, static_cast<std::size_t>(end - stop - 1)));
+            if (used == 0)
+                *to++ = '&';
+            kept = to;
+            p = stop + 1 + used;
+        }
+        builder->CloseTextRoom();
+        return nullptr;
     }
 
     // A line of a file that starts with a common tag (blanks aside), read without first
@@ -356,21 +473,33 @@ private:
         if (run.empty())
             return;
         run = Trim(run);
-        const bool plain = Find(run, '&') == npos;
-        if (builder && plain) {
-            builder->TakeText(run);
+        if (builder) {
+            KeepRun(run);
             return;
         }
-        if (plain) {
+        if (Find(run, '&') == npos) {
             decoded.assign(run.data(), run.size());
         } else {
             decoded.clear();
             AppendXmlDecoded(decoded, run);
         }
-        if (builder)
-            builder->TakeText(decoded);
-        else if (handler)
+        if (handler)
             handler->Characters(decoded);
+    }
+
+    // A trimmed text run for the tree builder: decoded straight into its place.
+    void KeepRun(std::string_view run)
+    {
+        if (!builder->HasOpenElement())
+            return;
+        const CXmlHandler::CTextRoom room = builder->OpenTextRoom(run.size());
+        if (room.begin) {
+            builder->KeepText(static_cast<std::size_t>(WriteXmlDecoded(room.begin, run) - room.begin));
+            return;
+        }
+        decoded.clear();
+        AppendXmlDecoded(decoded, run);
+        builder->TakeText(decoded);
     }
 
     void ProcessTag(std::string_view t)

@@ -198,7 +198,7 @@ void CXmlStreamHandler::WriteStart(const CXmlNode& node, CTextWriter& writer)
             *q++ = ' ';
         });
     }
-    const std::string& content = node.GetContent();
+    const std::string_view content = node.GetContentView();
     const std::size_t contentPad = oneLine ? 0 : pad + 2;
     writer.Advance(q);
     writer.Room(2 + contentPad + content.size() * 6 + 1);
