@@ -7,6 +7,7 @@ namespace raster {
 
 SpanKernel GetAvx2SpanKernel(ESpanFetch fetch);
 QuadRowsKernel GetAvx2QuadRowsKernel();
+HeldRowKernel GetAvx2HeldRowKernel();
 
 namespace {
 bool& ScalarForced()
@@ -65,6 +66,15 @@ QuadRowsKernel GetQuadRowsKernel()
             return k;
     }
     return DrawQuadRowsAsSpans;
+}
+
+HeldRowKernel GetHeldRowKernel()
+{
+    if (!ScalarForced()) {
+        if (HeldRowKernel k = GetAvx2HeldRowKernel())
+            return k;
+    }
+    return BlendHeldRowScalar;
 }
 
 }  // namespace raster

@@ -85,6 +85,14 @@ void DrawQuadRowsAsSpans(const SQuadRows& q);
 // AVX2 where available (unless scalar kernels are forced); DrawQuadRowsAsSpans otherwise.
 QuadRowsKernel GetQuadRowsKernel();
 
+// Blends a row of held source pixels over the target: each word holds the source's alpha in
+// its top byte and its colour channels already multiplied by that alpha, as a blend of source
+// alpha over the target rounds them (Div255(c * a)); a word of 0 leaves its pixel as it is.
+// Each target pixel gets what that blend of the source gives it, alpha 255.
+using HeldRowKernel = void (*)(uint32_t* dst, const uint32_t* src, int count);
+HeldRowKernel GetHeldRowKernel();
+void BlendHeldRowScalar(uint32_t* dst, const uint32_t* src, int count);
+
 // Span of general state (any filter, addressing, stage operations, blend factors and
 // interpolated colour): each pixel through the shared per-pixel functions.
 struct SGeneralSpan

@@ -651,6 +651,36 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
     }
 }
 
+// Held source pixels over the target (see HeldRowKernel): the blend's target half as Shade
+// works it out, added to the held source half.
+PINDLE_AVX2 void Avx2HeldRow(uint32_t* dst, const uint32_t* src, int count)
+{
+    const SVec k = MakeConsts(0xffffffffu);
+    for (int i = 0; i < count; i += 8) {
+        const int left = count - i;
+        const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : _mm256_setzero_si256()};
+        const __m256i held = g.partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), g.mask)
+                                       : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i a = _mm256_srli_epi32(held, 24);
+        // Clear groups leave the target as it is; opaque ones are the held pixels themselves.
+        if (_mm256_testz_si256(a, a))
+            continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k.c255x32)) == -1) {
+            StoreTarget(g, held);
+            continue;
+        }
+        const __m256i d = LoadTarget(g);
+        const __m256i inv = _mm256_sub_epi16(k.c255, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+        const __m256i dRB = Div255x16(_mm256_mullo_epi16(PairRB(d, k.lowMask), inv));
+        const __m256i dAG = Div255x16(_mm256_mullo_epi16(PairAG(d, k.lowMask), inv));
+        // As in Shade, each channel's sum stays within 255; the alpha half lands in the top
+        // byte, which the alpha mask sets.
+        const __m256i oRB = _mm256_add_epi16(PairRB(held, k.lowMask), dRB);
+        const __m256i oAG = _mm256_add_epi16(PairAG(held, k.lowMask), dAG);
+        StoreTarget(g, _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(oAG, 8)), k.alphaMask));
+    }
+}
+
 void Avx2QuadRows(const SQuadRows& q)
 {
     // Textures under two texels across, and quads that are not turned (level rows, which the
@@ -680,6 +710,7 @@ SpanKernel GetAvx2SpanKernel(ESpanFetch fetch)
 }
 
 QuadRowsKernel GetAvx2QuadRowsKernel() { return __builtin_cpu_supports("avx2") ? Avx2QuadRows : nullptr; }
+HeldRowKernel GetAvx2HeldRowKernel() { return __builtin_cpu_supports("avx2") ? Avx2HeldRow : nullptr; }
 
 }  // namespace raster
 }  // namespace gfx
@@ -692,6 +723,7 @@ namespace gfx {
 namespace raster {
 SpanKernel GetAvx2SpanKernel(ESpanFetch) { return nullptr; }
 QuadRowsKernel GetAvx2QuadRowsKernel() { return nullptr; }
+HeldRowKernel GetAvx2HeldRowKernel() { return nullptr; }
 }  // namespace raster
 }  // namespace gfx
 }  // namespace platform
