@@ -25,10 +25,12 @@ class CHeldQuads
 public:
     struct SEntry
     {
-        STriangle first, second;
+        STriangle quad[2];  // the pair's triangles
         SDrawState state;
         SRect box;                      // the quad's box in the target
         std::vector<uint32_t> pixels;   // the box's held source pixels (empty: not kept)
+        // Each row's columns holding any, [first, last) from the box's left: the rest are 0.
+        std::vector<int> first, last;
         int still = 0;                  // frames it has been seen the same
     };
 

@@ -8,6 +8,7 @@ namespace raster {
 SpanKernel GetAvx2SpanKernel(ESpanFetch fetch);
 QuadRowsKernel GetAvx2QuadRowsKernel();
 HeldRowKernel GetAvx2HeldRowKernel();
+QuadRowsKernel GetAvx2HeldQuadRowsKernel();
 
 namespace {
 bool& ScalarForced()
@@ -67,6 +68,8 @@ QuadRowsKernel GetQuadRowsKernel()
     }
     return DrawQuadRowsAsSpans;
 }
+
+QuadRowsKernel GetHeldQuadRowsKernel() { return ScalarForced() ? nullptr : GetAvx2HeldQuadRowsKernel(); }
 
 HeldRowKernel GetHeldRowKernel()
 {

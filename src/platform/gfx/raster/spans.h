@@ -80,6 +80,17 @@ struct SQuadRows
 
 using QuadRowsKernel = void (*)(const SQuadRows&);
 
+// Whether the rows go through the turned quads' own kernel (a texture at least two texels
+// across either way, a quad turned): otherwise each row is drawn as a span.
+inline bool TurnedRowsFit(const SQuadRows& q)
+{
+    return q.tex.width >= 2 && q.tex.height >= 2 && (q.dty[0] != 0 || q.dty[1] != 0);
+}
+// The turned quads' kernel writing, for rows that fit it and blend, the blend's source half
+// (see HeldRowKernel) in place of the blend, over a target cleared to 0: null where there is
+// no such kernel (no AVX2, or scalar kernels forced).
+QuadRowsKernel GetHeldQuadRowsKernel();
+
 // Each row as one SSpan through q.spanKernel.
 void DrawQuadRowsAsSpans(const SQuadRows& q);
 // AVX2 where available (unless scalar kernels are forced); DrawQuadRowsAsSpans otherwise.
