@@ -101,7 +101,6 @@ bool CHeldQuads::Keep(SEntry& entry, const STarget& target)
             std::fill_n(row(y), width, background);
         DrawTrianglePairRows(a, b, entry.state, scratch, box.top, box.bottom - 1);
     };
-    entry.pixels.resize(count);
     SQuadRows rows;
     rows.tex = entry.state.texture;
     rows.dty[0] = int32_t(a.dty);
@@ -111,8 +110,10 @@ bool CHeldQuads::Keep(SEntry& entry, const STarget& target)
     if (onePass)
         scratch.quadRows = heldRows;
     drawOver(0);
+    entry.pixels.clear();
+    entry.pixels.reserve(count);
     for (int y = box.top; y < box.bottom; ++y)
-        std::copy_n(row(y), width, entry.pixels.data() + size_t(y - box.top) * width);
+        entry.pixels.insert(entry.pixels.end(), row(y), row(y) + width);
     if (!onePass) {
         drawOver(0xffffffffu);
         for (int y = box.top; y < box.bottom; ++y) {
