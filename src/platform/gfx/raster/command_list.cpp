@@ -287,7 +287,8 @@ bool CCommandList::Differences(const CCommandList& before, int width, int height
 void CCommandList::TakeHeld(CHeldQuads* held, const STarget& target, const std::vector<SRect>& areas)
 {
     m_held.clear();
-    if (!held)
+    // Nothing to draw (a frame like the last): nothing to look at either.
+    if (!held || areas.empty())
         return;
     held->BeginFrame(m_triangles.size());
     m_held.assign(m_triangles.size(), nullptr);
