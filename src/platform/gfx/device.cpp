@@ -84,6 +84,9 @@ struct CDevice::Impl
     bool flushedInFrame = false;  // pending drawing was carried out before the present
     bool shownKnown = false;      // the last present reached the video surface
     std::vector<SRect> changed;
+    // What turned sprites that held still gave when drawn; used by frames drawn on from the
+    // last one, never by one drawn anew (RedrawWholeNextFrame), which resamples everything.
+    raster::CHeldQuads held;
 
     raster::STarget Target()
     {
@@ -124,10 +127,11 @@ struct CDevice::Impl
         int64_t area = 0;
         for (const SRect& r : changed)
             area += int64_t(r.right - r.left) * (r.bottom - r.top);
+        raster::CHeldQuads* const kept = whole && retained ? &held : nullptr;
         if (partial && area * 2 <= int64_t(width) * height)
-            commands.Draw(target, *workers, changed);
+            commands.Draw(target, *workers, changed, kept);
         else
-            commands.Draw(target, *workers, nullptr);
+            commands.Draw(target, *workers, nullptr, kept);
         hinted = partial;
         previous.Swap(commands);
         commands.Reset();
@@ -140,6 +144,7 @@ struct CDevice::Impl
     {
         commands.Reset();
         previous.Reset();
+        held.Clear();
         retained = false;
         shownKnown = false;
         params = p;

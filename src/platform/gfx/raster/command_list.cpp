@@ -68,7 +68,7 @@ void CCommandList::Execute(const STarget& target, CWorkerPool& workers)
     Reset();
 }
 
-void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const SRect* clip)
+void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const SRect* clip, CHeldQuads* held)
 {
     CommitTriangles();
     if (m_commands.empty())
@@ -82,6 +82,7 @@ void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const SRect
         if (area.left >= area.right || area.top >= area.bottom)
             return;
     }
+    TakeHeld(held, target, {area});
     STarget clipped = target;
     clipped.clipLeft = area.left;
     clipped.clipRight = area.right;
@@ -92,7 +93,8 @@ void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const SRect
         workers.Run([&](int band) { ExecuteBand(clipped, area, band, bands); });
 }
 
-void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const std::vector<SRect>& clips)
+void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const std::vector<SRect>& clips,
+                        CHeldQuads* held)
 {
     CommitTriangles();
     if (m_commands.empty())
@@ -107,6 +109,7 @@ void CCommandList::Draw(const STarget& target, CWorkerPool& workers, const std::
         areas.push_back(area);
         pixels += int64_t(area.right - area.left) * (area.bottom - area.top);
     }
+    TakeHeld(held, target, areas);
     const auto drawAll = [&](int band, int bands) {
         for (const SRect& area : areas) {
             STarget clipped = target;
@@ -143,6 +146,7 @@ void CCommandList::Swap(CCommandList& other)
     m_triangles.swap(other.m_triangles);
     std::swap(m_committed, other.m_committed);
     m_pixels.swap(other.m_pixels);
+    m_held.swap(other.m_held);
 }
 
 namespace {
@@ -280,6 +284,38 @@ bool CCommandList::Differences(const CCommandList& before, int width, int height
     return true;
 }
 
+void CCommandList::TakeHeld(CHeldQuads* held, const STarget& target, const std::vector<SRect>& areas)
+{
+    m_held.clear();
+    // Nothing to draw (a frame like the last): nothing to look at either.
+    if (!held || areas.empty())
+        return;
+    held->BeginFrame(m_triangles.size());
+    m_held.assign(m_triangles.size(), nullptr);
+    const auto drawn = [&areas](const STriangle& a, const STriangle& b) {
+        const int left = std::min(a.xMin, b.xMin), right = std::max(a.xMax, b.xMax) + 1;
+        const int top = std::min(a.yMin, b.yMin), bottom = std::max(a.yMax, b.yMax) + 1;
+        return std::any_of(areas.begin(), areas.end(), [&](const SRect& r) {
+            return left < r.right && r.left < right && top < r.bottom && r.top < bottom;
+        });
+    };
+    for (const SCommand& cmd : m_commands) {
+        if (cmd.kind != EKind::Triangles)
+            continue;
+        const size_t end = cmd.first + cmd.count;
+        for (size_t i = cmd.first; i < end; ++i) {
+            const STriangle& t = m_triangles[i];
+            if (!t.pairedWithNext || i + 1 >= end) {
+                held->Drop(i);
+                continue;
+            }
+            const STriangle& next = m_triangles[i + 1];
+            m_held[i] = held->Take(i, t, next, m_states[size_t(t.state)], target, drawn(t, next));
+            held->Drop(++i);
+        }
+    }
+}
+
 void CCommandList::Reset()
 {
     m_commands.clear();
@@ -287,6 +323,7 @@ void CCommandList::Reset()
     m_triangles.clear();
     m_committed = 0;
     m_pixels.clear();
+    m_held.clear();
 }
 
 void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int band, int bands) const
@@ -316,16 +353,22 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
                 const STriangle& t = m_triangles[i];
                 const SDrawState& state = m_states[size_t(t.state)];
                 if (t.pairedWithNext && i + 1 < end) {
+                    const CHeldQuads::SEntry* kept = m_held.empty() ? nullptr : m_held[i];
                     const STriangle& next = m_triangles[++i];
                     if (outside(t) && outside(next))
                         continue;
-                    // A pair's texture is asked for whole before its rows are drawn (see
-                    // PrefetchTexture), unless it was already as the pair before was drawn.
-                    if (state.texture.texels != prefetched)
-                        PrefetchTexture(state.texture);
-                    ForBandRows(std::max(std::min(t.yMin, next.yMin), top), std::min(std::max(t.yMax, next.yMax), bottom),
-                                band, bands,
-                                [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
+                    if (kept) {
+                        ForBandRows(std::max(kept->box.top, top), std::min(kept->box.bottom - 1, bottom), band, bands,
+                                    [&](int first, int last) { CHeldQuads::DrawRows(*kept, target, first, last); });
+                    } else {
+                        // A pair's texture is asked for whole before its rows are drawn (see
+                        // PrefetchTexture), unless it was already as the pair before was drawn.
+                        if (state.texture.texels != prefetched)
+                            PrefetchTexture(state.texture);
+                        ForBandRows(std::max(std::min(t.yMin, next.yMin), top),
+                                    std::min(std::max(t.yMax, next.yMax), bottom), band, bands,
+                                    [&](int first, int last) { DrawTrianglePairRows(t, next, state, target, first, last); });
+                    }
                     // The texture of the triangles after these, when they draw here, is asked for
                     // once these are drawn, its texels on their way while those are set up rather
                     // than competing with these ones' (read from slanting rows, a turned sprite's
@@ -334,7 +377,7 @@ void CCommandList::ExecuteBand(const STarget& target, const SRect& area, int ban
                     const bool nextDraws = i + 1 < end && (!outside(m_triangles[i + 1]) ||
                                                            (m_triangles[i + 1].pairedWithNext && i + 2 < end &&
                                                             !outside(m_triangles[i + 2])));
-                    if (nextDraws) {
+                    if (nextDraws && !(m_held.size() > i + 1 && m_held[i + 1])) {
                         const STextureView& texture = m_states[size_t(m_triangles[i + 1].state)].texture;
                         PrefetchTexture(texture);
                         prefetched = texture.texels;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfx/gfx_types.h"
+#include "platform/gfx/raster/held_quads.h"
 #include "platform/gfx/raster/triangle.h"
 
 namespace platform {
@@ -37,11 +38,13 @@ public:
     // Draws the commands and drops them.
     void Execute(const STarget& target, CWorkerPool& workers);
     // Draws the commands (only the pixels inside the clip rectangle, when given; each gets
-    // what drawing the whole target gives it) and keeps them.
-    void Draw(const STarget& target, CWorkerPool& workers, const SRect* clip);
+    // what drawing the whole target gives it) and keeps them. With `held`, turned sprites that
+    // held still since the frame before are blended from the source pixels it keeps of them.
+    void Draw(const STarget& target, CWorkerPool& workers, const SRect* clip, CHeldQuads* held = nullptr);
     // The same, inside each of the rectangles (which do not overlap), all in one pass of the
     // workers; a small area is drawn on the calling thread alone, sparing the workers' wake-up.
-    void Draw(const STarget& target, CWorkerPool& workers, const std::vector<SRect>& clips);
+    void Draw(const STarget& target, CWorkerPool& workers, const std::vector<SRect>& clips,
+              CHeldQuads* held = nullptr);
     // Where drawing these commands can give other pixels than drawing those of `before` (the
     // same commands in the same order, apart from some triangles, clears or line pixels that
     // changed): rectangles of the target that do not overlap, none when the two draw alike.
@@ -64,12 +67,16 @@ private:
     };
 
     void ExecuteBand(const STarget& target, const SRect& area, int band, int bands) const;
+    // Notes, for each pair of triangles drawn in the areas, what `held` keeps of it (none
+    // without `held`), before the workers draw.
+    void TakeHeld(CHeldQuads* held, const STarget& target, const std::vector<SRect>& areas);
 
     std::vector<SCommand> m_commands;
     std::vector<SDrawState> m_states;
     std::vector<STriangle> m_triangles;
     size_t m_committed = 0;
     std::vector<SLinePixel> m_pixels;
+    std::vector<const CHeldQuads::SEntry*> m_held;  // by the index of a pair's first triangle
 };
 
 }  // namespace raster

@@ -7,6 +7,8 @@ namespace raster {
 
 SpanKernel GetAvx2SpanKernel(ESpanFetch fetch);
 QuadRowsKernel GetAvx2QuadRowsKernel();
+HeldRowKernel GetAvx2HeldRowKernel();
+QuadRowsKernel GetAvx2HeldQuadRowsKernel();
 
 namespace {
 bool& ScalarForced()
@@ -65,6 +67,17 @@ QuadRowsKernel GetQuadRowsKernel()
             return k;
     }
     return DrawQuadRowsAsSpans;
+}
+
+QuadRowsKernel GetHeldQuadRowsKernel() { return ScalarForced() ? nullptr : GetAvx2HeldQuadRowsKernel(); }
+
+HeldRowKernel GetHeldRowKernel()
+{
+    if (!ScalarForced()) {
+        if (HeldRowKernel k = GetAvx2HeldRowKernel())
+            return k;
+    }
+    return BlendHeldRowScalar;
 }
 
 }  // namespace raster

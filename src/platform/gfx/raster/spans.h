@@ -80,10 +80,29 @@ struct SQuadRows
 
 using QuadRowsKernel = void (*)(const SQuadRows&);
 
+// Whether the rows go through the turned quads' own kernel (a texture at least two texels
+// across either way, a quad turned): otherwise each row is drawn as a span.
+inline bool TurnedRowsFit(const SQuadRows& q)
+{
+    return q.tex.width >= 2 && q.tex.height >= 2 && (q.dty[0] != 0 || q.dty[1] != 0);
+}
+// The turned quads' kernel writing, for rows that fit it and blend, the blend's source half
+// (see HeldRowKernel) in place of the blend, over a target cleared to 0: null where there is
+// no such kernel (no AVX2, or scalar kernels forced).
+QuadRowsKernel GetHeldQuadRowsKernel();
+
 // Each row as one SSpan through q.spanKernel.
 void DrawQuadRowsAsSpans(const SQuadRows& q);
 // AVX2 where available (unless scalar kernels are forced); DrawQuadRowsAsSpans otherwise.
 QuadRowsKernel GetQuadRowsKernel();
+
+// Blends a row of held source pixels over the target: each word holds the source's alpha in
+// its top byte and its colour channels already multiplied by that alpha, as a blend of source
+// alpha over the target rounds them (Div255(c * a)); a word of 0 leaves its pixel as it is.
+// Each target pixel gets what that blend of the source gives it, alpha 255.
+using HeldRowKernel = void (*)(uint32_t* dst, const uint32_t* src, int count);
+HeldRowKernel GetHeldRowKernel();
+void BlendHeldRowScalar(uint32_t* dst, const uint32_t* src, int count);
 
 // Span of general state (any filter, addressing, stage operations, blend factors and
 // interpolated colour): each pixel through the shared per-pixel functions.

@@ -356,6 +356,18 @@ struct STurned
     }
 };
 
+// Pixels as four 16-bit words (blue, green, red, alpha): each pixel's alpha in all four.
+PINDLE_AVX2 inline __m256i WordAlphas(__m256i pixels)
+{
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(pixels, 0xff), 0xff);
+}
+
+// The blend's source half of such pixels: each channel times the alpha, / 255 rounded.
+PINDLE_AVX2 inline __m256i SourceHalf(__m256i pixels)
+{
+    return Div255x16(_mm256_mullo_epi16(pixels, WordAlphas(pixels)));
+}
+
 // One group of a turned span (a texture at least two texels wide and tall), its lanes' texel
 // positions (tx, ty) given: the pair of columns (px, px + 1) and of rows (py, py + 1) clamped
 // to the texture, the weights to 0 or 128 past its edges, so that both taps of an edge read
@@ -363,8 +375,9 @@ struct STurned
 // clear leaves an opaque target as it is and is skipped as soon as its texels are read (a
 // sprite's clear corners and the inside of a drawn outline make up much of its turned quad);
 // every other group is blended in full, without the level rows' shortcut for opaque groups
-// (see BilinearT).
-template <bool Tinted, bool Blend>
+// (see BilinearT). Held (with Blend) writes the blend's source half instead (see
+// HeldRowKernel), over a target cleared to 0: a clear group is skipped as on an opaque target.
+template <bool Tinted, bool Blend, bool Held = false>
 PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const STextureView& tex, const STargetGroup& g,
                                     __m256i tx, __m256i ty, bool opaqueTarget)
 {
@@ -378,7 +391,7 @@ PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const SText
         _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qy, _mm256_slli_epi32(py, 7)), c.zero), c.w128);
     __m256i c00, c10, c01, c11;
     FetchQuads(tex.texels, tex.pitch, _mm256_add_epi32(_mm256_mullo_epi32(py, c.pitch), px), c00, c10, c01, c11);
-    if (Blend && opaqueTarget &&
+    if (Blend && (opaqueTarget || Held) &&
         _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11)), k.alphaMask))
         return;
     // The vertical taps by bytes: each channel of a lane's top and bottom texels side by side,
@@ -415,13 +428,20 @@ PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const SText
         StoreTarget(g, _mm256_or_si256(_mm256_packus_epi16(s01, s23), k.alphaMask));
         return;
     }
+    if (Held) {
+        // The source half, each pixel's alpha word kept as it is.
+        const auto held = [&](__m256i source) PINDLE_AVX2 {
+            return _mm256_blend_epi16(SourceHalf(source), WordAlphas(source), 0x88);
+        };
+        StoreTarget(g, _mm256_packus_epi16(held(s01), held(s23)));
+        return;
+    }
     // Source alpha over the target, as Shade blends: each pixel's alpha in its four words, the
     // target's channels unpacked to the same words; the sums need no clamp (see Shade).
     const __m256i dst = LoadTarget(g);
     const auto over = [&k](__m256i source, __m256i target) PINDLE_AVX2 {
-        const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xff), 0xff);
-        return _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(source, a)),
-                                Div255x16(_mm256_mullo_epi16(target, _mm256_sub_epi16(k.c255, a))));
+        return _mm256_add_epi16(SourceHalf(source),
+                                Div255x16(_mm256_mullo_epi16(target, _mm256_sub_epi16(k.c255, WordAlphas(source)))));
     };
     const __m256i o01 = over(s01, _mm256_unpacklo_epi8(dst, c.zero));
     const __m256i o23 = over(s23, _mm256_unpackhi_epi8(dst, c.zero));
@@ -598,7 +618,7 @@ void Avx2Bilinear(const SSpan& s)
 // stepped along its first part, then the group holding the split (its lanes from both parts),
 // then along the second part. The same positions as the row's span gives each pixel, so the
 // same pixels.
-template <bool Tinted, bool Blend>
+template <bool Tinted, bool Blend, bool Held = false>
 PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
 {
     const SVec k = MakeConsts(q.tint);
@@ -623,7 +643,7 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
         __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(row.ty), laneY[a]);
         int i = 0;
         for (; i + 8 <= split; i += 8) {
-            TurnedGroup<Tinted, Blend>(k, turned, tex, {dst + i, false, turned.zero}, tx, ty, opaqueTarget);
+            TurnedGroup<Tinted, Blend, Held>(k, turned, tex, {dst + i, false, turned.zero}, tx, ty, opaqueTarget);
             tx = _mm256_add_epi32(tx, stepX[a]);
             ty = _mm256_add_epi32(ty, stepY[a]);
         }
@@ -640,10 +660,10 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
             const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : turned.zero};
             if (i < split) {
                 const __m256i firstPart = _mm256_cmpgt_epi32(_mm256_set1_epi32(split - i), lane);
-                TurnedGroup<Tinted, Blend>(k, turned, tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
+                TurnedGroup<Tinted, Blend, Held>(k, turned, tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
                                            _mm256_blendv_epi8(ty2, ty, firstPart), opaqueTarget);
             } else {
-                TurnedGroup<Tinted, Blend>(k, turned, tex, g, tx2, ty2, opaqueTarget);
+                TurnedGroup<Tinted, Blend, Held>(k, turned, tex, g, tx2, ty2, opaqueTarget);
             }
             tx2 = _mm256_add_epi32(tx2, stepX[b]);
             ty2 = _mm256_add_epi32(ty2, stepY[b]);
@@ -651,11 +671,41 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
     }
 }
 
+// Held source pixels over the target (see HeldRowKernel): the blend's target half as Shade
+// works it out, added to the held source half.
+PINDLE_AVX2 void Avx2HeldRow(uint32_t* dst, const uint32_t* src, int count)
+{
+    const SVec k = MakeConsts(0xffffffffu);
+    for (int i = 0; i < count; i += 8) {
+        const int left = count - i;
+        const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : _mm256_setzero_si256()};
+        const __m256i held = g.partial ? _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), g.mask)
+                                       : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i a = _mm256_srli_epi32(held, 24);
+        // Clear groups leave the target as it is; opaque ones are the held pixels themselves.
+        if (_mm256_testz_si256(a, a))
+            continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, k.c255x32)) == -1) {
+            StoreTarget(g, held);
+            continue;
+        }
+        const __m256i d = LoadTarget(g);
+        const __m256i inv = _mm256_sub_epi16(k.c255, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+        const __m256i dRB = Div255x16(_mm256_mullo_epi16(PairRB(d, k.lowMask), inv));
+        const __m256i dAG = Div255x16(_mm256_mullo_epi16(PairAG(d, k.lowMask), inv));
+        // As in Shade, each channel's sum stays within 255; the alpha half lands in the top
+        // byte, which the alpha mask sets.
+        const __m256i oRB = _mm256_add_epi16(PairRB(held, k.lowMask), dRB);
+        const __m256i oAG = _mm256_add_epi16(PairAG(held, k.lowMask), dAG);
+        StoreTarget(g, _mm256_or_si256(_mm256_or_si256(oRB, _mm256_slli_epi32(oAG, 8)), k.alphaMask));
+    }
+}
+
 void Avx2QuadRows(const SQuadRows& q)
 {
     // Textures under two texels across, and quads that are not turned (level rows, which the
     // span kernel has shortcuts for), go row by row through the span kernel.
-    if (q.tex.width < 2 || q.tex.height < 2 || (q.dty[0] == 0 && q.dty[1] == 0)) {
+    if (!TurnedRowsFit(q)) {
         DrawQuadRowsAsSpans(q);
         return;
     }
@@ -663,6 +713,11 @@ void Avx2QuadRows(const SQuadRows& q)
         (q.blend ? TurnedRowsT<false, true> : TurnedRowsT<false, false>)(q);
     else
         (q.blend ? TurnedRowsT<true, true> : TurnedRowsT<true, false>)(q);
+}
+
+void Avx2HeldQuadRows(const SQuadRows& q)
+{
+    (q.tint == 0xffffffffu ? TurnedRowsT<false, true, true> : TurnedRowsT<true, true, true>)(q);
 }
 
 }  // namespace
@@ -680,6 +735,8 @@ SpanKernel GetAvx2SpanKernel(ESpanFetch fetch)
 }
 
 QuadRowsKernel GetAvx2QuadRowsKernel() { return __builtin_cpu_supports("avx2") ? Avx2QuadRows : nullptr; }
+HeldRowKernel GetAvx2HeldRowKernel() { return __builtin_cpu_supports("avx2") ? Avx2HeldRow : nullptr; }
+QuadRowsKernel GetAvx2HeldQuadRowsKernel() { return __builtin_cpu_supports("avx2") ? Avx2HeldQuadRows : nullptr; }
 
 }  // namespace raster
 }  // namespace gfx
@@ -692,6 +749,8 @@ namespace gfx {
 namespace raster {
 SpanKernel GetAvx2SpanKernel(ESpanFetch) { return nullptr; }
 QuadRowsKernel GetAvx2QuadRowsKernel() { return nullptr; }
+HeldRowKernel GetAvx2HeldRowKernel() { return nullptr; }
+QuadRowsKernel GetAvx2HeldQuadRowsKernel() { return nullptr; }
 }  // namespace raster
 }  // namespace gfx
 }  // namespace platform

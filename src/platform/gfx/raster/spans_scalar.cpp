@@ -59,6 +59,19 @@ SpanKernel GetScalarSpanKernel(ESpanFetch fetch)
     return ScalarBilinear;
 }
 
+void BlendHeldRowScalar(uint32_t* dst, const uint32_t* src, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const uint32_t held = src[i], a = held >> 24;
+        if (a == 0)
+            continue;
+        uint32_t out = 0xff000000u;
+        for (int sh = 0; sh < 24; sh += 8)
+            out |= std::min<uint32_t>(Ch(held, sh) + Div255(Ch(dst[i], sh) * (255 - a)), 255) << sh;
+        dst[i] = out;
+    }
+}
+
 void DrawSpanGeneral(const SGeneralSpan& s)
 {
     const SDrawState& st = *s.state;

@@ -1097,10 +1097,7 @@ void DrawQuadRowBatches(const STriangle& a, const STriangle& b, const SDrawState
 bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                         int y0, int y1)
 {
-    const auto turned = [](const STriangle& t) {
-        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
-    };
-    if (!turned(a) || !turned(b) || a.filter != b.filter || a.tint != b.tint)
+    if (!IsTurnedQuad(a, b))
         return false;
     if (std::min(a.xMin, b.xMin) < target.clipLeft || std::max(a.xMax, b.xMax) >= target.clipRight)
         DrawQuadRowBatches<true>(a, b, state, target, y0, y1);
@@ -1110,6 +1107,14 @@ bool DrawTurnedQuadRows(const STriangle& a, const STriangle& b, const SDrawState
 }
 
 }  // namespace
+
+bool IsTurnedQuad(const STriangle& a, const STriangle& b)
+{
+    const auto turned = [](const STriangle& t) {
+        return t.fitsEverywhere && t.filter != EFilter::Point && !(t.dtx == 65536 && t.dty == 0);
+    };
+    return a.pairedWithNext && a.diagonal >= 0 && turned(a) && turned(b) && a.filter == b.filter && a.tint == b.tint;
+}
 
 void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                           int rowBegin, int rowEnd)

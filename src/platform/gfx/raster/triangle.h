@@ -96,6 +96,10 @@ void DrawTriangleRows(const STriangle& t, const SDrawState& state, const STarget
 void DrawTrianglePairRows(const STriangle& a, const STriangle& b, const SDrawState& state, const STarget& target,
                           int rowBegin, int rowEnd);
 
+// True when the pair (a convex quad, `first` paired with `second`) is drawn as a turned quad:
+// filtered, its rows through the target's quadRows kernel.
+bool IsTurnedQuad(const STriangle& first, const STriangle& second);
+
 // Asks for a texture of a sprite's size whole (larger ones are left to the processor), ahead
 // of drawing with it.
 void PrefetchTexture(const STextureView& tex);

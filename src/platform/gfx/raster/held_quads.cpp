@@ -1,0 +1,167 @@
+#include "platform/gfx/raster/held_quads.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace gfx {
+namespace raster {
+
+bool CHeldQuads::Keepable(const STriangle& first, const STriangle& second, const SDrawState& state)
+{
+    return state.texture.texels && state.blend && state.srcBlend == EBlend::SrcAlpha &&
+           state.dstBlend == EBlend::InvSrcAlpha && IsTurnedQuad(first, second);
+}
+
+void CHeldQuads::BeginFrame(size_t triangles)
+{
+    for (size_t i = triangles; i < m_entries.size(); ++i)
+        Drop(i);
+    m_entries.resize(triangles);
+}
+
+void CHeldQuads::Drop(size_t i)
+{
+    if (i >= m_entries.size() || !m_entries[i])
+        return;
+    Forget(*m_entries[i]);
+    m_entries[i].reset();
+}
+
+void CHeldQuads::Clear()
+{
+    m_entries.clear();
+    m_kept = 0;
+    std::vector<uint32_t>().swap(m_scratch);
+}
+
+void CHeldQuads::Forget(SEntry& entry)
+{
+    m_kept -= entry.pixels.size();
+    std::vector<uint32_t>().swap(entry.pixels);
+    std::vector<int>().swap(entry.first);
+    std::vector<int>().swap(entry.last);
+}
+
+const CHeldQuads::SEntry* CHeldQuads::Take(size_t i, const STriangle& first, const STriangle& second,
+                                           const SDrawState& state, const STarget& target, bool drawn)
+{
+    if (i >= m_entries.size())
+        return nullptr;
+    if (!Keepable(first, second, state)) {
+        Drop(i);
+        return nullptr;
+    }
+    std::unique_ptr<SEntry>& slot = m_entries[i];
+    if (!slot)
+        slot.reset(new SEntry);
+    SEntry& entry = *slot;
+    if (!SameTriangle(first, state, entry.quad[0], entry.state) ||
+        !SameTriangle(second, state, entry.quad[1], entry.state)) {
+        Forget(entry);
+        entry.quad[0] = first;
+        entry.quad[1] = second;
+        entry.state = state;
+        entry.still = 0;
+        return nullptr;
+    }
+    ++entry.still;
+    if (entry.pixels.empty() && (!drawn || entry.still < kStillFrames || !Keep(entry, target)))
+        return nullptr;
+    return &entry;
+}
+
+// The pair drawn on the scratch target, cleared to 0, by the turned quads' kernel writing
+// the source half where there is one; otherwise twice, over black and over white: over black
+// each channel is the source half c' = Div255(c * a) alone; over white it is c' + 255 - a (the
+// target half Div255(255 * (255 - a)) is 255 - a exactly, and c' <= a keeps the sum in
+// range), which gives a. Pixels the pair does not cover come out as 0.
+bool CHeldQuads::Keep(SEntry& entry, const STarget& target)
+{
+    const STriangle &a = entry.quad[0], &b = entry.quad[1];
+    SRect box;
+    box.left = std::max(std::min(a.xMin, b.xMin), 0);
+    box.top = std::max(std::min(a.yMin, b.yMin), 0);
+    box.right = std::min(std::max(a.xMax, b.xMax) + 1, target.width);
+    box.bottom = std::min(std::max(a.yMax, b.yMax) + 1, target.height);
+    if (box.left >= box.right || box.top >= box.bottom)
+        return false;
+    const size_t width = size_t(box.Width()), count = width * size_t(box.Height());
+    if (m_kept + count > Bound(target.width, target.height))
+        return false;
+    m_scratch.resize(size_t(target.width) * size_t(target.height));
+    STarget scratch = target;
+    scratch.pixels = m_scratch.data();
+    scratch.pitch = target.width;
+    scratch.opaque = false;
+    scratch.clipLeft = box.left;
+    scratch.clipRight = box.right;
+    const auto row = [&](int y) { return m_scratch.data() + size_t(y) * size_t(target.width) + size_t(box.left); };
+    const auto drawOver = [&](uint32_t background) {
+        for (int y = box.top; y < box.bottom; ++y)
+            std::fill_n(row(y), width, background);
+        DrawTrianglePairRows(a, b, entry.state, scratch, box.top, box.bottom - 1);
+    };
+    SQuadRows rows;
+    rows.tex = entry.state.texture;
+    rows.dty[0] = int32_t(a.dty);
+    rows.dty[1] = int32_t(b.dty);
+    const QuadRowsKernel heldRows = GetHeldQuadRowsKernel();
+    const bool onePass = heldRows && TurnedRowsFit(rows);
+    if (onePass)
+        scratch.quadRows = heldRows;
+    drawOver(0);
+    entry.pixels.clear();
+    entry.pixels.reserve(count);
+    for (int y = box.top; y < box.bottom; ++y)
+        entry.pixels.insert(entry.pixels.end(), row(y), row(y) + width);
+    if (!onePass) {
+        drawOver(0xffffffffu);
+        for (int y = box.top; y < box.bottom; ++y) {
+            const uint32_t* white = row(y);
+            uint32_t* held = entry.pixels.data() + size_t(y - box.top) * width;
+            for (size_t x = 0; x < width; ++x) {
+                const uint32_t alpha = 255 - ((white[x] & 0xffu) - (held[x] & 0xffu));
+                held[x] = alpha << 24 | (held[x] & 0xffffffu);
+            }
+        }
+    }
+    // A turned quad leaves the corners of its box clear: each row is blended only where it
+    // holds anything.
+    entry.first.assign(size_t(box.Height()), 0);
+    entry.last.assign(size_t(box.Height()), 0);
+    for (size_t y = 0; y < size_t(box.Height()); ++y) {
+        const uint32_t* held = entry.pixels.data() + y * width;
+        size_t x0 = 0, x1 = width;
+        while (x0 < x1 && held[x0] == 0)
+            ++x0;
+        while (x1 > x0 && held[x1 - 1] == 0)
+            --x1;
+        entry.first[y] = int(x0);
+        entry.last[y] = int(x1);
+    }
+    entry.box = box;
+    m_kept += count;
+    return true;
+}
+
+void CHeldQuads::DrawRows(const SEntry& entry, const STarget& target, int rowBegin, int rowEnd)
+{
+    const SRect& box = entry.box;
+    const int y0 = std::max(rowBegin, box.top), y1 = std::min(rowEnd, box.bottom - 1);
+    if (y0 > y1)
+        return;
+    const HeldRowKernel blend = GetHeldRowKernel();
+    const size_t width = size_t(box.Width());
+    for (int y = y0; y <= y1; ++y) {
+        const size_t r = size_t(y - box.top);
+        const int x0 = std::max(box.left + entry.first[r], target.clipLeft);
+        const int x1 = std::min(box.left + entry.last[r], target.clipRight);
+        if (x0 < x1)
+            blend(target.pixels + int64_t(y) * target.pitch + x0,
+                  entry.pixels.data() + r * width + size_t(x0 - box.left), x1 - x0);
+    }
+}
+
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform

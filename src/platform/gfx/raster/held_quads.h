@@ -1,0 +1,73 @@
+#pragma once
+// Turned sprites that hold still. Resampling a turned sprite's texture is most of the work of
+// drawing a screen full of them, and a sprite that has not moved (the same two triangles, the
+// same state and texels) resamples to the same source pixels every time a change around it
+// has it drawn again. Those source pixels (the blend's source half: alpha, and the colours
+// multiplied by it as the blend rounds them) are kept over the sprite's whole box once it has
+// held still for a frame, and blended over the target from there: each pixel gets what the
+// kernels give it, since a kernel's source value depends only on the texels and the pixel's
+// place, never on the target or the clip.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/gfx_types.h"
+#include "platform/gfx/raster/triangle.h"
+
+namespace platform {
+namespace gfx {
+namespace raster {
+
+class CHeldQuads
+{
+public:
+    struct SEntry
+    {
+        STriangle quad[2];  // the pair's triangles
+        SDrawState state;
+        SRect box;                      // the quad's box in the target
+        std::vector<uint32_t> pixels;   // the box's held source pixels (empty: not kept)
+        // Each row's columns holding any, [first, last) from the box's left: the rest are 0.
+        std::vector<int> first, last;
+        int still = 0;                  // frames it has been seen the same
+    };
+
+    // Starts a frame of `triangles` triangles: entries of triangles past them are dropped.
+    void BeginFrame(size_t triangles);
+    // The kept source pixels of the pair of triangles at index i (first, second) to draw from,
+    // or null (drawn through the kernels). A keepable pair seen the same at i the frame before
+    // is kept now when it is to be drawn (`drawn`) and the memory bound allows; what was kept
+    // of a changed one is forgotten.
+    const SEntry* Take(size_t i, const STriangle& first, const STriangle& second, const SDrawState& state,
+                       const STarget& target, bool drawn);
+    // Forgets what was kept for index i (no pair of triangles starts there now).
+    void Drop(size_t i);
+    // Blends the entry's rows in [rowBegin, rowEnd] within the target's clip.
+    static void DrawRows(const SEntry& entry, const STarget& target, int rowBegin, int rowEnd);
+    // Whether the pair can be kept: a turned quad blended with source alpha over the target.
+    static bool Keepable(const STriangle& first, const STriangle& second, const SDrawState& state);
+    // Source pixels kept, over all entries.
+    size_t KeptPixels() const { return m_kept; }
+    // Most source pixels kept at once, for a target of that size: twice its pixels. A turned
+    // rectangle's box is at most twice its area, so that keeps a target covered by turned
+    // sprites (8 bytes for each target pixel, with the scratch target 12).
+    static size_t Bound(int width, int height) { return size_t(width) * size_t(height) * 2; }
+    void Clear();
+
+private:
+    // Frames a pair must be seen the same before it is kept: keeping costs two drawings of it.
+    static constexpr int kStillFrames = 1;
+
+    void Forget(SEntry& entry);
+    bool Keep(SEntry& entry, const STarget& target);
+
+    std::vector<std::unique_ptr<SEntry>> m_entries;  // by the index of a pair's first triangle
+    std::vector<uint32_t> m_scratch;                 // a target-sized copy the pairs are drawn on
+    size_t m_kept = 0;
+};
+
+}  // namespace raster
+}  // namespace gfx
+}  // namespace platform
