@@ -16,8 +16,8 @@ inline const char* const kKnownLevelHashes[] = {
     "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
     "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
-    "P\"%?)*MLv/3M%*n$9A%'?LK5]oC==J_{",  // sunny_pit.xml
-    "`B:F&2.:r8>.^(3^!J]t}}}kX-G9GQ]r",  // pebble_parade.xml
+    "%$u|Id,4{F_3Khpm;X)ApxZjqz/4MkM_",  // sunny_pit.xml
+    "ut]jHA>T&z8U !gDFZhWUy(pWJ)A6U)2",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml
     "5w1R=[oOGB-@#;V1qR+5y4$?u;ARZ`W'",  // reef_pin_to_the_rock.xml

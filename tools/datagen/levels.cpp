@@ -469,9 +469,9 @@ void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
 }
 
 // A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
-// leave a wall the ball cannot climb). The ball creeps for a long while, then comes down a
-// steep slope, fast enough to roll over the cracks beside the box. The level answers the first
-// shape drawn: the sun comes out. The course stands high on the screen, so that its box is
+// leave a wall the ball cannot climb). The ball waits for the first shape drawn, creeps for a
+// long while, then comes down a steep slope, fast enough to roll over the cracks beside the
+// box. The level answers the first shape drawn: the sun comes out. The course stands high on the screen, so that its box is
 // drawn well above the pits and steps of the levels before it.
 SLevel SunnyPit()
 {
@@ -493,6 +493,7 @@ SLevel SunnyPit()
                  {{{7.8f, -14}, {6.8f, -14}}, false, kSun}, {{{11.6f, -12.4f}, {12.3f, -11.7f}}, false, kSun}};
     level.elements.push_back(sun);
     level.events.push_back({"event_drawanobject", "Game::BackgroundShowElement(sun)"});
+    HoldBallUntilDrawn(level);
     level.welcome = {"box"};
     return level;
 }
@@ -532,9 +533,10 @@ SLevel TwinPits()
 
 // A pit, then a gap: a box for the pit, then a plank for the gap. The pit is as wide as the
 // first level's, well along the floor, and the hint's box well clear of its walls, so that a
-// box drawn half a unit off still drops in without catching on an edge; the ball creeps for a
-// long while, then comes fast enough to roll over the cracks beside it. The plank starts close to the ledge's wall, so
-// that drawn half a unit off it leaves no dip there. A low rock over the floor before the pit
+// box drawn half a unit off still drops in without catching on an edge; the ball waits for the
+// first shape, creeps for a long while, then comes fast enough to roll over the cracks beside
+// it, and a reader has time for the plank. The plank starts close to the ledge's wall, so that
+// drawn half a unit off it leaves no dip there. A low rock over the floor before the pit
 // is clear of the ball rolling on the floor but not of one riding a long plank laid over
 // everything.
 SLevel PebbleParade()
@@ -551,6 +553,7 @@ SLevel PebbleParade()
         }
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", -4.8f, -3.4f, -3, -2.85f, kStone));
+    HoldBallUntilDrawn(level);
     return level;
 }
 
