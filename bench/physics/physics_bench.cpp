@@ -13,10 +13,12 @@
 // fails a scene's check.
 //
 // Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
-//                      [--checksum]
+//                      [--checksum] [--awake]
 // (--only runs one engine, for profiling; it prints no ratios. --checksum runs our engine once
 // per scene and prints a checksum of its end state: a change meant to keep results bit for bit
-// must keep every one.)
+// must keep every one. --awake runs each engine once per scene with sleeping on and prints how
+// many bodies were awake every 50 steps and the step from which all of them slept: where a
+// scene settles later in ours, that is where its time goes.)
 
 #include <algorithm>
 #include <cmath>
@@ -207,6 +209,33 @@ uint64_t Checksum(const std::vector<BodyState>& states)
     return h;
 }
 
+// One run with sleeping on: the awake bodies every 50 steps (warm-up included), and the first
+// step after which none woke again.
+void PrintAwake(Engine engine, const ScenePlan& plan)
+{
+    std::unique_ptr<bench::IScene> scene =
+        engine == k_ours ? bench::MakeOurScene(plan, true) : bench::MakeReferenceScene(plan, true);
+    const int steps = plan.warmup + plan.steps;
+    std::string counts;
+    int lastAwake = 0, awake = 0;
+    for (int i = 1; i <= steps; ++i)
+    {
+        scene->Step();
+        awake = scene->AwakeCount();
+        if (awake > 0)
+            lastAwake = i;
+        if (i % 50 == 0)
+            counts += " " + std::to_string(awake);
+    }
+    char settled[48];
+    if (awake > 0)
+        std::snprintf(settled, sizeof(settled), "%d awake at the end", awake);
+    else
+        std::snprintf(settled, sizeof(settled), "all asleep from step %d", lastAwake + 1);
+    std::printf("%-9s %-10s %-26s awake every 50 steps:%s\n", plan.name.c_str(),
+                engine == k_ours ? "ours" : "Chipmunk2D", settled, counts.c_str());
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -232,6 +261,7 @@ int main(int argc, char** argv)
     std::vector<bool> sleeps = {false, true};
     std::vector<Engine> engines = {k_ours, k_reference};
     bool checksums = false;
+    bool awake = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
@@ -245,6 +275,8 @@ int main(int argc, char** argv)
         }
         else if (std::strcmp(argv[i], "--checksum") == 0)
             checksums = true;
+        else if (std::strcmp(argv[i], "--awake") == 0)
+            awake = true;
         else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
         {
             std::string s = argv[++i];
@@ -252,7 +284,7 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "usage: %s [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk] [--checksum]\n",
+            std::fprintf(stderr, "usage: %s [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk] [--checksum] [--awake]\n",
                          argv[0]);
             return 1;
         }
@@ -278,6 +310,18 @@ int main(int argc, char** argv)
         for (const Row& row : rows)
             std::printf("%-9s %-5s %016llx\n", row.plan->name.c_str(), row.sleep ? "on" : "off",
                         static_cast<unsigned long long>(Checksum(RunOnce(k_ours, *row.plan, row.sleep, false).end)));
+        return 0;
+    }
+
+    if (awake)
+    {
+        for (const Row& row : rows)
+        {
+            if (!row.sleep)
+                continue;
+            for (Engine engine : engines)
+                PrintAwake(engine, *row.plan);
+        }
         return 0;
     }
 

@@ -101,6 +101,8 @@ public:
     virtual void Bodies(std::vector<BodyState>* out) = 0;
     // The distance between the two anchors of every pin.
     virtual void PinGaps(std::vector<float>* out) = 0;
+    // Dynamic bodies made so far that are not asleep.
+    virtual int AwakeCount() = 0;
     // Anything that makes this engine's run void (empty when none).
     virtual std::string Fault() { return std::string(); }
 };

@@ -116,6 +116,15 @@ public:
         }
     }
 
+    int AwakeCount() override
+    {
+        int n = 0;
+        for (size_t i = 0; i < m_bodies.size(); ++i)
+            if (m_bodies[i] && !m_plan.bodies[i].isStatic && !cpBodyIsSleeping(m_bodies[i]))
+                ++n;
+        return n;
+    }
+
     void PinGaps(std::vector<float>* out) override
     {
         out->clear();
