@@ -10,6 +10,7 @@
 #include "vosk/physics/collision/b2broadphase.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
+#include "vosk/physics/dynamics/joints/b2revolutejoint.h"
 
 namespace world_step_test {
 
@@ -358,6 +359,38 @@ TEST(WorldStep, FrozenBodyOnJointsIsDestroyedSafely)
     EXPECT_EQ(listener.violated.size(), 1u);
     EXPECT_EQ(listener.destroyedJoints.size(), 1u);
     EXPECT_EQ(world->GetJointCount(), 1);
+}
+
+TEST(WorldStep, AJointOnOneBodyAloneRunsOnceAmongItsIslandsJoints)
+{
+    // A motor pinning a body to itself: its speed never changes, so each run of the joint adds
+    // the same impulse. Joined to its island once, a step's sweeps add it once each; never
+    // joined, or joined twice, they would add it no times or twice as often.
+    auto world = MakeWorld(10.0f);
+    b2Body* a = AddBox(world.get(), b2Vec2(0.0f, 0.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2Body* b = AddBox(world.get(), b2Vec2(0.0f, 1.0f), b2Vec2(0.5f, 0.5f), 1.0f);
+    b2RevoluteJointDef pin;
+    pin.body1 = world->GetGroundBody();
+    pin.body2 = a;
+    pin.anchorPoint.Set(0.0f, -0.5f);
+    world->CreateJoint(&pin);
+    b2RevoluteJointDef self;
+    self.body1 = a;
+    self.body2 = a;
+    self.anchorPoint.Set(0.25f, 0.25f);
+    self.enableMotor = true;
+    self.motorSpeed = 1.0f;
+    self.motorTorque = 1e6f;
+    b2RevoluteJoint* motor = static_cast<b2RevoluteJoint*>(world->CreateJoint(&self));
+    pin.body1 = a;
+    pin.body2 = b;
+    pin.anchorPoint.Set(0.0f, 0.5f);
+    world->CreateJoint(&pin);
+
+    world->Step(k_dt, k_iterations);
+    const float each = motor->m_motorMass * self.motorSpeed;
+    ASSERT_GT(each, 0.0f);
+    EXPECT_NEAR(motor->m_motorImpulse, k_iterations * each, 1e-4f * k_iterations * each);
 }
 
 TEST(WorldStep, FlaggedContactDoesNotOutliveItsBody)

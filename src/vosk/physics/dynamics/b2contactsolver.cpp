@@ -917,9 +917,16 @@ int32_t b2ContactSolver::SolvePositions(int32_t iterations)
         const bool contactsOkay = SweepPositions();
         if (!rest && m_jointCount > 0)
         {
+            // An island whose latest pass ended in its first iteration most likely ends there
+            // again, and what watching finds serves only later iterations: the first
+            // corrections go unwatched then.
+            const bool firstEnds = m_joints[0]->m_positionIterations == 0;
             rest = b2AllocateScratch<JointRest>(m_allocator, m_jointCount);
             for (int32_t j = 0; j < m_jointCount; ++j)
+            {
                 rest[j].Start(m_joints[j]);
+                rest[j].pause = firstEnds;
+            }
         }
 
         bool jointsOkay = true;

@@ -19,8 +19,8 @@ const uint32_t k_notASeed =
 // whether there was any. Static bodies join islands without spreading them and may join
 // several. With groupContacts above 0, consecutive islands are handed over together until they
 // hold that many contacts: the island then lists them one after the other, a static body once
-// for each it joined. Between passes no body and no joint carries an island flag: a pass
-// clears the flags it set, so that sleeping bodies cost it no more than the seed test.
+// for each it joined. Between passes no body carries an island flag: a pass clears the flags it
+// set, so that sleeping bodies cost it no more than the seed test.
 template <class Work>
 bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 {
@@ -86,14 +86,19 @@ bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
                 other->m_flags |= b2Body::e_islandFlag;
             }
 
+            // So does a joint, without looking at the joint: a joint on a body already taken
+            // out joined with it. A joint on one body alone has both its edges side by side in
+            // the body's list, the second first: it joins there.
             for (b2JointEdge* jn = b->m_jointList; jn; jn = jn->next)
             {
-                if (jn->joint->m_islandFlag)
-                    continue;
-                island.Add(jn->joint);
-                jn->joint->m_islandFlag = true;
-
                 b2Body* other = jn->other;
+                if (other->m_flags & b2Body::e_islandDoneFlag)
+                {
+                    if (other != b || jn != &jn->joint->m_node2)
+                        continue;
+                }
+                island.Add(jn->joint);
+
                 if (other->m_flags & b2Body::e_islandFlag)
                     continue;
                 stack[stackCount++] = other;
@@ -116,12 +121,7 @@ bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
 
     const uint32_t islandFlags = b2Body::e_islandFlag | b2Body::e_islandDoneFlag;
     for (int32_t i = doneStart; i < bodyCapacity; ++i)
-    {
-        b2Body* b = stack[i];
-        b->m_flags &= ~islandFlags;
-        for (b2JointEdge* jn = b->m_jointList; jn; jn = jn->next)
-            jn->joint->m_islandFlag = false;
-    }
+        stack[i]->m_flags &= ~islandFlags;
 
     world->m_stackAllocator.Free(stack);
     return any;

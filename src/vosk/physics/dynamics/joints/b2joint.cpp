@@ -106,7 +106,6 @@ b2Joint::b2Joint(const b2JointDef* def)
     m_body1 = def->body1;
     m_body2 = def->body2;
     m_collideConnected = def->collideConnected;
-    m_islandFlag = false;
     m_userData = def->userData;
     m_positionIterations = 0;
 

@@ -90,7 +90,6 @@ public:
     b2JointEdge m_node2;
     b2Body* m_body1;
     b2Body* m_body2;
-    bool m_islandFlag;
     bool m_collideConnected;
     void* m_userData;
     // What the latest position pass of an island listing this joint first answered (its
