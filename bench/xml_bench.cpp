@@ -7,10 +7,15 @@
 // - generated documents from 1 KB to 4 MB in four shapes (flat: many short siblings; deep:
 //   chains of nested elements; attributes: elements with many attributes; text: elements with
 //   long texts), each read from memory line by line as a file is read.
+// Both sides keep their memory between parses, as a program reading file after file does: the
+// engine's node arena keeps its chunks, and the C library's allocator, which pugixml takes
+// its memory from, is set (main) to keep what a freed document gave back instead of
+// returning it to the system and faulting it in again page by page on the next parse.
 // Fails (exit status 1) when a reader misses elements, when the two sides' trees differ in
 // content, or when a side's written text does not read back as the tree it wrote.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -513,10 +518,23 @@ bool CheckReads()
     return all && same && sameText && CheckShapeReads();
 }
 
+// The C library's allocator keeps the memory freed for the next parse, as the engine's node
+// arena does: by default it gives back the top of its heap once more than its trim threshold
+// is free there, and maps large blocks apart and unmaps them when freed, so a parse of a few
+// MB after another one faults every page of its memory in again (in a virtual machine, more
+// than the parse itself takes). The limits set: no trimming below 256 MiB of free top, and
+// blocks up to 32 MiB taken from the heap.
+void KeepFreedMemory()
+{
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory();
     // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
     bench::CInterleavedArguments arguments(argc, argv);
     if (!bench::Initialize(arguments))

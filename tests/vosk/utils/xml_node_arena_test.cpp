@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "vosk/utils/memorypool/memorypool.h"
 #include "vosk/utils/xml/xml_node_arena.h"
 #include "xml_test_support.h"
 
@@ -113,6 +118,91 @@ TEST(XmlNodeArena, ParsesReuseTheSharedArena)
     }
     EXPECT_EQ(arena.GetMappedBytes(), mapped);
     EXPECT_LE(arena.GetStoredBytes(), CXmlNodeArena::sharedStoreLimit + Bytes(CXmlNodeChunk::maxShift));
+}
+
+// Threads taking and giving back chunks at once never get the same chunk: each fills its
+// chunk with its own byte and finds it unchanged before giving it back; at the end every
+// chunk is back in the store and the places counted are as before.
+TEST(XmlNodeArena, ThreadsTakeAndGiveBackChunksAtOnce)
+{
+    CXmlNodeArena arena(64 * 1024 * KiB);
+    const long places = CXmlNodeChunk::GetPlacesInUse();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&arena, &failures, t] {
+            const char mark = static_cast<char>('a' + t);
+            std::vector<CXmlNodeChunk*> held;
+            for (int i = 0; i < 3000; ++i) {
+                const unsigned shift = CXmlNodeChunk::minShift + static_cast<unsigned>((i + t) % 4);
+                CXmlNodeChunk* chunk = arena.Take(shift);
+                if (!chunk) {
+                    ++failures;
+                    return;
+                }
+                const std::size_t bytes = static_cast<std::size_t>(chunk->EndOfPlaces() - chunk->FirstPlace());
+                // Its places are free until used (unreadable in sanitizer builds).
+                vosk::memorypool_detail::MarkInUse(chunk->FirstPlace(), bytes);
+                std::memset(chunk->FirstPlace(), mark, bytes);
+                held.push_back(chunk);
+                // A few held at once, given back oldest first.
+                if (held.size() == 3 || i == 2999) {
+                    for (CXmlNodeChunk* kept : held) {
+                        const char* place = kept->FirstPlace();
+                        for (const char* p = place; p < kept->EndOfPlaces(); p += 512)
+                            if (*p != mark)
+                                ++failures;
+                        vosk::memorypool_detail::MarkFree(kept->FirstPlace(),
+                                                          static_cast<std::size_t>(kept->EndOfPlaces() - place));
+                        GiveBack(kept);
+                    }
+                    held.clear();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(CXmlNodeChunk::GetPlacesInUse(), places);
+    // The store's lists came through whole: what it counts is handed out, smallest chunk by
+    // smallest chunk, each once, before anything more is mapped.
+    const std::size_t stored = arena.GetStoredBytes();
+    const std::size_t mapped = arena.GetMappedBytes();
+    std::vector<CXmlNodeChunk*> all;
+    while (all.size() * Bytes(CXmlNodeChunk::minShift) < stored)
+        all.push_back(arena.Take(CXmlNodeChunk::minShift));
+    EXPECT_EQ(arena.GetStoredBytes(), 0u);
+    EXPECT_EQ(arena.GetMappedBytes(), mapped);
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    for (CXmlNodeChunk* chunk : all)
+        GiveBack(chunk);
+}
+
+// A tree read on one thread is freed whole on another, as a loader hands a document on.
+TEST(XmlNodeArena, TreeReadOnOneThreadIsFreedOnAnother)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<e i=\"" + std::to_string(i) + "\">t" + std::to_string(i) + "</e>";
+    text += "</r>";
+    const long places = CXmlNodeChunk::GetPlacesInUse();
+    for (int round = 0; round < 3; ++round) {
+        vosk::CXmlNode* root = nullptr;
+        std::thread reader([&] {
+            vosk::CXmlParser parser;
+            vosk::CXmlHandler handler;
+            parser.ParseString(text, handler);
+            root = handler.GetRootNode();
+        });
+        reader.join();
+        ASSERT_TRUE(root && root->GetChildCount() == 3000);
+        EXPECT_EQ(root->GetChild(2999)->GetContent(), "t2999");
+        EXPECT_GT(CXmlNodeChunk::GetPlacesInUse(), places);
+        vosk::CXmlNode::FreeNode(root);
+        EXPECT_EQ(CXmlNodeChunk::GetPlacesInUse(), places);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ void CXmlHandler::StartDocument()
     current = nullptr;
     stopped = false;
     counts = CXmlTreeCounts();
+    firstShift = CXmlNodeChunk::minShift;
 }
 
 void CXmlHandler::EndDocument() { LeaveDocument(); }
@@ -199,7 +200,7 @@ void CXmlHandler::AttachRoot(CXmlNode* node)
 bool CXmlHandler::TakeChunk(std::size_t least)
 {
     // The chunk left is the nodes' now: it goes back when the last of them is freed.
-    unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : CXmlNodeChunk::minShift;
+    unsigned shift = chunk ? std::min(chunkShift + 1, CXmlNodeChunk::maxShift) : firstShift;
     while (shift < CXmlNodeChunk::maxShift && (std::size_t{1} << shift) - CXmlNodeChunk::headerBytes < least)
         ++shift;
     CXmlNodeChunk* const taken = CXmlNodeArena::Shared().Take(shift);
@@ -235,6 +236,14 @@ void CXmlHandler::ReleaseSpare()
 
 void CXmlHandler::LeaveDocument()
 {
+    if (chunk && chunk == document) {
+        chunk->LeaveDocument(placed, root);
+        chunk = nullptr;
+        nextPlace = placesEnd = nullptr;
+        placed = 0;
+        document = nullptr;
+        return;
+    }
     ReleaseSpare();
     if (document)
         document->LeaveDocument(root);

@@ -8,7 +8,7 @@
 //
 // The parser hands this handler its texts as views (no copies on the way), and nodes are
 // built one after another in chunks taken for the document (CXmlNodeChunk), larger as the
-// document grows, each node taking just the room its attributes need, and each text a place
+// document grows (the first one sized to the input when the parser tells its length), each node taking just the room its attributes need, and each text a place
 // of its own at the next free place, which the parser may write it into directly (a text
 // room: decoded as it is read, no copy between). Only a text too long for a chunk (over a
 // quarter of the largest) goes to the heap. A chunk's unused reserve
@@ -121,6 +121,17 @@ private:
         char* begin = nullptr;
         char* end = nullptr;
     };
+    // The length of the input about to be read, told after StartDocument: the document's
+    // first chunk is taken large enough for the nodes such an input makes at most (about
+    // eight bytes of nodes to a byte of input, as many short elements make), up to the
+    // largest size, so a document of a few KB is read into one or two chunks rather than
+    // through each smaller size in turn (every chunk costs its taking and giving back).
+    void ExpectInput(std::size_t bytes)
+    {
+        firstShift = CXmlNodeChunk::minShift;
+        while (firstShift < CXmlNodeChunk::maxShift && (std::size_t{1} << firstShift) < 8 * bytes)
+            ++firstShift;
+    }
     // Whether there is an open element a text would go to.
     bool HasOpenElement() const { return current != nullptr; }
     // A room for a text of up to `least` bytes, and as much more as the current chunk has
@@ -282,6 +293,8 @@ private:
     char* placesEnd = nullptr;
     std::uint32_t placed = 0;
     unsigned chunkShift = 0;
+    // The size of the document's first chunk (ExpectInput), as a power of two.
+    unsigned firstShift = CXmlNodeChunk::minShift;
     // The end of the open text room (marked in use up to there), or null.
     char* roomEnd = nullptr;
     // The most a text room reaches beyond what is asked for: a longer text is left to the

@@ -42,7 +42,7 @@ CXmlNodeChunk* CXmlNodeArena::Take(unsigned shift)
     const std::size_t bytes = std::size_t{1} << shift;
     void* memory = nullptr;
     {
-        std::lock_guard<std::mutex> guard(lock);
+        std::lock_guard<CLock> guard(lock);
         memory = TakeStored(shift);
         if (!memory) {
             void* const block = TakeBlock();
@@ -75,7 +75,7 @@ void CXmlNodeArena::Give(CXmlNodeChunk* chunk)
     __lsan_unregister_root_region(chunk, bytes);
 #endif
     chunk->~CXmlNodeChunk();
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<CLock> guard(lock);
     if (storedBytes + bytes <= storeLimit) {
         Store(chunk, shift);
         return;
@@ -87,13 +87,13 @@ void CXmlNodeArena::Give(CXmlNodeChunk* chunk)
 
 std::size_t CXmlNodeArena::GetStoredBytes() const
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<CLock> guard(lock);
     return storedBytes;
 }
 
 std::size_t CXmlNodeArena::GetMappedBytes() const
 {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<CLock> guard(lock);
     return mappedBytes;
 }
 
@@ -183,7 +183,14 @@ void CXmlNodeChunk::FreeDocument()
 void CXmlNodeChunk::FreePlaces()
 {
     memorypool_detail::MarkFree(FirstPlace(), static_cast<std::size_t>(EndOfPlaces() - FirstPlace()));
-    Release(nodes);
+    placesInUse.fetch_sub(nodes, std::memory_order_relaxed);
+    // The document is freed whole by the owner of its tree, which holds every count of its
+    // chunks but the holds of the head's other chunks, given back before the head's: no other
+    // thread changes this count now, so it is lowered without a locked instruction.
+    const std::uint32_t left = inUse.load(std::memory_order_relaxed) - nodes;
+    inUse.store(left, std::memory_order_relaxed);
+    if (left == 0)
+        GiveBack();
 }
 
 }  // namespace vosk

@@ -41,6 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,12 +81,13 @@ public:
 
     // The document's head for the chunks of a parse; null for none.
     CXmlNodeChunk* Document() const { return document; }
-    // Makes this chunk the head of a new document, held by its tree builder (LeaveDocument
-    // ends that hold).
+    // Makes this chunk, just taken, the head of a new document, held by its tree builder
+    // (LeaveDocument ends that hold). No other thread knows of the chunk yet: its count is
+    // raised without a locked instruction.
     void StartDocument()
     {
         document = this;
-        Hold();
+        inUse.store(inUse.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     // Adds `next` (just taken) to the document this chunk heads.
     void AddToDocument(CXmlNodeChunk* next)
@@ -118,6 +120,18 @@ public:
     {
         documentRoot = root;
         Drop(1);
+    }
+    // LeavePlaces and LeaveDocument at once, for the tree builder leaving the document this
+    // chunk heads while it places nodes in this chunk (a document of one chunk, as most
+    // files are): one count given back for both.
+    void LeaveDocument(std::uint32_t placed, const CXmlNode* root)
+    {
+        nodes = placed;
+        if (placed == 0)
+            MarkChanged();
+        documentRoot = root;
+        placesInUse.fetch_sub(reserve - placed, std::memory_order_relaxed);
+        Drop(reserve - placed + 1);
     }
     // The document is no longer as read.
     void MarkChanged() { asRead = false; }
@@ -159,7 +173,8 @@ private:
     // In the head:
     bool asRead = true;
     std::uint32_t holderCount = 0;
-    CXmlNode* holders[maxHolders] = {};
+    // The first holderCount are set; the rest is left as it is (no stores for a chunk taken).
+    CXmlNode* holders[maxHolders];
 };
 static_assert(sizeof(CXmlNodeChunk) <= CXmlNodeChunk::headerBytes, "the header fits before the nodes");
 
@@ -207,7 +222,27 @@ private:
     };
 
     const std::size_t storeLimit;
-    mutable std::mutex lock;
+    // A lock of one flag: taken with one exchange and left with a plain store, where a mutex
+    // takes a locked instruction each way (a parse takes and gives back a chunk at least
+    // once). Held for a few stores, or for a mapping of the system's now and then: a thread
+    // that finds it taken gives up its turn until it is free.
+    class CLock
+    {
+    public:
+        void lock()
+        {
+            while (taken.exchange(true, std::memory_order_acquire)) {
+                while (taken.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+            }
+        }
+        void unlock() { taken.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> taken{false};
+    };
+
+    mutable CLock lock;
     CKept* stored[CXmlNodeChunk::maxShift + 1] = {};  // by shift
     std::size_t storedBytes = 0;
     std::size_t mappedBytes = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,7 +87,10 @@ public:
     void SetHandler(CXmlHandlerInterface* newHandler)
     {
         handler = newHandler;
-        builder = dynamic_cast<CXmlHandler*>(newHandler);
+        // The tree builder is final: a handler is one exactly when its type is (a comparison
+        // of type names, cheaper than a cast's search of the bases).
+        builder = newHandler && typeid(*newHandler) == typeid(CXmlHandler) ? static_cast<CXmlHandler*>(newHandler)
+                                                                           : nullptr;
     }
 
     void Begin()
@@ -96,6 +100,13 @@ public:
         tag.clear();
         if (handler)
             handler->StartDocument();
+    }
+
+    // Tells the tree builder how long the input is (see CXmlHandler::ExpectInput).
+    void Expect(std::size_t bytes)
+    {
+        if (builder)
+            builder->ExpectInput(bytes);
     }
 
     void End()
@@ -584,8 +595,10 @@ bool CXmlParser::ParseFile(const std::string& fileName)
     platform::CFileBytes contents;
     // A FIFO or a device is refused rather than waited on.
     const bool read = platform::ReadRegularFile(fileName, contents);
-    if (read)
+    if (read) {
+        impl->Expect(contents.View().size());
         impl->FeedLines(contents.View());
+    }
     impl->End();
     return read;
 }
@@ -605,6 +618,7 @@ void CXmlParser::ParseLines(const std::string& text, CXmlHandlerInterface& handl
 {
     SetHandler(&handler);
     impl->Begin();
+    impl->Expect(text.size());
     impl->FeedLines(text);
     impl->End();
 }
@@ -612,6 +626,7 @@ void CXmlParser::ParseLines(const std::string& text, CXmlHandlerInterface& handl
 void CXmlParser::ParseString(const std::string& text)
 {
     impl->Begin();
+    impl->Expect(text.size());
     impl->Feed(text);
     impl->End();
 }

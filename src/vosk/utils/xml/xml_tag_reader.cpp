@@ -47,6 +47,10 @@ void AssignDecoded(std::string& out, std::string_view text)
 void CXmlTagReader::Start()
 {
     sorted = true;
+    // Room made on the first tag read here, not when the reader is made: most parses read
+    // every tag on the tree builder's path, which needs none.
+    if (views.capacity() == 0)
+        views.reserve(CRawStartTag::maxAttributes);
     views.clear();
     scratch.clear();
     decodedValues.clear();

@@ -165,7 +165,7 @@ VOSK_XML_INLINE std::size_t ScanCommonStartTag(std::string_view input, CRawStart
 class CXmlTagReader
 {
 public:
-    CXmlTagReader() { views.reserve(CRawStartTag::maxAttributes); }
+    CXmlTagReader() = default;
 
     // A start tag ScanCommonStartTag read.
     void TakeCommon(const CRawStartTag& tag);
