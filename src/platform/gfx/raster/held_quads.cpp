@@ -172,13 +172,27 @@ void CHeldQuads::DrawRows(const SEntry& entry, const STarget& target, int rowBeg
         return;
     const HeldRowKernel blend = GetHeldRowKernel();
     const size_t width = size_t(box.Width());
-    for (int y = y0; y <= y1; ++y) {
+    // Row y's columns within the clip, [x0, x1).
+    const auto columns = [&](int y, int& x0, int& x1) {
         const size_t r = size_t(y - box.top);
-        const int x0 = std::max(box.left + entry.first[r], target.clipLeft);
-        const int x1 = std::min(box.left + entry.last[r], target.clipRight);
-        if (x0 < x1)
+        x0 = std::max(box.left + entry.first[r], target.clipLeft);
+        x1 = std::min(box.left + entry.last[r], target.clipRight);
+        return x0 < x1;
+    };
+    // The target's pixels of each row are asked for a few rows ahead (see PrefetchPixels).
+    constexpr int kAhead = 4;
+    for (int y = y0; y <= std::min(y1, y0 + kAhead - 1); ++y) {
+        int x0, x1;
+        if (columns(y, x0, x1))
+            PrefetchPixels(target.pixels + int64_t(y) * target.pitch + x0, x1 - x0);
+    }
+    for (int y = y0; y <= y1; ++y) {
+        int x0, x1;
+        if (y + kAhead <= y1 && columns(y + kAhead, x0, x1))
+            PrefetchPixels(target.pixels + int64_t(y + kAhead) * target.pitch + x0, x1 - x0);
+        if (columns(y, x0, x1))
             blend(target.pixels + int64_t(y) * target.pitch + x0,
-                  entry.pixels.data() + r * width + size_t(x0 - box.left), x1 - x0);
+                  entry.pixels.data() + size_t(y - box.top) * width + size_t(x0 - box.left), x1 - x0);
     }
 }
 
