@@ -1,6 +1,7 @@
 #include "platform/gfx/raster/held_quads.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace platform {
 namespace gfx {
@@ -32,11 +33,22 @@ void CHeldQuads::Clear()
     m_entries.clear();
     m_kept = 0;
     std::vector<uint32_t>().swap(m_scratch);
+    m_spare.clear();
+    m_spareCapacity = 0;
 }
 
 void CHeldQuads::Forget(SEntry& entry)
 {
     m_kept -= entry.pixels.size();
+    // Sprites that stop and start again are kept again and again: their buffers go to the
+    // spares (within a bound of their own) rather than back to the heap, from which each new
+    // one came in fresh pages.
+    const size_t capacity = entry.pixels.capacity();
+    if (capacity > 0 && m_spare.size() < kSpares && m_spareCapacity + capacity <= m_spareBound) {
+        entry.pixels.clear();
+        m_spare.push_back(std::move(entry.pixels));
+        m_spareCapacity += capacity;
+    }
     std::vector<uint32_t>().swap(entry.pixels);
     std::vector<int>().swap(entry.first);
     std::vector<int>().swap(entry.last);
@@ -70,11 +82,12 @@ const CHeldQuads::SEntry* CHeldQuads::Take(size_t i, const STriangle& first, con
     return &entry;
 }
 
-// The pair drawn on the scratch target, cleared to 0, by the turned quads' kernel writing
-// the source half where there is one; otherwise twice, over black and over white: over black
-// each channel is the source half c' = Div255(c * a) alone; over white it is c' + 255 - a (the
-// target half Div255(255 * (255 - a)) is 255 - a exactly, and c' <= a keeps the sum in
-// range), which gives a. Pixels the pair does not cover come out as 0.
+// The pair drawn on a target of the box's own size, cleared to 0: by the turned quads' kernel
+// writing the source half straight into the entry's pixels where there is one; otherwise twice
+// on a scratch box, over black and over white: over black each channel is the source half
+// c' = Div255(c * a) alone; over white it is c' + 255 - a (the target half Div255(255 * (255 -
+// a)) is 255 - a exactly, and c' <= a keeps the sum in range), which gives a. Pixels the pair
+// does not cover come out as 0.
 bool CHeldQuads::Keep(SEntry& entry, const STarget& target)
 {
     const STriangle &a = entry.quad[0], &b = entry.quad[1];
@@ -88,41 +101,48 @@ bool CHeldQuads::Keep(SEntry& entry, const STarget& target)
     const size_t width = size_t(box.Width()), count = width * size_t(box.Height());
     if (m_kept + count > Bound(target.width, target.height))
         return false;
-    m_scratch.resize(size_t(target.width) * size_t(target.height));
-    STarget scratch = target;
-    scratch.pixels = m_scratch.data();
-    scratch.pitch = target.width;
-    scratch.opaque = false;
-    scratch.clipLeft = box.left;
-    scratch.clipRight = box.right;
-    const auto row = [&](int y) { return m_scratch.data() + size_t(y) * size_t(target.width) + size_t(box.left); };
-    const auto drawOver = [&](uint32_t background) {
-        for (int y = box.top; y < box.bottom; ++y)
-            std::fill_n(row(y), width, background);
-        DrawTrianglePairRows(a, b, entry.state, scratch, box.top, box.bottom - 1);
+    // The box's pixels as the target's: pixel (x, y) of the target at row y - top, column
+    // x - left of `pixels` (the rows a pair's walk reaches, cut to the box, are the box's own;
+    // the origin is worked out as an address, never dereferenced outside the box).
+    const auto boxTarget = [&](uint32_t* pixels) {
+        STarget t = target;
+        t.pixels = reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(pixels) -
+                                               (size_t(box.top) * width + size_t(box.left)) * sizeof(uint32_t));
+        t.pitch = int(width);
+        t.opaque = false;
+        t.clipLeft = box.left;
+        t.clipRight = box.right;
+        return t;
     };
     SQuadRows rows;
     rows.tex = entry.state.texture;
     rows.dty[0] = int32_t(a.dty);
     rows.dty[1] = int32_t(b.dty);
     const QuadRowsKernel heldRows = GetHeldQuadRowsKernel();
-    const bool onePass = heldRows && TurnedRowsFit(rows);
-    if (onePass)
-        scratch.quadRows = heldRows;
-    drawOver(0);
-    entry.pixels.clear();
-    entry.pixels.reserve(count);
-    for (int y = box.top; y < box.bottom; ++y)
-        entry.pixels.insert(entry.pixels.end(), row(y), row(y) + width);
-    if (!onePass) {
-        drawOver(0xffffffffu);
-        for (int y = box.top; y < box.bottom; ++y) {
-            const uint32_t* white = row(y);
-            uint32_t* held = entry.pixels.data() + size_t(y - box.top) * width;
-            for (size_t x = 0; x < width; ++x) {
-                const uint32_t alpha = 255 - ((white[x] & 0xffu) - (held[x] & 0xffu));
-                held[x] = alpha << 24 | (held[x] & 0xffffffu);
-            }
+    // Its texture, read along slanting rows, is asked for whole first (as the pairs drawn on the
+    // target are, see PrefetchTexture).
+    PrefetchTexture(entry.state.texture);
+    // The last spare buffer (taken even when smaller: it grows as a new one would).
+    m_spareBound = Bound(target.width, target.height) / 4;
+    if (entry.pixels.capacity() == 0 && !m_spare.empty()) {
+        m_spareCapacity -= m_spare.back().capacity();
+        entry.pixels.swap(m_spare.back());
+        m_spare.pop_back();
+    }
+    entry.pixels.assign(count, 0);
+    if (heldRows && TurnedRowsFit(rows)) {
+        STarget held = boxTarget(entry.pixels.data());
+        held.quadRows = heldRows;
+        DrawTrianglePairRows(a, b, entry.state, held, box.top, box.bottom - 1);
+    } else {
+        const STarget scratch = boxTarget(entry.pixels.data());
+        DrawTrianglePairRows(a, b, entry.state, scratch, box.top, box.bottom - 1);
+        m_scratch.assign(count, 0xffffffffu);
+        DrawTrianglePairRows(a, b, entry.state, boxTarget(m_scratch.data()), box.top, box.bottom - 1);
+        uint32_t* held = entry.pixels.data();
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t alpha = 255 - ((m_scratch[i] & 0xffu) - (held[i] & 0xffu));
+            held[i] = alpha << 24 | (held[i] & 0xffffffu);
         }
     }
     // A turned quad leaves the corners of its box clear: each row is blended only where it
@@ -152,13 +172,27 @@ void CHeldQuads::DrawRows(const SEntry& entry, const STarget& target, int rowBeg
         return;
     const HeldRowKernel blend = GetHeldRowKernel();
     const size_t width = size_t(box.Width());
-    for (int y = y0; y <= y1; ++y) {
+    // Row y's columns within the clip, [x0, x1).
+    const auto columns = [&](int y, int& x0, int& x1) {
         const size_t r = size_t(y - box.top);
-        const int x0 = std::max(box.left + entry.first[r], target.clipLeft);
-        const int x1 = std::min(box.left + entry.last[r], target.clipRight);
-        if (x0 < x1)
+        x0 = std::max(box.left + entry.first[r], target.clipLeft);
+        x1 = std::min(box.left + entry.last[r], target.clipRight);
+        return x0 < x1;
+    };
+    // The target's pixels of each row are asked for a few rows ahead (see PrefetchPixels).
+    constexpr int kAhead = 4;
+    for (int y = y0; y <= std::min(y1, y0 + kAhead - 1); ++y) {
+        int x0, x1;
+        if (columns(y, x0, x1))
+            PrefetchPixels(target.pixels + int64_t(y) * target.pitch + x0, x1 - x0);
+    }
+    for (int y = y0; y <= y1; ++y) {
+        int x0, x1;
+        if (y + kAhead <= y1 && columns(y + kAhead, x0, x1))
+            PrefetchPixels(target.pixels + int64_t(y + kAhead) * target.pitch + x0, x1 - x0);
+        if (columns(y, x0, x1))
             blend(target.pixels + int64_t(y) * target.pitch + x0,
-                  entry.pixels.data() + r * width + size_t(x0 - box.left), x1 - x0);
+                  entry.pixels.data() + size_t(y - box.top) * width + size_t(x0 - box.left), x1 - x0);
     }
 }
 

@@ -52,7 +52,7 @@ public:
     size_t KeptPixels() const { return m_kept; }
     // Most source pixels kept at once, for a target of that size: twice its pixels. A turned
     // rectangle's box is at most twice its area, so that keeps a target covered by turned
-    // sprites (8 bytes for each target pixel, with the scratch target 12).
+    // sprites (8 bytes for each target pixel, and at most 2 more in spare buffers).
     static size_t Bound(int width, int height) { return size_t(width) * size_t(height) * 2; }
     void Clear();
 
@@ -64,8 +64,13 @@ private:
     bool Keep(SEntry& entry, const STarget& target);
 
     std::vector<std::unique_ptr<SEntry>> m_entries;  // by the index of a pair's first triangle
-    std::vector<uint32_t> m_scratch;                 // a target-sized copy the pairs are drawn on
+    std::vector<uint32_t> m_scratch;                 // a box the pairs are drawn on over white
     size_t m_kept = 0;
+    // Pixel buffers of forgotten entries, for the next ones kept: at most kSpares of them,
+    // holding at most m_spareBound pixels (a quarter of the bound for the last target).
+    static constexpr size_t kSpares = 64;
+    std::vector<std::vector<uint32_t>> m_spare;
+    size_t m_spareCapacity = 0, m_spareBound = 0;
 };
 
 }  // namespace raster

@@ -104,6 +104,19 @@ using HeldRowKernel = void (*)(uint32_t* dst, const uint32_t* src, int count);
 HeldRowKernel GetHeldRowKernel();
 void BlendHeldRowScalar(uint32_t* dst, const uint32_t* src, int count);
 
+// Asks for a row's `count` target pixels ahead of blending over them: a sprite's rows lie a
+// target's pitch apart, a stride the processor's own prefetching does not follow from one short
+// row to the next, and the pixels of a target far larger than the caches arrive late when first
+// asked for only as they are blended.
+inline void PrefetchPixels(const uint32_t* pixels, int count)
+{
+    constexpr int kLine = 16;  // pixels of a 64-byte cache line
+    for (int i = 0; i < count; i += kLine)
+        __builtin_prefetch(pixels + i);
+    if (count > 0)
+        __builtin_prefetch(pixels + count - 1);  // the last line, where the row ends past a line's start
+}
+
 // Span of general state (any filter, addressing, stage operations, blend factors and
 // interpolated colour): each pixel through the shared per-pixel functions.
 struct SGeneralSpan

@@ -634,7 +634,14 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
         stepX[t] = _mm256_set1_epi32(int32_t(uint32_t(q.dtx[t]) * 8u));
         stepY[t] = _mm256_set1_epi32(int32_t(uint32_t(q.dty[t]) * 8u));
     }
+    // A blend reads the target's pixels: each row's are asked for a few rows ahead.
+    constexpr int kAhead = 2;
+    if (Blend && !Held)
+        for (int r = 0; r < kAhead && r < q.rowCount; ++r)
+            PrefetchPixels(q.rows[r].dst, q.rows[r].count);
     for (int r = 0; r < q.rowCount; ++r) {
+        if (Blend && !Held && r + kAhead < q.rowCount)
+            PrefetchPixels(q.rows[r + kAhead].dst, q.rows[r + kAhead].count);
         const SQuadRow& row = q.rows[r];
         const int a = row.first, b = 1 - row.first;
         uint32_t* const dst = row.dst;
