@@ -16,9 +16,9 @@
 //   engine  the same tasks without the game: to the first presented frame.
 //   decode  in this process, libpng's own reader decoding every picture the menu scene shows
 //           (its background, branches, clouds, edges, apple and black hole, the menu buttons,
-//           the login area, the font, and the two fade pictures and the brushes the manager
-//           loads before its first frame; the other fade pictures wait for later frames)
-//           into RGBA memory.
+//           the login area, the fonts, and the fade picture the manager loads before its
+//           first frame; the other fade pictures and the brushes wait for later frames) into
+//           RGBA memory.
 // The three kinds of samples are interleaved. Printed: medians (with the range) of each, of the
 // children's processor time beside their wall time, the menu's VmHWM, and the ratio of the
 // menu's start to the engine's plus the decoding.
@@ -27,6 +27,9 @@
 // the caches and the memory bus), VmHWM at most 100 MB, the ratio at most 2; an unmet goal is
 // printed as "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a child fails or its
 // first frame is not the menu scene.
+//
+// The game's fonts are built files (pindle_fonts); without them the menu would start without its
+// texts, faster than a player's: the benchmark refuses to run then (exit status 1).
 //
 // Usage: menu_start_bench [--samples N] [--benchmark_min_time=0]   (the smoke run: 1 sample)
 
@@ -171,6 +174,8 @@ SChildResult RunSample(const std::string& self, const fs::path& folder, const st
     return result;
 }
 
+const char* const kFonts[] = {"data/gfx/font_mirrel_green", "data/gfx/font_mirrel_green_small"};
+
 // The pictures the menu scene shows and the manager loads at its start.
 std::vector<fs::path> MenuPictures(const fs::path& game)
 {
@@ -181,8 +186,7 @@ std::vector<fs::path> MenuPictures(const fs::path& game)
             if (entry.path().extension() != ".png")
                 continue;
             for (const char* prefix :
-                 {"main_menu_", "mainmenu_text_button_", "title_fader_00", "title_fader_01", "pindle_brush_",
-                  "font_mirrel_green"})
+                 {"main_menu_", "mainmenu_text_button_", "title_fader_00", "font_mirrel_green"})
                 if (name.rfind(prefix, 0) == 0)
                     pictures.push_back(entry.path());
         }
@@ -240,6 +244,14 @@ int main(int argc, char** argv)
     bench::CWorkFolder folder("menu_start_bench");
     folder.Write("engine.txt", bench::kPlatformStartLines);
     folder.Write("menu.txt", std::string(bench::kPlatformStartLines) + kMenuLine);
+    for (const char* font : kFonts) {
+        for (const char* extension : {".ogf", ".png"}) {
+            if (!fs::is_regular_file(folder.game / (std::string(font) + extension))) {
+                std::fprintf(stderr, "the menu's font %s%s is missing (build pindle_fonts)\n", font, extension);
+                return 1;
+            }
+        }
+    }
     const std::vector<fs::path> pictures = MenuPictures(folder.game);
     if (pictures.empty()) {
         std::fprintf(stderr, "no menu pictures in %s\n", folder.game.c_str());

@@ -146,8 +146,9 @@ void FadeFromBlack(unsigned int ms) { Fade(CTitleFader::kFromBlack, ms); }
 namespace {
 
 const int kFaderImages = 8;
-// The fader pictures a fade shows (CTitleFader::Start), preloaded first.
-const int kFadeShows = 2;
+// The first picture of a fade from black (CTitleFader::Start), the one a start's first frame
+// shows; the others follow it one a step.
+const int kPreloadedAtStart = 1;
 // The fader pictures preloaded so far (the first ones), and whether the brushes are.
 int preloadedFaders = 0;
 bool preloadedBrushes = false;
@@ -158,22 +159,23 @@ std::string BrushImage(int j) { return "data/gfx/pindle_brush_0" + std::to_strin
 
 void PreloadFadeImages()
 {
-    while (preloadedFaders < kFadeShows)
+    while (preloadedFaders < kPreloadedAtStart)
         Gfx::PreloadImage(FaderImage(preloadedFaders++));
-    if (!preloadedBrushes) {
-        for (int j = 1; j <= 6; ++j)
-            Gfx::PreloadImage(BrushImage(j));
-        preloadedBrushes = true;
-    }
 }
 
 bool PreloadNextFadeImage()
 {
-    if (preloadedFaders < kFadeShows)
+    if (preloadedFaders < kPreloadedAtStart) {
         PreloadFadeImages();
-    else if (preloadedFaders < kFaderImages)
+    } else if (preloadedFaders == kPreloadedAtStart + 1 && !preloadedBrushes) {
+        // After the other picture a fade shows, before the pictures of later screens.
+        for (int j = 1; j <= 6; ++j)
+            Gfx::PreloadImage(BrushImage(j));
+        preloadedBrushes = true;
+    } else if (preloadedFaders < kFaderImages) {
         Gfx::PreloadImage(FaderImage(preloadedFaders++));
-    return preloadedFaders < kFaderImages;
+    }
+    return preloadedFaders < kFaderImages || !preloadedBrushes;
 }
 
 void UnloadFadeImages()

@@ -91,8 +91,9 @@ void FadeFromBlack(unsigned int ms);
 // The fade pictures and brushes held for the whole game ("data/gfx/title_fader_00.png" ...
 // "_07.png" and "data/gfx/pindle_brush_01.png" ... "_06.png"), preloaded in steps so that the
 // game's first frame does not wait for full-screen pictures it does not show: PreloadFadeImages
-// takes the two pictures a fade shows and the brushes, PreloadNextFadeImage one more of the
-// others each call (false once all are held).
+// takes the picture a fade from black opens with ("_00"), PreloadNextFadeImage the next step
+// each call: that picture first when it is not held yet, then "_01" (the other picture a fade
+// shows), the brushes, and "_02" to "_07" one a call (false once all are held).
 void PreloadFadeImages();
 bool PreloadNextFadeImage();
 // Gives back what the preloads took: the fader pictures and the brushes.

@@ -164,9 +164,10 @@ TEST_F(TitleFaderTest, FadesOfZeroEndAtOnce)
     EXPECT_EQ(Cover(), nullptr);
 }
 
-// The fade pictures and brushes held for the game come in steps: the two a fade shows and the
-// brushes at once, then one more full-screen picture a step; an unload gives back exactly what
-// was preloaded, at any step, and a preload after it starts over.
+// The fade pictures and brushes held for the game come in steps: at the start only the picture
+// a fade from black opens with, then a step each: the other picture a fade shows, the brushes,
+// one more full-screen picture; an unload gives back exactly what was preloaded, at any step,
+// and a preload after it starts over.
 TEST(FadeImagePreload, ComesInStepsAndUnloadsWhatWasPreloaded)
 {
     scenetest::CGameFiles files;
@@ -200,15 +201,27 @@ TEST(FadeImagePreload, ComesInStepsAndUnloadsWhatWasPreloaded)
         return count;
     };
 
+    const auto heldBrushes = [&] {
+        int count = 0;
+        for (const std::string& name : brushes)
+            count += held(name) ? 1 : 0;
+        return count;
+    };
+
     pindle::PreloadFadeImages();
     EXPECT_TRUE(held(faders[0]));
+    EXPECT_EQ(heldFaders(), 1);
+    EXPECT_EQ(heldBrushes(), 0);
+    pindle::PreloadFadeImages();  // again: nothing more
+    EXPECT_EQ(heldFaders(), 1);
+
+    EXPECT_TRUE(pindle::PreloadNextFadeImage());
     EXPECT_TRUE(held(faders[1]));
     EXPECT_EQ(heldFaders(), 2);
-    for (const std::string& name : brushes)
-        EXPECT_TRUE(held(name)) << name;
-    pindle::PreloadFadeImages();  // again: nothing more
+    EXPECT_EQ(heldBrushes(), 0);
+    EXPECT_TRUE(pindle::PreloadNextFadeImage());
+    EXPECT_EQ(heldBrushes(), 6);
     EXPECT_EQ(heldFaders(), 2);
-
     EXPECT_TRUE(pindle::PreloadNextFadeImage());
     EXPECT_TRUE(held(faders[2]));
     EXPECT_EQ(heldFaders(), 3);
@@ -220,13 +233,15 @@ TEST(FadeImagePreload, ComesInStepsAndUnloadsWhatWasPreloaded)
     EXPECT_EQ(textures->Find(brushes[0]), nullptr);
     EXPECT_EQ(unloadWarnings(), 0);
 
-    // The steps alone take everything, the first step the first two pictures and the brushes.
-    int steps = 1;
+    // The steps alone take everything, the first step the opening picture.
+    EXPECT_TRUE(pindle::PreloadNextFadeImage());
+    EXPECT_EQ(heldFaders(), 1);
+    int steps = 2;
     while (pindle::PreloadNextFadeImage())
         ++steps;
     EXPECT_EQ(heldFaders(), 8);
-    EXPECT_TRUE(held(brushes[5]));
-    EXPECT_EQ(steps, 7);
+    EXPECT_EQ(heldBrushes(), 6);
+    EXPECT_EQ(steps, 9);
     EXPECT_FALSE(pindle::PreloadNextFadeImage());
     pindle::UnloadFadeImages();
     for (const std::vector<std::string>* names : {&faders, &brushes})
