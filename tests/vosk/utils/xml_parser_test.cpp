@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "vosk/tasks/log_test_support.h"
+#include "vosk/utils/xml/xml_entities.h"
 #include "xml_test_support.h"
 
 using xmltest::AttributeText;
@@ -1121,6 +1122,49 @@ TEST(XmlParser, AWatchersLimitsStopTheTreeBeforeTheAttributesOrTextTooMany)
         EXPECT_EQ(handler.GetCounts().elements, c.made.elements);
         EXPECT_EQ(handler.GetCounts().attributes, c.made.attributes);
         EXPECT_EQ(handler.GetCounts().textBytes, c.made.textBytes);
+        vosk::CXmlNode::FreeNode(root);
+    }
+}
+
+// A text too long for the tree's chunks is held to the limit by its decoded length: one whose
+// entities bring it within the limit is kept whole, one past it (with or without entities)
+// stops the tree; the length decoded without writing agrees with the text written out.
+TEST(XmlParser, ALongTextIsHeldToTheLimitByItsDecodedLength)
+{
+    const std::size_t limit = 100000;
+    const std::string plain(limit, 'x');
+    std::string entities;
+    while (entities.size() < limit)
+        entities += "ab&amp;&#x4E2D;&lt;&unknown;";
+    struct
+    {
+        const char* name;
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {"plain at the limit", plain, true},
+        {"plain past the limit", plain + "x", false},
+        {"entities within the limit decoded", entities, true},
+        {"entities past the limit decoded", entities + entities + entities + entities, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string decoded = vosk::XmlDecodeEntities(c.text);
+        EXPECT_EQ(vosk::XmlDecodedSize(c.text), decoded.size());
+        vosk::CXmlTreeLimits limits;
+        limits.attributes = 10;
+        limits.textBytes = limit;
+        CLimitsWatcher watcher(limits);
+        vosk::CXmlHandler handler;
+        handler.SetWatcher(&watcher);
+        vosk::CXmlParser parser;
+        parser.ParseLines("<a><b>" + c.text + "</b><c/></a>\n", handler);
+        vosk::CXmlNode* root = handler.GetRootNode();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(watcher.told, c.kept ? "" : "t");
+        EXPECT_EQ(root->GetChildCount(), c.kept ? 2 : 1);
+        EXPECT_EQ(root->GetChild(0)->GetContent(), c.kept ? decoded : std::string());
+        EXPECT_EQ(handler.GetCounts().textBytes, c.kept ? decoded.size() : 0u);
         vosk::CXmlNode::FreeNode(root);
     }
 }

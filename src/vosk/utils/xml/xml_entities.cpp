@@ -240,6 +240,25 @@ char* WriteXmlDecoded(char* to, std::string_view text)
     return to;
 }
 
+std::size_t XmlDecodedSize(std::string_view text)
+{
+    std::size_t size = 0;
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (from != end) {
+        const char* const amp = static_cast<const char*>(std::memchr(from, '&', static_cast<std::size_t>(end - from)));
+        if (!amp)
+            return size + static_cast<std::size_t>(end - from);
+        size += static_cast<std::size_t>(amp - from);
+        char character[4];
+        char* to = character;
+        const std::size_t length = DecodeXmlEntity(to, std::string_view(amp + 1, static_cast<std::size_t>(end - amp - 1)));
+        size += length ? static_cast<std::size_t>(to - character) : 1;
+        from = amp + 1 + length;
+    }
+    return size;
+}
+
 void AppendXmlDecoded(std::string& out, std::string_view text)
 {
     // Decoding never lengthens a text: written in room made for the whole of it, then cut to

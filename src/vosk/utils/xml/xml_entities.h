@@ -31,6 +31,8 @@ void AppendXmlDecoded(std::string& out, std::string_view text);
 // Writes `text` with its entities decoded at `out`, which has room for text.size() bytes
 // (decoding never lengthens a text), and returns the end of what was written.
 char* WriteXmlDecoded(char* out, std::string_view text);
+// The length of `text` with its entities decoded, written nowhere.
+std::size_t XmlDecodedSize(std::string_view text);
 // Decodes the entity or character reference that `rest` (what follows an "&") starts with:
 // writes its character at `out`, moved past it (at most four bytes, never more than the
 // reference with its "&"), and returns the length of `rest` it took; 0, and nothing written,

@@ -49,6 +49,13 @@ void CXmlHandler::TakeText(std::string_view text)
     current->SetContent(text);
 }
 
+bool CXmlHandler::AdmitsTextBytes(std::size_t bytes)
+{
+    if (watcher && counts.textBytes + bytes > limits.textBytes)
+        return StopAt(EXmlTreeLimit::kTextBytes);
+    return true;
+}
+
 bool CXmlHandler::AdmitsText(std::string_view text)
 {
     if (watcher) {

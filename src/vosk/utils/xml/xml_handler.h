@@ -115,6 +115,9 @@ private:
     // the call; attributes sorted by name, each name once.
     friend class CXmlParser;
     void TakeText(std::string_view text);
+    // Whether a text of `bytes` bytes for the open element keeps within the watcher's limit
+    // of text bytes; stops the tree when it does not. Without a watcher, true.
+    bool AdmitsTextBytes(std::size_t bytes);
     // Where the parser writes a text for KeepText: [begin, end), in the current chunk.
     struct CTextRoom
     {

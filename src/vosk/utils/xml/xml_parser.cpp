@@ -508,6 +508,15 @@ private:
             builder->KeepText(static_cast<std::size_t>(WriteXmlDecoded(room.begin, run) - room.begin));
             return;
         }
+        // Too long for a chunk: a text with no entity is kept as it stands, and one whose
+        // decoded length already passes the tree's limit is refused before it is written out
+        // (a hostile file's text of many megabytes costs one scan).
+        if (Find(run, '&') == npos) {
+            builder->TakeText(run);
+            return;
+        }
+        if (!builder->AdmitsTextBytes(XmlDecodedSize(run)))
+            return;
         decoded.clear();
         AppendXmlDecoded(decoded, run);
         builder->TakeText(decoded);
