@@ -23,6 +23,23 @@ std::int32_t AsSigned(std::uint32_t word)
                                : -static_cast<std::int32_t>(~word) - 1;
 }
 
+template <class TRemainder>
+void Accumulate(std::uint32_t* acc, const unsigned char* bytes, std::size_t count, TRemainder remainder)
+{
+    std::size_t d = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t signedByte = static_cast<signed char>(bytes[k]);
+        const std::uint32_t t = static_cast<std::uint32_t>(signedByte * signedByte) + kAddend;
+        const std::size_t next = static_cast<std::size_t>(remainder(d + 1));
+        acc[d] += t;
+        const std::int32_t e = AsSigned(acc[next] ^ t);
+        // 1 - e for e <= 0 reaches 2^31 + 1, which needs more than 32 signed bits.
+        const std::uint64_t step = e > 0 ? static_cast<std::uint64_t>(e)
+                                         : 1u + static_cast<std::uint64_t>(-static_cast<std::int64_t>(e));
+        d = static_cast<std::size_t>(remainder(d + step));
+    }
+}
+
 std::string Checksum(const unsigned char* bytes, std::size_t count, int length)
 {
     if (count == 0 || length < 1)
@@ -34,18 +51,13 @@ std::string Checksum(const unsigned char* bytes, std::size_t count, int length)
         acc[i] = base ^ (base - kSeedB);
     }
 
-    std::size_t d = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::int32_t signedByte = static_cast<signed char>(bytes[k]);
-        const std::uint32_t t = static_cast<std::uint32_t>(signedByte * signedByte) + kAddend;
-        const std::size_t next = (d + 1) % n;
-        acc[d] += t;
-        const std::int32_t e = AsSigned(acc[next] ^ t);
-        // 1 - e for e <= 0 reaches 2^31 + 1, which needs more than 32 signed bits.
-        const std::uint64_t step = e > 0 ? static_cast<std::uint64_t>(e)
-                                         : 1u + static_cast<std::uint64_t>(-static_cast<std::int64_t>(e));
-        d = static_cast<std::size_t>((d + step) % n);
-    }
+    // Each byte's place depends on the one before, so the loop is one chain of steps; a
+    // length that is a power of two (as every caller's is) takes its remainders by a mask
+    // rather than a division, with the same result.
+    if ((n & (n - 1)) == 0)
+        Accumulate(acc.data(), bytes, count, [mask = n - 1](std::uint64_t value) { return value & mask; });
+    else
+        Accumulate(acc.data(), bytes, count, [n](std::uint64_t value) { return value % n; });
 
     std::string result(n, ' ');
     for (std::size_t i = 0; i < n; ++i) {
