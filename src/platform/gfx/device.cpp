@@ -7,6 +7,7 @@
 #include "platform/gfx/present.h"
 #include "platform/gfx/raster/command_list.h"
 #include "platform/gfx/raster/worker_pool.h"
+#include "platform/gfx/texel_memory.h"
 #include "platform/gfx/texture.h"
 
 namespace platform {
@@ -65,7 +66,7 @@ struct CDevice::Impl
     CGfxSystem* system = nullptr;
     SPresentParams params;
     int width = 0, height = 0;
-    std::vector<uint32_t> backBuffer;
+    CTexelBlock backBuffer;  // width x height pixels
     EDeviceState state = EDeviceState::Operational;
     bool inScene = false;
     SStates states;
@@ -91,7 +92,7 @@ struct CDevice::Impl
     raster::STarget Target()
     {
         raster::STarget target;
-        target.pixels = backBuffer.data();
+        target.pixels = backBuffer.get();
         target.width = width;
         target.height = height;
         target.pitch = width;
@@ -150,7 +151,9 @@ struct CDevice::Impl
         params = p;
         width = w;
         height = h;
-        backBuffer.assign(size_t(w) * size_t(h), 0xff000000u);
+        if (backBuffer.size() != size_t(w) * size_t(h))
+            backBuffer = CTexelBlock(size_t(w) * size_t(h));
+        std::fill(backBuffer.get(), backBuffer.get() + backBuffer.size(), 0xff000000u);
         states = SStates();
         inScene = false;
     }
@@ -358,7 +361,7 @@ EResult CDevice::Present()
     // The changed rectangles hold against what the last present showed only when that present
     // was shown.
     std::string error;
-    m_impl->shownKnown = present::ToVideoSurface(m_impl->backBuffer.data(), m_impl->width, m_impl->height,
+    m_impl->shownKnown = present::ToVideoSurface(m_impl->backBuffer.get(), m_impl->width, m_impl->height,
                                                  m_impl->width, error,
                                                  hinted && m_impl->shownKnown ? &m_impl->changed : nullptr);
     if (!error.empty())
@@ -510,7 +513,7 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
 EResult CDevice::ReadBackBuffer(std::vector<uint32_t>& pixels, int& width, int& height)
 {
     m_impl->Flush();
-    pixels = m_impl->backBuffer;
+    pixels.assign(m_impl->backBuffer.get(), m_impl->backBuffer.get() + m_impl->backBuffer.size());
     width = m_impl->width;
     height = m_impl->height;
     return EResult::Ok;

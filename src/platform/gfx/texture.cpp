@@ -23,8 +23,10 @@ CTexture::CTexture(CDevice* device, int width, int height, bool zeroed)
     : m_device(device),
       m_width(width),
       m_height(height),
-      m_texels(zeroed ? new uint32_t[size_t(width) * size_t(height)]() : new uint32_t[size_t(width) * size_t(height)])
+      m_texels(size_t(width) * size_t(height))
 {
+    if (zeroed)
+        std::fill(m_texels.get(), m_texels.get() + m_texels.size(), 0u);
     m_device->AddRef();
     m_device->OnTextureCreated();
     Touch();

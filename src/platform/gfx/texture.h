@@ -6,11 +6,11 @@
 // levels other than 0.
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/gfx/gfx_types.h"
 #include "platform/gfx/ref_counted.h"
+#include "platform/gfx/texel_memory.h"
 
 namespace platform {
 namespace gfx {
@@ -52,7 +52,7 @@ private:
 
     CDevice* m_device;
     int m_width, m_height;
-    std::unique_ptr<uint32_t[]> m_texels;  // rows of m_width texels
+    CTexelBlock m_texels;  // rows of m_width texels
     bool m_locked = false;
     uint64_t m_usedInBatch = 0;  // the device's batch number when a draw last read it
     // New (unique among all textures) at creation and whenever the texels may change: a lock
