@@ -5,8 +5,9 @@
 # them. Passes when the program ends with exit status 0
 # and its "log.txt" holds no error line ("<!>") but those given with --expect-error, and every
 # text given with --expect.
-# A program still running after the wait (from its first log line) is asked to quit with
-# SIGTERM (as closing its window would) and must then end the same way.
+# A program still running after the wait (from its first log line, or from the line given
+# with --ready) is asked to quit with SIGTERM (as closing its window would) and must then end
+# the same way.
 #
 #   scripts/check_program.sh <executable> [--expect TEXT]... [--wait SECONDS] [--script NAME]
 #                            [-- script line ...]
@@ -16,6 +17,8 @@
 #                        must hold exactly once (repeatable)
 #   --absent TEXT        a text log.txt must not hold (repeatable)
 #   --wait N             seconds before SIGTERM (default 30)
+#   --ready TEXT         the wait starts once log.txt holds TEXT (waited for up to PINDLE_WAIT
+#                        seconds, as long as a loaded machine takes to get there)
 #   --script NAME        the start-up script NAME of game/ ("gfxtest.txt") in place of
 #                        "autoexec.txt"
 #   --no-warnings        log.txt must hold no warning line ("(!)") either
@@ -31,6 +34,7 @@ expected_errors=()
 absent=()
 lines=()
 wait_seconds=30
+ready=""
 script=""
 no_warnings=0
 while [ $# -gt 0 ]; do
@@ -39,6 +43,7 @@ while [ $# -gt 0 ]; do
     --expect-error) expected_errors+=("$2"); shift 2 ;;
     --absent) absent+=("$2"); shift 2 ;;
     --wait) wait_seconds="$2"; shift 2 ;;
+    --ready) ready="$2"; shift 2 ;;
     --script) script="$2"; shift 2 ;;
     --no-warnings) no_warnings=1; shift ;;
     --) shift; lines=("$@"); break ;;
@@ -71,6 +76,9 @@ start_run "$work" "${arguments[@]}"
 # The wait counts from the program's first log line: on a loaded machine its start alone can
 # take seconds, and SIGTERM before it has set up would end it as a crash.
 within "$PINDLE_WAIT" eval '[ -s "$work/log.txt" ] || ! running' || true
+if [ -n "$ready" ]; then
+  within "$PINDLE_WAIT" eval 'grep -qF -- "$ready" "$work/log.txt" 2>/dev/null || ! running' || true
+fi
 ended_by="itself"
 if ! within "$wait_seconds" eval '! running'; then
   ended_by="SIGTERM after $wait_seconds s"

@@ -246,13 +246,15 @@ endfunction()
 # screen with its intro, for a new player, until SIGTERM ends it after 5 s, as closing the
 # window would: status 0 and no error line), on the graphics demo's script, and on the
 # built-in self-tests.
-pindle_program_check(TESTS pindle_start_up_script ARGS --wait 5
+pindle_program_check(TESTS pindle_start_up_script ARGS --wait 5 --ready "Mixer API initialized succesfully"
   --expect "Mixer API initialized succesfully" --expect "GfxShutDown complete" --absent "couldnt create new task")
-pindle_program_check(RELEASE release_start_up_script ARGS --wait 5
+pindle_program_check(RELEASE release_start_up_script ARGS --wait 5 --ready "Mixer API initialized succesfully"
   --expect "Mixer API initialized succesfully" --expect "GfxShutDown complete" --absent "couldnt create new task")
 pindle_program_check(TESTS pindle_gfx_demo_script ARGS --wait 3 --script gfxtest.txt
+  --ready "CPixelScreenD3D::PutPixel() : not implemented!"
   --expect "GfxShutDown complete" --expect-error "CPixelScreenD3D::PutPixel() : not implemented!")
 pindle_program_check(RELEASE release_gfx_demo_script ARGS --wait 3 --script gfxtest.txt
+  --ready "CPixelScreenD3D::PutPixel() : not implemented!"
   --expect "GfxShutDown complete" --expect-error "CPixelScreenD3D::PutPixel() : not implemented!")
 pindle_program_check(TESTS pindle_built_in_self_tests ARGS
   --expect "CTextSpriteTest [OK]" --expect "CTextureManagerTest [OK]" --expect "All tests OK" -- "starttask(unittest)" "quit")
