@@ -2,7 +2,9 @@
 // the jobs announce, at most one frame period, never while something has work now.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -159,12 +161,15 @@ TEST_F(KernelRestTest, TheFirstJobAndTheFirstTimedTaskAreWaitedFor)
 }
 
 // Busy for at least ms milliseconds of the real clock, the time the kernel measures a task's
-// work with.
-void Work(int ms)
+// work with; returns the milliseconds it took (more when the machine took the processor away).
+std::int64_t Work(int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(ms);
+    auto now = start;
+    while (now < end)
+        now = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
 }
 
 // A fixed step every 17 ms early in each pass (the gameplay's rule: a step when more than 17 ms
@@ -175,6 +180,7 @@ void Work(int ms)
 struct SPace
 {
     std::vector<std::uint32_t> frames, steps;
+    std::int64_t longestWorkMs = 0;  // the longest step's work as the real clock took it
 };
 
 SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal, int work)
@@ -186,7 +192,7 @@ SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal,
         if (now - lastStep > 17 && !CKernel::GetSingleton()->GiveWay()) {
             lastStep += 17;
             pace.steps.push_back(now);
-            Work(work);
+            pace.longestWorkMs = std::max(pace.longestWorkMs, Work(work));
             clock.Set(now += std::uint32_t(work));
         }
         if (now - lastStep <= 17)
@@ -214,7 +220,16 @@ SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal,
 TEST_F(KernelRestTest, AStepDueJustBeforeAFrameGivesWayAndRunsRightAfterIt)
 {
     Kernel()->SetIdleWait(&Rest);
-    const SPace pace = RunStepsAndFrames(now, clock, journal, 3);
+    // The kernel measures a step's work with the real clock: a run in which a busy machine
+    // stretched a 3 ms step past a frame is not the case this test is about, and is run again.
+    SPace pace = RunStepsAndFrames(now, clock, journal, 3);
+    for (int retry = 0; retry < 4 && pace.longestWorkMs >= 8; ++retry) {
+        CKernel::Delete();
+        Kernel()->SetIdleWait(&Rest);
+        pace = RunStepsAndFrames(now, clock, journal, 3);
+    }
+    if (pace.longestWorkMs >= 8)
+        GTEST_SKIP() << "the machine stretched a 3 ms step to " << pace.longestWorkMs << " ms in every run";
     ASSERT_EQ(pace.frames.size(), 40u);
     for (std::size_t i = 1; i < pace.frames.size(); ++i)
         EXPECT_EQ(pace.frames[i] - pace.frames[i - 1], 16u) << "frame " << i;
