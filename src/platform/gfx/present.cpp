@@ -331,8 +331,9 @@ struct SShown
     }
 
     // The box of back-buffer pixels inside `area` that differ from those shown, each row's
-    // from the first to the last that differ handed to copy(now, shown, first, last) too, with
-    // shownRow(y) the pixels shown in row y; false when none does.
+    // from the first that differs to the last (or on to the box's right edge so far, the pixels
+    // between alike) handed to copy(now, shown, first, end) too, with shownRow(y) the pixels
+    // shown in row y; false when none does.
     template <class ShownRow, class Copy>
     bool Scan(const uint32_t* pixels, int pitchIn, const SBox& area, ShownRow shownRow, Copy copy, SBox& box) const
     {
@@ -346,8 +347,12 @@ struct SShown
             const int first = FirstDiffering(now, was, x0, x1);
             if (first == x1)
                 continue;
-            const int last = LastDiffering(now, was, first, x1) + 1;
-            copy(now, was, first, last);
+            // Only a difference right of the box so far can widen it: the row is looked at from
+            // its end back to there, no further (when none is found, the row's alike pixels up
+            // to the box's edge are copied with its changed ones, the same values again).
+            const int from = any ? std::max(first, box.x1) : first;
+            const int last = LastDiffering(now, was, from, x1) + 1;
+            copy(now, was, first, std::max(last, from));
             if (!any) {
                 box = {first, y, last, y + 1};
                 any = true;
