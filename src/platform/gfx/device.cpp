@@ -1,6 +1,7 @@
 #include "platform/gfx/device.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gfx/gfx_error.h"
 #include "platform/gfx/gfx_system.h"
@@ -76,6 +77,28 @@ struct CDevice::Impl
     int liveTextures = 0;
     std::vector<raster::SScreenVertex> screen;  // per draw, kept to spare allocations
     std::vector<char> visible;
+    // What each draw of the frame was given and where its triangles are in the command list,
+    // kept for the frame after (`lastDraws`, its triangles in `previous`): a draw given the same
+    // as the draw in its place then (a sprite that did not move) takes a copy of those triangles
+    // instead of setting them up again. Only draws of a few vertices are kept; `drawsKept` is
+    // false when the frame's commands were carried out before its present (their triangles are
+    // gone).
+    struct SDrawRecord
+    {
+        EPrimitive type = EPrimitive::TriangleList;
+        int primitiveCount = 0;
+        int vertexCount = 0;  // 0: not kept
+        size_t vertexFirst = 0;
+        raster::SDrawState state;
+        ECull cull = ECull::Off;
+        bool identity = true;
+        double combined[4][4] = {};
+        size_t triangleFirst = 0, triangleCount = 0;
+    };
+    static constexpr int kKeptVertices = 8;
+    std::vector<SDrawRecord> draws, lastDraws;
+    std::vector<SVertex> drawVertices, lastDrawVertices;
+    bool drawsKept = true, lastDrawsKept = false;
     // The last presented frame's drawing. While `retained`, the back buffer holds exactly what
     // it drew: it began by clearing the whole target (so nothing drawn before it shows) and
     // nothing else has been drawn since. A frame like it then redraws only where the two
@@ -108,6 +131,7 @@ struct CDevice::Impl
         if (commands.Empty())
             return;
         commands.Execute(Target(), *workers);
+        ForgetDraws();
         ++batch;
         flushedInFrame = true;
         retained = false;
@@ -136,15 +160,51 @@ struct CDevice::Impl
         hinted = partial;
         previous.Swap(commands);
         commands.Reset();
+        draws.swap(lastDraws);
+        drawVertices.swap(lastDrawVertices);
+        lastDrawsKept = drawsKept;
+        draws.clear();
+        drawVertices.clear();
+        drawsKept = true;
         retained = whole;
         flushedInFrame = false;
         ++batch;
+    }
+
+    // The frame's draws can no longer be copied from (their triangles were carried out).
+    void ForgetDraws()
+    {
+        draws.clear();
+        drawVertices.clear();
+        drawsKept = false;
+    }
+
+    // The triangles of the last frame's draw in the place of the one about to be recorded
+    // (`draw`, given `vertices`), when it was given the same: null otherwise.
+    const SDrawRecord* SameDrawBefore(const SDrawRecord& draw, const SVertex* vertices) const
+    {
+        static_assert(sizeof(SVertex) == 5 * sizeof(float) + sizeof(uint32_t), "vertices compared as bytes");
+        if (!lastDrawsKept || draws.size() >= lastDraws.size())
+            return nullptr;
+        const SDrawRecord& last = lastDraws[draws.size()];
+        if (last.vertexCount != draw.vertexCount || last.type != draw.type ||
+            last.primitiveCount != draw.primitiveCount || last.cull != draw.cull || last.identity != draw.identity ||
+            !raster::SameDrawState(last.state, draw.state) ||
+            std::memcmp(&lastDrawVertices[last.vertexFirst], vertices, sizeof(SVertex) * size_t(draw.vertexCount)) != 0)
+            return nullptr;
+        if (!draw.identity && std::memcmp(last.combined, draw.combined, sizeof draw.combined) != 0)
+            return nullptr;
+        return &last;
     }
 
     void NewBackBuffer(const SPresentParams& p, int w, int h)
     {
         commands.Reset();
         previous.Reset();
+        ForgetDraws();
+        lastDraws.clear();
+        lastDrawVertices.clear();
+        lastDrawsKept = false;
         held.Clear();
         retained = false;
         shownKnown = false;
@@ -471,6 +531,37 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
     if (m_impl->state != EDeviceState::Operational)
         return EResult::Ok;
     const int vertexCount = type == EPrimitive::TriangleList ? primitiveCount * 3 : primitiveCount + 2;
+    Impl& impl = *m_impl;
+    raster::CCommandList& cmds = impl.commands;
+    const raster::SDrawState state = impl.DrawState();
+    const int stateIndex = cmds.AddState(state);
+    Impl::SDrawRecord draw;
+    draw.triangleFirst = cmds.Triangles().size();
+    if (vertexCount <= Impl::kKeptVertices) {
+        draw.type = type;
+        draw.primitiveCount = primitiveCount;
+        draw.vertexCount = vertexCount;
+        draw.vertexFirst = impl.drawVertices.size();
+        draw.state = state;
+        draw.cull = impl.states.cull;
+        draw.identity = impl.states.identity;
+        if (!draw.identity)
+            std::memcpy(draw.combined, impl.states.combined, sizeof draw.combined);
+        if (const Impl::SDrawRecord* same = impl.SameDrawBefore(draw, v)) {
+            // The same triangles as then, but for their state's place in this frame's list.
+            std::vector<raster::STriangle>& triangles = cmds.Triangles();
+            const std::vector<raster::STriangle>& before = impl.previous.Triangles();
+            triangles.insert(triangles.end(), before.begin() + long(same->triangleFirst),
+                             before.begin() + long(same->triangleFirst + same->triangleCount));
+            for (size_t i = draw.triangleFirst; i < triangles.size(); ++i)
+                triangles[i].state = stateIndex;
+            cmds.CommitTriangles();
+            draw.triangleCount = same->triangleCount;
+            impl.drawVertices.insert(impl.drawVertices.end(), v, v + vertexCount);
+            impl.draws.push_back(draw);
+            return EResult::Ok;
+        }
+    }
     std::vector<raster::SScreenVertex>& screen = m_impl->screen;
     std::vector<char>& visible = m_impl->visible;
     screen.resize(size_t(vertexCount));
@@ -478,9 +569,6 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
     for (int i = 0; i < vertexCount; ++i)
         visible[size_t(i)] = m_impl->ToScreen(v[i], screen[size_t(i)]);
 
-    raster::CCommandList& cmds = m_impl->commands;
-    const raster::SDrawState state = m_impl->DrawState();
-    const int stateIndex = cmds.AddState(state);
     bool pairable = false;  // the previous primitive began a quad and set up as one triangle
     for (int p = 0; p < primitiveCount; ++p) {
         int i0, i1, i2;
@@ -507,6 +595,10 @@ EResult CDevice::DrawPrimitive(EPrimitive type, int primitiveCount, const SVerte
         pairable = p % 2 == 0 && triangles.size() == before + 1;
     }
     cmds.CommitTriangles();
+    draw.triangleCount = cmds.Triangles().size() - draw.triangleFirst;
+    if (draw.vertexCount > 0)
+        impl.drawVertices.insert(impl.drawVertices.end(), v, v + vertexCount);
+    impl.draws.push_back(draw);
     return EResult::Ok;
 }
 
@@ -525,6 +617,7 @@ void CDevice::SimulateLoss()
 {
     if (m_impl->state == EDeviceState::Operational) {
         m_impl->commands.Reset();
+        m_impl->ForgetDraws();
         m_impl->retained = false;
         m_impl->state = EDeviceState::Lost;
     }

@@ -59,6 +59,52 @@ void WriteRow(SDL_Surface* s, int y, const uint32_t* row, int x0, int x1)
     }
 }
 
+// The first pixel of [x0, x1) where the two rows differ (x1: none), and the last one (x0 - 1:
+// none): eight pixels compared at a time where the processor can, the rows read only as far
+// as the answer (a changed rectangle's rows mostly differ in a few pixels, or in none).
+#ifdef __SSE2__
+// Of the eight pixels from a and b, a mask with bit k set where pixel k is the same.
+inline unsigned SameEight(const uint32_t* a, const uint32_t* b)
+{
+    const auto same = [&](int k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(x, y)));
+    };
+    return unsigned(same(0)) | unsigned(same(4)) << 4;
+}
+#endif
+
+int FirstDiffering(const uint32_t* a, const uint32_t* b, int x0, int x1)
+{
+    int x = x0;
+#ifdef __SSE2__
+    for (; x + 8 <= x1; x += 8) {
+        const unsigned same = SameEight(a + x, b + x);
+        if (same != 0xffu)
+            return x + __builtin_ctz(~same & 0xffu);
+    }
+#endif
+    while (x < x1 && a[x] == b[x])
+        ++x;
+    return x;
+}
+
+int LastDiffering(const uint32_t* a, const uint32_t* b, int x0, int x1)
+{
+    int x = x1;
+#ifdef __SSE2__
+    for (; x - 8 >= x0; x -= 8) {
+        const unsigned same = SameEight(a + x - 8, b + x - 8);
+        if (same != 0xffu)
+            return x - 8 + (31 - __builtin_clz(~same & 0xffu));
+    }
+#endif
+    while (x > x0 && a[x - 1] == b[x - 1])
+        --x;
+    return x - 1;
+}
+
 // One axis of the scaling: the two source texels about an output pixel's centre and the
 // 7-bit weight of the second, as raster::SampleLinear finds them.
 struct STap
@@ -285,8 +331,9 @@ struct SShown
     }
 
     // The box of back-buffer pixels inside `area` that differ from those shown, each row's
-    // from the first to the last that differ handed to copy(now, shown, first, last) too, with
-    // shownRow(y) the pixels shown in row y; false when none does.
+    // from the first that differs to the last (or on to the box's right edge so far, the pixels
+    // between alike) handed to copy(now, shown, first, end) too, with shownRow(y) the pixels
+    // shown in row y; false when none does.
     template <class ShownRow, class Copy>
     bool Scan(const uint32_t* pixels, int pitchIn, const SBox& area, ShownRow shownRow, Copy copy, SBox& box) const
     {
@@ -297,14 +344,15 @@ struct SShown
         for (int y = std::max(area.y0, 0); y < std::min(area.y1, height); ++y) {
             const uint32_t* now = pixels + size_t(y) * size_t(pitchIn);
             uint32_t* was = shownRow(y);
-            if (std::memcmp(now + x0, was + x0, size_t(x1 - x0) * 4) == 0)
+            const int first = FirstDiffering(now, was, x0, x1);
+            if (first == x1)
                 continue;
-            int first = x0, last = x1;
-            while (now[first] == was[first])
-                ++first;
-            while (now[last - 1] == was[last - 1])
-                --last;
-            copy(now, was, first, last);
+            // Only a difference right of the box so far can widen it: the row is looked at from
+            // its end back to there, no further (when none is found, the row's alike pixels up
+            // to the box's edge are copied with its changed ones, the same values again).
+            const int from = any ? std::max(first, box.x1) : first;
+            const int last = LastDiffering(now, was, from, x1) + 1;
+            copy(now, was, first, std::max(last, from));
             if (!any) {
                 box = {first, y, last, y + 1};
                 any = true;

@@ -161,6 +161,113 @@ TEST_F(FrameChangesTest, TurnedSpritesCutByTheChangedAreas)
     }
 }
 
+// A draw given what the draw in its place was given the frame before takes the triangles set
+// up then: each frame of a long-lived device must give what a new device (no frame before it)
+// gives, through draws alike in their vertices but not in their texture's size, filter, cull
+// mode or transform, draws coming one place later, and frames carried out before their present.
+TEST(DeviceRedraws, DrawsGivenAsBeforeGiveWhatANewDeviceGives)
+{
+    struct SDraw
+    {
+        float x, y, angle;
+        int texture;  // 0: 40 x 30, 1: 24 x 24
+        EFilter filter;
+        ECull cull;
+        float shift;  // the world transform's move to the right, in clip units
+    };
+    struct SFrame
+    {
+        const char* what;
+        std::vector<SDraw> draws;
+        int flushAfter;  // draws after which the back buffer is read in the scene (-1: none)
+    };
+    const SDraw a{100, 80, 0, 0, EFilter::Linear, ECull::Off, 0}, b{300, 200, 0.5f, 0, EFilter::Linear, ECull::Off, 0},
+        c{500, 300, 0.01f, 1, EFilter::Linear, ECull::Off, 0}, d{700, 500, 2.0f, 0, EFilter::Linear, ECull::Off, 0};
+    SDraw bSmall = b, cPoint = c, dCulled = d, aShifted = a, aShiftedMore = a;
+    bSmall.texture = 1;
+    cPoint.filter = EFilter::Point;
+    dCulled.cull = ECull::Clockwise;
+    aShifted.shift = 0.1f;
+    aShiftedMore.shift = 0.2f;
+    const SFrame frames[] = {
+        {"first", {a, b, c, d}, -1},
+        {"the same", {a, b, c, d}, -1},
+        {"a texture of another size", {a, bSmall, c, d}, -1},
+        {"point filtering", {a, bSmall, cPoint, d}, -1},
+        {"culled", {a, bSmall, cPoint, dCulled}, -1},
+        {"the same, culled", {a, bSmall, cPoint, dCulled}, -1},
+        {"moved by the transform", {aShifted, b, c, d}, -1},
+        {"moved further by the transform", {aShiftedMore, b, c, d}, -1},
+        {"one draw more first", {d, aShiftedMore, b, c, d}, -1},
+        {"read back in the scene", {d, aShiftedMore, b, c, d}, 2},
+        {"the same after", {d, aShiftedMore, b, c, d}, -1},
+    };
+    // A frame on a device with its textures: the clear, the draws, the present, read back.
+    const auto draw = [](CDevice* device, CTexture* const textures[2], const SFrame& frame) {
+        device->Clear(nullptr, 0, 0xff000000u);
+        device->BeginScene();
+        for (size_t i = 0; i < frame.draws.size(); ++i) {
+            const SDraw& s = frame.draws[i];
+            SMatrix world = SMatrix::Identity();
+            world.m[3][0] = s.shift;
+            device->SetTransform(ETransform::World, world);
+            device->SetCullMode(s.cull);
+            // The same vertices whichever the texture.
+            DrawBlit(device, textures[s.texture], ScreenQuad(s.x, s.y, 40, 30, s.angle, 0, 0, 40, 30, 40, 30), s.filter);
+            if (int(i) == frame.flushAfter) {
+                std::vector<uint32_t> pixels;
+                int w, h;
+                device->ReadBackBuffer(pixels, w, h);
+            }
+        }
+        device->EndScene();
+        EXPECT_EQ(device->Present(), EResult::Ok);
+        std::vector<uint32_t> pixels;
+        int w, h;
+        EXPECT_EQ(device->ReadBackBuffer(pixels, w, h), EResult::Ok);
+        return pixels;
+    };
+    // A device and its two textures (released first).
+    struct SSetup
+    {
+        Ref<CGfxSystem> system;
+        Ref<CDevice> device;
+        Ref<CTexture> textures[2];
+
+        void Make()
+        {
+            ASSERT_TRUE(CreateTestDevice(system, device, 1024, 768));
+            ApplyFixedStates(device.get());
+            const int sizes[2][2] = {{40, 30}, {24, 24}};
+            for (int t = 0; t < 2; ++t) {
+                ASSERT_EQ(device->CreateTexture(sizes[t][0], sizes[t][1], 1, textures[t].out()), EResult::Ok);
+                SLockedRect lr;
+                ASSERT_EQ(textures[t]->LockRect(0, lr, nullptr, kLockNone), EResult::Ok);
+                for (int y = 0; y < sizes[t][1]; ++y)
+                    for (int x = 0; x < sizes[t][0]; ++x)
+                        reinterpret_cast<uint32_t*>(static_cast<char*>(lr.bits) + y * lr.pitch)[x] =
+                            Argb((x + y) % 5 == 0 ? 0 : 255, uint32_t(x * 6 + t * 90), uint32_t(y * 8), 40);
+                ASSERT_EQ(textures[t]->UnlockRect(0), EResult::Ok);
+            }
+        }
+    };
+    SSetup kept;
+    ASSERT_NO_FATAL_FAILURE(kept.Make());
+    for (const SFrame& frame : frames) {
+        SSetup fresh;
+        ASSERT_NO_FATAL_FAILURE(fresh.Make());
+        CTexture* const keptTextures[2] = {kept.textures[0].get(), kept.textures[1].get()};
+        CTexture* const freshTextures[2] = {fresh.textures[0].get(), fresh.textures[1].get()};
+        const std::vector<uint32_t> got = draw(kept.device.get(), keptTextures, frame);
+        const std::vector<uint32_t> want = draw(fresh.device.get(), freshTextures, frame);
+        ASSERT_EQ(got.size(), want.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != want[i];
+        EXPECT_EQ(differing, 0u) << frame.what;
+    }
+}
+
 // A frame that does not begin by clearing the whole back buffer draws over what is there:
 // the same translucent sprite drawn again darkens it, however like the last frame it is.
 TEST_F(DeviceTest, FrameWithoutAWholeClearIsDrawnOverTheLastOne)

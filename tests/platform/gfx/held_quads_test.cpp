@@ -81,6 +81,10 @@ protected:
             sprites.push_back({double(rng() % 290) - 20, double(rng() % 220) - 20, 30.0 + rng() % 50,
                                20.0 + rng() % 40, 0.1 + double(rng() % 600) / 100.0,
                                i % 4 == 0 ? 0xc0ff8040u : 0xffffffffu});
+        // Sprites at their texture's size turned a little from level and from half round, whose
+        // rows read their texels side by side.
+        sprites.push_back({60, 40, 40, 30, 0.004, 0xffffffffu});
+        sprites.push_back({170, 120, 40, 30, 3.1416 + 0.01, 0xc0ff8040u});
     }
 
     SDrawState SpriteState() const

@@ -112,6 +112,40 @@ TEST_F(PresentTest, PartlyChangedFramesShowWholeAcrossDepths)
     }
 }
 
+// Frames that differ from the last in a few single pixels anywhere along a row (at its ends
+// too) are shown whole all the same: each row of a changed place is sent from its first
+// differing pixel to its last.
+TEST_F(PresentTest, ScatteredSinglePixelChangesAreAllShown)
+{
+    const int bw = 77, bh = 20;
+    SDL_Surface* s = Mode(bw, bh, 32);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeDevice(bw, bh));
+    std::mt19937 rng(5);
+    for (int frame = 0; frame < 60; ++frame) {
+        const SRect all{0, 0, bw, bh};
+        device->Clear(&all, 1, Argb(255, 10, 20, 30));
+        // Three dots (one to three in the first frames, where the frames' drawing differs in
+        // its commands and every row is looked over), each row's at most once, their places
+        // and colours new each frame.
+        const int dots = frame < 30 ? 1 + frame % 3 : 3;
+        for (int d = 0; d < dots; ++d) {
+            const int x = d == 0 && frame % 4 == 0 ? 0 : d == 0 && frame % 4 == 1 ? bw - 1 : int(rng() % bw);
+            const int y = (frame + 7 * d) % bh;
+            const SRect dot{x, y, x + 1, y + 1};
+            device->Clear(&dot, 1, Argb(255, uint8_t(rng()), uint8_t(rng()), 200));
+        }
+        ASSERT_EQ(device->Present(), EResult::Ok);
+        std::vector<uint32_t> back;
+        int w, h;
+        device->ReadBackBuffer(back, w, h);
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                ASSERT_EQ(Read(s, x, y), back[size_t(y * bw + x)] | 0xff000000u) << "frame " << frame << " at " << x
+                                                                                   << "," << y;
+    }
+}
+
 TEST_F(PresentTest, OtherSizesAreScaledAndConverted)
 {
     SDL_Surface* s = Mode(640, 480, 32);

@@ -201,12 +201,22 @@ TEST(SpanKernels, SimdQuadRowsMatchTheirRowsAsScalarSpans)
         for (int round = 0; round < size.rounds; ++round) {
             SQuadRows q;
             q.tex = STextureView{tex.data(), w, h, w};
+            // Steps of any size and sign; every tenth quad level (every other one of those
+            // mirrored, stepping backwards about a texel a pixel), and every fifth one turned so
+            // little from level or from half round that its groups mostly read their taps side
+            // by side from one texel row.
+            const bool level = round % 10 == 9, mirrored = level && round % 20 == 19;
+            const bool nearlyLevel = round % 5 == 2;
+            const int32_t way = round % 10 == 2 ? 1 : -1;
+            const auto small = [&rng](int32_t most) { return int32_t(rng() % uint32_t(2 * most + 1)) - most; };
             for (int t = 0; t < 2; ++t) {
-                q.dtx[t] = int32_t(rng() % 200000) - 100000;
-                q.dty[t] = round % 10 == 9 ? 0 : int32_t(rng() % 200000) - 100000;
+                q.dtx[t] = mirrored      ? -65536 + small(1024)
+                           : nearlyLevel ? way * 65536 + small(1024)
+                                         : int32_t(rng() % 200000) - 100000;
+                q.dty[t] = level ? 0 : nearlyLevel ? small(2048) : int32_t(rng() % 200000) - 100000;
             }
             q.tint = round % 3 == 0 ? 0xffffffffu : rng();
-            q.blend = round % 2 == 0;
+            q.blend = round % 2 == 0 || nearlyLevel || mirrored;
             q.opaqueTarget = round % 4 < 2;
             std::vector<SQuadRow> rows(size_t(1 + rng() % kMaxRows));
             const auto position = [&rng](int extent) {

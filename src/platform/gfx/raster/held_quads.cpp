@@ -3,9 +3,62 @@
 #include <algorithm>
 #include <cstdint>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace gfx {
 namespace raster {
+
+namespace {
+
+#ifdef __SSE2__
+// Of the eight words from `at`, a mask with bit k set where word k is 0.
+inline unsigned ZeroEight(const uint32_t* at)
+{
+    const auto zero = [at](int k) {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)), _mm_setzero_si128())));
+    };
+    return unsigned(zero(0)) | unsigned(zero(4)) << 4;
+}
+#endif
+
+// The first word of [x0, x1) that is not 0 (x1: none), eight looked at a time where the
+// processor can.
+size_t FirstHeld(const uint32_t* held, size_t x0, size_t x1)
+{
+    size_t x = x0;
+#ifdef __SSE2__
+    for (; x + 8 <= x1; x += 8) {
+        const unsigned zero = ZeroEight(held + x);
+        if (zero != 0xffu)
+            return x + size_t(__builtin_ctz(~zero & 0xffu));
+    }
+#endif
+    while (x < x1 && held[x] == 0)
+        ++x;
+    return x;
+}
+
+// One past the last word of [x0, x1) that is not 0 (x0: none).
+size_t LastHeld(const uint32_t* held, size_t x0, size_t x1)
+{
+    size_t x = x1;
+#ifdef __SSE2__
+    for (; x >= x0 + 8; x -= 8) {
+        const unsigned zero = ZeroEight(held + x - 8);
+        if (zero != 0xffu)
+            return x - 8 + size_t(32 - __builtin_clz(~zero & 0xffu));
+    }
+#endif
+    while (x > x0 && held[x - 1] == 0)
+        --x;
+    return x;
+}
+
+}  // namespace
 
 bool CHeldQuads::Keepable(const STriangle& first, const STriangle& second, const SDrawState& state)
 {
@@ -151,13 +204,9 @@ bool CHeldQuads::Keep(SEntry& entry, const STarget& target)
     entry.last.assign(size_t(box.Height()), 0);
     for (size_t y = 0; y < size_t(box.Height()); ++y) {
         const uint32_t* held = entry.pixels.data() + y * width;
-        size_t x0 = 0, x1 = width;
-        while (x0 < x1 && held[x0] == 0)
-            ++x0;
-        while (x1 > x0 && held[x1 - 1] == 0)
-            --x1;
+        const size_t x0 = FirstHeld(held, 0, width);
         entry.first[y] = int(x0);
-        entry.last[y] = int(x1);
+        entry.last[y] = int(LastHeld(held, x0, width));
     }
     entry.box = box;
     m_kept += count;

@@ -343,15 +343,25 @@ PINDLE_AVX2 inline __m256i NearTexels(const int* from, __m256i at, __m256i far)
     return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(first, at), _mm256_permutevar8x32_epi32(second, at), far);
 }
 
+// How the lanes of a turned quad's groups are looked at for taps side by side (see
+// TurnedGroup): not at all, stepping forwards along one texel row, or backwards.
+enum ENear
+{
+    kNotNear,
+    kNearForwards,
+    kNearBackwards,
+};
+
 // What the groups of turned spans over one texture share.
 struct STurned
 {
-    __m256i zero, half, w128, maxPair, maxPairRow, pitch, byteSign, round;
+    __m256i zero, half, w128, maxPair, maxPairRow, pitch, byteSign, round, lane, reverse;
 
     PINDLE_AVX2 explicit STurned(const STextureView& tex)
         : zero(_mm256_setzero_si256()), half(_mm256_set1_epi32(256)), w128(_mm256_set1_epi32(128)),
           maxPair(_mm256_set1_epi32(tex.width - 2)), maxPairRow(_mm256_set1_epi32(tex.height - 2)),
-          pitch(_mm256_set1_epi32(tex.pitch)), byteSign(_mm256_set1_epi16(0x80)), round(_mm256_set1_epi32(8192))
+          pitch(_mm256_set1_epi32(tex.pitch)), byteSign(_mm256_set1_epi16(0x80)), round(_mm256_set1_epi32(8192)),
+          lane(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), reverse(_mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0))
     {
     }
 };
@@ -377,7 +387,7 @@ PINDLE_AVX2 inline __m256i SourceHalf(__m256i pixels)
 // every other group is blended in full, without the level rows' shortcut for opaque groups
 // (see BilinearT). Held (with Blend) writes the blend's source half instead (see
 // HeldRowKernel), over a target cleared to 0: a clear group is skipped as on an opaque target.
-template <bool Tinted, bool Blend, bool Held = false>
+template <bool Tinted, bool Blend, bool Held = false, ENear Near = kNotNear>
 PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const STextureView& tex, const STargetGroup& g,
                                     __m256i tx, __m256i ty, bool opaqueTarget)
 {
@@ -390,7 +400,31 @@ PINDLE_AVX2 inline void TurnedGroup(const SVec& k, const STurned& c, const SText
     const __m256i wy =
         _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(qy, _mm256_slli_epi32(py, 7)), c.zero), c.w128);
     __m256i c00, c10, c01, c11;
-    FetchQuads(tex.texels, tex.pitch, _mm256_add_epi32(_mm256_mullo_epi32(py, c.pitch), px), c00, c10, c01, c11);
+    // A sprite turned a little (most of those resting on the ground), or turned half round a
+    // little: the eight lanes often read side by side from one pair of texel rows, each tap
+    // then one load of eight texels (in reverse order when the lanes step backwards).
+    const int px0 = Near != kNotNear ? _mm256_cvtsi256_si32(px) : 0;
+    const int py0 = Near != kNotNear ? _mm256_cvtsi256_si32(py) : 0;
+    const __m256i side = Near == kNearBackwards ? _mm256_sub_epi32(_mm256_set1_epi32(px0), c.lane)
+                                                : _mm256_add_epi32(_mm256_set1_epi32(px0), c.lane);
+    const __m256i sideBySide =
+        _mm256_and_si256(_mm256_cmpeq_epi32(px, side), _mm256_cmpeq_epi32(py, _mm256_set1_epi32(py0)));
+    if (Near != kNotNear && _mm256_movemask_epi8(sideBySide) == -1) {
+        // Forwards the lanes' columns are px0 to px0 + 7, backwards px0 down to px0 - 7 (all
+        // within the texture, as their pairs are).
+        const uint32_t* top = tex.texels + int64_t(py0) * tex.pitch + px0 - (Near == kNearBackwards ? 7 : 0);
+        const uint32_t* bottom = top + tex.pitch;
+        const auto load = [&c](const uint32_t* at) PINDLE_AVX2 {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            return Near == kNearBackwards ? _mm256_permutevar8x32_epi32(v, c.reverse) : v;
+        };
+        c00 = load(top);
+        c10 = load(top + 1);
+        c01 = load(bottom);
+        c11 = load(bottom + 1);
+    } else {
+        FetchQuads(tex.texels, tex.pitch, _mm256_add_epi32(_mm256_mullo_epi32(py, c.pitch), px), c00, c10, c01, c11);
+    }
     if (Blend && (opaqueTarget || Held) &&
         _mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(c00, c10), _mm256_or_si256(c01, c11)), k.alphaMask))
         return;
@@ -618,7 +652,7 @@ void Avx2Bilinear(const SSpan& s)
 // stepped along its first part, then the group holding the split (its lanes from both parts),
 // then along the second part. The same positions as the row's span gives each pixel, so the
 // same pixels.
-template <bool Tinted, bool Blend, bool Held = false>
+template <bool Tinted, bool Blend, bool Held = false, ENear Near = kNotNear>
 PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
 {
     const SVec k = MakeConsts(q.tint);
@@ -650,7 +684,7 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
         __m256i ty = _mm256_add_epi32(_mm256_set1_epi32(row.ty), laneY[a]);
         int i = 0;
         for (; i + 8 <= split; i += 8) {
-            TurnedGroup<Tinted, Blend, Held>(k, turned, tex, {dst + i, false, turned.zero}, tx, ty, opaqueTarget);
+            TurnedGroup<Tinted, Blend, Held, Near>(k, turned, tex, {dst + i, false, turned.zero}, tx, ty, opaqueTarget);
             tx = _mm256_add_epi32(tx, stepX[a]);
             ty = _mm256_add_epi32(ty, stepY[a]);
         }
@@ -667,10 +701,10 @@ PINDLE_AVX2 void TurnedRowsT(const SQuadRows& q)
             const STargetGroup g{dst + i, left < 8, left < 8 ? TailMask(left) : turned.zero};
             if (i < split) {
                 const __m256i firstPart = _mm256_cmpgt_epi32(_mm256_set1_epi32(split - i), lane);
-                TurnedGroup<Tinted, Blend, Held>(k, turned, tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
+                TurnedGroup<Tinted, Blend, Held, Near>(k, turned, tex, g, _mm256_blendv_epi8(tx2, tx, firstPart),
                                            _mm256_blendv_epi8(ty2, ty, firstPart), opaqueTarget);
             } else {
-                TurnedGroup<Tinted, Blend, Held>(k, turned, tex, g, tx2, ty2, opaqueTarget);
+                TurnedGroup<Tinted, Blend, Held, Near>(k, turned, tex, g, tx2, ty2, opaqueTarget);
             }
             tx2 = _mm256_add_epi32(tx2, stepX[b]);
             ty2 = _mm256_add_epi32(ty2, stepY[b]);
@@ -708,23 +742,57 @@ PINDLE_AVX2 void Avx2HeldRow(uint32_t* dst, const uint32_t* src, int count)
     }
 }
 
+// A quad turned so little (a sprite at rest on level ground, say), or so little from half
+// round, that a group's eight pixels step within a sixty-fourth of a texel across each (one
+// way or the other) and drift less than a quarter of a texel row: most of its groups read
+// their taps side by side from one pair of texel rows (see TurnedGroup), which pays for
+// looking. Turned further, a group reads from several texel rows and the look would be wasted.
+inline ENear NearlyLevel(const SQuadRows& q)
+{
+    constexpr int32_t kUnit = 65536;
+    const auto near = [](int32_t dtx, int32_t dty, int32_t way) {
+        return dtx >= way * kUnit - kUnit / 64 && dtx <= way * kUnit + kUnit / 64 && dty >= -kUnit / 32 &&
+               dty <= kUnit / 32;
+    };
+    if (near(q.dtx[0], q.dty[0], 1) && near(q.dtx[1], q.dty[1], 1))
+        return kNearForwards;
+    if (near(q.dtx[0], q.dty[0], -1) && near(q.dtx[1], q.dty[1], -1))
+        return kNearBackwards;
+    return kNotNear;
+}
+
+template <bool Tinted, bool Held>
+void NearTurnedRows(const SQuadRows& q, ENear near)
+{
+    if (near == kNearForwards)
+        TurnedRowsT<Tinted, true, Held, kNearForwards>(q);
+    else if (near == kNearBackwards)
+        TurnedRowsT<Tinted, true, Held, kNearBackwards>(q);
+    else
+        TurnedRowsT<Tinted, true, Held>(q);
+}
+
 void Avx2QuadRows(const SQuadRows& q)
 {
+    const bool tinted = q.tint != 0xffffffffu;
+    const ENear near = q.blend ? NearlyLevel(q) : kNotNear;
     // Textures under two texels across, and quads that are not turned (level rows, which the
-    // span kernel has shortcuts for), go row by row through the span kernel.
-    if (!TurnedRowsFit(q)) {
+    // span kernel has shortcuts for), go row by row through the span kernel; but level rows
+    // stepping backwards (a sprite turned half round, or mirrored) have none of its shortcuts
+    // and take the turned quads' way.
+    if (!TurnedRowsFit(q) && !(near == kNearBackwards && q.tex.width >= 2 && q.tex.height >= 2)) {
         DrawQuadRowsAsSpans(q);
         return;
     }
-    if (q.tint == 0xffffffffu)
-        (q.blend ? TurnedRowsT<false, true> : TurnedRowsT<false, false>)(q);
+    if (!q.blend)
+        (tinted ? TurnedRowsT<true, false> : TurnedRowsT<false, false>)(q);
     else
-        (q.blend ? TurnedRowsT<true, true> : TurnedRowsT<true, false>)(q);
+        (tinted ? NearTurnedRows<true, false> : NearTurnedRows<false, false>)(q, near);
 }
 
 void Avx2HeldQuadRows(const SQuadRows& q)
 {
-    (q.tint == 0xffffffffu ? TurnedRowsT<false, true, true> : TurnedRowsT<true, true, true>)(q);
+    (q.tint != 0xffffffffu ? NearTurnedRows<true, true> : NearTurnedRows<false, true>)(q, NearlyLevel(q));
 }
 
 }  // namespace
