@@ -214,6 +214,7 @@ void b2Body::QuickSyncShapes()
 void b2Body::Freeze()
 {
     m_flags |= e_frozenFlag;
+    m_world->NoteIslandChange();
     m_linearVelocity.SetZero();
     m_angularVelocity = 0.0f;
     DestroyShapeProxies();

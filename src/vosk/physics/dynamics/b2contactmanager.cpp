@@ -188,6 +188,7 @@ void b2ContactManager::DestroyContact(b2Contact* c)
         body2->WakeUp();
 
         UnlinkEdges(c);
+        m_world->NoteIslandChange();
     }
 
     b2Contact::Destroy(c, &m_world->m_blockAllocator);
@@ -262,11 +263,13 @@ void b2ContactManager::Collide(const b2TimeStep& step)
         {
             // Now touching: link into both bodies' contact lists.
             LinkEdges(c);
+            m_world->NoteIslandChange();
         }
         else if (oldCount > 0 && newCount == 0)
         {
             // No longer touching.
             UnlinkEdges(c);
+            m_world->NoteIslandChange();
         }
     }
 

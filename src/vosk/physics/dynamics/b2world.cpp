@@ -59,6 +59,7 @@ b2Body* b2World::CreateBody(const b2BodyDef* def)
         m_bodyList->m_prev = b;
     m_bodyList = b;
     ++m_bodyCount;
+    NoteIslandChange();
     return b;
 }
 
@@ -76,6 +77,7 @@ void b2World::DestroyBody(b2Body* b)
 
     b->m_flags |= b2Body::e_destroyFlag;
     --m_bodyCount;
+    NoteIslandChange();
 
     b->m_prev = nullptr;
     b->m_next = m_bodyDestroyList;
@@ -133,6 +135,7 @@ b2Joint* b2World::CreateJoint(const b2JointDef* def)
         m_jointList->m_prev = j;
     m_jointList = j;
     ++m_jointCount;
+    NoteIslandChange();
 
     j->m_node1.joint = j;
     j->m_node1.other = j->m_body2;
@@ -160,6 +163,7 @@ b2Joint* b2World::CreateJoint(const b2JointDef* def)
 void b2World::DestroyJoint(b2Joint* j)
 {
     bool collideConnected = j->m_collideConnected;
+    NoteIslandChange();
 
     if (j->m_prev)
         j->m_prev->m_next = j->m_next;
@@ -206,6 +210,7 @@ void b2World::ReportFrozen(b2Body* b)
         return;
     // The listener may make or wake bodies: the position pass looks for islands again.
     m_anyIsland = true;
+    NoteIslandChange();
     if (m_listener && m_listener->NotifyBoundaryViolated(b) == b2_destroyBody)
         DestroyBody(b);
 }

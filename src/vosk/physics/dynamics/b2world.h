@@ -12,6 +12,7 @@
 #include "vosk/physics/common/b2math.h"
 #include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2contactmanager.h"
+#include "vosk/physics/dynamics/b2islandcache.h"
 #include "vosk/physics/dynamics/b2solverordercache.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/b2timestep.h"
@@ -95,6 +96,19 @@ public:
     // Whether this step's velocity pass found an island: the position pass has none to build
     // when it did not.
     bool m_anyIsland;
+
+    // Counts changes to what island building walks (the body list, the bodies' contact and
+    // joint edges, frozen bodies, the listener asked about one): see b2IslandCache.
+    void NoteIslandChange() { ++m_islandChanges; }
+    uint32_t m_islandChanges = 0;
+    // This step's islands of the velocity pass, for the position pass when they still hold.
+    b2IslandCache m_islandCache;
+    uint32_t m_islandCacheChanges = 0;
+    bool m_islandCacheKept = false;
+    // Whether the position pass may take the velocity pass's islands (off: it always builds
+    // them again; the results are the same), and how many position passes took them.
+    bool m_keepIslands = true;
+    uint32_t m_keptIslandPasses = 0;
 
     // The contact solver's running orders of recent islands, and memory for its lanes.
     b2SolverOrderCache m_solverOrderCache;

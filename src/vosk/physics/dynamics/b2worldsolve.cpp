@@ -3,6 +3,7 @@
 #include "vosk/physics/common/b2stackallocator.h"
 #include "vosk/physics/dynamics/b2body.h"
 #include "vosk/physics/dynamics/b2island.h"
+#include "vosk/physics/dynamics/b2islandcache.h"
 #include "vosk/physics/dynamics/b2world.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
 #include "vosk/physics/dynamics/joints/b2joint.h"
@@ -20,9 +21,10 @@ const uint32_t k_notASeed =
 // several. With groupContacts above 0, consecutive islands are handed over together until they
 // hold that many contacts: the island then lists them one after the other, a static body once
 // for each it joined. Between passes no body carries an island flag: a pass clears the flags it
-// set, so that sleeping bodies cost it no more than the seed test.
+// set, so that sleeping bodies cost it no more than the seed test. With a cache, each island's
+// lists are kept there as well (before its work runs), unless the pass wakes a moving body.
 template <class Work>
-bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
+bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0, b2IslandCache* cache = nullptr)
 {
     // Bodies already marked for destruction can still be reached through joints.
     int32_t bodyCapacity = world->m_bodyCount;
@@ -44,6 +46,9 @@ bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
     bool any = false;
 
     auto handOver = [&]() {
+        if (cache)
+            cache->Append(island.m_bodies, island.m_bodyCount, island.m_contacts, island.m_contactCount,
+                          island.m_joints, island.m_jointCount);
         work(island);
         island.Clear();
         any = true;
@@ -64,6 +69,8 @@ bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
         {
             b2Body* b = stack[--stackCount];
             island.Add(b);
+            if (cache && (b->m_flags & (b2Body::e_sleepFlag | b2Body::e_staticFlag)) == b2Body::e_sleepFlag)
+                cache->Abandon();
             b->m_flags &= ~b2Body::e_sleepFlag;
 
             if (b->m_flags & b2Body::e_staticFlag)
@@ -113,6 +120,8 @@ bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
             if (b->m_flags & b2Body::e_staticFlag)
                 b->m_flags &= ~b2Body::e_islandFlag;
         }
+        if (cache)
+            cache->AddIsland(island.m_bodyCount, island.m_contactCount, island.m_jointCount);
         if (island.m_contactCount >= groupContacts)
             handOver();
     }
@@ -127,25 +136,69 @@ bool ForEachIsland(b2World* world, Work work, int32_t groupContacts = 0)
     return any;
 }
 
+// The islands kept in the cache handed to work one by one, as ForEachIsland would build them
+// again without grouping: each island's bodies leave their sleep and take their places in it
+// just before its work.
+template <class Work>
+void ForEachKeptIsland(b2World* world, const b2IslandCache& cache, Work work)
+{
+    int32_t bodyCapacity = world->m_bodyCount;
+    for (b2Body* b = world->m_bodyDestroyList; b; b = b->m_next)
+        ++bodyCapacity;
+    b2Island island(bodyCapacity, world->m_contactCount, world->m_jointCount, &world->m_stackAllocator);
+    island.m_orderCache = &world->m_solverOrderCache;
+    island.m_solverMemory = &world->m_solverMemory;
+
+    b2Body* const* bodies = cache.Bodies();
+    b2Contact* const* contacts = cache.Contacts();
+    b2Joint* const* joints = cache.Joints();
+    b2IslandCache::Ends start{0, 0, 0};
+    for (int32_t i = 0; i < cache.IslandCount(); ++i)
+    {
+        const b2IslandCache::Ends& end = cache.IslandEnds(i);
+        island.Clear();
+        for (int32_t k = start.bodies; k < end.bodies; ++k)
+        {
+            b2Body* b = bodies[k];
+            island.Add(b);
+            b->m_flags &= ~b2Body::e_sleepFlag;
+        }
+        for (int32_t k = start.contacts; k < end.contacts; ++k)
+            island.Add(contacts[k]);
+        for (int32_t k = start.joints; k < end.joints; ++k)
+            island.Add(joints[k]);
+        work(island);
+        start = end;
+    }
+}
+
 }  // namespace
 
 void b2World::Solve(const b2TimeStep& step)
 {
     // Islands share no moving body: the velocity pass may solve several together (each body
-    // still meets its constraints in its island's order).
+    // still meets its constraints in its island's order). The islands are kept for the
+    // position pass, which takes them when nothing it would walk has changed since.
+    const uint32_t changes = m_islandChanges;
+    m_islandCache.Clear();
+    b2IslandCache* cache = m_keepIslands ? &m_islandCache : nullptr;
     m_anyIsland = ForEachIsland(
-        this, [&](b2Island& island) { island.Solve(&step, m_gravity); }, k_groupContacts);
+        this, [&](b2Island& island) { island.Solve(&step, m_gravity); }, k_groupContacts, cache);
+    m_islandCacheChanges = changes;
+    m_islandCacheKept = m_keepIslands && m_islandCache.Usable();
 }
 
 void b2World::SolvePositions(const b2TimeStep& step)
 {
     m_positionIterationCount = 0;
+    const bool kept = m_islandCacheKept && m_islandChanges == m_islandCacheChanges;
+    m_islandCacheKept = false;
     // Nothing between the two passes wakes a body: when the velocity pass found every body
     // asleep, static or frozen, so would this one.
     if (step.dt == 0.0f || !m_anyIsland)
         return;
 
-    ForEachIsland(this, [&](b2Island& island) {
+    auto work = [&](b2Island& island) {
         island.SolvePositions(&step);
         m_positionIterationCount = b2Max(m_positionIterationCount, island.m_positionIterationCount);
 
@@ -158,5 +211,12 @@ void b2World::SolvePositions(const b2TimeStep& step)
             if (b->IsFrozen())
                 ReportFrozen(b);
         }
-    });
+    };
+    if (kept)
+    {
+        ++m_keptIslandPasses;
+        ForEachKeptIsland(this, m_islandCache, work);
+    }
+    else
+        ForEachIsland(this, work);
 }
