@@ -964,6 +964,102 @@ TEST(XmlParser, NodesKeepManyChildrenAndAttributesInAnyOrderOfUse)
     EXPECT_EQ(root->GetChild(4), children[4]);
 }
 
+// Children by index while many nodes are walked at once (more than the walks a thread
+// remembers), nested walks, and nodes emptied or freed mid-walk and made again in the same
+// memory: every index gives its child, in trees made alone and in parsed ones.
+TEST(XmlParser, ChildrenByIndexStayRightAcrossManyWalksAndNodesMadeAgain)
+{
+    constexpr int fathers = 300, perFather = 7;
+    // Each father "f<i>" holds children "c<i>_<j>", each of those one child "g<i>_<j>".
+    std::string text = "<root>";
+    for (int i = 0; i < fathers; ++i) {
+        text += "<f" + std::to_string(i) + ">";
+        for (int j = 0; j < perFather; ++j)
+            text += "<c" + std::to_string(i) + "_" + std::to_string(j) + "><g" + std::to_string(i) + "_" +
+                    std::to_string(j) + "/></c" + std::to_string(i) + "_" + std::to_string(j) + ">";
+        text += "</f" + std::to_string(i) + ">";
+    }
+    text += "</root>";
+    auto made = [&] {
+        vosk::CXmlNode* root = vosk::CXmlNode::CreateNewNode("root");
+        for (int i = 0; i < fathers; ++i) {
+            vosk::CXmlNode* father = vosk::CXmlNode::CreateNewNode("f" + std::to_string(i));
+            root->AddChild(father);
+            for (int j = 0; j < perFather; ++j) {
+                const std::string id = std::to_string(i) + "_" + std::to_string(j);
+                vosk::CXmlNode* child = vosk::CXmlNode::CreateNewNode("c" + id);
+                child->AddChild(vosk::CXmlNode::CreateNewNode("g" + id));
+                father->AddChild(child);
+            }
+        }
+        return xmltest::CTree(root);
+    };
+    const std::pair<const char*, std::function<xmltest::CTree()>> trees[] = {
+        {"made alone", made},
+        {"parsed", [&] { return xmltest::ParseText(text); }},
+        {"parsed by lines", [&] { return xmltest::ParseLinesText(text); }},
+    };
+    auto name = [](char kind, int i, int j) { return kind + std::to_string(i) + "_" + std::to_string(j); };
+    for (const auto& [what, make] : trees) {
+        SCOPED_TRACE(what);
+        xmltest::CTree root = make();
+        ASSERT_TRUE(root);
+        ASSERT_EQ(root->GetChildCount(), fathers);
+        // Every father walked a step at a time, all of them in turn: one walk each at once.
+        for (int j = 0; j < perFather; ++j) {
+            for (int i = 0; i < fathers; ++i) {
+                const vosk::CXmlNode* child = root->GetChild(static_cast<unsigned int>(i))->GetChild(j);
+                ASSERT_TRUE(child && child->GetName() == name('c', i, j)) << i << " " << j;
+            }
+        }
+        // Nested walks, the inner ones backwards and from the middle.
+        for (int i = 0; i < fathers; ++i) {
+            const vosk::CXmlNode* father = root->GetChild(static_cast<unsigned int>(i));
+            ASSERT_EQ(father->GetName(), "f" + std::to_string(i));
+            for (int j = perFather; j-- > 0;)
+                ASSERT_EQ(father->GetChild(j)->GetChild(0)->GetName(), name('g', i, j));
+            ASSERT_EQ(father->GetChild(3)->GetName(), name('c', i, 3));
+            ASSERT_EQ(father->GetChild(perFather), nullptr);
+        }
+        // Written in order, each element once.
+        const std::string written = vosk::XmlTreeToString(root.get(), true);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '<'), 2 * (1 + fathers * (1 + 2 * perFather)));
+        std::size_t at = 0;
+        for (int i = 0; i < fathers && at != std::string::npos; ++i) {
+            for (int j = 0; j < perFather && at != std::string::npos; ++j) {
+                for (char kind : {'c', 'g'}) {
+                    at = written.find("<" + name(kind, i, j), at);
+                    ASSERT_NE(at, std::string::npos) << name(kind, i, j);
+                }
+            }
+        }
+
+        // Emptied mid-walk and given new children: the walk starts again.
+        vosk::CXmlNode* emptied = root->GetChild(10);
+        ASSERT_EQ(emptied->GetChild(5)->GetName(), name('c', 10, 5));
+        emptied->Clear();
+        EXPECT_EQ(emptied->GetChild(1), nullptr);
+        for (int j = 0; j < 4; ++j)
+            emptied->AddChild(vosk::CXmlNode::CreateNewNode("n" + std::to_string(j)));
+        for (int j : {2, 1, 3, 0, 2})
+            EXPECT_EQ(emptied->GetChild(j)->GetName(), "n" + std::to_string(j));
+
+        // A father freed mid-walk, and nodes made again (the pool hands its memory out again).
+        vosk::CXmlNode* loose = vosk::CXmlNode::CreateNewNode("loose");
+        for (int j = 0; j < 6; ++j)
+            loose->AddChild(vosk::CXmlNode::CreateNewNode("old" + std::to_string(j)));
+        ASSERT_EQ(loose->GetChild(4)->GetName(), "old4");
+        vosk::CXmlNode::FreeNode(loose);
+        for (int round = 0; round < 3; ++round) {
+            xmltest::CTree again(vosk::CXmlNode::CreateNewNode("again"));
+            for (int j = 0; j < 6; ++j)
+                again->AddChild(vosk::CXmlNode::CreateNewNode("new" + std::to_string(j)));
+            for (int j : {1, 2, 4, 3, 5, 0})
+                EXPECT_EQ(again->GetChild(j)->GetName(), "new" + std::to_string(j));
+        }
+    }
+}
+
 TEST(XmlParser, LastTopLevelElementIsTheRoot)
 {
     // The earlier tree is freed (the sanitizer would report it otherwise).

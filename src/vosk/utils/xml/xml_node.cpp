@@ -2,6 +2,7 @@
 #include "vosk/utils/xml/xml_node_arena.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
@@ -463,6 +464,52 @@ void CXmlNode::Clear()
         content->size = 0;
 }
 
+namespace {
+
+// The cursors of the thread's most recent walks by index, each found by its stamp (the
+// stamps are handed out in turn, so a cursor stays until as many newer ones were made). A
+// node names its cursor with its stamp, and ends it by forgetting the stamp (its children
+// freed); a node made anew in a freed node's place starts with none, so an entry left by
+// a freed node is never taken for a live one's.
+struct CChildCursor
+{
+    const CXmlNode* parent = nullptr;
+    CXmlNode* child = nullptr;
+    std::uint32_t stamp = 0;
+    std::uint32_t index = 0;
+};
+constexpr std::size_t cursorCount = 128;
+thread_local CChildCursor childCursors[cursorCount];
+// Shared by the threads: a stamp names one cursor in the whole program.
+std::atomic<std::uint32_t> nextCursorStamp{1};
+
+}  // namespace
+
+CXmlNode* CXmlNode::WalkToChild(unsigned int index) const
+{
+    CChildCursor* cursor = &childCursors[cursorStamp % cursorCount];
+    CXmlNode* child = lastChild->nextSibling;
+    unsigned int at = 0;
+    if (cursorStamp == 0 || cursor->stamp != cursorStamp || cursor->parent != this) {
+        // None kept (or it gave its place to a newer one): a new stamp, and a new place.
+        std::uint32_t stamp = nextCursorStamp.fetch_add(1, std::memory_order_relaxed);
+        if (stamp == 0)
+            stamp = nextCursorStamp.fetch_add(1, std::memory_order_relaxed);
+        cursorStamp = stamp;
+        cursor = &childCursors[stamp % cursorCount];
+        cursor->parent = this;
+        cursor->stamp = stamp;
+    } else if (cursor->index <= index) {
+        child = cursor->child;
+        at = cursor->index;
+    }
+    for (; at < index; ++at)
+        child = child->nextSibling;
+    cursor->child = child;
+    cursor->index = index;
+    return child;
+}
+
 void CXmlNode::FreeChildren()
 {
     // Frees the subtree without recursion and without a work list: the nodes waiting to be
@@ -471,12 +518,13 @@ void CXmlNode::FreeChildren()
     // Pool memory goes back a batch at a time, which takes the pool's lock once a batch;
     // nodes of a chunk, which follow each other in a tree as they were read, are given back
     // to their chunk a run at a time.
-    CXmlNode* pending = firstChild;
-    firstChild = lastChild = cursor = nullptr;
-    childCount = 0;
-    cursorIndex = 0;
-    if (!pending)
+    if (!lastChild)
         return;
+    CXmlNode* pending = lastChild->nextSibling;
+    lastChild->nextSibling = nullptr;  // the ring cut after the last child
+    lastChild = nullptr;
+    childCount = 0;
+    cursorStamp = 0;
     void* batch[256];
     std::size_t batchSize = 0;
     CXmlNodeChunk* run = nullptr;
@@ -486,10 +534,12 @@ void CXmlNode::FreeChildren()
         // The walk follows links from node to node: the next nodes' memory is asked for
         // ahead, so that waiting for one overlaps the work on another.
         __builtin_prefetch(node->nextSibling);
-        if (node->firstChild) {
-            __builtin_prefetch(node->firstChild);
-            node->lastChild->nextSibling = node->nextSibling;
-            pending = node->firstChild;
+        if (CXmlNode* const last = node->lastChild) {
+            // The ring of its children cut after the last, which leads on to the rest.
+            CXmlNode* const first = last->nextSibling;
+            __builtin_prefetch(first);
+            last->nextSibling = node->nextSibling;
+            pending = first;
         } else {
             pending = node->nextSibling;
         }
@@ -528,7 +578,8 @@ void CXmlNode::FreeChildren()
             batchSize = 0;
         }
     }
-    GetMemoryPool()->FreeMany(batch, batchSize);
+    if (batchSize > 0)
+        GetMemoryPool()->FreeMany(batch, batchSize);
     if (run)
         run->Release(runLength);
 }

@@ -7,8 +7,8 @@
 // a container only when one is asked for (the container AddAttribute would have made), and
 // ReadAttribute reads them without that step. Content and attribute values are held as plain
 // text: escaping belongs to the writer and the reader. Walking the children in order by index
-// costs a step each (the node remembers the last one asked for). Freeing a node frees its
-// whole subtree, at any depth.
+// costs a step each (the thread remembers, for its most recent walks, the last child asked
+// for). Freeing a node frees its whole subtree, at any depth.
 //
 // Where the memory lies: a node made alone (CreateNewNode) takes a slot of the node pool,
 // with room after its fields for a few short attributes and its content; the nodes of a parse
@@ -145,7 +145,7 @@ private:
 
     ~CXmlNode()
     {
-        if (firstChild)
+        if (lastChild)
             FreeChildren();
         if (attributes)
             FreeAttributes();
@@ -169,7 +169,7 @@ private:
     struct CAttributeBlock;
 
     // The room of a node made alone: what its pool slot holds beyond the fields.
-    static constexpr std::size_t poolRoom = sizeof(CXmlNodePoolSlot) - 8 * 13;
+    static constexpr std::size_t poolRoom = sizeof(CXmlNodePoolSlot) - 8 * 11;
     // The most room a parsed node is given; a larger block goes to the pool or the heap.
     static constexpr std::size_t maxRoom = 1024;
     // The room a first block is given in a node's room that holds it (see Reserve).
@@ -258,8 +258,12 @@ private:
     // one attribute and the next (a closing quote and a blank) are kept, unused.
     template <class TView>
     VOSK_XML_INLINE void AddTagAttributes(const TView* list, std::size_t count, std::size_t textSize);
-    CXmlNode* FirstChild() const { return firstChild; }
-    CXmlNode* NextSibling() const { return nextSibling; }
+    CXmlNode* FirstChild() const { return lastChild ? lastChild->nextSibling : nullptr; }
+    // The child after `child` (one of this node's children), or null after the last.
+    CXmlNode* ChildAfter(const CXmlNode* child) const { return child == lastChild ? nullptr : child->nextSibling; }
+    // GetChild for an index that is neither the first nor the last: walks from the cursor of
+    // this node's children when one is kept, and keeps one at the child found.
+    CXmlNode* WalkToChild(unsigned int index) const;
 
     static void SetRecord(CAttribute& record, std::uint32_t offset, std::size_t nameLength, std::size_t valueLength,
                           std::uint8_t valueGap);
@@ -328,12 +332,14 @@ private:
     VOSK_XML_INLINE void* ReleaseHeld();  // defined beside its caller
 
     CXmlNode* father = nullptr;
-    CXmlNode* firstChild = nullptr;
+    // The children form a ring through nextSibling: the last one's leads to the first, so
+    // one pointer finds both ends.
     CXmlNode* lastChild = nullptr;
-    CXmlNode* nextSibling = nullptr;  // in the father's list of children
-    mutable CXmlNode* cursor = nullptr;  // the child GetChild gave last, at cursorIndex
-    mutable std::uint32_t cursorIndex = 0;
+    CXmlNode* nextSibling = nullptr;  // in the father's ring of children
     std::uint32_t childCount = 0;
+    // Names the cursor GetChild keeps for this node's children, out of the node (see
+    // WalkToChild); 0 for none. Ended with the children.
+    mutable std::uint32_t cursorStamp = 0;
     CAttributeBlock* attributes = nullptr;
     // Null for none (an empty content). Lies where contentPlace says.
     CContent* content = nullptr;

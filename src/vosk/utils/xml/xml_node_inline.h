@@ -99,7 +99,6 @@ inline void CXmlNode::AddChild(CXmlNode* child)
         return;
     NoteChange();
     child->father = this;
-    child->nextSibling = nullptr;
     LinkLastChild(child);
 }
 
@@ -109,17 +108,9 @@ inline CXmlNode* CXmlNode::GetChild(unsigned int index) const
         return nullptr;
     if (index + 1 == childCount)
         return lastChild;
-    CXmlNode* child = firstChild;
-    unsigned int at = 0;
-    if (cursor && cursorIndex <= index) {
-        child = cursor;
-        at = cursorIndex;
-    }
-    for (; at < index; ++at)
-        child = child->nextSibling;
-    cursor = child;
-    cursorIndex = index;
-    return child;
+    if (index == 0)
+        return lastChild->nextSibling;
+    return WalkToChild(index);
 }
 
 inline void CXmlNode::AddAttributeText(std::string_view attributeName, std::string_view value)
@@ -133,10 +124,12 @@ inline void CXmlNode::AddAttributeText(std::string_view attributeName, std::stri
 
 inline void CXmlNode::LinkLastChild(CXmlNode* child)
 {
-    if (lastChild)
+    if (lastChild) {
+        child->nextSibling = lastChild->nextSibling;
         lastChild->nextSibling = child;
-    else
-        firstChild = child;
+    } else {
+        child->nextSibling = child;
+    }
     lastChild = child;
     ++childCount;
 }

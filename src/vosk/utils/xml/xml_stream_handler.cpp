@@ -238,7 +238,7 @@ void CXmlStreamHandler::AppendNodeTree(const CXmlNode* node, std::string& text, 
     while (!open.empty()) {
         CFrame& frame = open.back();
         if (const CXmlNode* child = frame.nextChild) {
-            frame.nextChild = child->NextSibling();
+            frame.nextChild = frame.node->ChildAfter(child);
             WriteStart(*child, writer);
             open.push_back(CFrame{child, child->FirstChild()});
         } else {
