@@ -26,7 +26,9 @@
 // printed met or "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a scene is not
 // what it claims (bodies made or loaded, the rope whole) or a back buffer differs from the full
 // drawing's.
-// --benchmark_min_time=0 (the smoke run) times a few frames only.
+// --benchmark_min_time=0 (the smoke run) times a few frames only. --scenes pile,rope (names
+// apart by commas, or given one per --scenes) runs the named scenes only, so that one of them
+// can be timed quickly; an unknown name is refused (exit status 2). Without it all three run.
 
 #include <SDL/SDL.h>
 
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -238,11 +241,66 @@ void Print(const std::string& scene, const char* firstPart, const STimes& t, dou
                 t.differing == 0 ? "identical" : "DIFFERENT", t.differing, t.frames);
 }
 
+// The scenes to run, by name; all of them when no --scenes is given. False (and a line said)
+// when a name is unknown or --scenes names nothing.
+struct SScenes
+{
+    bool pile = true, rope = true, editor = true;
+};
+
+bool ParseScenes(int argc, char** argv, SScenes& scenes)
+{
+    bool given = false;
+    SScenes named{false, false, false};
+    for (int i = 1; i < argc; ++i) {
+        const char* list = nullptr;
+        if (std::strcmp(argv[i], "--scenes") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "--scenes needs a list of scenes (pile, rope, editor)\n");
+                return false;
+            }
+            list = argv[++i];
+        } else if (std::strncmp(argv[i], "--scenes=", 9) == 0) {
+            list = argv[i] + 9;
+        } else {
+            continue;
+        }
+        given = true;
+        std::string rest(list);
+        if (rest.empty()) {
+            std::fprintf(stderr, "--scenes needs a list of scenes (pile, rope, editor)\n");
+            return false;
+        }
+        size_t start = 0;
+        while (start <= rest.size()) {
+            const size_t comma = std::min(rest.find(',', start), rest.size());
+            const std::string name = rest.substr(start, comma - start);
+            if (name == "pile")
+                named.pile = true;
+            else if (name == "rope")
+                named.rope = true;
+            else if (name == "editor")
+                named.editor = true;
+            else {
+                std::fprintf(stderr, "unknown scene \"%s\" (the scenes are pile, rope and editor)\n", name.c_str());
+                return false;
+            }
+            start = comma + 1;
+        }
+    }
+    if (given)
+        scenes = named;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const bool quick = bench::IsQuickRun(argc, argv);
+    SScenes scenes;
+    if (!ParseScenes(argc, argv, scenes))
+        return 2;
     const int pileFrames = quick ? 4 : 240, ropeFrames = quick ? 4 : 240, editorFrames = quick ? 4 : 121;
 
     if (!bench::StartVideo(kW, kH))
@@ -268,7 +326,7 @@ int main(int argc, char** argv)
                     "frame\n");
 
         // The pile.
-        {
+        if (scenes.pile) {
             auto task = std::make_unique<pindle::CPhysicsTask>();
             int made = 0;
             if (!BuildPile(*task, kPileBodies, made)) {
@@ -287,7 +345,7 @@ int main(int argc, char** argv)
         }
 
         // The rope, hanging and swinging.
-        {
+        if (scenes.rope) {
             pindle::CGlobalOptions::GetSingleton()->gameplay->ropeExtents = kRopeSegment;
             auto task = std::make_unique<pindle::CPhysicsTask>();
             const std::vector<b2Body*> rope = BuildRope(*task);
@@ -323,7 +381,7 @@ int main(int argc, char** argv)
         }
 
         // The editor on a level of 300 drawn bodies.
-        {
+        if (scenes.editor) {
             auto task = std::make_unique<pindle::CPhysicsTask>();
             int made = 0;
             const bool built = BuildPile(*task, kEditorBodies, made);
@@ -335,7 +393,7 @@ int main(int argc, char** argv)
                 status = 1;
             }
         }
-        if (status == 0) {
+        if (scenes.editor && status == 0) {
             auto* editor = new pindle::CLevelEditorTask;
             vosk::CConsoleParams params;
             params.AddString(kEditorLevel);
