@@ -221,6 +221,30 @@ TEST_F(HeldQuadsTest, HeldSpritesDrawAsTheKernelsDrawThem)
     ForceScalarKernels(false);
 }
 
+// A sprite is kept once it has held still for two frames, not after one: one that moved last
+// frame often moves on, and keeping it would cost two drawings of it for nothing. Moving it
+// forgets what was kept, and it waits two still frames again.
+TEST_F(HeldQuadsTest, KeepsSpritesStillForTwoFrames)
+{
+    sprites.resize(1);
+    CCommandList list;
+    std::vector<uint32_t> pixels(size_t(kW) * kH);
+    const auto frame = [&] {
+        Build(list);
+        list.Draw(Target(pixels), workers, nullptr, &held);
+        return held.KeptPixels();
+    };
+    EXPECT_EQ(frame(), 0u) << "first seen";
+    EXPECT_EQ(frame(), 0u) << "still for one frame";
+    const size_t kept = frame();
+    EXPECT_GT(kept, 0u) << "still for two frames";
+    EXPECT_EQ(frame(), kept) << "still for three frames";
+    sprites[0].x += 1;
+    EXPECT_EQ(frame(), 0u) << "moved";
+    EXPECT_EQ(frame(), 0u) << "still for one frame after moving";
+    EXPECT_GT(frame(), 0u) << "still for two frames after moving";
+}
+
 // Sprites whose boxes add up to more than the bound: what cannot be kept is drawn through the
 // kernels, and the frames stay alike.
 TEST_F(HeldQuadsTest, KeepsNoMoreThanItsBound)

@@ -4,7 +4,7 @@
 // same state and texels) resamples to the same source pixels every time a change around it
 // has it drawn again. Those source pixels (the blend's source half: alpha, and the colours
 // multiplied by it as the blend rounds them) are kept over the sprite's whole box once it has
-// held still for a frame, and blended over the target from there: each pixel gets what the
+// held still for two frames, and blended over the target from there: each pixel gets what the
 // kernels give it, since a kernel's source value depends only on the texels and the pixel's
 // place, never on the target or the clip.
 
@@ -37,9 +37,9 @@ public:
     // Starts a frame of `triangles` triangles: entries of triangles past them are dropped.
     void BeginFrame(size_t triangles);
     // The kept source pixels of the pair of triangles at index i (first, second) to draw from,
-    // or null (drawn through the kernels). A keepable pair seen the same at i the frame before
-    // is kept now when it is to be drawn (`drawn`) and the memory bound allows; what was kept
-    // of a changed one is forgotten.
+    // or null (drawn through the kernels). A keepable pair seen the same at i the two frames
+    // before is kept now when it is to be drawn (`drawn`) and the memory bound allows; what was
+    // kept of a changed one is forgotten.
     const SEntry* Take(size_t i, const STriangle& first, const STriangle& second, const SDrawState& state,
                        const STarget& target, bool drawn);
     // Forgets what was kept for index i (no pair of triangles starts there now).
@@ -57,8 +57,11 @@ public:
     void Clear();
 
 private:
-    // Frames a pair must be seen the same before it is kept: keeping costs two drawings of it.
-    static constexpr int kStillFrames = 1;
+    // Frames a pair must be seen the same before it is kept. Keeping costs two drawings of it,
+    // wasted when it moves again at once: a sprite that moved last frame mostly moves on (a
+    // falling body slowing down, a swinging one at the end of its swing), one still for two
+    // frames mostly stays still.
+    static constexpr int kStillFrames = 2;
 
     void Forget(SEntry& entry);
     bool Keep(SEntry& entry, const STarget& target);
