@@ -27,11 +27,32 @@ SDrawRecorder recorder;
 
 void SDrawRecorder::Clear()
 {
-    if (holdTextures)
-        for (SDraw& draw : draws)
-            if (draw.texture)
-                draw.texture->Release();
+    for (SDraw& draw : draws) {
+        if (holdTextures && draw.texture)
+            draw.texture->Release();
+        if (draw.vertices.capacity() > 0)
+            spareVertices.push_back(std::move(draw.vertices));
+        if (draw.pixels.capacity() > 0)
+            sparePixels.push_back(std::move(draw.pixels));
+    }
     draws.clear();
+}
+
+SDraw& SDrawRecorder::NewDraw()
+{
+    draws.emplace_back();
+    SDraw& draw = draws.back();
+    if (!spareVertices.empty()) {
+        draw.vertices.swap(spareVertices.back());
+        draw.vertices.clear();
+        spareVertices.pop_back();
+    }
+    if (!sparePixels.empty()) {
+        draw.pixels.swap(sparePixels.back());
+        draw.pixels.clear();
+        sparePixels.pop_back();
+    }
+    return draw;
 }
 
 namespace {
@@ -57,14 +78,13 @@ extern "C" EResult __wrap__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimiti
     bench::SDrawRecorder& r = bench::recorder;
     ++r.primitives;
     if (r.recording && vertices) {
-        bench::SDraw draw;
+        bench::SDraw& draw = r.NewDraw();
         draw.texture = device->GetTexture(0);
         if (r.holdTextures && draw.texture)
             draw.texture->AddRef();
         draw.type = type;
         draw.count = count;
         draw.vertices.assign(vertices, vertices + bench::VertexCount(type, count));
-        r.draws.push_back(std::move(draw));
     }
     return __real__ZN8platform3gfx7CDevice13DrawPrimitiveENS0_10EPrimitiveEiPKNS0_7SVertexE(device, type, count,
                                                                                             vertices);
@@ -76,11 +96,10 @@ extern "C" EResult __wrap__ZN8platform3gfx7CDevice14DrawLinePixelsERKSt6vectorIN
     bench::SDrawRecorder& r = bench::recorder;
     ++r.lines;
     if (r.recording) {
-        bench::SDraw draw;
+        bench::SDraw& draw = r.NewDraw();
         draw.line = true;
-        draw.pixels = pixels;
+        draw.pixels.assign(pixels.begin(), pixels.end());
         draw.color = color;
-        r.draws.push_back(std::move(draw));
     }
     return __real__ZN8platform3gfx7CDevice14DrawLinePixelsERKSt6vectorINS0_6raster10SLinePixelESaIS4_EEj(
         device, pixels, color);

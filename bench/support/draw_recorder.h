@@ -19,8 +19,15 @@ struct SDrawRecorder
     long lines = 0;
     std::vector<SDraw> draws;
 
-    // Drops the kept draws, releasing the textures they hold.
+    // Drops the kept draws, releasing the textures they hold; their vertex and pixel buffers
+    // are kept for the next frame's draws, which mostly have the same sizes.
     void Clear();
+    // A draw to fill, its buffers taken from those kept when there are any.
+    SDraw& NewDraw();
+
+private:
+    std::vector<std::vector<platform::gfx::SVertex>> spareVertices;
+    std::vector<std::vector<platform::gfx::raster::SLinePixel>> sparePixels;
 };
 extern SDrawRecorder recorder;
 
