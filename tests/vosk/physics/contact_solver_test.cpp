@@ -324,6 +324,26 @@ void Crowded(b2World* world)
         AddBox(world, b2Vec2(-35.5f + 0.9f * i, -0.8f), b2Vec2(0.3f, 0.3f), 1.0f);
 }
 
+// Bouncy circles and boxes resting apart on the ground (kicked down before the pass, their
+// points close fast enough for restitution to act).
+void Bouncing(b2World* world)
+{
+    AddBox(world, b2Vec2(0.0f, 1.0f), b2Vec2(40.0f, 1.0f), 0.0f);
+    for (int i = 0; i < 21; ++i)
+    {
+        b2CircleDef circle;
+        circle.radius = 0.5f;
+        circle.density = 1.0f;
+        circle.restitution = 0.6f;
+        b2BoxDef box;
+        box.extents = b2Vec2(0.5f, 0.5f);
+        box.density = 1.0f;
+        box.restitution = 0.6f;
+        b2ShapeDef* shape = i % 2 ? static_cast<b2ShapeDef*>(&circle) : &box;
+        AddBody(world, shape, b2Vec2(-30.0f + 3.0f * i, -0.5f), 0.0f);
+    }
+}
+
 }  // namespace
 
 TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
@@ -334,13 +354,16 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
         void (*make)(b2World*);
         int steps;
         bool lanes;  // whether the running order leaves enough side by side for lanes
+        bool kicked;  // the moving bodies thrown down (and spun) before the pass
     } cases[] = {
-        {"row", Row, 20, true},
-        {"leaning", Leaning, 300, true},
+        {"row", Row, 20, true, false},
+        {"leaning", Leaning, 300, true, false},
         // In island order its constraints form long chains; by colour they run side by side.
-        {"heap", Heap, 120, true},
+        {"heap", Heap, 120, true, false},
         // Every constraint but the plank's own on the ground shares the plank.
-        {"crowded", Crowded, 30, false},
+        {"crowded", Crowded, 30, false, false},
+        // 21 constraints: the last batch has empty lanes; one- and two-point ones side by side.
+        {"bouncing", Bouncing, 30, true, true},
     };
     for (const Case& c : cases)
     {
@@ -348,6 +371,13 @@ TEST(ContactSolver, LanesGiveTheResultsOfOneConstraintAtATime)
         auto world = MakeWorld(100.0f, b2Vec2(0.0f, 10.0f), false);
         c.make(world.get());
         Step(world.get(), c.steps);
+        for (b2Body* b = world->GetBodyList(); c.kicked && b; b = b->GetNext())
+        {
+            if (b->IsStatic())
+                continue;
+            b->SetLinearVelocity(b2Vec2(0.5f, 12.0f));
+            b->SetAngularVelocity(1.5f);
+        }
         Island island(world.get());
 
         b2SolverMemory memory;

@@ -44,6 +44,8 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     m_velocityBatchCount = 0;
     m_laneLastLead = 0;
     m_laneSlots = nullptr;
+    m_laneConstraints = nullptr;
+    m_laneWarm = nullptr;
     m_laneJoints = nullptr;
     m_bodies = bodies;
     m_bodyCount = bodyCount;
@@ -298,8 +300,13 @@ void b2ContactSolver::PreSolve()
     LoadVelocities();
 
     // The bodies keep the velocities before the warm start (the velocity bias is taken from
-    // them); the warm start works on the copy. In lanes, each constraint goes straight into its
-    // lane.
+    // them); the warm start works on the copy.
+    if (m_velocityBatches)
+    {
+        PreSolveLanes();
+        SaveVelocities();
+        return;
+    }
     for (int32_t i = 0; i < m_constraintCount; ++i)
     {
         if (i + k_prefetchAhead < m_constraintCount)
@@ -311,19 +318,7 @@ void b2ContactSolver::PreSolve()
         const b2Vec2 normal = c->normal;
         const b2Vec2 tangent = b2Cross(normal, 1.0f);
 
-        b2VelocityConstraint* vc = nullptr;
-        b2VelocityBatch* vb = nullptr;
-        int32_t lane = 0;
-        if (m_velocityBatches)
-        {
-            vb = m_velocityBatches + m_laneSlots[i] / b2_lanes;
-            lane = m_laneSlots[i] % b2_lanes;
-        }
-        else
-        {
-            vc = m_velocityConstraints + i;
-        }
-
+        b2VelocityConstraint* vc = m_velocityConstraints + i;
         const b2Vec2 v1 = b1->m_linearVelocity;
         const b2Vec2 v2 = b2->m_linearVelocity;
         const float w1 = b1->m_angularVelocity;
@@ -332,31 +327,12 @@ void b2ContactSolver::PreSolve()
         const b2Vec2 linearNormal2 = c->invMass2 * normal;
         const b2Vec2 linearTangent1 = c->invMass1 * tangent;
         const b2Vec2 linearTangent2 = c->invMass2 * tangent;
-        if (vb)
-        {
-            vb->normalX[lane] = normal.x;
-            vb->normalY[lane] = normal.y;
-            vb->tangentX[lane] = tangent.x;
-            vb->tangentY[lane] = tangent.y;
-            vb->friction[lane] = c->friction;
-            vb->normalLinear1X[lane] = linearNormal1.x;
-            vb->normalLinear1Y[lane] = linearNormal1.y;
-            vb->normalLinear2X[lane] = linearNormal2.x;
-            vb->normalLinear2Y[lane] = linearNormal2.y;
-            vb->tangentLinear1X[lane] = linearTangent1.x;
-            vb->tangentLinear1Y[lane] = linearTangent1.y;
-            vb->tangentLinear2X[lane] = linearTangent2.x;
-            vb->tangentLinear2Y[lane] = linearTangent2.y;
-        }
-        else
-        {
-            vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
-            vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
-            vc->index1 = c->index1;
-            vc->index2 = c->index2;
-            vc->pointCount = c->pointCount;
-            vc->friction = c->friction;
-        }
+        vc->normal = b2Float4{normal.x, normal.y, 0.0f, 0.0f};
+        vc->tangent = b2Float4{tangent.x, tangent.y, 0.0f, 0.0f};
+        vc->index1 = c->index1;
+        vc->index2 = c->index2;
+        vc->pointCount = c->pointCount;
+        vc->friction = c->friction;
         Velocity warm1 = Unpack(m_velocities[c->index1]);
         Velocity warm2 = Unpack(m_velocities[c->index2]);
 
@@ -402,45 +378,21 @@ void b2ContactSolver::PreSolve()
             const float anchorNormal2 = b2Cross(a2, normal);
             const float anchorTangent1 = b2Cross(a1, tangent);
             const float anchorTangent2 = b2Cross(a2, tangent);
-            const float normalAngular1 = c->invI1 * anchorNormal1;
-            const float normalAngular2 = c->invI2 * anchorNormal2;
-            const float tangentAngular1 = c->invI1 * anchorTangent1;
-            const float tangentAngular2 = c->invI2 * anchorTangent2;
 
-            if (vb)
-            {
-                b2VelocityBatchPoint* p = vb->points + j;
-                p->rn1[lane] = anchorNormal1;
-                p->rn2[lane] = anchorNormal2;
-                p->rt1[lane] = anchorTangent1;
-                p->rt2[lane] = anchorTangent2;
-                p->normalAngular1[lane] = normalAngular1;
-                p->normalAngular2[lane] = normalAngular2;
-                p->tangentAngular1[lane] = tangentAngular1;
-                p->tangentAngular2[lane] = tangentAngular2;
-                p->normalMass[lane] = normalMass;
-                p->tangentMass[lane] = tangentMass;
-                p->velocityBias[lane] = velocityBias;
-                p->normalImpulse[lane] = normalImpulse;
-                p->tangentImpulse[lane] = tangentImpulse;
-            }
-            else
-            {
-                b2VelocityConstraintPoint* vcp = vc->points + j;
-                vcp->normalImpulse = normalImpulse;
-                vcp->tangentImpulse = tangentImpulse;
-                vcp->normalMass = normalMass;
-                vcp->tangentMass = tangentMass;
-                vcp->velocityBias = velocityBias;
-                vcp->rn1 = anchorNormal1;
-                vcp->rn2 = anchorNormal2;
-                vcp->rt1 = anchorTangent1;
-                vcp->rt2 = anchorTangent2;
-                vcp->normalStep1 = Pack(linearNormal1, normalAngular1);
-                vcp->normalStep2 = Pack(linearNormal2, normalAngular2);
-                vcp->tangentStep1 = Pack(linearTangent1, tangentAngular1);
-                vcp->tangentStep2 = Pack(linearTangent2, tangentAngular2);
-            }
+            b2VelocityConstraintPoint* vcp = vc->points + j;
+            vcp->normalImpulse = normalImpulse;
+            vcp->tangentImpulse = tangentImpulse;
+            vcp->normalMass = normalMass;
+            vcp->tangentMass = tangentMass;
+            vcp->velocityBias = velocityBias;
+            vcp->rn1 = anchorNormal1;
+            vcp->rn2 = anchorNormal2;
+            vcp->rt1 = anchorTangent1;
+            vcp->rt2 = anchorTangent2;
+            vcp->normalStep1 = Pack(linearNormal1, c->invI1 * anchorNormal1);
+            vcp->normalStep2 = Pack(linearNormal2, c->invI2 * anchorNormal2);
+            vcp->tangentStep1 = Pack(linearTangent1, c->invI1 * anchorTangent1);
+            vcp->tangentStep2 = Pack(linearTangent2, c->invI2 * anchorTangent2);
 
             // Warm start: body 1 takes -P, body 2 takes +P.
             b2Vec2 P = normalImpulse * normal + tangentImpulse * tangent;

@@ -233,6 +233,9 @@ private:
     // Decides whether velocity sweeps run in lanes (the layout kept with the island's entry in
     // the order cache) and makes the empty batches.
     void PlanLanes();
+    // PreSolve's work when velocity sweeps run in lanes: four constraints at a time, straight
+    // into their batch.
+    void PreSolveLanes();
     void SolveVelocityLanes(int32_t sweeps, const b2TimeStep* step);
     // A joint's velocity sweep for the lanes' loop (context: the solver and the time step).
     static void RunJoint(void* context, int32_t joint);
@@ -320,6 +323,9 @@ private:
     int32_t m_velocityBatchCount;
     int32_t m_laneLastLead;
     int32_t* m_laneSlots;  // each velocity constraint's slot
+    int32_t* m_laneConstraints;  // each slot's constraint (-1: none)
+    // Each slot's warm start, by point: what body 1 loses and body 2 gains, (vx, vy, w, 0).
+    b2Float4* m_laneWarm;
     int32_t* m_laneJoints;  // the joints' runs among the batches
     b2SolverMemory* m_memory;
 

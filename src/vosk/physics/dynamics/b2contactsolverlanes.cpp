@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vosk/physics/dynamics/b2contactsolver.h"
+#include "vosk/physics/dynamics/b2contactlanes.h"
 #include "vosk/physics/dynamics/b2jointlanes.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
 #include "vosk/physics/dynamics/contacts/b2contact.h"
@@ -14,13 +15,14 @@
 
 namespace {
 
-// A batch is lane vectors only from its normal on, a point throughout.
+// PreSolveLanes writes every lane vector of a batch: 13 of the constraint's, 13 of each point's.
 const int32_t k_pointLanes = static_cast<int32_t>(sizeof(b2VelocityBatchPoint) / sizeof(b2Lanes));
 const int32_t k_constraintLanes =
     static_cast<int32_t>((sizeof(b2VelocityBatch) - offsetof(b2VelocityBatch, normalX)) / sizeof(b2Lanes));
-static_assert(k_pointLanes * sizeof(b2Lanes) == sizeof(b2VelocityBatchPoint), "velocity batch points hold lane vectors only");
+static_assert(k_pointLanes == 13 && k_pointLanes * sizeof(b2Lanes) == sizeof(b2VelocityBatchPoint),
+              "velocity batch points hold the lane vectors PreSolveLanes writes");
 static_assert(k_constraintLanes == 13 + b2_maxManifoldPoints * k_pointLanes,
-              "velocity batches hold lane vectors only from the normal on");
+              "velocity batches hold the lane vectors PreSolveLanes writes from the normal on");
 
 // Whether a joint's velocity sweep runs in lanes: a pin that only pins, between two rows.
 bool PinVelocityInLanes(const b2Joint* joint, int32_t row1, int32_t row2)
@@ -98,20 +100,24 @@ void b2ContactSolver::PlanLanes()
         }
     }
 
-    // Batches and slots in the world's solver memory.
+    // Batches, each slot's warm start, the constraints' slots, the joints' runs and each slot's
+    // constraint in the world's solver memory.
+    const std::size_t slotCount = b2_lanes * static_cast<std::size_t>(m_velocityBatchCount);
     const std::size_t batchBytes =
         (sizeof(b2VelocityBatch) * static_cast<std::size_t>(m_velocityBatchCount) + 63) & ~static_cast<std::size_t>(63);
-    char* block = static_cast<char*>(
-        m_memory->Get(batchBytes + sizeof(int32_t) * (static_cast<std::size_t>(n) + jointInts)));
+    const std::size_t warmBytes = sizeof(b2Float4) * 2 * b2_maxManifoldPoints * slotCount;
+    char* block = static_cast<char*>(m_memory->Get(
+        batchBytes + warmBytes + sizeof(int32_t) * (static_cast<std::size_t>(n) + jointInts + slotCount)));
     m_velocityBatches = reinterpret_cast<b2VelocityBatch*>(block);
-    m_laneSlots = reinterpret_cast<int32_t*>(block + batchBytes);
+    m_laneWarm = reinterpret_cast<b2Float4*>(block + batchBytes);
+    m_laneSlots = reinterpret_cast<int32_t*>(block + batchBytes + warmBytes);
     std::memcpy(m_laneSlots, slots, sizeof(int32_t) * static_cast<std::size_t>(n));
     m_laneJoints = m_laneSlots + n;
     std::memcpy(m_laneJoints, joints, sizeof(int32_t) * jointInts);
+    m_laneConstraints = m_laneJoints + jointInts;
 
     // Lanes without a constraint take the empty row and change nothing; lanes without a second
-    // point have it masked off. Both hold zeros, so that no lane works on leftovers: a batch
-    // with an empty lane is cleared, and the second points of a batch where some lane has one.
+    // point have it masked off (PreSolve gives both zeros).
     const int32_t emptyRow = m_rowCount;
     for (int32_t b = 0; b < m_velocityBatchCount; ++b)
     {
@@ -125,6 +131,7 @@ void b2ContactSolver::PlanLanes()
             vb->index2[lane] = emptyRow;
             vb->lead[lane] = 0;
             vb->hasSecondPoint[lane] = 0;
+            m_laneConstraints[b2_lanes * b + lane] = -1;
         }
     }
     for (int32_t k = 0; k < n; ++k)
@@ -132,6 +139,7 @@ void b2ContactSolver::PlanLanes()
         const b2ContactConstraint* c = m_constraints + k;
         b2VelocityBatch* vb = m_velocityBatches + slots[k] / b2_lanes;
         const int32_t lane = slots[k] % b2_lanes;
+        m_laneConstraints[slots[k]] = k;
         vb->index1[lane] = c->index1;
         vb->index2[lane] = c->index2;
         vb->lead[lane] = leads[k];
@@ -139,17 +147,6 @@ void b2ContactSolver::PlanLanes()
         vb->maxLead = b2Max(vb->maxLead, leads[k]);
         vb->pointCount = b2Max(vb->pointCount, c->pointCount);
         vb->hasSecondPoint[lane] = c->pointCount > 1 ? -1 : 0;
-    }
-    for (int32_t b = 0; b < m_velocityBatchCount; ++b)
-    {
-        b2VelocityBatch* vb = m_velocityBatches + b;
-        bool full = true;
-        for (int32_t lane = 0; lane < b2_lanes; ++lane)
-            full = full && vb->index1[lane] != emptyRow;
-        b2Lanes* numbers = full ? &vb->points[1].rn1 : &vb->normalX;
-        const int32_t count = full ? (vb->pointCount > 1 ? k_pointLanes : 0) : k_constraintLanes;
-        for (int32_t i = 0; i < count; ++i)
-            numbers[i] = b2SplatLanes(0.0f);
     }
 
     if (scratch)
@@ -459,6 +456,163 @@ __attribute__((target("avx"))) void SolveWindowsAvx(b2VelocityBatch* batches, in
 }
 
 }  // namespace
+
+namespace {
+
+// PreSolve's work on the batches (each slot's constraint in laneConstraints); each slot's warm
+// start goes to laneWarm.
+__attribute__((always_inline)) inline void SetUpBatches(b2VelocityBatch* batches, int32_t batchCount,
+                                                        const b2ContactConstraint* constraints,
+                                                        const int32_t* laneConstraints, const b2Float4* velocities,
+                                                        b2Float4* laneWarm)
+{
+    for (int32_t b = 0; b < batchCount; ++b)
+    {
+        b2VelocityBatch* vb = batches + b;
+        const int32_t* ks = laneConstraints + b2_lanes * b;
+        const b2ContactConstraint* cs[b2_lanes];
+        for (int32_t lane = 0; lane < b2_lanes; ++lane)
+            cs[lane] = ks[lane] >= 0 ? constraints + ks[lane] : nullptr;
+        const b2LaneConstraints lc(cs);
+        const b2LaneMask present = {ks[0] >= 0 ? -1 : 0, ks[1] >= 0 ? -1 : 0, ks[2] >= 0 ? -1 : 0, ks[3] >= 0 ? -1 : 0};
+        const b2LaneMask pointCount = {lc.c[0]->pointCount, lc.c[1]->pointCount, lc.c[2]->pointCount,
+                                       lc.c[3]->pointCount};
+        const b2Lanes friction = {lc.c[0]->friction, lc.c[1]->friction, lc.c[2]->friction, lc.c[3]->friction};
+        const b2Lanes restitution = {lc.c[0]->restitution, lc.c[1]->restitution, lc.c[2]->restitution,
+                                     lc.c[3]->restitution};
+
+        // tangent = b2Cross (normal, 1).
+        const b2Lanes normalX = lc.normalX, normalY = lc.normalY;
+        const b2Lanes tangentX = 1.0f * normalY;
+        const b2Lanes tangentY = -1.0f * normalX;
+        vb->normalX = b2KeepLanes(present, normalX);
+        vb->normalY = b2KeepLanes(present, normalY);
+        vb->tangentX = b2KeepLanes(present, tangentX);
+        vb->tangentY = b2KeepLanes(present, tangentY);
+        vb->friction = b2KeepLanes(present, friction);
+        vb->normalLinear1X = b2KeepLanes(present, lc.invMass1 * normalX);
+        vb->normalLinear1Y = b2KeepLanes(present, lc.invMass1 * normalY);
+        vb->normalLinear2X = b2KeepLanes(present, lc.invMass2 * normalX);
+        vb->normalLinear2Y = b2KeepLanes(present, lc.invMass2 * normalY);
+        vb->tangentLinear1X = b2KeepLanes(present, lc.invMass1 * tangentX);
+        vb->tangentLinear1Y = b2KeepLanes(present, lc.invMass1 * tangentY);
+        vb->tangentLinear2X = b2KeepLanes(present, lc.invMass2 * tangentX);
+        vb->tangentLinear2Y = b2KeepLanes(present, lc.invMass2 * tangentY);
+
+        // The velocities before the warm start.
+        LaneVelocity v1, v2;
+        b2GatherRows(velocities, vb->index1, v1.x, v1.y, v1.w, v1.pad);
+        b2GatherRows(velocities, vb->index2, v2.x, v2.y, v2.w, v2.pad);
+
+        for (int32_t j = 0; j < vb->pointCount; ++j)
+        {
+            const b2LaneMask has = present & (pointCount > j);
+            const b2LanePoint cp(lc, j);
+
+            const b2Lanes rt1 = cp.r1x * tangentX + cp.r1y * tangentY;
+            const b2Lanes rt2 = cp.r2x * tangentX + cp.r2y * tangentY;
+            b2Lanes kTangent = lc.invMass1 + lc.invMass2;
+            kTangent += lc.invI1 * (cp.r1Sqr - rt1 * rt1) + lc.invI2 * (cp.r2Sqr - rt2 * rt2);
+            const b2Lanes tangentMass = 1.0f / kTangent;
+
+            // Separated points only push when closing faster than 60 x the gap per second;
+            // restitution acts above the velocity threshold. vRel = b2Dot (normal, v2 +
+            // b2Cross (w2, r2) - v1 - b2Cross (w1, r1)).
+            b2Lanes velocityBias = cp.separation > 0.0f ? -60.0f * cp.separation : b2SplatLanes(0.0f);
+            const b2Lanes relX = ((v2.x + -v2.w * cp.r2y) - v1.x) - -v1.w * cp.r1y;
+            const b2Lanes relY = ((v2.y + v2.w * cp.r2x) - v1.y) - v1.w * cp.r1x;
+            const b2Lanes vRel = normalX * relX + normalY * relY;
+            velocityBias = vRel < -b2_velocityThreshold ? velocityBias - restitution * vRel : velocityBias;
+
+            // The anchors as the sweeps see them, through the bodies' matrices (b2Mul).
+            const b2Lanes a1x = lc.col1x1 * cp.local1x + lc.col2x1 * cp.local1y;
+            const b2Lanes a1y = lc.col1y1 * cp.local1x + lc.col2y1 * cp.local1y;
+            const b2Lanes a2x = lc.col1x2 * cp.local2x + lc.col2x2 * cp.local2y;
+            const b2Lanes a2y = lc.col1y2 * cp.local2x + lc.col2y2 * cp.local2y;
+            const b2Lanes anchorNormal1 = a1x * normalY - a1y * normalX;
+            const b2Lanes anchorNormal2 = a2x * normalY - a2y * normalX;
+            const b2Lanes anchorTangent1 = a1x * tangentY - a1y * tangentX;
+            const b2Lanes anchorTangent2 = a2x * tangentY - a2y * tangentX;
+
+            b2VelocityBatchPoint* p = vb->points + j;
+            p->rn1 = b2KeepLanes(has, anchorNormal1);
+            p->rn2 = b2KeepLanes(has, anchorNormal2);
+            p->rt1 = b2KeepLanes(has, anchorTangent1);
+            p->rt2 = b2KeepLanes(has, anchorTangent2);
+            p->normalAngular1 = b2KeepLanes(has, lc.invI1 * anchorNormal1);
+            p->normalAngular2 = b2KeepLanes(has, lc.invI2 * anchorNormal2);
+            p->tangentAngular1 = b2KeepLanes(has, lc.invI1 * anchorTangent1);
+            p->tangentAngular2 = b2KeepLanes(has, lc.invI2 * anchorTangent2);
+            p->normalMass = b2KeepLanes(has, cp.normalMass);
+            p->tangentMass = b2KeepLanes(has, tangentMass);
+            p->velocityBias = b2KeepLanes(has, velocityBias);
+            p->normalImpulse = b2KeepLanes(has, cp.normalImpulse);
+            p->tangentImpulse = b2KeepLanes(has, cp.tangentImpulse);
+
+            // Warm start: body 1 takes -P, body 2 takes +P, P = normal impulse x normal +
+            // tangent impulse x tangent; each lane's as rows, applied below in the order of
+            // the constraints.
+            const b2Lanes px = cp.normalImpulse * normalX + cp.tangentImpulse * tangentX;
+            const b2Lanes py = cp.normalImpulse * normalY + cp.tangentImpulse * tangentY;
+            b2Lanes x1 = lc.invMass1 * px, y1 = lc.invMass1 * py, w1 = lc.invI1 * (a1x * py - a1y * px);
+            b2Lanes x2 = lc.invMass2 * px, y2 = lc.invMass2 * py, w2 = lc.invI2 * (a2x * py - a2y * px);
+            b2Lanes zero1 = b2SplatLanes(0.0f), zero2 = b2SplatLanes(0.0f);
+            b2Transpose(x1, y1, w1, zero1);
+            b2Transpose(x2, y2, w2, zero2);
+            const b2Lanes rows1[b2_lanes] = {x1, y1, w1, zero1};
+            const b2Lanes rows2[b2_lanes] = {x2, y2, w2, zero2};
+            for (int32_t lane = 0; lane < b2_lanes; ++lane)
+            {
+                b2Float4* warm = laneWarm + 2 * b2_maxManifoldPoints * (b2_lanes * b + lane) + 2 * j;
+                warm[0] = rows1[lane];
+                warm[1] = rows2[lane];
+            }
+        }
+    }
+}
+
+void SetUpBatchesPlain(b2VelocityBatch* batches, int32_t batchCount, const b2ContactConstraint* constraints,
+                       const int32_t* laneConstraints, const b2Float4* velocities, b2Float4* laneWarm)
+{
+    SetUpBatches(batches, batchCount, constraints, laneConstraints, velocities, laneWarm);
+}
+
+// Lane for lane the same arithmetic in fewer instructions, where the processor has them.
+__attribute__((target("avx"))) void SetUpBatchesAvx(b2VelocityBatch* batches, int32_t batchCount,
+                                                     const b2ContactConstraint* constraints,
+                                                     const int32_t* laneConstraints, const b2Float4* velocities,
+                                                     b2Float4* laneWarm)
+{
+    SetUpBatches(batches, batchCount, constraints, laneConstraints, velocities, laneWarm);
+}
+
+}  // namespace
+
+void b2ContactSolver::PreSolveLanes()
+{
+    if (b2HasAvx())
+        SetUpBatchesAvx(m_velocityBatches, m_velocityBatchCount, m_constraints, m_laneConstraints, m_velocities,
+                        m_laneWarm);
+    else
+        SetUpBatchesPlain(m_velocityBatches, m_velocityBatchCount, m_constraints, m_laneConstraints, m_velocities,
+                          m_laneWarm);
+
+    // The warm starts in the order of the constraints.
+    for (int32_t i = 0; i < m_constraintCount; ++i)
+    {
+        const b2ContactConstraint* c = m_constraints + i;
+        const b2Float4* warm = m_laneWarm + 2 * b2_maxManifoldPoints * m_laneSlots[i];
+        b2Float4 V1 = m_velocities[c->index1];
+        b2Float4 V2 = m_velocities[c->index2];
+        for (int32_t j = 0; j < c->pointCount; ++j)
+        {
+            V1 -= warm[2 * j];
+            V2 += warm[2 * j + 1];
+        }
+        m_velocities[c->index1] = V1;
+        m_velocities[c->index2] = V2;
+    }
+}
 
 namespace {
 

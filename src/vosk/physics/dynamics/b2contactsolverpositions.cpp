@@ -12,6 +12,7 @@
 #include <xmmintrin.h>
 
 #include "vosk/physics/dynamics/b2body.h"
+#include "vosk/physics/dynamics/b2contactlanes.h"
 #include "vosk/physics/dynamics/b2contactsolver.h"
 #include "vosk/physics/dynamics/b2jointlanes.h"
 #include "vosk/physics/dynamics/b2solverscratch.h"
@@ -334,16 +335,51 @@ __attribute__((target("avx2"))) float SolveBatchesAvx2(void* batches, int32_t co
     return SolveBatches<8>(batches, count, poses, rotations, sawNaN);
 }
 
+// The points of a batch's constraints (cs, count of them from its first lane on) as position
+// sweeps use them, four lanes at a time: lanes without a constraint or a point keep zeros.
+template <int32_t N>
+__attribute__((always_inline)) inline void FillBatchPoints(PositionBatch<N>* pb, const b2ContactConstraint* const* cs, int32_t count)
+{
+    for (int32_t first = 0; first < count; first += b2_lanes)
+    {
+        const b2ContactConstraint* quad[b2_lanes];
+        for (int32_t lane = 0; lane < b2_lanes; ++lane)
+            quad[lane] = first + lane < count ? cs[first + lane] : nullptr;
+        const b2LaneConstraints lc(quad);
+        const b2LaneMask pointCount = {quad[0]->pointCount, quad[1] ? quad[1]->pointCount : 0,
+                                       quad[2] ? quad[2]->pointCount : 0, quad[3] ? quad[3]->pointCount : 0};
+        for (int32_t j = 0; j < pb->pointCount; ++j)
+        {
+            const b2LaneMask has = pointCount > j;
+            const b2LanePoint cp(lc, j);
+            typename PositionBatch<N>::Point* p = pb->points + j;
+            // The lanes first .. first + 3 of each vector.
+            const auto put = [&](typename Lanes<N>::F& lanes, const b2Lanes& value) {
+                const b2Lanes kept = b2KeepLanes(has, value);
+                std::memcpy(reinterpret_cast<float*>(&lanes) + first, &kept, sizeof(kept));
+            };
+            put(p->anchor1X, cp.local1x);
+            put(p->anchor1Y, cp.local1y);
+            put(p->anchor2X, cp.local2x);
+            put(p->anchor2Y, cp.local2y);
+            put(p->separation, cp.separation);
+            put(p->normalMass, cp.normalMass);
+        }
+    }
+}
+
 // Fills the batches: constraints in colour order, up to N of a colour to a batch, those of the
 // last group one to a batch; the slot of each constraint (batch x N + lane).
 template <int32_t N>
-void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* constraints, const int32_t* order,
+__attribute__((always_inline)) inline void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* constraints, const int32_t* order,
                  const int32_t* colourStarts, int32_t colourCount, int32_t emptyRow, int32_t* slots)
 {
     // Every batch takes a constraint in its first lane. Empty lanes and second points hold
-    // zeros: each batch is cleared as its first lane is filled, while it is still in the cache.
+    // zeros: each batch is cleared as its first lane is filled, while it is still in the cache,
+    // and its points are filled once it is full.
     PositionBatch<N>* batches = static_cast<PositionBatch<N>*>(memory);
     int32_t batch = 0;
+    const b2ContactConstraint* filled[N];
     for (int32_t colour = 0; colour < colourCount; ++colour)
     {
         const int32_t lanes = colour < k_colours ? N : 1;
@@ -363,6 +399,7 @@ void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* co
                 }
             }
             slots[k] = batch * N + lane;
+            filled[lane] = c;
             pb->index1[lane] = c->index1;
             pb->index2[lane] = c->index2;
             pb->present[lane] = -1;
@@ -376,28 +413,18 @@ void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* co
             pb->invMass2[lane] = c->invMass2;
             pb->invI1[lane] = c->invI1;
             pb->invI2[lane] = c->invI2;
-            b2ContactConstraintPoint points[b2_maxManifoldPoints];
-            b2ContactSolver::FillPoints(*c, points);
-            for (int32_t j = 0; j < c->pointCount; ++j)
-            {
-                const b2ContactConstraintPoint* cp = points + j;
-                typename PositionBatch<N>::Point* p = pb->points + j;
-                p->anchor1X[lane] = cp->localAnchor1.x;
-                p->anchor1Y[lane] = cp->localAnchor1.y;
-                p->anchor2X[lane] = cp->localAnchor2.x;
-                p->anchor2Y[lane] = cp->localAnchor2.y;
-                p->separation[lane] = cp->separation;
-                p->normalMass[lane] = cp->normalMass;
-                p->impulse[lane] = cp->positionImpulse;
-            }
             if (++lane == lanes)
             {
+                FillBatchPoints<N>(pb, filled, lane);
                 lane = 0;
                 ++batch;
             }
         }
         if (lane != 0)
+        {
+            FillBatchPoints<N>(batches + batch, filled, lane);
             ++batch;
+        }
     }
     for (int32_t b = 0; b < batchCount; ++b)
     {
@@ -411,6 +438,21 @@ void FillBatches(void* memory, int32_t batchCount, const b2ContactConstraint* co
         pb->full = full;
         pb->fullSecond = full && second;
     }
+}
+
+void FillBatchesPlain(void* memory, int32_t batchCount, const b2ContactConstraint* constraints, const int32_t* order,
+                      const int32_t* colourStarts, int32_t colourCount, int32_t emptyRow, int32_t* slots)
+{
+    FillBatches<4>(memory, batchCount, constraints, order, colourStarts, colourCount, emptyRow, slots);
+}
+
+// Eight lanes: lane for lane the same arithmetic.
+__attribute__((target("avx2"))) void FillBatchesAvx2(void* memory, int32_t batchCount,
+                                                      const b2ContactConstraint* constraints, const int32_t* order,
+                                                      const int32_t* colourStarts, int32_t colourCount,
+                                                      int32_t emptyRow, int32_t* slots)
+{
+    FillBatches<8>(memory, batchCount, constraints, order, colourStarts, colourCount, emptyRow, slots);
 }
 
 template <int32_t N>
@@ -535,11 +577,11 @@ void b2ContactSolver::PlanPositionLanes(const int32_t* order, const int32_t* col
     m_rotations[m_rowCount] = 0.0f;
 
     if (lanes == 8)
-        FillBatches<8>(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
-                       m_positionSlots);
+        FillBatchesAvx2(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
+                        m_positionSlots);
     else
-        FillBatches<4>(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
-                       m_positionSlots);
+        FillBatchesPlain(m_positionBatches, batchCount, m_constraints, order, colourStarts, colourCount, m_rowCount,
+                         m_positionSlots);
 }
 
 float b2ContactSolver::SolvePositionLanes(bool* sawNaN)
