@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/huge_pages.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define PINDLE_TEXEL_ASAN 1
@@ -20,7 +22,6 @@ namespace gfx {
 
 namespace {
 
-constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kGrain = 64;
 // Address space only: a region costs memory where blocks have touched it.
 constexpr size_t kRegionSize = size_t(32) << 20;
@@ -48,26 +49,6 @@ void Unpoison(void* p, size_t bytes)
 }
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
-
-// An anonymous mapping of `bytes` (a multiple of the huge page) starting on a huge page, which
-// asks for huge pages; null when the kernel maps nothing.
-char* MapAligned(size_t bytes)
-{
-    void* raw = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                       -1, 0);
-    if (raw == MAP_FAILED)
-        return nullptr;
-    char* start = static_cast<char*>(raw);
-    char* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage));
-    if (aligned > start)
-        ::munmap(start, size_t(aligned - start));
-    char* end = start + bytes + kHugePage;
-    if (end > aligned + bytes)
-        ::munmap(aligned + bytes, size_t(end - (aligned + bytes)));
-    // Without transparent huge pages (or with them off) the mapping keeps small pages.
-    ::madvise(aligned, bytes, MADV_HUGEPAGE);
-    return aligned;
-}
 
 struct SRegion
 {
@@ -125,8 +106,8 @@ public:
 private:
     char* AllocateOwn(size_t bytes)
     {
-        const size_t mapped = RoundUp(bytes, kHugePage);
-        char* p = MapAligned(mapped);
+        const size_t mapped = RoundUp(bytes, kHugePageBytes);
+        char* p = MapHugePages(mapped);
         if (p)
             m_own[p] = mapped;
         return p;
@@ -139,10 +120,10 @@ private:
         while (fit != m_free.end() && fit->second < bytes)
             ++fit;
         if (fit == m_free.end()) {
-            char* base = MapAligned(kRegionSize);
+            char* base = MapHugePages(kRegionSize);
             if (!base)
                 return nullptr;
-            m_regions.push_back(SRegion{base, std::vector<bool>(kRegionSize / kHugePage, false)});
+            m_regions.push_back(SRegion{base, std::vector<bool>(kRegionSize / kHugePageBytes, false)});
             Poison(base, kRegionSize);
             fit = m_free.emplace(base, kRegionSize).first;
         }
@@ -152,8 +133,8 @@ private:
         if (left > 0)
             m_free.emplace(p + bytes, left);
         SRegion& region = RegionOf(p);
-        const size_t firstPage = size_t(p - region.base) / kHugePage;
-        const size_t lastPage = size_t(p + bytes - 1 - region.base) / kHugePage;
+        const size_t firstPage = size_t(p - region.base) / kHugePageBytes;
+        const size_t lastPage = size_t(p + bytes - 1 - region.base) / kHugePageBytes;
         for (size_t page = firstPage; page <= lastPage; ++page)
             region.resident[page] = true;
         return p;
@@ -179,8 +160,8 @@ private:
         }
         m_free.emplace(p, bytes);
         // Whole huge pages inside the free block go back to the kernel.
-        const size_t from = RoundUp(size_t(p - region.base), kHugePage) / kHugePage;
-        const size_t to = size_t(p + bytes - region.base) / kHugePage;
+        const size_t from = RoundUp(size_t(p - region.base), kHugePageBytes) / kHugePageBytes;
+        const size_t to = size_t(p + bytes - region.base) / kHugePageBytes;
         for (size_t page = from; page < to;) {
             if (!region.resident[page]) {
                 ++page;
@@ -189,7 +170,7 @@ private:
             size_t end = page;
             while (end < to && region.resident[end])
                 region.resident[end++] = false;
-            ::madvise(region.base + page * kHugePage, (end - page) * kHugePage, MADV_DONTNEED);
+            ::madvise(region.base + page * kHugePageBytes, (end - page) * kHugePageBytes, MADV_DONTNEED);
             page = end;
         }
     }

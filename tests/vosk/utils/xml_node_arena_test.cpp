@@ -76,7 +76,8 @@ TEST(XmlNodeArena, SmallChunksAreCutFromLargerOnesKept)
     EXPECT_EQ(arena.GetStoredBytes(), Bytes(CXmlNodeChunk::maxShift));
 }
 
-// Regions are mapped a MiB at a time; chunks given back beyond the limit go back to the system.
+// Regions are mapped a huge page at a time; chunks given back beyond the limit go back to the
+// system.
 TEST(XmlNodeArena, TheStoreKeepsNoMoreThanItsLimit)
 {
     const std::size_t block = Bytes(CXmlNodeChunk::maxShift);

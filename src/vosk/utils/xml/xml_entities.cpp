@@ -221,41 +221,49 @@ std::size_t DecodeXmlEntity(char*& out, std::string_view rest)
     return DecodeCharacterReference(out, rest);
 }
 
-char* WriteXmlDecoded(char* to, std::string_view text)
+namespace {
+
+// Walks `text` from the left as decoding reads it: hands each run of bytes up to an "&" (or
+// the end) to `run(from, bytes)`, then the character decoded from the reference after the
+// "&" (or the "&" itself, when none stands there) to `character(bytes, count)`.
+template <class Run, class Character>
+void WalkDecoded(std::string_view text, Run&& run, Character&& character)
 {
     const char* from = text.data();
     const char* const end = from + text.size();
     while (from != end) {
         const char* const amp = static_cast<const char*>(std::memchr(from, '&', static_cast<std::size_t>(end - from)));
         const char* const runEnd = amp ? amp : end;
-        std::memcpy(to, from, static_cast<std::size_t>(runEnd - from));
-        to += runEnd - from;
+        run(from, static_cast<std::size_t>(runEnd - from));
         if (!amp)
             break;
-        std::size_t length = DecodeXmlEntity(to, std::string_view(amp + 1, static_cast<std::size_t>(end - amp - 1)));
+        char decoded[4];
+        char* to = decoded;
+        const std::size_t length = DecodeXmlEntity(to, std::string_view(amp + 1, static_cast<std::size_t>(end - amp - 1)));
         if (!length)
             *to++ = '&';
+        character(decoded, static_cast<std::size_t>(to - decoded));
         from = amp + 1 + length;
     }
+}
+
+}  // namespace
+
+char* WriteXmlDecoded(char* to, std::string_view text)
+{
+    const auto put = [&to](const char* bytes, std::size_t count) {
+        std::memcpy(to, bytes, count);
+        to += count;
+    };
+    WalkDecoded(text, put, put);
     return to;
 }
 
 std::size_t XmlDecodedSize(std::string_view text)
 {
     std::size_t size = 0;
-    const char* from = text.data();
-    const char* const end = from + text.size();
-    while (from != end) {
-        const char* const amp = static_cast<const char*>(std::memchr(from, '&', static_cast<std::size_t>(end - from)));
-        if (!amp)
-            return size + static_cast<std::size_t>(end - from);
-        size += static_cast<std::size_t>(amp - from);
-        char character[4];
-        char* to = character;
-        const std::size_t length = DecodeXmlEntity(to, std::string_view(amp + 1, static_cast<std::size_t>(end - amp - 1)));
-        size += length ? static_cast<std::size_t>(to - character) : 1;
-        from = amp + 1 + length;
-    }
+    const auto count = [&size](const char*, std::size_t bytes) { size += bytes; };
+    WalkDecoded(text, count, count);
     return size;
 }
 

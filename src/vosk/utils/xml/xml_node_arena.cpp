@@ -1,10 +1,10 @@
 #include "vosk/utils/xml/xml_node_arena.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <new>
 
+#include "platform/huge_pages.h"
 #include "vosk/utils/memorypool/memorypool.h"
 
 #if defined(VOSK_ADDRESS_SANITIZER)
@@ -16,6 +16,7 @@ namespace vosk {
 namespace {
 
 constexpr std::size_t blockBytes = std::size_t{1} << CXmlNodeChunk::maxShift;
+static_assert(CXmlNodeArena::regionBytes == platform::kHugePageBytes, "a region is one huge page");
 
 }  // namespace
 
@@ -118,19 +119,16 @@ void* CXmlNodeArena::TakeStored(unsigned shift)
 void* CXmlNodeArena::TakeBlock()
 {
     if (regionNext == regionEnd) {
-        // A region's blocks start at a multiple of their size: one block more, less a page, is
-        // mapped, and the blocks start at the first multiple in it. The ends outside the
-        // blocks are never touched and take no memory.
-        const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        const std::size_t mapped = regionBytes + blockBytes - page;
-        void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
+        // A region is one huge page: where the system grants huge pages, the first node placed
+        // in it brings in the whole region at one fault (a large document's first parse took
+        // a fault for every 4 KiB otherwise). Its blocks start at multiples of their size.
+        char* const memory = platform::MapHugePages(regionBytes);
+        if (!memory)
             return nullptr;
-        regions.emplace_back(memory, mapped);
+        regions.emplace_back(memory, regionBytes);
         mappedBytes += regionBytes;
-        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(memory);
-        regionNext = reinterpret_cast<char*>((start + blockBytes - 1) & ~(std::uintptr_t{blockBytes} - 1));
-        regionEnd = regionNext + regionBytes;
+        regionNext = memory;
+        regionEnd = memory + regionBytes;
     }
     void* const block = regionNext;
     regionNext += blockBytes;

@@ -22,18 +22,21 @@
 //
 // CXmlNodeArena hands out chunks and keeps those given back for the next parses, so reading
 // document after document asks the system for nothing once the arena holds what the largest
-// of them took. Memory comes from the system in regions of 1 MiB mapped apart from the heap
-// (so that long-lived chunks amid the heap do not make it give its top back and take it again
-// around other large allocations, at a page fault a page), cut into 64 KiB blocks, and a block into
-// smaller chunks when a smaller size is asked for and none is kept. The arena keeps at most
-// its store limit of chunks given back (plus the rest of one block it cut); a chunk given back
-// beyond it goes back to the system. The shared arena's limit is 32 MiB: the chunks of a
+// of them took. Memory comes from the system in regions mapped apart from the heap (so that
+// long-lived chunks amid the heap do not make it give its top back and take it again around
+// other large allocations), each one huge page of 2 MiB: where the system grants huge pages,
+// a region's first touch brings it all in at one fault, where a large document's first parse
+// otherwise took a fault for every 4 KiB page (and elsewhere it works the same, a small page
+// at a time). A region is cut into 64 KiB blocks, and a block into smaller chunks when a
+// smaller size is asked for and none is kept. The arena keeps at most its store limit of
+// chunks given back (plus the rest of one block it cut); a chunk given back beyond it goes
+// back to the system. The shared arena's limit is 32 MiB: the chunks of a
 // 4 MB document, the largest read at the speed goals, while the game's own files (levels of
 // a few hundred KB) leave it holding a few MiB at most.
 //
-// Depends on the system's memory mapping and the memory pools' sanitizer marks (in sanitizer
-// builds free places are unreadable, and chunks in use are searched for the heap memory
-// their nodes hold). Refuses nothing; Take gives null when the system has no memory left.
+// Depends on the platform's huge page mapping and the memory pools' sanitizer marks (in
+// sanitizer builds free places are unreadable, and chunks in use are searched for the heap
+// memory their nodes hold). Refuses nothing; Take gives null when the system has no memory left.
 // Chunks may be taken and given back on any thread (the arena has a lock); a chunk's counts
 // are atomic, the rest of a document is its tree builder's and then its tree's owner's.
 
@@ -182,7 +185,8 @@ class CXmlNodeArena
 {
 public:
     static constexpr std::size_t sharedStoreLimit = std::size_t{32} << 20;
-    static constexpr std::size_t regionBytes = std::size_t{1} << 20;
+    // A region is one huge page of the system.
+    static constexpr std::size_t regionBytes = std::size_t{2} << 20;
 
     explicit CXmlNodeArena(std::size_t storeLimit);
     // Gives its regions back to the system: every chunk it handed out must be back by then.
