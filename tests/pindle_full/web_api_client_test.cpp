@@ -506,10 +506,16 @@ TEST_F(WebApiClient, ACancelledRequestEndsItsTransferAtOnceWithoutAnOutcomeOrAnE
                                                            : std::vector<std::string>{});
         for (const auto& line : log.listener.lines)
             EXPECT_EQ(line.first.find("Error"), std::string::npos) << line.first;
-        int left = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(home.Root() + "/tmp"))
-            left += entry.path().filename().string().find("qx_") != std::string::npos;
-        EXPECT_EQ(left, 0) << "the upload's copy and thumbnail are removed";
+        // The cancelled worker removes the upload's copy and thumbnail once its transfer has
+        // stopped, which may be after the next request (on the other worker) is answered.
+        const auto uploadFilesLeft = [&] {
+            int left = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(home.Root() + "/tmp"))
+                left += entry.path().filename().string().find("qx_") != std::string::npos;
+            return left;
+        };
+        EXPECT_TRUE(WaitUntil([&] { return uploadFilesLeft() == 0; }, 5))
+            << uploadFilesLeft() << " of the upload's copy and thumbnail are left";
         EXPECT_FALSE(std::filesystem::exists(file));
     }
 }
