@@ -100,8 +100,7 @@ refused() {
   settle "before_$name" 20 0 0 1024 768
   named="$(log_count "$folder" "$file")"
   loads="$(log_count "$folder" "(d) UndoQueue size: 0")"
-  xdotool key Escape
-  editor_menu_shown "menu_$name"
+  editor_menu_by_escape "menu_$name"
   click 511 294 "menu_$name"
   grab_until "box_$name" 20 differs "menu_$name" @ 357 536 321 26 20
   type_name "box_$name" "$file"

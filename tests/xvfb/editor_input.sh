@@ -141,6 +141,18 @@ type_name() {
 
 # The editor menu's yellow SAVE LEVEL stripe at its place: the menu has slid in.
 editor_menu_shown() { grab_until "$1" 30 near @ 280 334 8 20 f4c840 30 80; }
+# editor_menu_by_escape <name>: Escape until the editor menu shows (grab <name>). A menu that
+# has just closed stays, unseen, for its last moments (1.5 s from its closing), and a press
+# then goes to it rather than opening a new one; each press gets 5 s to show the menu.
+editor_menu_by_escape() {
+  local press
+  for press in 1 2 3; do
+    xdotool key Escape
+    grab_try "$1" 5 near @ 280 334 8 20 f4c840 30 80 && { cat "$folder/$1.txt"; return 0; }
+  done
+  cat "$folder/$1.txt" >&2
+  fail "Escape does not show the editor menu (grab $1)"
+}
 # The main menu's yellow LEVEL EDITOR stripe at its place.
 main_menu_shown() { grab_until "$1" 30 near @ 266 485 9 30 f4c840 30 80; }
 

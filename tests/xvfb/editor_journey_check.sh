@@ -92,6 +92,9 @@ grab_until redone 20 same pinned @ 0 0 1024 768 0.5
 # Play: the level moves and the stop window peeks; along the edge it rises; stop.
 tool_until playing $(sprite_middle editor_play_button) differs redone @ 0 0 1024 700 1
 grab_until peeking 20 differs redone @ 760 720 150 48 10
+# The editor's toolbars slide away as the window peeks: the pointer goes to the edge once
+# they are gone, or a toolbar button still passing under it takes the move.
+settle peeking 20 680 660 344 108
 move 800 750
 grab_until raised 20 differs peeking @ 760 670 150 50 10
 settle raised 20 760 660 264 108
@@ -131,8 +134,7 @@ grab_until saved 30 same stopped @ 0 0 1024 768 1
 settle saved 20 0 0 1024 768
 
 # Quit to the main menu.
-xdotool key Escape
-editor_menu_shown quitmenu
+editor_menu_by_escape quitmenu
 click 511 544 quitmenu
 grab_until menu 30 differs saved @ 0 0 1024 768 20
 main_menu_shown menu
