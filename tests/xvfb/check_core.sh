@@ -308,6 +308,8 @@ shows() {
 # settle_by <name> <seconds> <reader arguments>: grabs until the reader agrees on three grabs
 # in a row that each stands as the one before (for the seconds given, at least PINDLE_WAIT):
 # "@" stands for the new grab and "@before" for the one before. The last grab stays as <name>.
+# The grabs are $settle_gap s apart (0.2 when unset): a longer gap sees a slow change (a stroke
+# drawn in bit by bit) that moves too little between close grabs.
 settle_by() {
   local name="$1" seconds="$2" agreed=0 args a status
   [ "$seconds" -ge "$PINDLE_WAIT" ] || seconds="$PINDLE_WAIT"
@@ -316,7 +318,7 @@ settle_by() {
   grab "$name"
   while [ "$agreed" -lt 2 ]; do
     [ "$SECONDS" -lt "$until" ] || fail "the window does not settle within $seconds s ($name: $*)"
-    sleep 0.2
+    sleep "${settle_gap:-0.2}"
     mv "$folder/$name.xwd" "$folder/$name.before.xwd"
     grab "$name"
     args=()

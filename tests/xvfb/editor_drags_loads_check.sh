@@ -54,7 +54,9 @@ more_log "(d) UndoQueue size: " "$n"
 xdotool key F2
 rest
 grab_until ground 20 differs empty @ 0 0 1024 700 1
-settle ground 20 0 0 1024 700
+# The stroke's crayon look is drawn in along it over a few seconds: the ground is grabbed once
+# a second changes nothing (the undo steps below come back to it).
+settle_gap=1 settle ground 20 0 0 1024 700
 
 # quick_drag <name> <button sprite> <to x y>: the pointer on the button and the press; once the
 # button shows pressed (a frame has read the press), one move straight to the place (the first
