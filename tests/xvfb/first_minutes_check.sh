@@ -100,10 +100,12 @@ to_menu() {
   done
 }
 
-# new_game: NEW GAME on a menu without progress, into the tutorial, shown.
+# new_game: NEW GAME on a menu without progress, into the tutorial, shown (its line count of
+# "$level_plays" before, in plays).
 new_game() {
   local loads
   loads="$(log_count "$folder" "(d) Loaded level: $tutorial")"
+  plays="$(log_count "$folder" "$level_plays")"
   click 522 443
   more_log "(d) Loaded level: $tutorial" "$loads" 60
   loaded_at=$SECONDS
@@ -111,9 +113,11 @@ new_game() {
   shown level 60 near @ 100 300 800 300 f3eee2 24 80
 }
 
-# draw_box <name>: the pit box of that name drawn as a hand draws it; the ball must take the
-# star (the tutorial completed in the player's list).
+# draw_box <name>: the pit box of that name drawn as a hand draws it, once the level plays
+# (after the line count in plays); the ball must take the star (the tutorial completed in the
+# player's list).
 draw_box() {
+  level_playing "$plays" 60
   stroke_points "$boxes/pit_box_$1.xml" | draw_points
   xdotool mousemove 900 120
   wait_for_file_text "$list" "completed=\"1\" filename=\"$tutorial\"" 90
@@ -181,14 +185,16 @@ preview() {
   done
 }
 
-# play_from_map <level file>: a click on its box (bx, by) loads it; the level shows.
+# play_from_map <level file>: a click on its box (bx, by) loads it; the level shows and plays.
 play_from_map() {
-  local loads
+  local loads plays
   loads="$(log_count "$folder" "(d) Loaded level: $1")"
+  plays="$(log_count "$folder" "$level_plays")"
   click "$bx" "$by"
   more_log "(d) Loaded level: $1" "$loads" 60
   xdotool mousemove 900 120
   shown "level_$(basename "$1" .xml)" 60 near @ 100 300 800 300 f3eee2 24 80
+  level_playing "$plays" 60
 }
 
 # solve <level file>: its stored solution's strokes drawn as a hand draws them; the player's
@@ -232,6 +238,7 @@ grab alone
 shown page 20 near @ 560 143 180 8 aad6ec 16 80
 # The space bar starts the level again.
 loads="$(log_count "$folder" "(d) Loaded level: $tutorial")"
+plays="$(log_count "$folder" "$level_plays")"
 xdotool key space
 more_log "(d) Loaded level: $tutorial" "$loads" 20
 shown restarted 30 near @ 100 300 800 300 f3eee2 24 80
@@ -263,11 +270,13 @@ shown paused 30 notnear @ 60 100 150 300 f3eee2 24 5
 settle paused 30 277 121 466 520
 # RESTART LEVEL: the level loads again, and as soon as the log says so the bridge is drawn
 # (the press waits for that line only: no hand presses again within the frame that took the
-# click's release).
+# click's release). The press plays the level at once; the stroke goes on once the log says
+# that too (a press let go before the level's first step draws nothing).
 loads="$(log_count "$folder" "(d) Loaded level: $gap")"
+plays="$(log_count "$folder" "$level_plays")"
 click 517 293
 more_log "(d) Loaded level: $gap" "$loads" 30
-stroke_points "$solutions/mind_the_gap/mouse_path_1.xml" | draw_points
+stroke_points "$solutions/mind_the_gap/mouse_path_1.xml" | draw_points level_playing "$plays" 30
 xdotool mousemove 900 120
 grab bridge
 wait_for_file_text "$list" "completed=\"1\" filename=\"$gap\"" 90

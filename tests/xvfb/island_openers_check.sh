@@ -12,10 +12,11 @@
 #   - the level and its hint on screen: a grab shows the hint's red in the box around its first
 #     outline (the level's hidden element "hint" in the level file);
 #   - the actions of the level's stored solution (tests/data/solutions/<level>/recording.txt)
-#     done with the mouse at a reader's pace: the first begun 5 s after the hint showed (a
-#     stroke takes about a second to draw, so it is finished about 6 s after), each next one
-#     begun 5 s after the one before; a stroke draws the points of its recorded mouse path, a
-#     click clicks at its point;
+#     done with the mouse at a reader's pace, once the level plays ("(d) Level play: appearing
+#     -> playing"): the first begun 5 s after the hint showed (a stroke takes about a second
+#     to draw, so it is finished about 6 s after), each next one begun 5 s after the one
+#     before; a stroke draws the points of its recorded mouse path, a click clicks at its
+#     point;
 #   - within two minutes the player's list has the level completed;
 #   - SIGTERM ends the run with status 0 and log.txt holds no "<!> " line.
 # Every grab is kept as a PNG in the grabs folder, to look at.
@@ -112,6 +113,7 @@ for island in 2 3 4; do
     [ -n "$bx" ] || [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "the map does not show the ball on the box of $level at ($(tr '\n' ' ' <<<"$candidates"))"
     [ -n "$bx" ] || sleep 0.25
   done
+  plays="$(log_count "$folder" "$level_plays")"
   xdotool mousemove --sync "$bx" "$by" sleep 0.2 click 1
   wait_for_log "$folder" "(d) Loaded level: $level" 60
   rest
@@ -121,6 +123,8 @@ for island in 2 3 4; do
   grab_until hint 60 near @ "$hx" "$hy" "$hw" "$hh" "$hint_red" 40 1
   ready=$SECONDS
   echo "island $island: the level and its hint on screen $((SECONDS - start)) s into the check"
+  # The hint shows as the level draws itself in; the actions wait for it to play as well.
+  level_playing "$plays" 60
   begun=0
   while IFS='|' read -r action step x y file _; do
     case "$action" in 1 | 2 | 4) ;; *) continue ;; esac

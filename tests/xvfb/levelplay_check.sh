@@ -81,6 +81,8 @@ grab_until level 0 level @
 # The stroke, drawn as a hand draws it; the ink shows before the release.
 read -r x y <<<"${points[0]}"
 xdotool mousemove --sync "$x" "$y" mousedown 1
+# The moves once the level plays (a press let go before its first step draws nothing).
+level_playing 0 60
 moves=()
 for point in "${points[@]:1}"; do
   read -r x y <<<"$point"

@@ -137,6 +137,7 @@ echo "the island moved by ($shift_x, $shift_y): level 2 at ($r_x, $r_y), $((SECO
 # A click at level 2's new place: the ball rolls there, the map fades and the level loads.
 move "$r_x" "$r_y"
 grab_until over_ramp 20 differs held @ $(about "$r_x" "$r_y" 440 400) 10
+plays="$(log_count "$folder" "$level_plays")"
 xdotool mousedown 1 mouseup 1
 wait_for_log "$folder" "(d) Loaded level: $ramp" 60
 rm -f "$dump"
@@ -155,6 +156,8 @@ settle level 30 "$sx" "$sy" "$sw" "$sh"
 read -r x y <<<"${points[0]}"
 move "$x" "$y"
 xdotool mousedown 1
+# The moves once the level plays (a press let go before its first step draws nothing).
+level_playing "$plays" 60
 moves=()
 for p in "${points[@]:1}"; do
   read -r x y <<<"$p"

@@ -16,9 +16,10 @@
 #     closes it;
 #   - a click on island 1: the boat sails back, and the island view shows island 1 again (the
 #     camera on the landing point, or at the centre of the island's rectangle);
-#   - a click on level 2's box: "(d) Loaded level: data/levels/down_the_ramp.xml"; its stored
-#     stroke drawn, within 60 s the player's list has the level completed and its stars "_s0"
-#     and "_s1"; the map is back: a new dump, and a grab shows island 1 at the level;
+#   - a click on level 2's box: "(d) Loaded level: data/levels/down_the_ramp.xml"; once it plays
+#     ("(d) Level play: appearing -> playing") its stored stroke drawn, within 120 s the
+#     player's list has the level completed and its stars "_s0" and "_s1"; the map is back: a
+#     new dump, and a grab shows island 1 at the level;
 #   - SIGTERM ends the run with status 0; "island01_drawing.xml" and "map_colors.xml" are in
 #     the user data's "data/map/", the copy's data/ is the shipped one unchanged, and log.txt
 #     holds no "<!> " line.
@@ -260,12 +261,12 @@ echo "back on island 1 after $((SECONDS - start)) s (camera at $view)"
 
 # Level 2's box: the ball rolls there, the screen fades and the level loads.
 read -r x y <<<"$(on_island "$i_ramp" "$view")"
+plays="$(log_count "$folder" "$level_plays")"
 click "$x" "$y"
 wait_for_log "$folder" "(d) Loaded level: $ramp" 60
-# The level fades in from black over 3 s: its stroke is drawn once the fade has ended (the
-# whole window changes no more than a rolling ball does).
+# The level fades in from black over 3 s: its stroke is drawn once it plays.
 grab_until level 30 differs_from island_again "0 0 1024 768" 50
-still level "0 0 1024 768" 3
+level_playing "$plays" 60
 stroke_points "$stroke" | draw_points
 drawn=$SECONDS
 rest

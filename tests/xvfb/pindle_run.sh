@@ -248,20 +248,40 @@ stroke_points() {
     awk -F, 'NF == 2 && $0 != last { print $1 " " $2; last = $0 }'
 }
 
-# draw_points: draws the points read from the input ("x y" a line, window pixels of a window
-# at the screen's top-left corner) as a hand draws them, in one xdotool run: the left button
-# pressed at the first point, every move synced, released at the last.
+# draw_points [command...]: draws the points read from the input ("x y" a line, window pixels
+# of a window at the screen's top-left corner) as a hand draws them: the left button pressed at
+# the first point, every move synced, released at the last. A command given runs once the
+# button is down, before the first move (a wait for the press to be taken, say); without one
+# the stroke is one xdotool run.
 draw_points() {
-  local x y moves=()
+  local x y press=() moves=()
   while read -r x y; do
-    if [ "${#moves[@]}" -eq 0 ]; then
-      moves=(mousemove --sync "$x" "$y" mousedown 1)
+    if [ "${#press[@]}" -eq 0 ]; then
+      press=(mousemove --sync "$x" "$y" mousedown 1)
     else
       moves+=(mousemove --sync "$x" "$y")
     fi
   done
-  [ "${#moves[@]}" -gt 0 ] || fail_run "$folder" "no points to draw"
-  xdotool "${moves[@]}" mouseup 1
+  [ "${#press[@]}" -gt 0 ] || fail_run "$folder" "no points to draw"
+  if [ "$#" -gt 0 ]; then
+    xdotool "${press[@]}"
+    "$@"
+    xdotool "${moves[@]}" mouseup 1
+  else
+    xdotool "${press[@]}" "${moves[@]}" mouseup 1
+  fi
+}
+
+# The log line of a level that begins to play: it has faded in and drawn itself in (or the
+# longest wait for that is over), or a press came first. A press let go before the level's
+# first step draws nothing, and on a busy machine a whole stroke drawn at a hand's pace can
+# come within that one frame: strokes wait for this line.
+level_plays="(d) Level play: appearing -> playing"
+
+# level_playing <count before> [seconds]: waits (as more_log) for one more "$level_plays" line
+# than the count taken before the level was asked for.
+level_playing() {
+  more_log "$level_plays" "$1" "${2:-0}"
 }
 
 # Places on the world map, from a game folder's data files.

@@ -32,12 +32,16 @@ platform_lines audio keyboard mouse gfx
 start_pindle "$folder" "${platform[@]}" "starttask(game, Game, \"$tutorial\")"
 wait_for_log "$folder" "(d) Loaded level: $tutorial"
 id="$(window_id)" || fail_run "$folder" "no window titled SDL Window"
-# The stored stroke, point by point, in window pixels (the window is 1024 x 768), in one
-# xdotool run: the ball waits, held, until the box lies in the pit.
+# The stored stroke, point by point, in window pixels (the window is 1024 x 768): the press
+# as soon as the level has loaded, the moves in one xdotool run once the press has made it
+# play (a press let go before the level's first step draws nothing): the ball waits, held,
+# until the box lies in the pit.
 points="$(sed -n 's:.*<PData>\(.*\)</PData>.*:\1:p' "$stroke" | head -n1 | tr ';' '\n' | sed '/^$/d')"
 [ -n "$points" ] || fail_run "$folder" "no points in $stroke"
 first="$(echo "$points" | head -n1)"
-moves=(mousemove --window "$id" "${first%,*}" "${first#*,}" sleep 0.05 mousedown 1)
+xdotool mousemove --window "$id" "${first%,*}" "${first#*,}" sleep 0.05 mousedown 1
+level_playing 0 60
+moves=()
 while IFS=, read -r x y; do
   moves+=(sleep 0.01 mousemove --window "$id" "$x" "$y")
 done <<<"$points"
