@@ -41,12 +41,8 @@ cat >"$USER_DATA/dev/gameplayoptions.xml" <<'EOF'
 </GameplayOptions>
 EOF
 
-# The stroke's points ("x,y;" pairs of its recorded path, repeats dropped) and its box.
-points=()
-while IFS= read -r point; do
-  points+=("$point")
-done < <(sed -n '/<PathPoints>/,/<\/PathPoints>/s/.*<PData>\(.*\)<\/PData>.*/\1/p' "$stroke" | tr ';' '\n' |
-  awk -F, 'NF == 2 && $0 != last { print $1 " " $2; last = $0 }')
+# The stroke's points ("x y", repeats dropped: see stroke_points) and its box.
+mapfile -t points < <(stroke_points "$stroke")
 [ "${#points[@]}" -gt 10 ] || { echo "FAIL: no stroke in $stroke" >&2; exit 1; }
 box() {
   sed -n "s/.*<$1 x=\"\([0-9]*\)\" y=\"\([0-9]*\)\".*/\1 \2/p" "$stroke"

@@ -143,11 +143,7 @@ wait_for_log "$folder" "(d) Loaded level: $ramp" 60
 rm -f "$dump"
 
 # The stored stroke, drawn as a hand draws it once the level has come out of black.
-points=()
-while IFS= read -r p; do
-  points+=("$p")
-done < <(sed -n '/<PathPoints>/,/<\/PathPoints>/s/.*<PData>\(.*\)<\/PData>.*/\1/p' "$stroke" | tr ';' '\n' |
-  awk -F, 'NF == 2 && $0 != last { print $1 " " $2; last = $0 }')
+mapfile -t points < <(stroke_points "$stroke")
 [ "${#points[@]}" -gt 10 ] || fail_run "$folder" "no stroke in $stroke"
 move 880 640
 grab_until level 30 notnear @ 0 0 1024 768 000000 40 50
