@@ -577,3 +577,14 @@ pindle_gtest_check(RELEASE release_check_fails_with_a_pattern_that_finds_none pi
 # default count of raster threads is not looked at while PINDLE_GFX_THREADS chooses it.
 pindle_gtest_check(TESTS gtest_check_fails_with_a_skipped_test test_platform WILL_FAIL TIMEOUT 120
   ENVIRONMENT PINDLE_GFX_THREADS=2 TESTS WorkerPool.DefaultThreadsFollowTheProcessorsAllowed)
+
+# The saves into a folder that fails as a player's disk does (tests/support/failing_folder.h),
+# where the tree was configured as root (the CI): there they have the mount name space they
+# need, and a test that reports itself skipped fails its check. Elsewhere they run with their
+# suites (tests/CMakeLists.txt), reporting a kind of folder that cannot be had as skipped.
+if(PINDLE_FAILING_FOLDERS_FOR_REAL)
+  pindle_gtest_check(TESTS failing_folder_saves_in_game test_pindle_game TIMEOUT 300
+    TESTS Kinds/FailedSavesTest.*)
+  pindle_gtest_check(TESTS failing_folder_safe_save test_platform TIMEOUT 120
+    TESTS Kinds/FailingFolderSave.*)
+endif()
