@@ -13,10 +13,12 @@
 #       a check script in a private Xvfb (scripts/xvfb_check.sh) on the game's executable
 #   pindle_xvfb_program(<tree> <name> <target> [TIMEOUT s] [ARGS ...])
 #       a program of the checks' own in a private Xvfb
-#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] [SLICES n] TESTS <suite.test>...)
-#       the named tests of a test executable, headless; the check fails unless every name
-#       among them ran (a renamed test fails it) and every pattern ("Suite.*") matched a
-#       test that ran (tests/support/test_main.cpp); with SLICES (patterns only), n checks
+#   pindle_gtest_check(<tree> <name> <target> [WILL_FAIL] [TIMEOUT s] [SLICES n]
+#                      [ENVIRONMENT <name=value>...] TESTS <suite.test>...)
+#       the named tests of a test executable, headless (with the environment given); the
+#       check fails unless every name among them ran (a renamed test fails it), every pattern
+#       ("Suite.*") matched a test that ran, and none of them reported itself skipped
+#       (tests/support/test_main.cpp); with SLICES (patterns only), n checks
 #       "<name>_<i>of<n>" share the tests out, each running some of every pattern
 #   pindle_script_check(<tree> <name> <script of tests/support> [TIMEOUT s] [HOME] DEFINES <name=value>...)
 #       a CMake script of the checks' own (cmake -P), given -D<name>=<value> for each define and
@@ -211,7 +213,7 @@ function(pindle_command_check tree name)
 endfunction()
 
 function(pindle_gtest_check tree name target)
-  pindle_check_row(${tree} "" "WILL_FAIL" "SLICES" "TESTS" ${ARGN})
+  pindle_check_row(${tree} "" "WILL_FAIL" "SLICES" "TESTS;ENVIRONMENT" ${ARGN})
   list(JOIN C_TESTS ":" filter)
   # SLICES n: slice i runs every n-th test the filter selects (the test framework's sharding);
   # a slice cannot run every exact name, so only patterns are shared out.
@@ -225,6 +227,11 @@ function(pindle_gtest_check tree name target)
       message(FATAL_ERROR "${name}: SLICES share out patterns only, not ${exact}")
     endif()
   endif()
+  set(extra "")
+  if(C_ENVIRONMENT)
+    list(JOIN C_ENVIRONMENT ";" extra)
+    set(extra ";${extra}")
+  endif()
   math(EXPR last "${slices} - 1")
   foreach(i RANGE ${last})
     set(entry ${name})
@@ -235,7 +242,7 @@ function(pindle_gtest_check tree name target)
     endif()
     add_test(NAME ${entry} COMMAND ${target} --gtest_filter=${filter} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${entry} PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_EXPECTED=${filter}${sharding}"
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PINDLE_TESTS_EXPECTED=${filter}${sharding}${extra}"
       TIMEOUT ${C_TIMEOUT} WILL_FAIL ${C_WILL_FAIL})
   endforeach()
 endfunction()
@@ -566,3 +573,18 @@ pindle_gtest_check(RELEASE release_check_fails_with_a_renamed_test pindle_releas
   TESTS ShippedLevelsTest.TheShippedListNamesEveryLevelInPlayingOrderRenamed ShippedLevelsTest.*Shipped*)
 pindle_gtest_check(RELEASE release_check_fails_with_a_pattern_that_finds_none pindle_release_solutions WILL_FAIL TIMEOUT 120
   TESTS ShippedLevelsTest.*Shipped* ShippedLevelsTest/NoSuchLevelPlay.*)
+# And when a test it names reports itself skipped (it could not do what it checks here): the
+# default count of raster threads is not looked at while PINDLE_GFX_THREADS chooses it.
+pindle_gtest_check(TESTS gtest_check_fails_with_a_skipped_test test_platform WILL_FAIL TIMEOUT 120
+  ENVIRONMENT PINDLE_GFX_THREADS=2 TESTS WorkerPool.DefaultThreadsFollowTheProcessorsAllowed)
+
+# The saves into a folder that fails as a player's disk does (tests/support/failing_folder.h),
+# where the tree was configured as root (the CI): there they have the mount name space they
+# need, and a test that reports itself skipped fails its check. Elsewhere they run with their
+# suites (tests/CMakeLists.txt), reporting a kind of folder that cannot be had as skipped.
+if(PINDLE_FAILING_FOLDERS_FOR_REAL)
+  pindle_gtest_check(TESTS failing_folder_saves_in_game test_pindle_game TIMEOUT 300
+    TESTS Kinds/FailedSavesTest.*)
+  pindle_gtest_check(TESTS failing_folder_safe_save test_platform TIMEOUT 120
+    TESTS Kinds/FailingFolderSave.*)
+endif()

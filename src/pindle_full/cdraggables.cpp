@@ -8,7 +8,6 @@
 #include "pindle_full/collectable.h"
 #include "pindle_full/cphysicsserializer.h"
 #include "pindle_full/cphysicstask.h"
-#include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cropes.h"
 #include "pindle_full/cuserpin.h"
@@ -495,15 +494,8 @@ IDraggableInterface* CDraggableInterfaceFactory::CreateFromXml(vosk::CXmlNode* n
         task->AddWallPin(handle->ReleaseReadObject());
         return handle;
     }
-    case kDraggableCollectable: {
-        std::vector<CCollectable>& stars = task->GetImpl()->collectables;
-        stars.push_back(CCollectable());
-        const unsigned int place = unsigned(stars.size() - 1);
-        CDraggableCollectable* handle = new CDraggableCollectable(&stars, place);
-        handle->Serialize(fs);
-        stars[place].id = int(place);  // a star's id is its place
-        return handle;
-    }
+    case kDraggableCollectable:
+        return task->AddCollectableFromXml(fs);
     case kDraggableBody: {
         CDraggableBody* handle = new CDraggableBody(nullptr, task->GetWorld(), task->GetBridgeFactory());
         handle->Serialize(fs);

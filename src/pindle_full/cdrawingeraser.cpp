@@ -5,7 +5,6 @@
 
 #include "pindle_full/cbackgroundhandler.h"
 #include "pindle_full/cphysicstask.h"
-#include "pindle_full/cphysicstask_impl.h"
 #include "pindle_full/cpindledrawingdata.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
 #include "pindle_full/cstrokecanvas.h"
@@ -101,7 +100,7 @@ void CollectEraserTargets(CPhysicsTask& task, CDrawingEraser& eraser, CEraserTar
             touched.push_back(CDrawingEraser::SpriteHandle(sprite));
     };
 
-    CBackgroundHandler& background = task.GetImpl()->background;
+    CBackgroundHandler& background = *task.GetBackground();
     if (CPindleDrawingDataCollection* drawings = background.GetDrawingData()) {
         for (IBackgroundImage* element : background.GetElements())
             if (auto* image = dynamic_cast<CBackgroundDrawingDataImage*>(element))

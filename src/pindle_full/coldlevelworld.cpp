@@ -1,8 +1,9 @@
 #include "pindle_full/coldlevelworld.h"
 
 #include "pindle_full/cphysicsserializer.h"
-#include "pindle_full/cphysicstask_impl.h"
+#include "pindle_full/cphysicstask.h"
 #include "pindle_full/cpindlegraphicsbridge.h"
+#include "vosk/physics/dynamics/b2world.h"
 #include "vosk/tasks/log.h"
 #include "vosk/utils/xml/xml_node.h"
 
@@ -115,18 +116,18 @@ void OldSerializerHelper::AddToWorld(COldLevelWorld& world)
 {
     if (!world.task)
         return;
-    CPhysicsTask::CPhysicsTaskImpl* impl = world.task->GetImpl();
+    CPhysicsTask& task = *world.task;
     for (COldLevelBody* record : world.bodies) {
         if (!record->bridge)
             continue;
         const bool isStatic = record->isStatic != 0;
         b2Body* body = nullptr;
         if (record->shape == 0 || record->shape == 1) {
-            body = impl->CreateBoxBody(record->position, record->rotation, record->extents, record->shape,
-                                       record->bridge, isStatic, false);
+            body = task.CreateBoxBody(record->position, record->rotation, record->extents, record->shape,
+                                      record->bridge, isStatic, false);
         } else if (record->shape == 2 && !record->vertices.empty()) {
-            body = impl->CreatePolygonBody(record->position, record->rotation, record->vertices, 2, record->bridge,
-                                           isStatic, false);
+            body = task.CreatePolygonBody(record->position, record->rotation, record->vertices, 2, record->bridge,
+                                          isStatic, false);
         } else {
             vosk::CLog::GetSingleton()->Error()
                 << (record->shape == 2 ? "OldSerializerHelper::AddToWorld() - polygon without PolygonVertices"
@@ -141,8 +142,8 @@ void OldSerializerHelper::AddToWorld(COldLevelWorld& world)
         if (!HasFiniteMassFrame(body)) {
             vosk::CLog::GetSingleton()->Error()
                 << "OldSerializerHelper::AddToWorld() - a body whose mass is not finite was left out" << std::endl;
-            impl->RemoveBody(body, true);
-            impl->world->CleanBodyList();
+            task.RemoveBody(body, true);
+            task.GetWorld()->CleanBodyList();
         }
     }
 }

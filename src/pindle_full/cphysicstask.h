@@ -61,6 +61,7 @@ class CForceObject;
 class CLevelMetaData;
 class CRopeIds;
 class CPindleDrawingData;
+class CPindleGraphicsBridge;
 class CPindleGraphicsBridgeFactory;
 class CScriptedEvents;
 class CUndoQueue;
@@ -124,6 +125,18 @@ public:
     b2Body* AddLineObject(const vosk::math::CVector2<float>& position, float angle,
                           const std::vector<vosk::math::CVector2<float>>& outline, int kind,
                           const vosk::CSmartPtr<vosk::CSprite>& sprite, bool isStatic, bool removable);
+    // A body with a bridge made by the caller (the old level layout's bodies, coldlevelworld.h):
+    // one box (kind 0, width x height) or circle (kind 1, diameter width) centred on it, or the
+    // outline's triangles, with the options' friction, restitution and density (none when
+    // static). The bridge goes onto the body, placed ("removeable" when removable); when no
+    // body is made (another kind, no shapes) the result is null and the bridge stays the
+    // caller's.
+    b2Body* CreateBoxBody(const vosk::math::CVector2<float>& position, float angle,
+                          const vosk::math::CVector2<float>& extents, int kind, CPindleGraphicsBridge* bridge,
+                          bool isStatic, bool removable);
+    b2Body* CreatePolygonBody(const vosk::math::CVector2<float>& position, float angle,
+                              std::vector<vosk::math::CVector2<float>>& outline, int kind,
+                              CPindleGraphicsBridge* bridge, bool isStatic, bool removable);
 
     // Level documents (cphysicstask_level.cpp) -----------------------------------------------
     // A level is one XML tree: root "Level" with "version" (written "1.8.0"; read as text,
@@ -253,6 +266,10 @@ public:
     const std::vector<CCollectable>& GetCollectables() const;
     // The "Collectables" element of the level document, read or written.
     void SerializeCollectables(vosk::CXmlFileSys& fs);
+    // A star read from the context (its "Collectable" element, as a star's drag handle writes
+    // it), appended to the list and numbered by its place; the handle on it, which the caller
+    // deletes.
+    IDraggableInterface* AddCollectableFromXml(vosk::CXmlFileSys& fs);
 
     // The player's eraser: a removable user pin at the point, else the removable body nearest
     // the point, within 0.25, goes (a rope piece takes its whole rope; a polygon's distance
@@ -295,6 +312,8 @@ public:
     CLevelMetaData& GetLevelMetaData();
     // The level's event rules, timed scripts, particles and statistics.
     CScriptedEvents* GetScriptedEvents();
+    // The implementation, for the task's own white-box tests: every other user goes through the
+    // verbs above (cphysicstask_impl.h is the task's own files' and those tests' only).
     CPhysicsTaskImpl* GetImpl() { return impl; }
 
     // Sets the task's editor flag and the process-wide one (cleared by every new task).
@@ -337,7 +356,9 @@ public:
     void DeleteAllForceObjects();
     void DeleteAllConstantForces();
     void ApplyConstantForces(float timeStep);
+    // Whether the constant forces are applied (on until switched off).
     void SetUseConstantForces(bool use);
+    bool GetUseConstantForces() const;
 
     CUserPinList* GetUserPins();
     std::vector<CWallPin*>& GetWallPins();

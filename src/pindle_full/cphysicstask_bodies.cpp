@@ -194,6 +194,18 @@ bool CPhysicsTask::CPhysicsTaskImpl::IsHollowDrawing(const Vec2f& position, cons
 
 // Builders ------------------------------------------------------------------------------------------
 
+b2Body* CPhysicsTask::CreateBoxBody(const Vec2f& position, float angle, const Vec2f& extents, int kind,
+                                    CPindleGraphicsBridge* bridge, bool isStatic, bool removable)
+{
+    return impl->CreateBoxBody(position, angle, extents, kind, bridge, isStatic, removable);
+}
+
+b2Body* CPhysicsTask::CreatePolygonBody(const Vec2f& position, float angle, std::vector<Vec2f>& outline, int kind,
+                                        CPindleGraphicsBridge* bridge, bool isStatic, bool removable)
+{
+    return impl->CreatePolygonBody(position, angle, outline, kind, bridge, isStatic, removable);
+}
+
 b2Body* CPhysicsTask::CPhysicsTaskImpl::CreateBoxBody(const Vec2f& position, float angle, const Vec2f& extents,
                                                       int kind, CPindleGraphicsBridge* bridge, bool isStatic,
                                                       bool removable)

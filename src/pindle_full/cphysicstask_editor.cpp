@@ -78,6 +78,17 @@ vosk::CSmartPtr<CPindleDrawingData> CPhysicsTask::BuildLevelDrawingData()
     return vosk::CSmartPtr<CPindleDrawingData>(level);
 }
 
+IDraggableInterface* CPhysicsTask::AddCollectableFromXml(vosk::CXmlFileSys& fs)
+{
+    std::vector<CCollectable>& stars = impl->collectables;
+    stars.push_back(CCollectable());
+    const unsigned int place = unsigned(stars.size() - 1);
+    CDraggableCollectable* handle = new CDraggableCollectable(&stars, place);
+    handle->Serialize(fs);
+    stars[place].id = int(place);  // a star's id is its place
+    return handle;
+}
+
 IDraggableInterface* CPhysicsTask::GetDraggableAt(const b2Vec2& point, bool anyBody)
 {
     if (CWallPin* pin = GetWallPinAt(point, 0.0f))

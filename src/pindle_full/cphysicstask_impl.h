@@ -1,6 +1,7 @@
 #pragma once
-// The state of the physics task, shared by its source files (core, step, ball). Only the
-// game world's own units include it. See cphysicstask.h for the behaviour.
+// The state of the physics task, shared by its source files (cphysicstask*.cpp). Only those
+// and the task's white-box tests include it: every other unit goes through the task's public
+// verbs (cphysicstask.h, which describes the behaviour).
 
 #include <memory>
 #include <vector>

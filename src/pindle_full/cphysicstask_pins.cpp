@@ -147,6 +147,7 @@ void CPhysicsTask::DeleteAllForceObjects() { impl->DeleteAllForceObjects(); }
 void CPhysicsTask::DeleteAllConstantForces() { impl->DeleteAllConstantForces(); }
 void CPhysicsTask::ApplyConstantForces(float timeStep) { impl->ApplyConstantForces(timeStep); }
 void CPhysicsTask::SetUseConstantForces(bool use) { impl->useConstantForces = use; }
+bool CPhysicsTask::GetUseConstantForces() const { return impl->useConstantForces; }
 CUserPinList* CPhysicsTask::GetUserPins() { return impl->userPins.get(); }
 std::vector<CWallPin*>& CPhysicsTask::GetWallPins() { return impl->wallPins; }
 std::vector<CForceObject*>& CPhysicsTask::GetForceObjects() { return impl->forceObjects; }

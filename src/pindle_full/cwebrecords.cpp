@@ -82,9 +82,11 @@ bool MakePrivateFile(const std::string& path, bool& created, std::string& error)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool done = fd >= 0 && ::fchmod(fd, 0600) == 0;
     if (!done) {
-        // The first step of the save: its failure is the save's.
-        const int number = errno;
-        error = std::strerror(number);
+        // The first step of the save: its failure is the save's, a folder on the way that
+        // could not be made (a read-only disk) told as the safe-save path tells it.
+        const int failed = errno;
+        error = std::strerror(failed);
+        const int number = platform::WhyCannotCreate(path, failed, error);
         platform::NoteSaveFailure(number, error);
     }
     if (fd >= 0)

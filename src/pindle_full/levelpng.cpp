@@ -45,27 +45,36 @@ png::SEncodeOptions LevelOptions()
     return options;
 }
 
-// Decodes the file; a failure is logged with the codec's number. Files larger than any level
-// file can be are refused before they are read.
+// Decodes the file; a failure logs one line naming the file, with the decoder's reason. Files
+// larger than any level file can be are refused before they are read.
 bool DecodeLevelFile(const std::string& fileName, png::SImage& image)
 {
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(fileName, failed);
-    const unsigned error =
-        !failed && size > kMaxLevelFileSize ? unsigned(png::kTooLarge) : png::DecodeFile(fileName, image);
-    if (error != png::kOk) {
-        vosk::CLog::GetSingleton()->Error() << "error: " << error << std::endl;
-        return false;
+    std::string why;
+    if (!failed && size > kMaxLevelFileSize) {
+        image = png::SImage();
+        why = "it has " + std::to_string(size) + " bytes, more than the " + std::to_string(kMaxLevelFileSize) +
+              " a level file may have";
+    } else {
+        const unsigned error = png::DecodeFile(fileName, image);
+        if (error == png::kOk)
+            return true;
+        why = png::FailureText(error);
     }
-    return true;
+    vosk::CLog::GetSingleton()->Error() << "Cannot read the level picture \"" << LoggableName(fileName)
+                                        << "\": " << LoggableName(why) << std::endl;
+    return false;
 }
 
+// Writes the file through the safe-save path; a failure logs one line naming the file, with
+// the encoder's or the safe save's reason.
 bool SaveImage(const std::string& fileName, const png::SImage& image)
 {
     const unsigned error = png::EncodeToFile(fileName, image, LevelOptions());
     if (error != png::kOk) {
-        vosk::CLog::GetSingleton()->Error() << "error: " << error << " writing " << fileName << ": "
-                                            << png::LastErrorDetail() << std::endl;
+        vosk::CLog::GetSingleton()->Error() << "Cannot save \"" << LoggableName(fileName)
+                                            << "\": " << LoggableName(png::FailureText(error)) << std::endl;
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/cslowdrawer.h"
 #include "pindle_full/cstrokecanvas.h"
+#include "pindle_full/gameutils.h"
 #include "platform/png/png_codec.h"
 #include "vosk/gfx/pixel.h"
 #include "vosk/gfx/sprite.h"
@@ -156,8 +157,8 @@ bool WritePngFromPixelBuffer(const vosk::CPixelBuffer* buffer, int x0, int y0, i
     options.windowSize = kThumbnailPngWindow;
     const unsigned error = png::EncodeToFile(path, image, options);
     if (error != png::kOk) {
-        vosk::CLog::GetSingleton()->Error() << "Thumbnail not written: " << path << ": " << png::ErrorText(error)
-                                            << std::endl;
+        vosk::CLog::GetSingleton()->Error() << "Thumbnail not written: " << LoggableName(path) << ": "
+                                            << LoggableName(png::FailureText(error)) << std::endl;
         return false;
     }
     return true;

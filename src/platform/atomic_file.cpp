@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -197,6 +198,41 @@ std::string& SavesRefusedReason()
 
 void RefuseSaves(const std::string& reason) { SavesRefusedReason() = reason; }
 
+int WhyCannotCreate(const std::string& path, int number, std::string& why)
+{
+    if (number != ENOENT)
+        return number;
+    // The nearest folder on the way that exists, and the first one missing below it.
+    std::string missing, folder = path;
+    struct stat info;
+    for (;;) {
+        const std::string::size_type slash = folder.find_last_of('/');
+        if (slash == std::string::npos) {
+            folder = ".";
+        } else {
+            folder.erase(slash == 0 ? 1 : slash);
+        }
+        if (::stat(folder.c_str(), &info) == 0)
+            break;
+        if (errno != ENOENT || folder == "." || folder == "/")
+            return number;
+        missing = folder;
+    }
+    if (missing.empty() || !S_ISDIR(info.st_mode))
+        return number;
+    int cause = 0;
+    struct statvfs space;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        cause = errno;
+    else if (::statvfs(folder.c_str(), &space) == 0 &&
+             (space.f_bavail == 0 || (space.f_files > 0 && space.f_favail == 0)))
+        cause = ENOSPC;  // a new folder takes a block and an inode (where inodes are counted)
+    else
+        return number;
+    why = "the folder \"" + missing + "\" cannot be made: " + std::strerror(cause);
+    return cause;
+}
+
 CSaveFailureWatch::CSaveFailureWatch() : outer(innermostWatch) { innermostWatch = this; }
 
 CSaveFailureWatch::~CSaveFailureWatch() { innermostWatch = outer; }
@@ -224,8 +260,11 @@ bool CAtomicFileWriter::Open(const std::string& path, std::string& error)
     RemoveStaleTemporaries(folder, fileName);
     fd = CreateTemporary(path, temporary);
     if (fd < 0) {
+        const int number = errno;
         temporary.clear();
-        return FailStep(error, "cannot create a temporary file for", path);
+        std::string why = std::strerror(number);
+        const int cause = WhyCannotCreate(path, number, why);
+        return Fail(error, "cannot create a temporary file for \"" + path + "\": " + why, cause);
     }
     target = path;
     struct stat old;

@@ -80,6 +80,14 @@ private:
     std::string error;
 };
 
+// Why nothing could be created at `path` when its creation failed with errno `number`: a
+// folder on the way is missing (ENOENT) where the nearest folder that exists takes no new
+// entry (a read-only file system, a folder not the user's to write: access's errno; a full
+// disk: ENOSPC): that errno, with `why`
+// set to "the folder "<first missing>" cannot be made: <reason>". Otherwise `number`, `why`
+// left as it is. The safe-save path tells its failures so; a save step outside it does too.
+int WhyCannotCreate(const std::string& path, int number, std::string& why);
+
 // Tells the innermost watch of this thread, if any, of a failed save step. The safe-save path
 // calls it itself; a step of a save outside it (making the file's folder or its first copy)
 // calls it too.

@@ -4,27 +4,26 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace platform {
 
-char* MapHugePages(size_t bytes)
+char* MapHugePages(size_t bytes, std::string& why)
 {
     if (bytes == 0 || bytes % kHugePageBytes != 0) {
-        std::fprintf(stderr, "huge pages: %zu bytes is not a whole number of huge pages\n", bytes);
+        why = std::to_string(bytes) + " bytes is not a whole number of huge pages";
         return nullptr;
     }
     // One huge page more than asked for, so that a run of whole huge pages lies inside; the
     // ends around it go back at once. Nothing is touched: the address space alone is taken.
     if (bytes > SIZE_MAX - kHugePageBytes) {
-        std::fprintf(stderr, "huge pages: cannot map %zu bytes: more than the address space\n", bytes);
+        why = "cannot map " + std::to_string(bytes) + " bytes: more than the address space";
         return nullptr;
     }
     const size_t mapped = bytes + kHugePageBytes;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED) {
-        std::fprintf(stderr, "huge pages: cannot map %zu bytes: %s\n", bytes, std::strerror(errno));
+        why = "cannot map " + std::to_string(bytes) + " bytes: " + std::strerror(errno);
         return nullptr;
     }
     char* const start = static_cast<char*>(raw);

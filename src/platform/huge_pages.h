@@ -8,17 +8,18 @@
 // faulted in a small page at a time, and works the same. The mapping reserves no swap: only
 // the pages touched take memory. It is given back with munmap (whole or in parts).
 //
-// Refuses a size that is not a whole, non-zero number of huge pages. A failure logs one line
-// on the standard error and returns null. Any thread.
+// Refuses a size that is not a whole, non-zero number of huge pages. A failure returns null
+// and says why in words to the caller, who decides what to tell. Any thread.
 
 #include <cstddef>
+#include <string>
 
 namespace platform {
 
 constexpr size_t kHugePageBytes = size_t(2) << 20;
 
 // `bytes` (a multiple of kHugePageBytes) of zeroed, readable and writable memory starting at
-// a multiple of kHugePageBytes; null when refused or when the kernel maps nothing.
-char* MapHugePages(size_t bytes);
+// a multiple of kHugePageBytes; null, with `why`, when refused or when the kernel maps nothing.
+char* MapHugePages(size_t bytes, std::string& why);
 
 }  // namespace platform

@@ -140,7 +140,7 @@ TEST_F(DrawingEraserTest, TheLevelsBackgroundAndBodyDrawingsAreErasedWhereThePat
     };
     CPindleDrawingData* background = stroke(100, 300);
     CSpriteHandle backgroundSprite = pindle::CreateDrawing(background, 0, 1.0f);
-    task->GetImpl()->background.AddDrawing(background, backgroundSprite);
+    task->GetBackground()->AddDrawing(background, backgroundSprite);
     b2Body* body = physicstest::MakeBox(task->GetWorld(), b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 1.0f));
     pindle::CPindleGraphicsBridge* bridge = physicstest::Attach(body, "removeable");
     CPindleDrawingData* onBody = stroke(500, 600);

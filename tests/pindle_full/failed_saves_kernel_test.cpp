@@ -75,7 +75,9 @@ struct SKind
 const SKind kKinds[] = {{CFailingFolder::kReadOnly, "the folder is read-only"},
                         {CFailingFolder::kFull, "the disk is full"}};
 
-class FailedSavesTest : public ::testing::Test
+// Each test runs once a kind of broken folder; one that cannot be had here (no root, no mount
+// name space of its own) skips the test, saying why.
+class FailedSavesTest : public ::testing::TestWithParam<SKind>
 {
 protected:
     FailedSavesTest()
@@ -96,33 +98,38 @@ protected:
         vosk::CMouse::Delete();
     }
 
-    // The player's folder with its old files, then broken; null (and a note) when this kind
-    // cannot be had here.
-    std::unique_ptr<CFailingFolder> BreakPlayerFolder(CFailingFolder::EKind kind)
+    // The player's folder with its old files (those under the folders given), then broken; null
+    // when this kind cannot be had here, `why` saying so.
+    std::unique_ptr<CFailingFolder> BreakPlayerFolder(CFailingFolder::EKind kind, std::string& why,
+                                                      const std::vector<std::string>& subs)
     {
         std::unique_ptr<CFailingFolder> folder(new CFailingFolder(PlayerFolder(), kind));
         if (!folder->Made()) {
-            std::printf("not tried (%s)\n", folder->Why().c_str());
+            why = folder->Why();
             return nullptr;
         }
-        for (const char* sub : {"data/dev", "updates", "levels"})
+        for (const std::string& sub : subs)
             std::filesystem::create_directories(PlayerFolder() + sub);
         for (const char* file : kOldFiles)
-            std::ofstream(PlayerFolder() + file) << "old " << file;
+            if (std::filesystem::is_directory(std::filesystem::path(PlayerFolder() + file).parent_path()))
+                std::ofstream(PlayerFolder() + file) << "old " << file;
         EXPECT_TRUE(folder->Break()) << folder->Why();
         return folder;
     }
     static std::string PlayerFolder() { return vosk::GetUserDataWritePath(""); }
-    // The manager in the editor on "mine/ramp.xml", the player's folder broken; false, with
-    // nothing started, where this kind cannot be had.
-    bool StartBroken(CFailingFolder::EKind kind)
+    // The manager in the editor on "mine/ramp.xml", the player's folder (with the folders
+    // given) broken the test's way; where that cannot be had, nothing started and the test
+    // skipped: the caller returns when IsSkipped().
+    void StartBroken(const std::vector<std::string>& subs = {"data/dev", "updates", "levels"})
     {
         manager = editortest::StartInEditor("mine/ramp.xml");
-        EXPECT_NE(manager, nullptr);
-        broken = BreakPlayerFolder(kind);
-        if (!broken)
+        ASSERT_NE(manager, nullptr);
+        std::string why;
+        broken = BreakPlayerFolder(GetParam().kind, why, subs);
+        if (!broken) {
             StopManager();
-        return manager != nullptr;
+            GTEST_SKIP() << "no such folder here: " << why;
+        }
     }
     // The manager's stop saves the solutions: a notice of that is dropped with the run.
     void StopManager()
@@ -137,8 +144,11 @@ protected:
     }
     void ExpectOldFilesKept()
     {
-        for (const char* file : kOldFiles)
-            EXPECT_EQ(testsupport::ReadFile(PlayerFolder() + file), std::string("old ") + file);
+        for (const char* file : kOldFiles) {
+            if (std::filesystem::is_directory(std::filesystem::path(PlayerFolder() + file).parent_path())) {
+                EXPECT_EQ(testsupport::ReadFile(PlayerFolder() + file), std::string("old ") + file);
+            }
+        }
     }
 
     // Manager updates every 18 ms for the time given.
@@ -194,135 +204,168 @@ protected:
     std::unique_ptr<CFailingFolder> broken;
 };
 
-TEST_F(FailedSavesTest, SaveLevelIntoABrokenFolderSaysWhyAndKeepsTheLevelAndTheMenuFinishesItsSlide)
+TEST_P(FailedSavesTest, SaveLevelIntoABrokenFolderSaysWhyAndKeepsTheLevelAndTheMenuFinishesItsSlide)
 {
-    for (const SKind& kind : kKinds) {
-        SCOPED_TRACE(kind.reason);
-        if (!StartBroken(kind.kind))
-            continue;
-        ASSERT_NE(Editor(), nullptr);
-        pindle::CLevelEditor& editor = *Editor()->GetEditor();
-        const pindle::CLevelMetaData before = editor.GetPhysicsTask()->GetLevelMetaData();
-        ASSERT_TRUE(before.dateCreated.empty()) << "a save would give the level a date";
+    const SKind& kind = GetParam();
+    StartBroken();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_NE(Editor(), nullptr);
+    pindle::CLevelEditor& editor = *Editor()->GetEditor();
+    const pindle::CLevelMetaData before = editor.GetPhysicsTask()->GetLevelMetaData();
+    ASSERT_TRUE(before.dateCreated.empty()) << "a save would give the level a date";
 
-        // SAVE LEVEL, the file box answering with a file of the broken folder.
-        manager->ExecuteCommand("EscPressed()");
-        Run(100);
-        ASSERT_NE(Editor()->GetMenu(), nullptr);
-        dialogs.next = PlayerFolder() + "levels/kept.png";
-        Editor()->GetMenu()->OnSaveClicked();
-        const int named = LogLinesNaming("kept.png");
-        clock.Advance(18);
-        manager->Update();
+    // SAVE LEVEL, the file box answering with a file of the broken folder.
+    manager->ExecuteCommand("EscPressed()");
+    Run(100);
+    ASSERT_NE(Editor()->GetMenu(), nullptr);
+    dialogs.next = PlayerFolder() + "levels/kept.png";
+    Editor()->GetMenu()->OnSaveClicked();
+    const int named = LogLinesNaming("kept.png");
+    clock.Advance(18);
+    manager->Update();
 
-        EXPECT_EQ(Message(), (std::vector<std::string>{"Level not saved", "Cannot save kept.png: " + std::string(kind.reason) + "."}));
-        EXPECT_EQ(LogLinesNaming("kept.png"), named + 1) << "the writer's one line";
-        EXPECT_EQ(editor.GetLevelFileName(), "mine/ramp.xml");
-        EXPECT_TRUE(editor.IsLevelFileLoaded());
-        EXPECT_EQ(editor.GetPhysicsTask()->GetLevelMetaData().dateCreated, before.dateCreated);
-        EXPECT_EQ(editor.GetPhysicsTask()->GetLevelMetaData().uid, before.uid);
-        ExpectOldFilesKept();
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PlayerFolder() + "levels"),
-                                std::filesystem::directory_iterator()),
-                  1)
-            << "no temporary file left beside it";
+    EXPECT_EQ(Message(), (std::vector<std::string>{"Level not saved", "Cannot save kept.png: " + std::string(kind.reason) + "."}));
+    EXPECT_EQ(LogLinesNaming("kept.png"), named + 1) << "the writer's one line";
+    EXPECT_EQ(editor.GetLevelFileName(), "mine/ramp.xml");
+    EXPECT_TRUE(editor.IsLevelFileLoaded());
+    EXPECT_EQ(editor.GetPhysicsTask()->GetLevelMetaData().dateCreated, before.dateCreated);
+    EXPECT_EQ(editor.GetPhysicsTask()->GetLevelMetaData().uid, before.uid);
+    ExpectOldFilesKept();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PlayerFolder() + "levels"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file left beside it";
 
-        // The menu behind the box stands where its closing ends: away, every shade clear.
-        pindle::CEditorMenu* menu = Editor()->GetMenu();
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(menu->GetWidget(), nullptr);
-        EXPECT_FALSE(menu->GetWidget()->IsSliding());
-        EXPECT_EQ(menu->GetWidget()->GetRect().y, int(menu->GetWidget()->GetSlideTarget().y));
-        EXPECT_LE(menu->GetWidget()->GetRect().y + menu->GetWidget()->GetRect().h, 0);
-        ASSERT_NE(menu->GetFader(), nullptr);
-        EXPECT_EQ(menu->GetFader()->GetAlpha(), 0);
-        for (const auto& overlay : menu->GetOverlays())
-            EXPECT_TRUE(overlay.IsNull() || overlay->GetAlpha() == 0);
+    // The menu behind the box stands where its closing ends: away, every shade clear.
+    pindle::CEditorMenu* menu = Editor()->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetWidget(), nullptr);
+    EXPECT_FALSE(menu->GetWidget()->IsSliding());
+    EXPECT_EQ(menu->GetWidget()->GetRect().y, int(menu->GetWidget()->GetSlideTarget().y));
+    EXPECT_LE(menu->GetWidget()->GetRect().y + menu->GetWidget()->GetRect().h, 0);
+    ASSERT_NE(menu->GetFader(), nullptr);
+    EXPECT_EQ(menu->GetFader()->GetAlpha(), 0);
+    for (const auto& overlay : menu->GetOverlays())
+        EXPECT_TRUE(overlay.IsNull() || overlay->GetAlpha() == 0);
 
-        // CLOSE: the editor goes on with its level, the menu gone; a second save may go elsewhere.
-        CloseMessage();
-        Run(200);
-        EXPECT_EQ(Editor()->GetMenu(), nullptr);
-        EXPECT_TRUE(pindle::SaveLevelOrTell(editor, "mine/elsewhere.png"));
-        EXPECT_EQ(editor.GetLevelFileName(), "mine/elsewhere.png");
-        Run(100);
-        EXPECT_EQ(manager->GetPopUpHandler(), nullptr) << "a save that lands says nothing";
+    // CLOSE: the editor goes on with its level, the menu gone; a second save may go elsewhere.
+    CloseMessage();
+    Run(200);
+    EXPECT_EQ(Editor()->GetMenu(), nullptr);
+    EXPECT_TRUE(pindle::SaveLevelOrTell(editor, "mine/elsewhere.png"));
+    EXPECT_EQ(editor.GetLevelFileName(), "mine/elsewhere.png");
+    Run(100);
+    EXPECT_EQ(manager->GetPopUpHandler(), nullptr) << "a save that lands says nothing";
 
-        StopManager();
-    }
+    StopManager();
 }
 
-TEST_F(FailedSavesTest, OptionsAndRememberMeThatCannotBeSavedAreToldOnceTheirBoxHasGone)
+TEST_P(FailedSavesTest, OptionsAndRememberMeThatCannotBeSavedAreToldOnceTheirBoxHasGone)
 {
-    for (const SKind& kind : kKinds) {
-        SCOPED_TRACE(kind.reason);
-        if (!StartBroken(kind.kind))
-            continue;
+    const SKind& kind = GetParam();
+    StartBroken();
+    if (IsSkipped() || HasFatalFailure())
+        return;
 
-        // OPTIONS while the editor menu slides in: the menu stands open behind the box.
-        manager->ExecuteCommand("EscPressed()");
-        Run(18);
-        pindle::CEditorMenu* menu = Editor()->GetMenu();
-        ASSERT_TRUE(menu && menu->GetWidget() && menu->GetWidget()->IsSliding());
-        auto* options = OpenPopUp<pindle::COptionsBox>("popup_options");
-        ASSERT_NE(options, nullptr);
-        EXPECT_FALSE(menu->GetWidget()->IsSliding());
-        EXPECT_EQ(menu->GetWidget()->GetRect().y, 119);
-        ASSERT_NE(menu->GetFader(), nullptr);
-        EXPECT_EQ(menu->GetFader()->GetAlpha(), int(pindle::COverlayFade::kShadeAlpha));
+    // OPTIONS while the editor menu slides in: the menu stands open behind the box.
+    manager->ExecuteCommand("EscPressed()");
+    Run(18);
+    pindle::CEditorMenu* menu = Editor()->GetMenu();
+    ASSERT_TRUE(menu && menu->GetWidget() && menu->GetWidget()->IsSliding());
+    auto* options = OpenPopUp<pindle::COptionsBox>("popup_options");
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(menu->GetWidget()->IsSliding());
+    EXPECT_EQ(menu->GetWidget()->GetRect().y, 119);
+    ASSERT_NE(menu->GetFader(), nullptr);
+    EXPECT_EQ(menu->GetFader()->GetAlpha(), int(pindle::COverlayFade::kShadeAlpha));
 
-        // The options box: a volume moved, CLOSE; the value holds for this run.
-        options->GetMusicSlider()->SetValue(0.25f);
-        manager->ClosePopUp();
-        Run(18);
-        EXPECT_EQ(Message(), std::vector<std::string>{}) << "the box leaves first";
-        Run(800);
-        EXPECT_EQ(Message(),
-                  (std::vector<std::string>{"Options not saved", "Cannot save the options: " + std::string(kind.reason) + "."}));
-        EXPECT_FLOAT_EQ(pindle::CGlobalOptions::GetSingleton()->game->musicVolume, 0.25f);
-        CloseMessage();
+    // The options box: a volume moved, CLOSE; the value holds for this run.
+    options->GetMusicSlider()->SetValue(0.25f);
+    manager->ClosePopUp();
+    Run(18);
+    EXPECT_EQ(Message(), std::vector<std::string>{}) << "the box leaves first";
+    Run(800);
+    EXPECT_EQ(Message(),
+              (std::vector<std::string>{"Options not saved", "Cannot save the options: " + std::string(kind.reason) + "."}));
+    EXPECT_FLOAT_EQ(pindle::CGlobalOptions::GetSingleton()->game->musicVolume, 0.25f);
+    CloseMessage();
 
-        // "Remember me" ticked, the box closed with Escape.
-        auto* login = OpenPopUp<pindle::CLoginBox>("popup_login");
-        ASSERT_NE(login, nullptr);
-        login->GetEmailInput()->SetText("player@example.com");
-        login->GetRememberMeBox()->SetChecked(true);
-        manager->ClosePopUp();
-        Run(800);
-        EXPECT_EQ(Message(),
-                  (std::vector<std::string>{"Login not remembered", "Cannot save your login: " + std::string(kind.reason) + "."}));
-        CloseMessage();
-        ExpectOldFilesKept();
+    // "Remember me" ticked, the box closed with Escape.
+    auto* login = OpenPopUp<pindle::CLoginBox>("popup_login");
+    ASSERT_NE(login, nullptr);
+    login->GetEmailInput()->SetText("player@example.com");
+    login->GetRememberMeBox()->SetChecked(true);
+    manager->ClosePopUp();
+    Run(800);
+    EXPECT_EQ(Message(),
+              (std::vector<std::string>{"Login not remembered", "Cannot save your login: " + std::string(kind.reason) + "."}));
+    CloseMessage();
+    ExpectOldFilesKept();
 
-        StopManager();
-    }
+    StopManager();
 }
 
-TEST_F(FailedSavesTest, ProgressThatCannotBeSavedIsToldOnceARun)
+// "Remember me" where its folder (updates/) was never made: the reason is the broken folder's,
+// as for every other save; on a read-only disk the log line names the folder that cannot be
+// made.
+TEST_P(FailedSavesTest, RememberMeWhoseFolderCannotBeMadeIsToldWhy)
 {
-    for (const SKind& kind : kKinds) {
-        SCOPED_TRACE(kind.reason);
-        if (!StartBroken(kind.kind))
-            continue;
-        pindle::CPindleLevelList* levels = pindle::CPindleLevelList::GetSingleton();
-        levels->AddLevel("data/levels/one.xml");
-        const int errors = LogLinesNaming("player_level_list.xml");
-        EXPECT_FALSE(levels->SavePlayerList());
-        EXPECT_FALSE(levels->SavePlayerList());
-        EXPECT_EQ(LogLinesNaming("player_level_list.xml"), errors + 2) << "each failed save logs its line";
-        Run(100);
-        EXPECT_EQ(Message(), (std::vector<std::string>{"Progress not saved", "Your progress cannot be saved: " +
-                                                                                 std::string(kind.reason) + "."}));
-        CloseMessage();
-        levels->CompleteCurrentLevel();
-        Run(100);
-        EXPECT_EQ(manager->GetPopUpHandler(), nullptr) << "told once a run";
-        ExpectOldFilesKept();
-
-        StopManager();
-        pindle::CPindleLevelList::Delete();
+    const SKind& kind = GetParam();
+    StartBroken({"data/dev", "levels"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_FALSE(std::filesystem::exists(PlayerFolder() + "updates"));
+    auto* login = OpenPopUp<pindle::CLoginBox>("popup_login");
+    ASSERT_NE(login, nullptr);
+    login->GetEmailInput()->SetText("player@example.com");
+    login->GetRememberMeBox()->SetChecked(true);
+    const int named = LogLinesNaming("updates\" cannot be made: ");
+    manager->ClosePopUp();
+    Run(800);
+    EXPECT_EQ(Message(),
+              (std::vector<std::string>{"Login not remembered", "Cannot save your login: " + std::string(kind.reason) + "."}));
+    if (kind.kind == CFailingFolder::kReadOnly) {
+        EXPECT_EQ(LogLinesNaming("updates\" cannot be made: "), named + 1);
+        EXPECT_FALSE(std::filesystem::exists(PlayerFolder() + "updates"));
     }
+    // A full disk may still take the folder (it needs no block of its own everywhere): the
+    // save then fails on its file, and no empty file is left.
+    EXPECT_FALSE(std::filesystem::exists(PlayerFolder() + "updates/userinfo.xml"));
+    CloseMessage();
+
+    StopManager();
 }
+
+TEST_P(FailedSavesTest, ProgressThatCannotBeSavedIsToldOnceARun)
+{
+    const SKind& kind = GetParam();
+    StartBroken();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    pindle::CPindleLevelList* levels = pindle::CPindleLevelList::GetSingleton();
+    levels->AddLevel("data/levels/one.xml");
+    const int errors = LogLinesNaming("player_level_list.xml");
+    EXPECT_FALSE(levels->SavePlayerList());
+    EXPECT_FALSE(levels->SavePlayerList());
+    EXPECT_EQ(LogLinesNaming("player_level_list.xml"), errors + 2) << "each failed save logs its line";
+    Run(100);
+    EXPECT_EQ(Message(), (std::vector<std::string>{"Progress not saved", "Your progress cannot be saved: " +
+                                                                             std::string(kind.reason) + "."}));
+    CloseMessage();
+    levels->CompleteCurrentLevel();
+    Run(100);
+    EXPECT_EQ(manager->GetPopUpHandler(), nullptr) << "told once a run";
+    ExpectOldFilesKept();
+
+    StopManager();
+    pindle::CPindleLevelList::Delete();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedSavesTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<SKind>& info) {
+                             return std::string(info.param.kind == CFailingFolder::kFull ? "Full" : "ReadOnly");
+                         });
 
 // The player's words for each errno; the same notice twice is queued once, in order.
 TEST(SaveNotices, ReasonsByErrnoAndOneNoticeForTheSameFailure)

@@ -137,7 +137,7 @@ protected:
                 << b->m_angularDamping << " " << b->m_force.x << " " << b->m_force.y << " "
                 << (b->GetJointList() != nullptr) << "\n";
         }
-        out << "forces " << game.task.GetConstantForces().size() << " use " << game.task.GetImpl()->useConstantForces
+        out << "forces " << game.task.GetConstantForces().size() << " use " << game.task.GetUseConstantForces()
             << " finished " << game.task.IsLevelFinished() << " collide "
             << pindle::CNoCollisionTable::CanCollide(crate, plank) << "\n";
         out << "emitters " << Events().GetEmitters().size() << " particles "
@@ -433,7 +433,7 @@ TEST_F(ScriptCommandsTest, LevelEndAndConstantForceSwitchTruncateTheirValue)
         EXPECT_EQ("", Run(std::string("GameSetLevelEnd(") + row.value + ")"));
         EXPECT_EQ(row.on, game.task.IsLevelFinished());
         EXPECT_EQ("", Run(std::string("PhysicsSetUseConstantForces(") + row.value + ")"));
-        EXPECT_EQ(row.on, game.task.GetImpl()->useConstantForces);
+        EXPECT_EQ(row.on, game.task.GetUseConstantForces());
     }
 }
 

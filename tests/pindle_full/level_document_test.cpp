@@ -562,7 +562,8 @@ TEST_F(LevelDocumentTest, BadLevelPngsSayItOnceAndTheLevelStays)
         const char* loaderLine;  // the one line of the level loader, or "" when it reads the level
     };
     const Case cases[] = {
-        {"truncated.png", "error: ", "is cut short or not a level"},
+        {"truncated.png", "Cannot read the level picture \"truncated.png\": corrupt or truncated PNG data",
+         "is cut short or not a level"},
         {"chunkless.png", "error: the file holds no level", "no level in"},
         {"missummed.png", "error: checksum didn't match!", ""},
         {"oversized.png", "error: the level text is too long", "is too long; nothing was read"},
@@ -634,7 +635,7 @@ TEST_F(LevelDocumentTest, AFailedSaveKeepsTheOldFileAndSaysSoOnce)
     EXPECT_EQ(logtest::ReadFile("level.png"), "old picture");
     ASSERT_EQ(log.listener.lines.size(), 2u);
     EXPECT_EQ(log.listener.lines[0].first.rfind("[ERROR] ", 0), 0u) << log.listener.lines[0].first;
-    EXPECT_EQ(log.listener.lines[1].first.rfind("error: 2 writing level.png: ", 0), 0u)
+    EXPECT_EQ(log.listener.lines[1].first.rfind("Cannot save \"level.png\": cannot write the file: cannot write ", 0), 0u)
         << log.listener.lines[1].first;
 
     log.listener.lines.clear();

@@ -161,19 +161,22 @@ TEST_F(LevelEditorTest, ALoadThatGivesNoLevelLeavesTheOpenLevelAsItWas)
     const b2Vec2 ball = Ball(*editor);
     editor->GetPhysicsTask()->AddCollectable(b2Vec2(1, 1));
     ASSERT_EQ(States(*editor), 2u);
+    // The editor's line names the file; a picture that cannot be decoded has the picture
+    // reader's line too, with the decoder's reason.
     struct SCase
     {
         const char* file;
         const char* why;
+        int lines;
     };
     const SCase cases[] = {
-        {"missing.xml", "there is no such file"},
-        {"empty.xml", "it holds no level"},
-        {"cut.xml", "it is cut short or is no level"},
-        {"broken.png", "it is no picture this game can read"},
-        {"missing.png", "it is no picture this game can read"},
-        {"huge.png", "its level has more than"},
-        {"x.txt", "it is no level file"},
+        {"missing.xml", "there is no such file", 1},
+        {"empty.xml", "it holds no level", 1},
+        {"cut.xml", "it is cut short or is no level", 1},
+        {"broken.png", "it is no picture this game can read", 2},
+        {"missing.png", "it is no picture this game can read", 2},
+        {"huge.png", "its level has more than", 1},
+        {"x.txt", "it is no level file", 1},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -186,7 +189,7 @@ TEST_F(LevelEditorTest, ALoadThatGivesNoLevelLeavesTheOpenLevelAsItWas)
         EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 2u) << "the added star stays";
         EXPECT_EQ(Ball(*editor).x, ball.x);
         EXPECT_EQ(States(*editor), 2u) << "the undo history stays";
-        EXPECT_EQ(CountLines(log, c.file), 1) << ::testing::PrintToString(Complaints(log));
+        EXPECT_EQ(CountLines(log, c.file), c.lines) << ::testing::PrintToString(Complaints(log));
     }
     // A level file loads as before: its own level and a new history.
     EXPECT_TRUE(editor->LoadLevel("mine.png"));

@@ -191,7 +191,14 @@ TEST_F(LevelPngTest, FilesThatDoNotDecodeGiveNothingAndOneLine)
     std::ofstream("huge.png", std::ios::binary) << good;
     std::filesystem::resize_file("huge.png", pindle::kMaxLevelFileSize + 1);  // sparse: not read
 
-    for (const char* file : {"truncated.png", "text.png", "empty.png", "missing.png", "huge.png"}) {
+    // Each reader's one line names the file and says why in words.
+    const std::pair<const char*, const char*> cases[] = {
+        {"truncated.png", "corrupt or truncated PNG data"},
+        {"text.png", "not a PNG file"},
+        {"empty.png", "not a PNG file"},
+        {"missing.png", "cannot open the file: cannot read missing.png"},
+        {"huge.png", "it has 67108865 bytes, more than the 67108864 a level file may have"}};
+    for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file);
         log.listener.lines.clear();
         EXPECT_EQ(pindle::ReadLevelPngXml(file), "");
@@ -199,10 +206,9 @@ TEST_F(LevelPngTest, FilesThatDoNotDecodeGiveNothingAndOneLine)
         EXPECT_EQ(pindle::LoadLevelFromPng(file), nullptr);
         const std::vector<std::string> lines = ErrorLines();
         ASSERT_EQ(lines.size(), 3u);
-        for (const std::string& line : lines) {
-            EXPECT_EQ(line.rfind("error: ", 0), 0u) << line;
-            EXPECT_GT(std::stoi(line.substr(7)), 0) << line;
-        }
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("Cannot read the level picture \"" + std::string(file) + "\": " + reason, 0), 0u)
+                << line;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -289,38 +290,59 @@ TEST(SafeSave, AWatchHearsWhyTheFirstFailedSaveOfItsThreadFailed)
 }
 
 // The errno of a full or read-only file system reaches the watch, from the streamed writer
-// too, and the old file stays whole.
-TEST(SafeSave, AFullOrReadOnlyFolderSaysSoAndKeepsTheOldFile)
+// too, and the old file stays whole. A folder on the way that cannot be made there is named,
+// with the errno of the folder that would have to take it. Where a kind of failing folder
+// cannot be had (tests/support/failing_folder.h), the test says it is skipped.
+class FailingFolderSave : public ::testing::TestWithParam<testsupport::CFailingFolder::EKind>
+{
+};
+
+TEST_P(FailingFolderSave, AFullOrReadOnlyFolderSaysSoAndKeepsTheOldFile)
 {
     CScratch scratch;
-    for (const auto kind : {testsupport::CFailingFolder::kReadOnly, testsupport::CFailingFolder::kFull}) {
-        testsupport::CFailingFolder folder(scratch.File(kind == testsupport::CFailingFolder::kFull ? "full" : "ro"), kind);
-        if (!folder.Made()) {
-            std::printf("not tried (%s)\n", folder.Why().c_str());
-            continue;
-        }
-        const std::string target = folder.Path() + "/kept.xml";
-        Write(target, "old");
-        ASSERT_TRUE(folder.Break()) << folder.Why();
-        std::string error;
-        {
-            platform::CSaveFailureWatch watch;
-            EXPECT_FALSE(platform::ReplaceFileContents(target, std::string(64 * 1024, 'n'), error));
-            EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << watch.GetError();
-        }
-        {
-            platform::CSaveFailureWatch watch;
-            platform::CAtomicFileWriter writer;
-            const std::string piece(8 * 1024, 'n');
-            bool written = writer.Open(target, error);
-            for (int i = 0; written && i < 8; ++i)
-                written = writer.Write(piece.data(), piece.size(), error);
-            EXPECT_FALSE(written && writer.Commit(error));
-            EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << watch.GetError();
-        }
-        EXPECT_EQ(testsupport::ReadFile(target), "old");
+    testsupport::CFailingFolder folder(scratch.File("broken"), GetParam());
+    if (!folder.Made())
+        GTEST_SKIP() << "no such folder here: " << folder.Why();
+    const std::string target = folder.Path() + "/kept.xml";
+    Write(target, "old");
+    ASSERT_TRUE(folder.Break()) << folder.Why();
+    std::string error;
+    {
+        platform::CSaveFailureWatch watch;
+        EXPECT_FALSE(platform::ReplaceFileContents(target, std::string(64 * 1024, 'n'), error));
+        EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << watch.GetError();
     }
+    {
+        platform::CSaveFailureWatch watch;
+        platform::CAtomicFileWriter writer;
+        const std::string piece(8 * 1024, 'n');
+        bool written = writer.Open(target, error);
+        for (int i = 0; written && i < 8; ++i)
+            written = writer.Write(piece.data(), piece.size(), error);
+        EXPECT_FALSE(written && writer.Commit(error));
+        EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << watch.GetError();
+    }
+    EXPECT_EQ(testsupport::ReadFile(target), "old");
+
+    // Two folders missing on the way: the first is named, with the broken folder's errno.
+    platform::CSaveFailureWatch watch;
+    EXPECT_FALSE(platform::ReplaceFileContents(folder.Path() + "/updates/sub/user.xml", "n", error));
+    EXPECT_EQ(watch.GetErrorNumber(), folder.ExpectedErrno()) << error;
+    EXPECT_NE(error.find("the folder \"" + folder.Path() + "/updates\" cannot be made: "), std::string::npos)
+        << error;
+    std::string why = "unchanged";
+    EXPECT_EQ(platform::WhyCannotCreate(target, ENOSPC, why), ENOSPC) << "only a missing folder is looked into";
+    EXPECT_EQ(platform::WhyCannotCreate(target, ENOENT, why), ENOENT) << "its folder is there";
+    EXPECT_EQ(why, "unchanged");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailingFolderSave,
+                         ::testing::Values(testsupport::CFailingFolder::kReadOnly,
+                                           testsupport::CFailingFolder::kFull),
+                         [](const ::testing::TestParamInfo<testsupport::CFailingFolder::EKind>& info) {
+                             return std::string(info.param == testsupport::CFailingFolder::kFull ? "Full"
+                                                                                                 : "ReadOnly");
+                         });
 
 // The capped read: a file up to the cap is read whole; a longer one not at all.
 TEST(CappedRead, AFileLongerThanTheCapIsNotRead)

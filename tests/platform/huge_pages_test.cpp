@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/huge_pages.h"
 
@@ -18,8 +19,9 @@ TEST(HugePagesTest, MappingsStartOnAHugePageAndHoldEveryByteAsked)
     for (const size_t pages : {size_t(1), size_t(3)}) {
         SCOPED_TRACE(pages);
         const size_t bytes = pages * kHugePageBytes;
-        char* const memory = MapHugePages(bytes);
-        ASSERT_NE(memory, nullptr);
+        std::string why;
+        char* const memory = MapHugePages(bytes, why);
+        ASSERT_NE(memory, nullptr) << why;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % kHugePageBytes, 0u);
         // Zeroed at every 4 KiB page, the last byte too; then written through.
         size_t nonZero = 0;
@@ -34,18 +36,31 @@ TEST(HugePagesTest, MappingsStartOnAHugePageAndHoldEveryByteAsked)
     }
 }
 
-TEST(HugePagesTest, SizesNotWholeHugePagesOrTooLargeAreRefused)
+// Each refusal hands its reason to the caller, in words, and prints nothing itself.
+TEST(HugePagesTest, SizesNotWholeHugePagesOrTooLargeAreRefusedWithTheirReason)
 {
-    const size_t refused[] = {
-        0,
-        4096,
-        kHugePageBytes - 1,
-        kHugePageBytes + 4096,
-        SIZE_MAX - SIZE_MAX % kHugePageBytes,          // the extra huge page would wrap around
-        (SIZE_MAX / 2) - (SIZE_MAX / 2) % kHugePageBytes,  // far beyond any address space
+    const struct
+    {
+        size_t bytes;
+        const char* why;
+    } refused[] = {
+        {0, "0 bytes is not a whole number of huge pages"},
+        {4096, "4096 bytes is not a whole number of huge pages"},
+        {kHugePageBytes - 1, "2097151 bytes is not a whole number of huge pages"},
+        {kHugePageBytes + 4096, "2101248 bytes is not a whole number of huge pages"},
+        // The extra huge page would wrap around.
+        {SIZE_MAX - SIZE_MAX % kHugePageBytes, "bytes: more than the address space"},
+        // Far beyond any address space: the kernel's own reason.
+        {(SIZE_MAX / 2) - (SIZE_MAX / 2) % kHugePageBytes, "cannot map "},
     };
-    for (const size_t bytes : refused)
-        EXPECT_EQ(MapHugePages(bytes), nullptr) << bytes;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.bytes);
+        std::string why;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(MapHugePages(c.bytes, why), nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
 }
 
 }  // namespace huge_pages_test

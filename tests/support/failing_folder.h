@@ -3,7 +3,8 @@
 // read-only or full. The folder is filled first (SetUp writes what a test wants to find
 // unchanged), then Break makes it fail:
 //   kReadOnly  saves fail with EROFS (as root: a small tmpfs remounted read-only) or EACCES
-//              (other users: the mode 0555, which root would pass through);
+//              (other users: the mode 0555 on the folder and every folder in it, which root
+//              would pass through);
 //   kFull      saves fail with ENOSPC: a small tmpfs filled to its last byte (root only).
 // The tmpfs is mounted in a mount name space of the calling thread's own (unshare of
 // CLONE_NEWNS, every mount made private first), so no other process, and no other thread of
@@ -64,7 +65,7 @@ public:
         if (mounted)
             ::umount2(path.c_str(), MNT_DETACH);
         else
-            ::chmod(path.c_str(), 0755);
+            ::nftw(path.c_str(), GiveWriteBack, 16, FTW_PHYS);
         ::nftw(path.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     }
 
@@ -84,7 +85,7 @@ public:
             return false;
         if (kind == kReadOnly) {
             const bool done = mounted ? ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
-                                      : ::chmod(path.c_str(), 0555) == 0;
+                                      : ::nftw(path.c_str(), TakeWriteAway, 16, FTW_DEPTH | FTW_PHYS) == 0;
             if (!done)
                 why = std::string("cannot make the folder read-only: ") + std::strerror(errno);
             return done;
@@ -109,6 +110,18 @@ public:
 
 private:
     static int RemoveEntry(const char* entry, const struct stat*, int, struct FTW*) { return std::remove(entry); }
+    // Every folder read-only by its mode (the deepest first), and writable again (the
+    // outermost first, so that the walk can go on into the folders below).
+    static int TakeWriteAway(const char* entry, const struct stat*, int type, struct FTW*)
+    {
+        return type == FTW_DP ? ::chmod(entry, 0555) : 0;
+    }
+    static int GiveWriteBack(const char* entry, const struct stat*, int type, struct FTW*)
+    {
+        if (type == FTW_D || type == FTW_DNR)
+            ::chmod(entry, 0755);
+        return 0;
+    }
 
     std::string path;
     EKind kind;

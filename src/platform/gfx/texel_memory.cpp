@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/huge_pages.h"
@@ -107,7 +108,10 @@ private:
     char* AllocateOwn(size_t bytes)
     {
         const size_t mapped = RoundUp(bytes, kHugePageBytes);
-        char* p = MapHugePages(mapped);
+        // A mapping refused is no failure of the block, which then comes from operator new[]
+        // (CTexelBlock): its reason is not needed.
+        std::string refused;
+        char* p = MapHugePages(mapped, refused);
         if (p)
             m_own[p] = mapped;
         return p;
@@ -120,7 +124,8 @@ private:
         while (fit != m_free.end() && fit->second < bytes)
             ++fit;
         if (fit == m_free.end()) {
-            char* base = MapHugePages(kRegionSize);
+            std::string refused;  // the block comes from operator new[] instead
+            char* base = MapHugePages(kRegionSize, refused);
             if (!base)
                 return nullptr;
             m_regions.push_back(SRegion{base, std::vector<bool>(kRegionSize / kHugePageBytes, false)});

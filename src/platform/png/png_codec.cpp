@@ -142,6 +142,14 @@ const char* ErrorText(unsigned error)
 
 const std::string& LastErrorDetail() { return Detail(); }
 
+std::string FailureText(unsigned error)
+{
+    const std::string text = ErrorText(error);
+    if (error == kOk || Detail().empty() || Detail() == text)
+        return text;
+    return text + ": " + Detail();
+}
+
 unsigned Encode(const SImage& image, const SEncodeOptions& options, std::vector<uint8_t>& out)
 {
     out.clear();

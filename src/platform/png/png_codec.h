@@ -3,7 +3,7 @@
 // chunk uncompressed ("tEXt"), in the given order, ahead of the image data, with a
 // chosen deflate window; decoding returns RGBA rows (any PNG colour type, bit depth or
 // interlace expanded) and every text chunk of the file in file order (tEXt, zTXt, iTXt).
-// Errors are numbers with a text (ErrorText). Files are saved through
+// Errors are numbers with a text (ErrorText, FailureText). Files are saved through
 // ReplaceFileContents (platform/atomic_file.h); only regular files are read, and reading a
 // FIFO never waits. Refuses: sides above kMaxImageSide, a chunk that claims more bytes than the
 // file holds after it (before anything is allocated), pixel data of the wrong length, keys that
@@ -65,6 +65,10 @@ unsigned DecodeFile(const std::string& path, SImage& out);
 
 // The detail of the last failure (libpng's own message where it gave one). Main thread.
 const std::string& LastErrorDetail();
+// The last failure in words, for a log line: ErrorText of its number, then the detail where it
+// says more (the safe-save path's reason, the decoder's own). `error` is the number the failed
+// call returned. Main thread.
+std::string FailureText(unsigned error);
 
 }  // namespace png
 }  // namespace platform

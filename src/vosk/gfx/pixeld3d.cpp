@@ -460,7 +460,7 @@ bool CPixelD3D::SaveTo(const std::string& fileName)
     const unsigned encoded = platform::png::Encode(image, options, bytes);
     if (encoded != platform::png::kOk) {
         CLog::GetSingleton()->Error() << "CPixelD3D::SaveTo() - couldn't encode " << fileName << ": "
-                                      << platform::png::ErrorText(encoded) << std::endl;
+                                      << platform::png::FailureText(encoded) << std::endl;
         return false;
     }
     std::string error;

@@ -309,6 +309,12 @@ void CKernel::SetIdleWait(IdleWait wait)
 
 CKernel::IdleWait CKernel::GetIdleWait() const { return impl ? impl->idleWait : nullptr; }
 
+void CKernel::SetWorkClock(WorkClock clock)
+{
+    if (impl)
+        impl->schedule.SetWorkClock(clock);
+}
+
 int CKernel::Run()
 {
     while (impl && !impl->running.empty() && !impl->inPass)

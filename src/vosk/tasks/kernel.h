@@ -24,6 +24,7 @@
 // may pause, resume, stop or delete themselves or each other during their own Update: the
 // pass goes on with the task that followed. Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,11 @@ public:
     // Null puts the plain sleep back.
     void SetIdleWait(IdleWait wait);
     IdleWait GetIdleWait() const;
+    // The clock on which GiveWay times a task's update: microseconds that never go back. The
+    // steady clock unless the kernel's owner gives another (a test's, moved by hand); null puts
+    // the steady clock back.
+    using WorkClock = std::int64_t (*)();
+    void SetWorkClock(WorkClock clock);
 
     // The main loop: passes until the running list is empty, resting between passes while
     // nothing is due. A termination signal caught by platform::CatchTerminationSignals is a

@@ -1,6 +1,7 @@
 #include "vosk/tasks/kernelschedule.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "vosk/tasks/fakethread.h"
 #include "vosk/tasks/kernel.h"
@@ -8,6 +9,12 @@
 #include "vosk/utils/timer/globaltime.h"
 
 namespace vosk {
+
+std::int64_t CKernelSchedule::SteadyMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void CKernelSchedule::BeginPass()
 {
@@ -25,7 +32,7 @@ void CKernelSchedule::BeginUpdate(const CTask* task, unsigned int passTime)
         currentLast = *said;
         currentDueCame = std::int32_t(said->due - passTime) <= 0;
     }
-    currentStart = Clock::now();
+    currentStartUs = workClock();
 }
 
 void CKernelSchedule::EndPass() { current = nullptr; }
@@ -59,7 +66,7 @@ void CKernelSchedule::Say(unsigned int globalTime)
     SaidDue& said = Said(current, globalTime);
     said.workUs = currentLast.workUs;
     if (currentDueCame && !currentGaveWay)
-        said.workUs = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - currentStart).count();
+        said.workUs = workClock() - currentStartUs;
 }
 
 bool CKernelSchedule::GiveWay(TaskList::const_iterator later, TaskList::const_iterator end)

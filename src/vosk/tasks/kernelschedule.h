@@ -4,9 +4,9 @@
 // updated gives way to one later in the pass (CKernel::DueAt, DueIn, WorkNow, GiveWay and
 // GetIdleTime describe the rules). The kernel tells it where the pass is (BeginPass,
 // BeginUpdate, EndPass); it knows nothing of the kernel's lists. What is said outside a pass
-// counts for the rest but belongs to no task. Main thread only.
+// counts for the rest but belongs to no task. How long an update ran is read on the work clock
+// its owner gives it (SetWorkClock; the steady clock until then). Main thread only.
 
-#include <chrono>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -19,6 +19,13 @@ class CKernelSchedule
 {
 public:
     using TaskList = std::list<CTask*>;
+    // Microseconds on a clock that never goes back.
+    using WorkClock = std::int64_t (*)();
+    // std::chrono::steady_clock's time in microseconds.
+    static std::int64_t SteadyMicroseconds();
+
+    // Null puts the steady clock back.
+    void SetWorkClock(WorkClock clock) { workClock = clock ? clock : SteadyMicroseconds; }
 
     // A pass begins: what was said in the last one is what its give-way choices go by.
     void BeginPass();
@@ -39,7 +46,7 @@ public:
     unsigned int IdleTime(bool jobsRun) const;
 
 private:
-    using Clock = std::chrono::steady_clock;
+    WorkClock workClock = SteadyMicroseconds;
 
     // What one task said: its earliest time, how long its update ran the last time it was
     // woken for its work, and the task it last waited for with that task's time then.
@@ -62,7 +69,7 @@ private:
     // pass had come by then (so this update is the work it asked to be woken for), whether it
     // gave way in this update, and what it said in the last pass.
     const CTask* current = nullptr;
-    Clock::time_point currentStart;
+    std::int64_t currentStartUs = 0;
     bool currentDueCame = false;
     bool currentGaveWay = false;
     SaidDue currentLast{};

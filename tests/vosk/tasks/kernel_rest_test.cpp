@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -38,6 +37,17 @@ protected:
     {
         current->rests.push_back(ms);
         current->clock.Set(current->now += ms);
+    }
+    // The kernel's work clock in these tests: the fake clock's time, so that a task's update takes
+    // exactly the time the test moves the clock on by while it runs.
+    static std::int64_t WorkClock() { return std::int64_t(current->now) * 1000; }
+    // The kernel (made anew after a CKernel::Delete) resting and timing on the fake clock.
+    static CKernel* FakeTimedKernel()
+    {
+        CKernel* kernel = CKernel::GetSingleton();
+        kernel->SetIdleWait(&Rest);
+        kernel->SetWorkClock(&WorkClock);
+        return kernel;
     }
 
     CFakeClock clock;
@@ -160,18 +170,6 @@ TEST_F(KernelRestTest, TheFirstJobAndTheFirstTimedTaskAreWaitedFor)
     EXPECT_FALSE(GetFakeThreadsWait(ms));
 }
 
-// Busy for at least ms milliseconds of the real clock, the time the kernel measures a task's
-// work with; returns the milliseconds it took (more when the machine took the processor away).
-std::int64_t Work(int ms)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + std::chrono::milliseconds(ms);
-    auto now = start;
-    while (now < end)
-        now = std::chrono::steady_clock::now();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-}
-
 // A fixed step every 17 ms early in each pass (the gameplay's rule: a step when more than 17 ms
 // have passed since the last one's time, which moves on by 17 a step) that works for `work` ms
 // of the clock and gives way before it, and frames every 16 ms later in the pass (the graphics
@@ -180,7 +178,6 @@ std::int64_t Work(int ms)
 struct SPace
 {
     std::vector<std::uint32_t> frames, steps;
-    std::int64_t longestWorkMs = 0;  // the longest step's work as the real clock took it
 };
 
 SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal, int work)
@@ -192,7 +189,6 @@ SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal,
         if (now - lastStep > 17 && !CKernel::GetSingleton()->GiveWay()) {
             lastStep += 17;
             pace.steps.push_back(now);
-            pace.longestWorkMs = std::max(pace.longestWorkMs, Work(work));
             clock.Set(now += std::uint32_t(work));
         }
         if (now - lastStep <= 17)
@@ -219,29 +215,21 @@ SPace RunStepsAndFrames(std::uint32_t& now, CFakeClock& clock, Journal& journal,
 // still runs once a frame: giving way never starves it.
 TEST_F(KernelRestTest, AStepDueJustBeforeAFrameGivesWayAndRunsRightAfterIt)
 {
-    Kernel()->SetIdleWait(&Rest);
-    // The kernel measures a step's work with the real clock: a run in which a busy machine
-    // stretched a 3 ms step past a frame is not the case this test is about, and is run again.
-    SPace pace = RunStepsAndFrames(now, clock, journal, 3);
-    for (int retry = 0; retry < 4 && pace.longestWorkMs >= 8; ++retry) {
-        CKernel::Delete();
-        Kernel()->SetIdleWait(&Rest);
-        pace = RunStepsAndFrames(now, clock, journal, 3);
-    }
-    if (pace.longestWorkMs >= 8)
-        GTEST_SKIP() << "the machine stretched a 3 ms step to " << pace.longestWorkMs << " ms in every run";
+    // The steps' work is timed on the fake clock: 3 ms exactly, however busy the machine.
+    FakeTimedKernel();
+    const SPace pace = RunStepsAndFrames(now, clock, journal, 3);
     ASSERT_EQ(pace.frames.size(), 40u);
     for (std::size_t i = 1; i < pace.frames.size(); ++i)
         EXPECT_EQ(pace.frames[i] - pace.frames[i - 1], 16u) << "frame " << i;
     // Every step came, a few milliseconds late at most (the wait for a frame is shorter than
-    // the step's work as measured, which a busy machine can stretch), never a whole step.
+    // the step's work), never a whole step.
     const std::uint32_t span = pace.frames.back() - pace.frames.front();
     EXPECT_GE(pace.steps.size(), std::size_t(span / 17));
     for (std::size_t i = 1; i < pace.steps.size(); ++i)
         EXPECT_LT(pace.steps[i] - (pace.steps[0] + 17 * i), 17u) << "step " << i;
 
     CKernel::Delete();
-    Kernel()->SetIdleWait(&Rest);
+    FakeTimedKernel();
     const SPace slow = RunStepsAndFrames(now, clock, journal, 20);
     ASSERT_EQ(slow.frames.size(), 40u);
     EXPECT_GE(slow.steps.size(), slow.frames.size() - 1);

@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <new>
+#include <string>
 
 #include "platform/huge_pages.h"
+#include "vosk/tasks/log.h"
 #include "vosk/utils/memorypool/memorypool.h"
 
 #if defined(VOSK_ADDRESS_SANITIZER)
@@ -122,9 +124,12 @@ void* CXmlNodeArena::TakeBlock()
         // A region is one huge page: where the system grants huge pages, the first node placed
         // in it brings in the whole region at one fault (a large document's first parse took
         // a fault for every 4 KiB otherwise). Its blocks start at multiples of their size.
-        char* const memory = platform::MapHugePages(regionBytes);
-        if (!memory)
+        std::string why;
+        char* const memory = platform::MapHugePages(regionBytes, why);
+        if (!memory) {
+            CLog::GetSingleton()->Error() << "XML nodes: no memory for another region: " << why << std::endl;
             return nullptr;
+        }
         regions.emplace_back(memory, regionBytes);
         mappedBytes += regionBytes;
         regionNext = memory;
