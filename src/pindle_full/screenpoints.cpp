@@ -77,6 +77,47 @@ Vec2f GetOnScreenPoint(const Vec2f& point, float d)
     return ScreenPointToWorld(x, y);
 }
 
+SWorldRect VisibleWorldRect()
+{
+    const Vec2f a = ScreenPointToWorld(0.0f, 0.0f), b = ScreenPointToWorld(kScreenWidth, kScreenHeight);
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+namespace {
+
+float OverlapArea(const SWorldRect& a, const SWorldRect& b)
+{
+    const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+}
+
+}  // namespace
+
+Vec2f ChooseCardPlace(const Vec2f& box, const Vec2f& boxSize, const Vec2f& cardSize, float gap,
+                      const std::vector<SWorldRect>& keepClear, const SWorldRect& view)
+{
+    const float dx = (boxSize.x + cardSize.x) * 0.5f + gap, dy = (boxSize.y + cardSize.y) * 0.5f + gap;
+    const Vec2f places[8] = {Vec2f(0.0f, -dy), Vec2f(dx, 0.0f),   Vec2f(-dx, 0.0f), Vec2f(0.0f, dy),
+                             Vec2f(dx, -dy),   Vec2f(-dx, -dy),   Vec2f(dx, dy),    Vec2f(-dx, dy)};
+    Vec2f best = box + places[0];
+    float bestCost = -1.0f;
+    for (const Vec2f& offset : places) {
+        const Vec2f centre = box + offset;
+        const SWorldRect card{centre.x - cardSize.x * 0.5f, centre.y - cardSize.y * 0.5f, cardSize.x, cardSize.y};
+        float cost = 2.0f * (card.w * card.h - OverlapArea(card, view));
+        for (const SWorldRect& clear : keepClear)
+            cost += OverlapArea(card, clear);
+        if (cost <= 0.0f)
+            return centre;
+        if (bestCost < 0.0f || cost < bestCost) {
+            bestCost = cost;
+            best = centre;
+        }
+    }
+    return best;
+}
+
 bool IsPointInRect(const Vec2f& point, int x, int y, int w, int h)
 {
     // In double: x + w may lie beyond int, and the float point is held exactly.

@@ -12,6 +12,7 @@
 // Pure functions apart from reading the camera. Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "vosk/utils/math/vector2.h"
 
@@ -29,6 +30,25 @@ vosk::math::CVector2<float> GetOffScreenPoint(const vosk::math::CVector2<float>&
 // by d when within d of the left or right edge, y moved by 2.3 d when within d of the top or
 // bottom.
 vosk::math::CVector2<float> GetOnScreenPoint(const vosk::math::CVector2<float>& point, float margin);
+
+// A rectangle of world points: its top-left corner and its size.
+struct SWorldRect
+{
+    float x, y, w, h;
+};
+
+// The part of the world the screen shows.
+SWorldRect VisibleWorldRect();
+
+// Where a card (a box's preview) of cardSize comes to rest beside a box of boxSize centred on
+// box, gap pixels clear of it: its centre. The places tried, in order: above, right, left,
+// below, then the four corners. The first one that lies whole inside view and covers none of
+// keepClear wins; when every one covers something, the one that covers the least area (the
+// area outside view counted twice).
+vosk::math::CVector2<float> ChooseCardPlace(const vosk::math::CVector2<float>& box,
+                                            const vosk::math::CVector2<float>& boxSize,
+                                            const vosk::math::CVector2<float>& cardSize, float gap,
+                                            const std::vector<SWorldRect>& keepClear, const SWorldRect& view);
 
 // x <= p.x < x + w and y <= p.y < y + h (never true for a point that is not a number).
 bool IsPointInRect(const vosk::math::CVector2<float>& point, int x, int y, int w, int h);

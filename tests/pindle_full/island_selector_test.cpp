@@ -670,7 +670,7 @@ TEST_F(SeaViewTest, DoodlesJoinTheSeaDrawingAndMarkItsDocument)
     EXPECT_TRUE(fs::exists(home.Root() + "/data/Pindle/data/map/sea_drawing.xml"));
 }
 
-TEST_F(SeaViewTest, TheShippedSeaHasAButtonOverEveryIslandsLevelsAndARouteBetweenAnyTwo)
+TEST_F(SeaViewTest, TheShippedSeaHasAButtonOverEveryLandingPointAndARouteBetweenAnyTwo)
 {
     for (const char* file : {"island_data.xml", "sea_routes.xml", "sea_drawing.xml", "map_data.xml"})
         fs::copy_file(fs::path(PINDLE_TEST_DATA_DIR) / "../../game/data/map" / file, fs::path("data/map") / file,
@@ -683,19 +683,22 @@ TEST_F(SeaViewTest, TheShippedSeaHasAButtonOverEveryIslandsLevelsAndARouteBetwee
 
     pindle::CLevelMapData map;
     ASSERT_TRUE(vosk::LoadXmlFile(map, "data/map/map_data.xml", "MapData"));
+    Vec2f firstLanding(0, 0);
     for (const pindle::CLevelEntry& entry : map.entries) {
-        if (entry.island_id <= 0)
+        if (entry.island_id <= 0 || entry.type != 1)
             continue;
-        if (entry.type == 1)
-            selector.SetLandingPoint(entry.island_id, Vec2f(float(entry.GfxPosition.x), float(entry.GfxPosition.y)));
-        // Every level lies on its island's picture in the sea view.
+        if (entry.island_id == 1)
+            firstLanding = Vec2f(float(entry.GfxPosition.x), float(entry.GfxPosition.y));
+        selector.SetLandingPoint(entry.island_id, Vec2f(float(entry.GfxPosition.x), float(entry.GfxPosition.y)));
+        // The boat waits at the landing point on its island's picture in the sea view (the
+        // levels stand on the island view's larger picture of the island).
         const int index = IndexOf(selector, entry.island_id);
         ASSERT_GE(index, 0) << entry.LevelFilename;
         const pindle::CCheapWidget* button = selector.GetIslandButtons().GetWidgets()[std::size_t(index)];
         const vosk::CRect<int> r = button->GetSprite()->GetRect();
         EXPECT_TRUE(entry.GfxPosition.x >= r.x && entry.GfxPosition.x < r.x + r.w && entry.GfxPosition.y >= r.y &&
                     entry.GfxPosition.y < r.y + r.h)
-            << entry.LevelFilename << " of island " << entry.island_id;
+            << "the landing point of island " << entry.island_id;
     }
     selector.Show(1);
     for (const pindle::CIslandEntry& from : selector.GetIslands())
@@ -707,7 +710,7 @@ TEST_F(SeaViewTest, TheShippedSeaHasAButtonOverEveryIslandsLevelsAndARouteBetwee
 
     // From island 1 by its lead-out to island 4, landing at island 4's landing point.
     selector.DrawRoutesFrom(1, true);
-    selector.PlaceBoat(Vec2f(300, 400));
+    selector.PlaceBoat(firstLanding);
     selector.OnIslandButton(IndexOf(selector, 4));
     Run(selector, 6000);
     EXPECT_EQ(selector.GetChosenIsland(), 4);

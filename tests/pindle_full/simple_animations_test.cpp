@@ -260,6 +260,52 @@ protected:
     void TearDown() override { pindle::CCamera::Delete(); }
 };
 
+// A card of 200 x 150 beside a box of 60 x 60 at (500, 400), 10 pixels clear of it: above is
+// (500, 285), right (640, 400), left (360, 400), below (500, 515), the corners (640, 285) and so
+// on. Each case blocks some places.
+TEST_F(ScreenPointsTest, ACardRestsBesideItsBoxClearOfTheOthersAndOnTheScreen)
+{
+    const Vec2f box(500, 400), boxSize(60, 60), card(200, 150);
+    const pindle::SWorldRect screen{0, 0, 1024, 768};
+    auto boxAt = [](float x, float y) { return pindle::SWorldRect{x - 30, y - 30, 60, 60}; };
+    struct Case
+    {
+        const char* name;
+        Vec2f at;
+        std::vector<pindle::SWorldRect> keepClear;
+        Vec2f expected;
+    };
+    const Case cases[] = {
+        {"nothing near: above", box, {}, Vec2f(500, 285)},
+        {"a box above: to the right", box, {boxAt(500, 290)}, Vec2f(640, 400)},
+        {"boxes above and right: to the left", box, {boxAt(500, 290), boxAt(640, 420)}, Vec2f(360, 400)},
+        {"boxes above, right and left: below", box, {boxAt(500, 290), boxAt(640, 420), boxAt(360, 380)},
+         Vec2f(500, 515)},
+        {"boxes on all four sides: a corner", box,
+         {boxAt(500, 290), boxAt(640, 420), boxAt(360, 380), boxAt(500, 530)}, Vec2f(640, 285)},
+        {"near the top edge: not above", Vec2f(500, 100), {}, Vec2f(640, 100)},
+        {"in the top right corner: left", Vec2f(980, 100), {}, Vec2f(840, 100)},
+        {"an arrow's band above", box, {pindle::SWorldRect{487, 277, 36, 96}}, Vec2f(640, 400)},
+        // Wide blocks above and below, a box on the left: the right place covers least.
+        {"every place covered: the least covered", box,
+         {pindle::SWorldRect{300, 200, 400, 160}, pindle::SWorldRect{300, 440, 400, 160}, boxAt(350, 400)},
+         Vec2f(640, 400)},
+    };
+    for (const Case& c : cases) {
+        const Vec2f place = pindle::ChooseCardPlace(c.at, boxSize, card, 10.0f, c.keepClear, screen);
+        EXPECT_FLOAT_EQ(c.expected.x, place.x) << c.name;
+        EXPECT_FLOAT_EQ(c.expected.y, place.y) << c.name;
+    }
+
+    // The visible part of the world follows the camera.
+    pindle::CCamera::GetSingleton()->SetOffset(Vec2f(612, 384));
+    const pindle::SWorldRect seen = pindle::VisibleWorldRect();
+    EXPECT_FLOAT_EQ(-100.0f, seen.x);
+    EXPECT_FLOAT_EQ(0.0f, seen.y);
+    EXPECT_FLOAT_EQ(1024.0f, seen.w);
+    EXPECT_FLOAT_EQ(768.0f, seen.h);
+}
+
 TEST_F(ScreenPointsTest, RestAndSidePointsUnderTheCamera)
 {
     struct Case

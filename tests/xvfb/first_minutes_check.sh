@@ -165,20 +165,28 @@ map_at() {
   done
 }
 
-# preview <name> <x> <y>: the pointer on the level box at (x, y) brings its preview card above
-# it, with the level's thumbnail: in the card's left part (clear of the pointer), the card's
-# paper over at least 40 % and the level's ink (walls, ground, ball, clouds) over at least
-# 8 %. A blank card is paper all over.
+# preview <name> <x> <y>: the pointer on the level box at (x, y) brings its preview card beside
+# it (above, right, left, below or at a corner: the map rests it where it leaves the other boxes
+# clear, its middle 137 px above or below and 157 px beside the box's), with the level's
+# thumbnail: in the card's left part (clear of the pointer), changed from the grab before the
+# hover over at least half of it, the card's paper over at least 40 % and the level's ink
+# (walls, ground, ball, clouds) over at least 8 %. A blank card is paper all over.
 preview() {
-  local name="$1" x="$2" y="$3" card until=$((SECONDS + 60))
-  card=($((x - 90)) $((y - 165)) 80 130)
+  local name="$1" x="$2" y="$3" card place ox oy until=$((SECONDS + 60))
+  grab "${name}_before"
   xdotool mousemove --sync "$x" "$y"
   while :; do
     grab "$name"
-    if "$reader" near "$folder/$name.xwd" "${card[@]}" f3eee2 40 40 >"$folder/$name.txt" 2>&1 &&
-      "$reader" notnear "$folder/$name.xwd" "${card[@]}" f3eee2 40 92 >>"$folder/$name.txt" 2>&1; then
-      return 0
-    fi
+    : >"$folder/$name.txt"
+    for place in "0 -137" "157 0" "-157 0" "0 137" "157 -137" "-157 -137" "157 137" "-157 137"; do
+      read -r ox oy <<<"$place"
+      card=($((x + ox - 90)) $((y + oy - 65)) 80 130)
+      if "$reader" differs "$folder/${name}_before.xwd" "$folder/$name.xwd" "${card[@]}" 50 >>"$folder/$name.txt" 2>&1 &&
+        "$reader" near "$folder/$name.xwd" "${card[@]}" f3eee2 40 40 >>"$folder/$name.txt" 2>&1 &&
+        "$reader" notnear "$folder/$name.xwd" "${card[@]}" f3eee2 40 92 >>"$folder/$name.txt" 2>&1; then
+        return 0
+      fi
+    done
     [ "$SECONDS" -lt "$until" ] || { cat "$folder/$name.txt" >&2; fail_run "$folder" "no thumbnail on the card of the box at ($x, $y)"; }
     kill -0 "$PINDLE_PID" 2>/dev/null || fail_run "$folder" "the program ended before the grab $name"
     sleep 0.2

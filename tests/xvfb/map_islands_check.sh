@@ -12,6 +12,10 @@
 #     picture sails there, and a grab shows that island: the face of every one of its level
 #     boxes where the camera shows them, on the landing point or at the centre of the island's
 #     rectangle;
+#   - on every island, with the pointer on the box of the island's first level, that level's
+#     card comes to rest where it leaves every other level box of the island as it was;
+#   - on every sea view the route from the island left to the next one is drawn, dotted in the
+#     routes' blue, about its middle;
 #   - SIGTERM ends the run with status 0, and log.txt holds no "<!> " line.
 # Screen points come from the data files (the map data's level positions, the island and sea
 # camera files, the island records and their sprites). The grabs are kept as PNGs in the grabs
@@ -92,6 +96,47 @@ island_shown() {
 }
 island_entered() { island_shown "$1" "$2" "$(landing_of "$2")" || island_shown "$1" "$2" centre; }
 click() { xdotool mousemove --sync "$1" "$2" sleep 0.2 click 1; }
+
+# first_level <island>: the entry of the island's first level.
+first_level() { awk -v n="$1" '$1 == n && $2 == 0 { print NR - 1; exit }' <<<"$entries"; }
+
+# card_clear <island> <camera entry|centre>: with the pointer on the box of the island's first
+# level, its card flies in and comes to rest; the grab "card_<island>" then shows every other
+# level box of the island as the grab before the hover did (the landing point, which wobbles,
+# aside).
+card_clear() {
+  local n="$1" view="$2" k x y i
+  k="$(first_level "$n")"
+  read -r x y <<<"$(on_island "$k" "$n" "$view")"
+  settle "before_card_$n" 30 $((x - 60)) $((y - 60)) 120 120
+  xdotool mousemove --sync "$x" "$y"
+  grab_until "card_$n" 30 differs "before_card_$n" @ 0 0 1024 768 2 >/dev/null
+  settle_by "card_$n" 30 same @before @ 0 0 1024 768 1
+  for i in $(awk -v n="$n" '$1 == n && $2 == 0 { print NR - 1 }' <<<"$entries"); do
+    [ "$i" = "$k" ] && continue
+    read -r x y <<<"$(on_island "$i" "$n" "$view")"
+    "$reader" same "$folder/before_card_$n.xwd" "$folder/card_$n.xwd" $((x - 29)) $((y - 29)) 58 58 5 >/dev/null ||
+      fail_run "$folder" "the card of entry $k on island $n covers the box of entry $i at ($x, $y)"
+  done
+  echo "island $n: the card of entry $k leaves every other box clear"
+  rest
+}
+
+# route_drawn <grab> <a> <b>: the sea view's route between islands a and b shows its dots about
+# its middle point (the middle of its stored points, seen through the sea camera).
+route_blue=285a8c
+route_drawn() {
+  local mid x y
+  mid="$(awk -v a="$2" -v b="$3" '
+    /<SeaRoute / { on = (index($0, "island1=\"" a "\"") && index($0, "island2=\"" b "\"")) ||
+                        (index($0, "island1=\"" b "\"") && index($0, "island2=\"" a "\"")) }
+    on && /<DrawData>[-0-9]/ { p = $0; sub(/.*<DrawData>/, "", p); sub(/<\/DrawData>.*/, "", p)
+      n = split(p, q, ";"); split(q[int((n - 1) / 2) + 1], c, ","); print "0 0 " c[1] " " c[2] " -"; exit }' \
+    "$game/data/map/sea_routes.xml")"
+  [ -n "$mid" ] || { echo "no route between $2 and $3"; return 1; }
+  read -r x y <<<"$(map_to_window "$mid" "$(camera 0)")"
+  "$reader" near "$1" $((x - 14)) $((y - 14)) 28 28 "$route_blue" 40 3 || { echo "no route at ($x, $y)"; return 1; }
+}
 # rest: the pointer where no view has a box or an island, outside the scrolling edge bands.
 rest() { xdotool mousemove --sync 930 420; }
 
@@ -122,6 +167,7 @@ island_at_tutorial() { island_shown "$1" 1 "$i_tutorial" "$i_tutorial"; }
 wait_shown island_1 island_at_tutorial
 view="$i_tutorial"
 echo "island 1 after $((SECONDS - start)) s"
+card_clear 1 "$view"
 
 for n in 2 3 4; do
   # The landing point of the island shown: the ball rolls there and the sea view opens.
@@ -130,6 +176,7 @@ for n in 2 3 4; do
   rest
   grab_until "sea_$n" 60 differs "island_$((n - 1))" @ 0 0 1024 768 30
   settle "sea_$n" 60 0 0 1024 768
+  route_drawn "$folder/sea_$n.xwd" $((n - 1)) "$n" || fail_run "$folder" "the sea view draws no route from $((n - 1)) to $n"
   # The next island: the boat sails there and the island view shows it.
   read -r x y <<<"$(sea_island "$n")"
   click "$x" "$y"
@@ -139,6 +186,7 @@ for n in 2 3 4; do
   view="$(landing_of "$n")"
   island_shown "$folder/island_$n.xwd" "$n" "$view" >/dev/null || view=centre
   echo "island $n after $((SECONDS - start)) s (camera at $view)"
+  card_clear "$n" "$view"
 done
 
 stop_pindle "$folder"

@@ -215,9 +215,26 @@ grab_until island 60 island_shown "$i_tutorial"
 grab_until hint 90 page_shown
 echo "island 1 and its hint page after $((SECONDS - start)) s"
 
-# A left drag off the boxes: a scribble of rows over a rectangle above the boxes.
+# A left drag off the boxes: a scribble of rows over a 200 x 80 rectangle 45 px clear of every
+# box of the island, inside the window's quiet middle (clear of its edge bands, the star counter
+# and the hint page); of those, the one nearest the place above and right of the tutorial.
 read -r tx ty <<<"$(on_island "$i_tutorial" "$i_tutorial")"
-dx=$((tx + 40)) dy=$((ty - 170)) dw=200 dh=80
+dw=200 dh=80
+read -r dx dy <<<"$(for i in $(awk '$1 == 1 { print NR - 1 }' <<<"$entries"); do on_island "$i" "$i_tutorial"; done |
+  awk -v tx=$((tx + 40)) -v ty=$((ty - 170)) -v w="$dw" -v h="$dh" -v page="$page_rect" '
+    { bx[NR] = $1; by[NR] = $2 }
+    END {
+      split(page, p, " "); best = -1
+      for (x = 100; x + w <= 924; x += 10)
+        for (y = 90; y + h <= 700 && y + h <= p[2] - 20; y += 10) {
+          clear = 1
+          for (i in bx)
+            if (bx[i] > x - 45 && bx[i] < x + w + 45 && by[i] > y - 45 && by[i] < y + h + 45) { clear = 0; break }
+          d = (x - tx) ^ 2 + (y - ty) ^ 2
+          if (clear && (best < 0 || d < best)) { best = d; bestx = x; besty = y }
+        }
+      if (best >= 0) print bestx, besty }')"
+[ -n "$dx" ] || fail_run "$folder" "no room for a stroke clear of the boxes"
 grab before_doodle
 for row in $(seq 0 10 "$dh"); do
   if [ $((row / 10 % 2)) -eq 0 ]; then

@@ -22,24 +22,244 @@ using namespace palette;
 
 constexpr float kPi = 3.14159265f;
 
-// Islands with pictures. The map's data files name them by these ids. The sea view's island
-// picture (stored at 0.2925 of its shown size) has its top-left corner at (x, y) of the map's
-// world, over the island's levels; the picture is shown 3.4188 times its stored size.
+// The four islands of the world map. Each has its own shore (an ellipse of its own size, bent
+// by a few bays and capes), its own scenery and its own path of level boxes, given in shares of
+// its radii from its middle. Angles are the screen's: 0 points east, pi / 2 south.
+//
+// The island view shows the island at full size in a 1024 x 768 picture centred on its
+// middle; the sea view shows it smaller (kSeaShare of its radii) on a 150 x 110 button stored
+// at 0.2925 of its shown size. The button's island is placed so that the landing point, where
+// the ball comes ashore in the island view, also lies on its shore in the sea view: the boat
+// waits there and the sea routes start and end there. Every landing point faces the open sea
+// between the islands, so no route crosses an island. Every level box lies within 470 x 340
+// pixels of the landing point (on Pebble Isle also within 470 x 315 of the first level, below
+// the hovered level's name), so the island's first view, centred there, shows them all.
+enum class EScenery
+{
+    Pebbles,  // grey pebbles along the shore
+    Palms,    // palms bent by the wind, rocks of the reef off the shore
+    Lantern,  // a lighthouse on the northern cape
+    Atoll     // a lagoon in the middle, clouds drifting over it
+};
+
+struct SLobe
+{
+    float k, amplitude, phase;  // a bay or cape: amplitude x cos(k x angle + phase)
+};
+
 struct SIsland
 {
     int id;
     const char* name;
-    int x, y;
+    int cx, cy;              // the island's middle on the map
+    float rx, ry;            // its radii in the island view
+    SLobe lobes[2];
+    uint32_t seed;
+    EScenery scenery;
+    float landing;           // the angle of the landing point
+    std::vector<std::pair<float, float>> path;  // the levels in playing order, shares of (rx, ry)
 };
-const SIsland kIslands[] = {
-    {1, "Pebble Isle", 260, 190}, {2, "Windy Reef", 1280, 210}, {3, "Lantern Key", 280, 1130}, {4, "Cloud Atoll", 1280, 1130}};
 
-void IslandPicturePlace(int id, int& x, int& y);
+const std::vector<SIsland>& Islands()
+{
+    static const std::vector<SIsland> islands = {
+        // Round, with gentle bays: the path runs along the southern shore from the
+        // south-eastern landing, round over the northern hills and ends on the hill in the
+        // middle.
+        {1, "Pebble Isle", 520, 430, 420, 300, {{3, 0.05f, 0.4f}, {2, 0.04f, 1.2f}}, 31, EScenery::Pebbles, 0.75f,
+         {{0.12f, 0.68f}, {-0.24f, 0.60f}, {-0.54f, 0.34f}, {-0.55f, -0.06f}, {-0.40f, -0.36f}, {-0.04f, -0.37f},
+          {0.32f, -0.34f}, {0.64f, -0.14f}, {0.74f, 0.18f}, {0.28f, 0.06f}, {-0.16f, 0.16f}}},
+        // Long and low, stretched by the wind: from the landing in the middle of its southern
+        // shore the path runs out to the western tip and zigzags along its spine to the east.
+        {2, "Windy Reef", 1530, 440, 470, 215, {{2, 0.06f, 0.5f}, {4, 0.04f, 0.0f}}, 62, EScenery::Palms, 1.87f,
+         {{-0.46f, 0.32f}, {-0.76f, -0.02f}, {-0.44f, -0.40f}, {-0.08f, -0.30f}, {0.16f, 0.22f}, {0.44f, -0.26f},
+          {0.74f, 0.08f}}},
+        // Compact, with a cape to the north where the lantern stands: the path circles the
+        // shore from the north-eastern landing and climbs towards the lantern.
+        {3, "Lantern Key", 520, 1290, 330, 300, {{1, 0.10f, 1.5708f}, {3, 0.04f, 0.8f}}, 93, EScenery::Lantern, -0.75f,
+         {{0.70f, 0.04f}, {0.40f, 0.46f}, {-0.06f, 0.60f}, {-0.54f, 0.42f}, {-0.70f, -0.06f}, {-0.46f, -0.44f},
+          {-0.04f, -0.40f}}},
+        // A small ring round a lagoon: the path goes round the ring from the north-western
+        // landing.
+        {4, "Cloud Atoll", 1530, 1280, 300, 220, {{2, 0.04f, 2.0f}, {5, 0.03f, 0.3f}}, 124, EScenery::Atoll, -2.3f,
+         {{0.01f, -0.68f}, {0.47f, -0.49f}, {0.68f, 0.0f}, {0.50f, 0.46f}, {0.05f, 0.68f}, {-0.43f, 0.53f},
+          {-0.67f, 0.10f}}},
+    };
+    return islands;
+}
 
-// The sea view's island buttons: 150 x 110 pictures with the island drawn about their middle.
+const SIsland& IslandById(int id)
+{
+    for (const SIsland& island : Islands())
+        if (island.id == id)
+            return island;
+    return Islands().front();
+}
+
+// The share of the island's radii its shore reaches at an angle: at most 1.
+float ShoreShare(const SIsland& island, float angle)
+{
+    auto raw = [&](float a) {
+        float r = 1.0f + 0.04f * (Noise(std::cos(a) * 2 + 5, std::sin(a) * 2 + 5, island.seed) - 0.5f);
+        for (const SLobe& lobe : island.lobes)
+            r += lobe.amplitude * std::cos(lobe.k * a + lobe.phase);
+        return r;
+    };
+    float widest = 0;
+    for (int i = 0; i < 360; ++i)
+        widest = std::max(widest, raw(float(i) * 2 * kPi / 360));
+    return raw(angle) / widest;
+}
+
+// The island's shore about (cx, cy) at `scale` of its island-view size.
+SShape IslandShape(const SIsland& island, float cx, float cy, float scale, float share = 1.0f)
+{
+    std::vector<float> xy;
+    for (int i = 0; i < 72; ++i) {
+        const float a = float(i) * 2 * kPi / 72, r = ShoreShare(island, a) * share * scale;
+        xy.push_back(cx + island.rx * r * std::cos(a));
+        xy.push_back(cy + island.ry * r * std::sin(a));
+    }
+    return Polygon(xy);
+}
+
+// The landing point in shares of the radii: on the sand, near the shore.
+constexpr float kLandingShare = 0.74f;
+std::pair<float, float> LandingShare(const SIsland& island)
+{
+    const float r = ShoreShare(island, island.landing) * kLandingShare;
+    return {r * std::cos(island.landing), r * std::sin(island.landing)};
+}
+
+// The sea view's island is this share of the island view's; on it the landing point lies at
+// kSeaLandingShare of the shore's radius.
+constexpr float kSeaShare = 0.46f;
+constexpr float kSeaLandingShare = 0.85f;
+// The sea view's island buttons: 150 x 110 pictures with the island drawn about (75, 55),
+// shown 3.4188 times their size.
 constexpr int kIslandButtonW = 150, kIslandButtonH = 110;
+constexpr float kButtonMiddleX = 75, kButtonMiddleY = 55;
+constexpr float kSeaStretch = 3.4188035f;
 // The row of the button's picture where the island's name starts: below its shore.
 constexpr int kIslandNameRow = 100;
+
+// The top-left corner of the island's button on the map: its island's landing point on the
+// landing point of the island view.
+void ButtonCorner(const SIsland& island, int& x, int& y)
+{
+    const auto [u, v] = LandingShare(island);
+    const float r = ShoreShare(island, island.landing) * kSeaLandingShare * kSeaShare;
+    const float mx = float(island.cx) + island.rx * (u - r * std::cos(island.landing));
+    const float my = float(island.cy) + island.ry * (v - r * std::sin(island.landing));
+    x = int(std::lround(mx - kButtonMiddleX * kSeaStretch));
+    y = int(std::lround(my - kButtonMiddleY * kSeaStretch));
+}
+
+// Scenery, drawn over the island at `scale` of its island-view size about (cx, cy); `line` is
+// the ink's width. Nothing of it stands where a level box or the landing point stands.
+void DrawScenery(CImage& img, const SIsland& island, float cx, float cy, float scale, float line)
+{
+    auto at = [&](float u, float v) { return std::make_pair(cx + island.rx * u * scale, cy + island.ry * v * scale); };
+    auto clear = [&](float u, float v) {
+        auto far = [&](float pu, float pv) { return std::hypot((u - pu) * island.rx, (v - pv) * island.ry) > 62; };
+        const auto [lu, lv] = LandingShare(island);
+        if (!far(lu, lv))
+            return false;
+        for (const auto& [pu, pv] : island.path)
+            if (!far(pu, pv))
+                return false;
+        return true;
+    };
+    switch (island.scenery) {
+    case EScenery::Pebbles:
+        for (int k = 0; k < 40; ++k) {
+            const float a = Hash01(k, 1, island.seed) * 2 * kPi;
+            const float r = ShoreShare(island, a) * (0.80f + 0.12f * Hash01(k, 2, island.seed));
+            const float u = r * std::cos(a), v = r * std::sin(a);
+            if (!clear(u, v))
+                continue;
+            const auto [x, y] = at(u, v);
+            const float size = (7 + 7 * Hash01(k, 3, island.seed)) * scale;
+            img.Draw(Turned(Ellipse(x, y, size, size * 0.65f), x, y, a), Mix(Metal(), InkSoft(), 0.3f * Hash01(k, 4, island.seed)),
+                     Ink(), line * 0.6f);
+        }
+        break;
+    case EScenery::Palms:
+        for (int k = 0; k < 14; ++k) {
+            const float u = -0.85f + 1.7f * Hash01(k, 1, island.seed), v = -0.5f + Hash01(k, 2, island.seed);
+            if (std::hypot(u, v) > 0.8f * ShoreShare(island, std::atan2(v, u)) || !clear(u, v))
+                continue;
+            const auto [x, y] = at(u, v);
+            const float s = scale * (0.9f + 0.3f * Hash01(k, 3, island.seed));
+            // The trunk leans east, the fronds stream east with the wind.
+            img.Fill(Polyline({x, y, x + 8 * s, y - 22 * s, x + 20 * s, y - 40 * s}, 3.2f * s), Bark());
+            for (int f = 0; f < 4; ++f) {
+                const float tip = -0.9f + 0.45f * float(f);
+                img.Draw(Turned(Ellipse(x + 38 * s, y - 40 * s, 19 * s, 5 * s), x + 20 * s, y - 40 * s, tip), Leaf(), Ink(),
+                         line * 0.5f);
+            }
+        }
+        // Rocks of the reef off the southern and northern shores.
+        for (int k = 0; k < 10; ++k) {
+            const float a = (k % 2 ? -1.0f : 1.0f) * (0.5f + 2.1f * Hash01(k, 5, island.seed));
+            const float r = ShoreShare(island, a) * 1.12f;
+            const auto [x, y] = at(r * std::cos(a), r * std::sin(a));
+            img.Draw(Ellipse(x, y, 9 * scale, 5 * scale), Mix(InkSoft(), Sea(), 0.4f), Ink(), line * 0.5f);
+        }
+        break;
+    case EScenery::Lantern: {
+        // The lighthouse stands on the cape, its light shining over the sea.
+        const auto [x, y] = at(0.06f, -0.80f);
+        const float s = scale;
+        img.Fill(Polygon({x - 50 * s, y - 92 * s, x - 150 * s, y - 120 * s, x - 150 * s, y - 64 * s}), WithAlpha(Yellow(), 0.45f));
+        img.Fill(Polygon({x + 50 * s, y - 92 * s, x + 150 * s, y - 120 * s, x + 150 * s, y - 64 * s}), WithAlpha(Yellow(), 0.45f));
+        img.Draw(Polygon({x - 22 * s, y, x + 22 * s, y, x + 14 * s, y - 80 * s, x - 14 * s, y - 80 * s}), White(), Ink(), line);
+        img.Fill(RoundRect(x - 19 * s, y - 30 * s, 38 * s, 12 * s, 0), Red());
+        img.Fill(RoundRect(x - 16 * s, y - 62 * s, 32 * s, 11 * s, 0), Red());
+        img.Draw(RoundRect(x - 14 * s, y - 102 * s, 28 * s, 22 * s, 4 * s), Yellow(), Ink(), line);
+        img.Draw(Polygon({x - 18 * s, y - 102 * s, x + 18 * s, y - 102 * s, x, y - 120 * s}), Red(), Ink(), line);
+        // Lanterns along the path up the hill.
+        for (int k = 0; k < 6; ++k) {
+            const float u = -0.30f + 0.12f * float(k), v = -0.08f - 0.05f * float(k % 3);
+            if (!clear(u, v))
+                continue;
+            const auto [lx, ly] = at(u, v);
+            img.Draw(Capsule(lx, ly, lx, ly - 20 * s, 2 * s), Bark(), Ink(), line * 0.4f);
+            img.Draw(Circle(lx, ly - 24 * s, 6 * s), Yellow(), Ink(), line * 0.5f);
+        }
+        break;
+    }
+    case EScenery::Atoll:
+        // Clouds drifting over the lagoon and the sea beyond the ring.
+        for (int k = 0; k < 5; ++k) {
+            const float a = float(k) * 2 * kPi / 5 + 0.4f;
+            const float r = k == 0 ? 0.0f : 1.05f;
+            const auto [x, y] = at(r * 0.82f * std::cos(a), r * 0.9f * std::sin(a));
+            const float s = scale * (k == 0 ? 1.3f : 0.8f);
+            for (int p = 0; p < 3; ++p)
+                img.Fill(Circle(x + (float(p) - 1) * 22 * s, y - (p == 1 ? 10 : 0) * s, (p == 1 ? 20 : 15) * s), WithAlpha(White(), 0.8f));
+        }
+        break;
+    }
+}
+
+// The whole island: its surf, sand, green middle (a lagoon on an atoll) and scenery.
+void DrawIsland(CImage& img, const SIsland& island, float cx, float cy, float scale, float line)
+{
+    const SShape land = IslandShape(island, cx, cy, scale);
+    img.Fill(Grow(land, island.rx * scale * 0.06f), WithAlpha(White(), 0.55f));  // surf
+    img.Draw(land, Sand(), Ink(), line);
+    if (island.scenery == EScenery::Atoll) {
+        img.Draw(Subtract(IslandShape(island, cx, cy, scale, 0.86f), IslandShape(island, cx, cy, scale, 0.52f)),
+                 Mix(Leaf(), Sand(), 0.25f), Ink(), line * 0.7f);
+        img.Draw(IslandShape(island, cx, cy, scale, 0.44f), Mix(Sea(), White(), 0.35f), Ink(), line * 0.7f);
+    } else {
+        const float green = island.scenery == EScenery::Palms ? 0.5f : 0.6f;
+        img.Draw(IslandShape(island, cx, cy - island.ry * scale * 0.04f, scale, green), Mix(Leaf(), Sand(), 0.25f), Ink(),
+                 line * 0.7f);
+    }
+    DrawScenery(img, island, cx, cy, scale, line);
+}
 
 void SeaWaves(CImage& img, uint32_t seed, float spacing)
 {
@@ -48,33 +268,6 @@ void SeaWaves(CImage& img, uint32_t seed, float spacing)
         const float x = Hash01(k, 1, seed) * w, y = Hash01(k, 2, seed) * h;
         img.Fill(Polyline({x, y, x + 6, y - 4, x + 12, y, x + 18, y - 4}, 1.2f), WithAlpha(White(), 0.7f));
     }
-}
-
-// An island blob: sand with a green middle. Its farthest point lies on the ellipse of radii
-// (rx, ry), so a picture that holds the ellipse holds the whole island.
-SShape IslandShape(float cx, float cy, float rx, float ry, uint32_t seed)
-{
-    float radius[28], widest = 0;
-    for (int i = 0; i < 28; ++i) {
-        const float a = float(i) * 2 * kPi / 28;
-        radius[i] = 0.8f + 0.35f * Noise(std::cos(a) * 2 + 5, std::sin(a) * 2 + 5, seed);
-        widest = std::max(widest, radius[i]);
-    }
-    std::vector<float> xy;
-    for (int i = 0; i < 28; ++i) {
-        const float a = float(i) * 2 * kPi / 28, r = radius[i] / widest;
-        xy.push_back(cx + rx * r * std::cos(a));
-        xy.push_back(cy + ry * r * std::sin(a));
-    }
-    return Polygon(xy);
-}
-
-void DrawIsland(CImage& img, float cx, float cy, float rx, float ry, uint32_t seed, float line)
-{
-    const SShape land = IslandShape(cx, cy, rx, ry, seed);
-    img.Fill(Grow(land, rx * 0.06f), WithAlpha(White(), 0.55f));  // surf
-    img.Draw(land, Sand(), Ink(), line);
-    img.Draw(IslandShape(cx, cy - ry * 0.05f, rx * 0.62f, ry * 0.55f, seed + 9), Mix(Leaf(), Sand(), 0.25f), Ink(), line * 0.7f);
 }
 
 void Backgrounds(COutput& out)
@@ -95,20 +288,20 @@ void Backgrounds(COutput& out)
     }
     // Each island as seen when its levels are shown, whole (with its surf) inside its picture,
     // the picture centred on the island's levels in the map's world.
-    for (const SIsland& island : kIslands) {
+    for (const SIsland& island : Islands()) {
         CImage img(1024, 768);
-        DrawIsland(img, 512, 384, 470, 340, uint32_t(island.id * 31), 3.0f);
+        DrawIsland(img, island, 512, 384, 1.0f, 3.0f);
         const std::string base = "data/gfx/ui/map_island" + std::to_string(island.id) + "_background";
-        int x = 0, y = 0;
-        IslandPicturePlace(island.id, x, y);
-        PlainPicture(out, base, img, x, y, 65);
+        PlainPicture(out, base, img, island.cx - 512, island.cy - 384, 65);
     }
 }
 
 void LevelBoxes(COutput& out)
 {
     // Completed (a tick), playable (a bright box) and out of reach (greyed). The boxes stand in
-    // front of the island (65) and the lines between them (58, 59), behind the ball (54).
+    // front of the island (65), the lines between them (58, 59) and the ball's shadow (57),
+    // behind the ball (55); the bobbing arrow (54) stays in front of the ball, which may rest
+    // just above the box the arrow points at, and the level's card (52, 53) in front of all.
     constexpr int s = 58;
     constexpr int z = 56;
     PictureButton(out, "data/gfx/ui/map_select_empty", s, s, [](CImage& img, float ox, int state) {
@@ -163,7 +356,7 @@ void LevelBoxes(COutput& out)
     {
         CImage img(36, 46);
         img.Draw(Polygon({10, 2, 26, 2, 26, 24, 34, 24, 18, 44, 2, 24, 10, 24}), Orange(), Ink(), kLine);
-        PlainPicture(out, "data/gfx/ui/map_arrow", img, 0, 0, 57);
+        PlainPicture(out, "data/gfx/ui/map_arrow", img, 0, 0, 54);
     }
     // Solution flags over completed levels.
     struct SFlag
@@ -217,12 +410,12 @@ void BallAndStars(COutput& out)
         img.Fill(Intersect(Grow(ball, -1), Turned(RoundRect(8, 36, 40, 11, 0), 28, 42, -0.5f)), Yellow());
         img.Fill(Ellipse(20, 33, 5, 3), WithAlpha(White(), 0.75f));
         img.Outline(ball, Ink(), kLine);
-        PlainPicture(out, "data/gfx/ui/map_ball", img, 0, 0, 54);
+        PlainPicture(out, "data/gfx/ui/map_ball", img, 0, 0, 55);
     }
     {
         CImage img(48, 16);
         img.Fill(Ellipse(24, 8, 21, 6), WithAlpha(Ink(), 0.3f));
-        PlainPicture(out, "data/gfx/ui/map_ball_shadow", img, 0, 0, 55);
+        PlainPicture(out, "data/gfx/ui/map_ball_shadow", img, 0, 0, 57);
     }
     {
         CImage img(80, 75);
@@ -241,13 +434,15 @@ void BallAndStars(COutput& out)
 void Islands(COutput& out)
 {
     // Sea view, stored at 0.2925 of the screen size: the island buttons, locks and texts.
-    for (const SIsland& island : kIslands) {
+    for (const SIsland& island : Islands()) {
         const int w = kIslandButtonW, h = kIslandButtonH;
         const std::string base = "data/gfx/ui/map_island_button_" + std::to_string(island.id);
+        int x = 0, y = 0;
+        ButtonCorner(island, x, y);
         PictureButton(out, base, w, h, [&](CImage& img, float ox, int state) {
             const bool over = state == 1 || state == 4;
-            DrawIsland(img, ox + w * 0.5f, h * 0.5f, w * 0.42f, h * 0.38f, uint32_t(island.id * 31), over ? 2.0f : 1.2f);
-        }, island.x, island.y, 59);
+            DrawIsland(img, island, ox + kButtonMiddleX, kButtonMiddleY, kSeaShare / kSeaStretch, over ? 2.0f : 1.2f);
+        }, x, y, 59);
         CImage name(96, 22);
         DrawTextBox(name, island.name, EFace::Bold, 14, {2, 1, 94, 21}, EAlign::Center, Ink());
         PlainPicture(out, "data/gfx/ui/island_text_" + std::to_string(island.id), name, 0, 0, 58);
@@ -408,8 +603,8 @@ void SolutionsPopup(COutput& out)
 // The map's data files under "data/map/" -----------------------------------------------------
 //
 // Four islands in a square, each with a landing point (type 1, no level) joined to its first
-// level, and its levels (as many as the level generator ships there) in a chain that winds
-// over the island. Island 1 needs no stars; each later island needs four sevenths of what the
+// level, and its levels (as many as the level generator ships there) in a chain along the
+// island's own path. Island 1 needs no stars; each later island needs four sevenths of what the
 // islands before it hold, so a player who wins most levels of the islands before it gets
 // there without taking every star. Island cameras show the world at scale 1 and scroll
 // 100 px past any level's centred view; the sea's camera (island 0) sees the whole map.
@@ -422,44 +617,7 @@ const std::vector<SListedLevel>& MapLevels()
     return levels;
 }
 
-// Where an island's levels stand, from its landing point, in playing order: three along the
-// top, round the right and back along the bottom, then two into the middle (on Pebble Isle
-// three); all within the window's half width of the landing point, so the island's first view
-// shows every box.
-// Every place lies on the island's button of the sea view (its picture shown 3.4188 times its
-// stored 150 x 110, at the island's picture corner): on Pebble Isle, whose landing point lies
-// near the button's left edge, the first three keep the places the first levels have always
-// had; the other islands' landing points lie further in, so theirs wind closer. An island
-// with fewer levels takes the first places; one with more goes on in rows of four below.
-const int kPebblePlaces[][2] = {{130, -70}, {280, 20},  {430, -70}, {450, 70},  {380, 150}, {190, 150},
-                                {50, 150},  {-10, 100}, {120, 70},  {260, 110}, {350, -20}};
-const int kLevelPlaces[][2] = {{91, -52}, {196, 15}, {301, -52}, {315, 52}, {266, 142},
-                               {168, 157}, {70, 127}, {-7, 75},  {84, 52},  {182, 82}};
-constexpr int kPebblePlaceCount = int(sizeof kPebblePlaces / sizeof kPebblePlaces[0]);
-constexpr int kPlaces = int(sizeof kLevelPlaces / sizeof kLevelPlaces[0]);
-
 std::string LevelFile(const SListedLevel& level) { return "data/levels/" + level.file + ".xml"; }
-
-struct SMapIsland
-{
-    int id;
-    int landingX, landingY;    // the landing point
-    int harbourX, harbourY;    // off the island's shore, where its sea routes begin
-};
-const SMapIsland kMapIslands[] = {
-    {1, 300, 400, 230, 640},
-    {2, 1460, 420, 1230, 600},
-    {3, 460, 1340, 230, 1100},
-    {4, 1460, 1340, 1230, 1100},
-};
-
-const SMapIsland& MapIsland(int id)
-{
-    for (const SMapIsland& island : kMapIslands)
-        if (island.id == id)
-            return island;
-    return kMapIslands[0];
-}
 
 // The stars a player needs to enter the island: four sevenths of those the islands before
 // it hold.
@@ -471,8 +629,21 @@ int StarsNeeded(int id)
     return given * 4 / 7;
 }
 
-// The map point of a level: its island's landing point moved by the place of the level's
-// turn on its island.
+// A point of the island in shares of its radii, on the map.
+void MapPoint(const SIsland& island, float u, float v, int& x, int& y)
+{
+    x = island.cx + int(std::lround(island.rx * u));
+    y = island.cy + int(std::lround(island.ry * v));
+}
+
+void LandingPoint(const SIsland& island, int& x, int& y)
+{
+    const auto [u, v] = LandingShare(island);
+    MapPoint(island, u, v, x, y);
+}
+
+// The map point of a level: the place of the level's turn on its island's path. An island
+// with more levels than places goes on in a row across its middle.
 void LevelPlace(const SListedLevel& level, int& x, int& y)
 {
     int turn = 0;
@@ -481,53 +652,19 @@ void LevelPlace(const SListedLevel& level, int& x, int& y)
             break;
         turn += other.island == level.island;
     }
-    const SMapIsland& island = MapIsland(level.island);
-    const int(*places)[2] = island.id == 1 ? kPebblePlaces : kLevelPlaces;
-    const int count = island.id == 1 ? kPebblePlaceCount : kPlaces;
-    if (turn < count) {
-        x = island.landingX + places[turn][0];
-        y = island.landingY + places[turn][1];
-    } else {
-        const int more = turn - count;
-        x = island.landingX + 20 + 100 * (more % 4);
-        y = island.landingY + 230 + 90 * (more / 4);
+    const SIsland& island = IslandById(level.island);
+    if (turn < int(island.path.size())) {
+        MapPoint(island, island.path[size_t(turn)].first, island.path[size_t(turn)].second, x, y);
+        return;
     }
+    const int more = turn - int(island.path.size());
+    MapPoint(island, -0.45f + 0.3f * float(more % 4), 0.3f * float(more / 4), x, y);
 }
 
-const SIsland& PictureOf(int id)
-{
-    for (const SIsland& island : kIslands)
-        if (island.id == id)
-            return island;
-    return kIslands[0];
-}
-
-// The top-left corner of an island's 1024 x 768 picture: centred on the middle of the
-// island's landing point and levels.
-void IslandPicturePlace(int id, int& x, int& y)
-{
-    int lowX = 1 << 20, lowY = 1 << 20, highX = -(1 << 20), highY = -(1 << 20);
-    auto take = [&](int px, int py) {
-        lowX = std::min(lowX, px);
-        highX = std::max(highX, px);
-        lowY = std::min(lowY, py);
-        highY = std::max(highY, py);
-    };
-    for (const SMapIsland& island : kMapIslands)
-        if (island.id == id)
-            take(island.landingX, island.landingY);
-    for (const SListedLevel& level : MapLevels())
-        if (level.island == id) {
-            int lx = 0, ly = 0;
-            LevelPlace(level, lx, ly);
-            take(lx, ly);
-        }
-    x = (lowX + highX) / 2 - 512;
-    y = (lowY + highY) / 2 - 384;
-}
-
-const char* const kRouteBrush = "data/gfx/pindle_brush.xml";
-
+// The sea routes are dotted: a small round stamp, dashes as long as the gaps between them.
+// The sea's waves take the same stamp in an unbroken line.
+const char* const kSeaRouteBrush = "data/gfx/map_route_brush.xml";
+const char* const kSeaWaveBrush = "data/gfx/map_wave_brush.xml";
 // Whole numbers as integers, others as the shortest text that reads back the same.
 std::string Number(float v) { return v == std::floor(v) && std::fabs(v) < 1e6f ? Num(int(v)) : Num(v); }
 
@@ -544,23 +681,50 @@ std::string PointList(const std::vector<std::pair<float, float>>& points)
     return text;
 }
 
-// A dotted sea route from one island picture to another, bowed a little.
-void RouteStroke(CXml& xml, float x0, float y0, float x1, float y1)
+// A sea route through the given points of the map, drawn dotted in the sea's deep blue.
+void RouteStroke(CXml& xml, const std::vector<std::pair<float, float>>& points)
 {
-    std::vector<std::pair<float, float>> points;
-    for (int i = 0; i <= 8; ++i) {
-        const float t = float(i) / 8;
-        const float bow = 24.0f * std::sin(t * kPi);
-        points.emplace_back(std::round(x0 + (x1 - x0) * t - (y1 - y0) / 400.0f * bow),
-                            std::round(y0 + (y1 - y0) * t + bow));
+    float lowX = points.front().first, highX = lowX, lowY = points.front().second, highY = lowY;
+    for (const auto& [x, y] : points) {
+        lowX = std::min(lowX, x);
+        highX = std::max(highX, x);
+        lowY = std::min(lowY, y);
+        highY = std::max(highY, y);
     }
     xml.Open("DrawData", {{"is_erasable", "0"}, {"version", "1.3.1"}});
-    xml.Leaf("Color", {{"_hex", "C07840FF"}, {"a", "255"}, {"b", "192"}, {"g", "120"}, {"r", "64"}});
-    xml.Value("BrushFile", kRouteBrush);
-    xml.Leaf("CenterPoint", {{"x", Num(int((x0 + x1) / 2))}, {"y", Num(int((y0 + y1) / 2))}});
+    xml.Leaf("Color", {{"_hex", "8C5A28FF"}, {"a", "255"}, {"b", "140"}, {"g", "90"}, {"r", "40"}});
+    xml.Value("BrushFile", kSeaRouteBrush);
+    xml.Leaf("CenterPoint", {{"x", Num(int((lowX + highX) / 2))}, {"y", Num(int((lowY + highY) / 2))}});
     xml.Open("Points").Value("DrawData", PointList(points)).Close();
     xml.Open("UncompressedPoints").Open("Vertices").Close().Close();
     xml.Close();
+}
+
+// From one landing point to another, bowed a little to the left of the way.
+std::vector<std::pair<float, float>> Crossing(float x0, float y0, float x1, float y1)
+{
+    std::vector<std::pair<float, float>> points;
+    const float length = std::max(1.0f, std::hypot(x1 - x0, y1 - y0));
+    for (int i = 0; i <= 16; ++i) {
+        const float t = float(i) / 16;
+        const float bow = 0.08f * length * std::sin(t * kPi);
+        points.emplace_back(std::round(x0 + (x1 - x0) * t + (y1 - y0) / length * bow),
+                            std::round(y0 + (y1 - y0) * t - (x1 - x0) / length * bow));
+    }
+    return points;
+}
+
+// An island's lead-out: a loop from its landing point out to the open sea and back.
+std::vector<std::pair<float, float>> LeadOut(const SIsland& island, float x, float y)
+{
+    std::vector<std::pair<float, float>> points;
+    const float ox = std::cos(island.landing), oy = std::sin(island.landing);
+    for (int i = 0; i <= 12; ++i) {
+        const float t = float(i) / 12 * 2 * kPi;
+        const float out = 70.0f * (1 - std::cos(t)), side = 45.0f * std::sin(t);
+        points.emplace_back(std::round(x + ox * out - oy * side), std::round(y + oy * out + ox * side));
+    }
+    return points;
 }
 
 void CameraFile(COutput& out, const std::string& name, float lowX, float lowY, float highX, float highY, float scale)
@@ -586,10 +750,12 @@ void MapData(COutput& out)
     graph.Open("MapData");
     std::vector<std::pair<int, int>> connections;
     int id = 0;
-    for (const SMapIsland& island : kMapIslands) {
+    for (const SIsland& island : Islands()) {
+        int landingX = 0, landingY = 0;
+        LandingPoint(island, landingX, landingY);
         graph.Open("LevelEntry", {{"id", Num(id)}, {"island_id", Num(island.id)}, {"type", "1"}});
         graph.Value("LevelFilename", "");
-        graph.Leaf("GfxPosition", {{"x", Num(island.landingX)}, {"y", Num(island.landingY)}});
+        graph.Leaf("GfxPosition", {{"x", Num(landingX)}, {"y", Num(landingY)}});
         graph.Value("StarAmount", "0");
         graph.Close();
         int previous = id++;
@@ -614,15 +780,16 @@ void MapData(COutput& out)
 
     CXml islands;
     islands.Open("IslandData");
-    for (const SMapIsland& island : kMapIslands) {
+    for (const SIsland& island : Islands()) {
         islands.Open("IslandEntry", {{"island_id", Num(island.id)}, {"star_amount", Num(StarsNeeded(island.id))}});
         islands.Value("ImageFile", "data/gfx/ui/map_island_button_" + Num(island.id) + ".xml");
         // The lock and the texts are placed from the picture's corner in the stored scale:
         // the lock in the island's middle, the name (and the count under it) in the sea below
-        // the island, whose shore reaches at most row 97 of the picture (its centre row 55 and
-        // its radius 0.38 of the 110 rows).
-        islands.Leaf("GfxPosition", {{"x", Num(PictureOf(island.id).x)}, {"y", Num(PictureOf(island.id).y)}});
-        PointLeaf(islands, "LockPosition", 75, 50);
+        // the island, whose shore (surf included) ends above row 100 of the picture.
+        int x = 0, y = 0;
+        ButtonCorner(island, x, y);
+        islands.Leaf("GfxPosition", {{"x", Num(x)}, {"y", Num(y)}});
+        PointLeaf(islands, "LockPosition", kButtonMiddleX, kButtonMiddleY - 5);
         PointLeaf(islands, "TextPosition", 27, kIslandNameRow);
         islands.Close();
     }
@@ -638,8 +805,10 @@ void MapData(COutput& out)
                                       {"stars_high", "100000"}, {"stars_low", "0"}});
     // The sea view at half size: the rectangle's centre shows the middle of the four islands.
     CameraFile(out, "data/map/camera_sea.xml", 213, 102, 313, 202, 0.5f);
-    for (const SMapIsland& island : kMapIslands) {
-        float lowX = float(1024 - island.landingX), highX = lowX, lowY = float(768 - island.landingY), highY = lowY;
+    for (const SIsland& island : Islands()) {
+        int landingX = 0, landingY = 0;
+        LandingPoint(island, landingX, landingY);
+        float lowX = float(1024 - landingX), highX = lowX, lowY = float(768 - landingY), highY = lowY;
         for (const SListedLevel& level : MapLevels()) {
             if (level.island != island.id)
                 continue;
@@ -658,25 +827,37 @@ void MapData(COutput& out)
     cameras.Close();
     out.Xml("data/map/islands_and_cameras.xml", cameras);
 
-    // Sea routes between every two islands, harbour to harbour, and each island's lead-out
-    // (10 n + 2, n) from its landing point to its harbour. Points are in the map's world.
+    // Sea routes between every two islands, landing point to landing point, and each island's
+    // lead-out (10 n + 2, n), a loop from its landing point and back. Points are in the map's
+    // world, where the sea view draws them.
     CXml routes;
     routes.Open("SeaRoutesHandler");
-    for (size_t i = 0; i < std::size(kMapIslands); ++i)
-        for (size_t j = i + 1; j < std::size(kMapIslands); ++j) {
-            const SMapIsland& a = kMapIslands[i];
-            const SMapIsland& b = kMapIslands[j];
-            routes.Open("SeaRoute", {{"island1", Num(a.id)}, {"island2", Num(b.id)}});
-            RouteStroke(routes, float(a.harbourX), float(a.harbourY), float(b.harbourX), float(b.harbourY));
+    const std::vector<SIsland>& all = Islands();
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            LandingPoint(all[i], x0, y0);
+            LandingPoint(all[j], x1, y1);
+            routes.Open("SeaRoute", {{"island1", Num(all[i].id)}, {"island2", Num(all[j].id)}});
+            RouteStroke(routes, Crossing(float(x0), float(y0), float(x1), float(y1)));
             routes.Close();
         }
-    for (const SMapIsland& island : kMapIslands) {
+    for (const SIsland& island : all) {
+        int x = 0, y = 0;
+        LandingPoint(island, x, y);
         routes.Open("SeaRoute", {{"island1", Num(10 * island.id + 2)}, {"island2", Num(island.id)}});
-        RouteStroke(routes, float(island.landingX), float(island.landingY), float(island.harbourX), float(island.harbourY));
+        RouteStroke(routes, LeadOut(island, float(x), float(y)));
         routes.Close();
     }
     routes.Close();
     out.Xml("data/map/sea_routes.xml", routes);
+    {
+        CImage dot(4, 4);
+        dot.Fill(Circle(2, 2, 1.5f), White());
+        out.Png("data/gfx/map_route_brush.png", dot);
+        out.Xml(kSeaRouteBrush, BrushFile("brush_normal_alpha", {"data/gfx/map_route_brush.png"}, 0, 0, 0, 1, 3, false));
+        out.Xml(kSeaWaveBrush, BrushFile("brush_normal_alpha", {"data/gfx/map_route_brush.png"}, 0, 0, 0, 1, 0, false));
+    }
 
     CXml colours;
     colours.Open("ColorScheme");
@@ -688,23 +869,23 @@ void MapData(COutput& out)
     out.Xml("data/map/map_colors.xml", colours);
 
     // The drawings start empty: the player's own strokes go to the user's copies.
-    for (const SMapIsland& island : kMapIslands) {
+    for (const SIsland& island : Islands()) {
         CXml drawing;
         drawing.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}}).Close();
         out.Xml("data/map/island0" + Num(island.id) + "_drawing.xml", drawing);
     }
-    // The sea view's own drawing: a few waves between the islands (the player's doodles on the
-    // sea join it in the user's copy).
+    // The sea view's own drawing: a few thin waves in the open sea, clear of the islands and
+    // the routes between them (the player's doodles on the sea join it in the user's copy).
     CXml sea;
     sea.Open("DrawingData").Leaf("MoveBy", {{"x", "0"}, {"y", "0"}});
-    const int waves[][2] = {{900, 300}, {980, 820}, {620, 880}, {1560, 860}, {120, 920}, {900, 1400}, {1900, 700}, {1860, 1300}};
+    const int waves[][2] = {{146, 280}, {1006, 200}, {1906, 300}, {106, 880}, {1946, 1240}, {146, 1480}, {1006, 1560}, {1906, 1500}};
     for (const auto& w : waves) {
         std::vector<std::pair<float, float>> points;
         for (int k = 0; k <= 6; ++k)
             points.emplace_back(float(w[0] + 14 * k), float(w[1] + ((k % 2) ? -9 : 0)));
         sea.Open("DrawData", {{"is_erasable", "1"}, {"version", "1.3.1"}});
-        sea.Leaf("Color", {{"_hex", "E0C090FF"}, {"a", "255"}, {"b", "224"}, {"g", "192"}, {"r", "144"}});
-        sea.Value("BrushFile", kRouteBrush);
+        sea.Leaf("Color", {{"_hex", "FFFFFFB4"}, {"a", "180"}, {"b", "255"}, {"g", "255"}, {"r", "255"}});
+        sea.Value("BrushFile", kSeaWaveBrush);
         sea.Leaf("CenterPoint", {{"x", Num(w[0] + 42)}, {"y", Num(w[1] - 4)}});
         sea.Open("Points").Value("DrawData", PointList(points)).Close();
         sea.Open("UncompressedPoints").Open("Vertices").Close().Close();

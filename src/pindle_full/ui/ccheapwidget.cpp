@@ -158,7 +158,7 @@ void CCheapWidget::ShowTooltip(const SpriteHandle& shown, int mode)
     if (!sprite.IsNull()) {
         const Vec2f c = sprite->GetAbsoluteCenterPoint();
         from = GetOffScreenPoint(c, float(kTooltipDistance));
-        to = GetOnScreenPoint(c, float(kTooltipDistance));
+        to = tooltipRest ? tooltipRest(c) : GetOnScreenPoint(c, float(kTooltipDistance));
     }
     // Caught while still flying: turn back from where it is.
     if (interrupted)

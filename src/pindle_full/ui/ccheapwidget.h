@@ -27,8 +27,10 @@
 // step when not. Widgets are deleted only by their manager.
 // Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pindle_full/csimpleupdatable.h"
@@ -82,8 +84,9 @@ public:
     // Empties the text sprite when it shows exactly the text; true when it did.
     bool ClearTextIfShown(const SpriteHandle& textSprite, const std::string& text);
     // Mode 1: visible. Mode 2 (with a list): flies in over 175 ms from beyond the nearer side
-    // edge (or from where it stands when it was still flying) to 100 pixels above the widget,
-    // kept on the screen, turning from a tilt in [-0.75, 0.75] to one in [-0.2, 0.2].
+    // edge (or from where it stands when it was still flying) to its resting place (the
+    // owner's, else 100 pixels above the widget, kept on the screen), turning from a tilt in
+    // [-0.75, 0.75] to one in [-0.2, 0.2].
     void ShowTooltip(const SpriteHandle& tooltip, int mode);
     // Mode 1: hidden. Mode 2 (with a list): flies out over 345 ms towards the nearer side edge
     // (400 pixels beyond it) and is hidden at about 345 ms.
@@ -113,6 +116,10 @@ public:
     void SetTooltipMode(int mode) { tooltipMode = mode; }
     int GetTooltipMode() const { return tooltipMode; }
     void SetTooltipFollowsPointer(bool value) { tooltipFollowsPointer = value; }
+    // Where a flying tooltip comes to rest, from the widget's centre (world points); none: 100
+    // pixels above the widget, kept on the screen.
+    typedef std::function<Vec2f(const Vec2f& centre)> RestPlace;
+    void SetTooltipRestPlace(RestPlace place) { tooltipRest = std::move(place); }
     void SetInfoText(const SpriteHandle& textSprite, const std::string& text)
     {
         infoTextSprite = textSprite;
@@ -145,6 +152,7 @@ private:
     SpriteHandle tooltip;
     int tooltipMode;
     bool tooltipFollowsPointer;
+    RestPlace tooltipRest;
     SpriteHandle infoTextSprite;
     std::string infoText;
     bool selected;

@@ -19,6 +19,7 @@
 #include "pindle_full/options/cglobaloptions.h"
 #include "pindle_full/options/coptionsdebug.h"
 #include "pindle_full/options/coptionsgameplay.h"
+#include "pindle_full/screenpoints.h"
 #include "pindle_full/solutionscan.h"
 #include "pindle_full/ui/ccheapmousecontroller.h"
 #include "pindle_full/ui/clevelsolutionswidget.h"
@@ -40,6 +41,8 @@ const char* const kBoxPlayableFile = "data/gfx/ui/map_select_filled.xml";
 const char* const kBoxClosedFile = "data/gfx/ui/map_select_unreachable.xml";
 const char* const kBoxSeaFile = "data/gfx/ui/map_select_seastuff.xml";
 const char* const kArrowFile = "data/gfx/ui/map_arrow.xml";
+// Half the arrow picture's size.
+const float kArrowHalfWidth = 18.0f, kArrowHalfHeight = 23.0f;
 const char* const kPreviewFrameFile = "data/gfx/ui/map_alt_background.xml";
 const char* const kSeaPreviewFile = "data/gfx/ui/sea_thumb.png";
 const char* const kBigStarFile = "data/gfx/ui/map_big_star.xml";
@@ -195,6 +198,7 @@ void CLevelMapWidget::BuildLevelBoxes(const std::vector<CLevelEntry>& newLevels,
     for (const CLevelConnection& link : linksCopy)
         connections.emplace_back(link.id_first, link.id_second);
     levelFlags.clear();
+    arrowLevels.clear();
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const CLevelEntry& entry = levels[i];
         if (!IsShown(entry))
@@ -250,9 +254,11 @@ void CLevelMapWidget::AddLevelBox(const std::string& file, const Vec2i& position
     if (completed || reachable) {
         box->SetTooltipSprite(CreateLevelPreview(index));
         box->SetTooltipText(tooltipText, CPindleLevelList::GetSingleton()->GetLevelName(file));
+        box->SetTooltipRestPlace([this, index](const Vec2f& at) { return CardPlace(index, at); });
     }
 
     if (arrow) {
+        arrowLevels.push_back(index);
         const SpriteHandle arrowSprite = LoadSprite(kArrowFile);
         if (!arrowSprite.IsNull())
             arrowSprite->MoveCenterTo(Vec2f(centre.x + 5.0f, centre.y - 50.5f));
@@ -269,6 +275,29 @@ void CLevelMapWidget::AddLevelBox(const std::string& file, const Vec2i& position
     if (sea)
         StartRunner(boxSprite, new (std::nothrow) animations::CRotator(-kWobble, kWobble, LevelMapSmooth()),
                     unsigned(1000 + vosk::Random(-150, 150)), true);
+}
+
+CLevelMapWidget::Vec2f CLevelMapWidget::CardPlace(int index, const Vec2f& centre) const
+{
+    // The card with room for its resting tilt (up to 0.2 either way), the boxes with a little
+    // room round them, and the arrows over the whole height of their bobbing.
+    const Vec2f card(240.0f, 200.0f), box(62.0f, 62.0f);
+    std::vector<SWorldRect> keepClear;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const CLevelEntry& entry = levels[i];
+        if (int(i) == index || !IsShown(entry))
+            continue;
+        keepClear.push_back({float(entry.GfxPosition.x) - box.x * 0.5f, float(entry.GfxPosition.y) - box.y * 0.5f,
+                             box.x, box.y});
+    }
+    for (int level : arrowLevels) {
+        if (!IsValidIndex(level))
+            continue;
+        const Vec2i& at = levels[std::size_t(level)].GfxPosition;
+        keepClear.push_back({float(at.x) + 5.0f - kArrowHalfWidth, float(at.y) - 100.5f - kArrowHalfHeight,
+                             2.0f * kArrowHalfWidth, 50.0f + 2.0f * kArrowHalfHeight});
+    }
+    return ChooseCardPlace(centre, box, card, 6.0f, keepClear, VisibleWorldRect());
 }
 
 CLevelMapWidget::SpriteHandle CLevelMapWidget::CreateLevelPreview(int index) const
@@ -405,13 +434,13 @@ void CLevelMapWidget::BuildConnectionDrawing()
         const bool open = (landingA && b->open) || (landingB && a->open) || (a->type == 3 && b->open) ||
                           (b->type == 3 && a->open) || current ||
                           ((a->open || a->type == 3) && (b->open || b->type == 3));
-        if (open)
-            AddLine(lineDrawings.Get(), MakeLine(BuildSmoothLine(a->GfxPosition, b->GfxPosition), kOpenLineColor));
-        else
-            AddLine(lineDrawings.Get(), MakeLine(BuildScribbleLine(a->GfxPosition, b->GfxPosition), kClosedLineColor));
+        const std::vector<MapPoint> line =
+            open ? BuildSmoothLine(a->GfxPosition, b->GfxPosition) : BuildScribbleLine(a->GfxPosition, b->GfxPosition);
+        AddLine(lineDrawings.Get(), MakeLine(line, open ? kOpenLineColor : kClosedLineColor));
+        // The current level's ways on are drawn over their own lines, at full strength: a
+        // second line of its own beside the first would read as a smudge.
         if (current)
-            AddLine(currentLineDrawings.Get(),
-                    MakeLine(BuildScribbleLine(a->GfxPosition, b->GfxPosition), kClosedLineColor));
+            AddLine(currentLineDrawings.Get(), MakeLine(line, kOpenLineColor));
     }
 
     SetSlowDrawing(false, 2000);

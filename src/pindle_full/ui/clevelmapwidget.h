@@ -168,6 +168,9 @@ private:
     void RemoveDecoration(const SpriteHandle& sprite);
     // The sprites a fade acts on, in the fade's order, with their full alpha.
     std::vector<std::pair<SpriteHandle, int>> FadedSprites() const;
+    // Where the card of a level's box rests, its box centred on centre: clear of the other
+    // boxes of the island, of every bobbing arrow and of the screen's edges where it can be.
+    Vec2f CardPlace(int index, const Vec2f& centre) const;
 
     std::vector<CLevelFlags> levelFlags;
     bool fadedOut;
@@ -186,6 +189,7 @@ private:
     std::vector<SpriteHandle> backgrounds;
     std::vector<SpriteHandle> decorations;
     std::vector<CLevelEntry> levels;
+    std::vector<int> arrowLevels;  // the levels whose boxes have a bobbing arrow
     SpriteHandle tooltipText;
     std::vector<std::pair<int, int>> connections;
     SpriteHandle connectionLines;

@@ -138,7 +138,8 @@ TEST(IslandViewKernel, BoxesPreviewBallAndSolutionsFromPushedEvents)
         for (pindle::CCheapWidget* box : boxes)
             ramp = box->GetId() == 2 ? box : ramp;
         ASSERT_NE(ramp, nullptr);
-        const Vec2f rampScreen = ToScreen(Vec2f(580.0f, 420.0f));
+        const vosk::math::CVector2<int>& rampAt = map.entries[2].GfxPosition;
+        const Vec2f rampScreen = ToScreen(Vec2f(float(rampAt.x), float(rampAt.y)));
         EXPECT_FALSE(Shown(ramp->GetTooltip()));
         testsupport::PushMotion(int(rampScreen.x), int(rampScreen.y), 0, 0);
         frames(300);
@@ -167,7 +168,8 @@ TEST(IslandViewKernel, BoxesPreviewBallAndSolutionsFromPushedEvents)
         // A click on the finished tutorial opens its solutions pop-up.
         ball->Reset();
         ball->SetLevel(1);
-        const Vec2f tutorialScreen = ToScreen(Vec2f(430.0f, 330.0f));
+        const vosk::math::CVector2<int>& tutorialAt = map.entries[1].GfxPosition;
+        const Vec2f tutorialScreen = ToScreen(Vec2f(float(tutorialAt.x), float(tutorialAt.y)));
         testsupport::PushMotion(int(tutorialScreen.x), int(tutorialScreen.y), 0, 0);
         frames(100);
         testsupport::PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
