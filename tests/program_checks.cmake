@@ -552,8 +552,9 @@ pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_soluti
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
         ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses)
 # Every shipped level played as a person plays it (ShippedLevelPlay: both paces, the solution
-# moved, left alone, the shortcut table, random strokes), three tests a level, in eight slices
-# side by side; each test prints its table of checks ("[ checks ] <level> | ...").
+# moved, left alone, 30 s between shapes and the other order, the shortcut table with strokes
+# half in the ground, random strokes), four tests a level, in eight slices side by side; each
+# test prints its table of checks ("[ checks ] <level> | ...").
 pindle_gtest_check(RELEASE release_shipped_level_play pindle_release_solutions TIMEOUT 900 SLICES 8
   TESTS ShippedLevelsTest/ShippedLevelPlay.*)
 # The check itself fails when a test it names does not exist (its filter then runs none), when

@@ -109,6 +109,11 @@ struct SLevel
     // The generic shapes ("plank", "box", "wedge") the level welcomes as an answer because
     // they are its idea; written beside its solution as "welcome_shortcuts.txt".
     std::vector<std::string> welcome;
+    // Where the level tells which shape comes first, when the other order loses: the words,
+    // which its description holds too, and where the player reads them in play ("page
+    // <picture>": a page of its tutorial; "sign <picture>": a picture on the level); written
+    // beside its solution as "order_told.txt", a line each.
+    std::string orderWords, orderWhere;
     // Loose strokes drawn by hand, written beside the solution as "<name>.xml": shapes a test
     // draws into the level besides its solution.
     std::vector<std::pair<std::string, SAction>> looseStrokes;
