@@ -1353,14 +1353,14 @@ TEST_P(ShippedLevelPlay, WaitsForEveryShapeAndTellsTheOrderThatMatters)
     const SReady ready = Ready(table);
     if (ready.steps < 0)
         return;
-    // 30 s from one action to the next, the ball given 15 s after the last.
+    // 30 s from one action to the next; in both plays the ball has 30 s after the last.
     const SPace waiting{"30 s between actions", kQuickPace.firstMs, 30000};
-    const SPlay waited = PlayAtPace(level, solution, ready, SOff(), waiting, 900);
+    const SPlay waited = PlayAtPace(level, solution, ready, SOff(), waiting, kSteps);
     table.Row("solution with 30 s between actions", Outcome(waited), Won(waited), "the ball went" + waited.ballPath);
 
     SSolution reversed = solution;
     std::reverse(reversed.actions.begin(), reversed.actions.end());
-    const SPlay other = PlayAtPace(level, reversed, ready, SOff(), kReaderPace);
+    const SPlay other = PlayAtPace(level, reversed, ready, SOff(), kReaderPace, kSteps);
     if (Won(other)) {
         table.Row("the other order at the reader's pace", Outcome(other), true);
     } else if (!told) {
