@@ -542,6 +542,13 @@ pindle_xvfb_check(RELEASE pindle_editor_save_fails_xvfb editor_save_fails_check.
 # the build tree, to look at.
 pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIMEOUT 900 SCREEN 1024x768
   ARGS <game> <reader> <data>/solutions <grabs>)
+# A level's page waits for a slow reader, on the game as ./run.sh builds it with the shipped
+# gameplay options, in a real X window on a 1024 x 768 screen: on Mind the Gap and on Hang a
+# Ramp, each started on its own, the page shows, is still there after a minute untouched, and
+# goes once the level's stored stroke is drawn with the mouse. The grabs are kept as PNGs in
+# the build tree, to look at.
+pindle_xvfb_check(RELEASE pindle_page_stays_xvfb page_stays_check.sh TIMEOUT 420 SCREEN 1024x768
+  ARGS <game> <reader> <data>/solutions <grabs>)
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
 # end with every star it counts, and to the same exact state in a second process, by the

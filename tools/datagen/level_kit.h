@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "level_pages.h"
+
 namespace datagen {
 namespace levelkit {
 
@@ -249,6 +251,14 @@ std::vector<SAction> HintSolution(const SLevel& level);
 SLevel Course(const SCourseLevel& c, int number);
 // The same, its file named with ".xml", as shipped.
 SLevel ShippedCourse(int number, const SCourseLevel& c);
+
+// Notes that the level's page says which shape comes first (its description holds the same
+// words): written beside its solution for the release check.
+inline void TellTheOrderOnPage(SLevel& level, const SLevelPage& page)
+{
+    level.orderWords = page.words;
+    level.orderWhere = std::string("page data/tutorials/") + page.picture + ".xml";
+}
 
 // The later islands' levels, in playing order.
 std::vector<SLevel> WindyReefLevels();
