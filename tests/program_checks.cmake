@@ -549,6 +549,13 @@ pindle_xvfb_check(RELEASE pindle_editor_save_fails_xvfb editor_save_fails_check.
 # the build tree, to look at.
 pindle_xvfb_check(RELEASE pindle_island_openers_xvfb island_openers_check.sh TIMEOUT 900 SCREEN 1024x768
   ARGS <game> <reader> <data>/solutions <grabs>)
+# A level's page waits for a slow reader, on the game as ./run.sh builds it with the shipped
+# gameplay options, in a real X window on a 1024 x 768 screen: on Mind the Gap and on Hang a
+# Ramp, each started on its own, the page shows, is still there after a minute untouched, and
+# goes once the level's stored stroke is drawn with the mouse. The grabs are kept as PNGs in
+# the build tree, to look at.
+pindle_xvfb_check(RELEASE pindle_page_stays_xvfb page_stays_check.sh TIMEOUT 420 SCREEN 1024x768
+  ARGS <game> <reader> <data>/solutions <grabs>)
 
 # Every shipped level's stored solution (tests/data/solutions/<level>/) replayed to the level's
 # end with every star it counts, and to the same exact state in a second process, by the
@@ -559,8 +566,9 @@ pindle_gtest_check(RELEASE release_stored_solutions_replay pindle_release_soluti
   TESTS ShippedLevelsTest.EveryStoredSolutionCollectsEveryStarAndTheLevelLeftAloneDoesNot
         ShippedLevelsTest.ASolutionReplaysToTheSameStateInTwoProcesses)
 # Every shipped level played as a person plays it (ShippedLevelPlay: both paces, the solution
-# moved, left alone, the shortcut table, random strokes), three tests a level, in eight slices
-# side by side; each test prints its table of checks ("[ checks ] <level> | ...").
+# moved, left alone, 30 s between shapes and the other order, the shortcut table with strokes
+# half in the ground, random strokes), four tests a level, in eight slices side by side; each
+# test prints its table of checks ("[ checks ] <level> | ...").
 pindle_gtest_check(RELEASE release_shipped_level_play pindle_release_solutions TIMEOUT 900 SLICES 8
   TESTS ShippedLevelsTest/ShippedLevelPlay.*)
 # The check itself fails when a test it names does not exist (its filter then runs none), when

@@ -20,24 +20,24 @@ inline const char* const kKnownLevelHashes[] = {
     "ut]jHA>T&z8U !gDFZhWUy(pWJ)A6U)2",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml
-    "5w1R=[oOGB-@#;V1qR+5y4$?u;ARZ`W'",  // reef_pin_to_the_rock.xml
-    "qm@2kULU#OcJ8V$:ky|62@#T%DGzB5qR",  // reef_blast_from_below.xml
+    "9g112$U(bYI<aP2ceR)8 J1W;)-sclCJ",  // reef_pin_to_the_rock.xml
+    "lT'pu!@}O+A-me/d2(Vkhu 7l1IXhME\"",  // reef_blast_from_below.xml
     "h?\" ;C P}[9}3_toSuQnjz^o)tcnw}zM",  // reef_hammer.xml
-    "Gg;F%K>r<fh6)P*1XaS5!lpQZH*$9eZ<",  // reef_wind_bridge.xml
-    "b_FJcV7y28e`R!sS;)F:AChiB_y&z\\,U",  // reef_last_crossing.xml
+    "qeB(EL_VK{DZ0VHS)<@b(t!][okLG.Nq",  // reef_wind_bridge.xml
+    "u^^cpe):|N_0'; I\".{-g5P{Ae^*Oni|",  // reef_last_crossing.xml
     "5Dsw '_M$^s5x@5Q7}-G8{o+65Q76b:F",  // lantern_first_rope.xml
     "]yW\\*CJ{!*$t8T'ofhcckR$EW),hy# |",  // lantern_tie_the_seesaw.xml
-    "`r0@!qP7\\C4x[oD**lu\"Y=Xq$w4vwN@R",  // lantern_swing_stone.xml
-    "Xm\"0j\\g:k>5co?%*]NfA6$x$Nf=R5(s]",  // lantern_lift_the_gate.xml
+    "P[`W>;qFOA[k.'A%El}$Gt+\\Xc.rSEaY",  // lantern_swing_stone.xml
+    "AH061't((/(Y29X>f|lX2:QP,c;P||Cx",  // lantern_lift_the_gate.xml
     "tCq`Wex|!pO\\ yIcU :DjE|qmK,qdRoM",  // lantern_under_the_stone.xml
     "/zR-kd.rUswX]x`]Az*|#D_Ed6^Q*v2'",  // lantern_counterweight.xml
-    "1b;UM8CLI7C(!{k+o@4GbjE6*(I7.{RX",  // lantern_lights.xml
+    "e61'M11STeI-&TgY=A7scg^G)$JVA7Dc",  // lantern_lights.xml
     "}pQQYl6A]E=h)w-|T@k&D2`JBmJDA]o#",  // light_the_rocket.xml
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
-    "N>s >yg@=I2&ZtgCpWQ!1A$QQ_u-yh!\"",  // ghost_gate.xml
-    "!ur,OD1)J_Lc0qVh'?t-:[8B%-\"nV'XV",  // trapdoor.xml
-    "2n*'@IXadJME>NpPA}>1&,?F!gu\\#(DD",  // backfire.xml
-    ":G6\"PGY<> &sDIkkP[dD!QXSK=,(hw/h",  // ramp_key.xml
+    "A83_UC?s87 a \"`LT'C&F:p{B+g`hJQ[",  // ghost_gate.xml
+    "Vy-yl(uejeLbN-EA)9VD-_$;j7\\V&Cqw",  // trapdoor.xml
+    "3DW#iU]*A7-T+eYx$T>#fF]k=*(s:492",  // backfire.xml
+    "H8wIC*<2PFOO&^u}Bc^&0$v<PTg]f@A!",  // ramp_key.xml
     "b;EXi{gm,>GqzVF8=P{n)%;}\"dg@4<Y|",  // last_atoll.xml
 };
 

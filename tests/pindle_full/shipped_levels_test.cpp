@@ -278,15 +278,15 @@ void EndGame(std::unique_ptr<pindle::CPindleTask>& game)
 
 // The level played as the game plays it: the level-play task on the level, with the seeds
 // fixed, frame by frame on a fake clock, each frame one fixed step of the gameplay (its level
-// start, script lines, tutorial and hint included), for kSteps steps or until half a second
-// after the level is finished: `draw` runs before each step with the mouse controller and the step,
+// start, script lines, tutorial and hint included), for `steps` steps (kSteps unless given) or
+// until half a second after the level is finished: `draw` runs before each step with the mouse controller and the step,
 // `watch` after it. With `settledFrom`, a play that can no longer change ends sooner: once the
 // ball is lost (off the screen's sides or below its bottom), or once the ball has rested for
 // kRestSteps steps from that step on. Notes where the ball was every second, and at the end
 // the stars, the finish and the exact state.
 SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMouseController&, int)>& draw,
                 const std::function<void(CPhysicsTask&, SPlay&)>& watch = nullptr,
-                std::optional<int> settledFrom = std::nullopt)
+                std::optional<int> settledFrom = std::nullopt, int steps = kSteps)
 {
     SPlay play;
     vosk::SetRandomSeed(11);
@@ -305,7 +305,7 @@ SPlay PlayLevel(const std::string& level, const std::function<void(pindle::CMous
         SBallRest rest;
         // Half a second past the finish: the level's end (a fade to black over a second) has
         // not yet moved on to the map, which clears the level.
-        for (int step = 0; step < kSteps && (finishedAt < 0 || step < finishedAt + 30); ++step) {
+        for (int step = 0; step < steps && (finishedAt < 0 || step < finishedAt + 30); ++step) {
             draw(controller, step);
             // One frame, one step: the step timer then shows 18 ms.
             const std::uint32_t before = task.GetScriptedEvents()->GetClock();
@@ -890,10 +890,12 @@ int PaceStep(const SReady& ready, size_t i, const SPace& pace = kQuickPace)
 }
 
 // The solution's actions done at the pace from T_ready, moved by the offset; the play ends
-// early once it can no longer change after the last action.
+// early once it can no longer change after the last action. It lasts kSteps in all, or, for a
+// pace too slow for that, `after` steps from the last action.
 SPlay PlayAtPace(const std::string& level, const SSolution& solution, const SReady& ready, const SOff& off,
-                 const SPace& pace = kQuickPace)
+                 const SPace& pace = kQuickPace, int after = 0)
 {
+    const int last = PaceStep(ready, solution.actions.empty() ? 0 : solution.actions.size() - 1, pace);
     return PlayLevel(
         level,
         [&](pindle::CMouseController& controller, int step) {
@@ -901,7 +903,7 @@ SPlay PlayAtPace(const std::string& level, const SSolution& solution, const SRea
                 if (step == PaceStep(ready, i, pace))
                     Perform(controller, solution.actions[i], off);
         },
-        nullptr, PaceStep(ready, solution.actions.empty() ? 0 : solution.actions.size() - 1, pace));
+        nullptr, last, after > 0 ? last + after : kSteps);
 }
 
 // A play that collects every star and ends the level.
@@ -919,7 +921,7 @@ std::string Outcome(const SPlay& play)
 // or clicks on the ball.
 struct SShortcut
 {
-    std::string kind;  // "plank", "box", "wedge", "click"
+    std::string kind;  // "plank", "box", "wedge", "click", "plank in the ground", "box in the ground"
     std::string where;
     std::vector<pindle::CMousePath::Vec2f> outline;
     int button = 0;  // a click's button: 1 (pushes the ball right) or 4 (left)
@@ -973,6 +975,8 @@ std::string Units(float value)
 //   ball's top, level with its bottom, halfway down to the floor beneath and on that floor;
 // - a ramp (a wedge of 5 x 2.5, its low end towards the ball) at 10 places: at those five
 //   points of the way, level with the ball's bottom and on the floor beneath;
+// - a long plank at five heights and a box at ten places, each half in the ground near the
+//   ball (see below);
 // - a click on the ball every 2.5 s, with either button.
 std::vector<SShortcut> Shortcuts(CPhysicsTask& task)
 {
@@ -1029,6 +1033,55 @@ std::vector<SShortcut> Shortcuts(CPhysicsTask& task)
                                  {pixel(x - way * 2.5f, low), pixel(x + way * 2.5f, low),
                                   pixel(x + way * 2.5f, low - 2.5f), pixel(x - way * 2.5f, low)}});
     }
+    // Strokes half in the ground near the ball: a long plank along the ground nearest the
+    // ball (under it, unless it is held over nothing), a unit thick, its middle 0.4 and 0.2
+    // units above that ground's top, on it and 0.2 and 0.4 below, from 3 units behind that
+    // point 16 units onward; a box of 4 x 3 3 and 1.5 units behind the ball and 1.5, 3 and
+    // 4.5 ahead, sunk 1 and 2 units into the ground there. Only those that overlap a body of
+    // the level are kept.
+    auto overlaps = [&](const std::vector<Vec2f>& outline) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Vec2f& p : outline) {
+            x0 = std::min(x0, (p.x - 512.0f) / 32.0f), x1 = std::max(x1, (p.x - 512.0f) / 32.0f);
+            y0 = std::min(y0, (p.y - 584.0f) / 32.0f), y1 = std::max(y1, (p.y - 584.0f) / 32.0f);
+        }
+        const b2Body* ball = task.FindBall();
+        for (float x = x0 + 0.1f; x < x1; x += 0.25f)
+            for (float y = y0 + 0.1f; y < y1; y += 0.25f) {
+                const b2Body* body = task.GetBodyAt(b2Vec2(x, y));
+                if (body && body != ball)
+                    return true;
+            }
+        return false;
+    };
+    // The ground nearest the ball: of the tops of the ground below each point across the
+    // screen (half a unit apart, clear of the side walls), the one nearest the ball's bottom.
+    float groundX = ball.x, nearest = 1e9f;
+    for (float x = -15.5f; x <= 15.5f; x += 0.5f) {
+        const float floor = FloorBelow(task, x, top);
+        const float distance = std::hypot(x - ball.x, floor - bottom);
+        if (floor < 5.7f && distance < nearest - 0.01f)
+            groundX = x, nearest = distance;
+    }
+    const float ground = FloorBelow(task, groundX, top);
+    for (const float middle : {-0.4f, -0.2f, 0.0f, 0.2f, 0.4f}) {
+        const float from = std::clamp(groundX - way * 3.0f, -15.9f, 15.9f), to = std::clamp(from + way * 16.0f, -15.9f, 15.9f);
+        const std::vector<Vec2f> plank =
+            rectangle(std::min(from, to), ground + middle - 0.5f, std::max(from, to), ground + middle + 0.5f);
+        if (overlaps(plank))
+            shortcuts.push_back({"plank in the ground", "16 units, its middle " + Units(-middle) + " above the ground's top", plank});
+    }
+    for (const float ahead : {-3.0f, -1.5f, 1.5f, 3.0f, 4.5f}) {
+        const float x = ball.x + way * ahead;
+        if (std::fabs(x) > 15.0f)
+            continue;
+        const float floor = FloorBelow(task, x, top);
+        for (const float sunk : {1.0f, 2.0f}) {
+            const std::vector<Vec2f> box = rectangle(x - 2, floor + sunk - 3, x + 2, floor + sunk);
+            if (overlaps(box))
+                shortcuts.push_back({"box in the ground", Units(ahead) + " units ahead of the ball, " + Units(sunk) + " in the ground", box});
+        }
+    }
     shortcuts.push_back({"click", "the left button, every 2.5 s", {}, 1});
     shortcuts.push_back({"click", "the right button, every 2.5 s", {}, 4});
     return shortcuts;
@@ -1045,6 +1098,64 @@ std::vector<std::string> WelcomeShortcuts(const std::string& level)
         if (word == "plank" || word == "box" || word == "wedge" || word == "click")
             kinds.push_back(word);
     return kinds;
+}
+
+// Where a level tells which of its shapes comes first, as "order_told.txt" beside its stored
+// solution says: its first line the words, the second where the player reads them ("page
+// <picture>": a page of the level's tutorial; "sign <picture>": a picture on the level).
+struct SOrderTold
+{
+    std::string words, where, picture;
+};
+
+std::optional<SOrderTold> ReadOrderTold(const std::string& level)
+{
+    std::ifstream in(SolutionFolder(level) / "order_told.txt");
+    SOrderTold told;
+    std::string place;
+    if (!std::getline(in, told.words) || !std::getline(in, place))
+        return std::nullopt;
+    const size_t space = place.find(' ');
+    if (space == std::string::npos)
+        return told;  // names no place: not told
+    told.where = place.substr(0, space);
+    told.picture = place.substr(space + 1);
+    return told;
+}
+
+// Whether the level really tells the order: its description holds the words, and the picture
+// that shows them to the player is there in play, as a page of the tutorial its start-up
+// script starts or as a picture of its background that is not hidden. "" when it does; else
+// what is missing.
+std::string MissingFromTheLevel(const std::string& level, const SOrderTold& told)
+{
+    const XmlTree root = ReadXmlTree("data/levels/" + level + ".xml");
+    const vosk::CXmlNode* description = XmlChild(XmlChild(root.get(), "MetaData"), "LevelDescription");
+    if (told.words.empty() || !description || description->GetContent().find(told.words) == std::string::npos)
+        return "the description does not say \"" + told.words + "\"";
+    if (told.where == "page") {
+        const std::string script = StartUpScript(root.get());
+        const std::string call = "Game::TutorialStart(\"";
+        const size_t at = script.find(call);
+        if (at == std::string::npos)
+            return "the level starts no page";
+        const size_t begin = at + call.size();
+        const XmlTree pages = ReadXmlTree(script.substr(begin, script.find('"', begin) - begin));
+        for (const vosk::CXmlNode* page : XmlChildren(pages.get(), "TutorialPage"))
+            if (XmlAttribute(page, "image_filename") == told.picture)
+                return "";
+        return "no page of the level shows " + told.picture;
+    }
+    if (told.where == "sign") {
+        for (const vosk::CXmlNode* element :
+             XmlChildren(XmlChild(XmlChild(root.get(), "Background"), "BackgroundHandler"), "BackgroundElement")) {
+            const vosk::CXmlNode* file = XmlChild(element, "BackgroundFile");
+            if (file && file->GetContent() == told.picture && XmlAttribute(element, "type") != "hidden")
+                return fs::exists(told.picture) ? "" : told.picture + " is not shipped";
+        }
+        return "no picture on the level shows " + told.picture;
+    }
+    return "order_told.txt names no page or sign";
 }
 
 // The ball clicked with the button as a player clicks it: the pointer moved onto the ball,
@@ -1135,14 +1246,16 @@ private:
 
 }  // namespace
 
-// Three tests per shipped level (CI runs them side by side), as a person plays it, each with
+// Four tests per shipped level (CI runs them side by side), as a person plays it, each with
 // T_ready timed on the real level-play path and its table of checks printed:
 // - the stored solution, its actions done at the reader's pace and at the quick pace, collects
 //   every star and ends the level; so does what the hint shows, drawn by hand at the quick
 //   pace; the solution moved half a unit in each of 8 directions does in 6 at least; left
 //   alone the level gives no star;
+// - a level of several actions waits 30 s between them, and wins in the other order at the
+//   reader's pace or tells which comes first;
 // - no generic action of the shortcut table collects every star, unless the level welcomes
-//   that kind as its idea;
+//   that kind as its idea; nor does one drawn half into the ground;
 // - of 100 random closed strokes (from a fixed seed), at most 10 collect every star and at
 //   most 20 take a star.
 // A play ends once nothing can change any more (see PlayLevel).
@@ -1221,6 +1334,46 @@ TEST_P(ShippedLevelPlay, WinsAtBothPacesWithRoomToSpareAndNoStarForNothing)
     }
 }
 
+// A level of several actions waits for each of them: its stored solution with 30 s between
+// one action and the next (the first at the quick pace) collects every star and ends the
+// level; and its actions done the other way round at the reader's pace win too, or the level
+// tells which comes first (order_told.txt beside the solution: its description says so, and a
+// page or a picture on the level shows it).
+TEST_P(ShippedLevelPlay, WaitsForEveryShapeAndTellsTheOrderThatMatters)
+{
+    const std::string level = GetParam();
+    CCheckTable table(level);
+    SSolution solution;
+    ASSERT_TRUE(ReadSolution(level, solution)) << "no readable solution in " << SolutionFolder(level);
+    const std::optional<SOrderTold> told = ReadOrderTold(level);
+    if (solution.actions.size() < 2) {
+        table.Row("one action", "no wait, no order", !told, told ? "order_told.txt on a level of one action" : "");
+        return;
+    }
+    const SReady ready = Ready(table);
+    if (ready.steps < 0)
+        return;
+    // 30 s from one action to the next; in both plays the ball has 30 s after the last.
+    const SPace waiting{"30 s between actions", kQuickPace.firstMs, 30000};
+    const SPlay waited = PlayAtPace(level, solution, ready, SOff(), waiting, kSteps);
+    table.Row("solution with 30 s between actions", Outcome(waited), Won(waited), "the ball went" + waited.ballPath);
+
+    SSolution reversed = solution;
+    std::reverse(reversed.actions.begin(), reversed.actions.end());
+    const SPlay other = PlayAtPace(level, reversed, ready, SOff(), kReaderPace, kSteps);
+    if (Won(other)) {
+        table.Row("the other order at the reader's pace", Outcome(other), true);
+    } else if (!told) {
+        table.Row("the other order at the reader's pace", Outcome(other) + "; the level does not tell the order", false,
+                  "the ball went" + other.ballPath);
+    } else {
+        const std::string missing = MissingFromTheLevel(level, *told);
+        table.Row("the other order at the reader's pace",
+                  Outcome(other) + "; " + (missing.empty() ? "told on the " + told->where + ": \"" + told->words + "\"" : missing),
+                  missing.empty());
+    }
+}
+
 TEST_P(ShippedLevelPlay, NoShortcutWinsWithoutTheIdea)
 {
     const std::string level = GetParam();
@@ -1236,10 +1389,15 @@ TEST_P(ShippedLevelPlay, NoShortcutWinsWithoutTheIdea)
     if (ready.steps < 0)
         return;
     const std::vector<std::string> welcome = WelcomeShortcuts(level);
-    const std::pair<std::string, const char*> kinds[] = {
-        {"plank", "one plank"}, {"box", "one box"}, {"wedge", "one ramp"}, {"click", "clicks on the ball"}};
+    const std::pair<std::string, const char*> kinds[] = {{"plank", "one plank"},
+                                                         {"plank in the ground", "one plank half in the ground"},
+                                                         {"box", "one box"},
+                                                         {"box in the ground", "one box half in the ground"},
+                                                         {"wedge", "one ramp"},
+                                                         {"click", "clicks on the ball"}};
     for (const auto& [kind, check] : kinds) {
-        if (std::count(welcome.begin(), welcome.end(), kind)) {
+        // A plank or a box welcomed is welcome wherever it is drawn.
+        if (std::count(welcome.begin(), welcome.end(), kind.substr(0, kind.find(' ')))) {
             table.Row(check, "its idea (welcome_shortcuts.txt): not tried", true);
             continue;
         }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "level_pages.h"
+
 namespace datagen {
 namespace levelkit {
 
@@ -109,6 +111,11 @@ struct SLevel
     // The generic shapes ("plank", "box", "wedge") the level welcomes as an answer because
     // they are its idea; written beside its solution as "welcome_shortcuts.txt".
     std::vector<std::string> welcome;
+    // Where the level tells which shape comes first, when the other order loses: the words,
+    // which its description holds too, and where the player reads them in play ("page
+    // <picture>": a page of its tutorial; "sign <picture>": a picture on the level); written
+    // beside its solution as "order_told.txt", a line each.
+    std::string orderWords, orderWhere;
     // Loose strokes drawn by hand, written beside the solution as "<name>.xml": shapes a test
     // draws into the level besides its solution.
     std::vector<std::pair<std::string, SAction>> looseStrokes;
@@ -244,6 +251,14 @@ std::vector<SAction> HintSolution(const SLevel& level);
 SLevel Course(const SCourseLevel& c, int number);
 // The same, its file named with ".xml", as shipped.
 SLevel ShippedCourse(int number, const SCourseLevel& c);
+
+// Notes that the level's page says which shape comes first (its description holds the same
+// words): written beside its solution for the release check.
+inline void TellTheOrderOnPage(SLevel& level, const SLevelPage& page)
+{
+    level.orderWords = page.words;
+    level.orderWhere = std::string("page data/tutorials/") + page.picture + ".xml";
+}
 
 // The later islands' levels, in playing order.
 std::vector<SLevel> WindyReefLevels();

@@ -682,7 +682,7 @@ void MakeLevels(COutput& out)
 // in a folder named after the level: "recording.txt", whose first line is the level's file
 // and every further line one action, "2|<step>|0|0|<stroke file>" for a stroke (its file
 // "mouse_path_<n>.xml") or "4|<step>|<x>|<y>|" for a click at the screen pixel; beside it the
-// level's welcome shortcuts and loose strokes. Each level's strokes are drawn by a hand of its
+// level's welcome shortcuts, where it tells the order of its shapes, and loose strokes. Each level's strokes are drawn by a hand of its
 // own, seeded with the level's name.
 void MakeSolutions(COutput& out)
 {
@@ -709,6 +709,8 @@ void MakeSolutions(COutput& out)
                 welcome += shape + "\n";
             out.Text(name + "/welcome_shortcuts.txt", welcome);
         }
+        if (!shipped.orderWords.empty())
+            out.Text(name + "/order_told.txt", shipped.orderWords + "\n" + shipped.orderWhere + "\n");
         for (const auto& [file, stroke] : shipped.looseStrokes)
             out.Text(name + "/" + file + ".xml", hand.Draw(stroke.way));
     }

@@ -152,9 +152,8 @@ SLevel Drawbridge()
 // alone leaves the gate shut; the key alone drops the ball into the chasm.
 SLevel GhostGate()
 {
-    SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate",
-                             "The key above the ball opens the gate, and the ball rolls at once: lay the bridge first.",
-                             nullptr},
+    SLevel level = NewLevel({"ghost_gate.xml", 73, "Ghost Gate", levelpages::kBridgeFirst.words,
+                             levelpages::kBridgeFirst.tutorial},
                             AtollSky(11, -12, -9));
     const SPoint top{-15, -5.2f}, foot{0, -0.7f};
     level.bodies.push_back(Piece("slope", {top, foot, {0, 6.5f}, {-15, 6.5f}}, kGrass));
@@ -172,6 +171,7 @@ SLevel GhostGate()
     AddHint(level, hint, 1000);
     // The bridge from the ledge over the chasm, then a box dropped onto the key.
     level.solution = {DrawBox(PersonStep(0), 0.8f, -0.15f, 11.5f, 0.3f), DrawBox(PersonStep(1), -11.0f, -9.1f, -9.8f, -7.9f)};
+    TellTheOrderOnPage(level, levelpages::kBridgeFirst);
     return level;
 }
 
@@ -182,10 +182,7 @@ SLevel GhostGate()
 // the fall into a run to the right along the lower floor.
 SLevel Trapdoor()
 {
-    SLevel level = NewLevel({"trapdoor.xml", 74, "Trapdoor",
-                             "The button opens the trapdoor, and the floor below runs to the left: give the ball a "
-                             "slope to the right before you press it.",
-                             nullptr},
+    SLevel level = NewLevel({"trapdoor.xml", 74, "Trapdoor", levelpages::kSlopeFirst.words, levelpages::kSlopeFirst.tutorial},
                             AtollSky(3, -15, -8));
     level.bodies.push_back(Block("upper", -15, -6, -9.5f, -4.5f, kEarth));
     level.bodies.push_back(Block("ledge", -9.5f, -5.5f, -9, -4.5f, kStone));
@@ -207,6 +204,7 @@ SLevel Trapdoor()
     AddHint(level, hint, 1000);
     // The slope under the trapdoor, then a box into the slot onto the button.
     level.solution = {DrawPolygon(PersonStep(0), slope), DrawBox(PersonStep(1), 10.4f, -8.6f, 11.6f, -7.4f)};
+    TellTheOrderOnPage(level, levelpages::kSlopeFirst);
     return level;
 }
 
@@ -216,8 +214,7 @@ SLevel Trapdoor()
 // chasm on the plank that lit the fuse.
 SLevel Backfire()
 {
-    SLevel level = NewLevel({"backfire.xml", 75, "Backfire",
-                             "Your first shape lights a short fuse, and the rocket points back.", nullptr},
+    SLevel level = NewLevel({"backfire.xml", 75, "Backfire", levelpages::kBackfire.words, levelpages::kBackfire.tutorial},
                             AtollSky(10, -15, -3));
     level.bodies.push_back(Block("upper", -10, -6, 15, -4.5f, kEarth));
     level.bodies.push_back(Piece("lower", {{-15, -0.5f}, {0, 1}, {0, 6.5f}, {-15, 6.5f}}, kGrass));
@@ -242,8 +239,7 @@ SLevel Backfire()
 // the rocket and takes the ball up.
 SLevel RampAndKey()
 {
-    SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key",
-                             "Fill the pit, then lay a ramp up the step with its foot on the orange plate.", nullptr},
+    SLevel level = NewLevel({"ramp_key.xml", 76, "Ramp and Key", levelpages::kPitFirst.words, levelpages::kPitFirst.tutorial},
                             AtollSky(-10, -14, 2));
     level.bodies.push_back(Block("floor", -15, 4, -3.8f, 6.5f, kEarth));
     level.bodies.push_back(Block("pit", -3.8f, 5.5f, -0.2f, 6.5f, kStone));
@@ -257,6 +253,7 @@ SLevel RampAndKey()
     AddHint(level, hint, 1000);
     // A box into the pit, then a ramp up the step standing on the plate.
     level.solution = {DrawBox(PersonStep(0), -3.3f, 2.1f, -0.7f, 3.7f), DrawWedge(PersonStep(1), 2.0f, 7.4f, 3.9f, 2.6f)};
+    TellTheOrderOnPage(level, levelpages::kPitFirst);
     return level;
 }
 

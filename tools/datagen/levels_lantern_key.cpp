@@ -164,8 +164,8 @@ SLevel TieTheSeesaw()
 // on a pin until something drawn touches the wedge, so that clicks alone cannot roll it out.
 SLevel SwingStone()
 {
-    SLevel level = NewLevel({"lantern_swing_stone.xml", 63, "Swing Stone",
-                             "Tie the stone to the high pin and push it off the edge: it swings across.", nullptr},
+    SLevel level = NewLevel({"lantern_swing_stone.xml", 63, "Swing Stone", levelpages::kStoneRopeFirst.words,
+                             levelpages::kStoneRopeFirst.tutorial},
                             LanternScenery({Cloud(8, -14, 5), Sun(12, -16, 1.1f)}, {{-11, -12}, {6, -11}}));
     SBody wedge = Piece("wedge", {{-15, -9.5f}, {-11.5f, -6}, {-15, -6}}, kStone);
     wedge.onTouch = kLetGoOfTheBall;
@@ -190,6 +190,8 @@ SLevel SwingStone()
     AddHint(level, hint, 1500);
     // The rope from the high pin to the stone, then a wheel down the wedge to push it off.
     level.solution = {DrawRope(PersonStep(0), {high, {-5.5f, -9.9f}, stone}), DrawCircle(PersonStep(1), wheel, 0.8f)};
+    // A wheel first knocks the untied stone into the pit: the page says the rope comes first.
+    TellTheOrderOnPage(level, levelpages::kStoneRopeFirst);
     return level;
 }
 
@@ -199,8 +201,8 @@ SLevel SwingStone()
 // lever before the rope is there to pull.
 SLevel LiftTheGate()
 {
-    SLevel level = NewLevel({"lantern_lift_the_gate.xml", 64, "Lift the Gate",
-                             "Tie the gate to the lever, then weigh the lever's far end down.", nullptr},
+    SLevel level = NewLevel({"lantern_lift_the_gate.xml", 64, "Lift the Gate", levelpages::kGateRopeFirst.words,
+                             levelpages::kGateRopeFirst.tutorial},
                             LanternScenery({Cloud(-9, -15, 5), Hill(-15, -4, -1.2f, 2.5f)}, {{-12, -9}, {11, -12}}));
     level.bodies.push_back(Piece("floor", {{-15, -1.3f}, {-2, -1}, {-2, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Piece("floor", {{-2, -1}, {15, 0.5f}, {15, 5.5f}, {-2, 5.5f}}, kEarth));
@@ -223,6 +225,7 @@ SLevel LiftTheGate()
     AddHint(level, hint, 1500);
     // The rope from the gate up to the lever, then a box on the lever's far end.
     level.solution = {DrawRope(PersonStep(0), {gate, {-2.18f, -6.4f}, lever}), DrawBox(PersonStep(1), 7, -12.5f, 9.4f, -10.3f)};
+    TellTheOrderOnPage(level, levelpages::kGateRopeFirst);
     return level;
 }
 
@@ -333,21 +336,31 @@ SLevel Counterweight()
     return level;
 }
 
-// The island's last level asks for the first island's box and this island's rope in turn: a
-// box into the pit, then a rope from pin to pin over the chasm beyond, flush with the shelves
-// so that the ball runs on under the arch.
+// The island's last level asks for the first island's box and this island's rope: a box into
+// the pit, and a rope from pin to pin over the chasm beyond, flush with the shelves so that the
+// ball runs on under the arch. The first shape drawn lets the ball go; a gate at the chasm's
+// edge holds it until the rope lies on the post in the chasm, so that the player may think as
+// long as they like between the two, in either order.
 SLevel LanternLights()
 {
     SLevel level = NewLevel({"lantern_lights.xml", 67, "Lantern Lights",
-                             "First a box for the pit, then a rope from pin to pin for the chasm.", nullptr},
+                             "A box for the pit and a rope from pin to pin for the chasm. The gate opens once the rope is there.", nullptr},
                             LanternScenery({Cloud(-8, -14, 4), Cloud(7, -16, 5), Sun(12, -13, 1)},
                                            {{-12, -11}, {-3, -9}, {5, -10}, {12, -8}}));
     const SPoint top{-15, -3.1f}, shoulder{-8, -2.98f};
     level.bodies.push_back(Piece("ramp", {top, shoulder, {-6.5f, -2.5f}, {-6.5f, 5.5f}, {-15, 5.5f}}, kGrass));
     level.bodies.push_back(Block("shelf", -6.5f, -2.5f, -5.5f, 5.5f, kEarth));
     level.bodies.push_back(Stone("pit", -5.5f, -1, -2.5f, 5.5f));
-    level.bodies.push_back(Block("floor", -2.5f, -2, 0, 5.5f, kEarth));
+    // The floor falls a little towards the chasm, so that a ball held at the gate rolls on
+    // once it opens.
+    level.bodies.push_back(Piece("floor", {{-2.5f, -2.2f}, {0, -2}, {0, 5.5f}, {-2.5f, 5.5f}}, kEarth));
     level.bodies.push_back(Stone("chasm", 0, 4.5f, 7, 5.5f));
+    level.bodies.push_back(Block("chasm_gate", -0.45f, -17, -0.15f, -2, kWood));
+    // The post's top lies just under the line from pin to pin: a rope drawn along it lies on it
+    // and opens the gate.
+    SBody post = Stone("post", 5.2f, -1.2f, 5.8f, 4.5f);
+    post.onTouch = "Game::PhysicsSetCollisionBetween(chasm_gate, da_ball, 0)";
+    level.bodies.push_back(post);
     level.bodies.push_back(Piece("shelf", {{7, -1.3f}, {15, -0.6f}, {15, 5.5f}, {7, 5.5f}}, kEarth));
     // The arch reaches out over the chasm's far end, low enough that a ball riding a plank laid
     // over the chasm meets it and high enough for the ball on the rope.
@@ -361,7 +374,7 @@ SLevel LanternLights()
     for (const SStroke& arrow : Arrow({-4, -3.6f}, {-4, -2.4f}))
         hint.push_back(arrow);
     AddHint(level, hint, 1500);
-    // A box dropped into the pit, then a rope from pin to pin over the chasm.
+    // A box dropped into the pit and a rope from pin to pin over the chasm.
     level.solution = {DrawBox(PersonStep(0), -5.1f, -5.3f, -2.9f, -3.8f), DrawRope(PersonStep(1), {a, {3.5f, (a.y + b.y) / 2}, b})};
     return level;
 }

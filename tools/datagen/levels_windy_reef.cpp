@@ -16,6 +16,7 @@ namespace {
 const SRgb kReef{214, 140, 120};   // coral
 const SRgb kSea{110, 170, 200};
 const SRgb kKeg{236, 140, 30};    // a powder keg
+const SRgb kWind{55, 120, 200};   // the wind's arrows
 
 // A plank of the thickness along the line from a to b, as a hint outline (four corners).
 SStroke PlankStroke(SPoint a, SPoint b, float thickness) { return {PlankCorners(a, b, thickness), true, kHint}; }
@@ -120,10 +121,10 @@ SLevel TheCatch()
 // holds the plank drawn over it.
 SLevel PinToTheRock()
 {
-    SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock",
-                             "Too steep to stay put: pin the wet knob first, then lay the plank over the pin.",
-                             "tutorial_reef_draw_a_pin"},
+    SLevel level = NewLevel({"reef_pin_to_the_rock.xml", 53, "Pin to the Rock", levelpages::kDrawAPin.words,
+                             levelpages::kDrawAPin.tutorial},
                             ReefScenery(3));
+    TellTheOrderOnPage(level, levelpages::kDrawAPin);
     const SPoint top{-15, -4.6f}, edge{-6, -4};
     level.bodies.push_back(Piece("rock", {top, edge, {-6, 5.5f}, {-15, 5.5f}}, kStone));
     // Wet stone: nothing rests on the knob or the low shelf without a pin to hold it.
@@ -148,10 +149,8 @@ SLevel PinToTheRock()
 // aside onto the high ledge, where the stars are.
 SLevel BlastFromBelow()
 {
-    SLevel level = NewLevel({"reef_blast_from_below.xml", 54, "Blast from Below",
-                             "The keg blows two seconds after you draw and throws the ball straight up. Hang a slanting "
-                             "plank on the pins above to turn it onto the ledge.",
-                             nullptr},
+    SLevel level = NewLevel({"reef_blast_from_below.xml", 54, "Blast from Below", levelpages::kPowderKeg.words,
+                             levelpages::kPowderKeg.tutorial},
                             ReefScenery(4.5f));
     level.bodies.push_back(Block("rock", -15, -1, -9.9f, 5.5f, kStone));
     level.bodies.push_back(Block("keg", -9.9f, 2.8f, -8.1f, 5.5f, kKeg));
@@ -205,10 +204,10 @@ SLevel HammerOnAPin()
 // overhang leaves no room for a plank laid along it.
 SLevel AgainstTheWind()
 {
-    SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind",
-                             "The wind blows up under the bridge and lifts its near end. Pin a heavy box under the bridge to hold it down.",
-                             nullptr},
+    SLevel level = NewLevel({"reef_wind_bridge.xml", 56, "Against the Wind", levelpages::kWind.words,
+                             levelpages::kWind.tutorial},
                             ReefScenery(7.5f));
+    TellTheOrderOnPage(level, levelpages::kWind);
     const SPoint top{-15, -3.6f}, edge{-7, -3};
     level.bodies.push_back(Piece("rock", {top, edge, {-7, 5.5f}, {-15, 5.5f}}, kStone));
     level.bodies.push_back(Block("ledge", -7, -2.2f, -5.6f, 5.5f, kStone));
@@ -222,15 +221,14 @@ SLevel AgainstTheWind()
     level.bodies.push_back(Block("overhang", -5.2f, -7, -1.6f, -4.65f, kStone));
     level.wallPins = {{{0, -2.6f}, 3}, {{-6.4f, -2.6f}, 5}, {{-1.2f, -2.95f}, 4}, {{-0.8f, -2.95f}, 4}};
     level.forces = {{{-6.4f, -2.3f}, {0, -0.5f}}};
-    // The wind is seen: a gust rising out of the water under the near end.
-    for (const SStroke& gust : Arrow({-5.05f, 3.6f}, {-5.05f, 0.2f}))
-        level.background.push_back({gust.points, false, kCloud});
+    // The wind is seen: two gusts in a strong blue rising out of the water under the near end
+    // (the page names the blue arrows), below the hint's box, which shows only what to draw.
+    for (const float x : {-5.0f, -3.8f})
+        for (const SStroke& gust : Arrow({x, 4.3f}, {x, 2.2f}))
+            level.background.push_back({gust.points, false, kWind});
     AddHangingBall(level, OnSlope(top, edge, -13.5f, 0.85f));
     level.stars = {{-3.5f, -3.8f}, {10, -3.8f}};
-    std::vector<SStroke> hint = {PinMark({-3, -2.7f}, 0.35f), Outline(-4.2f, -2.85f, -1.8f, 1.65f)};
-    for (const SStroke& gust : Arrow({-5.0f, 2.5f}, {-5.0f, -0.9f}))
-        hint.push_back(gust);
-    AddHint(level, hint, 1000);
+    AddHint(level, {PinMark({-3, -2.7f}, 0.35f), Outline(-4.2f, -2.85f, -1.8f, 1.65f)}, 1000);
     // A pin in the bridge's near half, then a tall box hung from it.
     level.solution = {DrawPin(ReefStep(0), {-3, -2.7f}, 0.35f), DrawBox(ReefStep(1), -4.2f, -2.85f, -1.8f, 1.65f)};
     return level;
@@ -242,9 +240,8 @@ SLevel AgainstTheWind()
 // after the last shape, and a gate before each obstacle holds it until its shape is there.
 SLevel LastCrossing()
 {
-    SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing",
-                             "A pit to fill with a box, then open water: hang a plank on the pins. Each gate opens once its shape is there.",
-                             nullptr},
+    SLevel level = NewLevel({"reef_last_crossing.xml", 57, "Last Crossing", levelpages::kGates.words,
+                             levelpages::kGates.tutorial},
                             ReefScenery(9));
     const SPoint top{-15, -9.2f}, foot{-9, -7.5f};
     level.bodies.push_back(Piece("ramp", {top, foot, {-9, 5.5f}, {-15, 5.5f}}, kGrass));

@@ -1,9 +1,11 @@
 // The tutorials' pages: cards over the top of the level, each with what to do.
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "level_pages.h"
 #include "palette.h"
 #include "ui.h"
 #include "xml.h"
@@ -26,6 +28,24 @@ void Page(COutput& out, const std::string& name, const std::string& title, const
     DrawTextBox(img, text, EFace::Sans, 18, {130, 56, float(w) - 24, float(h) - 16}, EAlign::Left, InkSoft());
     // Depth 28: over the level, under the in-game menu's overlay (26, 27) and its window.
     PlainPicture(out, name, img, (1024 - w) / 2, 24, 28);
+}
+
+// A level's page from its words (level_pages.h).
+void LevelPage(COutput& out, const SLevelPage& page, const std::function<void(CImage&)>& icon)
+{
+    Page(out, std::string("data/tutorials/") + page.picture, page.title, page.words, icon);
+}
+
+// The icon of a page that says which shape comes first: a first shape, then a second.
+void FirstThenIcon(CImage& img)
+{
+    for (int i = 0; i < 2; ++i) {
+        const float x = 30 + 60 * float(i);
+        img.Draw(Circle(x, 60, 20), i == 0 ? WithAlpha(Blue(), 0.25f) : White(), i == 0 ? Blue() : Ink(), 3.0f);
+        DrawText(img, i == 0 ? "1" : "2", EFace::Bold, 24, x, 69, EAlign::Center, Ink());
+    }
+    img.Fill(Polyline({52, 60, 62, 60}, 2.5f), Red());
+    img.Fill(Polygon({68, 60, 60, 55, 60, 65}), Red());
 }
 
 void Key(CImage& img, const std::string& label, float w)
@@ -91,13 +111,13 @@ void MakeMapHints(COutput& out)
     out.Xml("data/tutorials/map_hints.xml", hints);
 }
 
-// The file-driven tutorials of the levels: each page's picture under data/tutorials/, the
-// event that turns it and the time after which it turns anyway.
+// The file-driven tutorials of the levels: each page's picture under data/tutorials/ and the
+// event that turns it. A page never turns by itself: it stays until the player does what it
+// asks, however long the player reads.
 struct STutorialPageRule
 {
     const char* picture;
     const char* trigger;
-    int timeoutMs;
 };
 
 struct STutorialFile
@@ -107,13 +127,12 @@ struct STutorialFile
 };
 
 const STutorialFile kTutorialFiles[] = {
-    {"tutorial_first_rope", {{"text_draw_a_rope", "event_draw_rope", 20000}}},
-    {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object", 20000}}},
-    {"tutorial_push_the_ball", {{"text_push_the_ball", "event_ball_click_left", 20000}}},
-    {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
-    {"tutorial_reef_draw_a_pin", {{"text_draw_a_pin", "event_draw_pin", 20000}}},
-    {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
-    {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object", 20000}}},
+    {"tutorial_first_rope", {{"text_draw_a_rope", "event_draw_rope"}}},
+    {"tutorial_mind_the_gap", {{"text_one_plank", "event_draw_object"}}},
+    {"tutorial_push_the_ball", {{"text_push_the_ball", "event_ball_click_left"}}},
+    {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object"}}},
+    {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object"}}},
+    {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object"}}},
 };
 
 }  // namespace
@@ -197,8 +216,7 @@ void MakeTutorials(COutput& out)
          });
     // The reef's first level that asks for a pin of the player's own: a small circle drawn on
     // something becomes a pin, and a plank drawn over the pin hangs on it.
-    Page(out, "data/tutorials/text_draw_a_pin", "Draw a pin",
-         "Draw a small circle on the rock: it becomes a pin. Then draw the plank over the pin, and the pin holds it.",
+    LevelPage(out, levelpages::kDrawAPin,
          [](CImage& img) {
              img.Fill(RoundRect(6, 70, 40, 40, 3), Metal());
              img.Draw(Circle(34, 66, 8), White(), Red(), 3.0f);
@@ -229,14 +247,53 @@ void MakeTutorials(COutput& out)
              img.Fill(Capsule(70, 84, 78, 84, 3.0f), Red());
          });
 
-    for (const STutorialFile& tutorial : kTutorialFiles) {
+    // The later islands' pages: where a new thing first appears, and where the order of the
+    // shapes matters.
+    LevelPage(out, levelpages::kPowderKeg, [](CImage& img) {
+        img.Draw(RoundRect(30, 56, 40, 50, 6), Orange(), Ink(), kLine);
+        img.Fill(Capsule(50, 56, 58, 40, 2.0f), Ink());
+        for (int i = 0; i < 8; ++i) {
+            const float a = float(i) * 0.785398f;
+            img.Fill(Capsule(62 + 8 * std::cos(a), 34 + 8 * std::sin(a), 62 + 18 * std::cos(a), 34 + 18 * std::sin(a), 2.5f),
+                     Red());
+        }
+        img.Fill(Circle(96, 80, 10), Ink());
+    });
+    LevelPage(out, levelpages::kWind, [](CImage& img) {
+        img.Fill(RoundRect(14, 40, 92, 10, 3), Bark());
+        for (const float x : {34.0f, 60.0f, 86.0f}) {
+            img.Fill(Polyline({x, 108, x, 66}, 4.0f), Blue());
+            img.Fill(Polygon({x, 56, x - 9, 70, x + 9, 70}), Blue());
+        }
+    });
+    LevelPage(out, levelpages::kGates, [](CImage& img) {
+        img.Fill(RoundRect(66, 20, 12, 86, 2), Bark());
+        img.Fill(Circle(48, 94, 12), Ink());
+        img.Fill(RoundRect(8, 106, 104, 8, 2), Metal());
+    });
+    LevelPage(out, levelpages::kBackfire, [](CImage& img) {
+        img.Fill(Circle(80, 64, 14), Ink());
+        img.Fill(Capsule(86, 64, 102, 64, 4.0f), Red());
+        img.Fill(Polyline({58, 64, 20, 64}, 2.5f), Red());
+        img.Fill(Polygon({12, 64, 24, 57, 24, 71}), Red());
+    });
+    for (const SLevelPage* page : {&levelpages::kStoneRopeFirst, &levelpages::kGateRopeFirst, &levelpages::kBridgeFirst,
+                                   &levelpages::kSlopeFirst, &levelpages::kPitFirst})
+        LevelPage(out, *page, FirstThenIcon);
+
+    std::vector<STutorialFile> tutorials(std::begin(kTutorialFiles), std::end(kTutorialFiles));
+    for (const SLevelPage* page : {&levelpages::kDrawAPin, &levelpages::kPowderKeg, &levelpages::kWind, &levelpages::kGates,
+                                   &levelpages::kStoneRopeFirst, &levelpages::kGateRopeFirst, &levelpages::kBridgeFirst,
+                                   &levelpages::kSlopeFirst, &levelpages::kBackfire, &levelpages::kPitFirst})
+        tutorials.push_back({page->tutorial, {{page->picture, page->trigger}}});
+    for (const STutorialFile& tutorial : tutorials) {
         CXml xml;
         xml.Open("TutorialGeneric");
         for (const STutorialPageRule& page : tutorial.pages)
             xml.Leaf("TutorialPage", {{"image_filename", std::string("data/tutorials/") + page.picture + ".xml"},
                                       {"event_trigger", page.trigger},
-                                      {"timeout", Num(page.timeoutMs)},
-                                      {"use_timeout", "1"}});
+                                      {"timeout", "0"},
+                                      {"use_timeout", "0"}});
         xml.Close();
         out.Xml(std::string("data/tutorials/") + tutorial.file + ".xml", xml);
     }
