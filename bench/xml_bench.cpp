@@ -7,10 +7,22 @@
 // - generated documents from 1 KB to 4 MB in four shapes (flat: many short siblings; deep:
 //   chains of nested elements; attributes: elements with many attributes; text: elements with
 //   long texts), each read from memory line by line as a file is read.
-// Both sides keep their memory between parses, as a program reading file after file does: the
-// engine's node arena keeps its chunks, and the C library's allocator, which pugixml takes
-// its memory from, is set (main) to keep what a freed document gave back instead of
-// returning it to the system and faulting it in again page by page on the next parse.
+// Both sides parse in the same memory state: every timed parse follows an untimed one of the
+// same document on the same side (so each repetition starts warm, whatever the benchmark run
+// before it left in the caches and the heap: the repetitions of all benchmarks are shuffled),
+// and both sides' trees live in the same kind of memory, kept between parses as a program
+// reading file after file keeps it. The engine's node arena places nodes in regions of huge
+// pages (2 MiB) that it keeps; pugixml takes its memory from a store of the same regions
+// (platform::MapHugePages), kept for its next parse, through its own hook for allocation
+// functions. Left on the C library's heap, pugixml's memory lay in small pages while the
+// engine's nodes lay in huge ones wherever the system granted them (a large document's tree
+// then costs one address translation miss per 2 MiB on one side, per 4 KiB on the other), and
+// a repetition began in whatever memory and caches the shuffled benchmark before it had left:
+// the verdicts on the same documents moved between runs (0.5x to 1.8x) with the system's state.
+// The C library's allocator, which both still use for the rest (the documents' texts, the
+// engine's longer strings), is set (main) to keep what a freed document gave back instead of
+// returning it to the system and faulting it in again page by page on the next parse. Printed
+// at the end: the memory each side mapped, and how much of the process lies on huge pages.
 // Fails (exit status 1) when a reader misses elements, when the two sides' trees differ in
 // content, or when a side's written text does not read back as the tree it wrote.
 
@@ -19,9 +31,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
@@ -29,7 +43,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/huge_pages.h"
 #include "vosk/utils/xml/xml.h"
+#include "vosk/utils/xml/xml_node_arena.h"
 #include "goals.h"
 #include "interleaved_runs.h"
 
@@ -37,6 +53,86 @@ namespace {
 
 using vosk::CAnyContainer;
 using vosk::CXmlNode;
+
+// pugixml's memory (its hook: pugi::set_memory_management_functions), from regions of huge
+// pages as the engine's node arena takes its own: blocks of a power of two bytes (64 B and
+// up, a 16-byte header first that names the size), cut one after another from a 2 MiB region
+// (a block over 1 MiB gets regions of its own), each kept on a list of its size when freed and
+// taken from there first, never given back to the system. pugixml asks for few blocks (its
+// pages of 32 KiB, a copy of the document, long texts), so the kept lists stay short.
+class CKeptPages
+{
+public:
+    static void* Allocate(std::size_t size)
+    {
+        CKeptPages& pages = Shared();
+        unsigned shift = kMinShift;
+        while ((std::size_t{1} << shift) < size + kHeader)
+            if (++shift >= kShifts)
+                return nullptr;
+        char* block = nullptr;
+        if (!pages.kept[shift].empty()) {
+            block = pages.kept[shift].back();
+            pages.kept[shift].pop_back();
+        } else {
+            block = pages.Cut(std::size_t{1} << shift);
+            if (!block)
+                return nullptr;
+        }
+        *reinterpret_cast<std::size_t*>(block) = shift;
+        return block + kHeader;
+    }
+
+    static void Deallocate(void* memory)
+    {
+        if (!memory)
+            return;
+        char* const block = static_cast<char*>(memory) - kHeader;
+        Shared().kept[*reinterpret_cast<std::size_t*>(block)].push_back(block);
+    }
+
+    // The regions mapped (start, bytes).
+    static const std::vector<std::pair<char*, std::size_t>>& Regions() { return Shared().regions; }
+
+private:
+    static constexpr unsigned kMinShift = 6, kShifts = 40;
+    static constexpr std::size_t kHeader = 16;
+
+    static CKeptPages& Shared()
+    {
+        static CKeptPages* pages = new CKeptPages;
+        return *pages;
+    }
+
+    char* Cut(std::size_t bytes)
+    {
+        if (bytes > platform::kHugePageBytes / 2) {
+            const std::size_t mapped = (bytes + platform::kHugePageBytes - 1) / platform::kHugePageBytes *
+                                       platform::kHugePageBytes;
+            char* const region = platform::MapHugePages(mapped);
+            if (region)
+                regions.emplace_back(region, mapped);
+            return region;
+        }
+        if (std::size_t(end - next) < bytes) {
+            next = platform::MapHugePages(platform::kHugePageBytes);
+            if (!next) {
+                end = nullptr;
+                return nullptr;
+            }
+            end = next + platform::kHugePageBytes;
+            regions.emplace_back(next, platform::kHugePageBytes);
+        }
+        char* const block = next;
+        next += bytes;
+        return block;
+    }
+
+    std::vector<char*> kept[kShifts];
+    char* next = nullptr;
+    char* end = nullptr;
+    std::vector<std::pair<char*, std::size_t>> regions;
+};
 
 CXmlNode* Add(CXmlNode* parent, const std::string& name)
 {
@@ -115,11 +211,14 @@ const CDocument& Document()
 void BM_Parse_File_Vosk(benchmark::State& state)
 {
     const CDocument& doc = Document();
-    for (auto _ : state) {
+    auto parse = [&doc] {
         CXmlNode* root = vosk::XmlReadFile(doc.file);
         benchmark::DoNotOptimize(root);
         CXmlNode::FreeNode(root);
-    }
+    };
+    parse();
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
     state.counters["elements"] = doc.elements;
 }
@@ -127,23 +226,29 @@ void BM_Parse_File_Vosk(benchmark::State& state)
 void BM_Parse_File_Pugixml(benchmark::State& state)
 {
     const CDocument& doc = Document();
-    for (auto _ : state) {
+    auto parse = [&doc] {
         pugi::xml_document tree;
         benchmark::DoNotOptimize(tree.load_file(doc.file.c_str()));
-    }
+    };
+    parse();
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
 }
 
 void BM_Parse_String_Vosk(benchmark::State& state)
 {
     const CDocument& doc = Document();
-    for (auto _ : state) {
+    auto parse = [&doc] {
         vosk::CXmlParser parser;
         vosk::CXmlHandler handler;
         parser.ParseString(doc.oneLine, handler);
         benchmark::DoNotOptimize(handler.GetRootNode());
         CXmlNode::FreeNode(handler.GetRootNode());
-    }
+    };
+    parse();
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
 }
 
@@ -162,10 +267,13 @@ void BM_Parse_String_VoskEventsOnly(benchmark::State& state)
 void BM_Parse_String_Pugixml(benchmark::State& state)
 {
     const CDocument& doc = Document();
-    for (auto _ : state) {
+    auto parse = [&doc] {
         pugi::xml_document tree;
         benchmark::DoNotOptimize(tree.load_string(doc.oneLine.c_str()));
-    }
+    };
+    parse();
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
 }
 
@@ -321,24 +429,31 @@ std::string ReadName(const CShapeDocument& document, bool engine)
 // The engine reads the text line by line, as it reads a file; pugixml reads it from a buffer,
 // as it reads a file once loaded (copied into memory of its own, as the engine's file reader
 // reads a file into memory).
+// Each repetition begins with one parse untimed, on both sides.
 void ReadShapeVosk(benchmark::State& state, const CShapeDocument* document)
 {
-    for (auto _ : state) {
+    auto parse = [document] {
         vosk::CXmlParser parser;
         vosk::CXmlHandler handler;
         parser.ParseLines(document->text, handler);
         benchmark::DoNotOptimize(handler.GetRootNode());
         CXmlNode::FreeNode(handler.GetRootNode());
-    }
+    };
+    parse();
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document->text.size()));
 }
 
 void ReadShapePugixml(benchmark::State& state, const CShapeDocument* document)
 {
-    for (auto _ : state) {
+    auto parse = [document] {
         pugi::xml_document tree;
         benchmark::DoNotOptimize(tree.load_buffer(document->text.data(), document->text.size()));
-    }
+    };
+    parse();
+    for (auto _ : state)
+        parse();
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document->text.size()));
 }
 
@@ -530,11 +645,41 @@ void KeepFreedMemory()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
+// The process's memory on huge pages (kB), from the system's account of its mappings.
+long HugePagesKb()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.compare(0, 14, "AnonHugePages:") == 0)
+            return std::atol(line.c_str() + 14);
+    return -1;
+}
+
+// How much of the two sides' regions the system backs with huge pages: only they ask for them.
+void PrintHugePages()
+{
+    std::size_t pugixmlBytes = 0;
+    for (const auto& region : CKeptPages::Regions())
+        pugixmlBytes += region.second;
+    const double engine = double(vosk::CXmlNodeArena::Shared().GetMappedBytes()) / 1048576.0;
+    const double pugixml = double(pugixmlBytes) / 1048576.0;
+    const long huge = HugePagesKb();
+    if (huge < 0)
+        std::printf("memory: the engine's arena %.0f MiB, pugixml's %.0f MiB mapped (huge pages not known)\n", engine,
+                    pugixml);
+    else
+        std::printf("memory: the engine's arena %.0f MiB and pugixml's %.0f MiB mapped, %.0f MiB of the process on huge "
+                    "pages\n",
+                    engine, pugixml, double(huge) / 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    pugi::set_memory_management_functions(CKeptPages::Allocate, CKeptPages::Deallocate);
     // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
     bench::CInterleavedArguments arguments(argc, argv);
     if (!bench::Initialize(arguments))
@@ -557,6 +702,7 @@ int main(int argc, char** argv)
     for (const CShapeDocument& document : ShapeDocuments())
         reporter.PrintGoal("read " + document.name, ReadName(document, true), ReadName(document, false));
     const bool ok = CheckReads();
+    PrintHugePages();
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
