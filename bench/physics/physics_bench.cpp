@@ -15,9 +15,10 @@
 // with sleeping off and at most 1.0 with sleeping on. The heap of 400 with sleeping on is held
 // against Chipmunk2D's heap with sleeping off instead (at most 0.8): our sleep rule lets that
 // heap sleep thousands of steps after Chipmunk2D's, so beside Chipmunk2D's sleeping heap the
-// ratio weighs the two sleep rules, not the steps; the step from which each engine's heap
-// sleeps (run on past the timed steps until it does) is printed beside it. Exit status 1 when
-// our engine fails a scene's check.
+// ratio weighs the two sleep rules, not the steps. The step from which each engine's run of a
+// scene sleeps is printed for every scene with sleeping on (that heap's run on past its timed
+// steps until it does): where ours sleeps later, its time goes there. Exit status 1 when our
+// engine fails a scene's check.
 //
 // Usage: bench_physics [--repetitions N] [--scene NAME]... [--sleep on|off|both] [--only ours|chipmunk]
 //                      [--checksum] [--awake]
@@ -414,18 +415,22 @@ int main(int argc, char** argv)
     }
     std::printf("\nmedians of %d repetitions, times per step (us)\n", repetitions);
 
-    // The scenes held against the comparison engine's awake run: the step from which each
-    // engine's run sleeps.
+    // The step from which each engine's run of a scene sleeps, with sleeping on: over its
+    // warm-up and timed steps, and for the scene held against the comparison engine's awake
+    // run, on past them until it does.
+    std::printf("with sleeping on, all bodies asleep from step (ours | Chipmunk2D):\n");
     for (const Row& row : rows)
     {
-        if (!row.sleep || row.plan->name != kAwakeComparedScene)
+        if (!row.sleep)
             continue;
+        const bool awakeCompared = row.plan->name == kAwakeComparedScene;
+        const int steps = awakeCompared ? kSettleSteps : row.plan->warmup + row.plan->steps;
         int oursAwake = 0, referenceAwake = 0;
-        const int oursStep = SleepStep(k_ours, *row.plan, kSettleSteps, nullptr, &oursAwake);
-        const int referenceStep = SleepStep(k_reference, *row.plan, kSettleSteps, nullptr, &referenceAwake);
-        std::printf("%s with sleeping on, run for %d steps (%d timed): ours %s, Chipmunk2D %s\n",
-                    row.plan->name.c_str(), kSettleSteps, row.plan->steps, Settled(oursStep, oursAwake).c_str(),
-                    Settled(referenceStep, referenceAwake).c_str());
+        const int oursStep = SleepStep(k_ours, *row.plan, steps, nullptr, &oursAwake);
+        const int referenceStep = SleepStep(k_reference, *row.plan, steps, nullptr, &referenceAwake);
+        std::printf("  %-9s %-26s | %-26s of %d steps%s\n", row.plan->name.c_str(), Settled(oursStep, oursAwake).c_str(),
+                    Settled(referenceStep, referenceAwake).c_str(), steps,
+                    awakeCompared ? " (run on past its timed steps)" : "");
     }
 
     std::printf("Goals, ours / Chipmunk2D in processor time (medians):\n");
