@@ -1,7 +1,7 @@
 // The engine's XML reader and writer beside pugixml, on the same work in the same process;
-// prints the engine/pugixml ratios of median processor times, with the wall-time ratios beside
-// them. Goals, each no slower than pugixml ("GOAL NOT MET" when missed, the exit status stays
-// 0):
+// prints the engine/pugixml ratios of processor time (the median of the ratios of pairs timed
+// next to each other, see below), with the wall-time ratios beside them. Goals, each no slower
+// than pugixml ("GOAL NOT MET" when missed, the exit status stays 0):
 // - a level-sized document (about 2,000 elements with attributes): reading its file, reading it
 //   as one line of text, writing it;
 // - generated documents from 1 KB to 4 MB in four shapes (flat: many short siblings; deep:
@@ -10,8 +10,9 @@
 //
 // Both sides work in the same state. They are timed in pairs of batches of about 2 ms each,
 // one batch of each side, the side that goes first alternating (101 pairs; --pairs N), so
-// that whatever else the machine does at a moment weighs on both alike; each batch follows one
-// untimed parse of its own side, so both begin warm, whatever the other left in the caches.
+// that whatever else the machine does at a moment weighs on both alike, and the verdict is the
+// median of the pairs' ratios; each batch follows one untimed parse of its own side, so both
+// begin warm, whatever the other left in the caches.
 // Their trees live in the same kind of memory, kept between parses as a program reading file
 // after file keeps it: the engine's node arena places nodes in regions of huge pages (2 MiB)
 // that it keeps, and pugixml takes its memory from a store of the same regions
@@ -656,26 +657,36 @@ struct SComparison
     SSideTimes engineTimes, pugixmlTimes;
 };
 
-// The ratio of the two sides' median processor times per parse, and of their wall times.
+// The ratios engine / pugixml of the pairs, each of two batches next to each other in time.
+std::vector<double> PairRatios(const std::vector<double>& engine, const std::vector<double>& pugixml)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engine.size() && i < pugixml.size(); ++i)
+        if (pugixml[i] > 0)
+            ratios.push_back(engine[i] / pugixml[i]);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios;
+}
+
+// The verdict: the median of the pairs' ratios of processor time, and beside it of wall time.
+// A ratio of the two sides' own medians would let a change of load in the course of a
+// comparison (a neighbour's build starting) put the two medians in different states.
 double Ratio(const SComparison& c)
 {
-    const double p = Median(c.pugixmlTimes.processor);
-    return p > 0 ? Median(c.engineTimes.processor) / p : bench::kNotMeasured;
+    const std::vector<double> ratios = PairRatios(c.engineTimes.processor, c.pugixmlTimes.processor);
+    return ratios.empty() ? bench::kNotMeasured : Median(ratios);
 }
 
 double WallRatio(const SComparison& c)
 {
-    const double p = Median(c.pugixmlTimes.wall);
-    return p > 0 ? Median(c.engineTimes.wall) / p : bench::kNotMeasured;
+    const std::vector<double> ratios = PairRatios(c.engineTimes.wall, c.pugixmlTimes.wall);
+    return ratios.empty() ? bench::kNotMeasured : Median(ratios);
 }
 
 void PrintComparison(const SComparison& c)
 {
     // The middle half of the ratios of single pairs: how far one pair's verdict strays.
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < c.engineTimes.processor.size() && i < c.pugixmlTimes.processor.size(); ++i)
-        ratios.push_back(c.engineTimes.processor[i] / c.pugixmlTimes.processor[i]);
-    std::sort(ratios.begin(), ratios.end());
+    const std::vector<double> ratios = PairRatios(c.engineTimes.processor, c.pugixmlTimes.processor);
     const double low = ratios.empty() ? 0 : ratios[ratios.size() / 4];
     const double high = ratios.empty() ? 0 : ratios[ratios.size() * 3 / 4];
     const std::string what = c.what + " " + c.about + ":";
@@ -684,8 +695,8 @@ void PrintComparison(const SComparison& c)
                     Median(c.engineTimes.processor) / 1e3, c.engineTimes.processor.size());
         return;
     }
-    std::printf("%-40s engine / pugixml = %.2f processor, %.2f wall (processor medians %.1f / %.1f us of %zu pairs; "
-                "middle half of the pairs' ratios %.2f-%.2f)\n",
+    std::printf("%-40s engine / pugixml = %.2f processor, %.2f wall (median pair; processor medians %.1f / %.1f us of "
+                "%zu pairs; middle half of the pairs' ratios %.2f-%.2f)\n",
                 what.c_str(), Ratio(c), WallRatio(c), Median(c.engineTimes.processor) / 1e3,
                 Median(c.pugixmlTimes.processor) / 1e3, c.engineTimes.processor.size(), low, high);
 }
