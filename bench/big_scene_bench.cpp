@@ -30,10 +30,10 @@
 // Prints, for each scene, the medians of the engine's frame (and its split, and its wall time
 // beside its processor time) and of the full drawing, and their ratios. Goals (each printed met
 // or "GOAL NOT MET"; the exit status stays 0): in the pile, the graphics task's update at most
-// 1.05 of the same frame drawn in full, and the whole engine frame within the game's frame of
-// 60 frames a second (16.7 ms); an engine frame under 12 ms with the rope and under 12 ms in
-// the editor. Exit status 1 when a scene is not
-// what it claims (bodies made or loaded, the rope whole) or a back buffer differs from the full
+// 1.05 of the same frame drawn in full (the median of the frames' own ratios), and the whole
+// engine frame within the game's frame of 60 frames a second (16.7 ms); an engine frame under
+// 12 ms with the rope and under 12 ms in the editor. Exit status 1 when a scene is not what it
+// claims (bodies made or loaded, the rope whole) or a back buffer differs from the full
 // drawing's.
 // --benchmark_min_time=0 (the smoke run) times a few frames only. --scenes pile,rope (names
 // apart by commas, or given one per --scenes) runs the named scenes only, so that one of them
@@ -246,7 +246,7 @@ void Print(const std::string& scene, const char* firstPart, const STimes& t, dou
     std::printf("    of which %-38s %8.3f ms\n", firstPart, bench::Median(t.first));
     std::printf("    of which the graphics task's update            %8.3f ms\n", graphics);
     std::printf("  the same frame drawn in full                      %8.3f ms\n", full);
-    std::printf("  ratio: graphics update / drawn in full            %8.3f; engine frame / drawn in full %.3f\n",
+    std::printf("  ratio of the medians: graphics update / drawn in full %8.3f; engine frame / drawn in full %.3f\n",
                 graphics / full, engine / full);
     std::printf("  back buffers against the full drawing: %s (%zu pixels differ over its %ld frames)\n",
                 t.differing == 0 ? "identical" : "DIFFERENT", t.differing, t.frames);
@@ -254,8 +254,16 @@ void Print(const std::string& scene, const char* firstPart, const STimes& t, dou
         bench::PrintGoal((scene + ": engine frame").c_str(), engine, bench::EGoal::kUnder, goalMs, " ms");
         return;
     }
-    bench::PrintRatioGoal((scene + ": graphics update / drawn in full").c_str(), graphics, full,
-                          bench::EGoal::kAtMost, kGraphicsRatioGoal);
+    // Each frame's graphics update and its drawing in full run one right after the other: the
+    // median of the frames' own ratios, which a change of the machine's load in the course of
+    // the run does not tilt as it can tilt a ratio of the two medians.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < t.second.size() && i < t.full.size(); ++i)
+        if (t.full[i] > 0)
+            ratios.push_back(t.second[i] / t.full[i]);
+    bench::PrintGoal((scene + ": graphics update / drawn in full").c_str(),
+                     ratios.empty() ? bench::kNotMeasured : bench::Median(ratios), bench::EGoal::kAtMost,
+                     kGraphicsRatioGoal, "x");
     bench::PrintGoal((scene + ": engine frame, 60 frames a second").c_str(), engine, bench::EGoal::kAtMost,
                      kFrameGoalMs, " ms");
 }
