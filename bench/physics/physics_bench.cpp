@@ -10,9 +10,10 @@
 // stacks stand (the top neither down, nor aside, nor turned), the rows toppled, the joints
 // held, nothing exploded.
 //
-// Goals, on the ratio of the median processor times, one verdict line per scene and sleeping
-// mode ("GOAL NOT MET" when missed, the exit status stays 0): ours / Chipmunk2D at most 0.85
-// with sleeping off and at most 1.0 with sleeping on. The heap of 400 with sleeping on is held
+// Goals, on the median of the repetitions' ratios of processor time (the two engines' runs of
+// a repetition are next to each other in time), one verdict line per scene and sleeping mode
+// ("GOAL NOT MET" when missed, the exit status stays 0): ours / Chipmunk2D at most 0.85 with
+// sleeping off and at most 1.0 with sleeping on. The heap of 400 with sleeping on is held
 // against Chipmunk2D's heap with sleeping off instead (at most 0.8): our sleep rule lets that
 // heap sleep thousands of steps after Chipmunk2D's, so beside Chipmunk2D's sleeping heap the
 // ratio weighs the two sleep rules, not the steps. The step from which each engine's run of a
@@ -270,6 +271,18 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// The median of the repetitions' own ratios a[i] / b[i]: the two runs of a repetition are
+// next to each other in time, so a change of the machine's load in the course of the benchmark
+// does not tilt it as it can tilt a ratio of the two medians. Not measured without repetitions.
+double MedianRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (b[i] > 0)
+            ratios.push_back(a[i] / b[i]);
+    return ratios.empty() ? bench::kNotMeasured : Median(ratios);
+}
+
 struct Row
 {
     const ScenePlan* plan;
@@ -433,31 +446,31 @@ int main(int argc, char** argv)
                     awakeCompared ? " (run on past its timed steps)" : "");
     }
 
-    std::printf("Goals, ours / Chipmunk2D in processor time (medians):\n");
+    std::printf("Goals, ours / Chipmunk2D in processor time (the median of the repetitions' ratios):\n");
     for (const Row& row : rows)
     {
         const std::string& name = row.plan->name;
-        const double ours = Median(row.times[k_ours]);
         if (!row.sleep)
         {
-            bench::PrintRatioGoal((name + ", sleeping off").c_str(), ours, Median(row.times[k_reference]),
-                                  bench::EGoal::kAtMost, kSleepOffGoal);
+            bench::PrintGoal((name + ", sleeping off").c_str(), MedianRatio(row.times[k_ours], row.times[k_reference]),
+                             bench::EGoal::kAtMost, kSleepOffGoal, "x");
             continue;
         }
         if (name != kAwakeComparedScene)
         {
-            bench::PrintRatioGoal((name + ", sleeping on").c_str(), ours, Median(row.times[k_reference]),
-                                  bench::EGoal::kAtMost, kSleepOnGoal);
+            bench::PrintGoal((name + ", sleeping on").c_str(), MedianRatio(row.times[k_ours], row.times[k_reference]),
+                             bench::EGoal::kAtMost, kSleepOnGoal, "x");
             continue;
         }
-        // Against the comparison engine's run of the same scene with sleeping off (not
-        // measured when that row was not run).
-        double awakeReference = 0.0;
+        // Against the comparison engine's run of the same scene with sleeping off in the same
+        // repetition (not measured when that row was not run).
+        std::vector<double> awakeReference;
         for (const Row& other : rows)
             if (other.plan == row.plan && !other.sleep)
-                awakeReference = Median(other.times[k_reference]);
-        bench::PrintRatioGoal((name + ", ours sleeping on / Chipmunk2D sleeping off").c_str(), ours,
-                              awakeReference, bench::EGoal::kAtMost, kAwakeReferenceGoal);
+                awakeReference = other.times[k_reference];
+        bench::PrintGoal((name + ", ours sleeping on / Chipmunk2D sleeping off").c_str(),
+                         MedianRatio(row.times[k_ours], awakeReference), bench::EGoal::kAtMost, kAwakeReferenceGoal,
+                         "x");
     }
     if (oursFailed)
         std::printf("FAILED: our engine failed a scene's check\n");
