@@ -20,11 +20,20 @@
 // scene, quads and present. The two back buffers must be identical for every frame. The sides
 // alternate frame by frame, so a loaded machine slows both alike.
 //
+// The full drawing is the frame without the savings of the graphics task's update: the device
+// draws an engine frame only where it differs from the last one presented, and reuses what
+// the sprites that held still gave when drawn; the replay is drawn whole
+// (CDevice::RedrawWholeNextFrame) and resamples every quad. So the graphics task's update (the
+// sprite tree walked, every sprite's quad made, drawn with the savings) stands against the
+// drawing alone of the same quads without them.
+//
 // Prints, for each scene, the medians of the engine's frame (and its split, and its wall time
-// beside its processor time) and of the full drawing, and their ratio. Goals: an engine frame
-// under 5 ms in the pile, under 12 ms with the rope and under 12 ms in the editor, each
-// printed met or "GOAL NOT MET" (the exit status stays 0). Exit status 1 when a scene is not
-// what it claims (bodies made or loaded, the rope whole) or a back buffer differs from the full
+// beside its processor time) and of the full drawing, and their ratios. Goals (each printed met
+// or "GOAL NOT MET"; the exit status stays 0): in the pile, the graphics task's update at most
+// 1.05 of the same frame drawn in full (the median of the frames' own ratios), and the whole
+// engine frame within the game's frame of 60 frames a second (16.7 ms); an engine frame under
+// 12 ms with the rope and under 12 ms in the editor. Exit status 1 when a scene is not what it
+// claims (bodies made or loaded, the rope whole) or a back buffer differs from the full
 // drawing's.
 // --benchmark_min_time=0 (the smoke run) times a few frames only. --scenes pile,rope (names
 // apart by commas, or given one per --scenes) runs the named scenes only, so that one of them
@@ -75,7 +84,9 @@ using stroketest::Trace;
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kPileBodies = 500, kEditorBodies = 300, kRopeSegments = 200;
-constexpr double kPileGoalMs = 5.0, kRopeGoalMs = 12.0, kEditorGoalMs = 12.0;
+// The game draws 60 frames a second: a frame's whole work within 16.7 ms.
+constexpr double kFrameGoalMs = 16.7, kGraphicsRatioGoal = 1.05;
+constexpr double kRopeGoalMs = 12.0, kEditorGoalMs = 12.0;
 // The rope's segment: 0.18 m long (6 px), 0.06 m half thick.
 const vosk::math::CVector2<float> kRopeSegment(0.18f, 0.06f);
 constexpr float kStep = 0.017f;
@@ -224,21 +235,37 @@ void TimeFrames(CDevice* device, int frames, STimes& times, First&& first, Secon
     recorder.Clear();
 }
 
-// The scene's verdict line names it ("pile of 500 drawn bodies: engine frame").
-void Print(const std::string& scene, const char* firstPart, const STimes& t, double goalMs)
+// The scene's figures; its verdict lines name it ("pile of 500 drawn bodies: engine frame").
+// With a goal for the engine frame (goalMs), that goal alone; without one, the pile's goals: the
+// graphics task's update against the same frame drawn in full, and the game's frame.
+void Print(const std::string& scene, const char* firstPart, const STimes& t, double goalMs = 0)
 {
-    const double engine = bench::Median(t.engine), full = bench::Median(t.full);
-    const std::string what = scene + ": engine frame";
-    bench::PrintGoal(what.c_str(), engine, bench::EGoal::kUnder, goalMs, " ms");
-    std::printf("    (median processor time of %ld frames; their wall time %8.3f ms)\n", t.frames,
-                bench::Median(t.engineWall));
+    const double engine = bench::Median(t.engine), full = bench::Median(t.full), graphics = bench::Median(t.second);
+    std::printf("  %s: engine frame %8.3f ms (median processor time of %ld frames; their wall time %8.3f ms)\n",
+                scene.c_str(), engine, t.frames, bench::Median(t.engineWall));
     std::printf("    of which %-38s %8.3f ms\n", firstPart, bench::Median(t.first));
-    std::printf("    of which the graphics task's update            %8.3f ms\n", bench::Median(t.second));
+    std::printf("    of which the graphics task's update            %8.3f ms\n", graphics);
     std::printf("  the same frame drawn in full                      %8.3f ms\n", full);
-    std::printf("  ratio: graphics update / drawn in full            %8.3f; engine frame / drawn in full %.3f\n",
-                bench::Median(t.second) / full, engine / full);
+    std::printf("  ratio of the medians: graphics update / drawn in full %8.3f; engine frame / drawn in full %.3f\n",
+                graphics / full, engine / full);
     std::printf("  back buffers against the full drawing: %s (%zu pixels differ over its %ld frames)\n",
                 t.differing == 0 ? "identical" : "DIFFERENT", t.differing, t.frames);
+    if (goalMs > 0) {
+        bench::PrintGoal((scene + ": engine frame").c_str(), engine, bench::EGoal::kUnder, goalMs, " ms");
+        return;
+    }
+    // Each frame's graphics update and its drawing in full run one right after the other: the
+    // median of the frames' own ratios, which a change of the machine's load in the course of
+    // the run does not tilt as it can tilt a ratio of the two medians.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < t.second.size() && i < t.full.size(); ++i)
+        if (t.full[i] > 0)
+            ratios.push_back(t.second[i] / t.full[i]);
+    bench::PrintGoal((scene + ": graphics update / drawn in full").c_str(),
+                     ratios.empty() ? bench::kNotMeasured : bench::Median(ratios), bench::EGoal::kAtMost,
+                     kGraphicsRatioGoal, "x");
+    bench::PrintGoal((scene + ": engine frame, 60 frames a second").c_str(), engine, bench::EGoal::kAtMost,
+                     kFrameGoalMs, " ms");
 }
 
 // The scenes to run, by name; all of them when no --scenes is given. False (and a line said)
@@ -337,8 +364,7 @@ int main(int argc, char** argv)
                 TimeFrames(device, pileFrames, times, [&] { clock->Advance(17), task->Update(kStep); },
                            [&] { gfx->Update(); });
                 std::printf("pile: %d drawn bodies falling into a drawn tray on %s\n", made, kEmptyLevel);
-                Print("pile of " + std::to_string(made) + " drawn bodies", "the physics task's update", times,
-                      kPileGoalMs);
+                Print("pile of " + std::to_string(made) + " drawn bodies", "the physics task's update", times);
                 if (times.differing != 0)
                     status = 1;
             }

@@ -1,16 +1,33 @@
-// The engine's XML reader and writer beside pugixml, on the same work in the same process, their
-// repetitions interleaved; prints the engine/pugixml ratios of median processor times, with the
-// wall-time ratios beside them. Goals, each no slower than pugixml ("GOAL NOT MET" when missed,
-// the exit status stays 0):
+// The engine's XML reader and writer beside pugixml, on the same work in the same process;
+// prints the engine/pugixml ratios of processor time (the median of the ratios of pairs timed
+// next to each other, see below), with the wall-time ratios beside them. Goals, each no slower
+// than pugixml ("GOAL NOT MET" when missed, the exit status stays 0):
 // - a level-sized document (about 2,000 elements with attributes): reading its file, reading it
 //   as one line of text, writing it;
 // - generated documents from 1 KB to 4 MB in four shapes (flat: many short siblings; deep:
 //   chains of nested elements; attributes: elements with many attributes; text: elements with
 //   long texts), each read from memory line by line as a file is read.
-// Both sides keep their memory between parses, as a program reading file after file does: the
-// engine's node arena keeps its chunks, and the C library's allocator, which pugixml takes
-// its memory from, is set (main) to keep what a freed document gave back instead of
-// returning it to the system and faulting it in again page by page on the next parse.
+//
+// Both sides work in the same state. They are timed in pairs of batches of about 2 ms each,
+// one batch of each side, the side that goes first alternating (101 pairs; --pairs N), so
+// that whatever else the machine does at a moment weighs on both alike, and the verdict is the
+// median of the pairs' ratios; each batch follows one untimed parse of its own side, so both
+// begin warm, whatever the other left in the caches.
+// Their trees live in the same kind of memory, kept between parses as a program reading file
+// after file keeps it: the engine's node arena places nodes in regions of huge pages (2 MiB)
+// that it keeps, and pugixml takes its memory from a store of the same regions
+// (platform::MapHugePages), kept for its next parse, through its own hook for allocation
+// functions. Before, pugixml's memory lay in the C library's small pages while the engine's
+// nodes lay in huge ones wherever the system granted them (a large document's tree then costs
+// one address translation miss per 2 MiB on one side, per 4 KiB on the other), and each side's
+// repetitions (Google Benchmark's, shuffled among all others) began in whatever memory and
+// caches the benchmark before them had left, at moments seconds apart: the verdicts on the
+// same documents moved between runs (0.5x to 1.8x). The C library's allocator, which both
+// still use for the rest (the documents' texts, the engine's longer strings), is set (main) to
+// keep what a freed document gave back instead of returning it to the system and faulting it
+// in again page by page on the next parse. Printed at the end: the memory each side mapped,
+// and how much of the process lies on huge pages.
+// --benchmark_min_time=0 (the smoke run) times 3 pairs of each.
 // Fails (exit status 1) when a reader misses elements, when the two sides' trees differ in
 // content, or when a side's written text does not read back as the tree it wrote.
 
@@ -19,24 +36,111 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/huge_pages.h"
 #include "vosk/utils/xml/xml.h"
+#include "vosk/utils/xml/xml_node_arena.h"
 #include "goals.h"
-#include "interleaved_runs.h"
 
 namespace {
 
 using vosk::CAnyContainer;
 using vosk::CXmlNode;
+
+// pugixml's memory (its hook: pugi::set_memory_management_functions), from regions of huge
+// pages as the engine's node arena takes its own: blocks of a power of two bytes (64 B and
+// up, a 16-byte header first that names the size), cut one after another from a 2 MiB region
+// (a block over 1 MiB gets regions of its own), each kept on a list of its size when freed and
+// taken from there first, never given back to the system. pugixml asks for few blocks (its
+// pages of 32 KiB, a copy of the document, long texts), so the kept lists stay short.
+class CKeptPages
+{
+public:
+    static void* Allocate(std::size_t size)
+    {
+        CKeptPages& pages = Shared();
+        unsigned shift = kMinShift;
+        while ((std::size_t{1} << shift) < size + kHeader)
+            if (++shift >= kShifts)
+                return nullptr;
+        char* block = nullptr;
+        if (!pages.kept[shift].empty()) {
+            block = pages.kept[shift].back();
+            pages.kept[shift].pop_back();
+        } else {
+            block = pages.Cut(std::size_t{1} << shift);
+            if (!block)
+                return nullptr;
+        }
+        *reinterpret_cast<std::size_t*>(block) = shift;
+        return block + kHeader;
+    }
+
+    static void Deallocate(void* memory)
+    {
+        if (!memory)
+            return;
+        char* const block = static_cast<char*>(memory) - kHeader;
+        Shared().kept[*reinterpret_cast<std::size_t*>(block)].push_back(block);
+    }
+
+    // The regions mapped (start, bytes).
+    static const std::vector<std::pair<char*, std::size_t>>& Regions() { return Shared().regions; }
+
+private:
+    static constexpr unsigned kMinShift = 6, kShifts = 40;
+    static constexpr std::size_t kHeader = 16;
+
+    static CKeptPages& Shared()
+    {
+        static CKeptPages* pages = new CKeptPages;
+        return *pages;
+    }
+
+    char* Cut(std::size_t bytes)
+    {
+        if (bytes > platform::kHugePageBytes / 2) {
+            const std::size_t mapped = (bytes + platform::kHugePageBytes - 1) / platform::kHugePageBytes *
+                                       platform::kHugePageBytes;
+            char* const region = platform::MapHugePages(mapped);
+            if (region)
+                regions.emplace_back(region, mapped);
+            return region;
+        }
+        if (std::size_t(end - next) < bytes) {
+            next = platform::MapHugePages(platform::kHugePageBytes);
+            if (!next) {
+                end = nullptr;
+                return nullptr;
+            }
+            end = next + platform::kHugePageBytes;
+            regions.emplace_back(next, platform::kHugePageBytes);
+        }
+        char* const block = next;
+        next += bytes;
+        return block;
+    }
+
+    std::vector<char*> kept[kShifts];
+    char* next = nullptr;
+    char* end = nullptr;
+    std::vector<std::pair<char*, std::size_t>> regions;
+};
 
 CXmlNode* Add(CXmlNode* parent, const std::string& name)
 {
@@ -112,97 +216,74 @@ const CDocument& Document()
     return document;
 }
 
-void BM_Parse_File_Vosk(benchmark::State& state)
+// The level document's work on each side, one call each.
+void ParseFileVosk()
 {
-    const CDocument& doc = Document();
-    for (auto _ : state) {
-        CXmlNode* root = vosk::XmlReadFile(doc.file);
-        benchmark::DoNotOptimize(root);
-        CXmlNode::FreeNode(root);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
-    state.counters["elements"] = doc.elements;
+    CXmlNode* root = vosk::XmlReadFile(Document().file);
+    benchmark::DoNotOptimize(root);
+    CXmlNode::FreeNode(root);
 }
 
-void BM_Parse_File_Pugixml(benchmark::State& state)
+void ParseFilePugixml()
 {
-    const CDocument& doc = Document();
-    for (auto _ : state) {
-        pugi::xml_document tree;
-        benchmark::DoNotOptimize(tree.load_file(doc.file.c_str()));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
+    pugi::xml_document tree;
+    benchmark::DoNotOptimize(tree.load_file(Document().file.c_str()));
 }
 
-void BM_Parse_String_Vosk(benchmark::State& state)
+void ParseStringVosk()
 {
-    const CDocument& doc = Document();
-    for (auto _ : state) {
-        vosk::CXmlParser parser;
-        vosk::CXmlHandler handler;
-        parser.ParseString(doc.oneLine, handler);
-        benchmark::DoNotOptimize(handler.GetRootNode());
-        CXmlNode::FreeNode(handler.GetRootNode());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
+    vosk::CXmlParser parser;
+    vosk::CXmlHandler handler;
+    parser.ParseString(Document().oneLine, handler);
+    benchmark::DoNotOptimize(handler.GetRootNode());
+    CXmlNode::FreeNode(handler.GetRootNode());
 }
 
 // The reader alone: events go to a handler that keeps nothing.
-void BM_Parse_String_VoskEventsOnly(benchmark::State& state)
+void ParseStringVoskEventsOnly()
 {
-    const CDocument& doc = Document();
     vosk::CXmlHandlerInterface ignore;
-    for (auto _ : state) {
-        vosk::CXmlParser parser;
-        parser.ParseString(doc.oneLine, ignore);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
+    vosk::CXmlParser parser;
+    parser.ParseString(Document().oneLine, ignore);
 }
 
-void BM_Parse_String_Pugixml(benchmark::State& state)
+void ParseStringPugixml()
 {
-    const CDocument& doc = Document();
-    for (auto _ : state) {
-        pugi::xml_document tree;
-        benchmark::DoNotOptimize(tree.load_string(doc.oneLine.c_str()));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.oneLine.size()));
-}
-
-void BM_Write_Vosk(benchmark::State& state)
-{
-    const CDocument& doc = Document();
-    CXmlNode* root = vosk::XmlReadFile(doc.file);
-    for (auto _ : state) {
-        std::ostringstream out;
-        vosk::CXmlStreamHandler writer;
-        writer.WriteNodeTree(root, out);
-        benchmark::DoNotOptimize(out.str().size());
-    }
-    CXmlNode::FreeNode(root);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
-}
-
-void BM_Write_Pugixml(benchmark::State& state)
-{
-    const CDocument& doc = Document();
     pugi::xml_document tree;
-    tree.load_file(doc.file.c_str());
-    for (auto _ : state) {
-        std::ostringstream out;
-        tree.save(out, "  ", pugi::format_default | pugi::format_no_declaration);
-        benchmark::DoNotOptimize(out.str().size());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(doc.indented.size()));
+    benchmark::DoNotOptimize(tree.load_string(Document().oneLine.c_str()));
 }
 
-BENCHMARK(BM_Parse_File_Vosk)->Repetitions(9);
-BENCHMARK(BM_Parse_File_Pugixml)->Repetitions(9);
-BENCHMARK(BM_Parse_String_Vosk)->Repetitions(9);
-BENCHMARK(BM_Parse_String_VoskEventsOnly)->Repetitions(9);
-BENCHMARK(BM_Parse_String_Pugixml)->Repetitions(9);
-BENCHMARK(BM_Write_Vosk)->Repetitions(9);
-BENCHMARK(BM_Write_Pugixml)->Repetitions(9);
+// The trees the writers write, read once.
+CXmlNode* WrittenTreeVosk()
+{
+    static CXmlNode* root = vosk::XmlReadFile(Document().file);
+    return root;
+}
+
+pugi::xml_document& WrittenTreePugixml()
+{
+    static pugi::xml_document* tree = [] {
+        auto* made = new pugi::xml_document;
+        made->load_file(Document().file.c_str());
+        return made;
+    }();
+    return *tree;
+}
+
+void WriteVosk()
+{
+    std::ostringstream out;
+    vosk::CXmlStreamHandler writer;
+    writer.WriteNodeTree(WrittenTreeVosk(), out);
+    benchmark::DoNotOptimize(out.str().size());
+}
+
+void WritePugixml()
+{
+    std::ostringstream out;
+    WrittenTreePugixml().save(out, "  ", pugi::format_default | pugi::format_no_declaration);
+    benchmark::DoNotOptimize(out.str().size());
+}
 
 // Generated documents, written as the engine's writer writes (two blanks of indent a level,
 // attributes followed by a blank before ">"), so both readers take them alike.
@@ -312,83 +393,83 @@ const std::vector<CShapeDocument>& ShapeDocuments()
     return documents;
 }
 
-// The benchmarks' names for a document: "Read_Vosk/flat 64 KB" and "Read_Pugixml/flat 64 KB".
-std::string ReadName(const CShapeDocument& document, bool engine)
-{
-    return std::string(engine ? "Read_Vosk/" : "Read_Pugixml/") + document.name;
-}
-
 // The engine reads the text line by line, as it reads a file; pugixml reads it from a buffer,
 // as it reads a file once loaded (copied into memory of its own, as the engine's file reader
 // reads a file into memory).
-void ReadShapeVosk(benchmark::State& state, const CShapeDocument* document)
+void ReadShapeVosk(const CShapeDocument& document)
 {
-    for (auto _ : state) {
-        vosk::CXmlParser parser;
-        vosk::CXmlHandler handler;
-        parser.ParseLines(document->text, handler);
-        benchmark::DoNotOptimize(handler.GetRootNode());
-        CXmlNode::FreeNode(handler.GetRootNode());
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document->text.size()));
+    vosk::CXmlParser parser;
+    vosk::CXmlHandler handler;
+    parser.ParseLines(document.text, handler);
+    benchmark::DoNotOptimize(handler.GetRootNode());
+    CXmlNode::FreeNode(handler.GetRootNode());
 }
 
-void ReadShapePugixml(benchmark::State& state, const CShapeDocument* document)
+void ReadShapePugixml(const CShapeDocument& document)
 {
-    for (auto _ : state) {
-        pugi::xml_document tree;
-        benchmark::DoNotOptimize(tree.load_buffer(document->text.data(), document->text.size()));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(document->text.size()));
+    pugi::xml_document tree;
+    benchmark::DoNotOptimize(tree.load_buffer(document.text.data(), document.text.size()));
 }
 
-void RegisterShapeBenchmarks()
+double ThreadNs()
 {
-    for (const CShapeDocument& document : ShapeDocuments()) {
-        // Short runs: the many sizes and shapes keep the whole benchmark within a CI run's
-        // share of time; the medians of nine repetitions steady them.
-        benchmark::RegisterBenchmark(ReadName(document, true).c_str(), ReadShapeVosk, &document)
-            ->Repetitions(9)
-            ->MinTime(0.05);
-        benchmark::RegisterBenchmark(ReadName(document, false).c_str(), ReadShapePugixml, &document)
-            ->Repetitions(9)
-            ->MinTime(0.05);
-    }
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e9 * double(t.tv_sec) + double(t.tv_nsec);
 }
 
-// Keeps every repetition's times per iteration (processor and wall ns) of each benchmark; the
-// ratios printed at the end are ratios of the two sides' medians over repetitions interleaved
-// with each other's. The goals are on processor time, which the machine's other load
-// disturbs less; wall time is printed beside it.
-class CRatioReporter : public bench::CMedianReporter
+double WallNs()
 {
-public:
-    void PrintRatio(const std::string& what, const std::string& vosk, const std::string& pugixml) const
-    {
-        const double v = Median(vosk), p = Median(pugixml);
-        if (v <= 0 || p <= 0)
-            return;
-        std::printf("%-28s engine / pugixml = %.2f processor, %.2f wall (processor medians %.1f / %.1f us of %zu "
-                    "repetitions)\n",
-                    what.c_str(), v / p, WallRatio(vosk, pugixml), v / 1e3, p / 1e3, Count(vosk));
-    }
-    // The verdict line of a goal: the processor-time ratio against at most 1, the wall-time
-    // ratio named beside it.
-    bool PrintGoal(const std::string& what, const std::string& vosk, const std::string& pugixml) const
-    {
-        char line[160];
-        std::snprintf(line, sizeof(line), "%s: engine / pugixml, processor time (wall %.2fx)", what.c_str(),
-                      WallRatio(vosk, pugixml));
-        return bench::PrintRatioGoal(line, Median(vosk), Median(pugixml), bench::EGoal::kAtMost, 1);
-    }
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return 1e9 * double(t.tv_sec) + double(t.tv_nsec);
+}
 
-private:
-    double WallRatio(const std::string& vosk, const std::string& pugixml) const
-    {
-        const double p = Median(pugixml, kRealTime);
-        return p > 0 ? Median(vosk, kRealTime) / p : bench::kNotMeasured;
-    }
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// One side's times per parse (ns), a figure for each of its timed batches.
+struct SSideTimes
+{
+    std::vector<double> processor, wall;
 };
+
+// The two sides of a comparison timed in pairs of batches close in time, the side that goes
+// first alternating: whatever else the machine does at a moment weighs on both alike. Every
+// batch follows one untimed parse of its own side, so both begin warm, whatever the other side
+// left in the caches. A batch takes about kBatchNs of the engine's processor time (at least
+// one parse).
+constexpr double kBatchNs = 2e6;
+void TimePairs(const std::function<void()>& engine, const std::function<void()>& pugixml, int pairs,
+               SSideTimes& engineTimes, SSideTimes& pugixmlTimes)
+{
+    engine();
+    pugixml();
+    const double begin = ThreadNs();
+    engine();
+    const double once = std::max(1.0, ThreadNs() - begin);
+    const int batch = std::max(1, int(kBatchNs / once));
+    for (int pair = 0; pair < pairs; ++pair) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool engineTurn = (turn == 0) == (pair % 2 == 0);
+            const std::function<void()>& parse = engineTurn ? engine : pugixml;
+            SSideTimes& times = engineTurn ? engineTimes : pugixmlTimes;
+            parse();
+            const double wall = WallNs();
+            const double processor = ThreadNs();
+            for (int i = 0; i < batch; ++i)
+                parse();
+            times.processor.push_back((ThreadNs() - processor) / batch);
+            times.wall.push_back((WallNs() - wall) / batch);
+        }
+    }
+}
 
 int CountElements(const CXmlNode* root)
 {
@@ -530,33 +611,147 @@ void KeepFreedMemory()
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
+// The process's memory on huge pages (kB), from the system's account of its mappings.
+long HugePagesKb()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line))
+        if (line.compare(0, 14, "AnonHugePages:") == 0)
+            return std::atol(line.c_str() + 14);
+    return -1;
+}
+
+// How much of the two sides' regions the system backs with huge pages: only they ask for them.
+void PrintHugePages()
+{
+    std::size_t pugixmlBytes = 0;
+    for (const auto& region : CKeptPages::Regions())
+        pugixmlBytes += region.second;
+    const double engine = double(vosk::CXmlNodeArena::Shared().GetMappedBytes()) / 1048576.0;
+    const double pugixml = double(pugixmlBytes) / 1048576.0;
+    const long huge = HugePagesKb();
+    if (huge < 0)
+        std::printf("memory: the engine's arena %.0f MiB, pugixml's %.0f MiB mapped (huge pages not known)\n", engine,
+                    pugixml);
+    else
+        std::printf("memory: the engine's arena %.0f MiB and pugixml's %.0f MiB mapped, %.0f MiB of the process on huge "
+                    "pages\n",
+                    engine, pugixml, double(huge) / 1024.0);
+}
+
+// A comparison: the engine's work and pugixml's, timed in pairs.
+struct SComparison
+{
+    SComparison(std::string what, std::string about, std::function<void()> engine, std::function<void()> pugixml,
+                bool goal = true)
+        : what(std::move(what)), about(std::move(about)), engine(std::move(engine)), pugixml(std::move(pugixml)),
+          goal(goal)
+    {
+    }
+
+    std::string what;   // "read flat 64 KB"
+    std::string about;  // "(2721 elements)"
+    std::function<void()> engine, pugixml;
+    bool goal = true;
+    SSideTimes engineTimes, pugixmlTimes;
+};
+
+// The ratios engine / pugixml of the pairs, each of two batches next to each other in time.
+std::vector<double> PairRatios(const std::vector<double>& engine, const std::vector<double>& pugixml)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < engine.size() && i < pugixml.size(); ++i)
+        if (pugixml[i] > 0)
+            ratios.push_back(engine[i] / pugixml[i]);
+    std::sort(ratios.begin(), ratios.end());
+    return ratios;
+}
+
+// The verdict: the median of the pairs' ratios of processor time, and beside it of wall time.
+// A ratio of the two sides' own medians would let a change of load in the course of a
+// comparison (a neighbour's build starting) put the two medians in different states.
+double Ratio(const SComparison& c)
+{
+    const std::vector<double> ratios = PairRatios(c.engineTimes.processor, c.pugixmlTimes.processor);
+    return ratios.empty() ? bench::kNotMeasured : Median(ratios);
+}
+
+double WallRatio(const SComparison& c)
+{
+    const std::vector<double> ratios = PairRatios(c.engineTimes.wall, c.pugixmlTimes.wall);
+    return ratios.empty() ? bench::kNotMeasured : Median(ratios);
+}
+
+void PrintComparison(const SComparison& c)
+{
+    // The middle half of the ratios of single pairs: how far one pair's verdict strays.
+    const std::vector<double> ratios = PairRatios(c.engineTimes.processor, c.pugixmlTimes.processor);
+    const double low = ratios.empty() ? 0 : ratios[ratios.size() / 4];
+    const double high = ratios.empty() ? 0 : ratios[ratios.size() * 3 / 4];
+    const std::string what = c.what + " " + c.about + ":";
+    if (!c.goal) {
+        std::printf("%-40s %.1f us (processor median of %zu batches)\n", what.c_str(),
+                    Median(c.engineTimes.processor) / 1e3, c.engineTimes.processor.size());
+        return;
+    }
+    std::printf("%-40s engine / pugixml = %.2f processor, %.2f wall (median pair; processor medians %.1f / %.1f us of "
+                "%zu pairs; middle half of the pairs' ratios %.2f-%.2f)\n",
+                what.c_str(), Ratio(c), WallRatio(c), Median(c.engineTimes.processor) / 1e3,
+                Median(c.pugixmlTimes.processor) / 1e3, c.engineTimes.processor.size(), low, high);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    int pairs = 101;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_min_time=0", 22) == 0 && std::atof(argv[i] + 21) == 0) {
+            pairs = 3;
+        } else if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
+            pairs = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--pairs N] [--benchmark_min_time=0]\n", argv[0]);
+            return 2;
+        }
+    }
     KeepFreedMemory();
-    // The two sides' repetitions interleaved: the machine's other load weighs on both alike.
-    bench::CInterleavedArguments arguments(argc, argv);
-    if (!bench::Initialize(arguments))
-        return 1;
-    CRatioReporter reporter;
-    RegisterShapeBenchmarks();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nLevel document: %d elements, %zu bytes indented\n", Document().elements, Document().indented.size());
-    reporter.PrintRatio("parse file:", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
-    reporter.PrintRatio("parse one-line text:", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
-    reporter.PrintRatio("write:", "BM_Write_Vosk", "BM_Write_Pugixml");
-    std::printf("Generated documents, read from memory line by line (pugixml: from a buffer):\n");
+    pugi::set_memory_management_functions(CKeptPages::Allocate, CKeptPages::Deallocate);
+
+    std::vector<SComparison> comparisons;
+    const std::string level = "(" + std::to_string(Document().elements) + " elements, " +
+                              std::to_string(Document().indented.size()) + " bytes indented)";
+    comparisons.emplace_back("parse the level file", level, ParseFileVosk, ParseFilePugixml);
+    comparisons.emplace_back("parse the level as one-line text", level, ParseStringVosk, ParseStringPugixml);
+    comparisons.emplace_back("write the level", level, WriteVosk, WritePugixml);
+    // The engine's reader alone (events to a handler that keeps nothing: the tree builder's own
+    // paths unused), its time alone printed.
+    comparisons.emplace_back("the engine's reader alone, one-line text", level, ParseStringVoskEventsOnly,
+                           ParseStringPugixml, false);
     for (const CShapeDocument& document : ShapeDocuments())
-        reporter.PrintRatio("read " + document.name + " (" + std::to_string(document.elements) + " elements):",
-                            ReadName(document, true), ReadName(document, false));
+        comparisons.emplace_back("read " + document.name, "(" + std::to_string(document.elements) + " elements)",
+                               [&document] { ReadShapeVosk(document); },
+                               [&document] { ReadShapePugixml(document); });
+    for (SComparison& c : comparisons)
+        TimePairs(c.engine, c.pugixml, pairs, c.engineTimes, c.pugixmlTimes);
+
+    std::printf("Pairs of batches of about %.0f ms, one of each side, the first side alternating; times per parse "
+                "(thread's processor time)\n",
+                kBatchNs / 1e6);
+    std::printf("Generated documents: read from memory line by line (pugixml: from a buffer)\n");
+    for (const SComparison& c : comparisons)
+        PrintComparison(c);
     std::printf("Goals (no slower than pugixml):\n");
-    reporter.PrintGoal("parse the level file", "BM_Parse_File_Vosk", "BM_Parse_File_Pugixml");
-    reporter.PrintGoal("parse the level as one-line text", "BM_Parse_String_Vosk", "BM_Parse_String_Pugixml");
-    reporter.PrintGoal("write the level", "BM_Write_Vosk", "BM_Write_Pugixml");
-    for (const CShapeDocument& document : ShapeDocuments())
-        reporter.PrintGoal("read " + document.name, ReadName(document, true), ReadName(document, false));
+    for (const SComparison& c : comparisons) {
+        if (!c.goal)
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof(line), "%s: engine / pugixml, processor time (wall %.2fx)", c.what.c_str(),
+                      WallRatio(c));
+        bench::PrintGoal(line, Ratio(c), bench::EGoal::kAtMost, 1, "x");
+    }
     const bool ok = CheckReads();
-    benchmark::Shutdown();
+    PrintHugePages();
     return ok ? 0 : 1;
 }
