@@ -117,14 +117,19 @@ private:
         if (bytes > platform::kHugePageBytes / 2) {
             const std::size_t mapped = (bytes + platform::kHugePageBytes - 1) / platform::kHugePageBytes *
                                        platform::kHugePageBytes;
-            char* const region = platform::MapHugePages(mapped);
+            std::string why;
+            char* const region = platform::MapHugePages(mapped, why);
             if (region)
                 regions.emplace_back(region, mapped);
+            else
+                std::fprintf(stderr, "xml_bench: no memory for pugixml: %s\n", why.c_str());
             return region;
         }
         if (std::size_t(end - next) < bytes) {
-            next = platform::MapHugePages(platform::kHugePageBytes);
+            std::string why;
+            next = platform::MapHugePages(platform::kHugePageBytes, why);
             if (!next) {
+                std::fprintf(stderr, "xml_bench: no memory for pugixml: %s\n", why.c_str());
                 end = nullptr;
                 return nullptr;
             }
