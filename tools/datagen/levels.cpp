@@ -468,36 +468,6 @@ void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
     level.bodies.back() = Ball(ball.x, ball.y);
 }
 
-// A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
-// leave a wall the ball cannot climb). The ball waits for the first shape drawn, creeps for a
-// long while, then comes down a steep slope, fast enough to roll over the cracks beside the
-// box. The level answers the first shape drawn: the sun comes out. The course stands high on the screen, so that its box is
-// drawn well above the pits and steps of the levels before it.
-SLevel SunnyPit()
-{
-    const float floor = -1;
-    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", floor - 3.35f, -2,
-                                      floor, {{'p', 6, 10, 2.5f}}, {{11.5f, floor + 0.25f}, {14, floor + 0.25f}}, 0});
-    CreepingStart(level, {-15, floor - 3.35f}, {-7, floor - 3.2f}, {-2, floor});
-    // The hint's box well clear of both walls: drawn half a unit off, it still drops in.
-    for (SBackgroundElement& element : level.elements)
-        if (element.id == "hint")
-            element.strokes.front() = Outline(6 + 0.6f, floor - 2.8f, 10 - 0.6f, floor - 2.8f + 2.5f);
-    // A low rock over the floor, clear of the rolling ball but not of one riding a long plank
-    // laid over the pit. The ball is the last body; the rock goes before it.
-    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1, floor - 2.4f, 3, floor - 1.85f, kStone));
-    SBackgroundElement sun;
-    sun.id = "sun";
-    sun.type = "hidden";
-    sun.strokes = {Sun(10, -14, 1.6f), {{{10, -16.2f}, {10, -17.2f}}, false, kSun}, {{{12.2f, -14}, {13.2f, -14}}, false, kSun},
-                 {{{7.8f, -14}, {6.8f, -14}}, false, kSun}, {{{11.6f, -12.4f}, {12.3f, -11.7f}}, false, kSun}};
-    level.elements.push_back(sun);
-    level.events.push_back({"event_drawanobject", "Game::BackgroundShowElement(sun)"});
-    HoldBallUntilDrawn(level);
-    level.welcome = {"box"};
-    return level;
-}
-
 // A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
 // ledge carries the ball on. The gap lies close after the slope, left of the middle where the
 // island's other gaps lie. The hint's plank starts close to the ledge's wall, so that
@@ -517,32 +487,42 @@ SLevel SoftRope()
 }
 
 // Two pits, a box for each. A low rock hangs over the floor between them, clear of a ball
-// rolling on the floor but not of one riding a long plank laid over both pits.
+// rolling on the floor but not of one riding a long plank laid over both pits. The ball waits
+// for both boxes, in either order and however long the player thinks between them: its pin
+// lets go once a box lies in the first pit, and the gate in front of it opens once a box lies
+// in the second.
 SLevel TwinPits()
 {
     const float floor = 1.8f;
-    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", floor - 0.6f, -7, floor,
-                                     {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}},
+    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes. The ball and its gate wait for both.",
+                                     floor - 0.6f, -7, floor, {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}},
                                      {{3.5f, floor - 0.25f}, {12.5f, floor + 0.25f}}, 0});
+    // The second pit's floor is a body of its own name: a box on it opens the gate.
+    for (auto body = level.bodies.rbegin(); body != level.bodies.rend(); ++body)
+        if (body->id == "pit") {
+            body->id = "far_pit";
+            break;
+        }
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, floor - 1.9f, 5.2f, floor - 1.35f, kStone));
-    // The ball waits for the first box; the second pit lies far enough on for a reader.
-    HoldBallUntilDrawn(level);
+    HoldBallForTwoShapes(level, {-15, floor - 0.6f}, {-7, floor}, "pit", "far_pit");
     return level;
 }
 
 // A pit, then a gap: a box for the pit, then a plank for the gap. The pit is as wide as the
 // first level's, well along the floor, and the hint's box well clear of its walls, so that a
-// box drawn half a unit off still drops in without catching on an edge; the ball waits for the
-// first shape, creeps for a long while, then comes fast enough to roll over the cracks beside
-// it, and a reader has time for the plank. The plank starts close to the ledge's wall, so that
-// drawn half a unit off it leaves no dip there. A low rock over the floor before the pit
-// is clear of the ball rolling on the floor but not of one riding a long plank laid over
-// everything.
+// box drawn half a unit off still drops in without catching on an edge. The ball waits for
+// both shapes, in either order and however long the player thinks between them: its pin lets
+// go once a shape lies in the pit, and the gate in front of it opens once a shape lies on the
+// gap's ledge. Let through, it creeps for a long while, then comes fast enough to roll over
+// the cracks beside the box. The plank starts close to the ledge's wall, so that drawn half a
+// unit off it leaves no dip there. A low rock over the floor before the pit is clear of the
+// ball rolling on the floor but not of one riding a long plank laid over everything.
 SLevel PebbleParade()
 {
     const std::vector<SFeature> features = {{'p', -2, 3, 1.5f}, {'g', 6, 10, 0}};
-    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -2.5f,
+    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade",
+                                      "A pit, then a gap: a box and a plank. The ball and its gate wait for both.", -2.5f,
                                       -6, -1, features, {{0.5f, -3.1f}, {12, -0.25f}, {14, -0.25f}}, 0});
     CreepingStart(level, {-15, -2.5f}, {-9, -2.4f}, {-6, -1});
     const float floor = -0.5f;  // between the pit and the gap
@@ -553,7 +533,7 @@ SLevel PebbleParade()
         }
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", -4.8f, -3.4f, -3, -2.85f, kStone));
-    HoldBallUntilDrawn(level);
+    HoldBallForTwoShapes(level, {-15, -2.5f}, {-9, -2.4f}, "pit", "ledge");
     return level;
 }
 
@@ -585,14 +565,44 @@ SLevel LittleRocket()
     return level;
 }
 
+// Two floors: the ball rolls along the upper one, off its end and down onto the lower one,
+// which carries on to the right into a deep trough; the stars lie on the lower floor back
+// under the upper one. A wedge drawn where the ball lands, its slope falling to the left,
+// turns the ball back under the upper floor. A flat shape (a box, a plank) only keeps it
+// going the way it came; the trough is too deep for a click to lift the ball out. The ball
+// waits on its pin until the player has drawn.
+SLevel TurnBack()
+{
+    SLevel level = NewLevel({"turn_back.xml", 13, "Turn Back",
+                             "The ball drops off the end. A slope where it lands sends it back under the top floor.", nullptr},
+                            {Cloud(-6, -14, 5), Cloud(9, -12, 4), Hill(1, 14, -5.4f, 2)});
+    const SPoint top{-15, -6.2f}, edge{-1, -5.5f};
+    level.bodies.push_back(Piece("upper_floor", {top, edge, {-1, -4.5f}, {-15, -4.5f}}, kGrass));
+    level.bodies.push_back(Piece("floor", {{-15, 3.6f}, {0.5f, 3}, {0.5f, 6.5f}, {-15, 6.5f}}, kEarth));
+    // Where the ball lands the floor falls gently to the trough: most scribbles dropped there
+    // roll on into it, a wedge standing on its flat side stays.
+    level.bodies.push_back(Piece("landing", {{0.5f, 3}, {5, 3.3f}, {5, 6.5f}, {0.5f, 6.5f}}, kEarth));
+    level.bodies.push_back(Block("trough", 5, 5.5f, 15, 6.5f, kStone));
+    AddBallOnSlope(level, top, edge);
+    HoldBallUntilDrawn(level);
+    level.stars = {{-5, 2.4f}, {-11, 2.6f}};
+    const std::vector<SPoint> wedge = {{1.1f, 2.95f}, {4.5f, 0.9f}, {4.5f, 3.2f}};
+    std::vector<SStroke> hint = {{wedge, true, kHint}};
+    for (const SStroke& arrow : Arrow({2.5f, -1.2f}, {-0.5f, 0.6f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    level.solution = {DrawPolygon(0, wedge)};
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
     return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   TheLongPlank(),
-            SoftRope(),         LittleRocket(), TippingBoard(), SunnyPit(),    PebbleParade()};
+            SoftRope(),         LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
 }
 
-// The shipped level list "data/level_list.xml" (root "LevelList", version 3, show map on):
+// The shipped level list "data/level_list.xml" (root "LevelList", version 4, show map on):
 // one "Level" per shipped level, by position, named as the level names itself, not
 // completed. Attributes stand in name order, as the game's own writer puts them. The version
 // rises whenever a level's file is replaced: a player's list of an older version then carries
@@ -601,7 +611,7 @@ std::vector<SLevel> PebbleIsleLevels()
 CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 {
     CXml xml;
-    xml.Open("LevelList", {{"show_map", "1"}, {"version", "3"}});
+    xml.Open("LevelList", {{"show_map", "1"}, {"version", "4"}});
     int position = 1;
     for (const auto& [level, island] : levels) {
         xml.Leaf("Level", {{"completed", "0"},
