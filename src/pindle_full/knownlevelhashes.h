@@ -12,7 +12,7 @@ inline const char* const kKnownLevelHashes[] = {
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "O%7Ad*vP#!$[INquI2`Xt3S1z4GaH)Io",  // a_push_across.xml
     "@&q;Y0u4AarD;`bBaNE-GAN:\\UnLcWQY",  // twin_pits.xml
-    "X/tjxP.E9[ZrbT>;d>U}&L!*(Kk{)S|/",  // the_long_plank.xml
+    "K\"3g,|wm0pJk{s|F6KqoyC7G_Knk-?=&",  // hold_it_down.xml
     "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
     "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml

@@ -576,7 +576,7 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     // at least; ten while its old levels await their redesign), each island opening with what
     // it teaches first.
     const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp",  "mind_the_gap", "a_push_across",
-                                                 "twin_pits",           "the_long_plank", "soft_rope",    "little_rocket",
+                                                 "twin_pits",           "hold_it_down",   "soft_rope",    "little_rocket",
                                                  "tipping_board",       "turn_back",      "pebble_parade"};
     const std::vector<std::string> order = ListedLevels();
     ASSERT_GE(order.size(), 31u);

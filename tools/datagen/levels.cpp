@@ -537,17 +537,6 @@ SLevel PebbleParade()
     return level;
 }
 
-// One long plank over a wide gap, high on the screen: well above the island's other planks.
-SLevel TheLongPlank()
-{
-    const float floor = -4.5f;
-    SLevel level = ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", floor - 0.6f, -9,
-                                     floor, {{'g', -4, 4, 0}}, {{8, floor + 0.25f}, {12.5f, floor + 0.25f}}, 0});
-    HoldBallUntilDrawn(level);
-    level.welcome = {"plank"};
-    return level;
-}
-
 // A gentle engine and a step far off. The engine is off until the player draws (as Cloud
 // Atoll's rockets): the first shape lights it. A plank laid from the ball onward leans on the
 // step: a slope up, the level's idea.
@@ -595,10 +584,63 @@ SLevel TurnBack()
     return level;
 }
 
+// A box as a counterweight. A long, light board lies level over a deep pit on a wall pin a
+// little right of its middle, its near end resting on a stone at the wall. The ball comes down a
+// short slope onto the far part and slowly tips the board into the pit; a box dropped on the
+// near end, in the open corner between the wall and a roof over the rest of the near part, holds
+// it down while the ball rolls across onto the far ledge. Anything on the far part tips the
+// board sooner, and slides off its slippery top. The far ledge is a thin slab with the pit
+// running on beneath it, so that a plank dropped under the board falls to the pit's floor
+// instead of propping it, and a low rock over the ledge stops a ball riding a plank laid over
+// it. The slope stands over the far part, which only goes down as the board tips. The ball
+// waits on its pin until the player has drawn.
+SLevel HoldItDown()
+{
+    SLevel level = NewLevel({"hold_it_down.xml", 14, "Hold It Down",
+                             "The long board tips when the ball rolls onto it. Weigh down its other end, by the wall.",
+                             "tutorial_hold_it_down"},
+                            {Cloud(-7, -13, 5), Cloud(8, -14, 4), Hill(7, 15, 0.5f, 2)});
+    const float x0 = -14.8f, x1 = 5.4f, top = 0.5f, thick = 0.5f;
+    const float pivot = -4.4f;  // 0.3 right of the board's middle
+    // The board turns on a wall pin and rests its near end on a stone at the wall; the pit runs
+    // under all of it, so that a shape drawn under the board falls to the pit's floor instead of
+    // wedging under it.
+    level.bodies.push_back(Block("rest", -15, top + thick, -14.3f, top + thick + 0.6f, kStone));
+    level.bodies.push_back(Block("pit", -15, 5.5f, 15, 6.5f, kStone));
+    level.wallPins.push_back({{pivot, top + thick / 2}, 3});
+    const float ledge = top + 0.2f;
+    level.bodies.push_back(Block("ledge", x1 + 0.6f, ledge, 15, ledge + 0.35f, kStone));
+    // A low rock over the ledge, clear of the ball rolling on it but not of one riding a plank.
+    level.bodies.push_back(Block("overhang", x1 + 1.1f, -3.5f, x1 + 3.1f, top - 1.5f - 0.2f, kStone));
+    // The ball's slope stands over the far part, which only goes down as the board tips; a roof
+    // over most of the near part leaves an open corner at the wall for the box.
+    const SPoint slopeTop{-4.2f, -0.05f}, slopeFoot{1, top - 0.12f};
+    level.bodies.push_back(Piece("slope", {slopeTop, slopeFoot, {0, top - 0.1f}, {-4.2f, 0.25f}}, kGrass));
+    level.bodies.push_back(Block("roof", -11.5f, -1.5f, pivot, -1, kStone));
+    SBody board = Block("board", x0, top, x1, top + thick, kWood);
+    // Light, so that it tips well before a slow ball reaches its far end.
+    board.density = 0.5f;
+    // Slippery: whatever lies on the board slides off once it tips, and cannot catch on the
+    // ledge and hold it part way.
+    board.friction = 0.1f;
+    board.restitution = 0.1f;
+    level.bodies.push_back(board);
+    AddBallOnSlope(level, slopeTop, slopeFoot, -3.2f);
+    HoldBallUntilDrawn(level);
+    level.stars = {{9.5f, ledge - 0.75f}, {13, ledge - 0.75f}};
+    const float bx0 = -14.4f, bx1 = -12, by1 = top - 1.5f;
+    std::vector<SStroke> hint = {Outline(bx0, by1 - 1.6f, bx1, by1)};
+    for (const SStroke& arrow : Arrow({(bx0 + bx1) / 2, by1 + 0.2f}, {(bx0 + bx1) / 2, top - 0.2f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    level.solution = {DrawBox(PersonStep(0), bx0, by1 - 1.6f, bx1, by1)};
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
-    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   TheLongPlank(),
+    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   HoldItDown(),
             SoftRope(),         LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
 }
 

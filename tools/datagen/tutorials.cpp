@@ -113,6 +113,7 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object", 20000}}},
     {"tutorial_reef_draw_a_pin", {{"text_draw_a_pin", "event_draw_pin", 20000}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object", 20000}}},
+    {"tutorial_hold_it_down", {{"text_hold_it_down", "event_draw_object", 20000}}},
     {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object", 20000}}},
 };
 
@@ -212,6 +213,21 @@ void MakeTutorials(COutput& out)
              img.Draw(Circle(60, 79, 6), White(), Ink(), 2.0f);
              img.Draw(RoundRect(20, 24, 26, 26, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Circle(94, 75, 9), Ink());
+         });
+
+    // Hold It Down's page: a long board on a pin tips under the ball; a box on its other end, by
+    // the wall, holds it down.
+    Page(out, "data/tutorials/text_hold_it_down", "Hold it down",
+         "This long board turns on a pin and tips when the ball rolls onto it. Drop a box on its other end, by the "
+         "wall, and it holds while the ball rolls across.",
+         [](CImage& img) {
+             img.Fill(RoundRect(4, 40, 6, 70, 2), Metal());
+             img.Fill(RoundRect(10, 66, 104, 10, 3), Bark());
+             img.Draw(Circle(56, 71, 4), White(), Ink(), 2.0f);
+             img.Draw(RoundRect(13, 36, 26, 22, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(84, 56, 9), Ink());
+             img.Fill(Polyline({96, 44, 110, 44}, 2.5f), Red());
+             img.Fill(Polygon({116, 44, 106, 38, 106, 50}), Red());
          });
 
     // Cloud Atoll's lesson: a small shape dropped into the slot onto the orange button lights
