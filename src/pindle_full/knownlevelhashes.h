@@ -11,10 +11,10 @@ inline const char* const kKnownLevelHashes[] = {
     "27Bf11x*<>Z'XA UwjwQua]b?Ki4KB[n",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "O%7Ad*vP#!$[INquI2`Xt3S1z4GaH)Io",  // a_push_across.xml
-    "@&q;Y0u4AarD;`bBaNE-GAN:\\UnLcWQY",  // twin_pits.xml
+    "4<Ta&xm]Cqt.1\"oQte_nznCrOW.$\"w0z",  // twin_pits.xml
     "K\"3g,|wm0pJk{s|F6KqoyC7G_Knk-?=&",  // hold_it_down.xml
     "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
-    "@q8U^OTnE(XU6FbU9 bsPVwl}H7=Ghkc",  // little_rocket.xml
+    "bHch2?mCd>-)[yMPiwQ'(^N@HZ6`#@X7",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
     "nwK{6y[080\\:OmDA?!2{Gd=H@(!3`S\\v",  // turn_back.xml
     "G)&=EZr]>@;[!VV\\JBws5W<s*(V`!wvH",  // pebble_parade.xml

@@ -490,7 +490,7 @@ SLevel SoftRope()
 // rolling on the floor but not of one riding a long plank laid over both pits. The ball waits
 // for both boxes, in either order and however long the player thinks between them: its pin
 // lets go once a box lies in the first pit, and the gate in front of it opens once a box lies
-// in the second.
+// in the second. The gate is the island's new thing: its page tells what opens it.
 SLevel TwinPits()
 {
     const float floor = 1.8f;
@@ -506,6 +506,7 @@ SLevel TwinPits()
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, floor - 1.9f, 5.2f, floor - 1.35f, kStone));
     HoldBallForTwoShapes(level, {-15, floor - 0.6f}, {-7, floor}, "pit", "far_pit");
+    PrependEventLine(level, "event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_twin_pits.xml\")");
     return level;
 }
 
@@ -538,7 +539,8 @@ SLevel PebbleParade()
 }
 
 // A gentle engine and a step far off. The engine is off until the player draws (as Cloud
-// Atoll's rockets): the first shape lights it. A plank laid from the ball onward leans on the
+// Atoll's rockets): the first shape lights it. The rocket is the island's new thing: a sign
+// over the ball shows it and its page tells it. A plank laid from the ball onward leans on the
 // step: a slope up, the level's idea.
 SLevel LittleRocket()
 {
@@ -546,7 +548,17 @@ SLevel LittleRocket()
                                       "The ball's rocket lights when you draw. Give it a slope up the step.", 4, -10, 4,
                                       {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f});
     PrependEventLine(level, "event_startup", "Game::PhysicsSetUseConstantForces(0)");
+    PrependEventLine(level, "event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_little_rocket.xml\")");
     AddEventLine(level, "event_drawanobject", "Game::PhysicsSetUseConstantForces(1); Game::ClearEvent(event_drawanobject)");
+    // A sign over the ball, clear of the hint at the step: the rocket it carries, pointing the
+    // way it drives, its flame behind, and a line down to the ball.
+    const SPoint ball = level.bodies.back().centre;
+    const float sx = ball.x + 0.6f, sy = ball.y - 3.2f;
+    level.background.push_back({{{sx - 1.4f, sy - 0.35f}, {sx + 0.6f, sy - 0.35f}, {sx + 1.3f, sy}, {sx + 0.6f, sy + 0.35f},
+                                 {sx - 1.4f, sy + 0.35f}},
+                                true, kHint});
+    level.background.push_back({{{sx - 1.5f, sy - 0.2f}, {sx - 2.3f, sy}, {sx - 1.5f, sy + 0.2f}}, false, kSun});
+    level.background.push_back({{{ball.x, sy + 0.6f}, {ball.x, ball.y - 1.0f}}, false, kHint});
     // The hint's wedge against the step, drawn once the level is shown (a shape drawn before
     // its start-up script ran would light an engine that the script then puts out).
     level.solution = {DrawWedge(PersonStep(0), 5.6f, 8.9f, 3.85f, 1.55f)};
