@@ -12,11 +12,11 @@ inline const char* const kKnownLevelHashes[] = {
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "O%7Ad*vP#!$[INquI2`Xt3S1z4GaH)Io",  // a_push_across.xml
     "4<Ta&xm]Cqt.1\"oQte_nznCrOW.$\"w0z",  // twin_pits.xml
-    "K\"3g,|wm0pJk{s|F6KqoyC7G_Knk-?=&",  // hold_it_down.xml
+    ";, !OfyM_4b-'h$d@vc7>)`U.`A`7\"=j",  // hold_it_down.xml
     "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
     "bHch2?mCd>-)[yMPiwQ'(^N@HZ6`#@X7",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
-    "nwK{6y[080\\:OmDA?!2{Gd=H@(!3`S\\v",  // turn_back.xml
+    "(Jl1d(uG-IKg3%a( 0U!,bgkrU#TVR^{",  // turn_back.xml
     "G)&=EZr]>@;[!VV\\JBws5W<s*(V`!wvH",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
     "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml

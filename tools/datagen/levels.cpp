@@ -566,6 +566,36 @@ SLevel LittleRocket()
     return level;
 }
 
+// The level turned left for right: every body, pin, star, force, stroke and solution mirrored
+// about the screen's middle (the bodies' corners put back in the winding the world expects).
+void Mirror(SLevel& level)
+{
+    auto flip = [](std::vector<SPoint>& points) {
+        for (SPoint& p : points)
+            p.x = -p.x;
+    };
+    for (SBody& body : level.bodies) {
+        body.centre.x = -body.centre.x;
+        flip(body.vertices);
+        std::reverse(body.vertices.begin(), body.vertices.end());
+    }
+    for (SWallPin& pin : level.wallPins)
+        pin.at.x = -pin.at.x;
+    for (SForce& force : level.forces)
+        force.at.x = -force.at.x, force.direction.x = -force.direction.x;
+    flip(level.stars);
+    flip(level.userPins);
+    for (SStroke& stroke : level.background)
+        flip(stroke.points);
+    for (SBackgroundElement& element : level.elements)
+        for (SStroke& stroke : element.strokes)
+            flip(stroke.points);
+    for (SAction& action : level.solution) {
+        flip(action.way);
+        action.click.x = -action.click.x;
+    }
+}
+
 // Two floors: the ball rolls along the upper one, off its end and down onto the lower one,
 // which carries on to the right into a deep trough; the stars lie on the lower floor back
 // under the upper one. A wedge drawn where the ball lands, its slope falling to the left,
@@ -576,23 +606,26 @@ SLevel TurnBack()
 {
     SLevel level = NewLevel({"turn_back.xml", 13, "Turn Back",
                              "The ball drops off the end. A slope where it lands sends it back under the top floor.", nullptr},
-                            {Cloud(-6, -14, 5), Cloud(9, -12, 4), Hill(1, 14, -5.4f, 2)});
-    const SPoint top{-15, -6.2f}, edge{-1, -5.5f};
-    level.bodies.push_back(Piece("upper_floor", {top, edge, {-1, -4.5f}, {-15, -4.5f}}, kGrass));
-    level.bodies.push_back(Piece("floor", {{-15, 3.6f}, {0.5f, 3}, {0.5f, 6.5f}, {-15, 6.5f}}, kEarth));
+                            {Cloud(-6, -14, 5), Cloud(9, -12, 4), Hill(4, 15, -5.4f, 2)});
+    const SPoint top{-15, -6.2f}, edge{4, -5.5f};
+    level.bodies.push_back(Piece("upper_floor", {top, edge, {4, -4.5f}, {-15, -4.5f}}, kGrass));
+    level.bodies.push_back(Piece("floor", {{-15, 3.8f}, {5.5f, 3}, {5.5f, 6.5f}, {-15, 6.5f}}, kEarth));
     // Where the ball lands the floor falls gently to the trough: most scribbles dropped there
     // roll on into it, a wedge standing on its flat side stays.
-    level.bodies.push_back(Piece("landing", {{0.5f, 3}, {5, 3.3f}, {5, 6.5f}, {0.5f, 6.5f}}, kEarth));
-    level.bodies.push_back(Block("trough", 5, 5.5f, 15, 6.5f, kStone));
+    level.bodies.push_back(Piece("landing", {{5.5f, 3}, {10, 3.3f}, {10, 6.5f}, {5.5f, 6.5f}}, kEarth));
+    level.bodies.push_back(Block("trough", 10, 5.5f, 15, 6.5f, kStone));
     AddBallOnSlope(level, top, edge);
     HoldBallUntilDrawn(level);
-    level.stars = {{-5, 2.4f}, {-11, 2.6f}};
-    const std::vector<SPoint> wedge = {{1.1f, 2.95f}, {4.5f, 0.9f}, {4.5f, 3.2f}};
+    level.stars = {{0, 2.4f}, {-8, 2.7f}};
+    const std::vector<SPoint> wedge = {{6.1f, 2.95f}, {9.5f, 0.9f}, {9.5f, 3.2f}};
     std::vector<SStroke> hint = {{wedge, true, kHint}};
-    for (const SStroke& arrow : Arrow({2.5f, -1.2f}, {-0.5f, 0.6f}))
+    for (const SStroke& arrow : Arrow({7.5f, -1.2f}, {4.5f, 0.6f}))
         hint.push_back(arrow);
     AddHint(level, hint, 0);
     level.solution = {DrawPolygon(0, wedge)};
+    // Built left to right, played right to left: its wedge lies apart from the other levels'
+    // shapes.
+    Mirror(level);
     return level;
 }
 
@@ -623,12 +656,12 @@ SLevel HoldItDown()
     const float ledge = top + 0.2f;
     level.bodies.push_back(Block("ledge", x1 + 0.6f, ledge, 15, ledge + 0.35f, kStone));
     // A low rock over the ledge, clear of the ball rolling on it but not of one riding a plank.
-    level.bodies.push_back(Block("overhang", x1 + 1.1f, -3.5f, x1 + 3.1f, top - 1.5f - 0.2f, kStone));
+    level.bodies.push_back(Block("overhang", x1 + 1.1f, top - 4, x1 + 3.1f, top - 1.5f - 0.2f, kStone));
     // The ball's slope stands over the far part, which only goes down as the board tips; a roof
     // over most of the near part leaves an open corner at the wall for the box.
-    const SPoint slopeTop{-4.2f, -0.05f}, slopeFoot{1, top - 0.12f};
-    level.bodies.push_back(Piece("slope", {slopeTop, slopeFoot, {0, top - 0.1f}, {-4.2f, 0.25f}}, kGrass));
-    level.bodies.push_back(Block("roof", -11.5f, -1.5f, pivot, -1, kStone));
+    const SPoint slopeTop{-4.2f, top - 0.55f}, slopeFoot{1, top - 0.12f};
+    level.bodies.push_back(Piece("slope", {slopeTop, slopeFoot, {0, top - 0.1f}, {-4.2f, top - 0.25f}}, kGrass));
+    level.bodies.push_back(Block("roof", -10.5f, top - 2, pivot, top - 1.5f, kStone));
     SBody board = Block("board", x0, top, x1, top + thick, kWood);
     // Light, so that it tips well before a slow ball reaches its far end.
     board.density = 0.5f;
@@ -640,7 +673,7 @@ SLevel HoldItDown()
     AddBallOnSlope(level, slopeTop, slopeFoot, -3.2f);
     HoldBallUntilDrawn(level);
     level.stars = {{9.5f, ledge - 0.75f}, {13, ledge - 0.75f}};
-    const float bx0 = -14.4f, bx1 = -12, by1 = top - 1.5f;
+    const float bx0 = -14.4f, bx1 = -11.4f, by1 = top - 1.5f;
     std::vector<SStroke> hint = {Outline(bx0, by1 - 1.6f, bx1, by1)};
     for (const SStroke& arrow : Arrow({(bx0 + bx1) / 2, by1 + 0.2f}, {(bx0 + bx1) / 2, top - 0.2f}))
         hint.push_back(arrow);

@@ -249,7 +249,7 @@ void MakeTutorials(COutput& out)
              img.Fill(RoundRect(4, 40, 6, 70, 2), Metal());
              img.Fill(RoundRect(10, 66, 104, 10, 3), Bark());
              img.Draw(Circle(56, 71, 4), White(), Ink(), 2.0f);
-             img.Draw(RoundRect(13, 36, 26, 22, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(RoundRect(13, 38, 32, 20, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Circle(84, 56, 9), Ink());
              img.Fill(Polyline({96, 44, 110, 44}, 2.5f), Red());
              img.Fill(Polygon({116, 44, 106, 38, 106, 50}), Red());
