@@ -12,7 +12,7 @@ inline const char* const kKnownLevelHashes[] = {
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "O%7Ad*vP#!$[INquI2`Xt3S1z4GaH)Io",  // a_push_across.xml
     "4<Ta&xm]Cqt.1\"oQte_nznCrOW.$\"w0z",  // twin_pits.xml
-    ";, !OfyM_4b-'h$d@vc7>)`U.`A`7\"=j",  // hold_it_down.xml
+    "bG\\cYGOXf3m1Y^\\tmcd1=sbDI`^iNeB*",  // hold_it_down.xml
     "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
     "bHch2?mCd>-)[yMPiwQ'(^N@HZ6`#@X7",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml

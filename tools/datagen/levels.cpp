@@ -654,7 +654,9 @@ SLevel HoldItDown()
     level.bodies.push_back(Block("pit", -15, 5.5f, 15, 6.5f, kStone));
     level.wallPins.push_back({{pivot, top + thick / 2}, 3});
     const float ledge = top + 0.2f;
-    level.bodies.push_back(Block("ledge", x1 + 0.6f, ledge, 15, ledge + 0.35f, kStone));
+    // It falls a little to the wall, so that a ball slowed by the step onto it rolls on.
+    level.bodies.push_back(
+        Piece("ledge", {{x1 + 0.6f, ledge}, {15, ledge + 0.3f}, {15, ledge + 0.65f}, {x1 + 0.6f, ledge + 0.35f}}, kStone));
     // A low rock over the ledge, clear of the ball rolling on it but not of one riding a plank.
     level.bodies.push_back(Block("overhang", x1 + 1.1f, top - 4, x1 + 3.1f, top - 1.5f - 0.2f, kStone));
     // The ball's slope stands over the far part, which only goes down as the board tips; a roof
@@ -672,7 +674,7 @@ SLevel HoldItDown()
     level.bodies.push_back(board);
     AddBallOnSlope(level, slopeTop, slopeFoot, -3.2f);
     HoldBallUntilDrawn(level);
-    level.stars = {{9.5f, ledge - 0.75f}, {13, ledge - 0.75f}};
+    level.stars = {{9.5f, ledge - 0.65f}, {13, ledge - 0.55f}};
     const float bx0 = -14.4f, bx1 = -11.4f, by1 = top - 1.5f;
     std::vector<SStroke> hint = {Outline(bx0, by1 - 1.6f, bx1, by1)};
     for (const SStroke& arrow : Arrow({(bx0 + bx1) / 2, by1 + 0.2f}, {(bx0 + bx1) / 2, top - 0.2f}))
