@@ -576,8 +576,8 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     // at least; ten while its old levels await their redesign), each island opening with what
     // it teaches first.
     const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp",  "mind_the_gap", "a_push_across",
-                                                 "twin_pits",           "the_long_plank", "soft_rope",    "little_rocket",
-                                                 "tipping_board",       "sunny_pit",      "pebble_parade"};
+                                                 "twin_pits",           "hold_it_down",   "soft_rope",    "little_rocket",
+                                                 "tipping_board",       "turn_back",      "pebble_parade"};
     const std::vector<std::string> order = ListedLevels();
     ASSERT_GE(order.size(), 31u);
     EXPECT_TRUE(std::equal(pebbleIsle.begin(), pebbleIsle.end(), order.begin()));
@@ -602,7 +602,7 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 
     const pindle::CPindleLevelList list;  // the working folder holds no player's list
     ASSERT_EQ(list.GetLevelCount(), int(order.size()) + 1);
-    EXPECT_EQ(list.GetVersion(), 3);
+    EXPECT_EQ(list.GetVersion(), 4);
     EXPECT_TRUE(list.GetShowMap());
     EXPECT_EQ(list.GetLevelFilename(0), "");
     for (size_t i = 0; i < order.size(); ++i) {
@@ -633,22 +633,23 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     }
 }
 
-// A player's list saved before a level's file was replaced (version 2: Counterweight's place
-// held Pin and Tie, "lantern_pin_and_tie.xml") is older than the shipped list: its progress
-// is carried over by file name, so the gone file takes no shipped level's place and the
-// levels the player completed stay completed.
+// A player's list saved before a level's file was replaced (version 3: Turn Back's place held
+// Sunny Pit, "sunny_pit.xml"; version 2: Counterweight's held Pin and Tie,
+// "lantern_pin_and_tie.xml") is older than the shipped list: its progress is carried over by
+// file name, so a gone file takes no shipped level's place and the levels the player
+// completed stay completed.
 TEST_F(ShippedLevelsTest, APlayersListFromBeforeALevelWasReplacedNamesNoGoneFile)
 {
     scenetest::CGameFiles::Copy("data/level_list.xml");
-    const std::string gone = "data/levels/lantern_pin_and_tie.xml", kept = "data/levels/lantern_under_the_stone.xml";
+    const std::string gone = "data/levels/sunny_pit.xml", kept = "data/levels/tipping_board.xml";
     std::string text;
     {
         std::ifstream shipped("data/level_list.xml");
         text.assign(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>());
     }
     const std::pair<std::string, std::string> edits[] = {
-        {"version=\"3\"", "version=\"2\""},
-        {"data/levels/lantern_counterweight.xml", gone},
+        {"version=\"4\"", "version=\"3\""},
+        {"data/levels/turn_back.xml", gone},
         {"completed=\"0\" filename=\"" + kept, "completed=\"1\" filename=\"" + kept},
         {"completed=\"0\" filename=\"" + gone, "completed=\"1\" filename=\"" + gone}};
     for (const auto& [from, to] : edits) {
@@ -663,7 +664,7 @@ TEST_F(ShippedLevelsTest, APlayersListFromBeforeALevelWasReplacedNamesNoGoneFile
     for (int i = 1; i < list.GetLevelCount(); ++i)
         EXPECT_TRUE(fs::exists(list.GetLevelFilename(i))) << "entry " << i << ": " << list.GetLevelFilename(i);
     EXPECT_TRUE(list.IsLevelCompleted(kept));
-    EXPECT_FALSE(list.IsLevelCompleted("data/levels/lantern_counterweight.xml"));
+    EXPECT_FALSE(list.IsLevelCompleted("data/levels/turn_back.xml"));
 }
 
 
@@ -1497,7 +1498,7 @@ TEST_F(ShippedLevelsTest, TheTutorialsBallWaitsForABoxInThePitAndTheStrokeSolves
 
 // A level is the same whatever ran before it in the process. Pebble Parade is timed on the real
 // path and played with its 24-unit plank shortcut drawn at a person's pace from then; then
-// Sunny Pit is played at a person's pace, the process-wide generators are seeded otherwise
+// Turn Back is played at a person's pace, the process-wide generators are seeded otherwise
 // (as the clock seeds them in a fresh process), and Pebble Parade again: it is fully shown at
 // the same step, and its world steps through the same states, bit for bit, every step.
 TEST_F(ShippedLevelsTest, ALevelIsShownAndStepsTheSameWhateverRanBeforeIt)
@@ -1537,8 +1538,8 @@ TEST_F(ShippedLevelsTest, ALevelIsShownAndStepsTheSameWhateverRanBeforeIt)
     const SRun first = run(1);
 
     SSolution solution;
-    ASSERT_TRUE(ReadSolution("sunny_pit", solution));
-    const SPlay other = PlayAtPace("sunny_pit", solution, ReadyOnTheRealPath("sunny_pit"), SOff());
+    ASSERT_TRUE(ReadSolution("turn_back", solution));
+    const SPlay other = PlayAtPace("turn_back", solution, ReadyOnTheRealPath("turn_back"), SOff());
     EXPECT_EQ(other.collected, other.stars);
 
     const SRun again = run(1765432109);

@@ -238,6 +238,22 @@ void HoldBallUntilDrawn(SLevel& level)
     AddEventLine(level, "event_drawanobject", kLetGoOfTheBall);
 }
 
+void HoldBallForTwoShapes(SLevel& level, SPoint slopeA, SPoint slopeB, const std::string& first, const std::string& second)
+{
+    HoldBall(level);
+    const SPoint ball = level.bodies.back().centre;
+    const float x0 = ball.x + 0.8f, x1 = x0 + 0.3f;
+    // The gate reaches a little into the slope, so that no crack lies under it.
+    SBody gate = Block("ball_gate", x0, -17, x1, OnSlope(slopeA, slopeB, x1, 0).y + 0.05f, kWood);
+    level.bodies.insert(level.bodies.end() - 1, gate);
+    for (SBody& body : level.bodies) {
+        if (body.id == first)
+            body.onTouch = kLetGoOfTheBall;
+        else if (body.id == second)
+            body.onTouch = "Game::PhysicsSetCollisionBetween(ball_gate, da_ball, 0)";
+    }
+}
+
 // A small circle in the hint: where to draw a pin.
 SStroke PinMark(SPoint at, float r)
 {

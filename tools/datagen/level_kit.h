@@ -209,6 +209,14 @@ void HoldBall(SLevel& level);
 // raises no drawn-shape event): two seconds after the first, it goes. A level of several
 // shapes leaves the ball a long way to the second one's place, so that a reader's pace wins.
 void HoldBallUntilDrawn(SLevel& level);
+// The ball held until two shapes are both in place, in either order and however long the
+// player takes between them: its pin lets go two seconds after a drawn shape touches the first
+// body, and a wooden gate standing just ahead of it on its slope (a wall from the top of the
+// screen down to the slope) lets it through once a drawn shape touches the second. A ball let
+// go first rolls against the gate and waits there on the slope, which starts it again once the
+// gate opens. `slopeA` and `slopeB` are the slope the ball stands on; the ball is the level's
+// last body.
+void HoldBallForTwoShapes(SLevel& level, SPoint slopeA, SPoint slopeB, const std::string& first, const std::string& second);
 // A level with its head, the background strokes and the walls at both sides.
 SLevel NewLevel(const SLevelHead& head, const std::vector<SStroke>& background);
 // The ball on the slope from a to b, at x (by default 1.5 units from the left wall).

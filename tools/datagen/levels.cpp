@@ -405,7 +405,7 @@ SLevel APushAcross()
 {
     const float top = -6.25f, ledgeX = 1, farX = 7;
     SLevel level = NewLevel({"a_push_across.xml", 12, "A Push Across",
-                             "Lay a plank over the chasm, then click the ball to push it across.",
+                             "Lay the plank over the chasm first, then click the ball to push it across.",
                              "tutorial_push_the_ball"},
                             {Cloud(-9, -11, 4), Cloud(8, -12, 5), Hill(-14.6f, -11, top, 1.2f)});
     // The near cliff's top over a stone foot that stands out under it as the ledge: a shape
@@ -424,6 +424,9 @@ SLevel APushAcross()
     AddHint(level, hint, 0);
     // The plank first; then a click on the ball, which lies where it was put.
     level.solution = {DrawPolygon(0, plank.points), Click(PersonStep(1), ball)};
+    // Clicked first, the ball falls into the chasm: its page and description say so.
+    level.orderWords = "Lay the plank over the chasm first";
+    level.orderWhere = "page data/tutorials/text_push_the_ball.xml";
     return level;
 }
 
@@ -468,36 +471,6 @@ void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
     level.bodies.back() = Ball(ball.x, ball.y);
 }
 
-// A deep pit far along the floor: a box as tall as the pit is deep fills it (a flat one would
-// leave a wall the ball cannot climb). The ball waits for the first shape drawn, creeps for a
-// long while, then comes down a steep slope, fast enough to roll over the cracks beside the
-// box. The level answers the first shape drawn: the sun comes out. The course stands high on the screen, so that its box is
-// drawn well above the pits and steps of the levels before it.
-SLevel SunnyPit()
-{
-    const float floor = -1;
-    SLevel level = ShippedCourse(40, {"sunny_pit", "Sunny Pit", "The pit is deep: draw a tall box into it.", floor - 3.35f, -2,
-                                      floor, {{'p', 6, 10, 2.5f}}, {{11.5f, floor + 0.25f}, {14, floor + 0.25f}}, 0});
-    CreepingStart(level, {-15, floor - 3.35f}, {-7, floor - 3.2f}, {-2, floor});
-    // The hint's box well clear of both walls: drawn half a unit off, it still drops in.
-    for (SBackgroundElement& element : level.elements)
-        if (element.id == "hint")
-            element.strokes.front() = Outline(6 + 0.6f, floor - 2.8f, 10 - 0.6f, floor - 2.8f + 2.5f);
-    // A low rock over the floor, clear of the rolling ball but not of one riding a long plank
-    // laid over the pit. The ball is the last body; the rock goes before it.
-    level.bodies.insert(level.bodies.end() - 1, Block("rock", 1, floor - 2.4f, 3, floor - 1.85f, kStone));
-    SBackgroundElement sun;
-    sun.id = "sun";
-    sun.type = "hidden";
-    sun.strokes = {Sun(10, -14, 1.6f), {{{10, -16.2f}, {10, -17.2f}}, false, kSun}, {{{12.2f, -14}, {13.2f, -14}}, false, kSun},
-                 {{{7.8f, -14}, {6.8f, -14}}, false, kSun}, {{{11.6f, -12.4f}, {12.3f, -11.7f}}, false, kSun}};
-    level.elements.push_back(sun);
-    level.events.push_back({"event_drawanobject", "Game::BackgroundShowElement(sun)"});
-    HoldBallUntilDrawn(level);
-    level.welcome = {"box"};
-    return level;
-}
-
 // A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
 // ledge carries the ball on. The gap lies close after the slope, left of the middle where the
 // island's other gaps lie. The hint's plank starts close to the ledge's wall, so that
@@ -517,32 +490,43 @@ SLevel SoftRope()
 }
 
 // Two pits, a box for each. A low rock hangs over the floor between them, clear of a ball
-// rolling on the floor but not of one riding a long plank laid over both pits.
+// rolling on the floor but not of one riding a long plank laid over both pits. The ball waits
+// for both boxes, in either order and however long the player thinks between them: its pin
+// lets go once a box lies in the first pit, and the gate in front of it opens once a box lies
+// in the second. The gate is the island's new thing: its page tells what opens it.
 SLevel TwinPits()
 {
     const float floor = 1.8f;
-    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes.", floor - 0.6f, -7, floor,
-                                     {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}},
+    SLevel level = ShippedCourse(7, {"twin_pits", "Twin Pits", "Two pits, two boxes. The ball and its gate wait for both.",
+                                     floor - 0.6f, -7, floor, {{'p', -2, 1, 1.5f}, {'p', 6, 9, 1.5f}},
                                      {{3.5f, floor - 0.25f}, {12.5f, floor + 0.25f}}, 0});
+    // The second pit's floor is a body of its own name: a box on it opens the gate.
+    for (auto body = level.bodies.rbegin(); body != level.bodies.rend(); ++body)
+        if (body->id == "pit") {
+            body->id = "far_pit";
+            break;
+        }
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", 1.8f, floor - 1.9f, 5.2f, floor - 1.35f, kStone));
-    // The ball waits for the first box; the second pit lies far enough on for a reader.
-    HoldBallUntilDrawn(level);
+    HoldBallForTwoShapes(level, {-15, floor - 0.6f}, {-7, floor}, "pit", "far_pit");
+    PrependEventLine(level, "event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_twin_pits.xml\")");
     return level;
 }
 
 // A pit, then a gap: a box for the pit, then a plank for the gap. The pit is as wide as the
 // first level's, well along the floor, and the hint's box well clear of its walls, so that a
-// box drawn half a unit off still drops in without catching on an edge; the ball waits for the
-// first shape, creeps for a long while, then comes fast enough to roll over the cracks beside
-// it, and a reader has time for the plank. The plank starts close to the ledge's wall, so that
-// drawn half a unit off it leaves no dip there. A low rock over the floor before the pit
-// is clear of the ball rolling on the floor but not of one riding a long plank laid over
-// everything.
+// box drawn half a unit off still drops in without catching on an edge. The ball waits for
+// both shapes, in either order and however long the player thinks between them: its pin lets
+// go once a shape lies in the pit, and the gate in front of it opens once a shape lies on the
+// gap's ledge. Let through, it creeps for a long while, then comes fast enough to roll over
+// the cracks beside the box. The plank starts close to the ledge's wall, so that drawn half a
+// unit off it leaves no dip there. A low rock over the floor before the pit is clear of the
+// ball rolling on the floor but not of one riding a long plank laid over everything.
 SLevel PebbleParade()
 {
     const std::vector<SFeature> features = {{'p', -2, 3, 1.5f}, {'g', 6, 10, 0}};
-    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade", "A pit, then a gap: a box, then a plank.", -2.5f,
+    SLevel level = ShippedCourse(11, {"pebble_parade", "Pebble Parade",
+                                      "A pit, then a gap: a box and a plank. The ball and its gate wait for both.", -2.5f,
                                       -6, -1, features, {{0.5f, -3.1f}, {12, -0.25f}, {14, -0.25f}}, 0});
     CreepingStart(level, {-15, -2.5f}, {-9, -2.4f}, {-6, -1});
     const float floor = -0.5f;  // between the pit and the gap
@@ -553,23 +537,13 @@ SLevel PebbleParade()
         }
     // The ball is the last body; the rock goes before it.
     level.bodies.insert(level.bodies.end() - 1, Block("rock", -4.8f, -3.4f, -3, -2.85f, kStone));
-    HoldBallUntilDrawn(level);
-    return level;
-}
-
-// One long plank over a wide gap, high on the screen: well above the island's other planks.
-SLevel TheLongPlank()
-{
-    const float floor = -4.5f;
-    SLevel level = ShippedCourse(8, {"the_long_plank", "The Long Plank", "One long plank from ledge to ledge.", floor - 0.6f, -9,
-                                     floor, {{'g', -4, 4, 0}}, {{8, floor + 0.25f}, {12.5f, floor + 0.25f}}, 0});
-    HoldBallUntilDrawn(level);
-    level.welcome = {"plank"};
+    HoldBallForTwoShapes(level, {-15, -2.5f}, {-9, -2.4f}, "pit", "ledge");
     return level;
 }
 
 // A gentle engine and a step far off. The engine is off until the player draws (as Cloud
-// Atoll's rockets): the first shape lights it. A plank laid from the ball onward leans on the
+// Atoll's rockets): the first shape lights it. The rocket is the island's new thing: a sign
+// over the ball shows it and its page tells it. A plank laid from the ball onward leans on the
 // step: a slope up, the level's idea.
 SLevel LittleRocket()
 {
@@ -577,7 +551,17 @@ SLevel LittleRocket()
                                       "The ball's rocket lights when you draw. Give it a slope up the step.", 4, -10, 4,
                                       {{'s', 9, 0, 1.5f}}, {{11, 1.75f}, {13.5f, 1.75f}}, 0, true, 0.15f});
     PrependEventLine(level, "event_startup", "Game::PhysicsSetUseConstantForces(0)");
+    PrependEventLine(level, "event_startup", "Game::TutorialStart(\"data/tutorials/tutorial_little_rocket.xml\")");
     AddEventLine(level, "event_drawanobject", "Game::PhysicsSetUseConstantForces(1); Game::ClearEvent(event_drawanobject)");
+    // A sign over the ball, clear of the hint at the step: the rocket it carries, pointing the
+    // way it drives, its flame behind, and a line down to the ball.
+    const SPoint ball = level.bodies.back().centre;
+    const float sx = ball.x + 0.6f, sy = ball.y - 3.2f;
+    level.background.push_back({{{sx - 1.4f, sy - 0.35f}, {sx + 0.6f, sy - 0.35f}, {sx + 1.3f, sy}, {sx + 0.6f, sy + 0.35f},
+                                 {sx - 1.4f, sy + 0.35f}},
+                                true, kHint});
+    level.background.push_back({{{sx - 1.5f, sy - 0.2f}, {sx - 2.3f, sy}, {sx - 1.5f, sy + 0.2f}}, false, kSun});
+    level.background.push_back({{{ball.x, sy + 0.6f}, {ball.x, ball.y - 1.0f}}, false, kHint});
     // The hint's wedge against the step, drawn once the level is shown (a shape drawn before
     // its start-up script ran would light an engine that the script then puts out).
     level.solution = {DrawWedge(PersonStep(0), 5.6f, 8.9f, 3.85f, 1.55f)};
@@ -585,14 +569,132 @@ SLevel LittleRocket()
     return level;
 }
 
+// The level turned left for right: every body, pin, star, force, stroke and solution mirrored
+// about the screen's middle (the bodies' corners put back in the winding the world expects).
+void Mirror(SLevel& level)
+{
+    auto flip = [](std::vector<SPoint>& points) {
+        for (SPoint& p : points)
+            p.x = -p.x;
+    };
+    for (SBody& body : level.bodies) {
+        body.centre.x = -body.centre.x;
+        flip(body.vertices);
+        std::reverse(body.vertices.begin(), body.vertices.end());
+    }
+    for (SWallPin& pin : level.wallPins)
+        pin.at.x = -pin.at.x;
+    for (SForce& force : level.forces)
+        force.at.x = -force.at.x, force.direction.x = -force.direction.x;
+    flip(level.stars);
+    flip(level.userPins);
+    for (SStroke& stroke : level.background)
+        flip(stroke.points);
+    for (SBackgroundElement& element : level.elements)
+        for (SStroke& stroke : element.strokes)
+            flip(stroke.points);
+    for (SAction& action : level.solution) {
+        flip(action.way);
+        action.click.x = -action.click.x;
+    }
+}
+
+// Two floors: the ball rolls along the upper one, off its end and down onto the lower one,
+// which carries on to the right into a deep trough; the stars lie on the lower floor back
+// under the upper one. A wedge drawn where the ball lands, its slope falling to the left,
+// turns the ball back under the upper floor. A flat shape (a box, a plank) only keeps it
+// going the way it came; the trough is too deep for a click to lift the ball out. The ball
+// waits on its pin until the player has drawn.
+SLevel TurnBack()
+{
+    SLevel level = NewLevel({"turn_back.xml", 13, "Turn Back",
+                             "The ball drops off the end. A slope where it lands sends it back under the top floor.", nullptr},
+                            {Cloud(-6, -14, 5), Cloud(9, -12, 4), Hill(4, 15, -5.4f, 2)});
+    const SPoint top{-15, -6.2f}, edge{4, -5.5f};
+    level.bodies.push_back(Piece("upper_floor", {top, edge, {4, -4.5f}, {-15, -4.5f}}, kGrass));
+    level.bodies.push_back(Piece("floor", {{-15, 3.8f}, {5.5f, 3}, {5.5f, 6.5f}, {-15, 6.5f}}, kEarth));
+    // Where the ball lands the floor falls gently to the trough: most scribbles dropped there
+    // roll on into it, a wedge standing on its flat side stays.
+    level.bodies.push_back(Piece("landing", {{5.5f, 3}, {10, 3.3f}, {10, 6.5f}, {5.5f, 6.5f}}, kEarth));
+    level.bodies.push_back(Block("trough", 10, 5.5f, 15, 6.5f, kStone));
+    AddBallOnSlope(level, top, edge);
+    HoldBallUntilDrawn(level);
+    level.stars = {{0, 2.4f}, {-8, 2.7f}};
+    const std::vector<SPoint> wedge = {{6.1f, 2.95f}, {9.5f, 0.9f}, {9.5f, 3.2f}};
+    std::vector<SStroke> hint = {{wedge, true, kHint}};
+    for (const SStroke& arrow : Arrow({7.5f, -1.2f}, {4.5f, 0.6f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    level.solution = {DrawPolygon(0, wedge)};
+    // Built left to right, played right to left: its wedge lies apart from the other levels'
+    // shapes.
+    Mirror(level);
+    return level;
+}
+
+// A box as a counterweight. A long, light board lies level over a deep pit on a wall pin a
+// little right of its middle, its near end resting on a stone at the wall. The ball comes down a
+// short slope onto the far part and slowly tips the board into the pit; a box dropped on the
+// near end, in the open corner between the wall and a roof over the rest of the near part, holds
+// it down while the ball rolls across onto the far ledge. Anything on the far part tips the
+// board sooner, and slides off its slippery top. The far ledge is a thin slab with the pit
+// running on beneath it, so that a plank dropped under the board falls to the pit's floor
+// instead of propping it, and a low rock over the ledge stops a ball riding a plank laid over
+// it. The slope stands over the far part, which only goes down as the board tips. The ball
+// waits on its pin until the player has drawn.
+SLevel HoldItDown()
+{
+    SLevel level = NewLevel({"hold_it_down.xml", 14, "Hold It Down",
+                             "The long board tips when the ball rolls onto it. Weigh down its other end, by the wall.",
+                             "tutorial_hold_it_down"},
+                            {Cloud(-7, -13, 5), Cloud(8, -14, 4), Hill(7, 15, 0.5f, 2)});
+    const float x0 = -14.8f, x1 = 5.4f, top = 0.5f, thick = 0.5f;
+    const float pivot = -4.4f;  // 0.3 right of the board's middle
+    // The board turns on a wall pin and rests its near end on a stone at the wall; the pit runs
+    // under all of it, so that a shape drawn under the board falls to the pit's floor instead of
+    // wedging under it.
+    level.bodies.push_back(Block("rest", -15, top + thick, -14.3f, top + thick + 0.6f, kStone));
+    level.bodies.push_back(Block("pit", -15, 5.5f, 15, 6.5f, kStone));
+    level.wallPins.push_back({{pivot, top + thick / 2}, 3});
+    const float ledge = top + 0.2f;
+    // It falls a little to the wall, so that a ball slowed by the step onto it rolls on.
+    level.bodies.push_back(
+        Piece("ledge", {{x1 + 0.6f, ledge}, {15, ledge + 0.3f}, {15, ledge + 0.65f}, {x1 + 0.6f, ledge + 0.35f}}, kStone));
+    // A low rock over the ledge, clear of the ball rolling on it but not of one riding a plank.
+    level.bodies.push_back(Block("overhang", x1 + 1.1f, top - 4, x1 + 3.1f, top - 1.5f - 0.2f, kStone));
+    // The ball's slope stands over the far part, which only goes down as the board tips; a roof
+    // over most of the near part leaves an open corner at the wall for the box.
+    const SPoint slopeTop{-4.2f, top - 0.55f}, slopeFoot{1, top - 0.12f};
+    level.bodies.push_back(Piece("slope", {slopeTop, slopeFoot, {0, top - 0.1f}, {-4.2f, top - 0.25f}}, kGrass));
+    level.bodies.push_back(Block("roof", -10.5f, top - 2, pivot, top - 1.5f, kStone));
+    SBody board = Block("board", x0, top, x1, top + thick, kWood);
+    // Light, so that it tips well before a slow ball reaches its far end.
+    board.density = 0.5f;
+    // Slippery: whatever lies on the board slides off once it tips, and cannot catch on the
+    // ledge and hold it part way.
+    board.friction = 0.1f;
+    board.restitution = 0.1f;
+    level.bodies.push_back(board);
+    AddBallOnSlope(level, slopeTop, slopeFoot, -3.2f);
+    HoldBallUntilDrawn(level);
+    level.stars = {{9.5f, ledge - 0.65f}, {13, ledge - 0.55f}};
+    const float bx0 = -14.4f, bx1 = -11.4f, by1 = top - 1.5f;
+    std::vector<SStroke> hint = {Outline(bx0, by1 - 1.6f, bx1, by1)};
+    for (const SStroke& arrow : Arrow({(bx0 + bx1) / 2, by1 + 0.2f}, {(bx0 + bx1) / 2, top - 0.2f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    level.solution = {DrawBox(PersonStep(0), bx0, by1 - 1.6f, bx1, by1)};
+    return level;
+}
+
 // Pebble Isle's levels in playing order.
 std::vector<SLevel> PebbleIsleLevels()
 {
-    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   TheLongPlank(),
-            SoftRope(),         LittleRocket(), TippingBoard(), SunnyPit(),    PebbleParade()};
+    return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   HoldItDown(),
+            SoftRope(),         LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
 }
 
-// The shipped level list "data/level_list.xml" (root "LevelList", version 3, show map on):
+// The shipped level list "data/level_list.xml" (root "LevelList", version 4, show map on):
 // one "Level" per shipped level, by position, named as the level names itself, not
 // completed. Attributes stand in name order, as the game's own writer puts them. The version
 // rises whenever a level's file is replaced: a player's list of an older version then carries
@@ -601,7 +703,7 @@ std::vector<SLevel> PebbleIsleLevels()
 CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 {
     CXml xml;
-    xml.Open("LevelList", {{"show_map", "1"}, {"version", "3"}});
+    xml.Open("LevelList", {{"show_map", "1"}, {"version", "4"}});
     int position = 1;
     for (const auto& [level, island] : levels) {
         xml.Leaf("Level", {{"completed", "0"},

@@ -132,6 +132,9 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_push_the_ball", {{"text_push_the_ball", "event_ball_click_left"}}},
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object"}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object"}}},
+    {"tutorial_hold_it_down", {{"text_hold_it_down", "event_draw_object"}}},
+    {"tutorial_twin_pits", {{"text_wait_for_both", "event_draw_object"}}},
+    {"tutorial_little_rocket", {{"text_little_rocket", "event_draw_object"}}},
     {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object"}}},
 };
 
@@ -230,6 +233,44 @@ void MakeTutorials(COutput& out)
              img.Draw(Circle(60, 79, 6), White(), Ink(), 2.0f);
              img.Draw(RoundRect(20, 24, 26, 26, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
              img.Fill(Circle(94, 75, 9), Ink());
+         });
+
+    // Twin Pits' page: the ball lets go for a box in the first pit, its gate opens for one in
+    // the second, whichever comes first and however long the player takes.
+    Page(out, "data/tutorials/text_wait_for_both", "The ball waits for both",
+         "The ball goes once a box lies in the first pit, and the wooden gate opens once one lies in the second. "
+         "Take your time.",
+         [](CImage& img) {
+             img.Fill(RoundRect(30, 20, 8, 68, 2), Bark());
+             img.Fill(Circle(18, 78, 10), Ink());
+             img.Fill(RoundRect(4, 88, 112, 24, 2), Metal());
+             img.Draw(RoundRect(48, 70, 24, 18, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Draw(RoundRect(84, 70, 24, 18, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+         });
+    // Little Rocket's page: the ball carries a small rocket, lit by the first shape drawn.
+    Page(out, "data/tutorials/text_little_rocket", "A little rocket",
+         "The ball carries a small rocket. It lights when you draw your first shape and pushes the ball to the "
+         "right, but not up a step.",
+         [](CImage& img) {
+             img.Fill(Circle(44, 76, 14), Ink());
+             img.Fill(Polygon({30, 44, 74, 44, 90, 52, 74, 60, 30, 60}), Red());
+             img.Fill(Polygon({30, 46, 14, 52, 30, 58}), Rgb(240, 190, 60));
+             img.Fill(RoundRect(4, 90, 112, 20, 2), Metal());
+         });
+
+    // Hold It Down's page: a long board on a pin tips under the ball; a box on its other end, by
+    // the wall, holds it down.
+    Page(out, "data/tutorials/text_hold_it_down", "Hold it down",
+         "This long board turns on a pin and tips when the ball rolls onto it. Drop a box on its other end, by the "
+         "wall, and it holds while the ball rolls across.",
+         [](CImage& img) {
+             img.Fill(RoundRect(4, 40, 6, 70, 2), Metal());
+             img.Fill(RoundRect(10, 66, 104, 10, 3), Bark());
+             img.Draw(Circle(56, 71, 4), White(), Ink(), 2.0f);
+             img.Draw(RoundRect(13, 38, 32, 20, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Circle(84, 56, 9), Ink());
+             img.Fill(Polyline({96, 44, 110, 44}, 2.5f), Red());
+             img.Fill(Polygon({116, 44, 106, 38, 106, 50}), Red());
          });
 
     // Cloud Atoll's lesson: a small shape dropped into the slot onto the orange button lights
