@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/ceditormenu.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cwebapidata.h"
@@ -416,6 +417,9 @@ const SPopUpScreen kPopUps[] = {
      {"Sorry but you need to agree to the Terms of Use and Privacy Policy inorder to create an account",
       "Game::OpenPopUp(popup_register)"}},
     {"play time", 4, {}},
+    {"unsaved level", 2,
+     {pindle::CEditorMenu::kUnsavedText, "Game::DiscardChanges()", pindle::CEditorMenu::kUnsavedTitle, "", "LEAVE",
+      "KEEP"}},
 };
 
 TEST_F(ShippedTextFits, EveryPopUpBox)
