@@ -502,6 +502,13 @@ pindle_xvfb_check(RELEASE pindle_screen_tour_xvfb screen_tour_check.sh TIMEOUT 2
 # in the build tree, to look at.
 pindle_xvfb_check(RELEASE pindle_first_minutes_xvfb first_minutes_check.sh TIMEOUT 900 SCREEN 1024x768
   ARGS <game> <reader> <data>/solutions <grabs>)
+# A new player's first start, five times over on the game as ./run.sh builds it with the
+# shipped options, in a real X window on a 1024 x 768 screen: the welcome screen and its
+# account box over the title picture, one click on the box's SKIP, the logo, and the main menu
+# with no box over it (the click spent on the box). The grabs are kept as PNGs in the build
+# tree, to look at.
+pindle_xvfb_check(RELEASE pindle_welcome_skip_xvfb welcome_skip_check.sh TIMEOUT 600 SCREEN 1024x768
+  ARGS <game> <reader> <grabs>)
 # Every island of the world map on the game as ./run.sh builds it, in a real X window on a
 # 1024 x 768 screen, for a player who has won every level and star: island 1, then the sea
 # view and islands 2, 3 and 4 in turn, each grab showing every level box of the island on its
