@@ -281,8 +281,19 @@ void CEditorMenu::DiscardChanges()
 {
     const Asked action = asked;
     asked = Asked::kNothing;
-    if (IsClosing() || dialogOpen)
+    if (!IsClosing() && !dialogOpen)
+        Go(action);
+}
+
+void CEditorMenu::Choose(Asked action)
+{
+    if (IsClosing() || dialogOpen || AskFirst(action))
         return;
+    Go(action);
+}
+
+void CEditorMenu::Go(Asked action)
+{
     if (action == Asked::kClear)
         Clear();
     else if (action == Asked::kLoad)
@@ -291,12 +302,7 @@ void CEditorMenu::DiscardChanges()
         Quit();
 }
 
-void CEditorMenu::OnClearClicked()
-{
-    if (IsClosing() || dialogOpen || AskFirst(Asked::kClear))
-        return;
-    Clear();
-}
+void CEditorMenu::OnClearClicked() { Choose(Asked::kClear); }
 
 void CEditorMenu::Clear()
 {
@@ -321,12 +327,7 @@ void CEditorMenu::OnDialogAnswer(bool load, const std::string& path)
     StartClosing();
 }
 
-void CEditorMenu::OnLoadClicked()
-{
-    if (IsClosing() || dialogOpen || AskFirst(Asked::kLoad))
-        return;
-    Load();
-}
+void CEditorMenu::OnLoadClicked() { Choose(Asked::kLoad); }
 
 void CEditorMenu::Load()
 {
@@ -364,12 +365,7 @@ void CEditorMenu::OnUploadClicked()
     StartClosing();
 }
 
-void CEditorMenu::OnQuitClicked()
-{
-    if (IsClosing() || dialogOpen || AskFirst(Asked::kQuit))
-        return;
-    Quit();
-}
+void CEditorMenu::OnQuitClicked() { Choose(Asked::kQuit); }
 
 void CEditorMenu::Quit()
 {

@@ -149,6 +149,10 @@ public:
 private:
     enum class Asked { kNothing, kClear, kLoad, kQuit };
 
+    // A button's action: nothing while closing or waiting for a dialog; over unsaved changes
+    // the question first; otherwise at once (Go).
+    void Choose(Asked action);
+    void Go(Asked action);
     // True when the action must wait for the question's answer (which is then put).
     bool AskFirst(Asked action);
     void Clear();
