@@ -439,8 +439,9 @@ pindle_xvfb_check(TESTS pindle_map_levelplay_xvfb map_levelplay_check.sh TIMEOUT
 pindle_xvfb_check(TESTS pindle_editor_task_xvfb editor_task_check.sh TIMEOUT 240 ARGS <game> <reader> <grabs>)
 # A level built from the main menu in a real X window on a 1024 x 768 screen, on the shipped
 # start-up script: the editor's toolbars (ground, box, ball, star, rope, wall pins, undo, redo,
-# play and stop), the menu's SAVE LEVEL through the file box into "My Levels", QUIT TO MENU;
-# a second run opens the saved level through LOAD LEVEL. The grabs are kept as PNGs in the
+# play and stop), QUIT TO MENU over the unsaved level asking first (KEEP keeps it), the menu's
+# SAVE LEVEL through the file box into "My Levels", Escape taken while the menu slides away,
+# QUIT TO MENU without a question; a second run opens the saved level through LOAD LEVEL. The grabs are kept as PNGs in the
 # build tree, to look at.
 pindle_xvfb_check(TESTS pindle_editor_journey_xvfb editor_journey_check.sh TIMEOUT 960 SCREEN 1024x768
   ARGS <game> <reader> <grabs>)
@@ -508,6 +509,13 @@ pindle_xvfb_check(RELEASE pindle_screen_tour_xvfb screen_tour_check.sh TIMEOUT 2
 # in the build tree, to look at.
 pindle_xvfb_check(RELEASE pindle_first_minutes_xvfb first_minutes_check.sh TIMEOUT 900 SCREEN 1024x768
   ARGS <game> <reader> <data>/solutions <grabs>)
+# A new player's first start, five times over on the game as ./run.sh builds it with the
+# shipped options, in a real X window on a 1024 x 768 screen: the welcome screen and its
+# account box over the title picture, one click on the box's SKIP, the logo, and the main menu
+# with no box over it (the click spent on the box). The grabs are kept as PNGs in the build
+# tree, to look at.
+pindle_xvfb_check(RELEASE pindle_welcome_skip_xvfb welcome_skip_check.sh TIMEOUT 600 SCREEN 1024x768
+  ARGS <game> <reader> <grabs>)
 # Every island of the world map on the game as ./run.sh builds it, in a real X window on a
 # 1024 x 768 screen, for a player who has won every level and star: island 1, then the sea
 # view and islands 2, 3 and 4 in turn, each grab showing every level box of the island on its
@@ -520,7 +528,8 @@ pindle_xvfb_check(RELEASE pindle_second_copy_xvfb second_copy_check.sh TIMEOUT 3
   ARGS <game> <reader> <grabs>)
 # The level editor on the game as ./run.sh builds it, in a real X window on a 1024 x 768
 # screen: the ball and a star dragged quickly from the toolbar are placed, one undo takes back
-# one of them (and one redo brings it back), and LOAD LEVEL on garbage XML, a picture without a
+# one of them (and one redo brings it back), LOAD LEVEL over the unsaved level asks first
+# (KEEP keeps it, and once saved it asks no more), and LOAD LEVEL on garbage XML, a picture without a
 # level and a level beyond the world's shape limit shows a message box each time, logs one
 # line naming the file and leaves the editor as it was. The grabs are kept as PNGs in the build
 # tree, to look at.

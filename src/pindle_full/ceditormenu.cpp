@@ -12,6 +12,7 @@
 #include "pindle_full/ui/cmainmenuwidget.h"
 #include "platform/atomic_file.h"
 #include "vosk/gfx/spritefactory.h"
+#include "vosk/tasks/console.h"
 #include "vosk/tasks/log.h"
 #include "vosk/ui/buttonwidget.h"
 #include "vosk/ui/desktopwidget.h"
@@ -150,7 +151,7 @@ bool SaveLevelOrTell(CLevelEditor& editor, const std::string& fileName)
 
 // The menu ------------------------------------------------------------------------------------
 
-CEditorMenu::CEditorMenu() : fade(27), alive(std::make_shared<bool>(true))
+CEditorMenu::CEditorMenu(const CLevelEditor* guarded) : fade(27), guarded(guarded), alive(std::make_shared<bool>(true))
 {
     vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
     widget = new (std::nothrow) CMainMenuWidget(desktop, vosk::CRect<int>(274, 119, 475, 529), "mainmenu Window", true);
@@ -201,7 +202,11 @@ void CEditorMenu::Update()
     fade.Update(GetWidget());
 }
 
-void CEditorMenu::StartClosing() { fade.Close(GetWidget()); }
+void CEditorMenu::StartClosing()
+{
+    asked = Asked::kNothing;
+    fade.Close(GetWidget());
+}
 
 void CEditorMenu::FinishSlide() { fade.Finish(GetWidget()); }
 
@@ -250,10 +255,57 @@ void CEditorMenu::OnCloseClicked()
         StartClosing();
 }
 
-void CEditorMenu::OnClearClicked()
+const char* const CEditorMenu::kUnsavedText =
+    "Leave this level without saving? The changes made since it was last saved are lost.";
+const char* const CEditorMenu::kUnsavedTitle = "Not saved";
+
+std::string CEditorMenu::QuestionLine(const std::string& choice)
 {
-    if (IsClosing() || dialogOpen)
+    return "Game::OpenPopUp(\"popup_messagebox\", " + vosk::QuoteConsoleArgument(kUnsavedText) +
+           ", \"Game::DiscardChanges()\", " + vosk::QuoteConsoleArgument(kUnsavedTitle) + ", \"\", " +
+           vosk::QuoteConsoleArgument(choice) + ", \"KEEP\")";
+}
+
+bool CEditorMenu::AskFirst(Asked action)
+{
+    if (!guarded || !guarded->HasUnsavedChanges())
+        return false;
+    asked = action;
+    const char* const choice = action == Asked::kClear ? "CLEAR" : action == Asked::kLoad ? "LOAD" : "LEAVE";
+    vosk::CLog::GetSingleton()->Debug() << "The level has unsaved changes: asked before " << choice << std::endl;
+    ExecuteConsoleLine(QuestionLine(choice));
+    return true;
+}
+
+void CEditorMenu::DiscardChanges()
+{
+    const Asked action = asked;
+    asked = Asked::kNothing;
+    if (!IsClosing() && !dialogOpen)
+        Go(action);
+}
+
+void CEditorMenu::Choose(Asked action)
+{
+    if (IsClosing() || dialogOpen || AskFirst(action))
         return;
+    Go(action);
+}
+
+void CEditorMenu::Go(Asked action)
+{
+    if (action == Asked::kClear)
+        Clear();
+    else if (action == Asked::kLoad)
+        Load();
+    else if (action == Asked::kQuit)
+        Quit();
+}
+
+void CEditorMenu::OnClearClicked() { Choose(Asked::kClear); }
+
+void CEditorMenu::Clear()
+{
     clearPending = true;
     StartClosing();
 }
@@ -275,10 +327,10 @@ void CEditorMenu::OnDialogAnswer(bool load, const std::string& path)
     StartClosing();
 }
 
-void CEditorMenu::OnLoadClicked()
+void CEditorMenu::OnLoadClicked() { Choose(Asked::kLoad); }
+
+void CEditorMenu::Load()
 {
-    if (IsClosing() || dialogOpen)
-        return;
     const std::weak_ptr<bool> life = alive;
     dialogOpen = true;
     const bool shown = ShowOpenLevelDialog([this, life](const std::string& path) {
@@ -313,10 +365,10 @@ void CEditorMenu::OnUploadClicked()
     StartClosing();
 }
 
-void CEditorMenu::OnQuitClicked()
+void CEditorMenu::OnQuitClicked() { Choose(Asked::kQuit); }
+
+void CEditorMenu::Quit()
 {
-    if (IsClosing() || dialogOpen)
-        return;
     quitPending = true;
     FadeToBlack(kQuitFadeMs);
     StartClosing();

@@ -14,6 +14,14 @@
 // is kept and the menu starts closing. While a dialog is open the menu takes no other button;
 // Escape cancels the dialog (an Escape within 150 ms after a dialog closed is the same press).
 //
+// A level with unsaved changes (CLevelEditor::HasUnsavedChanges of the editor the menu was
+// made for) is not dropped at one click: CLEAR, LOAD and QUIT TO MENU then ask first in the
+// game's question box ("popup_messagebox" with a choice; the debug line "The level has unsaved
+// changes: asked before " and the choice's label), whose KEEP (also Enter and Escape)
+// closes it with the level and the menu as they were; its other answer sends
+// "Game::DiscardChanges()", which the editor task hands to DiscardChanges: the action asked
+// about goes on (LOAD's file dialog opens then). A saved or unchanged level goes at once.
+//
 // The file dialogs answer later, through a callback, on the main thread. Which dialog is shown
 // is the dialog provider's business: by default the in-game file box over the "My Levels"
 // folder of the player's documents (ui/clevelfilebox.h); SetLevelDialogProvider replaces it.
@@ -86,7 +94,8 @@ public:
     // An Escape this soon after a file dialog closed is the press that closed it.
     static const unsigned int kSameKeyWindow = 150;
 
-    CEditorMenu();
+    // The editor whose changes the menu guards (not owned, may be null: nothing is asked).
+    explicit CEditorMenu(const CLevelEditor* guarded = nullptr);
     ~CEditorMenu() override;
     CEditorMenu(const CEditorMenu&) = delete;
     CEditorMenu& operator=(const CEditorMenu&) = delete;
@@ -102,6 +111,13 @@ public:
     unsigned int GetTimeClosing() const;
     bool IsDone() const { return IsClosing() && GetTimeClosing() > kDeleteAfter; }
     bool IsDialogOpen() const { return dialogOpen; }
+    // QUIT TO MENU was chosen: the menu leaves the editor once it has closed.
+    bool IsQuitting() const { return quitPending; }
+    // The question about unsaved changes was put and not yet answered by DiscardChanges.
+    bool IsAsking() const { return asked != Asked::kNothing; }
+    // The question's answer that drops the changes: the action asked about goes on (nothing
+    // when none was asked, or the menu closes or waits for a dialog meanwhile).
+    void DiscardChanges();
     // Escape: cancels an open dialog, else starts closing.
     void EscPressed();
     // The window and the fade at the end of their slide, at once.
@@ -124,7 +140,24 @@ public:
     const std::string& GetLoadFile() const { return loadFile; }
     const std::string& GetSaveFile() const { return saveFile; }
 
+    // The question about unsaved changes: its text and title, and the line that opens it
+    // with the choice's label.
+    static const char* const kUnsavedText;
+    static const char* const kUnsavedTitle;
+    static std::string QuestionLine(const std::string& choice);
+
 private:
+    enum class Asked { kNothing, kClear, kLoad, kQuit };
+
+    // A button's action: nothing while closing or waiting for a dialog; over unsaved changes
+    // the question first; otherwise at once (Go).
+    void Choose(Asked action);
+    void Go(Asked action);
+    // True when the action must wait for the question's answer (which is then put).
+    bool AskFirst(Asked action);
+    void Clear();
+    void Load();
+    void Quit();
     void OnDialogAnswer(bool load, const std::string& path);
 
     COverlayFade fade;
@@ -135,6 +168,8 @@ private:
     bool savePending = false;
     bool uploadPending = false;
     bool quitPending = false;
+    const CLevelEditor* guarded = nullptr;
+    Asked asked = Asked::kNothing;
     bool dialogOpen = false;
     bool dialogClosed = false;
     unsigned int dialogClosedAt = 0;

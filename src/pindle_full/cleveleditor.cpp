@@ -172,6 +172,11 @@ public:
     CColorCollection colors;
     types::CXmlNodePtr playSnapshot;
     CUndoQueue* undoQueue = nullptr;  // owned
+    // The level as it was last loaded or saved: what the player would lose by leaving. A save
+    // also keeps the history's state it was made from (its metadata the older): undone and
+    // redone back to it, the level is still the saved one.
+    types::CXmlNodePtr savedLevel;
+    types::CXmlNodePtr savedUndoState;
     bool levelFileLoaded = false;
     std::string loadRefusal;
 };
@@ -215,6 +220,8 @@ CLevelEditor::CLevelEditorImpl::~CLevelEditorImpl()
     delete undoQueue;
     undoQueue = nullptr;
     playSnapshot = types::CXmlNodePtr();
+    savedLevel = types::CXmlNodePtr();
+    savedUndoState = types::CXmlNodePtr();
     colors.Clear();
     levelXml = types::CXmlNodePtr();
     levelFileName.clear();
@@ -297,6 +304,8 @@ void CLevelEditor::CLevelEditorImpl::ResetLevel()
     undoQueue = new CUndoQueue;
     delete old;
     physicsTask->SetUndoQueue(undoQueue);
+    savedLevel = undoQueue->GetCurrentState();
+    savedUndoState = types::CXmlNodePtr();
     HandCurrentColorAgain();
 }
 
@@ -327,6 +336,9 @@ bool CLevelEditor::CLevelEditorImpl::SaveLevel(const std::string& fileName)
     }
     levelFileName = fileName;
     levelFileLoaded = true;
+    // Taken after the metadata was filled: the tree is the one the file now holds.
+    savedLevel = types::CXmlNodePtr(physicsTask->SaveLevelToXml());
+    savedUndoState = undoQueue ? undoQueue->GetCurrentState() : types::CXmlNodePtr();
     return true;
 }
 
@@ -564,6 +576,20 @@ bool CLevelEditor::LoadLevel(const std::string& fileName) { return impl->LoadLev
 const std::string& CLevelEditor::GetLoadRefusal() const { return impl->loadRefusal; }
 bool CLevelEditor::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
 std::string CLevelEditor::UploadLevel() { return impl->UploadLevel(); }
+
+bool CLevelEditor::HasUnsavedChanges() const
+{
+    if (impl->savedLevel.IsNull())
+        return false;
+    // A test run plays a copy: the level being built is the one taken when it began.
+    const types::CXmlNodePtr now =
+        impl->editing ? types::CXmlNodePtr(impl->physicsTask->SaveLevelToXml()) : impl->playSnapshot;
+    if (now.IsNull())
+        return false;
+    if (CPhysicsTask::SameLevelTree(now.Get(), impl->savedLevel.Get()))
+        return false;
+    return impl->savedUndoState.IsNull() || !CPhysicsTask::SameLevelTree(now.Get(), impl->savedUndoState.Get());
+}
 
 void CLevelEditor::Undo()
 {

@@ -82,6 +82,11 @@ public:
     bool SaveLevel(const std::string& fileName);
     // The path of the written temporary file ("" when it could not be written).
     std::string UploadLevel();
+    // Whether the level differs from what its last load or save gave (the whole document): a
+    // change undone, or built back by hand, counts as none, and so does the undo history's
+    // state a save was made from (only its metadata is older). During a test run the level as
+    // it was when the run began counts.
+    bool HasUnsavedChanges() const;
     void Undo();
     void Redo();
 

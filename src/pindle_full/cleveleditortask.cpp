@@ -228,12 +228,23 @@ public:
     CLevelEditor editor;
     std::unique_ptr<vosk::CConsole> console;
     CEditorCommandSet commands;
-    int menuOpen = 0;
     std::unique_ptr<CEditorMenu> menu;
     bool leaveToMainMenu = false;
     bool switchToGame = false;
+    // Pauses of the task (a box over the editor, the window without the focus).
+    int pauses = 0;
 
 private:
+    // The menu stands open over the editor: the editor gets no mouse and no updates. A menu
+    // that has begun to close holds nothing back.
+    bool MenuHoldsEditor() const { return menu && !menu->IsClosing(); }
+    // The buttons whose press the editor got: a release reaches it only after its press, so
+    // the click that closed the menu or a box over the editor is spent there.
+    int pressedButtons = 0;
+    // Escape while editing: the open menu hears it; otherwise a new menu opens, also while an
+    // old one slides away (its chosen actions run first and it goes at once), unless that one
+    // is leaving for the main menu.
+    void EscapeWhileEditing();
     bool RunStringCommand(const std::string& line);
     void ApplyVariables();
     void SaveWithoutDialog();
@@ -269,7 +280,7 @@ CLevelEditorTask::CLevelEditorTaskImpl::~CLevelEditorTaskImpl()
 
 void CLevelEditorTask::CLevelEditorTaskImpl::Update()
 {
-    if (!menuOpen)
+    if (!MenuHoldsEditor())
         editor.Update();
     if (!menu)
         return;
@@ -278,29 +289,46 @@ void CLevelEditorTask::CLevelEditorTaskImpl::Update()
         return;
     if (menu->RunPendingActions(editor))
         leaveToMainMenu = true;
-    if (menu->IsDone()) {
+    if (menu->IsDone())
         menu.reset();
-        menuOpen = 0;
-    }
 }
 
 void CLevelEditorTask::CLevelEditorTaskImpl::OnMouseMove(int x, int y)
 {
-    if (menuOpen)
+    if (MenuHoldsEditor())
         return;
     editor.OnMouseMove(CCamera::GetSingleton()->ScreenToWorld(CCamera::Vec2i(x, y)));
 }
 
 void CLevelEditorTask::CLevelEditorTaskImpl::OnMouseButtonDown(int button)
 {
-    if (!menuOpen)
-        editor.OnMouseButtonDown(button);
+    if (MenuHoldsEditor() || pauses > 0)
+        return;
+    pressedButtons |= button;
+    editor.OnMouseButtonDown(button);
 }
 
 void CLevelEditorTask::CLevelEditorTaskImpl::OnMouseButtonUp(int button)
 {
-    if (!menuOpen)
-        editor.OnMouseButtonUp(button);
+    if ((pressedButtons & button) == 0)
+        return;
+    pressedButtons &= ~button;
+    editor.OnMouseButtonUp(button);
+}
+
+void CLevelEditorTask::CLevelEditorTaskImpl::EscapeWhileEditing()
+{
+    if (MenuHoldsEditor()) {
+        menu->EscPressed();
+        return;
+    }
+    if (menu) {
+        if (menu->IsQuitting())
+            return;
+        menu->RunPendingActions(editor);
+        menu.reset();
+    }
+    menu.reset(new CEditorMenu(&editor));
 }
 
 bool CLevelEditorTask::CLevelEditorTaskImpl::RunStringCommand(const std::string& line)
@@ -329,14 +357,14 @@ bool CLevelEditorTask::CLevelEditorTaskImpl::RunStringCommand(const std::string&
     } else if (line == "EscPressed()") {
         // While editing Escape opens the menu, or closes it (an open file box first); during
         // the simulation it only stops the simulation.
-        if (!editor.IsEditing()) {
+        if (!editor.IsEditing())
             editor.ToggleSimulation();
-        } else if (menu) {
-            menu->EscPressed();
-        } else {
-            menuOpen = 1;
-            menu.reset(new CEditorMenu);
-        }
+        else
+            EscapeWhileEditing();
+    } else if (line == "DiscardChanges()") {
+        // The question about unsaved changes answered "drop them".
+        if (menu)
+            menu->DiscardChanges();
     } else if (line == "Undo()") {
         editor.Undo();
     } else if (line == "Redo()") {
@@ -451,8 +479,16 @@ CEditorMenu* CLevelEditorTask::GetMenu() const { return impl ? impl->menu.get() 
 
 void CLevelEditorTask::Pause()
 {
+    if (impl)
+        ++impl->pauses;
     if (CEditorMenu* menu = GetMenu())
         menu->FinishSlide();
+}
+
+void CLevelEditorTask::Resume()
+{
+    if (impl && impl->pauses > 0)
+        --impl->pauses;
 }
 
 }  // namespace pindle

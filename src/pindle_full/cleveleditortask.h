@@ -9,7 +9,8 @@
 // editor's string commands: "ToggleSimulation()", "AddAWallPin()", "AddAGamePin()",
 // "AddCollectable()", "AddTheBall()", "RandomDrawingColor()" (one of eleven palette colours),
 // "TogglePhysicsCollisions()", "SaveToFileWithoutDialog()", "ToggleDrawingToBackground()",
-// "ToggleDrawingStatic()", "EscPressed()", "Undo()", "Redo()", "SwapToBetweenEditorAndGame()".
+// "ToggleDrawingStatic()", "EscPressed()", "Undo()", "Redo()", "SwapToBetweenEditorAndGame()",
+// "DiscardChanges()" (the editor menu's question about unsaved changes answered, ceditormenu.h).
 // Any other line runs on the editor console and then goes to the editor's ProcessCommand.
 // After every line the six console variables (drawingToBackground, drawingStatic,
 // draggingEverybody, drawingRope, movingObjects, movingShiftDown) are applied to the editor.
@@ -26,9 +27,11 @@
 // one warning naming the file and nothing written. "EscPressed()" during the simulation
 // returns to editing; while editing it opens the editor menu (ceditormenu.h), or cancels its
 // open file box, or starts closing it. While the menu is open the editor gets no mouse
-// events and no updates; the task runs the actions chosen in the menu while it closes and
-// deletes it 1500 ms after the closing began. A pause (a box opened over the editor) puts the
-// menu where its slide ends (CEditorMenu::FinishSlide). QUIT TO MENU leaves with
+// events and no updates; once it begins to close the editor has both again, and Escape opens
+// a new menu at once (the closing one's chosen actions run first and it goes), except while
+// it leaves for the main menu. The task runs the actions chosen in the menu while it closes
+// and deletes it 1500 ms after the closing began. A pause (a box opened over the editor) puts the
+// menu where its slide ends (CEditorMenu::FinishSlide). QUIT TO MENU (asked first over unsaved changes) leaves with
 // "Game::StartSubTask( Menu )" 1400 ms after the closing began, in the same way as the swap. "SwapToBetweenEditorAndGame()" leaves for level play of the remembered
 // file (unsaved edits are dropped): at the end of the next Update the implementation is
 // deleted first, then "Game::StartSubTask( Game, "<file>", 1 )" runs on the global console
@@ -63,9 +66,10 @@ public:
     void Update() override;
     void Stop() override;
     // A box over the editor (the manager pauses the task for it): the menu, which then takes
-    // no steps, stands where its slide ends.
+    // no steps, stands where its slide ends. Until the matching Resume the editor takes no
+    // press (a release still ends what its press began).
     void Pause() override;
-    void Resume() override {}
+    void Resume() override;
     bool ExecuteCommand(const std::string& line) override;
     bool ShouldPauseOnFocusLose() const override { return true; }
 

@@ -168,6 +168,9 @@ public:
     bool SaveLevel(const std::string& fileName);
     // A new tree "Level"; the caller frees it.
     vosk::CXmlNode* SaveLevelToXml();
+    // Whether two level trees hold the same document: names, texts, attributes in order and
+    // children (two nulls do).
+    static bool SameLevelTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b);
     // With an enabled undo queue: the level's tree pushed onto it (not when it holds the
     // same document as the queue's current state: a step that changed nothing is none), and
     // the time it took as a debug line (another when over 500 ms). The editing entries take one after their work:

@@ -143,6 +143,8 @@ void CPhysicsTask::LoadLevelFromXml(vosk::CXmlNode* root) { impl->LoadLevelFromX
 const std::string& CPhysicsTask::GetLoadRefusal() const { return impl->loadRefusal; }
 bool CPhysicsTask::SaveLevel(const std::string& fileName) { return impl->SaveLevel(fileName); }
 vosk::CXmlNode* CPhysicsTask::SaveLevelToXml() { return impl->SaveLevelToXml(); }
+
+bool CPhysicsTask::SameLevelTree(const vosk::CXmlNode* a, const vosk::CXmlNode* b) { return SameTree(a, b); }
 void CPhysicsTask::RebuildGraphics() { impl->RebuildGraphics(); }
 
 void CPhysicsTask::SetUndoQueue(CUndoQueue* queue)

@@ -1,9 +1,10 @@
 // The editor menu over the editor task, with a scripted file dialog: Escape opening and
-// closing it, LOAD and SAVE waiting for the dialog's answer (cancelled: the menu stays), the
-// chosen action on the next update and the menu gone 1.5 s after the closing began, QUIT
-// leaving to the main menu after 1.4 s with the task deleted in its own update, the overlay
-// steps, buttons that count nothing while the menu closes, and a documents folder that
-// cannot be made.
+// closing it (and opening a new one while the old slides away), the question before a changed
+// level is dropped, clicks spent on the menu or a box, LOAD and SAVE waiting for the dialog's
+// answer (cancelled: the menu stays), the chosen action on the next update and the menu gone
+// 1.5 s after the closing began, QUIT leaving to the main menu after 1.4 s with the task
+// deleted in its own update, the overlay steps, buttons that count nothing while the menu
+// closes, and a documents folder that cannot be made.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -318,6 +319,168 @@ TEST_F(LevelEditorMenuTest, QuitLeavesToTheMainMenuAfter1400MsFromTheTasksOwnUpd
     manager->Stop();
     delete manager;
     pindle::SetSubTaskCreator("Menu", mainMenu);
+}
+
+// A changed level is not dropped at one click: CLEAR, LOAD and QUIT TO MENU put the question
+// and do nothing more; KEEP sends nothing, so the menu stays as it was and the next click
+// asks again; the question's other answer ("DiscardChanges()") goes on with the action asked
+// about. A stray answer, with nothing asked, does nothing.
+TEST_F(LevelEditorMenuTest, AChangedLevelIsAskedAboutBeforeClearLoadAndQuit)
+{
+    struct SCase
+    {
+        const char* name;
+        void (CEditorMenu::*click)();
+        const char* choice;
+    };
+    const SCase cases[] = {{"clear", &CEditorMenu::OnClearClicked, "CLEAR"},
+                           {"load", &CEditorMenu::OnLoadClicked, "LOAD"},
+                           {"quit", &CEditorMenu::OnQuitClicked, "LEAVE"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CLevelEditorTask> task = Start("mine/ramp.xml");
+        task->GetEditor()->AddCollectable();
+        task->ExecuteCommand("EscPressed()");
+        CEditorMenu* menu = task->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        task->ExecuteCommand("DiscardChanges()");
+        EXPECT_FALSE(menu->IsClosing()) << "nothing was asked";
+
+        editortest::CGameSpy::Lines().clear();
+        dialogs.atOnce = false;
+        (menu->*c.click)();
+        const std::string question = CEditorMenu::QuestionLine(c.choice).substr(std::string("Game::").size());
+        EXPECT_EQ(folder.GameLines(), std::vector<std::string>{question});
+        EXPECT_NE(question.find("\"Game::DiscardChanges()\""), std::string::npos);
+        EXPECT_NE(question.find("\"KEEP\")"), std::string::npos) << "the kept level is the box's safe answer";
+        EXPECT_TRUE(menu->IsAsking());
+        EXPECT_FALSE(menu->IsClosing());
+        EXPECT_EQ(dialogs.opens, 0);
+        EXPECT_EQ(pindle::CBlackFaderUpdator::GetExisting(), nullptr) << "no fade to black";
+        Run(*task, 100);
+        EXPECT_EQ(task->GetEditor()->GetLevelFileName(), "mine/ramp.xml");
+        EXPECT_EQ(task->GetEditor()->GetPhysicsTask()->GetCollectables().size(), 2u) << "the change is kept";
+
+        // KEEP: nothing comes back; the next click asks again.
+        editortest::CGameSpy::Lines().clear();
+        (menu->*c.click)();
+        EXPECT_EQ(folder.GameLines().size(), 1u);
+
+        task->ExecuteCommand("DiscardChanges()");
+        EXPECT_FALSE(menu->IsAsking());
+        if (c.click == &CEditorMenu::OnLoadClicked) {
+            EXPECT_EQ(dialogs.opens, 1) << "the file dialog opens now";
+            EXPECT_FALSE(menu->IsClosing());
+            dialogs.Answer("mine/other.xml");
+        }
+        EXPECT_TRUE(menu->IsClosing());
+        EXPECT_EQ(menu->IsQuitting(), c.click == &CEditorMenu::OnQuitClicked);
+        task->Update();
+        if (c.click == &CEditorMenu::OnClearClicked) {
+            EXPECT_EQ(task->GetEditor()->GetLevelFileName(), "data/editor/empty_level.xml");
+        } else if (c.click == &CEditorMenu::OnLoadClicked) {
+            EXPECT_EQ(task->GetEditor()->GetLevelFileName(), "mine/other.xml");
+        }
+        delete pindle::CBlackFaderUpdator::GetExisting();
+        dialogs.opens = 0;
+    }
+}
+
+// A level saved, unchanged or changed and undone goes at once: no question.
+TEST_F(LevelEditorMenuTest, ASavedOrUnchangedLevelGoesWithoutAQuestion)
+{
+    std::unique_ptr<CLevelEditorTask> task = Start("mine/ramp.xml");
+    task->GetEditor()->AddCollectable();
+    task->GetEditor()->Undo();
+    task->ExecuteCommand("EscPressed()");
+    editortest::CGameSpy::Lines().clear();
+    task->GetMenu()->OnClearClicked();
+    EXPECT_TRUE(task->GetMenu()->IsClosing()) << "changed and undone";
+    Run(*task, 1600);
+
+    task->GetEditor()->AddCollectable();
+    task->ExecuteCommand("EscPressed()");
+    dialogs.next = "mine/kept.xml";
+    task->GetMenu()->OnSaveClicked();
+    task->Update();
+    ASSERT_TRUE(std::filesystem::exists("mine/kept.xml"));
+    Run(*task, 1600);
+    task->ExecuteCommand("EscPressed()");
+    task->GetMenu()->OnQuitClicked();
+    EXPECT_TRUE(task->GetMenu()->IsQuitting()) << "saved";
+    EXPECT_TRUE(folder.GameLines().empty());
+}
+
+// Once the menu begins to close the editor hears the mouse again and Escape opens a new menu
+// at once (the old one's chosen action runs first); a menu leaving for the main menu keeps
+// Escape.
+TEST_F(LevelEditorMenuTest, TheEditorTakesEscapeAndTheMouseAsSoonAsItsMenuCloses)
+{
+    std::unique_ptr<CLevelEditorTask> task = Start("mine/ramp.xml");
+    task->ExecuteCommand("EscPressed()");
+    CEditorMenu* menu = task->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->OnCloseClicked();
+    Run(*task, 100);
+    ASSERT_EQ(task->GetMenu(), menu) << "still sliding away";
+    vosk::CMouse::GetSingleton()->OnMouseMove(333, 222);
+    const auto seen = task->GetEditor()->GetMouseController()->GetMousePositionFloat();
+    vosk::CMouse::GetSingleton()->OnMouseMove(444, 111);
+    EXPECT_NE(task->GetEditor()->GetMouseController()->GetMousePositionFloat().x, seen.x) << "moves reach the editor";
+
+    task->ExecuteCommand("EscPressed()");
+    CEditorMenu* second = task->GetMenu();
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->IsClosing()) << "a new menu, open";
+    ASSERT_NE(second->GetWidget(), nullptr);
+    EXPECT_EQ(vosk::ui::CDesktopWidget::GetSingleton()->FindChildByName("mainmenu Window"), second->GetWidget())
+        << "the old window went with its menu";
+
+    // CLEAR chosen and Escape before the next update: the level is cleared all the same.
+    second->OnClearClicked();
+    task->ExecuteCommand("EscPressed()");
+    EXPECT_EQ(task->GetEditor()->GetLevelFileName(), "data/editor/empty_level.xml");
+    ASSERT_NE(task->GetMenu(), nullptr);
+    EXPECT_FALSE(task->GetMenu()->IsClosing());
+
+    task->GetMenu()->OnQuitClicked();
+    CEditorMenu* leaving = task->GetMenu();
+    task->ExecuteCommand("EscPressed()");
+    EXPECT_EQ(task->GetMenu(), leaving) << "leaving for the main menu";
+    EXPECT_TRUE(leaving->IsQuitting());
+}
+
+// A box over the editor (the task paused) takes the press; a release reaches the editor only
+// after a press it got, so the click that closed a box or the menu draws nothing.
+TEST_F(LevelEditorMenuTest, AClickSpentOnABoxOrTheMenuNeverReachesTheEditor)
+{
+    std::unique_ptr<CLevelEditorTask> task = Start("mine/ramp.xml");
+    vosk::CMouse* mouse = vosk::CMouse::GetSingleton();
+    const pindle::CMouseController* controller = task->GetEditor()->GetMouseController();
+    mouse->OnMouseMove(500, 300);
+    task->Pause();
+    mouse->OnMouseButtonDown(1);
+    EXPECT_FALSE(controller->IsButtonDown(1)) << "the box's press";
+    task->Resume();
+    mouse->OnMouseButtonUp(1);
+    EXPECT_FALSE(controller->IsButtonDown(1));
+
+    // A press before the pause still ends with its release.
+    mouse->OnMouseButtonDown(1);
+    EXPECT_TRUE(controller->IsButtonDown(1));
+    task->Pause();
+    mouse->OnMouseButtonUp(1);
+    EXPECT_FALSE(controller->IsButtonDown(1));
+    task->Resume();
+
+    // The menu's CLOSE: pressed while it stands, released as it begins to close.
+    const std::size_t states = task->GetEditor()->GetUndoQueue()->GetUndoList().size();
+    task->ExecuteCommand("EscPressed()");
+    mouse->OnMouseButtonDown(1);
+    task->GetMenu()->OnCloseClicked();
+    mouse->OnMouseButtonUp(1);
+    EXPECT_FALSE(controller->IsButtonDown(1));
+    EXPECT_EQ(task->GetEditor()->GetUndoQueue()->GetUndoList().size(), states) << "nothing drawn";
 }
 
 TEST_F(LevelEditorMenuTest, AnUnmakeableLevelFolderShowsNoDialog)

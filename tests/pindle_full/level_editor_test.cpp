@@ -327,6 +327,47 @@ TEST_F(LevelEditorTest, UndoAndRedoReloadTheHistoryAndDoNothingWhileSimulating)
     EXPECT_EQ(editor->GetPhysicsTask()->GetCollectables().size(), 1u) << "undo is back after the test run";
 }
 
+// Unsaved changes: against the last load or save, the whole document. A change undone is
+// none; a stroke, a redo and a test run of a changed level are; a save or a load clears them,
+// a refused load does not.
+TEST_F(LevelEditorTest, UnsavedChangesCountAgainstTheLastLoadOrSave)
+{
+    editortest::WriteLevel("other.xml", b2Vec2(3, -4));
+    std::unique_ptr<CLevelEditor> editor = Open("mine.xml");
+    Run(*editor, 5);
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "just loaded, updated while editing";
+    editor->AddCollectable();
+    EXPECT_TRUE(editor->HasUnsavedChanges());
+    editor->Undo();
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "undone back to the loaded level";
+    editor->Redo();
+    EXPECT_TRUE(editor->HasUnsavedChanges());
+    editor->ToggleSimulation();
+    Run(*editor, 30);
+    EXPECT_TRUE(editor->HasUnsavedChanges()) << "a test run of the changed level";
+    editor->ToggleSimulation();
+    EXPECT_FALSE(editor->LoadLevel("missing.xml"));
+    EXPECT_TRUE(editor->HasUnsavedChanges()) << "a refused load keeps the changed level";
+
+    ASSERT_TRUE(editor->SaveLevel("saved.xml"));
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "saved, metadata and all";
+    editor->ToggleSimulation();
+    Run(*editor, 30);
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "a test run changes nothing";
+    editor->ToggleSimulation();
+    Run(*editor, 5);
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "nor does its end";
+    editor->Undo();
+    EXPECT_TRUE(editor->HasUnsavedChanges()) << "undone past the save";
+    editor->Redo();
+    EXPECT_FALSE(editor->HasUnsavedChanges());
+
+    Stroke(*editor, Square(300, 200, 60));
+    EXPECT_TRUE(editor->HasUnsavedChanges()) << "a drawn shape";
+    ASSERT_TRUE(editor->LoadLevel("other.xml"));
+    EXPECT_FALSE(editor->HasUnsavedChanges()) << "another level loaded";
+}
+
 TEST_F(LevelEditorTest, WithoutAColourFileEveryColourIsOpaqueBlack)
 {
     std::filesystem::remove("data/editor/editor_colors.xml");

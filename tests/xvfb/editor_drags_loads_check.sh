@@ -11,7 +11,11 @@
 #     queue records each once;
 #   - Ctrl+Z: the window as before the star; Ctrl+Z: as before the ball; Ctrl+Y: as with the
 #     ball; Ctrl+Y: as with the star (each step one visible change);
-#   - three files in the player's "My Levels" folder, each opened with Escape, LOAD LEVEL, its
+#   - Escape, LOAD LEVEL over the unsaved level: the question (its line in the log, the message
+#     box over the menu); its KEEP: the menu again, the level kept; SAVE LEVEL, "drags", Return:
+#     the level saved;
+#   - three files in the player's "My Levels" folder, each opened with Escape, LOAD LEVEL (no
+#     question: the level is saved, and a refused load leaves it so), its
 #     name and Return: garbage for XML, a picture that holds no level, and a level of more
 #     shapes than the world holds. Each time a message box stands over the editor, its text not
 #     the same as the others' (each names its file and what is wrong), the log holds one more
@@ -93,6 +97,26 @@ grab_until redo_ball 20 same ball @ 0 0 1024 700 0.5
 xdotool key ctrl+y
 grab_until redo_star 20 same star @ 0 0 1024 700 0.5
 
+# LOAD LEVEL over the unsaved level asks; KEEP leaves the level and the menu; SAVE LEVEL.
+rest
+settle before_ask 20 0 0 1024 768
+asked="$(asked_lines)"
+loads="$(log_count "$folder" "(d) UndoQueue size: 0")"
+editor_menu_by_escape askmenu
+click 511 294 askmenu
+unsaved_question_shown question "$asked"
+click $(message_button keep) question
+editor_menu_shown kept
+[ "$(log_count "$folder" "(d) UndoQueue size: 0")" -eq "$loads" ] || fail_run "$folder" "a level loaded after KEEP"
+click 511 344 kept
+grab_until savebox 20 differs kept @ 357 536 321 26 20
+type_name savebox drags
+xdotool key Return
+wait_for_file "$folder" "$levels/drags.png"
+rest
+grab_until saved 20 same before_ask @ 0 0 1024 768 0.5
+asked="$(asked_lines)"
+
 # refused <name> <file>: LOAD LEVEL on the file; a message box over the editor, one more log
 # line naming the file, no level loaded; Escape: the editor as before.
 refused() {
@@ -105,6 +129,7 @@ refused() {
   editor_menu_by_escape "menu_$name"
   click 511 294 "menu_$name"
   grab_until "box_$name" 20 differs "menu_$name" @ 357 536 321 26 20
+  [ "$(asked_lines)" -eq "$asked" ] || fail_run "$folder" "LOAD LEVEL asked about a saved level"
   type_name "box_$name" "$file"
   xdotool key Return
   # The message box's CLOSE, its blue band, over the editor and its closing menu.

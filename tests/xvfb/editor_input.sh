@@ -57,12 +57,14 @@ click() {
   [ "$y" -ge 0 ] || y=0
   move "$1" "$2"
   # A move that came while a leaving box still held the mouse is not heard again: when the
-  # window has not shown the pointer there within ten seconds, the pointer rests away until the
-  # window shows the point as it was, and comes back.
+  # window has not shown the pointer there within ten seconds, the pointer steps aside and
+  # comes back, each step once the window shows it. It stays inside the area it clicks in: a
+  # step out of it may let go of what the pointer there holds up (the stop window's raise
+  # area), and the click would land on what lies there once that has gone.
   until grab_try pointer 10 differs "$3" @ "$x" "$y" 80 80 3; do
     [ "$SECONDS" -lt "$until" ] || fail "the pointer does not show at $1, $2 within $PINDLE_WAIT s"
-    rest
-    grab_try pointer 10 same "$3" @ "$x" "$y" 80 80 1 || true
+    move $(($1 - 4)) $(($2 - 4))
+    grab_try aside 10 differs pointer @ "$x" "$y" 80 80 0.05 || true
     move "$1" "$2"
   done
   xdotool mousedown 1 mouseup 1
@@ -141,18 +143,21 @@ type_name() {
 
 # The editor menu's yellow SAVE LEVEL stripe at its place: the menu has slid in.
 editor_menu_shown() { grab_until "$1" 30 near @ 280 334 8 20 f4c840 30 80; }
-# editor_menu_by_escape <name>: Escape until the editor menu shows (grab <name>). A menu that
-# has just closed stays, unseen, for its last moments (1.5 s from its closing), and a press
-# then goes to it rather than opening a new one; each press gets 5 s to show the menu.
+# editor_menu_by_escape <name>: one Escape shows the editor menu (grab <name>), also while an
+# earlier menu still slides away.
 editor_menu_by_escape() {
-  local press
-  for press in 1 2 3; do
-    xdotool key Escape
-    grab_try "$1" 5 near @ 280 334 8 20 f4c840 30 80 && { cat "$folder/$1.txt"; return 0; }
-  done
-  cat "$folder/$1.txt" >&2
-  fail "Escape does not show the editor menu (grab $1)"
+  xdotool key Escape
+  editor_menu_shown "$1"
 }
+# unsaved_question_shown <name> <count>: the question about a level's unsaved changes, once
+# the log holds more than <count> of its lines: the message box standing still over the
+# editor's menu (its paper, bright over the dimmed menu, and its bottom edge); grab <name>.
+unsaved_question_shown() {
+  more_log "(d) The level has unsaved changes: asked before " "$2"
+  grab_until "$1" 20 near @ $(message_at 20 8 480 14) f6f0e2 6 90 + near @ "${message_edge[@]}" 80
+  settle "$1" 20 "${message_box[@]}"
+}
+asked_lines() { log_count "$folder" "(d) The level has unsaved changes: asked before "; }
 # The main menu's yellow LEVEL EDITOR stripe at its place.
 main_menu_shown() { grab_until "$1" 30 near @ 266 485 9 30 f4c840 30 80; }
 

@@ -13,10 +13,13 @@
 #   - Ctrl+Z takes the last pin away, Ctrl+Y brings it back;
 #   - Play: the level moves and the stop window peeks at the bottom right; the mouse to
 #     (800, 750) raises it, its stop button (828, 718) ends the test: as before Play;
-#   - Escape, SAVE LEVEL, "kettle_hill", Return: "Pindle/My Levels/kettle_hill.png" in the
+#   - Escape, QUIT TO MENU over the unsaved level: the question (its line in the log, the
+#     message box over the menu); its KEEP: the menu again, the level kept;
+#   - SAVE LEVEL, "kettle_hill", Return: "Pindle/My Levels/kettle_hill.png" in the
 #     documents folder, a 256 x 192 picture whose level holds one ball, one star, two wall
-#     pins, a rope and a static body;
-#   - Escape, QUIT TO MENU: the main menu.
+#     pins, a rope and a static body; Escape at once, while the menu slides away after the
+#     save: a new menu; Escape: the level as before the save;
+#   - Escape, QUIT TO MENU: the main menu, no question asked.
 # Run 2: LEVEL EDITOR, Escape, LOAD LEVEL lists "kettle_hill.png"; opening it shows the saved
 # level (as the grab before saving). SIGTERM: status 0; no run writes a "<!> " line.
 # Every grab is kept as a PNG in the grabs folder, to look at.
@@ -102,9 +105,15 @@ click 828 718 raised
 rest
 grab_until stopped 20 same redone @ 0 0 1024 768 1
 
-# The save through the menu's file box.
-xdotool key Escape
+# QUIT TO MENU over the unsaved level asks; KEEP leaves the level and the menu as they were.
+asked="$(asked_lines)"
+editor_menu_by_escape askmenu
+click 511 544 askmenu
+unsaved_question_shown question "$asked"
+click $(message_button keep) question
 editor_menu_shown savemenu
+
+# The save through the menu's file box.
 click 511 344 savemenu
 grab_until savebox 20 differs savemenu @ 357 536 321 26 20
 type_name savebox kettle_hill
@@ -114,6 +123,8 @@ until [ -f "$saved" ]; do
   [ "$SECONDS" -lt "$until" ] || fail_run "$folder" "no file $saved"
   sleep 0.05
 done
+# The save ran as the menu began to slide away: Escape now opens a new one.
+editor_menu_by_escape reopened
 read -r w1 w2 w3 w4 h1 h2 h3 h4 <<<"$(od -An -tu1 -j16 -N8 "$saved")"
 size="$(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4)) x $(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4))"
 [ "$size" = "256 x 192" ] || fail_run "$folder" "the saved picture is $size"
@@ -128,16 +139,19 @@ count() { grep -oE "$1" <<<"$level" | wc -l; }
 [ "$(count 'da_rope')" -ge 1 ] || fail_run "$folder" "the saved level has no rope"
 [ "$(count '<Density>[[:space:]]*0(\.0*)?[[:space:]]*</Density>')" -ge 1 ] || fail_run "$folder" "the saved level has no static body"
 echo "saved: $size"
-# The menu goes after the save: the level as before.
+# Escape closes it: the level as before.
+xdotool key Escape
 rest
 grab_until saved 30 same stopped @ 0 0 1024 768 1
 settle saved 20 0 0 1024 768
 
-# Quit to the main menu.
+# Quit to the main menu: the level is saved, nothing is asked.
+asked="$(asked_lines)"
 editor_menu_by_escape quitmenu
 click 511 544 quitmenu
 grab_until menu 30 differs saved @ 0 0 1024 768 20
 main_menu_shown menu
+[ "$(asked_lines)" -eq "$asked" ] || fail_run "$folder" "QUIT TO MENU asked about a saved level"
 stop_pindle "$folder"
 no_error_lines "$folder"
 

@@ -538,7 +538,7 @@ void SolutionsPopup(COutput& out)
         // headed columns.
         CImage img(405, 427);
         img.Draw(RoundRect(1, 1, 403, 425, 6), WithAlpha(White(), 0.6f), Ink(), 2.0f);
-        const float columns[6] = {22, 92, 182, 246, 321, 402};
+        const float columns[6] = {22, 106, 182, 246, 321, 402};
         for (float x : columns)
             img.Fill(Capsule(x, 4, x, 423, 0.6f), InkSoft());
         for (int r = 0; r < 18; ++r)
@@ -551,7 +551,7 @@ void SolutionsPopup(COutput& out)
         const char* text;
         int w;
     };
-    const SHeader headers[5] = {{"time", "TIME", 70}, {"objects", "OBJECTS", 90}, {"pins", "PINS", 64}, {"ropes", "ROPES", 75}, {"nudges", "NUDGES", 81}};
+    const SHeader headers[5] = {{"time", "TIME", 84}, {"objects", "OBJECTS", 76}, {"pins", "PINS", 64}, {"ropes", "ROPES", 75}, {"nudges", "NUDGES", 81}};
     for (const SHeader& hd : headers)
         PictureButton(out, std::string("data/gfx/ui/solutions_text_") + hd.name, hd.w, 49, [&](CImage& img, float ox, int state) {
             if (state >= 3)
@@ -591,12 +591,22 @@ void SolutionsPopup(COutput& out)
         out.Xml("data/gfx/ui/solutions_mark_awesome.xml", TextSprite(t));
     }
     const char* items[6] = {"awesome", "time", "objects", "pins", "ropes", "nudges"};
-    const int widths[6] = {20, 70, 90, 64, 75, 80};
+    const int widths[6] = {20, 84, 76, 64, 75, 80};
     // The table's cells are 18 rows high: their texts ("01:05:43" in the TIME cell) take the
-    // small cut of the font, which fits them.
-    for (int k = 0; k < 6; ++k)
-        Label(out, std::string("data/gfx/ui/solutions_item_") + items[k] + ".xml", widths[k], 18, k == 0 ? "center" : "left", 0, 0,
-              10, "", k == 0 ? "-" : "", kSmallGameFont);
+    // small cut of the font, which fits them. Each value stands as its header's word does:
+    // centred in its column, clear of the column lines by the headers' inset (the TIME column
+    // is wide enough for a time with that room on either side).
+    for (int k = 0; k < 6; ++k) {
+        const int inset = k == 0 ? 0 : 2;
+        STextSprite t;
+        t.sprite.rect = {0, 0, widths[k], 18};
+        t.sprite.z = 10;
+        t.fontRect = {inset, 0, widths[k] - 2 * inset, 18};
+        t.alignment = "center";
+        t.text = k == 0 ? "-" : "";
+        t.font = kSmallGameFont.file;
+        out.Xml(std::string("data/gfx/ui/solutions_item_") + items[k] + ".xml", TextSprite(t));
+    }
 }
 
 

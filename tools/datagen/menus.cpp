@@ -249,6 +249,26 @@ void PopupBackground(COutput& out, const std::string& name, int w, int h)
     PlainPicture(out, name, img);
 }
 
+// The card of a box that stands on the title screen's button column (at its x, as wide as the
+// buttons' widgets): one pixel past their faces on every side, its corners rounded as theirs
+// are, so that no edge, corner or shadow of a button under it shows round it. The shade over
+// the screen dims what lies outside it.
+void ColumnCard(CImage& img, float h)
+{
+    const SShape card = RoundRect(1, 1, float(img.Width()) - 4, h, 10);
+    img.Shadow(card, 2, 3, 2, Shadow());
+    img.Draw(card, Paper(), Ink(), kLine);
+}
+
+// A column box's picture; its buttons stand on the widget's last rows, so the card ends two
+// rows above the bottom edge, as the other boxes' cards do (its shadow is left below).
+void ColumnBoxBackground(COutput& out, const std::string& name, int w, int h)
+{
+    CImage img(w, h);
+    ColumnCard(img, float(h) - 3);
+    PlainPicture(out, name, img);
+}
+
 void AccountBoxes(COutput& out)
 {
     {
@@ -260,8 +280,8 @@ void AccountBoxes(COutput& out)
         PlainPicture(out, "data/gfx/ui/popup_shade", shade, 0, 0, 90);
     }
     // The login and offline boxes: over the title screen they stand on the main menu's button
-    // column, as wide as the buttons' card, whose edges they cover.
-    PopupBackground(out, "data/gfx/ui/login_box_background", 524, 261);
+    // column, as wide as the buttons' card, whose edges and corners they cover.
+    ColumnBoxBackground(out, "data/gfx/ui/login_box_background", 524, 261);
     {
         // The welcome screen opens this box at (543, 371): its card ends 481 pixels from the
         // left (at the screen's right edge there) and reaches the bottom edge under SKIP and
@@ -272,11 +292,11 @@ void AccountBoxes(COutput& out)
     }
     // REGISTER in the login box opens it over the title screen at the login box's place, as
     // wide, ending above QUIT.
-    PopupBackground(out, "data/gfx/ui/register_wide_background", 524, 307);
-    // The message box: over the title screen it stands on the main menu's button column and
-    // its card's edges cover those of the buttons under it (their card is 3 pixels wider).
-    PopupBackground(out, "data/gfx/ui/connecting_to_background", 524, 171);
-    PopupBackground(out, "data/gfx/ui/offline_background", 524, 261);
+    ColumnBoxBackground(out, "data/gfx/ui/register_wide_background", 524, 307);
+    // The message box: over the title screen it stands on the main menu's button column, its
+    // card over the edges and corners of the buttons under it.
+    ColumnBoxBackground(out, "data/gfx/ui/connecting_to_background", 524, 171);
+    ColumnBoxBackground(out, "data/gfx/ui/offline_background", 524, 261);
     WordPicture(out, "data/gfx/ui/login_box_title.png", 130, 51, "LOG IN", Ink(), 22);
     WordPicture(out, "data/gfx/ui/register_title.png", 204, 52, "REGISTER", Ink(), 22);
     Label(out, "data/gfx/ui/login_box_description.xml", 365, 30, "center", 0, 0, 100, "", "", kSmallGameFont);
@@ -339,9 +359,9 @@ void MessageBoxes(COutput& out)
     // A question's two answers ("KEEP", "START OVER").
     TextButton(out, "data/gfx/ui/message_box_wide_button", 170, 43, Blue(), 0, 0, 100, kSmallGameFont);
     {
-        // The message box's size.
+        // The message box's size and card.
         CImage img(524, 171);
-        Card(img, 0, 0, 524, 171, 16, Paper());
+        ColumnCard(img, 171 - 3);
         img.Draw(Star(95, 80, 52, 24, 5, 0), Yellow(), Ink(), kLine);
         PlainPicture(out, "data/gfx/ui/new_star_background", img);
     }

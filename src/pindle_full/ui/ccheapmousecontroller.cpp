@@ -76,11 +76,16 @@ void CCheapMouseController::OnMouseButtonDown(int buttons)
 
 void CCheapMouseController::OnMouseButtonUp(int buttons)
 {
-    if (buttons != vosk::MOUSE_BUTTON_LEFT || !TakesInput())
+    if (buttons != vosk::MOUSE_BUTTON_LEFT)
+        return;
+    // A release belongs to its press: one that came while a box stood over this screen (its
+    // click closed the box, which may be gone by now) is the box's, and so is the release.
+    const bool pressTaken = buttonHeld;
+    buttonHeld = false;
+    if (!pressTaken || !TakesInput())
         return;
     releasePending = true;
     releaseAt = latest;
-    buttonHeld = false;
 }
 
 CCheapMouseController::Vec2f CCheapMouseController::GetPointer() const

@@ -14,7 +14,9 @@
 // Events are taken only while the controller is enabled and the desktop widget holds no more
 // top-level widgets than the controller's input level: at level 1 (the default) any pop-up,
 // page or input blocker over the menu window silences it; at level 1000 it keeps working.
-// Only the left button counts.
+// Only the left button counts. A release is taken only after its press was: the click that
+// closed a box over the screen (pressed while the box stood) reaches nothing under it, even
+// when the box is gone by the time the button comes up.
 //
 // A controller should be deleted before its manager; a manager that goes first detaches it,
 // and from then on Update does nothing. Main thread only.

@@ -51,7 +51,7 @@ const char* const kHeaderFiles[CLevelSolutionsWidget::kHeaderCount] = {
     "data/gfx/ui/solutions_text_pins.xml", "data/gfx/ui/solutions_text_ropes.xml",
     "data/gfx/ui/solutions_text_nudges.xml"};
 const Rect kHeaderRects[CLevelSolutionsWidget::kHeaderCount] = {
-    Rect(55, 80, 70, 49), Rect(125, 80, 90, 49), Rect(215, 80, 64, 49), Rect(279, 80, 75, 49), Rect(354, 80, 81, 49)};
+    Rect(55, 80, 84, 49), Rect(139, 80, 76, 49), Rect(215, 80, 64, 49), Rect(279, 80, 75, 49), Rect(354, 80, 81, 49)};
 
 struct SItemColumn
 {
@@ -60,7 +60,7 @@ struct SItemColumn
 };
 const SItemColumn kItemColumns[6] = {{"data/gfx/ui/solutions_item_awesome.xml", 305},
                                      {"data/gfx/ui/solutions_item_time.xml", 325},
-                                     {"data/gfx/ui/solutions_item_objects.xml", 395},
+                                     {"data/gfx/ui/solutions_item_objects.xml", 409},
                                      {"data/gfx/ui/solutions_item_pins.xml", 485},
                                      {"data/gfx/ui/solutions_item_ropes.xml", 549},
                                      {"data/gfx/ui/solutions_item_nudges.xml", 624}};

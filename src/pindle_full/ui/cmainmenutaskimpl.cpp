@@ -80,6 +80,8 @@ Impl::CPindleMainMenuTaskImpl(bool intro)
         options->game->showWelcomeMessage = false;
     }
     if (showWelcome) {
+        // The welcome screen and its account box stand over the title picture.
+        BuildMenu();
         welcome.reset(new (std::nothrow) CWelcomeMessage);
         welcomeShown = true;
     } else {
@@ -225,10 +227,13 @@ void Impl::StartMenuScene()
 void Impl::Update()
 {
     if (welcome) {
+        if (background)
+            background->Update();
         welcome->Update();
         if (welcome->IsDone()) {
             welcome.reset();
-            BuildMenu();
+            if (!background)
+                BuildMenu();
             logo.reset(new (std::nothrow) CLogoScreen);
             FadeFromBlack(kAfterWelcomeFadeMs);
             clock.Restart();

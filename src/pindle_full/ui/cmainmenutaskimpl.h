@@ -4,7 +4,9 @@
 //
 // Construction seeds the random generators from the clock (vosk::SeedRandomFromClock). With
 // intro: the game option showWelcomeMessage is read and cleared in memory; when it was set,
-// the welcome screen; otherwise the menu is built and the logo screen shown. Without intro:
+// the menu is built (the title picture, living while the welcome screen stands; no menu
+// window yet) and the welcome screen shown over it; otherwise the menu is built and the logo
+// screen shown. Without intro:
 // the menu is built and its scene starts at once.
 //
 // Building the menu: the background scene (pindle::CMainMenuBackground), the cheap-widget

@@ -410,6 +410,35 @@ TEST_F(CheapMouseControllerTest, SwitchedOffItTakesTheHoverAwayAndIgnoresTheMous
     EXPECT_EQ(std::count(bench.journal.begin(), bench.journal.end(), std::string("click A")), 1);
 }
 
+// The click that closes a box over the screen is the box's: pressed while the box stood, its
+// release finds the box gone and the widget under the pointer, and clicks nothing, even when
+// that widget's own press was cut short by the box opening before its release.
+TEST_F(CheapMouseControllerTest, TheClickThatClosesABoxReachesNothingUnderIt)
+{
+    CBench bench({{0, 0, 100, 50, false}});
+    CCheapMouseController controller(&bench.manager);
+    vosk::ui::CDesktopWidget* desktop = vosk::ui::CDesktopWidget::GetSingleton();
+    new pindle::CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "menu", "");
+    auto step = [&](void (CCheapMouseController::*event)(int)) {
+        (controller.*event)(vosk::MOUSE_BUTTON_LEFT);
+        controller.Update();
+    };
+    controller.OnMouseMove(50, 25);
+    controller.Update();
+    step(&CCheapMouseController::OnMouseButtonDown);  // the widget's press
+    auto* box = new pindle::CGuiStopEvents(desktop, vosk::CRect<int>(0, 0, 1024, 768), false, "stop_events", "");
+    step(&CCheapMouseController::OnMouseButtonUp);  // released over the box
+    step(&CCheapMouseController::OnMouseButtonDown);  // the box's click
+    delete box;  // closed by it
+    step(&CCheapMouseController::OnMouseButtonUp);
+    EXPECT_EQ(std::count(bench.journal.begin(), bench.journal.end(), std::string("click A")), 0);
+
+    // The next click is the screen's own.
+    step(&CCheapMouseController::OnMouseButtonDown);
+    step(&CCheapMouseController::OnMouseButtonUp);
+    EXPECT_EQ(std::count(bench.journal.begin(), bench.journal.end(), std::string("click A")), 1);
+}
+
 TEST_F(CheapMouseControllerTest, ManagerDyingFirstDetachesItsController)
 {
     auto* manager = new CCheapWidgetManager;

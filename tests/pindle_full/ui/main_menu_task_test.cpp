@@ -274,6 +274,8 @@ TEST_F(MainMenuTaskTest, TheIntroShowsTheWelcomeScreenOnceThenTheLogo)
     EXPECT_EQ(impl->GetWelcomeScreen()->GetMouseController()->GetInputLevel(), 1000u);
     EXPECT_NE(impl->GetWelcomeScreen()->GetSkipButton(), nullptr);
     EXPECT_EQ(impl->GetMenuWindow(), nullptr);
+    pindle::CMainMenuBackground* title = impl->GetBackground();
+    EXPECT_NE(title, nullptr) << "the welcome screen stands over the title picture";
     EXPECT_TRUE(CAudioSpy::Lines().empty()) << "no music before the scene";
 
     // Skipping closes: more than 1500 ms later the box is closed and the logo comes.
@@ -287,6 +289,7 @@ TEST_F(MainMenuTaskTest, TheIntroShowsTheWelcomeScreenOnceThenTheLogo)
     EXPECT_EQ(Count(CGameSpy::Lines(), "ClosePopUp()"), 1);
     ASSERT_NE(impl->GetLogoScreen(), nullptr);
     EXPECT_NE(desktop->FindChildByName("stop_events"), nullptr);
+    EXPECT_EQ(impl->GetBackground(), title) << "the same title picture goes on";
 
     // The logo runs its 4500 ms; then the scene, without the auto-login of a welcome run.
     base = clock.Now();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pindle_full/ceditormenu.h"
 #include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/ccamera.h"
 #include "pindle_full/cwebapidata.h"
@@ -416,6 +417,9 @@ const SPopUpScreen kPopUps[] = {
      {"Sorry but you need to agree to the Terms of Use and Privacy Policy inorder to create an account",
       "Game::OpenPopUp(popup_register)"}},
     {"play time", 4, {}},
+    {"unsaved level", 2,
+     {pindle::CEditorMenu::kUnsavedText, "Game::DiscardChanges()", pindle::CEditorMenu::kUnsavedTitle, "", "LEAVE",
+      "KEEP"}},
 };
 
 TEST_F(ShippedTextFits, EveryPopUpBox)
@@ -477,6 +481,19 @@ TEST_F(ShippedTextFits, TheLevelBoxAndItsSolutionsPage)
     faults = Faults(box, true, glyphs, {box->GetSolutionsPage()->playTab, box->GetSolutionsPage()->solutionsTab});
     if (!faults.empty())
         failed += "\nsolutions page:" + Joined(faults);
+    // The table's values stand whole in their cells and clear of the column lines, as the
+    // headers' words do (2 pixels at the least).
+    for (const auto& item : box->GetSolutionsPage()->itemSprites) {
+        auto* text = dynamic_cast<vosk::CTextSprite*>(item.Get());
+        if (!text || text->GetText().empty())
+            continue;
+        const SLayout laid = LayOut(text, glyphs);
+        const CRect<int> cell = text->GetRect();
+        if (!laid.whole)
+            failed += "\nvalue \"" + text->GetText() + "\": " + laid.why;
+        else if (laid.ink.x < cell.x + 2 || laid.ink.x + laid.ink.w > cell.x + cell.w - 2)
+            failed += "\nvalue \"" + text->GetText() + "\" " + Show(laid.ink) + " against its cell's edge " + Show(cell);
+    }
     EXPECT_TRUE(failed.empty()) << failed;
     pindle::CSolutionManager::Delete();
 }
