@@ -36,7 +36,7 @@ inline const char* const kKnownLevelHashes[] = {
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
     "A83_UC?s87 a \"`LT'C&F:p{B+g`hJQ[",  // ghost_gate.xml
     "Vy-yl(uejeLbN-EA)9VD-_$;j7\\V&Cqw",  // trapdoor.xml
-    "3DW#iU]*A7-T+eYx$T>#fF]k=*(s:492",  // backfire.xml
+    "^ [1*6EnV+W_^5=\\s8?E`Y@k<,912Hp8",  // backfire.xml
     "H8wIC*<2PFOO&^u}Bc^&0$v<PTg]f@A!",  // ramp_key.xml
     "b;EXi{gm,>GqzVF8=P{n)%;}\"dg@4<Y|",  // last_atoll.xml
 };

@@ -566,11 +566,11 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
     }
 }
 
-// A board hung on a pin, as a hint shows it, may as well be drawn as one straight line through
-// the pin: much lighter than the closed board, it must still do the board's work. Each level
-// whose hint hangs a board keeps such lines beside its solution ("line_along_hint*.xml", drawn
-// along the hint's board and half a unit up and down it); each alone wins every star.
-TEST_F(ShippedLevelsTest, ALineDrawnAlongAHintsHungBoardWinsAsTheBoardDoes)
+// A board a hint shows (hung on a pin, or laid over a gap) may as well be drawn as one straight
+// line: much lighter and thinner than the closed board, it must still do the board's work. Such
+// levels keep lines beside their solution ("line_along_hint*.xml", drawn along the hint's board
+// and half a unit off it); each alone wins every star.
+TEST_F(ShippedLevelsTest, ALineDrawnAlongAHintsBoardWinsAsTheBoardDoes)
 {
     int checked = 0;
     for (const std::string& level : ShippedLevels()) {
@@ -593,7 +593,7 @@ TEST_F(ShippedLevelsTest, ALineDrawnAlongAHintsHungBoardWinsAsTheBoardDoes)
             ++checked;
         }
     }
-    EXPECT_GE(checked, 3) << "The Catch's line along its hint and the line half a unit up and down";
+    EXPECT_GE(checked, 6) << "three lines each on The Catch and Backfire";
 }
 
 // The shipped level list names every shipped level once, in playing order from position 1,
