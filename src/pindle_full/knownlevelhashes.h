@@ -19,7 +19,7 @@ inline const char* const kKnownLevelHashes[] = {
     "%$u|Id,4{F_3Khpm;X)ApxZjqz/4MkM_",  // sunny_pit.xml
     "ut]jHA>T&z8U !gDFZhWUy(pWJ)A6U)2",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
-    "3\\<RGzEwLuHEWk_.VqZasZsZIR3N`M5m",  // reef_the_catch.xml
+    "j\\(\\JGVKX2F!#OycbdKWL|vTjg!sJmUO",  // reef_the_catch.xml
     "9g112$U(bYI<aP2ceR)8 J1W;)-sclCJ",  // reef_pin_to_the_rock.xml
     "lT'pu!@}O+A-me/d2(Vkhu 7l1IXhME\"",  // reef_blast_from_below.xml
     "h?\" ;C P}[9}3_toSuQnjz^o)tcnw}zM",  // reef_hammer.xml

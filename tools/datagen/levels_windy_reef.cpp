@@ -112,7 +112,7 @@ SLevel TheCatch()
     // The pin stands where the flying ball meets a board hung on it: the blow passes through
     // the pin, so the board, however light (one straight line drawn through the pin is a
     // tenth of the closed board's weight), does not swing away but stops the ball.
-    const float pinX = -1.5f, pinY = -5.75f, above = 0.7f, below = 3.9f;
+    const float pinX = -1.5f, pinY = -5.5f, above = 0.7f, below = 3.9f;
     level.userPins = {{pinX, pinY}};
     AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
     level.stars = {{-2.25f, -0.75f}};
