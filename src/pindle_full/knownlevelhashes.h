@@ -19,7 +19,7 @@ inline const char* const kKnownLevelHashes[] = {
     "(Jl1d(uG-IKg3%a( 0U!,bgkrU#TVR^{",  // turn_back.xml
     "G)&=EZr]>@;[!VV\\JBws5W<s*(V`!wvH",  // pebble_parade.xml
     "S-8TTJH|caT>{L8x%;i_y0xp4RX1wQCu",  // reef_hang_a_ramp.xml
-    "V'/2?7-=gMX]\\#QE};P}@B_<I%PIXd`(",  // reef_the_catch.xml
+    "j\\(\\JGVKX2F!#OycbdKWL|vTjg!sJmUO",  // reef_the_catch.xml
     "9g112$U(bYI<aP2ceR)8 J1W;)-sclCJ",  // reef_pin_to_the_rock.xml
     "lT'pu!@}O+A-me/d2(Vkhu 7l1IXhME\"",  // reef_blast_from_below.xml
     "h?\" ;C P}[9}3_toSuQnjz^o)tcnw}zM",  // reef_hammer.xml
@@ -36,7 +36,7 @@ inline const char* const kKnownLevelHashes[] = {
     "<[\\2MPGaj 5\"rgfQ'%[^nu^dFz{W3# c",  // drawbridge.xml
     "A83_UC?s87 a \"`LT'C&F:p{B+g`hJQ[",  // ghost_gate.xml
     "Vy-yl(uejeLbN-EA)9VD-_$;j7\\V&Cqw",  // trapdoor.xml
-    "3DW#iU]*A7-T+eYx$T>#fF]k=*(s:492",  // backfire.xml
+    "^ [1*6EnV+W_^5=\\s8?E`Y@k<,912Hp8",  // backfire.xml
     "H8wIC*<2PFOO&^u}Bc^&0$v<PTg]f@A!",  // ramp_key.xml
     "b;EXi{gm,>GqzVF8=P{n)%;}\"dg@4<Y|",  // last_atoll.xml
 };

@@ -566,6 +566,36 @@ TEST_F(ShippedLevelsTest, TheTutorialsPitTakesABoxFilledOrA15PercentTallerOrLowe
     }
 }
 
+// A board a hint shows (hung on a pin, or laid over a gap) may as well be drawn as one straight
+// line: much lighter and thinner than the closed board, it must still do the board's work. Such
+// levels keep lines beside their solution ("line_along_hint*.xml", drawn along the hint's board
+// and half a unit off it); each alone wins every star.
+TEST_F(ShippedLevelsTest, ALineDrawnAlongAHintsBoardWinsAsTheBoardDoes)
+{
+    int checked = 0;
+    for (const std::string& level : ShippedLevels()) {
+        if (!fs::is_directory(SolutionFolder(level)))
+            continue;
+        for (const fs::directory_entry& entry : fs::directory_iterator(SolutionFolder(level))) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("line_along_hint", 0) != 0)
+                continue;
+            SCOPED_TRACE(level + " " + name);
+            SSolution solution;
+            ASSERT_TRUE(ReadSolution(level, solution));
+            SAction stroke;
+            stroke.step = solution.actions.front().step;
+            stroke.file = entry.path().string();
+            solution.actions = {stroke};
+            const SPlay solved = Play(level, &solution);
+            EXPECT_EQ(solved.collected, solved.stars) << "the ball went" << solved.ballPath;
+            EXPECT_TRUE(solved.finished);
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 6) << "three lines each on The Catch and Backfire";
+}
+
 // The shipped level list names every shipped level once, in playing order from position 1,
 // each by the name the level gives itself, on its island of the world map, not completed; every entry loads
 // without an error line.

@@ -221,16 +221,22 @@ SLevel Backfire()
     level.bodies.push_back(Block("ledge", 0, 1.45f, 2, 6.5f, kStone));
     level.bodies.push_back(Block("rocks", 2, 5.5f, 7, 6.5f, kStone));
     level.bodies.push_back(Block("ledge", 7, 1.6f, 9, 6.5f, kStone));
-    level.bodies.push_back(Block("lower", 9, 1.15f, 15, 6.5f, kEarth));
+    // Past the chasm the floor lies level with the ledge's top: a ball rolling over a line drawn
+    // across (much thinner than the hint's plank) climbs no step there.
+    level.bodies.push_back(Block("lower", 9, 1.55f, 15, 6.5f, kEarth));
     AddRocketBall(level, -6, -6.75f, -0.25f);
     level.events.push_back({"event_drawanobject", std::string(kLightRockets) +
                                                       ";SetTimeout(\"Game::PhysicsSetUseConstantForces(0)\", 2500);"
                                                       "Game::ClearEvent(event_drawanobject)"});
     // Over the chasm, high enough that only a ball rolling over a plank there takes it.
-    level.stars = {{4.5f, -0.7f}, {12, 0.4f}};
+    level.stars = {{4.5f, -0.7f}, {12, 0.8f}};
     AddHint(level, {Outline(0.3f, 0.6f, 8.7f, 1.05f)}, 1000);
     // The plank over the lower chasm, which also lights the short fuse.
     level.solution = {DrawBox(PersonStep(0), 0.3f, 0.6f, 8.7f, 1.05f)};
+    // The same plank drawn as one straight line, and half a unit higher and lower.
+    level.looseStrokes = {{"line_along_hint", DrawRope(PersonStep(0), {{0.3f, 0.825f}, {8.7f, 0.825f}})},
+                          {"line_along_hint_up", DrawRope(PersonStep(0), {{0.3f, 0.325f}, {8.7f, 0.325f}})},
+                          {"line_along_hint_down", DrawRope(PersonStep(0), {{0.3f, 1.3f}, {8.7f, 1.3f}})}};
     return level;
 }
 

@@ -83,10 +83,11 @@ SLevel HangARamp()
 }
 
 // The ball runs down a steep rock and flies off its end over a small basket on a post; one pin
-// stands in the air over the basket's far side. A board hung on that pin stops the ball, which
-// drops into the basket, to the star at its bottom. Nothing can stand there: the basket is
-// narrow, and all round it is open water. The basket stands well clear of the lip, so a ball
-// merely slowed on the rock (a long plank laid down it) drops short of it into the water.
+// stands in the air over the basket, at the height of the ball's flight. A board hung on that
+// pin stops the ball, which drops into the basket, to the star at its bottom. Nothing can stand
+// there: the basket is narrow, and all round it is open water. The basket stands well clear of
+// the lip, so a ball merely slowed on the rock (a long plank laid down it) drops short of it
+// into the water.
 SLevel TheCatch()
 {
     SLevel level = NewLevel({"reef_the_catch.xml", 52, "The Catch",
@@ -101,18 +102,29 @@ SLevel TheCatch()
     rockLip.friction = 0;
     level.bodies.push_back(rockLip);
     AddOpenWater(level, -6, 15, 4.5f);
-    level.bodies.push_back(Block("basket", -3.9f, 0, -0.6f, 1, kEarth));
-    level.bodies.push_back(Block("basket", -3.9f, -2, -3.5f, 0, kEarth));
+    level.bodies.push_back(Block("basket", -4.3f, 0, -0.6f, 1, kEarth));
+    // The near side stands high: the ball thrown back off the board drops against it into the
+    // basket; the ball's flight clears it, and it stands wider from the board than the ball, so
+    // the ball never wedges between them.
+    level.bodies.push_back(Block("basket", -4.3f, -4.5f, -3.9f, 0, kEarth));
     level.bodies.push_back(Block("basket", -1, -2, -0.6f, 0, kEarth));
     level.bodies.push_back(Block("post", -2.55f, 1, -1.95f, 4, kStone));
-    level.userPins = {{-1.5f, -6.8f}};
+    // The pin stands where the flying ball meets a board hung on it: the blow passes through
+    // the pin, so the board, however light (one straight line drawn through the pin is a
+    // tenth of the closed board's weight), does not swing away but stops the ball.
+    const float pinX = -1.5f, pinY = -5.5f, above = 0.7f, below = 3.9f;
+    level.userPins = {{pinX, pinY}};
     AddHangingBall(level, OnSlope(top, lip, -13.5f, 0.85f));
     level.stars = {{-2.25f, -0.75f}};
-    AddHint(level, {PlankStroke({-1.5f, -7.5f}, {-1.5f, -2.9f}, 0.8f)}, 1000);
+    AddHint(level, {PlankStroke({pinX, pinY - above}, {pinX, pinY + below}, 0.8f)}, 1000);
     // Whatever hangs on the pin is the catch: a long plank or a box drawn over it is too.
     level.welcome = {"plank", "box"};
     // A board hung on the pin beyond the nest.
-    level.solution = {DrawPlank(ReefStep(0), {-1.5f, -7.5f}, {-1.5f, -2.9f})};
+    level.solution = {DrawPlank(ReefStep(0), {pinX, pinY - above}, {pinX, pinY + below})};
+    // The same board drawn as one straight line through the pin, and half a unit up and down.
+    level.looseStrokes = {{"line_along_hint", DrawRope(ReefStep(0), {{pinX, pinY - above}, {pinX, pinY + below}})},
+                          {"line_along_hint_up", DrawRope(ReefStep(0), {{pinX, pinY - above - 0.5f}, {pinX, pinY + below - 0.5f}})},
+                          {"line_along_hint_down", DrawRope(ReefStep(0), {{pinX, pinY - above + 0.5f}, {pinX, pinY + below + 0.5f}})}};
     return level;
 }
 
