@@ -13,7 +13,7 @@ inline const char* const kKnownLevelHashes[] = {
     "+|nH[?Hx/EuxvY.96QR9*o9De55$<kWf",  // a_push_across.xml
     "4<Ta&xm]Cqt.1\"oQte_nznCrOW.$\"w0z",  // twin_pits.xml
     "bG\\cYGOXf3m1Y^\\tmcd1=sbDI`^iNeB*",  // hold_it_down.xml
-    "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
+    "droJ4h{]5>rxA5Hw/dY'C.{a;r[Ma=Dm",  // seesaw_toss.xml
     "bHch2?mCd>-)[yMPiwQ'(^N@HZ6`#@X7",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
     "(Jl1d(uG-IKg3%a( 0U!,bgkrU#TVR^{",  // turn_back.xml

@@ -471,21 +471,44 @@ void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
     level.bodies.back() = Ball(ball.x, ball.y);
 }
 
-// A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
-// ledge carries the ball on. The gap lies close after the slope, left of the middle where the
-// island's other gaps lie. The hint's plank starts close to the ledge's wall, so that
-// drawn a little to the right (and late) it still leaves no dip there for the ball to stop in.
-SLevel SoftRope()
+// A seesaw on a wall pin by the left wall, its near end down on the floor with the ball
+// resting on it in the corner, its far end up. A heavy box dropped on the far end slams it
+// down, and the near end throws the ball straight up along the wall to the stars hanging over
+// it. The seesaw is the island's new thing: its page tells it. Only a big shape dropped from
+// high up throws the ball that high: a plank laid over the seesaw, a ramp or a small scribble
+// leaves it below the stars, and a click pushes it against the wall.
+SLevel SeesawToss()
 {
-    const float x0 = -6, x1 = 0;
-    const std::vector<SFeature> features = {{'r', x0, x1, 0}};
-    SLevel level = ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
-                                     features, {{7, 0.25f}, {12, 0.25f}}, 0});
-    for (SBackgroundElement& element : level.elements)
-        if (element.id == "hint")
-            element.strokes = {Outline(x0 - 1.6f, kGapDrop - 0.86f, x1 + 1.5f, kGapDrop - 0.38f)};
-    HoldBallUntilDrawn(level);
-    level.welcome = {"plank"};
+    SLevel level = NewLevel({"seesaw_toss.xml", 15, "Seesaw Toss",
+                             "Drop a heavy box on the seesaw's high end: the low end throws the ball up to the stars.",
+                             "tutorial_seesaw_toss"},
+                            {Cloud(2, -14, 5), Cloud(11, -10, 4), Hill(-2, 15, 4, 2)});
+    const float floor = 4;
+    level.bodies.push_back(Block("floor", -15, floor, 15, 5.5f, kEarth));
+    // The seesaw turns on a pin at its middle; written lying as it rests, its near end on the
+    // floor.
+    const SPoint pivot{-10.25f, 3.0f};  // on the eighth-unit grid, where a wall pin stays
+    const float half = 4.5f, thick = 0.25f;
+    const float s = (floor - 0.02f - pivot.y - thick * 0.986f) / half, c = std::sqrt(1 - s * s);
+    auto at = [&](float along, float across) {  // along: to the far end; across: down
+        return SPoint{pivot.x + along * c + across * s, pivot.y - along * s + across * c};
+    };
+    SBody seesaw = Piece("seesaw", {at(-half, -thick), at(half, -thick), at(half, thick), at(-half, thick)}, kWood);
+    seesaw.density = 1;
+    seesaw.friction = 0.5f;
+    seesaw.restitution = 0.05f;
+    level.bodies.push_back(seesaw);
+    level.wallPins.push_back({pivot, 3});
+    const SPoint ball = at(-half + 0.8f, -thick - 0.75f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.stars = {{-14.2f, -1.5f}, {-14.2f, -4.2f}};
+    const float bx0 = -8.8f, bx1 = -5.8f, by0 = -7.5f, by1 = -4.5f;
+    std::vector<SStroke> hint = {Outline(bx0, by0, bx1, by1)};
+    for (const SStroke& arrow : Arrow({(bx0 + bx1) / 2, by1 + 0.3f}, {(bx0 + bx1) / 2, 1.2f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    level.solution = {DrawBox(PersonStep(0), bx0, by0, bx1, by1)};
+    level.welcome = {"box"};
     return level;
 }
 
@@ -691,10 +714,10 @@ SLevel HoldItDown()
 std::vector<SLevel> PebbleIsleLevels()
 {
     return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   HoldItDown(),
-            SoftRope(),         LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
+            SeesawToss(),       LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
 }
 
-// The shipped level list "data/level_list.xml" (root "LevelList", version 4, show map on):
+// The shipped level list "data/level_list.xml" (root "LevelList", version 5, show map on):
 // one "Level" per shipped level, by position, named as the level names itself, not
 // completed. Attributes stand in name order, as the game's own writer puts them. The version
 // rises whenever a level's file is replaced: a player's list of an older version then carries
@@ -703,7 +726,7 @@ std::vector<SLevel> PebbleIsleLevels()
 CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 {
     CXml xml;
-    xml.Open("LevelList", {{"show_map", "1"}, {"version", "4"}});
+    xml.Open("LevelList", {{"show_map", "1"}, {"version", "5"}});
     int position = 1;
     for (const auto& [level, island] : levels) {
         xml.Leaf("Level", {{"completed", "0"},
