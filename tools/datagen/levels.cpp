@@ -344,26 +344,42 @@ SLevel TutorialDrawABox()
     return level;
 }
 
-// The ball is held on a shelf until a drawn shape touches it: something rolled down the tall
-// wedge behind it lets it go and shoves it off the shelf, down the long slope past both stars.
-// A click on the held ball does not move it. The hint shows a wheel at the top of the wedge
-// and the way it rolls.
+// The ball is held on a shelf at the foot of a tall wedge until a shape lands on the wedge's
+// top: half a second later it goes, and a wheel rolled down from there hops the low curb at the
+// foot and shoves it off the shelf, down the long slope past both stars. The wedge grips what
+// lies on it: a wheel rolls down, a box stays where it lands, so a box dropped or sunk into
+// the rock behind the ball neither frees it nor pushes it. A click on the held ball does not
+// move it. The hint shows a wheel at the top of the wedge and the way it rolls.
 SLevel DownTheRamp()
 {
     SLevel level = NewLevel({"down_the_ramp.xml", 2, "Down the Ramp",
                              "Roll a wheel down the wedge to push the ball from behind.", nullptr},
                             {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)});
     level.bodies.push_back(Block("shelf", -15, -8, -9, 4, kEarth));
-    level.bodies.push_back(Piece("wedge", {{-15, -12.5f}, {-11.2f, -8}, {-15, -8}}, kStone));
+    const SPoint wedgeTop{-15, -13.5f}, wedgeFoot{-11.2f, -8};
+    SBody wedge = Piece("wedge", {wedgeTop, wedgeFoot, {-15, -8}}, kStone);
+    wedge.friction = 4;
+    level.bodies.push_back(wedge);
+    // The wedge's top, over its slope: a shape that lands there lets the ball go half a second
+    // later, before a wheel rolled down from it arrives. A shape drawn low, sunk into the
+    // shelf or over the ball itself, never reaches it and frees nothing.
+    const float cut = -11.6f;
+    const SPoint cutOnSlope{wedgeTop.x + (wedgeFoot.x - wedgeTop.x) * (cut - wedgeTop.y) / (wedgeFoot.y - wedgeTop.y), cut};
+    SBody top = Piece("wedge_top", {wedgeTop, cutOnSlope, {-15, cut}}, kStone);
+    top.friction = 4;
+    top.onTouch = "SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 500)";
+    level.bodies.push_back(top);
     level.bodies.push_back(Piece("ramp", {{-9, -8}, {9, 4}, {-9, 4}}, kGrass));
     level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
-    level.bodies.push_back(Ball(-10.3f, -8.75f));
-    level.bodies.back().onTouch = "Game::PhysicsRemoveAJoint(da_ball)";
+    // A low curb at the wedge's foot: a box that slides down the slope stops against it, clear
+    // of the ball; a wheel rolling down hops it.
+    level.bodies.push_back(Block("curb", -11.25f, -8.3f, -10.85f, -7.9f, kStone));
+    level.bodies.push_back(Ball(-10.0f, -8.75f));
     HoldBall(level);
     level.stars = {OnSlope({-9, -8}, {9, 4}, 0, 0.75f), {12, 3.25f}};
-    const SPoint wheel{-13.6f, -13};
+    const SPoint wheel{-13.9f, -14};
     std::vector<SStroke> hint = {PinMark(wheel, 1.0f)};
-    for (const SStroke& arrow : Arrow({-12.8f, -11.8f}, {-11.9f, -10.6f}))
+    for (const SStroke& arrow : Arrow({-13.0f, -12.6f}, {-12.0f, -11.2f}))
         hint.push_back(arrow);
     AddHint(level, hint, 0);
     // A wheel rolls down the wedge into the ball, lets it go and pushes it off the shelf.
