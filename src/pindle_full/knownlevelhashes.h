@@ -8,12 +8,12 @@ namespace integrity {
 
 inline const char* const kKnownLevelHashes[] = {
     "Y!^DMjs0-AMGPt!Z'o*.&vuW8!\".vp0h",  // tutorial_draw_a_box.xml
-    "27Bf11x*<>Z'XA UwjwQua]b?Ki4KB[n",  // down_the_ramp.xml
+    "=!5/+Wiv`GM!aZZ=bs[7fWMDl.QaV''o",  // down_the_ramp.xml
     "s|&rJB&@!6nzfM'd]H4s:<('a,x?1}>U",  // mind_the_gap.xml
     "+|nH[?Hx/EuxvY.96QR9*o9De55$<kWf",  // a_push_across.xml
     "4<Ta&xm]Cqt.1\"oQte_nznCrOW.$\"w0z",  // twin_pits.xml
     "bG\\cYGOXf3m1Y^\\tmcd1=sbDI`^iNeB*",  // hold_it_down.xml
-    "\\&pri;!N Z0*JHT4TdFYz6v\"Pa$?tkSZ",  // soft_rope.xml
+    "droJ4h{]5>rxA5Hw/dY'C.{a;r[Ma=Dm",  // seesaw_toss.xml
     "bHch2?mCd>-)[yMPiwQ'(^N@HZ6`#@X7",  // little_rocket.xml
     "&<_4N+PxpH*ieQ(;)XtZqK0U:c0t13]C",  // tipping_board.xml
     "(Jl1d(uG-IKg3%a( 0U!,bgkrU#TVR^{",  // turn_back.xml

@@ -4,8 +4,11 @@
 // kind, near as Near says: scenery, boards, ropes, wall pins, force objects and user pins,
 // the walls at the screen's sides left out); or when their stored solutions give the same
 // answer (the same strokes and clicks, in any order), or one draws a stroke of the other's
-// again at nearly the same place (its middle and size within 2 units, of a like shape). The
-// rules are shown on small made-up cases first, then applied to every pair of shipped levels.
+// again at nearly the same place (its middle and size within 2 units, of a like shape); or, on
+// one island, when each is solved by one stroke of the same kind (plank, box, wheel, wedge) and
+// nearly the same size laid over a like layout (the parts under it mostly of the same kinds),
+// wherever on the screen. The rules are shown on small made-up cases first, then applied to
+// every pair of shipped levels.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -161,6 +165,72 @@ std::optional<std::pair<SPart, SPart>> SharedStroke(const std::vector<SPart>& a,
 
 using testsupport::XmlChild;
 using testsupport::XmlChildren;
+// A one-stroke answer: the stroke's box, the kind of shape it draws and the ground under it.
+struct SOneShape
+{
+    SPart box;
+    std::string shape;          // "plank", "box", "wheel" or "wedge"
+    std::vector<float> ground;  // how far below the stroke the ground lies, at nine points across it
+};
+
+// The kind of shape a closed stroke draws, from its outline (world units): long and thin, a
+// plank; else by how much of its box it fills: nearly all, a box; about a quarter less, a
+// wheel; about half, a wedge.
+std::string ShapeKind(const std::vector<std::pair<float, float>>& outline)
+{
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    double area = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const auto [ax, ay] = outline[i];
+        const auto [bx, by] = outline[(i + 1) % outline.size()];
+        area += double(ax) * by - double(bx) * ay;
+        x0 = std::min(x0, ax), x1 = std::max(x1, ax), y0 = std::min(y0, ay), y1 = std::max(y1, ay);
+    }
+    const float w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0)
+        return "line";
+    if (std::max(w, h) >= 4 * std::min(w, h))
+        return "plank";
+    const double fill = std::fabs(area) / 2 / (double(w) * h);
+    return fill >= 0.87 ? "box" : fill >= 0.62 ? "wheel" : "wedge";
+}
+
+// The deepest ground counted: anything lower is as good as none.
+const float kNoGround = 6;
+
+// The ground under a stroke: at nine points across it, how far below its bottom the top of the
+// first part with an area lies (a shape drawn in the air falls onto it); ropes give way and
+// count as no ground.
+std::vector<float> GroundUnder(const SPart& stroke, const std::vector<SPart>& parts)
+{
+    std::vector<float> ground;
+    const float bottom = stroke.y + stroke.h / 2;
+    for (int i = 0; i < 9; ++i) {
+        const float x = stroke.x - stroke.w * 0.45f + stroke.w * 0.9f * float(i) / 8;
+        float depth = kNoGround;
+        for (const SPart& part : parts) {
+            const float top = part.y - part.h / 2;
+            if (part.kind != "rope" && part.w * part.h > 0 && std::fabs(x - part.x) <= part.w / 2 && top >= bottom - 0.3f)
+                depth = std::min(depth, std::max(0.0f, top - bottom));
+        }
+        ground.push_back(depth);
+    }
+    return ground;
+}
+
+// Two one-stroke answers alike: the same kind of shape, each side of nearly the same size
+// (within half a unit, or within a third of the smaller), over a like layout (the ground under
+// them a unit apart at most, on average across the stroke).
+bool AlikeOneShape(const SOneShape& a, const SOneShape& b)
+{
+    auto near = [](float p, float q) { return std::fabs(p - q) <= 0.5f || std::max(p, q) <= 1.35f * std::min(p, q); };
+    if (a.shape != b.shape || !near(a.box.w, b.box.w) || !near(a.box.h, b.box.h) || a.ground.size() != b.ground.size())
+        return false;
+    float apart = 0;
+    for (size_t i = 0; i < a.ground.size(); ++i)
+        apart += std::fabs(a.ground[i] - b.ground[i]);
+    return apart <= float(a.ground.size());
+}
 
 float Number(const vosk::CXmlNode* node, const std::string& attribute)
 {
@@ -275,6 +345,64 @@ std::vector<SPart> SolutionShapes(const std::string& level)
         vosk::CXmlNode::FreeNode(path);
     }
     return shapes;
+}
+
+// A level's answer when its stored solution is one stroke and nothing else: the stroke's box,
+// the kind of shape its outline draws, and the kinds of the level's parts under it.
+std::optional<SOneShape> OneStrokeAnswer(const std::string& level, const std::vector<SPart>& parts)
+{
+    const fs::path folder = fs::path(kSolutions) / level;
+    std::ifstream in(folder / "recording.txt");
+    std::string line, file;
+    std::getline(in, line);
+    int actions = 0;
+    while (std::getline(in, line)) {
+        int kind = 0, step = 0, x = 0, y = 0, used = 0;
+        if (std::sscanf(line.c_str(), "%d|%d|%d|%d|%n", &kind, &step, &x, &y, &used) != 4 || used == 0)
+            continue;
+        ++actions;
+        if (kind == 2)
+            file = line.substr(size_t(used), line.find('|', size_t(used)) - size_t(used));
+    }
+    if (actions != 1 || file.empty())
+        return std::nullopt;
+    vosk::CXmlNode* path = vosk::XmlReadFile((folder / file).string());
+    if (!path)
+        return std::nullopt;
+    SOneShape answer;
+    const vosk::CXmlNode* low = XmlChild(path, "RectMin");
+    const vosk::CXmlNode* high = XmlChild(path, "RectMax");
+    answer.box = Around("stroke", WorldX(Number(low, "x")), WorldY(Number(low, "y")), WorldX(Number(high, "x")),
+                        WorldY(Number(high, "y")));
+    std::vector<std::pair<float, float>> outline;
+    const std::string points = Text(XmlChild(XmlChild(path, "PathPoints"), "PData"));
+    for (size_t at = 0; at < points.size();) {
+        float x = 0, y = 0;
+        if (std::sscanf(points.c_str() + at, "%f,%f", &x, &y) == 2)
+            outline.emplace_back(WorldX(x), WorldY(y));
+        const size_t semicolon = points.find(';', at);
+        at = semicolon == std::string::npos ? points.size() : semicolon + 1;
+    }
+    vosk::CXmlNode::FreeNode(path);
+    answer.shape = ShapeKind(outline);
+    answer.ground = GroundUnder(answer.box, parts);
+    return answer;
+}
+
+// The island of every listed level (by name), as the shipped level list places it.
+std::map<std::string, int> ListedIslands()
+{
+    std::map<std::string, int> islands;
+    vosk::CXmlNode* list = vosk::XmlReadFile(kGame + "/data/level_list.xml");
+    if (!list)
+        return islands;
+    for (const vosk::CXmlNode* entry : XmlChildren(list, "Level")) {
+        const std::string file = testsupport::XmlAttribute(entry, "filename");
+        const std::string name = fs::path(file).stem().string();
+        islands[name] = std::atoi(testsupport::XmlAttribute(entry, "island_id").c_str());
+    }
+    vosk::CXmlNode::FreeNode(list);
+    return islands;
 }
 
 // The shipped levels by name, sorted.
@@ -413,6 +541,67 @@ TEST(LevelCopies, ASolutionStrokeDrawnAgainAtNearlyTheSamePlaceIsShared)
     EXPECT_FALSE(SameShapes({plank, box}, {plank, plank})) << "each shape matches once";
 }
 
+// Two levels each solved by one stroke: a plank of nearly the same size over a gap with a ledge
+// at both ends is the same answer however the rest differs (the gap a unit shallower, elsewhere
+// on the screen); so is a box a little bigger in a like pit. Another kind of shape, a plank
+// twice as long, a box half again as tall, or the same plank laid on a board or the box over a
+// pit two units deeper are other answers.
+TEST(LevelCopies, OneStrokeAnswersOfAKindAndSizeOverALikeLayoutAreAlike)
+{
+    const std::vector<float> gap = {0.4f, 5.4f, 5.4f, 5.4f, 5.4f, 5.4f, 5.4f, 5.4f, 0.4f};
+    const std::vector<float> board(9, 0.5f), pit(9, 1.5f), deepPit(9, 3.5f);
+    const SOneShape plank = {{"stroke", 0, -1.6f, 9.1f, 0.5f}, "plank", gap};
+    const SOneShape box = {{"stroke", 2.5f, 1.8f, 4, 1.5f}, "box", pit};
+    struct SCase
+    {
+        const char* name;
+        SOneShape first, other;
+        bool alike;
+    };
+    const SCase cases[] = {
+        {"a longer plank over a gap a unit shallower, lower on the screen", plank,
+         {{"stroke", -3, 0.4f, 10.8f, 0.6f}, "plank", {0.4f, 4.4f, 4.4f, 4.4f, 4.4f, 4.4f, 4.4f, 4.4f, 0.4f}}, true},
+        {"a plank over a like gap high on the screen", plank, {{"stroke", 0.3f, -4.9f, 9.7f, 0.5f}, "plank", gap}, true},
+        {"a plank twice as long", plank, {{"stroke", 0, -1.6f, 18.2f, 0.5f}, "plank", gap}, false},
+        {"the plank laid on a board", plank, {{"stroke", 0, -1.6f, 9.1f, 0.5f}, "plank", board}, false},
+        {"a wedge of the plank's box", plank, {{"stroke", 0, -1.6f, 9.1f, 0.5f}, "wedge", gap}, false},
+        {"a box a little bigger over a like pit", box, {{"stroke", 7, -2, 4.4f, 1.7f}, "box", pit}, true},
+        {"a box half again as tall", box, {{"stroke", 2.5f, 1.8f, 4, 2.5f}, "box", pit}, false},
+        {"a wheel of the box's size", box, {{"stroke", 2.5f, 1.8f, 4, 1.5f}, "wheel", pit}, false},
+        {"the box over a pit two units deeper", box, {{"stroke", 2.5f, 1.8f, 4, 1.5f}, "box", deepPit}, false},
+    };
+    for (const SCase& c : cases) {
+        EXPECT_EQ(AlikeOneShape(c.first, c.other), c.alike) << c.name;
+        EXPECT_EQ(AlikeOneShape(c.other, c.first), c.alike) << c.name << " (the other way round)";
+    }
+}
+
+// A stroke's kind of shape comes from its outline, and the ground under it from the first part
+// below each of its points: a plank over a notched gap lies on the ledges at its ends with the
+// pit's floor far below its middle, whatever rope sags in the gap or rock hangs above.
+TEST(LevelCopies, AStrokesShapeAndTheGroundUnderItComeFromItsOutlineAndTheParts)
+{
+    std::vector<std::pair<float, float>> circle;
+    for (int i = 0; i < 48; ++i)
+        circle.emplace_back(3 * std::cos(float(i) * 0.1309f), 3 * std::sin(float(i) * 0.1309f));
+    EXPECT_EQ(ShapeKind({{0, 0}, {4, 0}, {4, 3}, {0, 3}}), "box");
+    EXPECT_EQ(ShapeKind({{0, 0}, {9, 0.2f}, {9, 0.7f}, {0, 0.5f}}), "plank");
+    EXPECT_EQ(ShapeKind(circle), "wheel");
+    EXPECT_EQ(ShapeKind({{0, 3}, {5, 0}, {5, 3}}), "wedge");
+
+    const std::vector<SPart> parts = {Around("slope", -15, -3, -6, 5), Around("ledge", -6, -1, -4, 5),
+                                      Around("pit", -4, 4, 4, 5),      Around("shelf", 4, -1, 15, 5),
+                                      Around("rope", -4, 1, 4, 2),     Around("rock", -2, -8, 2, -6),
+                                      {"WallPin", 0, -2, 0, 0}};
+    const std::vector<float> ground = GroundUnder(Around("stroke", -5, -1.5f, 5, -1), parts);
+    ASSERT_EQ(ground.size(), 9u);
+    EXPECT_FLOAT_EQ(ground.front(), 0);
+    EXPECT_FLOAT_EQ(ground[4], 5);
+    EXPECT_FLOAT_EQ(ground.back(), 0);
+    EXPECT_EQ(GroundUnder(Around("stroke", -1.5f, -9, 1.5f, -8.5f), parts), std::vector<float>(9, 0.5f)) << "over the rock";
+    EXPECT_EQ(GroundUnder(Around("stroke", -3, 5, 3, 5.5f), parts), std::vector<float>(9, kNoGround)) << "below everything";
+}
+
 // The parts and shapes are read as the level files and stored solutions hold them.
 TEST(LevelCopies, ALevelsPartsAndSolutionShapesAreReadFromItsFiles)
 {
@@ -458,6 +647,17 @@ TEST(LevelCopies, NoShippedLevelIsANearCopyOfAnother)
         answers.push_back(SolutionShapes(level));
         EXPECT_FALSE(answers.back().empty()) << level << " has no stored solution";
     }
+    // The first island keeps ten levels at least, the campaign thirty.
+    const std::map<std::string, int> islands = ListedIslands();
+    EXPECT_GE(std::count_if(islands.begin(), islands.end(), [](const auto& entry) { return entry.second == 1; }), 10);
+    EXPECT_GE(islands.size(), 30u);
+    std::vector<std::optional<SOneShape>> oneStroke;
+    for (size_t i = 0; i < levels.size(); ++i)
+        oneStroke.push_back(OneStrokeAnswer(levels[i], builds[i]));
+    auto island = [&islands](const std::string& level) {
+        const auto entry = islands.find(level);
+        return entry == islands.end() ? 0 : entry->second;
+    };
     std::vector<std::string> table;
     auto copy = [&](size_t i, size_t j, const std::string& rule, const std::string& figures) {
         table.push_back(levels[i] + " | " + levels[j] + " | " + rule + " | " + figures);
@@ -477,6 +677,10 @@ TEST(LevelCopies, NoShippedLevelIsANearCopyOfAnother)
             else if (const auto shared = SharedStroke(answers[i], answers[j]))
                 copy(i, j, "a solution stroke drawn again",
                      Describe(shared->first) + " and " + Describe(shared->second));
+            else if (oneStroke[i] && oneStroke[j] && island(levels[i]) != 0 && island(levels[i]) == island(levels[j]) &&
+                     AlikeOneShape(*oneStroke[i], *oneStroke[j]))
+                copy(i, j, "one " + oneStroke[i]->shape + " of nearly the same size over a like layout",
+                     Describe(oneStroke[i]->box) + " and " + Describe(oneStroke[j]->box));
         }
     for (const std::string& row : table)
         std::printf("[ copies ] %s\n", row.c_str());

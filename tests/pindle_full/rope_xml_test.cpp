@@ -189,7 +189,7 @@ TEST_F(RopeTest, ARopeWithASegmentThatCannotBeMadeLeavesNoBodyBehind)
     std::filesystem::copy(ropetest::GameFolder() / "data/gfx", "data/gfx",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     std::stringstream shipped;
-    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/soft_rope.xml").rdbuf();
+    shipped << std::ifstream(std::filesystem::path(PINDLE_TEST_DATA_DIR) / "levels/sagging_rope.xml").rdbuf();
     std::string level = shipped.str();
     // The third segment of the first rope keeps two of its four vertices.
     size_t at = level.find("<RopeBodies");
@@ -282,7 +282,8 @@ TEST_F(RopeTest, ALevelOfTwoRopesSavesBackTheSameWithItsRopesInOrder)
     EXPECT_EQ(scenetest::XmlText(first.get()), scenetest::XmlText(second.get()));
 }
 
-// The shipped rope level with the closing tag of one rope segment's friction mangled in ways
+// A level with a rope in its scenery (kept under tests/data: no shipped level has one now) with
+// the closing tag of one rope segment's friction mangled in ways
 // the XML reader still takes (the segment's later elements then hang elsewhere in the tree):
 // each loads or is refused, and a loaded one's save, written to a file and loaded again,
 // saves the same.
@@ -291,7 +292,7 @@ TEST_F(RopeTest, AMangledFrictionTagInARopeSegmentSavesAndLoadsToTheSameSave)
     std::filesystem::copy(ropetest::GameFolder() / "data/gfx", "data/gfx",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
     std::stringstream shipped;
-    shipped << std::ifstream(ropetest::GameFolder() / "data/levels/soft_rope.xml").rdbuf();
+    shipped << std::ifstream(std::filesystem::path(PINDLE_TEST_DATA_DIR) / "levels/sagging_rope.xml").rdbuf();
     const std::string level = shipped.str();
     const size_t at = level.find("</Friction>", level.find("<RBody", level.find("<RopeBodies")));
     ASSERT_NE(std::string::npos, at);

@@ -606,7 +606,7 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     // at least; ten while its old levels await their redesign), each island opening with what
     // it teaches first.
     const std::vector<std::string> pebbleIsle = {"tutorial_draw_a_box", "down_the_ramp",  "mind_the_gap", "a_push_across",
-                                                 "twin_pits",           "hold_it_down",   "soft_rope",    "little_rocket",
+                                                 "twin_pits",           "hold_it_down",   "seesaw_toss",  "little_rocket",
                                                  "tipping_board",       "turn_back",      "pebble_parade"};
     const std::vector<std::string> order = ListedLevels();
     ASSERT_GE(order.size(), 31u);
@@ -632,7 +632,7 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
 
     const pindle::CPindleLevelList list;  // the working folder holds no player's list
     ASSERT_EQ(list.GetLevelCount(), int(order.size()) + 1);
-    EXPECT_EQ(list.GetVersion(), 4);
+    EXPECT_EQ(list.GetVersion(), 5);
     EXPECT_TRUE(list.GetShowMap());
     EXPECT_EQ(list.GetLevelFilename(0), "");
     for (size_t i = 0; i < order.size(); ++i) {
@@ -663,38 +663,48 @@ TEST_F(ShippedLevelsTest, TheShippedListNamesEveryLevelInPlayingOrder)
     }
 }
 
-// A player's list saved before a level's file was replaced (version 3: Turn Back's place held
-// Sunny Pit, "sunny_pit.xml"; version 2: Counterweight's held Pin and Tie,
-// "lantern_pin_and_tie.xml") is older than the shipped list: its progress is carried over by
-// file name, so a gone file takes no shipped level's place and the levels the player
-// completed stay completed.
+// A player's list saved before a level's file was replaced (version 4: Seesaw Toss's place
+// held Soft Rope, "soft_rope.xml"; version 3: Turn Back's held Sunny Pit, "sunny_pit.xml";
+// version 2: Counterweight's held Pin and Tie, "lantern_pin_and_tie.xml") is older than the
+// shipped list: its progress is carried over by file name, so a gone file takes no shipped
+// level's place and the levels the player completed stay completed.
 TEST_F(ShippedLevelsTest, APlayersListFromBeforeALevelWasReplacedNamesNoGoneFile)
 {
-    scenetest::CGameFiles::Copy("data/level_list.xml");
-    const std::string gone = "data/levels/sunny_pit.xml", kept = "data/levels/tipping_board.xml";
-    std::string text;
+    struct SOlderList
     {
-        std::ifstream shipped("data/level_list.xml");
-        text.assign(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>());
-    }
-    const std::pair<std::string, std::string> edits[] = {
-        {"version=\"4\"", "version=\"3\""},
-        {"data/levels/turn_back.xml", gone},
-        {"completed=\"0\" filename=\"" + kept, "completed=\"1\" filename=\"" + kept},
-        {"completed=\"0\" filename=\"" + gone, "completed=\"1\" filename=\"" + gone}};
-    for (const auto& [from, to] : edits) {
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
-    }
-    std::ofstream(vosk::GetUserDataWritePath("data/player_level_list.xml")) << text;
+        const char* version;
+        std::string gone, replacedBy;
+    };
+    const SOlderList olderLists[] = {{"4", "data/levels/soft_rope.xml", "data/levels/seesaw_toss.xml"},
+                                     {"3", "data/levels/sunny_pit.xml", "data/levels/turn_back.xml"}};
+    const std::string kept = "data/levels/tipping_board.xml";
+    for (const SOlderList& older : olderLists) {
+        SCOPED_TRACE(older.gone);
+        scenetest::CGameFiles::Copy("data/level_list.xml");
+        std::string text;
+        {
+            std::ifstream shipped("data/level_list.xml");
+            text.assign(std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>());
+        }
+        const std::pair<std::string, std::string> edits[] = {
+            {"version=\"5\"", std::string("version=\"") + older.version + "\""},
+            {older.replacedBy, older.gone},
+            {"completed=\"0\" filename=\"" + kept, "completed=\"1\" filename=\"" + kept},
+            {"completed=\"0\" filename=\"" + older.gone, "completed=\"1\" filename=\"" + older.gone}};
+        for (const auto& [from, to] : edits) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream(vosk::GetUserDataWritePath("data/player_level_list.xml")) << text;
 
-    const pindle::CPindleLevelList list;
-    ASSERT_EQ(list.GetLevelCount(), int(ListedLevels().size()) + 1);
-    for (int i = 1; i < list.GetLevelCount(); ++i)
-        EXPECT_TRUE(fs::exists(list.GetLevelFilename(i))) << "entry " << i << ": " << list.GetLevelFilename(i);
-    EXPECT_TRUE(list.IsLevelCompleted(kept));
-    EXPECT_FALSE(list.IsLevelCompleted("data/levels/turn_back.xml"));
+        const pindle::CPindleLevelList list;
+        ASSERT_EQ(list.GetLevelCount(), int(ListedLevels().size()) + 1);
+        for (int i = 1; i < list.GetLevelCount(); ++i)
+            EXPECT_TRUE(fs::exists(list.GetLevelFilename(i))) << "entry " << i << ": " << list.GetLevelFilename(i);
+        EXPECT_TRUE(list.IsLevelCompleted(kept));
+        EXPECT_FALSE(list.IsLevelCompleted(older.replacedBy));
+    }
 }
 
 

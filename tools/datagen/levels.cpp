@@ -344,26 +344,42 @@ SLevel TutorialDrawABox()
     return level;
 }
 
-// The ball is held on a shelf until a drawn shape touches it: something rolled down the tall
-// wedge behind it lets it go and shoves it off the shelf, down the long slope past both stars.
-// A click on the held ball does not move it. The hint shows a wheel at the top of the wedge
-// and the way it rolls.
+// The ball is held on a shelf at the foot of a tall wedge until a shape lands on the wedge's
+// top: half a second later it goes, and a wheel rolled down from there hops the low curb at the
+// foot and shoves it off the shelf, down the long slope past both stars. The wedge grips what
+// lies on it: a wheel rolls down, a box stays where it lands, so a box dropped or sunk into
+// the rock behind the ball neither frees it nor pushes it. A click on the held ball does not
+// move it. The hint shows a wheel at the top of the wedge and the way it rolls.
 SLevel DownTheRamp()
 {
     SLevel level = NewLevel({"down_the_ramp.xml", 2, "Down the Ramp",
                              "Roll a wheel down the wedge to push the ball from behind.", nullptr},
                             {Cloud(0, -14, 6), Hill(-2, 14, 4, 3)});
     level.bodies.push_back(Block("shelf", -15, -8, -9, 4, kEarth));
-    level.bodies.push_back(Piece("wedge", {{-15, -12.5f}, {-11.2f, -8}, {-15, -8}}, kStone));
+    const SPoint wedgeTop{-15, -13.5f}, wedgeFoot{-11.2f, -8};
+    SBody wedge = Piece("wedge", {wedgeTop, wedgeFoot, {-15, -8}}, kStone);
+    wedge.friction = 4;
+    level.bodies.push_back(wedge);
+    // The wedge's top, over its slope: a shape that lands there lets the ball go half a second
+    // later, before a wheel rolled down from it arrives. A shape drawn low, sunk into the
+    // shelf or over the ball itself, never reaches it and frees nothing.
+    const float cut = -11.6f;
+    const SPoint cutOnSlope{wedgeTop.x + (wedgeFoot.x - wedgeTop.x) * (cut - wedgeTop.y) / (wedgeFoot.y - wedgeTop.y), cut};
+    SBody top = Piece("wedge_top", {wedgeTop, cutOnSlope, {-15, cut}}, kStone);
+    top.friction = 4;
+    top.onTouch = "SetTimeout(\"Game::PhysicsRemoveAJoint(da_ball)\", 500)";
+    level.bodies.push_back(top);
     level.bodies.push_back(Piece("ramp", {{-9, -8}, {9, 4}, {-9, 4}}, kGrass));
     level.bodies.push_back(Block("floor", -15, 4, 15, 5.5f, kEarth));
-    level.bodies.push_back(Ball(-10.3f, -8.75f));
-    level.bodies.back().onTouch = "Game::PhysicsRemoveAJoint(da_ball)";
+    // A low curb at the wedge's foot: a box that slides down the slope stops against it, clear
+    // of the ball; a wheel rolling down hops it.
+    level.bodies.push_back(Block("curb", -11.25f, -8.3f, -10.85f, -7.9f, kStone));
+    level.bodies.push_back(Ball(-10.0f, -8.75f));
     HoldBall(level);
     level.stars = {OnSlope({-9, -8}, {9, 4}, 0, 0.75f), {12, 3.25f}};
-    const SPoint wheel{-13.6f, -13};
+    const SPoint wheel{-13.9f, -14};
     std::vector<SStroke> hint = {PinMark(wheel, 1.0f)};
-    for (const SStroke& arrow : Arrow({-12.8f, -11.8f}, {-11.9f, -10.6f}))
+    for (const SStroke& arrow : Arrow({-13.0f, -12.6f}, {-12.0f, -11.2f}))
         hint.push_back(arrow);
     AddHint(level, hint, 0);
     // A wheel rolls down the wedge into the ball, lets it go and pushes it off the shelf.
@@ -471,21 +487,44 @@ void CreepingStart(SLevel& level, SPoint top, SPoint shoulder, SPoint foot)
     level.bodies.back() = Ball(ball.x, ball.y);
 }
 
-// A sagging rope across a gap gives way under the ball; a plank laid over it from ledge to
-// ledge carries the ball on. The gap lies close after the slope, left of the middle where the
-// island's other gaps lie. The hint's plank starts close to the ledge's wall, so that
-// drawn a little to the right (and late) it still leaves no dip there for the ball to stop in.
-SLevel SoftRope()
+// A seesaw on a wall pin by the left wall, its near end down on the floor with the ball
+// resting on it in the corner, its far end up. A heavy box dropped on the far end slams it
+// down, and the near end throws the ball straight up along the wall to the stars hanging over
+// it. The seesaw is the island's new thing: its page tells it. Only a big shape dropped from
+// high up throws the ball that high: a plank laid over the seesaw, a ramp or a small scribble
+// leaves it below the stars, and a click pushes it against the wall.
+SLevel SeesawToss()
 {
-    const float x0 = -6, x1 = 0;
-    const std::vector<SFeature> features = {{'r', x0, x1, 0}};
-    SLevel level = ShippedCourse(9, {"soft_rope", "Soft Rope", "The rope gives way. A plank does not.", -0.6f, -9, 0,
-                                     features, {{7, 0.25f}, {12, 0.25f}}, 0});
-    for (SBackgroundElement& element : level.elements)
-        if (element.id == "hint")
-            element.strokes = {Outline(x0 - 1.6f, kGapDrop - 0.86f, x1 + 1.5f, kGapDrop - 0.38f)};
-    HoldBallUntilDrawn(level);
-    level.welcome = {"plank"};
+    SLevel level = NewLevel({"seesaw_toss.xml", 15, "Seesaw Toss",
+                             "Drop a heavy box on the seesaw's high end: the low end throws the ball up to the stars.",
+                             "tutorial_seesaw_toss"},
+                            {Cloud(2, -14, 5), Cloud(11, -10, 4), Hill(-2, 15, 4, 2)});
+    const float floor = 4;
+    level.bodies.push_back(Block("floor", -15, floor, 15, 5.5f, kEarth));
+    // The seesaw turns on a pin at its middle; written lying as it rests, its near end on the
+    // floor.
+    const SPoint pivot{-10.25f, 3.0f};  // on the eighth-unit grid, where a wall pin stays
+    const float half = 4.5f, thick = 0.25f;
+    const float s = (floor - 0.02f - pivot.y - thick * 0.986f) / half, c = std::sqrt(1 - s * s);
+    auto at = [&](float along, float across) {  // along: to the far end; across: down
+        return SPoint{pivot.x + along * c + across * s, pivot.y - along * s + across * c};
+    };
+    SBody seesaw = Piece("seesaw", {at(-half, -thick), at(half, -thick), at(half, thick), at(-half, thick)}, kWood);
+    seesaw.density = 1;
+    seesaw.friction = 0.5f;
+    seesaw.restitution = 0.05f;
+    level.bodies.push_back(seesaw);
+    level.wallPins.push_back({pivot, 3});
+    const SPoint ball = at(-half + 0.8f, -thick - 0.75f);
+    level.bodies.push_back(Ball(ball.x, ball.y));
+    level.stars = {{-14.2f, -1.5f}, {-14.2f, -4.2f}};
+    const float bx0 = -8.8f, bx1 = -5.8f, by0 = -7.5f, by1 = -4.5f;
+    std::vector<SStroke> hint = {Outline(bx0, by0, bx1, by1)};
+    for (const SStroke& arrow : Arrow({(bx0 + bx1) / 2, by1 + 0.3f}, {(bx0 + bx1) / 2, 1.2f}))
+        hint.push_back(arrow);
+    AddHint(level, hint, 0);
+    level.solution = {DrawBox(PersonStep(0), bx0, by0, bx1, by1)};
+    level.welcome = {"box"};
     return level;
 }
 
@@ -691,10 +730,10 @@ SLevel HoldItDown()
 std::vector<SLevel> PebbleIsleLevels()
 {
     return {TutorialDrawABox(), DownTheRamp(), MindTheGap(),  APushAcross(), TwinPits(),   HoldItDown(),
-            SoftRope(),         LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
+            SeesawToss(),       LittleRocket(), TippingBoard(), TurnBack(),    PebbleParade()};
 }
 
-// The shipped level list "data/level_list.xml" (root "LevelList", version 4, show map on):
+// The shipped level list "data/level_list.xml" (root "LevelList", version 5, show map on):
 // one "Level" per shipped level, by position, named as the level names itself, not
 // completed. Attributes stand in name order, as the game's own writer puts them. The version
 // rises whenever a level's file is replaced: a player's list of an older version then carries
@@ -703,7 +742,7 @@ std::vector<SLevel> PebbleIsleLevels()
 CXml WriteLevelList(const std::vector<std::pair<SLevel, int>>& levels)
 {
     CXml xml;
-    xml.Open("LevelList", {{"show_map", "1"}, {"version", "4"}});
+    xml.Open("LevelList", {{"show_map", "1"}, {"version", "5"}});
     int position = 1;
     for (const auto& [level, island] : levels) {
         xml.Leaf("Level", {{"completed", "0"},

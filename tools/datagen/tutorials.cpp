@@ -133,6 +133,7 @@ const STutorialFile kTutorialFiles[] = {
     {"tutorial_reef_pins", {{"text_reef_pins", "event_draw_object"}}},
     {"tutorial_tipping_board", {{"text_weigh_it_down", "event_draw_object"}}},
     {"tutorial_hold_it_down", {{"text_hold_it_down", "event_draw_object"}}},
+    {"tutorial_seesaw_toss", {{"text_seesaw_toss", "event_draw_object"}}},
     {"tutorial_twin_pits", {{"text_wait_for_both", "event_draw_object"}}},
     {"tutorial_little_rocket", {{"text_little_rocket", "event_draw_object"}}},
     {"tutorial_light_the_rocket", {{"text_light_the_rocket", "event_draw_object"}}},
@@ -271,6 +272,22 @@ void MakeTutorials(COutput& out)
              img.Fill(Circle(84, 56, 9), Ink());
              img.Fill(Polyline({96, 44, 110, 44}, 2.5f), Red());
              img.Fill(Polygon({116, 44, 106, 38, 106, 50}), Red());
+         });
+
+    // Seesaw Toss's page: a seesaw on a pin, the ball on its low end by the wall; a heavy box
+    // dropped on its high end throws the ball straight up.
+    Page(out, "data/tutorials/text_seesaw_toss", "The seesaw",
+         "This board is a seesaw on a pin. Drop a big, heavy box on its high end: the low end flies up and throws "
+         "the ball to the stars above it.",
+         [](CImage& img) {
+             img.Fill(RoundRect(4, 10, 6, 100, 2), Metal());
+             img.Fill(Turned(RoundRect(12, 86, 84, 10, 3), 54, 91, -0.22f), Bark());
+             img.Draw(Circle(54, 91, 4), White(), Ink(), 2.0f);
+             img.Fill(Circle(20, 72, 8), Ink());
+             img.Fill(Polyline({20, 58, 20, 30}, 2.5f), Red());
+             img.Fill(Polygon({20, 20, 13, 32, 27, 32}), Red());
+             img.Draw(RoundRect(74, 18, 30, 30, 3), WithAlpha(Blue(), 0.25f), Blue(), 3.0f);
+             img.Fill(Polyline({89, 52, 89, 66}, 2.5f), Blue());
          });
 
     // Cloud Atoll's lesson: a small shape dropped into the slot onto the orange button lights
