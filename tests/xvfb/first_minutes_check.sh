@@ -6,8 +6,8 @@
 # Run 1:
 #   - the welcome screen, its SKIP (834, 664), the logo ended by Escape, the main menu;
 #   - NEW GAME (522, 443): the tutorial loads; left alone for 6 s from its load, the ball has
-#     not reached the pit (the pit looks as when the level first showed) and the first page
-#     stands over the level;
+#     not reached the pit (none of the ball's red shows in it, however far the level's
+#     pictures have drawn themselves in) and the first page stands over the level;
 #   - the space bar loads the level again;
 #   - a box drawn into the pit as a hand draws it (filling the pit) takes the ball to the star:
 #     the player's level list has the tutorial completed;
@@ -45,6 +45,7 @@ paper=f6f0e2
 sky=e0eae8
 sky_area=(280 335 460 12)   # the menu scene's sky between the title and the buttons (above CONTINUE)
 pit=(514 700 156 58)        # the tutorial's pit, from a little above its floor to its bottom
+ball_red=dd483c             # the ball's red
 
 folder=""
 # The grabs are of the whole screen.
@@ -240,8 +241,8 @@ new_game
 # Left alone: 6 s after the load the ball is still on its way and the page has come.
 while [ $((SECONDS - loaded_at)) -lt 6 ]; do sleep 0.2; done
 grab alone
-"$reader" same "$folder/level.xwd" "$folder/alone.xwd" "${pit[@]}" 3 >"$folder/alone.txt" ||
-  fail_run "$folder" "the pit changed within 6 s: $(cat "$folder/alone.txt")"
+"$reader" notnear "$folder/alone.xwd" "${pit[@]}" "$ball_red" 40 2 >"$folder/alone.txt" ||
+  fail_run "$folder" "the ball is in the pit within 6 s: $(cat "$folder/alone.txt")"
 # The page: a sky-blue card over the top of the level.
 shown page 20 near @ 560 143 180 8 aad6ec 16 80
 # The space bar starts the level again.
