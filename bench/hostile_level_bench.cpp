@@ -3,7 +3,8 @@
 // points; the same bodies and vertices written small enough to pass the loader's byte cap, so
 // that the reading itself must stop at the first element too many; files under every one of
 // the old caps that cost seconds to read whole (one element of 1,000,000 attributes, a drawing
-// of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes), which must
+// of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes, as many in
+// one CDATA section and in one comment), which must
 // stop at the reader's limits; and files at each of those limits, which load.
 // Each file is written once into a private working folder (with the game's "data" beside it,
 // so a level that loads finds the files it names; the child runs no graphics engine, so what
@@ -187,6 +188,8 @@ int main(int argc, char** argv)
         {"a drawing of 1,000,000 points", [] { return Drawing(1000000); }},
         {"249,000 elements of no meaning", [] { return ManyElements(249000); }},
         {"a text of 16,000,000 bytes", [] { return LongText(16000000); }},
+        {"16,000,000 bytes in one CDATA section", [] { return LongCdata(16000000); }},
+        {"a comment of 16,000,000 bytes", [] { return LongComment(16000000); }},
         {"elements at the limit", [] { return ElementsAtLimit(); }, true},
         {"attributes at the limit", [] { return AttributesAtLimit(); }, true},
         {"a drawing of points at the limit", [] { return PointsAtLimit(); }, true},

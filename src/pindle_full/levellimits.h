@@ -11,7 +11,9 @@
 // which hold the level's joints), kMaxLevelElements elements, kMaxLevelAttributes attributes
 // and kMaxLevelTextBytes bytes of text (texts, attribute names and values) in all, and
 // kMaxLevelPoints points of drawings, ropes and paths in all (the pieces of the point lists of
-// "DrawData" and "Vertices" texts, and the old layout's "P" elements). Level files larger than
+// "DrawData" and "Vertices" texts, and the old layout's "P" elements). The bytes of text count
+// what the reading keeps and what it skips alike: comments, CDATA sections, declarations and
+// text outside any element count as text. Level files larger than
 // kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
 
 #include <cstddef>

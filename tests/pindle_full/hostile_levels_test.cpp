@@ -42,6 +42,8 @@ using hostilelevels::ElementsAtLimit;
 using hostilelevels::Gfx;
 using hostilelevels::HugePolygon;
 using hostilelevels::Level;
+using hostilelevels::LongCdata;
+using hostilelevels::LongComment;
 using hostilelevels::LongRope;
 using hostilelevels::LongText;
 using hostilelevels::ManyAttributes;
@@ -258,6 +260,12 @@ const HostileCase kHostileCases[] = {
      {"has more than 4194304 bytes of text, the most a level file may have; nothing was read"}, 0, {10, 11, 100}},
     {"LongText", "a text of 16,000,000 bytes", kLevelFile, [] { return LongText(16000000); }, false,
      {"has more than 4194304 bytes of text"}, 0, {2, 1, 12}},
+    // Text the level does not keep counts all the same: a section or comment of 16 MB stops
+    // the reading at the limit, before anything of it is counted.
+    {"LongCdata", "16,000,000 bytes in one CDATA section", kLevelFile, [] { return LongCdata(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnly},
+    {"LongComment", "a comment of 16,000,000 bytes", kLevelFile, [] { return LongComment(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnly},
     // At each of those limits the file loads; one more is refused, the reading having made no
     // more than the limit.
     {"ElementsAtTheLimit", "elements up to the limit", kLevelFile, [] { return ElementsAtLimit(); }, true,

@@ -155,6 +155,25 @@ inline std::string Drawing(int count)
 // An element of no meaning holding a text of `bytes` letters, first in the level.
 inline std::string LongText(std::size_t bytes) { return Level("<Note>" + std::string(bytes, 'x') + "</Note>", ""); }
 
+// A level holding `bytes` bytes in one CDATA section, first in the level, in lines of 100
+// (as data pasted into a file would lie).
+inline std::string LongCdata(std::size_t bytes)
+{
+    std::string section = "<![CDATA[\n";
+    section.reserve(bytes + 16);
+    while (section.size() < bytes) {
+        section.append(99, 'x');
+        section += '\n';
+    }
+    return Level(section + "]]>", "");
+}
+
+// A level holding a comment of `bytes` bytes on one line, first in the level.
+inline std::string LongComment(std::size_t bytes)
+{
+    return Level("<!--" + std::string(bytes, 'x') + "-->", "");
+}
+
 // What the smallest level with one element of no meaning holds, as the level reader counts
 // it: the files at a limit below fill the rest up to it.
 inline const vosk::CXmlTreeCounts& SmallLevel()

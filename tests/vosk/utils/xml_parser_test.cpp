@@ -1198,6 +1198,20 @@ TEST(XmlParser, AWatchersLimitsStopTheTreeBeforeTheAttributesOrTextTooMany)
         {"text past the bytes", "<a><b>hello</b><c/></a>", 10, 4, "<a><b></b></a>", "t", {2, 0, 0}},
         {"attribute text past the bytes", "<a x=\"1\"><b y=\"hello\"/></a>", 10, 4, "<a x=\"1\" ></a>", "t", {1, 1, 2}},
         {"text refused", "<a><b>no</b><c/></a>", 10, 100, "<a><b></b></a>", "", {2, 0, 0}},
+        // Text the tree does not keep counts too: comments, sections and declarations whole
+        // (their tag's text), text outside any element, and a text or tag collected over
+        // lines as soon as it passes the bytes.
+        {"comment within", "<a><!--hi--><b>x</b></a>", 10, 100, nullptr, "", {2, 0, 8}},
+        {"comment past the bytes", "<a><!-- twelve bytes --><c/></a>", 10, 10, "<a></a>", "t", {1, 0, 0}},
+        {"comment over lines past the bytes", "<a>\n<!-- a > b\nc > d -->\n<c/>\n</a>\n", 10, 10, "<a></a>", "t",
+         {1, 0, 0}},
+        {"CDATA section over lines past the bytes", "<a>\n<![CDATA[\nabcdef\nghijkl\n]]>\n<c/>\n</a>\n", 10, 10,
+         "<a></a>", "t", {1, 0, 0}},
+        {"declaration past the bytes", "<?xml version=\"1.0\"?>\n<a/>\n", 10, 5, "", "t", {0, 0, 0}},
+        {"text before the root past the bytes", "stray text\n<a/>\n", 10, 5, "", "t", {0, 0, 0}},
+        {"text after the root past the bytes", "<a/>stray text<b/>", 10, 5, "<a></a>", "t", {1, 0, 0}},
+        {"text over lines past the bytes", "<a><b>abc\ndef\nghi</b><c/></a>\n", 10, 5, "<a><b></b></a>", "t",
+         {2, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,8 +32,10 @@ void CXmlHandler::Characters(const std::string& text) { TakeText(text); }
 
 void CXmlHandler::TakeText(std::string_view text)
 {
-    if (!current)
+    if (!current) {
+        SkipText(text.size());
         return;
+    }
     const CTextRoom room = OpenTextRoom(text.size());
     if (room.begin) {
         std::memcpy(room.begin, text.data(), text.size());
@@ -53,6 +55,16 @@ bool CXmlHandler::AdmitsTextBytes(std::size_t bytes)
 {
     if (watcher && counts.textBytes + bytes > limits.textBytes)
         return StopAt(EXmlTreeLimit::kTextBytes);
+    return true;
+}
+
+bool CXmlHandler::SkipText(std::size_t bytes)
+{
+    if (stopped)
+        return false;
+    if (watcher && counts.textBytes + bytes > limits.textBytes)
+        return StopAt(EXmlTreeLimit::kTextBytes);
+    counts.textBytes += bytes;
     return true;
 }
 

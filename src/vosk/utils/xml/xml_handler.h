@@ -18,7 +18,9 @@
 // A watcher, when one is set, is asked before each element is made and before each text is
 // kept; when it refuses one the tree stops there: nothing more is added, and the parser stops
 // reading at the next tag. The handler counts what it makes (elements, attributes, bytes of
-// text) and, for a watcher, holds the attributes and bytes to the watcher's limits itself
+// text, and with those the bytes of the texts the parser skips: comments, declarations, CDATA
+// sections, text outside any element) and, for a watcher, holds the attributes and bytes
+// (kept or skipped) to the watcher's limits itself
 // (a test against a count per element and text, no call per attribute): a start tag whose
 // attributes would pass them stops the tree before they are read into views (AdmitsTag). A
 // reader that checks a document against limits thus never builds more than the limits allow.
@@ -40,7 +42,8 @@
 namespace vosk {
 
 // What a tree held when its reading ended: elements made, their attributes, and the bytes of
-// its texts (element texts as given, attribute names and values).
+// its texts (element texts as given, attribute names and values, and the texts the reading
+// skipped: comments, declarations, text outside any element).
 struct CXmlTreeCounts
 {
     std::size_t elements = 0;
@@ -118,6 +121,10 @@ private:
     // Whether a text of `bytes` bytes for the open element keeps within the watcher's limit
     // of text bytes; stops the tree when it does not. Without a watcher, true.
     bool AdmitsTextBytes(std::size_t bytes);
+    // Counts `bytes` of text the tree does not keep (a comment, a declaration, a text outside
+    // any element); false, and the tree stopped, when they pass the watcher's limit of text
+    // bytes (or the tree had stopped already).
+    bool SkipText(std::size_t bytes);
     // Where the parser writes a text for KeepText: [begin, end), in the current chunk.
     struct CTextRoom
     {

@@ -130,7 +130,7 @@ public:
             if (state == STATE_TEXT) {
                 const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
-                    if (!piece.empty())
+                    if (!piece.empty() && AdmitsCollected(text, piece))
                         text.append(piece.data(), piece.size());
                     return;
                 }
@@ -153,13 +153,16 @@ public:
             }
             const std::size_t close = Find(piece, '>');
             if (close == npos) {
-                tag.append(piece.data(), piece.size());
+                if (AdmitsCollected(tag, piece))
+                    tag.append(piece.data(), piece.size());
                 return;
             }
             if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
                 state = STATE_TEXT;
                 ProcessTag(piece.substr(0, close));
             } else {
+                if (!AdmitsCollected(tag, piece.substr(0, close)))
+                    return;
                 tag.append(piece.data(), close);
                 if (IsOpenComment(tag)) {
                     tag += '>';
@@ -477,6 +480,15 @@ private:
                !(t.size() >= 5 && t[t.size() - 2] == '-' && t[t.size() - 1] == '-');
     }
 
+    // For the tree builder, before a piece is added to a text or tag collected over lines:
+    // whether the whole of it still keeps within the tree's text bytes (a comment or a text of
+    // many megabytes spread over lines stops the tree when it passes them, not after it was
+    // collected). Counted only once the text or tag is handed over.
+    bool AdmitsCollected(const std::string& collected, std::string_view piece)
+    {
+        return !builder || builder->AdmitsTextBytes(collected.size() + piece.size());
+    }
+
     void FlushText(std::string_view run)
     {
         while (run.size() >= 2 && run.back() == '\n')
@@ -501,8 +513,10 @@ private:
     // A trimmed text run for the tree builder: decoded straight into its place.
     void KeepRun(std::string_view run)
     {
-        if (!builder->HasOpenElement())
+        if (!builder->HasOpenElement()) {
+            builder->SkipText(run.size());
             return;
+        }
         const CXmlHandler::CTextRoom room = builder->OpenTextRoom(run.size());
         if (room.begin) {
             builder->KeepText(static_cast<std::size_t>(WriteXmlDecoded(room.begin, run) - room.begin));
@@ -533,8 +547,13 @@ private:
             SendEndTag(t.substr(1));
             return;
         }
-        if (t.front() == '!' || t.front() == '?')
+        if (t.front() == '!' || t.front() == '?') {
+            // Comments, declarations and sections the dialect does not read are text all the
+            // same: a tree builder counts them against its limit.
+            if (builder)
+                builder->SkipText(t.size());
             return;
+        }
         // A tag of more attributes than the tree may take is not read at all.
         if (builder && !builder->AdmitsTag(t))
             return;
