@@ -4,7 +4,8 @@
 // that the reading itself must stop at the first element too many; files under every one of
 // the old caps that cost seconds to read whole (one element of 1,000,000 attributes, a drawing
 // of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes, as many in
-// one CDATA section and in one comment), which must
+// one CDATA section, in one comment, in blank lines, in blanks between two tags, in one
+// element's name and in indented lines of a text), which must
 // stop at the reader's limits; and files at each of those limits, which load. Beside them the
 // player's files past their caps, as the game reads them: a solutions index of 100,000 records
 // and a level list of 100,000 levels (refused by their size), each just past the cap of
@@ -209,6 +210,10 @@ int main(int argc, char** argv)
         {"a text of 16,000,000 bytes", [] { return LongText(16000000); }},
         {"16,000,000 bytes in one CDATA section", [] { return LongCdata(16000000); }},
         {"a comment of 16,000,000 bytes", [] { return LongComment(16000000); }},
+        {"16,000,000 blank lines", [] { return BlankLines(16000000); }},
+        {"16,000,000 blanks between two tags", [] { return Blanks(16000000); }},
+        {"an element name of 16,000,000 bytes", [] { return LongName(16000000); }},
+        {"16,000,000 bytes of indented lines", [] { return IndentedLines(16000000); }},
         {"elements at the limit", [] { return ElementsAtLimit(); }, true},
         {"attributes at the limit", [] { return AttributesAtLimit(); }, true},
         {"a drawing of points at the limit", [] { return PointsAtLimit(); }, true},

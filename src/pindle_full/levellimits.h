@@ -9,12 +9,14 @@
 // polygon shape ("Vertex" of a "Shape"'s "Vertices"), kMaxOldPolygonVertices in a polygon of
 // the old layout ("Vertex" of "PolygonVertices"), kMaxLevelPins pins ("WallPin" and "UserPin",
 // which hold the level's joints), kMaxLevelElements elements, kMaxLevelAttributes attributes
-// and kMaxLevelTextBytes bytes of text (texts, attribute names and values) in all, and
-// kMaxLevelPoints points of drawings, ropes and paths in all (the pieces of the point lists of
-// "DrawData" and "Vertices" texts, and the old layout's "P" elements). The bytes of text count
-// what the reading keeps and what it skips alike: comments, CDATA sections, declarations and
-// text outside any element count as text. Level files larger than
-// kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
+// and kMaxLevelTextBytes bytes of text (texts, element names, attribute names and values) in
+// all, and kMaxLevelPoints points of drawings, ropes and paths in all (the pieces of the point
+// lists of "DrawData" and "Vertices" texts, and the old layout's "P" elements). The bytes of
+// text count what the reading keeps and what it skips alike: comments, CDATA sections,
+// declarations, text outside any element, end tags' names, and the blanks and line feeds
+// between tags and at the ends of texts count as text (CXmlTreeCounts), so every file of more
+// than kMaxLevelTextBytes bytes that is not markup stops there, whatever it is made of.
+// Level files larger than kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
 
 #include <cstddef>
 #include <string>

@@ -14,6 +14,7 @@ void CXmlHandler::SetWatcher(CXmlElementWatcher* newWatcher)
 {
     watcher = newWatcher;
     limits = watcher ? watcher->GetTreeLimits() : CXmlTreeLimits();
+    skipLimit = limits.textBytes;
 }
 
 void CXmlHandler::StartDocument()
@@ -22,6 +23,7 @@ void CXmlHandler::StartDocument()
     root = nullptr;
     current = nullptr;
     stopped = false;
+    skipLimit = limits.textBytes;
     counts = CXmlTreeCounts();
     firstShift = CXmlNodeChunk::minShift;
 }
@@ -55,16 +57,6 @@ bool CXmlHandler::AdmitsTextBytes(std::size_t bytes)
 {
     if (watcher && counts.textBytes + bytes > limits.textBytes)
         return StopAt(EXmlTreeLimit::kTextBytes);
-    return true;
-}
-
-bool CXmlHandler::SkipText(std::size_t bytes)
-{
-    if (stopped)
-        return false;
-    if (watcher && counts.textBytes + bytes > limits.textBytes)
-        return StopAt(EXmlTreeLimit::kTextBytes);
-    counts.textBytes += bytes;
     return true;
 }
 
@@ -179,13 +171,13 @@ bool CXmlHandler::AdmitsTag(std::string_view tag)
     return true;
 }
 
-bool CXmlHandler::Admitted(std::string_view name, std::size_t count, std::size_t attributeBytes)
+bool CXmlHandler::Admitted(std::string_view name, std::size_t count, std::size_t bytes)
 {
     if (stopped)
         return false;
     if (counts.attributes + count > limits.attributes)
         return StopAt(EXmlTreeLimit::kAttributes);
-    if (counts.textBytes + attributeBytes > limits.textBytes)
+    if (counts.textBytes + bytes > limits.textBytes)
         return StopAt(EXmlTreeLimit::kTextBytes);
     if (watcher->Admit(current, name))
         return true;
@@ -197,7 +189,14 @@ void CXmlHandler::Stop()
 {
     // No open element: later text and end tags go nowhere, and the tree stays as it is.
     stopped = true;
+    skipLimit = 0;
     current = nullptr;
+}
+
+bool CXmlHandler::PassedSkipLimit(std::size_t bytes)
+{
+    counts.textBytes -= bytes;
+    return stopped ? false : StopAt(EXmlTreeLimit::kTextBytes);
 }
 
 bool CXmlHandler::StopAt(EXmlTreeLimit limit)
