@@ -3,8 +3,14 @@
 // points; the same bodies and vertices written small enough to pass the loader's byte cap, so
 // that the reading itself must stop at the first element too many; files under every one of
 // the old caps that cost seconds to read whole (one element of 1,000,000 attributes, a drawing
-// of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes), which must
-// stop at the reader's limits; and files at each of those limits, which load.
+// of 1,000,000 points, 249,000 elements of no meaning, a text of 16,000,000 bytes, as many in
+// one CDATA section, in one comment, in blank lines, in blanks between two tags, in one
+// element's name and in indented lines of a text), which must
+// stop at the reader's limits; and files at each of those limits, which load. Beside them the
+// player's files past their caps, as the game reads them: a solutions index of 100,000 records
+// and a level list of 100,000 levels (refused by their size), each just past the cap of
+// elements in a smaller file (refused as read), and the largest index within the caps, which
+// loads.
 // Each file is written once into a private working folder (with the game's "data" beside it,
 // so a level that loads finds the files it names; the child runs no graphics engine, so what
 // painting a loaded level's pictures costs is not measured here); each repetition loads it
@@ -22,7 +28,8 @@
 // --benchmark_min_time=0 (the smoke run) loads each file once.
 //
 // Usage: hostile_level_bench [--repetitions N] [--benchmark_min_time=0] [--check]
-//        hostile_level_bench --load <file>   (one load; prints "<processor ms> <refused 0|1> <peak MB>")
+//        hostile_level_bench --load <reader> <file>   (one load by the reader "level",
+//        "solutions" or "levellist"; prints "<processor ms> <refused 0|1> <peak MB>")
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,9 +46,12 @@
 
 #include "goals.h"
 #include "pindle_full/cphysicstask.h"
+#include "pindle_full/cpindlelevellist.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/utils/csolutionmanager.h"
 #include "support/bench_support.h"
 #include "support/hostile_level_texts.h"
+#include "support/hostile_player_files.h"
 
 namespace {
 
@@ -73,13 +83,23 @@ double PeakMegabytes()
     return kilobytes / 1024.0;
 }
 
-// The child: one load.
-int LoadOnce(const char* file)
+// The child: one load, by the level loader or a reader of the player's files.
+int LoadOnce(const std::string& reader, const char* file)
 {
     pindle::CGlobalOptions::Create();
     bool loaded = false;
     double ms = 0;
-    {
+    if (reader == "solutions") {
+        pindle::CSolutionManager index;
+        const double start = ProcessorMs();
+        loaded = index.Load(file, pindle::kSolutionManagerRoot);
+        ms = ProcessorMs() - start;
+    } else if (reader == "levellist") {
+        pindle::CPindleLevelList list;
+        const double start = ProcessorMs();
+        loaded = list.LoadFromFile(file);
+        ms = ProcessorMs() - start;
+    } else {
         pindle::CPhysicsTask task;
         const double start = ProcessorMs();
         loaded = task.LoadLevel(file);
@@ -99,7 +119,7 @@ struct SLoad
 };
 
 // Starts this program again on the file and waits for it.
-SLoad LoadInChild(const std::string& file)
+SLoad LoadInChild(const char* reader, const std::string& file)
 {
     SLoad result;
     int out[2];
@@ -115,7 +135,7 @@ SLoad LoadInChild(const std::string& file)
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        execl("/proc/self/exe", "hostile_level_bench", "--load", file.c_str(), static_cast<char*>(nullptr));
+        execl("/proc/self/exe", "hostile_level_bench", "--load", reader, file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -141,6 +161,7 @@ struct SCase
     const char* name;
     std::function<std::string()> text;
     bool loads = false;
+    const char* reader = "level";  // the child's reader (LoadOnce)
 };
 
 int Repetitions(int argc, char** argv)
@@ -165,8 +186,8 @@ bool HasFlag(int argc, char** argv, const char* flag)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--load") == 0)
-        return LoadOnce(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+        return LoadOnce(argv[2], argv[3]);
     const int repetitions = Repetitions(argc, argv);
     const bool check = HasFlag(argc, argv, "--check");
     bench::CWorkFolder folder("hostile_level_bench");
@@ -187,10 +208,26 @@ int main(int argc, char** argv)
         {"a drawing of 1,000,000 points", [] { return Drawing(1000000); }},
         {"249,000 elements of no meaning", [] { return ManyElements(249000); }},
         {"a text of 16,000,000 bytes", [] { return LongText(16000000); }},
+        {"16,000,000 bytes in one CDATA section", [] { return LongCdata(16000000); }},
+        {"a comment of 16,000,000 bytes", [] { return LongComment(16000000); }},
+        {"16,000,000 blank lines", [] { return BlankLines(16000000); }},
+        {"16,000,000 blanks between two tags", [] { return Blanks(16000000); }},
+        {"an element name of 16,000,000 bytes", [] { return LongName(16000000); }},
+        {"16,000,000 bytes of indented lines", [] { return IndentedLines(16000000); }},
         {"elements at the limit", [] { return ElementsAtLimit(); }, true},
         {"attributes at the limit", [] { return AttributesAtLimit(); }, true},
         {"a drawing of points at the limit", [] { return PointsAtLimit(); }, true},
         {"text at the limit", [] { return TextAtLimit(); }, true},
+        {"a solutions index of 100,000 records", [] { return hostileplayerfiles::SolutionsIndex(100000); }, false,
+         "solutions"},
+        {"a solutions index one element past the cap",
+         [] { return hostileplayerfiles::SolutionsIndex(hostileplayerfiles::kSolutionsAtTheCap + 1); }, false,
+         "solutions"},
+        {"a solutions index at the caps",
+         [] { return hostileplayerfiles::SolutionsIndex(hostileplayerfiles::kSolutionsAtTheCap); }, true, "solutions"},
+        {"a level list of 100,000 levels", [] { return hostileplayerfiles::LevelList(100000); }, false, "levellist"},
+        {"a level list one element past the cap", [] { return hostileplayerfiles::LevelListPastTheCap(); }, false,
+         "levellist"},
     };
     int status = 0;
     bool met = true, held = true;
@@ -205,7 +242,7 @@ int main(int argc, char** argv)
         std::vector<double> times, peaks;
         bool expected = true, ran = true;
         for (int r = 0; r < repetitions; ++r) {
-            const SLoad load = LoadInChild("hostile.xml");
+            const SLoad load = LoadInChild(c.reader, "hostile.xml");
             ran = ran && load.ok;
             expected = expected && load.refused != c.loads;
             times.push_back(load.ok ? load.ms : bench::kNotMeasured);

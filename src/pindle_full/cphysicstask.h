@@ -149,7 +149,8 @@ public:
     // is repainted from its drawing, wall pins and force objects attach and loose user pins
     // find their bodies. The loads then check that the level has exactly one ball.
     //
-    // LoadLevel: the level hash becomes the file's 32-character hash; a file without an
+    // LoadLevel: the level hash becomes the 32-character hash of the bytes the level was read
+    // from (a file the manager checked is not read again: CCheckedLevelFile); a file without an
     // element, one whose elements are not all closed (cut short, not a level), or one beyond
     // the level limits (levellimits.h, read as ReadLevelFile reads it) reads nothing (one
     // warning line; the level, its hash and the ball check stay) and answers false. Of a PNG

@@ -20,7 +20,6 @@
 #include "pindle_full/randomstring.h"
 #include "platform/file_system.h"
 #include "vosk/tasks/log.h"
-#include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/gfx/sprite.h"
 #include "vosk/utils/xml/xml.h"
@@ -182,7 +181,8 @@ bool CPhysicsTask::CPhysicsTaskImpl::LoadLevel(const std::string& fileName)
     // A refused file leaves the level (and its hash) as it was: no second line about it.
     if (!file.root)
         return false;
-    SetCurrentLevelHash(vosk::GetFileChecksum(fileName, 32));
+    // The hash of the bytes the level was read from, not of the file as it is now.
+    SetCurrentLevelHash(file.hash);
     ReadLevel(file.root);
     vosk::CXmlNode::FreeNode(file.root);
     RecheckBallPosition();

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pindle_full/playerfiles.h"
 #include "pindle_full/savenotices.h"
 #include "platform/atomic_file.h"
 
@@ -173,9 +174,10 @@ void CPindleLevelList::CheatAllStars()
 
 bool CPindleLevelList::LoadFromFile(const std::string& path)
 {
-    vosk::CXmlNode* root = vosk::XmlReadFile(path);
+    bool refused = false;
+    vosk::CXmlNode* root = ReadPlayerFile(path, "Level list", "progress through the levels", &refused);
     if (!root) {
-        if (vosk::FileExists(path) && !HoldsOnlyBlanks(path))
+        if (!refused && vosk::FileExists(path) && !HoldsOnlyBlanks(path))
             vosk::CLog::GetSingleton()->Warning() << "Level list: no XML element in " << path << std::endl;
         return false;
     }
@@ -186,15 +188,20 @@ bool CPindleLevelList::LoadFromFile(const std::string& path)
 
 bool CPindleLevelList::SaveToFile(const std::string& path, const std::string& rootName) const
 {
+    if (!MaySaveOverPlayerFile(path, "Level list"))
+        return false;
     return vosk::SaveXmlFile(*this, path, rootName);
 }
 
 bool CPindleLevelList::SavePlayerList() const
 {
+    const std::string path = vosk::GetUserDataWritePath(kPlayerList);
     platform::CSaveFailureWatch watch;
-    if (SaveToFile(vosk::GetUserDataWritePath(kPlayerList), kRootName))
+    if (SaveToFile(path, kRootName))
         return true;
-    TellAutomaticSaveFailed(watch);
+    // A refused list is kept on purpose: the player was told so when it was read.
+    if (!IsPlayerFileRefused(path))
+        TellAutomaticSaveFailed(watch);
     return false;
 }
 

@@ -26,7 +26,10 @@
 // "Level" elements without "position" or "filename", or with a position outside 1..9999,
 // are skipped. The list then takes the file's version, so an older player's list lowers it.
 // A missing or empty file loads nothing, silently; one that gives no XML element loads
-// nothing and logs one warning. A failed save logs one error line and keeps the list as it is.
+// nothing and logs one warning; one past the caps of a player's file (playerfiles.h) loads
+// nothing, is refused with one line and the player told, and is kept: no save writes over it
+// (one line each, no save-failure notice). A failed save logs one error line and keeps the
+// list as it is.
 // Main thread only.
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "pindle_full/cpindlemanagertask.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -45,24 +46,28 @@ const char* const kUnknownFileLine =
     "Game::OpenPopUp(\"popup_messagebox\", \"Unknown file format!\nSorry, the dropped file cannot be opened: its format "
     "is unknown, or the file is damaged.\", \"Game::ClosePopUp();\", \"Error\", \"\")";
 
-// A start of level play with a level file that the level loader would refuse: read here so
-// that the sub-task on screen stays when it is (logged, and the player told why).
-bool RefusesLevelStart(vosk::CConsoleParams* params)
+// A start of level play with a level file: read here, so that the sub-task on screen stays
+// when the level loader would refuse the file (logged, and the player told why), and held for
+// the level loader when it would not, so that the level is built from the bytes checked here
+// whatever the file holds by then. False when the file was refused.
+bool CheckLevelStart(vosk::CConsoleParams* params, std::unique_ptr<CCheckedLevelFile>& checked)
 {
     if (!params || params->GetCount() == 0 || !params->IsType(0, vosk::CVariable::TYPE_STRING))
-        return false;
+        return true;
     const std::string file = params->GetString(0);
     const bool playback = params->GetCount() > 1 && params->IsType(1, vosk::CVariable::TYPE_STRING) &&
                           params->GetString(1) == "playback";
     if (file.empty() || file == "?open_map?" || file == "?playback?" || playback)
-        return false;
-    const SLevelFile level = ReadLevelFile(file, "CPindleTaskManager");
+        return true;
+    SLevelFile level = ReadLevelFile(file, "CPindleTaskManager");
     if (level.root) {
-        vosk::CXmlNode::FreeNode(level.root);
-        return false;
+        checked.reset(new (std::nothrow) CCheckedLevelFile(file, level));
+        if (!checked)
+            vosk::CXmlNode::FreeNode(level.root);
+        return true;
     }
     ShowLevelRefusedMessage(file, level.refusal);
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -281,7 +286,9 @@ void CPindleManagerTask::CPindleTaskManager(const std::string& name, vosk::CCons
         return;
     }
     // With nothing on screen yet, level play starts and shows its map over a refused file.
-    if (name == "Game" && subTask && RefusesLevelStart(params))
+    // The checked file is held until the new sub-task has started.
+    std::unique_ptr<CCheckedLevelFile> checked;
+    if (name == "Game" && subTask && !CheckLevelStart(params, checked))
         return;
     DropSubTask();
     vosk::CTask* made = creator();

@@ -29,7 +29,8 @@
 // after it) while a sub-task runs reads the file first, as the level loader does
 // (ReadLevelFile): a file that would be refused is refused before anything stops, with its
 // one warning line and the message box that says why, and the current sub-task (a level, the
-// map, a menu, the editor) stays on screen.
+// map, a menu, the editor) stays on screen; a file that would load is held, as it was read,
+// for the level loader of the new sub-task's start (CCheckedLevelFile): the file is read once.
 //
 // Pauses balance: the manager resumes only a sub-task that it paused itself, for a modal
 // layer or for the window's focus loss; a switch forgets both pauses with the old sub-task.

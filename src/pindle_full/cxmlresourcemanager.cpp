@@ -1,6 +1,7 @@
 #include "pindle_full/cxmlresourcemanager.h"
 
 #include "pindle_full/cpindledrawingdata.h"
+#include "pindle_full/playerfiles.h"
 #include "vosk/utils/files/userfolders.h"
 #include "vosk/utils/string/vosk_string.h"
 #include "vosk/utils/xml/xml_file.h"
@@ -46,12 +47,15 @@ CXmlResourceManager::CXmlResource* CXmlResourceManager::GetResource(const std::s
 
 vosk::CXmlNode* CXmlResourceManager::LoadDocument(const std::string& fileName)
 {
-    return vosk::XmlReadFile(vosk::GetUserDataReadPath(fileName));
+    return ReadPlayerFile(vosk::GetUserDataReadPath(fileName), "Map records", "map records and drawings");
 }
 
 bool CXmlResourceManager::SaveDocument(const vosk::CXmlNode* document, const std::string& fileName)
 {
-    return vosk::XmlWriteFile(document, vosk::GetUserDataWritePath(fileName));
+    const std::string path = vosk::GetUserDataWritePath(fileName);
+    if (!MaySaveOverPlayerFile(path, "Map records"))
+        return false;
+    return vosk::XmlWriteFile(document, path);
 }
 
 CPindleDrawingResourceManager::~CPindleDrawingResourceManager()

@@ -8,7 +8,9 @@
 // (with an empty document when there was no file) until Clear. Users replace an entry's
 // document and set its changed flag; SaveModified writes every changed document to the user
 // data folder (folders made as needed, one safe save per file) and clears the flag. A document
-// that cannot be written logs one line and stays changed for the next save. Nothing is
+// that cannot be written logs one line and stays changed for the next save. A file past the
+// caps of a player's file (playerfiles.h) reads as none, with one line and the player told,
+// and is never written over in this run (its saves are refused, one line each). Nothing is
 // written that no user flagged. The destructor saves, then clears.
 //
 // pindle::CPindleDrawingResourceManager adds drawing collections made from those documents:

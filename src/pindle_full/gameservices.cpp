@@ -9,6 +9,7 @@
 #include "pindle_full/gamesounds.h"
 #include "pindle_full/httptransfer.h"
 #include "pindle_full/options/cglobaloptions.h"
+#include "pindle_full/playerfiles.h"
 #include "pindle_full/savenotices.h"
 #include "pindle_full/uploadfiles.h"
 #include "platform/atomic_file.h"
@@ -89,6 +90,7 @@ void StartGameServices()
     SweepUploadLeftovers();
     CPindleLevelList::Delete();
     ResetSaveNotices();
+    ForgetRefusedPlayerFiles();
     // The stop of an earlier run no longer holds: this run's transfers may go.
     GetHttpStopFlag().store(false);
     CGlobalOptions::Create();

@@ -1,6 +1,7 @@
 #include "pindle_full/levellimits.h"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pindle_full/cropes.h"
@@ -11,6 +12,7 @@
 #include "platform/file_system.h"
 #include "vosk/physics/common/b2settings.h"
 #include "vosk/tasks/log.h"
+#include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/xml/xml_handler.h"
 #include "vosk/utils/xml/xml_parser.h"
 #include "vosk/utils/xml/xml_node.h"
@@ -177,26 +179,61 @@ SLevelTree ReadLevelTree(const std::string& text)
     return tree;
 }
 
+namespace {
+// The innermost holder of a checked level file, or null.
+CCheckedLevelFile* checkedLevel = nullptr;
+}  // namespace
+
+CCheckedLevelFile::CCheckedLevelFile(const std::string& fileName, SLevelFile file)
+    : fileName(fileName), file(std::move(file)), hidden(checkedLevel)
+{
+    checkedLevel = this;
+}
+
+CCheckedLevelFile::~CCheckedLevelFile()
+{
+    // Holders live in scopes: the innermost goes first.
+    if (checkedLevel == this)
+        checkedLevel = hidden;
+    if (!taken)
+        vosk::CXmlNode::FreeNode(file.root);
+}
+
 SLevelFile ReadLevelFile(const std::string& fileName, const char* who)
 {
+    if (CCheckedLevelFile* held = checkedLevel; held && !held->taken && held->fileName == fileName) {
+        held->taken = true;
+        SLevelFile file = held->file;
+        held->file.root = nullptr;
+        return file;
+    }
     // A FIFO or a device is refused rather than waited on; such a file holds no level. A file
     // larger than any level is not read at all.
     std::string contents;
     bool tooLarge = false;
     platform::ReadRegularFileUpTo(fileName, kMaxLevelLoadSize, contents, tooLarge);
     // A level PNG file carries its level text uncompressed among the picture's bytes: the
-    // level element is read from there, whatever lies around it.
+    // level element is read from there, whatever lies around it (the picture's bytes are kept
+    // for the hash).
     bool tooLong = contents.size() > kMaxLevelTextSize;
-    if (HasPngSignature(contents))
-        contents = FindLevelElementText(contents, &tooLong);
-    if (tooLong || tooLarge)
+    std::string pngBytes;
+    if (HasPngSignature(contents)) {
+        pngBytes.swap(contents);
+        contents = FindLevelElementText(pngBytes, &tooLong);
+    }
+    if (tooLong || tooLarge) {
         std::string().swap(contents);
+        std::string().swap(pngBytes);
+    }
     SLevelTree tree = ReadLevelTree(contents);
-    std::string().swap(contents);
     if (tree.excess.empty() && tree.complete)
         tree.excess = CheckLevelLimits(tree.root);
     SLevelFile file;
     file.made = tree.made;
+    if (tree.root && tree.excess.empty() && tree.complete)
+        file.hash = vosk::GetStringChecksum(pngBytes.empty() ? contents : pngBytes, 32);
+    std::string().swap(contents);
+    std::string().swap(pngBytes);
     vosk::CLog* log = vosk::CLog::GetSingleton();
     const std::string name = LoggableName(fileName);
     if (tooLarge) {
@@ -217,10 +254,12 @@ SLevelFile ReadLevelFile(const std::string& fileName, const char* who)
         log->Warning() << who << " - \"" << name << "\" is cut short or not a level; nothing was read" << std::endl;
         file.refusal = "it is cut short or is no level";
     }
-    if (file.refusal.empty())
+    if (file.refusal.empty()) {
         file.root = tree.root;
-    else
+    } else {
         vosk::CXmlNode::FreeNode(tree.root);
+        file.hash.clear();
+    }
     return file;
 }
 

@@ -9,10 +9,14 @@
 // polygon shape ("Vertex" of a "Shape"'s "Vertices"), kMaxOldPolygonVertices in a polygon of
 // the old layout ("Vertex" of "PolygonVertices"), kMaxLevelPins pins ("WallPin" and "UserPin",
 // which hold the level's joints), kMaxLevelElements elements, kMaxLevelAttributes attributes
-// and kMaxLevelTextBytes bytes of text (texts, attribute names and values) in all, and
-// kMaxLevelPoints points of drawings, ropes and paths in all (the pieces of the point lists of
-// "DrawData" and "Vertices" texts, and the old layout's "P" elements). Level files larger than
-// kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
+// and kMaxLevelTextBytes bytes of text (texts, element names, attribute names and values) in
+// all, and kMaxLevelPoints points of drawings, ropes and paths in all (the pieces of the point
+// lists of "DrawData" and "Vertices" texts, and the old layout's "P" elements). The bytes of
+// text count what the reading keeps and what it skips alike: comments, CDATA sections,
+// declarations, text outside any element, end tags' names, and the blanks and line feeds
+// between tags and at the ends of texts count as text (CXmlTreeCounts), so every file of more
+// than kMaxLevelTextBytes bytes that is not markup stops there, whatever it is made of.
+// Level files larger than kMaxLevelLoadSize (levelpng.h) are not read at all. Main thread only.
 
 #include <cstddef>
 #include <string>
@@ -80,14 +84,42 @@ SLevelTree ReadLevelTree(const std::string& text);
 // not read; a level PNG's level element is read from its bytes; the tree is checked against
 // the limits as it is read and then whole (CheckLevelLimits). A refused file gives a null
 // root, one warning line that begins with `who` and names the file, and `refusal`, the reason
-// for a message to the player.
+// for a message to the player. A file that gives a level gives its 32-character hash too
+// (vosk::GetChecksum of the bytes the tree was read from), so the level and its hash are of
+// one reading even when the file is replaced right after.
+// While a CCheckedLevelFile holds a file of the same name (compared exactly), the file is not
+// read again: the first ReadLevelFile of that name takes what was held.
 struct SLevelFile
 {
     vosk::CXmlNode* root = nullptr;  // the caller's to free
     std::string refusal;
     vosk::CXmlTreeCounts made;
+    std::string hash;  // "" when refused
 };
 SLevelFile ReadLevelFile(const std::string& fileName, const char* who);
+
+// A level file read and checked once, held for the level loader that reads the same file
+// next, so that the level is built from the very bytes that were checked (the manager checks
+// a level file before it leaves the screen it shows, and the level loader would read the file
+// a second time, which a writer may have replaced in between). Held for the holder's life, at
+// most one at a time (a newer holder hides the older one until it goes); a tree no reader
+// took is freed with the holder. Main thread only.
+class CCheckedLevelFile
+{
+public:
+    // Takes the file over (its tree is the holder's until a reader takes it).
+    CCheckedLevelFile(const std::string& fileName, SLevelFile file);
+    ~CCheckedLevelFile();
+    CCheckedLevelFile(const CCheckedLevelFile&) = delete;
+    CCheckedLevelFile& operator=(const CCheckedLevelFile&) = delete;
+
+private:
+    friend SLevelFile ReadLevelFile(const std::string& fileName, const char* who);
+    std::string fileName;
+    SLevelFile file;
+    bool taken = false;
+    CCheckedLevelFile* hidden;  // the holder this one hides
+};
 
 // The whole tree against the same limits, and its ropes: a rope may have kMaxRopeSegments
 // segments, which count as shapes. "" when the level fits, else what it exceeds.

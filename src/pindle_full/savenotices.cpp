@@ -70,6 +70,13 @@ void TellAutomaticSaveFailed(const platform::CSaveFailureWatch& watch)
     Queue("Progress not saved", "Your progress cannot be saved: " + SaveFailureReason(watch.GetErrorNumber()) + ".");
 }
 
+void TellPlayerFileRefused(const std::string& what)
+{
+    Queue("Progress not read", "Your " + what +
+                                   " could not be read: the file is larger than any player's. It is kept as it is, "
+                                   "and the rest of your progress was read.");
+}
+
 bool TakeSaveNotice(std::string& title, std::string& text)
 {
     std::deque<SNotice>& queue = Notices().queue;

@@ -1,5 +1,5 @@
 #pragma once
-// Telling the player that a save did not land.
+// Telling the player that a save did not land, or that a file of theirs was not read.
 //
 // Saves the player asks for (SAVE LEVEL, the options box, "Remember me") that fail are told
 // in the game's message box: TellSaveFailed queues a notice, its text "Cannot save <what>:
@@ -31,6 +31,11 @@ std::string SaveFailureReason(int errorNumber);
 // ("the options") or a file name as MessageFileName (gameutils.h) gives it.
 void TellSaveFailed(const std::string& title, const std::string& what, const platform::CSaveFailureWatch& watch);
 void TellAutomaticSaveFailed(const platform::CSaveFailureWatch& watch);
+
+// Queues "Your <what> could not be read: the file is larger than any player's. It is kept as
+// it is, and the rest of your progress was read." under "Progress not read", for a player's
+// file refused as too large (playerfiles.h); `what` is the player's words ("stored solutions").
+void TellPlayerFileRefused(const std::string& what);
 
 // Takes the oldest queued notice; false when none waits.
 bool TakeSaveNotice(std::string& title, std::string& text);

@@ -42,6 +42,12 @@ using hostilelevels::ElementsAtLimit;
 using hostilelevels::Gfx;
 using hostilelevels::HugePolygon;
 using hostilelevels::Level;
+using hostilelevels::BlankLines;
+using hostilelevels::Blanks;
+using hostilelevels::IndentedLines;
+using hostilelevels::LongCdata;
+using hostilelevels::LongComment;
+using hostilelevels::LongName;
 using hostilelevels::LongRope;
 using hostilelevels::LongText;
 using hostilelevels::ManyAttributes;
@@ -164,8 +170,11 @@ struct Made
 };
 const Made kAny{SIZE_MAX, SIZE_MAX, SIZE_MAX};
 const Made kNothing{0, 0, 0};
-// The level element alone, with its version (the reading stopped at the first element in it).
-const Made kLevelOnly{1, 1, 12};
+// The level element alone, with its version (the reading stopped at the first element in it):
+// its name and the attribute's name and value are 17 bytes of text.
+const Made kLevelOnly{1, 1, 17};
+// The same with text up to the limit.
+const Made kLevelOnlyAndText{1, 1, pindle::kMaxLevelTextBytes};
 
 struct HostileCase
 {
@@ -227,55 +236,71 @@ const HostileCase kHostileCases[] = {
     {"ManyBodies", "100,000 bodies", kLevelFile, [] { return ManyBodies(100000); }, false,
      {"is larger than 17825792 bytes, more than any level; nothing was read"}, 0, kNothing},
     {"ManyBareBodies", "100,000 bodies in a small file", kLevelFile, [] { return BareBodies(100000); }, false,
-     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0, {600, 20, 200}},
+     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0, {600, 20, 3000}},
     {"HugePolygon", "a polygon of 1,000,000 vertices", kLevelFile, [] { return HugePolygon(1000000); }, false,
      {"is larger than 17825792 bytes"}, 0, kNothing},
     {"HugeBarePolygon", "a polygon of 1,000,000 vertices in a small file", kLevelFile,
      [] { return HugePolygon(1000000, true); }, false,
-     {"has a polygon Shape of more than 8 vertices, the most a polygon holds; nothing was read"}, 0, {50, 20, 200}},
+     {"has a polygon Shape of more than 8 vertices, the most a polygon holds; nothing was read"}, 0, {50, 20, 600}},
     {"HugeOldPolygon", "an old level's polygon of 1,000,000 vertices", kLevelFile, [] { return OldPolygon(1000000); },
      false, {"is larger than 17825792 bytes"}, 0, kNothing},
     {"HugeBareOldPolygon", "an old level's polygon of 1,000,000 vertices in a small file", kLevelFile,
      [] { return OldPolygon(1000000, true); }, false,
      {"has a polygon of more than 1024 vertices, the most an old level's polygon may have; nothing was read"}, 0,
-     {1100, 20, 200}},
+     {1100, 20, 6500}},
     {"HundredMegabytes", "a file of 100 MB", kLevelFile, [] { return Padded(100u * 1024u * 1024u); }, false,
      {"is larger than 17825792 bytes"}, 0, kNothing},
     {"SeventeenMegabytes", "a level text just over 16 MiB", kLevelFile, [] { return Padded(17u * 1024u * 1024u); },
      false, {"is too long; nothing was read"}, 0, kNothing},
     {"ManyPins", "513 user pins", kLevelFile, [] { return ManyPins(513); }, false,
-     {"has more than 512 pins, the most a level may have; nothing was read"}, 0, {1100, 1100, 2200}},
+     {"has more than 512 pins, the most a level may have; nothing was read"}, 0, {1100, 1100, 14000}},
     // Files under every other limit that cost seconds to read in full: each read stops at its
     // first element, attribute list or text too many.
     {"ManyElements", "249,000 elements of no meaning", kLevelFile, [] { return ManyElements(249000); }, false,
      {"has more than 65536 elements, the most a level file may have; nothing was read"}, 0,
-     {pindle::kMaxLevelElements, 20, 200}},
+     {pindle::kMaxLevelElements, 20, 330000}},
     {"MillionAttributes", "one element of 1,000,000 attributes", kLevelFile, [] { return ManyAttributes(1000000); },
      false, {"has more than 65536 attributes, the most a level file may have; nothing was read"}, 0, kLevelOnly},
     {"ManyAttributeLists", "5,000 elements of 16 attributes", kLevelFile, [] { return ManyAttributeLists(5000); },
-     false, {"has more than 65536 attributes"}, 0, {4200, pindle::kMaxLevelAttributes, 140000}},
+     false, {"has more than 65536 attributes"}, 0, {4200, pindle::kMaxLevelAttributes, 152000}},
     {"MillionPoints", "a drawing of 1,000,000 points", kLevelFile, [] { return Drawing(1000000); }, false,
-     {"has more than 4194304 bytes of text, the most a level file may have; nothing was read"}, 0, {10, 11, 100}},
+     {"has more than 4194304 bytes of text, the most a level file may have; nothing was read"}, 0, {10, 11, 200}},
     {"LongText", "a text of 16,000,000 bytes", kLevelFile, [] { return LongText(16000000); }, false,
-     {"has more than 4194304 bytes of text"}, 0, {2, 1, 12}},
+     {"has more than 4194304 bytes of text"}, 0, {2, 1, 21}},
+    // Text the level does not keep counts all the same: a section or comment of 16 MB stops
+    // the reading at the limit, before the bulk of it is counted (a section's line feeds
+    // count as they are passed), and so do 16 MB of blank lines, of blanks between two tags,
+    // of one element's name, or of a text's indentation.
+    {"LongCdata", "16,000,000 bytes in one CDATA section", kLevelFile, [] { return LongCdata(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnlyAndText},
+    {"LongComment", "a comment of 16,000,000 bytes", kLevelFile, [] { return LongComment(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnly},
+    {"BlankLines", "16,000,000 blank lines", kLevelFile, [] { return BlankLines(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnlyAndText},
+    {"Blanks", "16,000,000 blanks between two tags", kLevelFile, [] { return Blanks(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnly},
+    {"LongName", "an element name of 16,000,000 bytes", kLevelFile, [] { return LongName(16000000); }, false,
+     {"has more than 4194304 bytes of text"}, 0, kLevelOnly},
+    {"IndentedLines", "16,000,000 bytes of indented lines", kLevelFile, [] { return IndentedLines(16000000); },
+     false, {"has more than 4194304 bytes of text"}, 0, {2, 1, pindle::kMaxLevelTextBytes}},
     // At each of those limits the file loads; one more is refused, the reading having made no
     // more than the limit.
     {"ElementsAtTheLimit", "elements up to the limit", kLevelFile, [] { return ElementsAtLimit(); }, true,
      {"ignored 1 unknown level element(s), the first \"Notes\""}, 1, kAny},
     {"ElementsPastTheLimit", "one element more", kLevelFile,
      [] { return ElementsAtLimit(1); }, false,
-     {"has more than 65536 elements"}, 0, {pindle::kMaxLevelElements, 20, 200}},
+     {"has more than 65536 elements"}, 0, {pindle::kMaxLevelElements, 20, 330000}},
     {"AttributesAtTheLimit", "attributes up to the limit", kLevelFile, [] { return AttributesAtLimit(); }, true,
      {"ignored 1 unknown level element(s), the first \"Note\""}, 1, kAny},
     {"AttributesPastTheLimit", "one attribute more", kLevelFile,
      [] { return AttributesAtLimit(1); }, false,
-     {"has more than 65536 attributes"}, 0, {20, pindle::kMaxLevelAttributes, 500000}},
+     {"has more than 65536 attributes"}, 0, {20, pindle::kMaxLevelAttributes, 710000}},
     {"PointsAtTheLimit", "a drawing of 65,536 points", kLevelFile, [] { return PointsAtLimit(); },
      true, {}, 1, kAny},
     {"PointsPastTheLimit", "a drawing of 65,537 points", kLevelFile,
      [] { return PointsAtLimit(1); }, false,
      {"has more than 65536 points in its drawings and ropes, the most a level may have; nothing was read"}, 0,
-     {10, 11, 100}},
+     {10, 11, 200}},
     {"TextAtTheLimit", "text up to the limit", kLevelFile, [] { return TextAtLimit(); }, true,
      {"ignored 1 unknown level element(s), the first \"Note\""}, 1, kAny},
     {"TextPastTheLimit", "one byte of text more", kLevelFile,
@@ -301,7 +326,7 @@ const HostileCase kHostileCases[] = {
     {"PngClaiming4GB", "a level PNG whose text chunk claims 4 GB", kLevelPng, PngClaiming(0xffffffffu), false,
      {"corrupt or truncated PNG data: a chunk claims 4294967295 bytes, more than the file holds"}, 0, kAny},
     {"PngManyBodies", "a level PNG of 100,000 bodies in a small text", kLevelPng, PngOf(BareBodies(100000)), false,
-     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0, {600, 20, 200}},
+     {"has more than 512 bodies, the most the world holds; nothing was read"}, 0, {600, 20, 3000}},
     {"NamesLeavingData", "picture names that leave data/", kLevelFile, EscapingNames, true,
      {"refused", "refused", "refused", "refused"}, 2, kAny},
 };

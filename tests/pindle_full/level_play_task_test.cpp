@@ -46,6 +46,7 @@
 #include "vosk/tasks/kernel.h"
 #include "vosk/tasks/log_test_support.h"
 #include "vosk/tasks/taskfactory.h"
+#include "vosk/utils/crypt/checksum.h"
 #include "vosk/utils/timer/globalapptimer.h"
 #include "vosk/utils/xml/xml.h"
 #include "vosk/utils/xml/xml_file.h"
@@ -63,6 +64,12 @@ typedef Impl::State State;
 void WriteLevel(const std::string& file, float starX, float starY, const std::string& startup = "")
 {
     leveltest::WriteBallLevel(file, b2Vec2(0, -5), b2Vec2(starX, starY), startup);
+}
+
+std::string ReadText(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string PlayerList()
@@ -108,6 +115,22 @@ public:
 };
 
 vosk::CTask* MakeStub() { return new CStubSubTask; }
+
+// A sub-task that, as it is deleted, replaces a file with a text of its own: a writer that
+// swaps the file just after the manager read it and before the new sub-task starts.
+class CSwappingSubTask : public CStubSubTask
+{
+public:
+    ~CSwappingSubTask() override
+    {
+        if (!file.empty())
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << replacement;
+    }
+    static inline std::string file;
+    static inline std::string replacement;
+};
+
+vosk::CTask* MakeSwappingStub() { return new CSwappingSubTask; }
 
 class LevelPlayTaskTest : public ::testing::Test
 {
@@ -458,6 +481,66 @@ TEST_F(LevelPlayTaskTest, AMissingOrBrokenLevelFileLeavesTheLevelOrTheMap)
     EXPECT_EQ(0, CountLogged("Loaded level: data/levels/broken.xml"));
     EXPECT_EQ(2, CountLogged("Loaded level: data/levels/a.xml"));
     EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr) << "Reset() plays the kept level";
+}
+
+// A level file replaced while the manager switches to it, after it read and checked the file
+// and before level play starts on it, is read once: the level is built from the bytes checked,
+// with their hash, whatever the file holds by then (half a level, another level), and level
+// play does not fall back to the map.
+TEST_F(LevelPlayTaskTest, ALevelFileReplacedAsTheManagerSwitchesToItIsBuiltFromTheBytesChecked)
+{
+    CRow menu("Menu", &MakeSwappingStub);
+    const std::string file = "data/levels/swap.xml";
+    WriteLevel("data/levels/other.xml", 0, 0);
+    const std::string other = ReadText("data/levels/other.xml");
+    const struct
+    {
+        const char* name;
+        std::string replacement;
+    } cases[] = {
+        {"half written", "<Level version=\"1.8.0\"><World><Bodies>"},
+        {"another level", other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLevel(file, 20, -20);
+        const std::string checked = ReadText(file);
+        ASSERT_NE(checked, other);
+        CSwappingSubTask::file = file;
+        CSwappingSubTask::replacement = c.replacement;
+        vosk::CConsoleParams start;
+        start.AddString("Menu");
+        ASSERT_TRUE(vosk::CTaskFactory::GetSingleton()->StartTask("pindle", "Game", 10, &start));
+        auto* manager =
+            dynamic_cast<pindle::CPindleManagerTask*>(vosk::CTaskFactory::GetSingleton()->FindStartedTask("Game"));
+        ASSERT_NE(manager, nullptr);
+        log.listener.lines.clear();
+        vosk::CConsoleParams params;
+        params.AddString(file);
+        manager->CPindleTaskManager("Game", &params);
+        CSwappingSubTask::file.clear();
+        EXPECT_EQ(c.replacement, ReadText(file)) << "the file was replaced before level play started";
+        auto* task = dynamic_cast<CPindleTask*>(manager->GetSubTask());
+        ASSERT_NE(task, nullptr);
+        Impl* impl = task->GetImpl();
+        EXPECT_FALSE(impl->GetMap()->IsShown());
+        EXPECT_EQ(file, impl->GetLevelFile());
+        EXPECT_NE(impl->GetPhysicsTask()->FindBall(), nullptr);
+        EXPECT_EQ(vosk::GetStringChecksum(checked, 32), pindle::GetCurrentLevelHash());
+        // The level as the checked bytes make it.
+        pindle::CPhysicsTask built;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << checked;
+        ASSERT_TRUE(built.LoadLevel(file));
+        vosk::CXmlNode* shown = impl->GetPhysicsTask()->SaveLevelToXml();
+        vosk::CXmlNode* wanted = built.SaveLevelToXml();
+        EXPECT_EQ(scenetest::XmlText(wanted), scenetest::XmlText(shown)) << "the level checked, whole";
+        vosk::CXmlNode::FreeNode(shown);
+        vosk::CXmlNode::FreeNode(wanted);
+        EXPECT_EQ(1, CountLogged("Loaded level: " + file));
+        EXPECT_EQ(0, CountLogged("cut short"));
+        manager->Stop();
+        delete manager;
+    }
 }
 
 TEST_F(LevelPlayTaskTest, AnUnlistedFinishedLevelCompletesNothingAndTheMapOpensAtIt)

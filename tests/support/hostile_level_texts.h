@@ -155,11 +155,45 @@ inline std::string Drawing(int count)
 // An element of no meaning holding a text of `bytes` letters, first in the level.
 inline std::string LongText(std::size_t bytes) { return Level("<Note>" + std::string(bytes, 'x') + "</Note>", ""); }
 
+// A level holding `bytes` bytes in one CDATA section, first in the level, in lines of 100
+// (as data pasted into a file would lie).
+inline std::string LongCdata(std::size_t bytes)
+{
+    std::string section = "<![CDATA[\n";
+    section.reserve(bytes + 16);
+    while (section.size() < bytes) {
+        section.append(99, 'x');
+        section += '\n';
+    }
+    return Level(section + "]]>", "");
+}
+
+// A level holding a comment of `bytes` bytes on one line, first in the level.
+inline std::string LongComment(std::size_t bytes)
+{
+    return Level("<!--" + std::string(bytes, 'x') + "-->", "");
+}
+
+// Levels of `bytes` bytes of what the reader skips or keeps outside texts: blank lines between
+// two tags, blanks between two tags on one line, the name of one element, and an element's
+// text spread over lines of 100 bytes, each indented by 96 blanks.
+inline std::string BlankLines(std::size_t bytes) { return Level(std::string(bytes, '\n'), ""); }
+inline std::string Blanks(std::size_t bytes) { return Level(std::string(bytes, ' '), ""); }
+inline std::string LongName(std::size_t bytes) { return Level("<" + std::string(bytes, 'N') + "/>", ""); }
+inline std::string IndentedLines(std::size_t bytes)
+{
+    std::string note = "<Note>\n";
+    note.reserve(bytes + 16);
+    while (note.size() < bytes)
+        note += std::string(96, ' ') + "abc\n";
+    return Level(note + "</Note>", "");
+}
+
 // What the smallest level with one element of no meaning holds, as the level reader counts
 // it: the files at a limit below fill the rest up to it.
 inline const vosk::CXmlTreeCounts& SmallLevel()
 {
-    static const vosk::CXmlTreeCounts counts = pindle::ReadLevelTree(Level("<Note/>", "")).made;
+    static const vosk::CXmlTreeCounts counts = pindle::ReadLevelTree(Level("<Note></Note>", "")).made;
     return counts;
 }
 

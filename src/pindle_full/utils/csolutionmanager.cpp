@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "pindle_full/playerfiles.h"
 #include "pindle_full/savenotices.h"
 #include "pindle_full/utils/solutionchallenges.h"
 #include "platform/atomic_file.h"
@@ -19,10 +20,13 @@ const char* const kSolutionManagerRoot = "SolutionManager";
 
 bool SavePlayerSolutions()
 {
+    const std::string path = vosk::GetUserDataWritePath(kSolutionManagerFile);
     platform::CSaveFailureWatch watch;
-    if (CSolutionManager::GetSingleton()->Save(vosk::GetUserDataWritePath(kSolutionManagerFile), kSolutionManagerRoot))
+    if (CSolutionManager::GetSingleton()->Save(path, kSolutionManagerRoot))
         return true;
-    TellAutomaticSaveFailed(watch);
+    // A refused index is kept on purpose: the player was told so when it was read.
+    if (!IsPlayerFileRefused(path))
+        TellAutomaticSaveFailed(watch);
     return false;
 }
 
@@ -107,15 +111,23 @@ bool CSolutionManager::HasNoRopesSolution(const std::string& levelName) const
 
 bool CSolutionManager::Load(const std::string& path, const std::string& rootName)
 {
-    if (vosk::LoadXmlFile(*this, path, rootName))
+    (void)rootName;  // the root is read whatever its name
+    bool refused = false;
+    vosk::CXmlNode* root = ReadPlayerFile(path, "Solution manager", "stored solutions", &refused);
+    if (root) {
+        vosk::XmlConvertTo(root, *this);
+        vosk::CXmlNode::FreeNode(root);
         return true;
-    if (vosk::PathExists(path))
+    }
+    if (!refused && vosk::PathExists(path))
         vosk::CLog::GetSingleton()->Warning() << "Solution manager: couldn't read " << path << std::endl;
     return false;
 }
 
 bool CSolutionManager::Save(const std::string& path, const std::string& rootName) const
 {
+    if (!MaySaveOverPlayerFile(path, "Solution manager"))
+        return false;
     const std::string folder = vosk::GetFolderPath(path);
     if (!folder.empty())
         vosk::CreateFolders(folder);

@@ -9,8 +9,10 @@
 // each a pindle::CLevelStats written with its file names, whose "LevelFilename" is the key.
 // Load replaces the whole map with the file's records (other children are skipped, the root's
 // name is not checked); a missing file loads nothing silently; a file that is there but gives
-// no XML element keeps the map and logs one line. Save replaces the file in one step
-// (temporary file and rename) and creates missing folders.
+// no XML element keeps the map and logs one line; a file past the caps of a player's file
+// (playerfiles.h) keeps the map, is refused with one line and the player told, and is kept:
+// Save refuses to write over it (one line). Save replaces the file in one step (temporary file
+// and rename) and creates missing folders.
 //
 // The challenge queries (HasElegantSolution and the four others) look up the level by its
 // lower-cased name and hold when at least one of its records passes the matching test of

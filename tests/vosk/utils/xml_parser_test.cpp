@@ -1189,15 +1189,48 @@ TEST(XmlParser, AWatchersLimitsStopTheTreeBeforeTheAttributesOrTextTooMany)
         const char* told;
         vosk::CXmlTreeCounts made;
     } cases[] = {
-        {"within", "<a x=\"1\">\n<b y=\"22\" z=\"3\">hi</b>\n</a>\n", 3, 10, "<a x=\"1\" ><b y=\"22\" z=\"3\" >hi</b></a>", "",
-         {2, 3, 9}},
+        // Up to the limit: names (end tags' too), values, texts and line feeds, 16 bytes.
+        {"within", "<a x=\"1\">\n<b y=\"22\" z=\"3\">hi</b>\n</a>\n", 3, 16,
+         "<a x=\"1\" ><b y=\"22\" z=\"3\" >hi</b></a>", "", {2, 3, 16}},
         {"common tag past the attributes", "<a x=\"1\">\n<b y=\"2\" z=\"3\"/>\n<c/>\n</a>\n", 2, 100, "<a x=\"1\" ></a>", "a",
-         {1, 1, 2}},
-        {"wide tag past the attributes", "<a>\n" + wide + "\n<c/>\n</a>\n", 39, 1000, "<a></a>", "a", {1, 0, 0}},
-        {"wide tag within", "<a>\n" + wide + "\n</a>\n", 40, 1000, nullptr, "", {2, 40, 150}},
-        {"text past the bytes", "<a><b>hello</b><c/></a>", 10, 4, "<a><b></b></a>", "t", {2, 0, 0}},
-        {"attribute text past the bytes", "<a x=\"1\"><b y=\"hello\"/></a>", 10, 4, "<a x=\"1\" ></a>", "t", {1, 1, 2}},
-        {"text refused", "<a><b>no</b><c/></a>", 10, 100, "<a><b></b></a>", "", {2, 0, 0}},
+         {1, 1, 4}},
+        {"wide tag past the attributes", "<a>\n" + wide + "\n<c/>\n</a>\n", 39, 1000, "<a></a>", "a", {1, 0, 2}},
+        // A tag of an uncommon shape (here, more attributes than the common one reads) counts
+        // whole: its 312 bytes, blanks, quotes and signs too.
+        {"wide tag within", "<a>\n" + wide + "\n</a>\n", 40, 1000, nullptr, "", {2, 40, 317}},
+        {"text past the bytes", "<a><b>hello</b><c/></a>", 10, 4, "<a><b></b></a>", "t", {2, 0, 2}},
+        {"attribute text past the bytes", "<a x=\"1\"><b y=\"hello\"/></a>", 10, 4, "<a x=\"1\" ></a>", "t", {1, 1, 3}},
+        {"text refused", "<a><b>no</b><c/></a>", 10, 100, "<a><b></b></a>", "", {2, 0, 2}},
+        // Text the tree does not keep counts too: comments, sections and declarations whole
+        // (their tag's text), text outside any element, and a text or tag collected over
+        // lines as soon as it passes the bytes.
+        {"comment within", "<a><!--hi--><b>x</b></a>", 10, 100, nullptr, "", {2, 0, 12}},
+        {"comment past the bytes", "<a><!-- twelve bytes --><c/></a>", 10, 10, "<a></a>", "t", {1, 0, 1}},
+        {"comment over lines past the bytes", "<a>\n<!-- a > b\nc > d -->\n<c/>\n</a>\n", 10, 10, "<a></a>", "t",
+         {1, 0, 2}},
+        {"CDATA section over lines past the bytes", "<a>\n<![CDATA[\nabcdef\nghijkl\n]]>\n<c/>\n</a>\n", 10, 10,
+         "<a></a>", "t", {1, 0, 3}},
+        {"declaration past the bytes", "<?xml version=\"1.0\"?>\n<a/>\n", 10, 5, "", "t", {0, 0, 0}},
+        {"text before the root past the bytes", "stray text\n<a/>\n", 10, 5, "", "t", {0, 0, 0}},
+        {"text after the root past the bytes", "<a/>stray text<b/>", 10, 5, "<a></a>", "t", {1, 0, 1}},
+        {"text over lines past the bytes", "<a><b>abc\ndef\nghi</b><c/></a>\n", 10, 5, "<a><b></b></a>", "t",
+         {2, 0, 3}},
+        // So do what the reader passes over or keeps outside texts: blank lines, blanks between
+        // tags and indentation (scanned no further than the bytes left), the trimmed ends of a
+        // text, blanks inside a tag of an uncommon shape, element names and end tags' names.
+        {"blank lines past the bytes", "<a>\n\n\n\n\n\n<c/>\n</a>\n", 10, 5, "<a></a>", "t", {1, 0, 5}},
+        {"blanks between tags past the bytes", "<a>          <c/></a>", 10, 5, "<a></a>", "t", {1, 0, 1}},
+        {"indentation past the bytes", "<a>\n          <c/>\n</a>\n", 10, 5, "<a></a>", "t", {1, 0, 2}},
+        {"trimmed ends of a text past the bytes", "<a><b>   x   </b><c/></a>", 10, 5, "<a><b>x</b></a>", "t",
+         {2, 0, 3}},
+        {"blanks inside a tag past the bytes", "<a>\n<b      x=\"1\"/>\n</a>\n", 10, 6, "<a></a>", "t", {1, 0, 2}},
+        {"element name past the bytes", "<a><abcdef/></a>", 10, 5, "<a></a>", "t", {1, 0, 1}},
+        {"end tag's name past the bytes", "<a><b></bcdef><c/></a>", 10, 5, "<a><b></b></a>", "t", {2, 0, 2}},
+        // An entity counts whole (a text of 5 entities is kept as 5 bytes, and 20 more count).
+        {"entities past the bytes", "<a><b>&lt;&lt;&lt;&lt;&lt;</b><c/></a>", 10, 10, "<a><b>&lt;&lt;&lt;&lt;&lt;</b></a>",
+         "t", {2, 0, 7}},
+        {"entities in a value past the bytes", "<a>\n<b x=\"&lt;&lt;&lt;\"/>\n<c/>\n</a>\n", 10, 10, "<a></a>", "t",
+         {1, 0, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1247,9 +1280,11 @@ TEST(XmlParser, ALongTextIsHeldToTheLimitByItsDecodedLength)
         SCOPED_TRACE(c.name);
         const std::string decoded = vosk::XmlDecodeEntities(c.text);
         EXPECT_EQ(vosk::XmlDecodedSize(c.text), decoded.size());
+        // The names "a" and "b" count before the text; after it, the end tag's name (and the
+        // entities' own bytes) pass the limit either way.
         vosk::CXmlTreeLimits limits;
         limits.attributes = 10;
-        limits.textBytes = limit;
+        limits.textBytes = limit + 2;
         CLimitsWatcher watcher(limits);
         vosk::CXmlHandler handler;
         handler.SetWatcher(&watcher);
@@ -1257,10 +1292,10 @@ TEST(XmlParser, ALongTextIsHeldToTheLimitByItsDecodedLength)
         parser.ParseLines("<a><b>" + c.text + "</b><c/></a>\n", handler);
         vosk::CXmlNode* root = handler.GetRootNode();
         ASSERT_NE(root, nullptr);
-        EXPECT_EQ(watcher.told, c.kept ? "" : "t");
-        EXPECT_EQ(root->GetChildCount(), c.kept ? 2 : 1);
+        EXPECT_EQ(watcher.told, "t");
+        EXPECT_EQ(root->GetChildCount(), 1);
         EXPECT_EQ(root->GetChild(0)->GetContent(), c.kept ? decoded : std::string());
-        EXPECT_EQ(handler.GetCounts().textBytes, c.kept ? decoded.size() : 0u);
+        EXPECT_EQ(handler.GetCounts().textBytes, 2 + (c.kept ? decoded.size() : 0u));
         vosk::CXmlNode::FreeNode(root);
     }
 }

@@ -14,6 +14,7 @@ void CXmlHandler::SetWatcher(CXmlElementWatcher* newWatcher)
 {
     watcher = newWatcher;
     limits = watcher ? watcher->GetTreeLimits() : CXmlTreeLimits();
+    skipLimit = limits.textBytes;
 }
 
 void CXmlHandler::StartDocument()
@@ -22,6 +23,7 @@ void CXmlHandler::StartDocument()
     root = nullptr;
     current = nullptr;
     stopped = false;
+    skipLimit = limits.textBytes;
     counts = CXmlTreeCounts();
     firstShift = CXmlNodeChunk::minShift;
 }
@@ -32,8 +34,10 @@ void CXmlHandler::Characters(const std::string& text) { TakeText(text); }
 
 void CXmlHandler::TakeText(std::string_view text)
 {
-    if (!current)
+    if (!current) {
+        SkipText(text.size());
         return;
+    }
     const CTextRoom room = OpenTextRoom(text.size());
     if (room.begin) {
         std::memcpy(room.begin, text.data(), text.size());
@@ -167,13 +171,13 @@ bool CXmlHandler::AdmitsTag(std::string_view tag)
     return true;
 }
 
-bool CXmlHandler::Admitted(std::string_view name, std::size_t count, std::size_t attributeBytes)
+bool CXmlHandler::Admitted(std::string_view name, std::size_t count, std::size_t bytes)
 {
     if (stopped)
         return false;
     if (counts.attributes + count > limits.attributes)
         return StopAt(EXmlTreeLimit::kAttributes);
-    if (counts.textBytes + attributeBytes > limits.textBytes)
+    if (counts.textBytes + bytes > limits.textBytes)
         return StopAt(EXmlTreeLimit::kTextBytes);
     if (watcher->Admit(current, name))
         return true;
@@ -185,7 +189,14 @@ void CXmlHandler::Stop()
 {
     // No open element: later text and end tags go nowhere, and the tree stays as it is.
     stopped = true;
+    skipLimit = 0;
     current = nullptr;
+}
+
+bool CXmlHandler::PassedSkipLimit(std::size_t bytes)
+{
+    counts.textBytes -= bytes;
+    return stopped ? false : StopAt(EXmlTreeLimit::kTextBytes);
 }
 
 bool CXmlHandler::StopAt(EXmlTreeLimit limit)

@@ -18,7 +18,10 @@
 // A watcher, when one is set, is asked before each element is made and before each text is
 // kept; when it refuses one the tree stops there: nothing more is added, and the parser stops
 // reading at the next tag. The handler counts what it makes (elements, attributes, bytes of
-// text) and, for a watcher, holds the attributes and bytes to the watcher's limits itself
+// text, and with those the element names and the bytes of the texts the parser skips:
+// comments, declarations, CDATA sections, text outside any element, end tags' names, the
+// blanks and line feeds between tags and at the ends of texts) and, for a watcher, holds the attributes and bytes
+// (kept or skipped) to the watcher's limits itself
 // (a test against a count per element and text, no call per attribute): a start tag whose
 // attributes would pass them stops the tree before they are read into views (AdmitsTag). A
 // reader that checks a document against limits thus never builds more than the limits allow.
@@ -40,7 +43,12 @@
 namespace vosk {
 
 // What a tree held when its reading ended: elements made, their attributes, and the bytes of
-// its texts (element texts as given, attribute names and values).
+// its texts (element texts as given, element names, attribute names and values, and the texts
+// the reading skipped: comments, declarations, text outside any element, end tags' names, the
+// blanks and line feeds between tags and at the ends of texts, and what entities take beyond
+// the characters they stand for). Only the markup of the common start tag is left out: "<",
+// ">", "/", the =" before each value and the " after it, and one blank before each attribute
+// and before the tag's end; a start tag of any other shape counts whole.
 struct CXmlTreeCounts
 {
     std::size_t elements = 0;
@@ -118,6 +126,22 @@ private:
     // Whether a text of `bytes` bytes for the open element keeps within the watcher's limit
     // of text bytes; stops the tree when it does not. Without a watcher, true.
     bool AdmitsTextBytes(std::size_t bytes);
+    // Counts `bytes` of text the tree does not keep (a comment, a declaration, a text outside
+    // any element, the blanks and line feeds the parser passes over, an end tag's name);
+    // false, and the tree stopped, when they pass the watcher's limit of text bytes (or the
+    // tree had stopped already). Without a watcher the limit is SIZE_MAX: an addition and a
+    // test, as on the parser's busiest paths (a stopped tree's limit is 0, so that the test
+    // alone tells both).
+    VOSK_XML_INLINE bool SkipText(std::size_t bytes)
+    {
+        counts.textBytes += bytes;
+        if (counts.textBytes > skipLimit)
+            return PassedSkipLimit(bytes);
+        return true;
+    }
+    // How many bytes of text the tree may still count before it stops (without a watcher,
+    // SIZE_MAX less the count): the parser scans no run of blanks further than one past it.
+    std::size_t TextBytesLeft() const { return counts.textBytes < skipLimit ? skipLimit - counts.textBytes : 0; }
     // Where the parser writes a text for KeepText: [begin, end), in the current chunk.
     struct CTextRoom
     {
@@ -198,14 +222,16 @@ private:
     VOSK_XML_INLINE void OpenNode(std::string_view name, std::size_t readable, std::size_t count,
                                   std::size_t textSize, std::size_t attributeBytes, TFill&& fill)
     {
-        if (watcher && !Admitted(name, count, attributeBytes))
+        // The element's name counts as text, with its attributes' names and values.
+        const std::size_t bytes = name.size() + attributeBytes;
+        if (watcher && !Admitted(name, count, bytes))
             return;
         CXmlNode* node = NewNode(name, readable, CXmlNode::RoomFor(count, textSize));
         if (!node)
             return;
         ++counts.elements;
         counts.attributes += count;
-        counts.textBytes += attributeBytes;
+        counts.textBytes += bytes;
         if (count > 0)
             fill(*node, textSize);
         Attach(node);
@@ -220,14 +246,17 @@ private:
             textSize += attributes[i].name.size() + attributes[i].value.size();
         return textSize;
     }
-    // False when the element, with `count` attributes of `attributeBytes` bytes of names and
-    // values, passes the watcher's limits or the watcher refuses it (the tree stops there for
+    // False when the element, with `count` attributes and `bytes` bytes of text (its name and
+    // its attributes' names and values), passes the watcher's limits or the watcher refuses it (the tree stops there for
     // good).
-    bool Admitted(std::string_view name, std::size_t count, std::size_t attributeBytes);
+    bool Admitted(std::string_view name, std::size_t count, std::size_t bytes);
     // Ends the tree for good: later text and end tags go nowhere.
     void Stop();
     // Stops the tree at a limit and tells the watcher; false.
     bool StopAt(EXmlTreeLimit limit);
+    // SkipText's `bytes` passed the limit of text bytes, or the tree had stopped: they are
+    // taken back out of the count, and the tree stops (if it had not); false.
+    bool PassedSkipLimit(std::size_t bytes);
     // A node with `room` bytes of room (CXmlNode::RoomFor) in the next free place, made
     // under the open element (Attach links it); null when no memory is left.
     VOSK_XML_INLINE CXmlNode* NewNode(std::string_view name, std::size_t room)
@@ -287,6 +316,9 @@ private:
     CXmlTreeLimits limits;
     CXmlTreeCounts counts;
     bool stopped = false;
+    // The limit of text bytes SkipText holds the count to: the watcher's, 0 once the tree
+    // stopped.
+    std::size_t skipLimit = SIZE_MAX;
 
     // The chunk nodes are placed in: [nextPlace, placesEnd) is free, and `placed` nodes were
     // placed there. Chunks double in size with the document up to the largest size, so a

@@ -119,7 +119,10 @@ public:
     // inside the piece is handled where it lies; only runs spread over pieces are collected.
     void Feed(std::string_view piece)
     {
+        const std::size_t fed = piece.size();
         piece = Trim(piece);
+        if (builder)
+            builder->SkipText(fed - piece.size());
         for (;;) {
             if (builder) {
                 if (builder->IsStopped())
@@ -130,7 +133,7 @@ public:
             if (state == STATE_TEXT) {
                 const std::size_t open = !piece.empty() && piece[0] == '<' ? 0 : Find(piece, '<');
                 if (open == npos) {
-                    if (!piece.empty())
+                    if (!piece.empty() && AdmitsCollected(text, piece))
                         text.append(piece.data(), piece.size());
                     return;
                 }
@@ -142,24 +145,27 @@ public:
                 } else if (open > 0) {
                     FlushText(piece.substr(0, open));
                 }
-                piece = TrimFront(piece.substr(open + 1));
+                piece = SkipFront(piece.substr(open + 1));
             }
             if (tag.empty()) {
                 if (const std::size_t length = ReadCommonTag(piece)) {
                     state = STATE_TEXT;
-                    piece = TrimFront(piece.substr(length));
+                    piece = SkipFront(piece.substr(length));
                     continue;
                 }
             }
             const std::size_t close = Find(piece, '>');
             if (close == npos) {
-                tag.append(piece.data(), piece.size());
+                if (AdmitsCollected(tag, piece))
+                    tag.append(piece.data(), piece.size());
                 return;
             }
             if (tag.empty() && !IsOpenComment(piece.substr(0, close))) {
                 state = STATE_TEXT;
                 ProcessTag(piece.substr(0, close));
             } else {
+                if (!AdmitsCollected(tag, piece.substr(0, close)))
+                    return;
                 tag.append(piece.data(), close);
                 if (IsOpenComment(tag)) {
                     tag += '>';
@@ -170,7 +176,7 @@ public:
                 ProcessTag(tag);
                 tag.clear();
             }
-            piece = TrimFront(piece.substr(close + 1));
+            piece = SkipFront(piece.substr(close + 1));
         }
     }
 
@@ -190,7 +196,9 @@ public:
                 // loop stopped (a line feed, an "&", a NUL) and is trimmed and decoded.
                 const char* open = IsPlainTextByte.FindStop(p);
                 if (open < end && *open == '<') {
-                    builder->TakeText(TrimBack(std::string_view(p, static_cast<std::size_t>(open - p))));
+                    const std::string_view run = TrimBack(std::string_view(p, static_cast<std::size_t>(open - p)));
+                    builder->TakeText(run);
+                    builder->SkipText(static_cast<std::size_t>(open - p) - run.size());
                 } else {
                     open = IsTextByte.Skip(open < end ? open : end, end);
                     if (open == end)
@@ -204,7 +212,10 @@ public:
                 ReadCommonTag(std::string_view(tagStart, static_cast<std::size_t>(end - tagStart)));
             if (length == 0)
                 break;
-            p = std::min(SkipBlanksToStop(tagStart + length), end);
+            const char* const next = std::min(SkipBlanksToStop(tagStart + length), end);
+            builder->SkipText(static_cast<std::size_t>(tagStart - p - 1) +
+                              static_cast<std::size_t>(next - tagStart) - length);
+            p = next;
             if (builder->IsStopped())
                 break;
         }
@@ -235,6 +246,8 @@ public:
                 return;
             }
             Feed(rest.substr(0, lineFeed));
+            if (builder)
+                builder->SkipText(1);
             rest.remove_prefix(lineFeed + 1);
         }
     }
@@ -252,39 +265,67 @@ public:
         const char* const end = begin + rest.size();
         const char* p = begin;
         while (p != end && !builder->IsStopped()) {
-            const char* q = p + SkipIndent(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+            // The blanks and line feeds passed over count as text; a run of them is scanned no
+            // further than one byte past the text the tree may still count (`blanksEnd`), so a
+            // file of megabytes of blanks stops where they pass it.
+            const std::size_t left = builder->TextBytesLeft();
+            const char* const blanksEnd = static_cast<std::size_t>(end - p) > left ? p + left + 1 : end;
+            const char* q = p + SkipIndent(std::string_view(p, static_cast<std::size_t>(blanksEnd - p)), 0);
+            if (q == blanksEnd && q != end) {
+                builder->SkipText(static_cast<std::size_t>(q - p));
+                break;
+            }
             if (q != end && *q == '<') {
                 const char* t = q + 1;
                 t += SkipBlanks(std::string_view(t, static_cast<std::size_t>(end - t)), 0);
+                // The line's blanks up to the tag's name (counted as the line is taken).
+                const std::size_t blanks = static_cast<std::size_t>(t - p) - 1;
                 const std::size_t length = ReadCommonTag(std::string_view(t, static_cast<std::size_t>(end - t)));
                 if (length == 0)
                     break;
                 t += length;
+                // Most tags end their line.
+                if (*t == '\n' && t != end) {
+                    builder->SkipText(blanks + 1);
+                    p = t + 1;
+                    continue;
+                }
                 const char* blank = t;
-                while (blank != end && IsTrailingBlank(*blank))
+                const char* const tagBlanksEnd =
+                    static_cast<std::size_t>(end - t) > left ? t + left + 1 : end;
+                while (blank != tagBlanksEnd && IsTrailingBlank(*blank))
                     ++blank;
                 if (blank != end && *blank == '\n') {
+                    builder->SkipText(blanks + static_cast<std::size_t>(blank - t) + 1);
                     p = blank + 1;
                     continue;
+                }
+                if (blank == tagBlanksEnd && blank != end) {
+                    builder->SkipText(blanks + static_cast<std::size_t>(blank - t));
+                    break;
                 }
                 // A text run that ends at a tag on the same line (an element's text between
                 // its tags): handed over as feeding the rest of the line would, and the tag
                 // read from where it starts.
                 if (builder->HasOpenElement()) {
-                    std::size_t size = 0;
-                    if (const char* const stop = ScanText(SkipBlanksToStop(t), end, size)) {
+                    std::size_t size = 0, trimmed = 0;
+                    const char* const run = SkipBlanksToStop(t);
+                    if (const char* const stop = ScanText(run, end, size, trimmed)) {
                         if (*stop == '<') {
                             // A run of nothing at all is no text; one of blanks is an empty one.
                             if (stop == t)
                                 builder->CloseTextRoom();
                             else
                                 builder->KeepText(size);
+                            builder->SkipText(blanks + static_cast<std::size_t>(run - t) + trimmed);
                             p = stop;
                             continue;
                         }
                         builder->CloseTextRoom();
                     }
                 }
+                // What follows counts its own blanks.
+                builder->SkipText(blanks);
                 const char* const open = IsLineTextByte.FindStop(t);
                 if (open < end && *open == '<') {
                     FlushText(std::string_view(t, static_cast<std::size_t>(open - t)));
@@ -295,6 +336,8 @@ public:
                 // keeps a carriage return at its start.
                 const char* lineFeed = static_cast<const char*>(std::memchr(t, '\n', static_cast<std::size_t>(end - t)));
                 Feed(std::string_view(t, static_cast<std::size_t>((lineFeed ? lineFeed : end) - t)));
+                if (lineFeed)
+                    builder->SkipText(1);
                 p = lineFeed ? lineFeed + 1 : end;
                 if (state != STATE_TEXT || !text.empty())
                     break;
@@ -303,16 +346,18 @@ public:
             // A line of text, or of blanks only. Read in one pass when the next line starts
             // with a tag (blanks aside), as most texts of a file are laid out.
             if (q != end && *q != '\n' && builder->HasOpenElement()) {
-                std::size_t size = 0;
-                if (const char* const stop = ScanText(q, end, size)) {
+                std::size_t size = 0, trimmed = 0;
+                if (const char* const stop = ScanText(q, end, size, trimmed)) {
                     if (*stop == '\n' && size == 0) {
                         builder->CloseTextRoom();
+                        builder->SkipText(static_cast<std::size_t>(stop + 1 - p));
                         p = stop + 1;
                         continue;
                     }
                     const char* const next = SkipBlanksToStop(stop + 1);
                     if (*stop == '\n' && next < end && *next == '<') {
                         builder->KeepText(size);
+                        builder->SkipText(static_cast<std::size_t>(q - p) + trimmed + 1);
                         p = stop + 1;
                         continue;
                     }
@@ -333,6 +378,7 @@ public:
                     break;
                 FlushText(line);
             }
+            builder->SkipText(static_cast<std::size_t>(lineFeed + 1 - p) - line.size());
             p = lineFeed + 1;
         }
         return static_cast<std::size_t>(p - begin);
@@ -344,9 +390,11 @@ public:
     // (less the blanks, tabs and carriage returns at its end, as trimming leaves it) in
     // `size` and the room left open for the caller to keep or close. Null (the room closed)
     // when the run holds a NUL, runs to the input's end or outgrows the room: it is then left
-    // to the paths that measure it first.
-    const char* ScanText(const char* p, const char* end, std::size_t& size)
+    // to the paths that measure it first. `trimmed` is how many bytes of the run the text
+    // does not keep (its trimmed end, and its entities less the characters they stand for).
+    const char* ScanText(const char* p, const char* end, std::size_t& size, std::size_t& trimmed)
     {
+        const char* const start = p;
         const CXmlHandler::CTextRoom room = builder->OpenTextRoom(0);
         if (!room.begin)
             return nullptr;
@@ -365,6 +413,7 @@ public:
                 kept = runTo + (last - p);
             if (*stop != '&') {
                 size = static_cast<std::size_t>(kept - room.begin);
+                trimmed = static_cast<std::size_t>(stop - start) - size;
                 return stop;
             }
             const std::size_t used =
@@ -390,6 +439,9 @@ public:
         if (i == rest.size() || rest[i] != '<')
             return 0;
         i = SkipBlanks(rest, i + 1);
+        // The blanks before the tag's name, and after the tag up to the line's end, count as
+        // text for a tree builder.
+        const std::size_t blanks = i - 1;
         const std::size_t length = ReadCommonTag(rest.substr(i));
         if (length == 0)
             return 0;
@@ -397,10 +449,14 @@ public:
         std::size_t end = i;
         while (end < rest.size() && IsTrailingBlank(rest[end]))
             ++end;
-        if (end == rest.size())
-            return end;
-        if (rest[end] == '\n')
-            return end + 1;
+        if (end == rest.size() || rest[end] == '\n') {
+            const std::size_t used = end == rest.size() ? end : end + 1;
+            if (builder)
+                builder->SkipText(blanks + (used - i));
+            return used;
+        }
+        if (builder)
+            builder->SkipText(blanks);
         // More on this line: the rest of it is fed.
         const std::size_t lineFeed = Find(rest.substr(i), '\n');
         if (lineFeed == npos) {
@@ -408,6 +464,8 @@ public:
             return rest.size();
         }
         Feed(rest.substr(i, lineFeed));
+        if (builder)
+            builder->SkipText(1);
         return i + lineFeed + 1;
     }
 
@@ -427,8 +485,10 @@ private:
         if (piece[0] == '/') {
             if (!builder)
                 return 0;
+            // The name an end tag repeats counts as text (any end tag closes the open element).
             if (const std::size_t length = builder->OpenElementEndTag(piece)) {
                 builder->CloseElement();
+                builder->SkipText(length - 2);
                 return length;
             }
             // Up to the ">" (a NUL in the tag leaves it to the general path).
@@ -436,6 +496,7 @@ private:
             if (i >= piece.size() || piece[i] != '>')
                 return 0;
             builder->CloseElement();
+            builder->SkipText(i - 1);
             return i + 1;
         }
         if (builder) {
@@ -465,6 +526,10 @@ private:
                 builder->CloseElement();
         } else {
             tagReader.TakeCommon(raw);
+            // The attributes' text counts as it lies: entities whole, and repeated names too.
+            if (builder &&
+                !builder->SkipText(raw.TextSize() - (raw.count > 0 ? 4 * raw.count - 2 : 0) - KeptAttributeBytes()))
+                return length;
             SendStartTag();
         }
         return length;
@@ -477,14 +542,36 @@ private:
                !(t.size() >= 5 && t[t.size() - 2] == '-' && t[t.size() - 1] == '-');
     }
 
+    // For the tree builder, before a piece is added to a text or tag collected over lines:
+    // whether the whole of it still keeps within the tree's text bytes (a comment or a text of
+    // many megabytes spread over lines stops the tree when it passes them, not after it was
+    // collected). Counted only once the text or tag is handed over.
+    bool AdmitsCollected(const std::string& collected, std::string_view piece)
+    {
+        return !builder || builder->AdmitsTextBytes(collected.size() + piece.size());
+    }
+
+    // The piece less its leading blanks, which count as text for a tree builder.
+    std::string_view SkipFront(std::string_view piece)
+    {
+        const std::string_view rest = TrimFront(piece);
+        if (builder)
+            builder->SkipText(piece.size() - rest.size());
+        return rest;
+    }
+
     void FlushText(std::string_view run)
     {
+        const std::size_t given = run.size();
         while (run.size() >= 2 && run.back() == '\n')
             run.remove_suffix(1);
         if (run.empty())
             return;
+        // A run of blanks is an empty text (it replaces the element's text as any run does).
         run = Trim(run);
         if (builder) {
+            // What trimming left out counts as text.
+            builder->SkipText(given - run.size());
             KeepRun(run);
             return;
         }
@@ -501,11 +588,16 @@ private:
     // A trimmed text run for the tree builder: decoded straight into its place.
     void KeepRun(std::string_view run)
     {
-        if (!builder->HasOpenElement())
+        if (!builder->HasOpenElement()) {
+            builder->SkipText(run.size());
             return;
+        }
+        // An entity counts as text whole: what its characters do not count is counted apart.
         const CXmlHandler::CTextRoom room = builder->OpenTextRoom(run.size());
         if (room.begin) {
-            builder->KeepText(static_cast<std::size_t>(WriteXmlDecoded(room.begin, run) - room.begin));
+            const std::size_t size = static_cast<std::size_t>(WriteXmlDecoded(room.begin, run) - room.begin);
+            builder->KeepText(size);
+            builder->SkipText(run.size() - size);
             return;
         }
         // Too long for a chunk: a text with no entity is kept as it stands, and one whose
@@ -520,32 +612,63 @@ private:
         decoded.clear();
         AppendXmlDecoded(decoded, run);
         builder->TakeText(decoded);
+        builder->SkipText(run.size() - decoded.size());
     }
 
     void ProcessTag(std::string_view t)
     {
+        const std::size_t given = t.size();
         t = Trim(t);
         while (t.size() >= 2 && t.back() == '\n')
             t.remove_suffix(1);
+        if (builder && !builder->SkipText(given - t.size()))
+            return;
         if (t.empty())
             return;
         if (t.front() == '/') {
             SendEndTag(t.substr(1));
             return;
         }
-        if (t.front() == '!' || t.front() == '?')
+        if (t.front() == '!' || t.front() == '?') {
+            // Comments, declarations and sections the dialect does not read are text all the
+            // same: a tree builder counts them against its limit.
+            if (builder)
+                builder->SkipText(t.size());
             return;
-        // A tag of more attributes than the tree may take is not read at all.
-        if (builder && !builder->AdmitsTag(t))
+        }
+        // A tag of more attributes than the tree may take is not read at all. A tag of this
+        // uncommon shape counts as text whole, its blanks, quotes and signs too: one longer
+        // than the text the tree may still count is not read either.
+        if (builder) {
+            if (!builder->AdmitsTag(t))
+                return;
+            if (t.size() > builder->TextBytesLeft()) {
+                builder->SkipText(t.size());
+                return;
+            }
+        }
+        if (!tagReader.Read(t))
             return;
-        if (tagReader.Read(t))
-            SendStartTag();
+        if (builder && !builder->SkipText(t.size() - tagReader.GetName().size() - KeptAttributeBytes()))
+            return;
+        SendStartTag();
+    }
+
+    // The bytes of the names and values of the attributes the tag reader holds.
+    std::size_t KeptAttributeBytes() const
+    {
+        std::size_t bytes = 0;
+        const CXmlAttributeView* const views = tagReader.GetAttributes();
+        for (std::size_t i = 0; i < tagReader.GetAttributeCount(); ++i)
+            bytes += views[i].name.size() + views[i].value.size();
+        return bytes;
     }
 
     void SendEndTag(std::string_view endName)
     {
         if (builder) {
             builder->CloseElement();
+            builder->SkipText(endName.size());
         } else if (handler) {
             name.assign(endName.data(), endName.size());
             handler->EndElement(name);

@@ -12,7 +12,11 @@
 // read back the same: an element name never ends in "/", nor, without attributes, in a blank
 // or line feed; an attribute without a name is dropped, and so is a start tag whose name
 // (found after an attribute) begins with "/", "!" or "?".
-// There are no namespaces and no CDATA sections.
+// There are no namespaces and no CDATA sections: a CDATA section is a tag beginning with "!",
+// skipped up to its first ">". A tree builder is told of every text it does not keep (comments,
+// declarations, texts outside any element, end tags' names, the blanks and line feeds passed
+// over, entities beyond their characters, a start tag of an uncommon shape beyond its names and
+// values) and counts them with the texts it keeps (CXmlTreeCounts).
 //
 // The parser never fails and never reports an error: any input ends, with whatever events it
 // produced. A file that cannot be opened gives only the document start and end events.

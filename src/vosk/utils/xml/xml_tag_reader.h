@@ -101,9 +101,12 @@ VOSK_XML_INLINE std::size_t ScanCommonStartTag(std::string_view input, CRawStart
                                                CRawStartTag& tag)
 {
     const char* const begin = input.data();
+    // "!" and "?" start comments and declarations, not elements: told before the name is
+    // looked for, since a comment's text reads as a name and may run for megabytes.
+    if (*begin == '!' || *begin == '?')
+        return 0;
     const char* p = IsNameByte.FindStop(begin);
-    // "!" and "?" start comments and declarations, not elements.
-    if (p == begin || *begin == '!' || *begin == '?')
+    if (p == begin)
         return 0;
     tag.name = CRawText{begin, static_cast<std::size_t>(p - begin)};
     std::size_t count = 0;
