@@ -1255,6 +1255,68 @@ TEST(XmlParser, AWatchersLimitsStopTheTreeBeforeTheAttributesOrTextTooMany)
     }
 }
 
+// A file's lines read with room to spare under the watcher's limit of text bytes (the blanks
+// of the lines that hold a tag alone counted together) count, build and stop exactly as when
+// every line is held to the limit: here a limit a little above what the document counts (and
+// what the refused tag would add), so that it is never passed. The watcher refuses the element "stop" wherever it stands: alone on
+// its line, before more on the line, after a run of tag lines, or in a tag of another shape.
+TEST(XmlParser, LinesReadWithRoomToSpareCountAsLinesHeldToTheLimit)
+{
+    class CRefuser : public CLimitsWatcher
+    {
+    public:
+        using CLimitsWatcher::CLimitsWatcher;
+        bool Admit(const vosk::CXmlNode*, std::string_view name) override { return name != "stop"; }
+    };
+    const std::string tagLines = "  <a x=\"1\" >\n  </a>\n\t<b/>\n    <c>\n    </c>\n";
+    const std::string documents[] = {
+        "<r>\n" + tagLines + "</r>\n",
+        "<r>\n" + tagLines + "  <stop/>\n" + tagLines + "</r>\n",
+        "<r>\n" + tagLines + "  <stop>text</stop>\n" + tagLines + "</r>\n",
+        "<r>\n" + tagLines + "  <stop/>  <d/>\n</r>\n",
+        "<r>\n" + tagLines + "  < stop/>\n" + tagLines + "</r>\n",
+        "<r>\n" + tagLines + "  <e>some text</e>\n  <!-- a note -->\n\n  text\n" + tagLines + "  <stop y=\"&lt;\"/>\n</r>\n",
+        "<r>\n  <a>\r\n  </a>   \n  <b/><c/>\n" + tagLines + "</r>",
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text);
+        struct CRead
+        {
+            std::string tree, told;
+            bool stopped = false;
+            vosk::CXmlTreeCounts counts;
+        };
+        const auto read = [&](std::size_t textBytes) {
+            vosk::CXmlTreeLimits limits;
+            limits.textBytes = textBytes;
+            CRefuser watcher(limits);
+            vosk::CXmlHandler handler;
+            handler.SetWatcher(&watcher);
+            vosk::CXmlParser parser;
+            parser.ParseLines(text, handler);
+            CRead made;
+            made.tree = handler.GetRootNode() ? vosk::XmlTreeToString(handler.GetRootNode(), true) : "";
+            made.told = watcher.told;
+            made.stopped = handler.IsStopped();
+            made.counts = handler.GetCounts();
+            vosk::CXmlNode::FreeNode(handler.GetRootNode());
+            return made;
+        };
+        const CRead roomy = read(SIZE_MAX);
+        constexpr std::size_t above = 16;
+        ASSERT_LT(roomy.counts.textBytes + above, text.size());
+        const CRead held = read(roomy.counts.textBytes + above);
+        EXPECT_EQ(roomy.tree, held.tree);
+        EXPECT_EQ(roomy.told, "");
+        EXPECT_EQ(held.told, "");
+        EXPECT_EQ(roomy.stopped, text.find("stop") != std::string::npos);
+        EXPECT_EQ(held.stopped, roomy.stopped);
+        EXPECT_EQ(roomy.counts.elements, held.counts.elements);
+        EXPECT_EQ(roomy.counts.attributes, held.counts.attributes);
+        EXPECT_EQ(roomy.counts.textBytes, held.counts.textBytes);
+    }
+}
+
 // A text too long for the tree's chunks is held to the limit by its decoded length: one whose
 // entities bring it within the limit is kept whole, one past it (with or without entities)
 // stops the tree; the length decoded without writing agrees with the text written out.

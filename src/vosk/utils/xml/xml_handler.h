@@ -139,6 +139,9 @@ private:
             return PassedSkipLimit(bytes);
         return true;
     }
+    // Counts `bytes` of text passed over before the tree stopped, which the caller made sure
+    // keep within the limit (see CXmlParser's BuildLines): no test.
+    VOSK_XML_INLINE void CountSkippedText(std::size_t bytes) { counts.textBytes += bytes; }
     // How many bytes of text the tree may still count before it stops (without a watcher,
     // SIZE_MAX less the count): the parser scans no run of blanks further than one past it.
     std::size_t TextBytesLeft() const { return counts.textBytes < skipLimit ? skipLimit - counts.textBytes : 0; }

@@ -69,6 +69,28 @@ VOSK_XML_INLINE const char* CopyTextRun(const char* p, char*& to, const char* to
     }
 }
 
+// The blanks and tabs at the start of a line, in text that a NUL byte follows (as for
+// SkipBlanksToStop): eight bytes a step while they lie in one page (so no load touches a page
+// past the text's end), then byte by byte from the first that is not a blank, which ends the
+// indentation unless it is a tab. Indentation is most of a file's bytes between its tags.
+VOSK_XML_INLINE const char* SkipIndentToStop(const char* p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !defined(VOSK_ADDRESS_SANITIZER)
+    constexpr std::uintptr_t page = 4096;
+    while ((reinterpret_cast<std::uintptr_t>(p) & (page - 1)) <= page - 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t other = word ^ 0x2020202020202020u;
+        if (other != 0) {
+            p += __builtin_ctzll(other) >> 3;
+            return *p == '\t' ? SkipBlanksToStop(p) : p;
+        }
+        p += 8;
+    }
+#endif
+    return SkipBlanksToStop(p);
+}
+
 }  // namespace
 
 // Every piece the reading loops below are given lies in the text handed to ParseString or
@@ -225,7 +247,7 @@ public:
     // A file's contents, line by line.
     void FeedLines(std::string_view rest)
     {
-        for (;;) {
+        while (!rest.empty()) {
             if (builder) {
                 if (builder->IsStopped())
                     return;
@@ -261,35 +283,77 @@ public:
     // at is left to the caller, as is everything once the tree stopped.
     std::size_t BuildLines(std::string_view rest)
     {
+        // Nothing read from `rest` counts more text than `rest` holds: when the tree may count
+        // more than that (any document without a watcher, and one well within a watcher's
+        // limit), no line can pass the limit, and the lines are read without a look at it.
+        return builder->TextBytesLeft() > rest.size() ? BuildLinesWithin<true>(rest) : BuildLinesWithin<false>(rest);
+    }
+
+    // BuildLines; `roomy` when the tree's limit cannot be passed in `rest`. The blanks and
+    // line feeds of the lines that hold a common tag alone (most lines of a file) are then
+    // counted together, at the first other line or where the lines end: what each counts is
+    // counted only while the tree has not stopped, as SkipText would.
+    template <bool roomy>
+    std::size_t BuildLinesWithin(std::string_view rest)
+    {
         const char* const begin = rest.data();
         const char* const end = begin + rest.size();
         const char* p = begin;
-        while (p != end && !builder->IsStopped()) {
-            // The blanks and line feeds passed over count as text; a run of them is scanned no
-            // further than one byte past the text the tree may still count (`blanksEnd`), so a
-            // file of megabytes of blanks stops where they pass it.
-            const std::size_t left = builder->TextBytesLeft();
-            const char* const blanksEnd = static_cast<std::size_t>(end - p) > left ? p + left + 1 : end;
-            const char* q = p + SkipIndent(std::string_view(p, static_cast<std::size_t>(blanksEnd - p)), 0);
-            if (q == blanksEnd && q != end) {
-                builder->SkipText(static_cast<std::size_t>(q - p));
-                break;
+        std::size_t blanksOfTagLines = 0;
+        const auto countTagLines = [&] {
+            if (roomy) {
+                builder->CountSkippedText(blanksOfTagLines);
+                blanksOfTagLines = 0;
             }
-            if (q != end && *q == '<') {
-                const char* t = q + 1;
-                t += SkipBlanks(std::string_view(t, static_cast<std::size_t>(end - t)), 0);
-                // The line's blanks up to the tag's name (counted as the line is taken).
-                const std::size_t blanks = static_cast<std::size_t>(t - p) - 1;
-                const std::size_t length = ReadCommonTag(std::string_view(t, static_cast<std::size_t>(end - t)));
-                if (length == 0)
+        };
+        while (p != end && !builder->IsStopped()) {
+            // A tag read on the line, with more after it on the line (`t`, after the tag), and
+            // the line's blanks up to the tag's name.
+            const char* t = nullptr;
+            std::size_t blanks = 0;
+            const char* q = p;
+            if (roomy) {
+                p = ReadTagLines(p, end, blanksOfTagLines, t, blanks);
+                if (!t && (p == end || builder->IsStopped()))
                     break;
-                t += length;
-                // Most tags end their line.
-                if (*t == '\n' && t != end) {
-                    builder->SkipText(blanks + 1);
-                    p = t + 1;
-                    continue;
+            }
+            if (!t) {
+                // The blanks and line feeds passed over count as text; a run of them is scanned
+                // no further than one byte past the text the tree may still count
+                // (`blanksEnd`), so a file of megabytes of blanks stops where they pass it.
+                if (roomy) {
+                    q = SkipIndentToStop(p);
+                } else {
+                    const std::size_t left = builder->TextBytesLeft();
+                    const char* const blanksEnd = static_cast<std::size_t>(end - p) > left ? p + left + 1 : end;
+                    q = p + SkipIndent(std::string_view(p, static_cast<std::size_t>(blanksEnd - p)), 0);
+                    if (q == blanksEnd && q != end) {
+                        builder->SkipText(static_cast<std::size_t>(q - p));
+                        break;
+                    }
                 }
+                if (q != end && *q == '<') {
+                    // Blanks after the "<" (the input ends in a NUL byte, which stops the scan).
+                    t = SkipBlanksToStop(q + 1);
+                    blanks = static_cast<std::size_t>(t - p) - 1;
+                    const std::size_t length = ReadCommonTag(std::string_view(t, static_cast<std::size_t>(end - t)));
+                    if (length == 0)
+                        break;
+                    t += length;
+                    // Most tags end their line (the input's end is a NUL byte, not a line feed).
+                    if (*t == '\n') {
+                        if (!roomy)
+                            builder->SkipText(blanks + 1);
+                        else if (!builder->IsStopped())
+                            blanksOfTagLines += blanks + 1;
+                        p = t + 1;
+                        continue;
+                    }
+                }
+            }
+            if (t) {
+                countTagLines();
+                const std::size_t left = roomy ? SIZE_MAX : builder->TextBytesLeft();
                 const char* blank = t;
                 const char* const tagBlanksEnd =
                     static_cast<std::size_t>(end - t) > left ? t + left + 1 : end;
@@ -343,6 +407,7 @@ public:
                     break;
                 continue;
             }
+            countTagLines();
             // A line of text, or of blanks only. Read in one pass when the next line starts
             // with a tag (blanks aside), as most texts of a file are laid out.
             if (q != end && *q != '\n' && builder->HasOpenElement()) {
@@ -381,7 +446,55 @@ public:
             builder->SkipText(static_cast<std::size_t>(lineFeed + 1 - p) - line.size());
             p = lineFeed + 1;
         }
+        countTagLines();
         return static_cast<std::size_t>(p - begin);
+    }
+
+    // For BuildLinesWithin<true>: reads the lines from `p` that hold a common tag after their
+    // indentation (blanks and tabs), as the loop there would, and returns the start of the
+    // first line it leaves to that loop: a line that holds something else, or one whose tag
+    // it read with more after it on the line (then `t` is where the tag ends and `blanks` the
+    // line's blanks up to the tag's name). The text the lines read count and the tree does
+    // not keep (their blanks and line feeds, and the names their end tags repeat) is added to
+    // `counted`, up to where the tree stopped.
+    VOSK_XML_APART const char* ReadTagLines(const char* p, const char* end, std::size_t& counted, const char*& t,
+                                            std::size_t& blanks)
+    {
+        std::size_t skipped = 0;
+        do {
+            const char* const q = SkipIndentToStop(p);
+            const char* const name = q + 1;
+            // The input's end is a NUL byte: not "<", nor a line feed.
+            if (*q != '<' || IsLeadingBlank(*name))
+                break;
+            const std::string_view piece(name, static_cast<std::size_t>(end - name));
+            std::size_t length;
+            if (*name != '/') {
+                length = ReadStartTag<true>(piece);
+            } else if ((length = builder->OpenElementEndTag(piece)) != 0) {
+                // An end tag closes (it cannot stop the tree); its name counts with the blanks.
+                builder->CloseElement();
+                skipped += length - 2;
+            } else {
+                length = ReadEndTag(piece);
+            }
+            if (length == 0)
+                break;
+            const char* const after = name + length;
+            if (*after != '\n') {
+                t = after;
+                blanks = static_cast<std::size_t>(q - p);
+                break;
+            }
+            const std::size_t lineBlanks = static_cast<std::size_t>(q - p) + 1;
+            p = after + 1;
+            // A tag that stopped the tree leaves its line's blanks uncounted.
+            if (builder->IsStopped())
+                break;
+            skipped += lineBlanks;
+        } while (p != end);
+        counted += skipped;
+        return p;
     }
 
     // For the tree builder: reads the text run from `p` (which starts with no blank or tab) to
@@ -482,28 +595,31 @@ private:
     {
         if (piece.empty())
             return 0;
-        if (piece[0] == '/') {
-            if (!builder)
-                return 0;
-            // The name an end tag repeats counts as text (any end tag closes the open element).
-            if (const std::size_t length = builder->OpenElementEndTag(piece)) {
-                builder->CloseElement();
-                builder->SkipText(length - 2);
-                return length;
-            }
-            // Up to the ">" (a NUL in the tag leaves it to the general path).
-            const std::size_t i = static_cast<std::size_t>(IsEndTagByte.FindStop(piece.data() + 1) - piece.data());
-            if (i >= piece.size() || piece[i] != '>')
-                return 0;
-            builder->CloseElement();
-            builder->SkipText(i - 1);
-            return i + 1;
-        }
+        if (piece[0] == '/')
+            return builder ? ReadEndTag(piece) : 0;
         if (builder) {
             if (const std::size_t length = ReadStartTag<true>(piece))
                 return length;
         }
         return ReadStartTag<false>(piece);
+    }
+
+    // The end tag `piece` for the tree builder ("/" first), as ReadCommonTag.
+    VOSK_XML_INLINE std::size_t ReadEndTag(std::string_view piece)
+    {
+        // The name an end tag repeats counts as text (any end tag closes the open element).
+        if (const std::size_t length = builder->OpenElementEndTag(piece)) {
+            builder->CloseElement();
+            builder->SkipText(length - 2);
+            return length;
+        }
+        // Up to the ">" (a NUL in the tag leaves it to the general path).
+        const std::size_t i = static_cast<std::size_t>(IsEndTagByte.FindStop(piece.data() + 1) - piece.data());
+        if (i >= piece.size() || piece[i] != '>')
+            return 0;
+        builder->CloseElement();
+        builder->SkipText(i - 1);
+        return i + 1;
     }
 
     // The common start tag. For the tree builder, when its attributes read as they lie (the
