@@ -1,7 +1,7 @@
 // Our physics engine beside Chipmunk2D on the same scenes with the game's settings, sleeping
-// off and on. Each repetition runs every scene in both engines one right after the other,
-// alternating which goes first, so that other work on the machine weighs on both alike. Only
-// the steps are timed, in the thread's processor time and in wall time (building the scene is
+// off and on. Each repetition runs every scene in both engines side by side, in turns of a
+// few steps each, the engine that goes first alternating, so that other work on the machine
+// weighs on both alike (see RunSideBySide). Only the steps are timed, in the thread's processor time and in wall time (building the scene is
 // not; the checks come from one more run of each after the timed ones). The table gives the
 // median processor time per step of each engine over the repetitions, their ratio, the range of
 // the ratios of single repetitions, the ratio of the median wall times, the largest joint gap
@@ -11,7 +11,7 @@
 // held, nothing exploded.
 //
 // Goals, on the median of the repetitions' ratios of processor time (the two engines' runs of
-// a repetition are next to each other in time), one verdict line per scene and sleeping mode
+// a repetition take turns), one verdict line per scene and sleeping mode
 // ("GOAL NOT MET" when missed, the exit status stays 0): ours / Chipmunk2D at most 0.85 with
 // sleeping off and at most 1.0 with sleeping on. The heap of 400 with sleeping on is held
 // against Chipmunk2D's heap with sleeping off instead (at most 0.8): our sleep rule lets that
@@ -116,6 +116,50 @@ Run RunOnce(Engine engine, const ScenePlan& plan, bool sleep, bool checked)
     scene->Bodies(&run.end);
     run.fault = scene->Fault();
     return run;
+}
+
+// A timed run of both engines on the same scene, side by side: both scenes are built and
+// warmed up, then stepped in turns of kTurnSteps steps each, the engine that goes first
+// alternating, each engine's turns timed apart and added up. A change of the machine's speed
+// (a neighbour's work, the host's) then weighs on both alike unless it comes and goes within
+// a turn, where a run of each engine after the other (a scene's whole run, up to a fifth of a
+// second) let it fall on one side only: single repetitions' ratios of the heap of 100 with
+// sleeping on ranged 0.84-1.11 that way, 0.96-0.99 in turns. A turn is long enough (from half
+// a millisecond to tens of them) that the caches an engine finds after the other's turn weigh
+// little: in turns of 8 steps the ratios came out about 1 % higher.
+constexpr int kTurnSteps = 40;
+
+void RunSideBySide(const ScenePlan& plan, bool sleep, Run* runs)
+{
+    std::unique_ptr<bench::IScene> scenes[2] = {bench::MakeOurScene(plan, sleep), bench::MakeReferenceScene(plan, sleep)};
+    for (std::unique_ptr<bench::IScene>& scene : scenes)
+        for (int i = 0; i < plan.warmup; ++i)
+            scene->Step();
+    double processor[2] = {0.0, 0.0}, wall[2] = {0.0, 0.0};
+    int turn = 0;
+    for (int done = 0; done < plan.steps; done += kTurnSteps, ++turn)
+    {
+        const int steps = std::min(kTurnSteps, plan.steps - done);
+        for (int k = 0; k < 2; ++k)
+        {
+            const int engine = turn % 2 ? 1 - k : k;
+            const double wallBegin = WallSeconds();
+            const double begin = ThreadSeconds();
+            for (int i = 0; i < steps; ++i)
+                scenes[engine]->Step();
+            processor[engine] += ThreadSeconds() - begin;
+            wall[engine] += WallSeconds() - wallBegin;
+        }
+    }
+    for (int engine = 0; engine < 2; ++engine)
+    {
+        Run& run = runs[engine];
+        run.secondsPerStep = processor[engine] / plan.steps;
+        run.wallSecondsPerStep = wall[engine] / plan.steps;
+        run.contacts = scenes[engine]->ContactCount();
+        scenes[engine]->Bodies(&run.end);
+        run.fault = scenes[engine]->Fault();
+    }
 }
 
 // The dynamic bodies' plans in state order.
@@ -271,8 +315,8 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// The median of the repetitions' own ratios a[i] / b[i]: the two runs of a repetition are
-// next to each other in time, so a change of the machine's load in the course of the benchmark
+// The median of the repetitions' own ratios a[i] / b[i]: the two runs of a repetition take
+// turns (RunSideBySide), so a change of the machine's load in the course of the benchmark
 // does not tilt it as it can tilt a ratio of the two medians. Not measured without repetitions.
 double MedianRatio(const std::vector<double>& a, const std::vector<double>& b)
 {
@@ -371,15 +415,16 @@ int main(int argc, char** argv)
     {
         for (Row& row : rows)
         {
-            // Alone, or both engines one right after the other, alternating which goes first.
-            std::vector<Engine> order = engines;
-            if (rep % 2)
-                std::reverse(order.begin(), order.end());
-            for (Engine engine : order)
+            // Alone, or both engines side by side.
+            Run runs[2];
+            if (engines.size() == 1)
+                runs[engines[0]] = RunOnce(engines[0], *row.plan, row.sleep, false);
+            else
+                RunSideBySide(*row.plan, row.sleep, runs);
+            for (Engine engine : engines)
             {
-                const Run run = RunOnce(engine, *row.plan, row.sleep, false);
-                row.times[engine].push_back(run.secondsPerStep);
-                row.walls[engine].push_back(run.wallSecondsPerStep);
+                row.times[engine].push_back(runs[engine].secondsPerStep);
+                row.walls[engine].push_back(runs[engine].wallSecondsPerStep);
             }
         }
         std::fprintf(stderr, "repetition %d of %d done\n", rep + 1, repetitions);
