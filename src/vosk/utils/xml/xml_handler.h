@@ -195,9 +195,10 @@ private:
         // The tag's attribute text less the =" before each value, and the " and blank after
         // every value but the last.
         const std::size_t counted = count > 0 ? textSize - (4 * count - 2) : 0;
-        OpenNode(name, readable, count, textSize, counted, [&](CXmlNode& node, std::size_t size) {
-            node.AddTagAttributes(attributes, count, size);
-        });
+        OpenNode(name, readable, count, textSize, counted,
+                 [&](CXmlNode& node, std::size_t size) VOSK_XML_INLINE_LAMBDA {
+                     node.AddTagAttributes(attributes, count, size);
+                 });
     }
     void CloseElement()
     {

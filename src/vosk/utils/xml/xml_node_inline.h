@@ -72,7 +72,7 @@ inline CXmlNode::CXmlNode(std::string_view nodeName, std::size_t room, unsigned 
         NoteHeld();
 }
 
-inline CXmlNode::CXmlNode(CShortName nodeName, std::size_t room, unsigned shift, CXmlNode* parent)
+VOSK_XML_INLINE CXmlNode::CXmlNode(CShortName nodeName, std::size_t room, unsigned shift, CXmlNode* parent)
     : father(parent), chunkShift(static_cast<std::uint8_t>(shift)), roomBytes(static_cast<std::uint16_t>(room)),
       name(nodeName.text, shortName)
 {

@@ -10,13 +10,16 @@
 #include <string_view>
 
 // The helpers of the reader's and writer's inner loops are put in place wherever they are
-// used: a call costs as much as their work on a short name or value. VOSK_XML_APART keeps a
-// busy loop apart from its caller's many paths, so that its few values stay in registers.
+// used: a call costs as much as their work on a short name or value (VOSK_XML_INLINE_LAMBDA
+// for a lambda's body). VOSK_XML_APART keeps a busy loop apart from its caller's many paths,
+// so that its few values stay in registers.
 #if defined(__GNUC__)
 #define VOSK_XML_INLINE __attribute__((always_inline)) inline
+#define VOSK_XML_INLINE_LAMBDA __attribute__((always_inline))
 #define VOSK_XML_APART __attribute__((noinline))
 #else
 #define VOSK_XML_INLINE inline
+#define VOSK_XML_INLINE_LAMBDA
 #define VOSK_XML_APART
 #endif
 
