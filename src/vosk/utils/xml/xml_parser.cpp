@@ -70,11 +70,17 @@ VOSK_XML_INLINE const char* CopyTextRun(const char* p, char*& to, const char* to
 }
 
 // The blanks and tabs at the start of a line, in text that a NUL byte follows (as for
-// SkipBlanksToStop): eight bytes a step while they lie in one page (so no load touches a page
-// past the text's end), then byte by byte from the first that is not a blank, which ends the
-// indentation unless it is a tab. Indentation is most of a file's bytes between its tags.
+// SkipBlanksToStop). Indentation is most of a file's bytes between its tags. The first four
+// bytes are tested one by one: where lines are indented alike, the processor foresees where
+// the blanks end and reads on from there at once. Past them, eight bytes a step while they lie
+// in one page (so no load touches a page past the text's end), then byte by byte from the
+// first that is not a blank, which ends the indentation unless it is a tab.
 VOSK_XML_INLINE const char* SkipIndentToStop(const char* p)
 {
+    for (int i = 0; i < 4; ++i, ++p) {
+        if (*p != ' ')
+            return *p == '\t' ? SkipBlanksToStop(p) : p;
+    }
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !defined(VOSK_ADDRESS_SANITIZER)
     constexpr std::uintptr_t page = 4096;
     while ((reinterpret_cast<std::uintptr_t>(p) & (page - 1)) <= page - 8) {
