@@ -295,10 +295,11 @@ public:
         return builder->TextBytesLeft() > rest.size() ? BuildLinesWithin<true>(rest) : BuildLinesWithin<false>(rest);
     }
 
-    // BuildLines; `roomy` when the tree's limit cannot be passed in `rest`. The blanks and
-    // line feeds of the lines that hold a common tag alone (most lines of a file) are then
-    // counted together, at the first other line or where the lines end: what each counts is
-    // counted only while the tree has not stopped, as SkipText would.
+    // BuildLines; `roomy` when the tree's limit cannot be passed in `rest`. The lines that
+    // hold a common tag alone (most lines of a file) are then read by ReadTagLines, and the
+    // text they count and the tree does not keep (their blanks and line feeds, and the names
+    // their end tags repeat) is counted together, at the first other line or where the lines
+    // end: what each counts is counted only while the tree has not stopped, as SkipText would.
     template <bool roomy>
     std::size_t BuildLinesWithin(std::string_view rest)
     {
