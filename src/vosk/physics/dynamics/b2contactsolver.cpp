@@ -27,9 +27,15 @@ inline b2Float4 Pack(const b2Vec2& v, float w)
     return b2Float4{v.x, v.y, w, 0.0f};
 }
 
+// Whether the inverse mass or inertia is not zero, read from their bits without a branch (the
+// walks meet moving and fixed bodies in no order a predictor finds): a zero of either sign has
+// no bit set but the sign's.
 inline bool Moves(const b2Body* b)
 {
-    return b->m_invMass != 0.0f || b->m_invI != 0.0f;
+    uint32_t invMass, invI;
+    std::memcpy(&invMass, &b->m_invMass, sizeof(invMass));
+    std::memcpy(&invI, &b->m_invI, sizeof(invI));
+    return ((invMass | invI) << 1) != 0;
 }
 
 }  // namespace
@@ -75,11 +81,17 @@ b2ContactSolver::b2ContactSolver(b2Contact** contacts, int32_t contactCount, b2J
     int32_t fixedSides = 0;
     for (int32_t i = 0; i < contactCount; ++i)
     {
-        // The contacts lie anywhere in memory: the next ones are asked for early.
+        // The contacts and their bodies lie anywhere in memory: the next ones are asked for
+        // early, the bodies once their contact has had time to come.
+        if (i + 2 * k_prefetchAhead < contactCount)
+        {
+            __builtin_prefetch(contacts[i + 2 * k_prefetchAhead]);
+            __builtin_prefetch(reinterpret_cast<const char*>(contacts[i + 2 * k_prefetchAhead]) + 64);
+        }
         if (i + k_prefetchAhead < contactCount)
         {
-            __builtin_prefetch(contacts[i + k_prefetchAhead]);
-            __builtin_prefetch(reinterpret_cast<const char*>(contacts[i + k_prefetchAhead]) + 64);
+            __builtin_prefetch(contacts[i + k_prefetchAhead]->GetBody1());
+            __builtin_prefetch(contacts[i + k_prefetchAhead]->GetBody2());
         }
         const int32_t manifoldCount = contacts[i]->GetManifoldCount();
         m_constraintCount += manifoldCount;

@@ -71,6 +71,7 @@ b2Contact::b2Contact(b2Shape* s1, b2Shape* s2)
     m_shape1 = s1;
     m_shape2 = s2;
     m_manifoldCount = 0;
+    m_manifolds = nullptr;
     m_evaluated = false;
     m_friction = 0.0f;
     m_restitution = 0.0f;

@@ -47,7 +47,9 @@ public:
     // Wakes both bodies when the contact touched.
     static void Destroy(b2Contact* contact, b2BlockAllocator* allocator);
 
-    virtual b2Manifold* GetManifolds() = 0;
+    // The manifolds of the contact's kind (none for a pair without one), found without a call.
+    b2Manifold* GetManifolds() { return m_manifolds; }
+    const b2Manifold* GetManifolds() const { return m_manifolds; }
     virtual ~b2Contact() {}
     // Runs the narrow phase and updates the manifold count.
     virtual void Evaluate() = 0;
@@ -72,6 +74,7 @@ public:
     uint32_t m_serial;
 
     int32_t m_manifoldCount;
+    b2Manifold* m_manifolds;
 
     float m_friction;
     float m_restitution;
@@ -112,7 +115,6 @@ class b2NullContact : public b2Contact
 {
 public:
     b2NullContact() {}
-    b2Manifold* GetManifolds() override { return nullptr; }
     void Evaluate() override {}
 };
 
@@ -123,7 +125,6 @@ public:
     static void Destroy(b2Contact* contact, b2BlockAllocator* allocator);
 
     b2CircleContact(b2Shape* shape1, b2Shape* shape2);
-    b2Manifold* GetManifolds() override { return &m_manifold; }
     void Evaluate() override;
 
     b2Manifold m_manifold;
@@ -136,7 +137,6 @@ public:
     static void Destroy(b2Contact* contact, b2BlockAllocator* allocator);
 
     b2PolyAndCircleContact(b2Shape* shape1, b2Shape* shape2);
-    b2Manifold* GetManifolds() override { return &m_manifold; }
     void Evaluate() override;
 
     b2Manifold m_manifold;
@@ -149,7 +149,6 @@ public:
     static void Destroy(b2Contact* contact, b2BlockAllocator* allocator);
 
     b2PolyContact(b2Shape* shape1, b2Shape* shape2);
-    b2Manifold* GetManifolds() override { return &m_manifold; }
     // Carries the impulses of matching old points (by feature id) to the new ones.
     void Evaluate() override;
 

@@ -31,6 +31,7 @@ void b2CircleContact::Destroy(b2Contact* contact, b2BlockAllocator* allocator)
 
 b2CircleContact::b2CircleContact(b2Shape* s1, b2Shape* s2) : b2Contact(s1, s2)
 {
+    m_manifolds = &m_manifold;
     ClearManifold(&m_manifold, true);
 }
 
@@ -54,6 +55,7 @@ void b2PolyAndCircleContact::Destroy(b2Contact* contact, b2BlockAllocator* alloc
 
 b2PolyAndCircleContact::b2PolyAndCircleContact(b2Shape* s1, b2Shape* s2) : b2Contact(s1, s2)
 {
+    m_manifolds = &m_manifold;
     ClearManifold(&m_manifold, true);
 }
 
@@ -78,6 +80,7 @@ void b2PolyContact::Destroy(b2Contact* contact, b2BlockAllocator* allocator)
 
 b2PolyContact::b2PolyContact(b2Shape* s1, b2Shape* s2) : b2Contact(s1, s2)
 {
+    m_manifolds = &m_manifold;
     ClearManifold(&m_manifold, false);
 }
 
