@@ -89,7 +89,8 @@ void* b2BlockAllocator::Allocate(int32_t size)
     }
 
     b2Chunk* chunk = m_chunks + m_chunkCount;
-    chunk->blocks = static_cast<b2Block*>(b2Alloc(b2_chunkSize));
+    // Blocks of a multiple of 64 bytes each take whole cache lines.
+    chunk->blocks = static_cast<b2Block*>(b2AllocLines(b2_chunkSize));
     int32_t blockSize = s_blockSizes[index];
     chunk->blockSize = blockSize;
     int32_t blockCount = b2_chunkSize / blockSize;

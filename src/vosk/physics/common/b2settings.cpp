@@ -11,6 +11,11 @@ void* b2Alloc(std::size_t size)
     return std::malloc(size);
 }
 
+void* b2AllocLines(std::size_t size)
+{
+    return std::aligned_alloc(64, size);
+}
+
 void b2Free(void* mem)
 {
     std::free(mem);

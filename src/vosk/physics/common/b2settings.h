@@ -39,6 +39,8 @@ const uint8_t b2_nullFeature = 255;
 
 // General heap; every physics allocation that is neither a block nor a stack allocation.
 void* b2Alloc(std::size_t size);
+// Memory that starts on a cache line (64 bytes), for size a multiple of 64; freed by b2Free.
+void* b2AllocLines(std::size_t size);
 void b2Free(void* mem);
 
 // Set when the pair table is full; cleared by constructing a world. While set, worlds do not step.

@@ -198,12 +198,20 @@ public:
     // True when a joint to other forbids collision.
     bool IsConnected(const b2Body* other) const;
 
+    // What the island walks and the solver's set-up read of every body come first, together.
     uint32_t m_flags;
+    // The body's place in the island it last joined.
+    int32_t m_islandIndex;
+    float m_invMass, m_invI;
+    b2JointEdge* m_jointList;
+    b2ContactEdge* m_contactList;
+    b2Body* m_prev;
+    b2Body* m_next;
 
     b2Vec2 m_position;  // centre of mass
     float m_rotation;
-    b2Mat22 m_R;  // always the matrix of m_rotation: whoever sets one sets the other
     float m_toi;  // impact fraction of the last motion
+    b2Mat22 m_R;  // always the matrix of m_rotation: whoever sets one sets the other
 
     b2Vec2 m_position0;  // pose at the start of the last motion
     float m_rotation0;
@@ -211,34 +219,27 @@ public:
     b2Vec2 m_linearVelocity;
     float m_angularVelocity;
 
+    // Factors velocities are multiplied by each step. (Not right after the torque: the step
+    // clears the torque and then reads these, and a read that straddles that write waits for it.)
+    float m_linearDamping;
+    float m_angularDamping;
+
     b2Vec2 m_force;
     float m_torque;
 
     b2Vec2 m_center;  // centre of mass in body coordinates
 
     b2World* m_world;
-    b2Body* m_prev;
-    b2Body* m_next;
 
     b2Shape* m_shapeList;
     int32_t m_shapeCount;
 
-    b2JointEdge* m_jointList;
-    b2ContactEdge* m_contactList;
-
-    float m_mass, m_invMass;
-    float m_I, m_invI;
-
-    // Factors velocities are multiplied by each step.
-    float m_linearDamping;
-    float m_angularDamping;
+    float m_mass;
+    float m_I;
 
     float m_sleepTime;
 
     uint8_t m_jointBroken;
 
     void* m_userData;
-
-    // The body's place in the island it last joined.
-    int32_t m_islandIndex;
 };
