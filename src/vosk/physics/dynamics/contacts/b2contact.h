@@ -50,6 +50,9 @@ public:
     // The manifolds of the contact's kind (none for a pair without one), found without a call.
     b2Manifold* GetManifolds() { return m_manifolds; }
     const b2Manifold* GetManifolds() const { return m_manifolds; }
+    // A copy would point at the original's manifolds.
+    b2Contact(const b2Contact&) = delete;
+    b2Contact& operator=(const b2Contact&) = delete;
     virtual ~b2Contact() {}
     // Runs the narrow phase and updates the manifold count.
     virtual void Evaluate() = 0;
@@ -68,7 +71,7 @@ public:
     b2Body* GetBody2() const { return m_node1.other; }
 
     // What the walks of the contact list read first, together: the flags, the count, the
-    // shapes and the links.
+    // manifolds, the shapes and the links.
     uint32_t m_flags;
     // Larger for a contact made later; the world's contact list runs from the largest down.
     uint32_t m_serial;
